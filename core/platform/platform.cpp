@@ -1,0 +1,95 @@
+#include "core/platform/platform.h"
+
+#include <QDir>
+#include <QHostInfo>
+#include <QStandardPaths>
+#include <QSysInfo>
+
+#include <chrono>
+
+namespace platform {
+namespace {
+
+class SystemDrives final : public DriveRoots
+{
+public:
+    QString rootOf(QChar letter) const override
+    {
+#ifdef Q_OS_WIN
+        return QString(letter) + QStringLiteral(":\\");
+#else
+        Q_UNUSED(letter);
+        return {};
+#endif
+    }
+};
+
+class SystemClock final : public Clock
+{
+public:
+    qint64 nowMicros() const override
+    {
+        using namespace std::chrono;
+        return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    }
+};
+
+class SystemMotion final : public Motion
+{
+public:
+    bool reduced() const override { return false; }
+};
+
+std::unique_ptr<DriveRoots> &driveSlot()
+{
+    static std::unique_ptr<DriveRoots> slot = std::make_unique<SystemDrives>();
+    return slot;
+}
+
+std::unique_ptr<Clock> &clockSlot()
+{
+    static std::unique_ptr<Clock> slot = std::make_unique<SystemClock>();
+    return slot;
+}
+
+std::unique_ptr<Motion> &motionSlot()
+{
+    static std::unique_ptr<Motion> slot = std::make_unique<SystemMotion>();
+    return slot;
+}
+
+QString &supportOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+} // namespace
+
+DriveRoots &drives() { return *driveSlot(); }
+void setDrives(std::unique_ptr<DriveRoots> d) { driveSlot() = d ? std::move(d) : std::make_unique<SystemDrives>(); }
+
+Clock &clock() { return *clockSlot(); }
+void setClock(std::unique_ptr<Clock> c) { clockSlot() = c ? std::move(c) : std::make_unique<SystemClock>(); }
+
+Motion &motion() { return *motionSlot(); }
+void setMotion(std::unique_ptr<Motion> m) { motionSlot() = m ? std::move(m) : std::make_unique<SystemMotion>(); }
+
+QString supportDir()
+{
+    if (!supportOverride().isEmpty())
+        return supportOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void setSupportDir(const QString &dir) { supportOverride() = dir; }
+
+QString computerName()
+{
+    const QString name = QSysInfo::machineHostName();
+    if (!name.isEmpty())
+        return name;
+    return QHostInfo::localHostName();
+}
+
+} // namespace platform

@@ -82,6 +82,41 @@ public:
     // ---- settings (cache) -------------------------------------------------
     QString setting(const QString &key) const;
 
+    // ==== settings: typed readers and writers ==================================
+    // (settings section)
+
+
+
+    // ==== synchronisation bookkeeping ==========================================
+    // (sync section)
+
+
+
+    // ==== daily sheets, reader rows, payments, people ==========================
+    // (sheets section)
+
+
+
+    // ==== costs, account checks, reservations ==================================
+    // (costs section)
+
+
+
+    // ==== transfers, closures, summaries =======================================
+    // (transfers section)
+
+
+
+    // ==== bills, reader days, audit =============================================
+    // (bills section)
+
+
+
+    // ==== moving the data folder ================================================
+    // (move section)
+
+
+
     // ---- transactions -------------------------------------------------------
     // One write transaction; nested scopes join the outer one. Commit is
     // explicit; a scope left without commit rolls back.

@@ -87,6 +87,11 @@ public:
 
 
 
+    // ==== reservation-book rules (stored setting) ===============================
+    // (book rules section)
+
+
+
     // ==== synchronisation bookkeeping ==========================================
     // (sync section)
 

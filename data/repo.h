@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/book_rules.h"
 #include "data/repo_error.h"
 
 #include <QHash>
@@ -89,6 +90,9 @@ public:
 
     // ==== reservation-book rules (stored setting) ===============================
     // (book rules section)
+    // The book rules of the setting `slot_rules`; the defaults while the
+    // device has received none. Throws RepoError for a damaged setting.
+    reservation_book::SlotSettings slotSettings() const;
 
 
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/account_check.h"
 #include "data/bills.h"
 #include "data/book_rules.h"
+#include "data/cost_types.h"
 #include "data/models.h"
+#include "data/reservation_book.h"
 #include "data/repo_error.h"
 
 #include <QHash>
@@ -153,6 +156,43 @@ public:
 
     // ==== costs, account checks, reservations ==================================
     // (costs section)
+    // The scope's costs outside sheets with their transfer's date, newest
+    // first. `transferred`: none all, true transferred only, false the rest.
+    QList<models::Cost> costs(models::TransferScope scope, std::optional<bool> transferred = std::nullopt);
+    QList<models::Cost> sheetCosts(const QString &sheetId);
+    // Costs whose transfer of `scope` is dated from..to (inclusive).
+    QList<models::Cost> rangeCosts(const QString &from, const QString &to, models::TransferScope scope);
+    // Every column of the costs matching `condition` on alias `c`, by date
+    // then creation. `condition` is the store's own SQL, never outside text.
+    QList<models::Cost> costsWhere(const QString &condition, const QVariantList &args = {});
+
+    struct CostInput
+    {
+        QString id; // empty for a new cost
+        models::CostType type = models::CostType::of(10);
+        models::PartAmounts parts; // used only for the cost difference
+        QString accountNo;         // as typed
+        QString holder;
+        QString date;                  // day key; a sheet's cost takes the sheet's
+        models::TransferScope scope = models::TransferScope::cash;
+        QString sheetId;               // empty outside sheets
+        bool meterSwap = false;
+    };
+    // Checks the cost against the registers and reservations and stores it
+    // with its reservation link in one transaction; returns its id.
+    QString saveCost(const CostInput &cost);
+    // Deletes the stored cost unless it is (by now) transferred or ready.
+    void deleteCost(const models::Cost &cost);
+    // Marks untransferred costs outside sheets ready or editable again.
+    void setCostsReady(const QStringList &ids, bool ready);
+    // None when no register of that book is loaded.
+    std::optional<models::AccountState> accountState(const QString &accountNo, bool overruns);
+    QList<models::ReservedAccount> newReservations(const QString &from, const QString &to, bool overruns);
+    // Raw reservation rows booked from the book and not used by a cost yet.
+    Rows pendingBookings();
+    RegisterBook registerBook(const QString &prefix, bool overruns);
+    // (prefix, violations book) of every register with a non-stray range.
+    QList<std::pair<QString, bool>> bookRegisters();
 
 
 

@@ -122,7 +122,10 @@ std::optional<AccountState> Repo::accountState(const QString &accountNo, bool ov
                                {prefix, overruns ? 1 : 0, serial, serial});
     if (range.isEmpty())
         return AccountState{AccountRefusal::notInRegisters};
-    const Row res = queryOne(QStringLiteral("SELECT source, cost_id FROM reserved_accounts WHERE account_no = ? LIMIT 1"),
+    // When the number has several rows, a booking no cost has used yet is
+    // the one that matters: a new cost takes it over.
+    const Row res = queryOne(QStringLiteral("SELECT source, cost_id FROM reserved_accounts WHERE account_no = ? "
+                                            "ORDER BY (source = 'book' AND (cost_id IS NULL OR cost_id = '')) DESC LIMIT 1"),
                              {number});
     if (res.isEmpty())
         return AccountState{};
@@ -196,7 +199,7 @@ QString Repo::saveCost(const CostInput &in)
             throw RepoError(str("الحساب ") + number + str(" غير موجود في سجلات ح.ط لفرعك"));
 
         if (!oldNumber || *oldNumber != number) {
-            if (setting(QStringLiteral("booking_required")) == QLatin1String("1") && need == registry::CostNeed::free
+            if (bookingRequired() && need == registry::CostNeed::free
                 && !state->bookedUnused)
                 throw RepoError(str("شعبة الحجز فعّالة في فرعك") + QLatin1Char('\n')
                                 + str("الكلفة على حساب حجزته الشعبة فقط — الحساب ") + number + str(" لم يُحجز منها"));

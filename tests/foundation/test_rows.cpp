@@ -153,3 +153,12 @@ TEST(Stamps, TextOrderIsTimeOrder)
     EXPECT_LT(Repo::utc(base + 123'000), Repo::utc(base + 123'456));
     EXPECT_LT(Repo::utc(base + 999'999), Repo::utc(base + 1'000'000));
 }
+
+TEST_F(Rows_, ARefusedStatementDoesNotPoisonTheNextUseOfItsText)
+{
+    const QString sql = QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)");
+    repo().exec(sql, {QStringLiteral("a"), QStringLiteral("1")});
+    EXPECT_ANY_THROW(repo().exec(sql, {QStringLiteral("a"), QStringLiteral("2")}));
+    EXPECT_NO_THROW(repo().exec(sql, {QStringLiteral("b"), QStringLiteral("3")}));
+    EXPECT_EQ(repo().sum(QStringLiteral("SELECT COUNT(*) FROM settings")), 2);
+}

@@ -316,10 +316,22 @@ TEST_F(PendingAge, WorkAgeFirstElseCalendarDays)
 // counts calendar days all the same.
 TEST_F(PendingAge, CalendarAgeAcrossAClockChange)
 {
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    // Clocks went forward in Berlin on 2026-03-29 and back on 2026-10-25.
+    struct Zone
+    {
+        QByteArray old = qgetenv("TZ");
+        Zone()
+        {
+            qputenv("TZ", "Europe/Berlin");
+            tzset();
+        }
+        ~Zone()
+        {
+            qputenv("TZ", old);
+            tzset();
+        }
+    } zone;
+    // Clocks go forward in Berlin on 2026-03-29 and back on 2026-10-25.
+    ASSERT_EQ(QDateTime(QDate(2026, 3, 28), QTime(0, 0)).secsTo(QDateTime(QDate(2026, 3, 30), QTime(0, 0))), 47 * 3600);
     struct Case
     {
         QDate today;
@@ -339,6 +351,4 @@ TEST_F(PendingAge, CalendarAgeAcrossAClockChange)
         d.day = QString::fromLatin1(c.day);
         EXPECT_EQ(d.ageDays(), c.age);
     }
-    qputenv("TZ", oldTz);
-    tzset();
 }

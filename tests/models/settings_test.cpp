@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "build_config.h"
+#include "data/cost_types.h"
 #include "data/models.h"
 #include "data/repo.h"
 
@@ -30,6 +31,14 @@ protected:
         return repo().sum(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = ?"), {key}) == 1;
     }
 };
+
+QList<int> catalogue()
+{
+    QList<int> codes;
+    for (const models::CostType &t : models::costTypes())
+        codes << t.type;
+    return codes;
+}
 
 } // namespace
 
@@ -178,7 +187,7 @@ TEST_F(Settings, PinnedPayAndOrgLine)
 
 TEST_F(Settings, HidingCostTypesKeepsOneShown)
 {
-    const QList<int> &codes = models::costTypeCodes();
+    const QList<int> codes = catalogue();
     ASSERT_EQ(codes.size(), 22);
     QSignalSpy spy(&repo(), &Repo::changed);
     for (int i = 0; i + 1 < codes.size(); ++i)
@@ -211,7 +220,7 @@ TEST_F(Settings, HidingCostTypesKeepsOneShown)
 // count towards "every type hidden".
 TEST_F(Settings, StaleHiddenCodesDoNotCount)
 {
-    const QList<int> &codes = models::costTypeCodes();
+    const QList<int> codes = catalogue();
     repo().saveSettings({{QStringLiteral("hidden_costs"), QStringLiteral("98,99")}});
     // Two real types still shown: hiding one more must be allowed.
     for (int i = 0; i < 20; ++i)

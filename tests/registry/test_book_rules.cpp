@@ -77,6 +77,7 @@ TEST(BookRules, EncodesMembersInTheirFixedOrder)
     EXPECT_EQ(back.extras.value("kiosk"), 2);
     EXPECT_EQ(back.spares.value("595555000016"), 6);
     EXPECT_EQ(back.toJson().value("all").toObject().value("size").toInt(), 30);
+    EXPECT_EQ(SlotSettings::fromJson(s.toJson()).encode(), back.encode()); // the backend's object form
 }
 
 TEST(BookRules, DecodesPartialMembersWithDefaults)

@@ -29,13 +29,13 @@ CostType meterEntry(int code, CostGroup group, Phase phase, const QString &kind)
     const qint64 meter = group == CostGroup::smart ? (single ? 181'500 : 259'000) : (single ? 34'250 : 112'000);
     qint64 inspection = 150'000;
     qint64 labor = 50'000;
-    if (kind == QLatin1String("منزلي")) {
+    if (kind == QStringLiteral("منزلي")) {
         inspection = 15'000;
         labor = 15'000;
-    } else if (kind == QLatin1String("تجاري")) {
+    } else if (kind == QStringLiteral("تجاري")) {
         inspection = 100'000;
         labor = 25'000;
-    } else if (kind == QLatin1String("زراعي")) {
+    } else if (kind == QStringLiteral("زراعي")) {
         inspection = 50'000;
         labor = 50'000;
     }

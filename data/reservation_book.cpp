@@ -199,6 +199,8 @@ std::optional<int> RegisterBook::originalOf(int slot) const
 
 QList<int> RegisterBook::ownPlaces(int firstSlot) const
 {
+    if (firstSlot < 0 || firstSlot >= slotCount())
+        return {};
     auto cached = m_placesCache.constFind(firstSlot);
     if (cached != m_placesCache.constEnd())
         return *cached;

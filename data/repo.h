@@ -94,6 +94,32 @@ public:
 
     // ==== synchronisation bookkeeping ==========================================
     // (sync section)
+    // The seven counted branch tables with the label the status page shows.
+    static const QList<QPair<QString, QString>> &syncLabels();
+    // At most 500 waiting rows (synced = 0) of `table`, without `synced`.
+    Rows unsynced(const QString &table);
+    // Marks uploaded rows in step where id and updated_at still match what
+    // was read, so a row written again meanwhile keeps waiting. One batch.
+    void markSynced(const QString &table, const Rows &rows);
+    // Every waiting tombstone, all columns.
+    Rows unsyncedDeletions();
+    void markDeletionsSynced(const Rows &tombstones);
+    // Applies rows pulled from the backend under the conflict rule: a newer
+    // unsent local edit wins, otherwise the server's version. A row SQLite
+    // refuses is skipped. Returns whether any local row changed; notifies
+    // once when one did.
+    bool applyRemote(const QString &table, const Rows &rows);
+    // The insert step of applyRemote, with the merge of two devices' open
+    // sheets of one channel and day.
+    void insertPulled(const QString &table, const QVariantMap &values);
+    // Waiting rows per counted table in syncLabels() order, then tombstones.
+    QList<QPair<QString, qint64>> pendingSync();
+    qint64 pendingTotal();
+    // Empties the branch data and the pull watermarks; notifies.
+    void wipeData();
+    // Drops delivered bills taken before this year (and their delivered
+    // edits) unless `keep`; returns how many bills went; notifies then.
+    int closeBillYears(bool keep);
 
 
 
@@ -119,6 +145,14 @@ public:
 
     // ==== moving the data folder ================================================
     // (move section)
+    // Copies the open database into `folder`/بيانات الجباية, points the
+    // pointer file there, reopens the store on the copy and sets the old file
+    // aside. Returns the new data folder; notifies. On any failure after the
+    // store was closed the copy is removed and the old file reopened.
+    QString moveDataTo(const QString &folder);
+    // Replaces the file copy used by moveDataTo (tests inject failures);
+    // an empty function restores the plain copy.
+    static void setMoveCopierForTests(std::function<bool(const QString &from, const QString &to)> copier);
 
 
 

@@ -154,23 +154,17 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
 
     const QString pulledId = values.value(kId).toString();
     const QString stamp = now();
-    try {
-        Savepoint sp(*this);
-        exec(QStringLiteral("UPDATE sheets SET transfer_id = '-' WHERE id = ?"), {localSheet});
-        exec(sql, args);
-        for (const char *child : {"reader_rows", "payments", "costs"})
-            exec(QStringLiteral("UPDATE %1 SET sheet_id = ?, updated_at = ?, synced = 0 WHERE sheet_id = ?")
-                     .arg(QLatin1String(child)),
-                 {pulledId, stamp, localSheet});
-        exec(QStringLiteral("DELETE FROM sheets WHERE id = ?"), {localSheet});
-        exec(QStringLiteral(
-                 "INSERT OR REPLACE INTO tombstones (table_name, row_id, deleted_at, synced) VALUES (?, ?, ?, 0)"),
-             {kSheets, localSheet, stamp});
-        sp.release();
-    } catch (const SQLite::Exception &) {
-        m_statements.clear();
-        throw;
-    }
+    Savepoint sp(*this);
+    exec(QStringLiteral("UPDATE sheets SET transfer_id = '-' WHERE id = ?"), {localSheet});
+    exec(sql, args);
+    for (const char *child : {"reader_rows", "payments", "costs"})
+        exec(QStringLiteral("UPDATE %1 SET sheet_id = ?, updated_at = ?, synced = 0 WHERE sheet_id = ?")
+                 .arg(QLatin1String(child)),
+             {pulledId, stamp, localSheet});
+    exec(QStringLiteral("DELETE FROM sheets WHERE id = ?"), {localSheet});
+    exec(QStringLiteral("INSERT OR REPLACE INTO tombstones (table_name, row_id, deleted_at, synced) VALUES (?, ?, ?, 0)"),
+         {kSheets, localSheet, stamp});
+    sp.release();
 }
 
 bool Repo::applyRemote(const QString &table, const Rows &rows)
@@ -233,9 +227,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             changed = true;
         } catch (const SQLite::Exception &) {
             // SQLite refused this row (a missing parent, a constraint): skip
-            // it and go on with the page. The refused statement keeps its
-            // error until reset, so start the cache afresh.
-            m_statements.clear();
+            // it and go on with the page.
         }
     }
     tx.commit();

@@ -136,9 +136,6 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
         exec(sql, args);
         return;
     } catch (const SQLite::Exception &e) {
-        // A refused statement keeps its error until reset; drop the cached
-        // statements so the next use of the same text starts clean.
-        m_statements.clear();
         if (table != kSheets
             || !QString::fromUtf8(e.what()).contains(QLatin1String("UNIQUE constraint failed: "), Qt::CaseInsensitive))
             throw;

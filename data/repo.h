@@ -174,6 +174,52 @@ public:
 
     // ==== daily sheets, reader rows, payments, people ==========================
     // (sheets section)
+    // The one sheet query: every column of the sheet (alias `s`) plus its
+    // transfer's date, its row count (held rows too) and its sums and total
+    // (held rows left out), newest day first. `condition` is the store's own
+    // SQL on alias `s`, never outside text.
+    QList<models::Sheet> sheetsWhere(const QString &condition, const QVariantList &args = {});
+    // Throws RepoError when no sheet has the id.
+    models::Sheet sheet(const QString &sheetId);
+    QList<models::Sheet> sheets(models::Channel channel);
+    // The day's untransferred sheet of the channel (open or ready), else its
+    // newest transferred one, else a new open sheet. Always notifies.
+    models::Sheet openSheet(models::Channel channel, const QString &day);
+    // Deletes the sheet when it is open, holds nothing and never reached the
+    // server; notifies only when it deleted.
+    void dropIfEmpty(const QString &sheetId);
+    // Makes the sheet ready (or open again) and releases its held rows, in
+    // one transaction.
+    void setSheetReady(const QString &sheetId, bool ready);
+    // False only for an existing sheet without a transfer; a null id gives true.
+    bool sheetTransferred(const QString &sheetId);
+    // Fails unless the sheet is open: the guard of every write into a sheet.
+    void requireOpen(const QString &sheetId);
+    // Ids of open sheets that hold nothing and never reached the server (a
+    // sheet that did may have been filled on another device, and deleting it
+    // would cascade those rows away there). Limited to `sheetId` when given.
+    QStringList disposableSheets(const QString &sheetId = {});
+
+    QList<models::ReaderRow> readerRows(const QString &sheetId);
+    // Adds (empty `rowId`) or updates a reader's row of the sheet.
+    QString saveReaderRow(const QString &sheetId, const QString &rowId, const models::Reader &reader,
+                          const models::LoadSums &amounts, qint64 receipts);
+    void deleteReaderRow(const models::ReaderRow &row);
+    void setRowHeld(const models::ReaderRow &row, bool held);
+
+    QList<models::Payment> payments(const QString &sheetId);
+    QString savePayment(const QString &sheetId, const QString &paymentId, const QString &accountNo,
+                        models::AccountType type, qint64 amount, const std::optional<models::Reader> &cashier,
+                        const QString &ownerName);
+    void deletePayment(const models::Payment &payment);
+
+    // People of a role, by seal number read as a number, then as text, then name.
+    QList<models::Reader> readers(bool activeOnly = false, models::PersonRole role = models::PersonRole::reader);
+    QList<models::Reader> cashiers(bool activeOnly = false);
+    QString saveReader(const QString &id, const QString &name, const QString &sealNo, models::PersonRole role,
+                       bool active);
+    void deleteReader(const QString &id);
+    void setReaderActive(const QString &id, bool active);
 
 
 

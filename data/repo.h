@@ -230,6 +230,77 @@ public:
 
     // ==== transfers, closures, summaries =======================================
     // (transfers section)
+    // Transfers (alias `t`) with their counts and totals, newest first.
+    // `conditions` are the store's own SQL, joined with AND.
+    QList<models::Transfer> transfersWhere(const QStringList &conditions, const QVariantList &args = {});
+    // Reader rows (alias `r`) of sheets (alias `s`) matching `condition`,
+    // summed per person: every listed meter reader first (an inactive one only
+    // when it has rows), then rows of people no longer listed.
+    QList<models::ReaderTotal> readerTotals(const QString &condition, const QVariantList &args = {});
+    // Payments (alias `x`) of sheets (alias `s`) matching `condition`, by
+    // sheet day then creation.
+    QList<models::Payment> paymentsWhere(const QString &condition, const QVariantList &args = {});
+
+    // Moves everything ready of the scope into one new transfer dated `day`,
+    // all or nothing; held rows go on in a new open sheet of their day.
+    // Returns the transfer's id; notifies.
+    QString transfer(models::TransferScope scope, const QString &day);
+    // Runs between reading what is ready and writing the transfer (tests
+    // change rows there the way a synchronisation might); empty: none.
+    static void setTransferHookForTests(std::function<void()> hook);
+    QList<models::Transfer> transfers(models::TransferScope scope, const QString &from = {}, const QString &to = {});
+    QList<models::Closure> closures(models::TransferScope scope);
+    QString saveClosure(const QString &id, models::ClosureKind kind, models::TransferScope scope, const QString &from,
+                        const QString &to);
+    void deleteClosure(const QString &id);
+
+    QList<models::Sheet> transferSheets(const QString &transferId);
+    QList<models::ReaderTotal> transferReaderTotals(const QString &transferId);
+    QList<models::Payment> transferPayments(const QString &transferId);
+    QList<models::Cost> transferCosts(const QString &transferId);
+
+    // What transfer() would move now, oldest day first.
+    QList<models::Sheet> readySheets(models::TransferScope scope);
+    QList<models::ReaderTotal> readyReaderTotals(models::TransferScope scope);
+    QList<models::Payment> readyPayments(models::TransferScope scope);
+    QList<models::Cost> readyCosts(models::TransferScope scope);
+    // Costs of the ready violation-cost sheets; only for overruns and eOverruns.
+    QList<models::Cost> readyOverrunCosts(models::TransferScope scope);
+
+    // Transferred figures; days are inclusive day keys of the transfer's date.
+    QList<models::ReaderTotal> rangeReaderTotals(const QString &from, const QString &to,
+                                                 models::TransferScope scope = models::TransferScope::cash,
+                                                 const QList<models::TransferScope> &scopes = {});
+    QList<models::Payment> rangePayments(const QString &from, const QString &to, models::TransferScope scope);
+    struct ReaderInTransfer
+    {
+        models::Transfer transfer;
+        models::LoadSums sums;
+        qint64 receipts = 0;
+    };
+    QList<ReaderInTransfer> readerByTransfer(const QString &readerId, const QString &from, const QString &to,
+                                             const QList<models::TransferScope> &scopes);
+    // Month key -> sums of transferred reader rows and payments, by the
+    // month of the transfer.
+    QMap<QString, models::LoadSums> monthLoads(const QList<models::TransferScope> &scopes, const QString &from,
+                                               const QString &to);
+    QMap<QString, models::LoadSums> yearLoads(const QList<models::TransferScope> &scopes, int year);
+    // Years with transfers of the scopes plus the current year, newest first.
+    QList<int> transferYears(const QList<models::TransferScope> &scopes);
+    // Transfer day -> amount transferred that day.
+    QMap<QString, qint64> dayTransferred(const QList<models::TransferScope> &scopes, const QString &from,
+                                         const QString &to);
+    models::OverrunsMonthSums overrunsMonth(const QString &month);
+    struct Untransferred
+    {
+        qint64 total = 0;
+        int sheets = 0;
+        std::optional<QString> earliest;
+    };
+    Untransferred untransferred(const QList<models::Channel> &channels);
+    // Seven (day key, total) pairs ending today, oldest first.
+    QList<QPair<QString, qint64>> recentCash(const QList<models::Channel> &channels);
+    models::HomeStats homeStats();
 
 
 

@@ -44,6 +44,34 @@ protected:
     }
     qint64 count(const QString &sql, const QVariantList &args = {}) { return repo().sum(sql, args); }
 
+    // A person saved through the store, read back as its record.
+    models::Reader person(const QString &name, const QString &seal,
+                          models::PersonRole role = models::PersonRole::reader, bool active = true)
+    {
+        const QString id = repo().saveReader({}, name, seal, role, active);
+        return models::Reader::fromMap(repo().queryOne(QStringLiteral("SELECT * FROM readers WHERE id = ?"), {id}));
+    }
+    models::ReaderRow readerRow(const QString &id)
+    {
+        return models::ReaderRow::fromMap(repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {id}));
+    }
+    static models::LoadSums homeOnly(qint64 amount)
+    {
+        models::LoadSums s;
+        s.home = amount;
+        return s;
+    }
+    // A cost row written directly (the cost operations live elsewhere).
+    QString cost(const QVariantMap &values)
+    {
+        QVariantMap v{{QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                      {QStringLiteral("type"), 1},
+                      {QStringLiteral("amount"), 100}};
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            v.insert(it.key(), it.value());
+        return repo().upsert(QStringLiteral("costs"), {}, v);
+    }
+
     int notes = 0;
 
 private:

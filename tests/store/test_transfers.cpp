@@ -252,8 +252,9 @@ TEST_F(Transfers, ReaderTotalsAndReaderByTransfer)
     EXPECT_EQ(totals.at(1).total(), 0);
     EXPECT_EQ(totals.at(1).readerId, idle.id);
     for (const ReaderTotal &t : totals.mid(3)) {
-        if (t.name == QStringLiteral("داود"))
+        if (t.name == QStringLiteral("داود")) {
             EXPECT_EQ(t.sealNo, QStringLiteral("old")) << "a deleted person's rows keep their stored seal";
+        }
     }
 
     // One entry per transfer of the range, by date, zeros where absent.

@@ -193,42 +193,6 @@ QString daySheet(Repo &repo, models::Channel channel, const QString &day)
                         {QStringLiteral("status"), QStringLiteral("open")}});
 }
 
-// The sheet with its counts and sums, as the sheet screens read it.
-models::Sheet sheetById(Repo &repo, const QString &id)
-{
-    const Row row = repo.queryOne(QStringLiteral(
-        "SELECT s.*, (SELECT t.date FROM transfers t WHERE t.id = s.transfer_id) AS transfer_date, "
-        "(SELECT COUNT(*) FROM reader_rows r WHERE r.sheet_id = s.id) + (SELECT COUNT(*) FROM payments p WHERE p.sheet_id = s.id) "
-        "+ (SELECT COUNT(*) FROM costs c WHERE c.sheet_id = s.id) AS n, "
-        "COALESCE((SELECT SUM(home_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) AS r_home, "
-        "COALESCE((SELECT SUM(commercial_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) AS r_commercial, "
-        "COALESCE((SELECT SUM(agricultural_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) AS r_agricultural, "
-        "COALESCE((SELECT SUM(government_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) AS r_government, "
-        "COALESCE((SELECT SUM(high_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) AS r_industrial, "
-        "COALESCE((SELECT SUM(high_commercial_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) "
-        "AS r_high_commercial, "
-        "COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id AND p.account_type = 'home'), 0) AS l_home, "
-        "COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id AND p.account_type = 'commercial'), 0) "
-        "AS l_commercial, "
-        "COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id AND p.account_type = 'agricultural'), 0) "
-        "AS l_agricultural, "
-        "COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id AND p.account_type = 'government'), 0) "
-        "AS l_government, "
-        "COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id AND p.account_type IN ('industrial', 'ct')), 0) "
-        "AS l_industrial, "
-        "COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id AND p.account_type = 'commercialHigh'), 0) "
-        "AS l_high_commercial, "
-        "COALESCE((SELECT SUM(home_amount + commercial_amount + agricultural_amount + government_amount + high_amount "
-        "+ high_commercial_amount) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0), 0) "
-        "+ COALESCE((SELECT SUM(amount) FROM payments p WHERE p.sheet_id = s.id), 0) "
-        "+ COALESCE((SELECT SUM(amount) FROM costs c WHERE c.sheet_id = s.id), 0) AS total "
-        "FROM sheets s WHERE s.id = ?"),
-        {id});
-    if (row.isEmpty())
-        throw RowGone(str("لم يعد هذا الكشف موجوداً، ربما حُذف من جهاز آخر"));
-    return models::Sheet::fromMap(row);
-}
-
 } // namespace
 
 // ---- the reader ---------------------------------------------------------------------------
@@ -490,9 +454,7 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
 
     Tx tx(*this);
     const QString sheetId = daySheet(*this, channel, today);
-    const QString status =
-        queryOne(QStringLiteral("SELECT status FROM sheets WHERE id = ?"), {sheetId}).value(QStringLiteral("status")).toString();
-    const models::SheetStatus sheetStatus = models::sheetStatusFromName(status);
+    const models::SheetStatus sheetStatus = sheet(sheetId).status;
     const QString where = str("كشف اليوم في ") + models::label(channel) + QLatin1Char(' ') + models::label(sheetStatus);
     if (sheetStatus == models::SheetStatus::ready)
         throw RepoError(where + str(" — ألغِ التجهيز أولاً"));
@@ -521,7 +483,7 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
             {QStringLiteral("received_sheet_id"), sheetId}});
     tx.commit();
     notify();
-    return sheetById(*this, sheetId);
+    return sheet(sheetId);
 }
 
 // ---- refusals -------------------------------------------------------------------------------------

@@ -16,7 +16,6 @@ namespace {
 
 const QString kCosts = QStringLiteral("costs");
 const QString kReserved = QStringLiteral("reserved_accounts");
-const QString kSheets = QStringLiteral("sheets");
 
 QString str(const char *utf8) { return QString::fromUtf8(utf8); }
 
@@ -35,20 +34,6 @@ QString cleanAccount(const QString &typed)
 bool isViolationBook(TransferScope scope) { return scope == TransferScope::overruns || scope == TransferScope::eOverruns; }
 
 QString textOf(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
-
-// The state of a sheet that a write goes into; refuses anything but open.
-Row openSheetRow(Repo &repo, const QString &sheetId)
-{
-    const Row sheet = repo.queryOne(QStringLiteral("SELECT id, channel, date, status FROM sheets WHERE id = ?"), {sheetId});
-    if (sheet.isEmpty())
-        throw RowGone(str("لم يعد هذا الكشف موجوداً، ربما حُذف من جهاز آخر"));
-    const QString status = sheet.value(QStringLiteral("status")).toString();
-    if (status == QLatin1String("ready"))
-        throw RepoError(str("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
-    if (status == QLatin1String("transferred"))
-        throw RepoError(str("الكشف مُرحّل ولا يمكن تعديله"));
-    return sheet;
-}
 
 const QString kCostColumns = QStringLiteral("c.*, (SELECT t.date FROM transfers t WHERE t.id = c.transfer_id) AS transfer_date");
 
@@ -155,9 +140,10 @@ QString Repo::saveCost(const CostInput &in)
     QString date = in.date;
     TransferScope scope = in.scope;
     if (!in.sheetId.isEmpty()) {
-        const Row sheet = openSheetRow(*this, in.sheetId);
-        date = sheet.value(QStringLiteral("date")).toString();
-        scope = models::scope(models::channelFromCode(sheet.value(QStringLiteral("channel")).toString()));
+        requireOpen(in.sheetId);
+        const models::Sheet s = sheet(in.sheetId);
+        date = s.date;
+        scope = models::scope(s.channel);
     }
 
     // 4: an edited cost must still be editable.
@@ -275,7 +261,7 @@ void Repo::deleteCost(const Cost &cost)
         throw RepoError(str("الكلفة مجهّزة للترحيل — ألغِ التجهيز أولاً"));
     const QString sheetId = textOf(stored.value(QStringLiteral("sheet_id")));
     if (!sheetId.isEmpty())
-        openSheetRow(*this, sheetId);
+        requireOpen(sheetId);
     remove(kCosts, cost.id);
     notify();
 }

@@ -538,3 +538,60 @@ TEST_F(Bills, ReceivingRefusals)
     const models::ReaderDay sentOnly = repo.sendBills(false, PayKind::cash).first();
     EXPECT_EQ(error([&] { repo.receiveDay(sentOnly); }), str("الكشف لم يُرسل للصندوق بعد"));
 }
+
+TEST_F(Bills, QueriesByLocalDayYearAndMonth)
+{
+    // Baghdad is three hours ahead of UTC: these local times straddle UTC dates.
+    const struct
+    {
+        int y, m, d, h;
+        const char *account;
+    } taken[] = {
+        {2025, 12, 31, 23, "595555000016"}, // 20:00 UTC, still 2025
+        {2026, 1, 1, 1, "595555000024"},    // 22:00 UTC on 31 Dec, but local 2026
+        {2026, 3, 4, 23, "595555000032"},
+        {2026, 3, 5, 0, "595555000040"},    // 21:00 UTC on the 4th, local 5th
+        {2026, 3, 5, 22, "595555000057"},
+    };
+    for (const auto &t : taken) {
+        at(t.y, t.m, t.d, t.h);
+        added(bill(QString::fromLatin1(t.account), 100));
+    }
+    auto accounts = [&](const Repo::BillFilter &f) {
+        QStringList out;
+        for (const Bill &b : repo.bills(f))
+            out << b.accountNo;
+        return out;
+    };
+    Repo::BillFilter day;
+    day.day = QDate(2026, 3, 5);
+    EXPECT_EQ(accounts(day), (QStringList{QStringLiteral("595555000057"), QStringLiteral("595555000040")}));
+    Repo::BillFilter year;
+    year.year = 2026;
+    EXPECT_EQ(accounts(year).size(), 4);
+    EXPECT_FALSE(accounts(year).contains(QStringLiteral("595555000016")));
+    Repo::BillFilter other;
+    other.readerId = QStringLiteral("someone else");
+    EXPECT_TRUE(accounts(other).isEmpty());
+
+    const QList<std::pair<QString, models::BillSums>> months = repo.billMonths(2026, readerId);
+    ASSERT_EQ(months.size(), 2);
+    EXPECT_EQ(months.at(0).first, QStringLiteral("2026-03"));
+    EXPECT_EQ(months.at(0).second.count, 3);
+    EXPECT_EQ(months.at(1).first, QStringLiteral("2026-01"));
+    EXPECT_EQ(months.at(1).second.sums.home, 100);
+
+    // The sending groups by the same local days.
+    const QList<models::ReaderDay> sent = repo.sendBills(false, PayKind::cash);
+    QStringList dates;
+    for (const models::ReaderDay &d : sent)
+        dates << d.date;
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2026-03-05"), QStringLiteral("2026-03-04"), QStringLiteral("2026-01-01"),
+                                  QStringLiteral("2025-12-31")}));
+    Repo::DayFilter f;
+    f.readerId = readerId;
+    f.date = QStringLiteral("2026-03-05");
+    ASSERT_EQ(repo.readerDays(f).size(), 1);
+    EXPECT_EQ(repo.readerDays(f).first().sums.count, 2);
+    EXPECT_EQ(repo.readerDays().size(), 4);
+}

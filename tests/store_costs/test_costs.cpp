@@ -418,6 +418,15 @@ TEST_F(Costs, ReservationListsAndBooks)
     EXPECT_EQ(book.to(), 240);
     EXPECT_EQ(book.reserved(), (QSet<int>{1, 2, 3, 4}));
     EXPECT_EQ(book.pending(), (QSet<int>{2}));
+    // The book follows the stored rules.
+    EXPECT_EQ(book.rule().size, 20);
+    repo.saveSettings({{QStringLiteral("slot_rules"),
+                        QStringLiteral("{\"registers\":{\"595555\":{\"size\":10,\"step\":5}},\"spares\":{\"%1\":3}}")
+                            .arg(acc("595555", 2))}});
+    const RegisterBook ruled = repo.registerBook(QStringLiteral("595555"), false);
+    EXPECT_EQ(ruled.rule().size, 10);
+    EXPECT_EQ(ruled.slotCount(), 25);
+    EXPECT_EQ(ruled.widthOf(0), 2); // three spares at two places a slot
     const RegisterBook none = repo.registerBook(QStringLiteral("595556"), false);
     EXPECT_EQ(none.from(), 0);
     EXPECT_EQ(none.to(), 0);

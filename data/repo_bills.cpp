@@ -26,10 +26,19 @@ const QString kEdits = QStringLiteral("bill_edits");
 const QString kDays = QStringLiteral("reader_days");
 const QString kRows = QStringLiteral("reader_rows");
 
-QString str(const char *utf8) { return QString::fromUtf8(utf8); }
-QString nl() { return QStringLiteral("\n"); }
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+QString nl()
+{
+    return QStringLiteral("\n");
+}
 
-QString textOf(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
+QString textOf(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
 
 // Latin digits, then 0-9 only.
 QString normalise(const QString &typed)
@@ -52,18 +61,24 @@ QString requireNumber(const QString &typed)
 
 QString duplicateMessage(const QString &n)
 {
-    return str("هذه القائمة مكررة ولا يمكن استلامها") + nl() + str("رقم الحساب ") + n
-           + str(" مستلَم في هذا النصف من الشهر");
+    return str("هذه القائمة مكررة ولا يمكن استلامها") + nl() + str("رقم الحساب ") + n +
+           str(" مستلَم في هذا النصف من الشهر");
 }
 
-QDateTime localNow() { return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime(); }
+QDateTime localNow()
+{
+    return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
+}
 
 QString typeText(AccountType t)
 {
     return t == AccountType::commercialHigh ? str("تجاري أحمال عالية") : models::label(t);
 }
 
-QString partialText(bool partial) { return partial ? str("قسط") : str("كامل"); }
+QString partialText(bool partial)
+{
+    return partial ? str("قسط") : str("كامل");
+}
 
 struct Change
 {
@@ -134,10 +149,10 @@ void readerAccount(Repo &repo, const QString &n, bool overrun)
         return;
     if (state->refusal == AccountRefusal::wrongSystem) {
         if (overrun)
-            throw RepoError(str("أنت في التجاوزات — حوّل إلى الأصولي أولاً") + nl() + str("الحساب ") + n
-                            + str(" أصولي (59)"));
-        throw RepoError(str("أنت في الأصولي — حوّل إلى التجاوزات أولاً") + nl() + str("الحساب ") + n
-                        + str(" من التجاوزات (959)"));
+            throw RepoError(str("أنت في التجاوزات — حوّل إلى الأصولي أولاً") + nl() + str("الحساب ") + n +
+                            str(" أصولي (59)"));
+        throw RepoError(str("أنت في الأصولي — حوّل إلى التجاوزات أولاً") + nl() + str("الحساب ") + n +
+                        str(" من التجاوزات (959)"));
     }
     if (state->refusal == AccountRefusal::malformed)
         throw RepoError(str("رقم الحساب غير صحيح") + nl() + str("تأكّد من أرقام الحساب ") + n);
@@ -214,8 +229,7 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
 
     // Any bill of this store counts, whatever its reader, book, pay kind or
     // status; the server is asked only when the store knows none.
-    bool duplicate =
-        sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ?"), {n, half}) > 0;
+    bool duplicate = sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ?"), {n, half}) > 0;
     if (!duplicate)
         duplicate = co_await boundedCheck(std::move(in.serverCheck), n, in.checkLimit);
     if (duplicate) {
@@ -223,19 +237,20 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
         throw RepoError(duplicateMessage(n));
     }
 
-    const QString id = upsert(kBills, {},
-                              {{QStringLiteral("reader_id"), reader},
-                               {QStringLiteral("account_no"), n},
-                               {QStringLiteral("amount"), in.amount},
-                               {QStringLiteral("printed_total"), in.printedTotal ? QVariant(*in.printedTotal) : QVariant()},
-                               {QStringLiteral("partial"), in.partial ? 1 : 0},
-                               {QStringLiteral("account_type"), models::name(in.accountType)},
-                               {QStringLiteral("taken_at"), utc(micros)},
-                               {QStringLiteral("half"), half},
-                               {QStringLiteral("status"), models::code(BillStatus::fresh)},
-                               {QStringLiteral("scanned"), in.scanned ? 1 : 0},
-                               {QStringLiteral("pay"), models::code(in.pay)},
-                               {QStringLiteral("overrun"), in.overrun ? 1 : 0}});
+    const QString id =
+        upsert(kBills, {},
+               {{QStringLiteral("reader_id"), reader},
+                {QStringLiteral("account_no"), n},
+                {QStringLiteral("amount"), in.amount},
+                {QStringLiteral("printed_total"), in.printedTotal ? QVariant(*in.printedTotal) : QVariant()},
+                {QStringLiteral("partial"), in.partial ? 1 : 0},
+                {QStringLiteral("account_type"), models::name(in.accountType)},
+                {QStringLiteral("taken_at"), utc(micros)},
+                {QStringLiteral("half"), half},
+                {QStringLiteral("status"), models::code(BillStatus::fresh)},
+                {QStringLiteral("scanned"), in.scanned ? 1 : 0},
+                {QStringLiteral("pay"), models::code(in.pay)},
+                {QStringLiteral("overrun"), in.overrun ? 1 : 0}});
     notify();
     co_return storedBill(*this, id);
 }
@@ -254,10 +269,8 @@ void Repo::readerEditBill(const Bill &onScreen, const BillChange &change)
         throw RepoError(str("المبلغ غير صحيح"));
     if (bill.printedTotal && *bill.printedTotal < change.amount)
         throw RepoError(str("المبلغ المستلم أكبر من المجموع المطلوب"));
-    if (numberChanged
-        && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
-               {n, bill.half, bill.id})
-               > 0)
+    if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
+                             {n, bill.half, bill.id}) > 0)
         throw RepoError(duplicateMessage(n));
 
     QList<Change> changes;
@@ -461,8 +474,9 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
     if (sheetStatus == models::SheetStatus::transferred)
         throw RepoError(where + str(" — رُحّل كشف اليوم ولا يُضاف إليه شيء، استلم الكشف في يوم لاحق"));
 
-    const Row existing = queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE sheet_id = ? AND reader_id = ? LIMIT 1"),
-                                  {sheetId, day.readerId});
+    const Row existing =
+        queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE sheet_id = ? AND reader_id = ? LIMIT 1"),
+                 {sheetId, day.readerId});
     if (existing.isEmpty()) {
         QVariantMap row = day.sums.sums.toRow();
         row.insert(QStringLiteral("sheet_id"), sheetId);
@@ -473,7 +487,8 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
         upsert(kRows, {}, row);
     } else {
         QVariantMap row = (models::LoadSums::ofRow(existing) + day.sums.sums).toRow();
-        row.insert(QStringLiteral("receipts"), existing.value(QStringLiteral("receipts")).toLongLong() + day.sums.count);
+        row.insert(QStringLiteral("receipts"),
+                   existing.value(QStringLiteral("receipts")).toLongLong() + day.sums.count);
         // Throws RowGone (an Arabic message) should the row be gone by now.
         upsert(kRows, existing.value(QStringLiteral("id")).toString(), row);
     }
@@ -513,7 +528,10 @@ void Repo::logRefused(const QString &accountNo, qint64 amount, const QString &re
     saveSettings({{QStringLiteral("refused_log"), bills::refusedLogText(list)}});
 }
 
-QList<models::RefusedBill> Repo::refusedLog() const { return bills::readRefusedLog(setting(QStringLiteral("refused_log"))); }
+QList<models::RefusedBill> Repo::refusedLog() const
+{
+    return bills::readRefusedLog(setting(QStringLiteral("refused_log")));
+}
 
 // ---- queries ----------------------------------------------------------------------------------------
 
@@ -626,7 +644,8 @@ ReaderDay Repo::readerDay(const QString &dayId)
 
 QList<models::BillEdit> Repo::billEdits(const std::optional<QString> &readerId)
 {
-    QString sql = QStringLiteral("SELECT e.*, b.account_no AS account_no FROM bill_edits e LEFT JOIN bills b ON b.id = e.bill_id");
+    QString sql = QStringLiteral(
+        "SELECT e.*, b.account_no AS account_no FROM bill_edits e LEFT JOIN bills b ON b.id = e.bill_id");
     QVariantList args;
     if (readerId) {
         sql += QStringLiteral(" WHERE b.reader_id = ?");
@@ -642,7 +661,8 @@ QList<models::BillEdit> Repo::billEdits(const std::optional<QString> &readerId)
 std::optional<AccountType> Repo::rememberedType(const QString &accountNo)
 {
     const Rows rows =
-        query(QStringLiteral("SELECT account_type FROM bills WHERE account_no = ? ORDER BY taken_at DESC LIMIT 1"), {accountNo});
+        query(QStringLiteral("SELECT account_type FROM bills WHERE account_no = ? ORDER BY taken_at DESC LIMIT 1"),
+              {accountNo});
     if (rows.isEmpty())
         return std::nullopt;
     return models::accountTypeFromName(rows.first().value(QStringLiteral("account_type")));

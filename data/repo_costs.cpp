@@ -17,7 +17,10 @@ namespace {
 const QString kCosts = QStringLiteral("costs");
 const QString kReserved = QStringLiteral("reserved_accounts");
 
-QString str(const char *utf8) { return QString::fromUtf8(utf8); }
+QString str(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Latin digits, then only 0-9: the form the registers and reservations hold.
 QString cleanAccount(const QString &typed)
@@ -31,11 +34,18 @@ QString cleanAccount(const QString &typed)
     return out;
 }
 
-bool isViolationBook(TransferScope scope) { return scope == TransferScope::overruns || scope == TransferScope::eOverruns; }
+bool isViolationBook(TransferScope scope)
+{
+    return scope == TransferScope::overruns || scope == TransferScope::eOverruns;
+}
 
-QString textOf(const QVariant &v) { return v.isNull() || !v.isValid() ? QString() : v.toString(); }
+QString textOf(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
 
-const QString kCostColumns = QStringLiteral("c.*, (SELECT t.date FROM transfers t WHERE t.id = c.transfer_id) AS transfer_date");
+const QString kCostColumns =
+    QStringLiteral("c.*, (SELECT t.date FROM transfers t WHERE t.id = c.transfer_id) AS transfer_date");
 
 QList<Cost> toCosts(const Rows &rows)
 {
@@ -54,7 +64,8 @@ QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
 {
     QString where = QStringLiteral("c.sheet_id IS NULL AND c.scope = ?");
     if (transferred.has_value())
-        where += *transferred ? QStringLiteral(" AND c.transfer_id IS NOT NULL") : QStringLiteral(" AND c.transfer_id IS NULL");
+        where += *transferred ? QStringLiteral(" AND c.transfer_id IS NOT NULL")
+                              : QStringLiteral(" AND c.transfer_id IS NULL");
     return toCosts(query(QStringLiteral("SELECT %1 FROM costs c WHERE %2 ORDER BY c.date DESC, c.created_at DESC")
                              .arg(kCostColumns, where),
                          {models::name(scope)}));
@@ -62,15 +73,15 @@ QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
 
 QList<Cost> Repo::sheetCosts(const QString &sheetId)
 {
-    return toCosts(query(
-        QStringLiteral("SELECT %1 FROM costs c WHERE c.sheet_id = ? ORDER BY c.created_at ASC").arg(kCostColumns),
-        {sheetId}));
+    return toCosts(
+        query(QStringLiteral("SELECT %1 FROM costs c WHERE c.sheet_id = ? ORDER BY c.created_at ASC").arg(kCostColumns),
+              {sheetId}));
 }
 
 QList<Cost> Repo::costsWhere(const QString &condition, const QVariantList &args)
 {
-    return toCosts(
-        query(QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date ASC, c.created_at ASC").arg(condition), args));
+    return toCosts(query(
+        QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date ASC, c.created_at ASC").arg(condition), args));
 }
 
 QList<Cost> Repo::rangeCosts(const QString &from, const QString &to, TransferScope scope)
@@ -109,13 +120,14 @@ std::optional<AccountState> Repo::accountState(const QString &accountNo, bool ov
         return AccountState{AccountRefusal::notInRegisters};
     // When the number has several rows, a booking no cost has used yet is
     // the one that matters: a new cost takes it over.
-    const Row res = queryOne(QStringLiteral("SELECT source, cost_id FROM reserved_accounts WHERE account_no = ? "
-                                            "ORDER BY (source = 'book' AND (cost_id IS NULL OR cost_id = '')) DESC LIMIT 1"),
-                             {number});
+    const Row res =
+        queryOne(QStringLiteral("SELECT source, cost_id FROM reserved_accounts WHERE account_no = ? "
+                                "ORDER BY (source = 'book' AND (cost_id IS NULL OR cost_id = '')) DESC LIMIT 1"),
+                 {number});
     if (res.isEmpty())
         return AccountState{};
-    const bool pending = res.value(QStringLiteral("source")).toString() == QLatin1String("book")
-                         && textOf(res.value(QStringLiteral("cost_id"))).isEmpty();
+    const bool pending = res.value(QStringLiteral("source")).toString() == QLatin1String("book") &&
+                         textOf(res.value(QStringLiteral("cost_id"))).isEmpty();
     return AccountState{std::nullopt, true, pending};
 }
 
@@ -149,7 +161,8 @@ QString Repo::saveCost(const CostInput &in)
     // 4: an edited cost must still be editable.
     std::optional<QString> oldNumber;
     if (!in.id.isEmpty()) {
-        const Row stored = queryOne(QStringLiteral("SELECT transfer_id, ready, account_no FROM costs WHERE id = ?"), {in.id});
+        const Row stored =
+            queryOne(QStringLiteral("SELECT transfer_id, ready, account_no FROM costs WHERE id = ?"), {in.id});
         if (stored.isEmpty())
             throw RowGone(str("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
         if (!textOf(stored.value(QStringLiteral("transfer_id"))).isEmpty())
@@ -176,26 +189,25 @@ QString Repo::saveCost(const CostInput &in)
             throw RepoError(str("رقم الحساب غير صحيح — تأكّد من أرقامه"));
         if (state->refusal == AccountRefusal::wrongSystem) {
             if (overruns)
-                throw RepoError(str("الحساب ") + number + str(" أصولي (59)") + QLatin1Char('\n')
-                                + str("تُسجَّل كلفته في الكلف الأصولية لا في كلف التجاوزات"));
-            throw RepoError(str("الحساب ") + number + str(" من التجاوزات (959)") + QLatin1Char('\n')
-                            + str("تُسجَّل كلفته في كلف التجاوزات"));
+                throw RepoError(str("الحساب ") + number + str(" أصولي (59)") + QLatin1Char('\n') +
+                                str("تُسجَّل كلفته في الكلف الأصولية لا في كلف التجاوزات"));
+            throw RepoError(str("الحساب ") + number + str(" من التجاوزات (959)") + QLatin1Char('\n') +
+                            str("تُسجَّل كلفته في كلف التجاوزات"));
         }
         if (state->refusal == AccountRefusal::notInRegisters)
             throw RepoError(str("الحساب ") + number + str(" غير موجود في سجلات ح.ط لفرعك"));
 
         if (!oldNumber || *oldNumber != number) {
-            if (bookingRequired() && need == registry::CostNeed::free
-                && !state->bookedUnused)
-                throw RepoError(str("شعبة الحجز فعّالة في فرعك") + QLatin1Char('\n')
-                                + str("الكلفة على حساب حجزته الشعبة فقط — الحساب ") + number + str(" لم يُحجز منها"));
+            if (bookingRequired() && need == registry::CostNeed::free && !state->bookedUnused)
+                throw RepoError(str("شعبة الحجز فعّالة في فرعك") + QLatin1Char('\n') +
+                                str("الكلفة على حساب حجزته الشعبة فقط — الحساب ") + number + str(" لم يُحجز منها"));
             if (need == registry::CostNeed::reserved && !state->reserved)
-                throw RepoError(str("الحساب ") + number + str(" غير محجوز") + QLatin1Char('\n')
-                                + (in.meterSwap ? str("إبدال المقياس") : str("«") + type.label + str("»"))
-                                + str(" لحساب محجوز فقط"));
+                throw RepoError(str("الحساب ") + number + str(" غير محجوز") + QLatin1Char('\n') +
+                                (in.meterSwap ? str("إبدال المقياس") : str("«") + type.label + str("»")) +
+                                str(" لحساب محجوز فقط"));
             if (need == registry::CostNeed::free && state->reserved && !state->bookedUnused)
-                throw RepoError(str("الحساب ") + number + str(" محجوز مسبقاً") + QLatin1Char('\n') + str("«")
-                                + type.label + str("» لحساب غير محجوز فقط"));
+                throw RepoError(str("الحساب ") + number + str(" محجوز مسبقاً") + QLatin1Char('\n') + str("«") +
+                                type.label + str("» لحساب غير محجوز فقط"));
             takeBooking = need != registry::CostNeed::reserved && state->bookedUnused;
             reserve = need == registry::CostNeed::free && !state->bookedUnused;
         }
@@ -252,7 +264,8 @@ void Repo::deleteCost(const Cost &cost)
 {
     // The record on screen may be stale: the cost may have been readied or
     // transferred since, here or on another device. Decide on the stored row.
-    const Row stored = queryOne(QStringLiteral("SELECT transfer_id, ready, sheet_id FROM costs WHERE id = ?"), {cost.id});
+    const Row stored =
+        queryOne(QStringLiteral("SELECT transfer_id, ready, sheet_id FROM costs WHERE id = ?"), {cost.id});
     if (stored.isEmpty())
         throw RowGone(str("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
     if (!textOf(stored.value(QStringLiteral("transfer_id"))).isEmpty())
@@ -282,11 +295,12 @@ void Repo::setCostsReady(const QStringList &ids, bool ready)
 
 QList<models::ReservedAccount> Repo::newReservations(const QString &from, const QString &to, bool overruns)
 {
-    const Rows rows = query(
-        QStringLiteral("SELECT * FROM reserved_accounts WHERE (source = 'cost' OR (source = 'book' AND cost_id IS NOT NULL "
-                       "AND cost_id <> '')) AND reserved_on BETWEEN ? AND ? AND overruns = ? "
-                       "ORDER BY reserved_on, account_no"),
-        {from, to, overruns ? 1 : 0});
+    const Rows rows =
+        query(QStringLiteral(
+                  "SELECT * FROM reserved_accounts WHERE (source = 'cost' OR (source = 'book' AND cost_id IS NOT NULL "
+                  "AND cost_id <> '')) AND reserved_on BETWEEN ? AND ? AND overruns = ? "
+                  "ORDER BY reserved_on, account_no"),
+              {from, to, overruns ? 1 : 0});
     QList<models::ReservedAccount> out;
     out.reserve(rows.size());
     for (const Row &r : rows)
@@ -296,8 +310,9 @@ QList<models::ReservedAccount> Repo::newReservations(const QString &from, const 
 
 Rows Repo::pendingBookings()
 {
-    return query(QStringLiteral("SELECT * FROM reserved_accounts WHERE source = 'book' AND (cost_id IS NULL OR cost_id = '') "
-                                "ORDER BY reserved_on, account_no"));
+    return query(
+        QStringLiteral("SELECT * FROM reserved_accounts WHERE source = 'book' AND (cost_id IS NULL OR cost_id = '') "
+                       "ORDER BY reserved_on, account_no"));
 }
 
 RegisterBook Repo::registerBook(const QString &prefix, bool overruns)
@@ -320,6 +335,7 @@ QList<std::pair<QString, bool>> Repo::bookRegisters()
     QList<std::pair<QString, bool>> out;
     for (const Row &r : query(QStringLiteral("SELECT prefix, overruns FROM account_ranges WHERE stray = 0 "
                                              "GROUP BY prefix, overruns ORDER BY overruns, prefix")))
-        out.append({r.value(QStringLiteral("prefix")).toString(), r.value(QStringLiteral("overruns")).toLongLong() == 1});
+        out.append(
+            {r.value(QStringLiteral("prefix")).toString(), r.value(QStringLiteral("overruns")).toLongLong() == 1});
     return out;
 }

@@ -14,13 +14,22 @@ const QString &homeLabel()
     return label;
 }
 
-int placesPerSlot(const SlotRule &rule) { return std::max(1, rule.placesPerSlot()); }
+int placesPerSlot(const SlotRule &rule)
+{
+    return std::max(1, rule.placesPerSlot());
+}
 
-int sparesPerAccount(const SlotRule &rule) { return rule.sparesPerAccount(); }
+int sparesPerAccount(const SlotRule &rule)
+{
+    return rule.sparesPerAccount();
+}
 
 } // namespace
 
-int BookSegment::spares() const { return sparesPerAccount(rule); }
+int BookSegment::spares() const
+{
+    return sparesPerAccount(rule);
+}
 
 RegisterBook::RegisterBook(const QString &prefix, int from, int to, const SlotRule &rule, const QSet<int> &reserved,
                            const QSet<int> &pending, const QList<BookBlock> &blocks, const SerialMap &plotSlots,
@@ -71,7 +80,8 @@ void RegisterBook::cutSegments(const QList<BookBlock> &blocks)
     for (const BookBlock &b : blocks)
         if (b.to >= m_from && b.from <= m_to)
             inBook.append(b);
-    std::stable_sort(inBook.begin(), inBook.end(), [](const BookBlock &a, const BookBlock &b) { return a.from < b.from; });
+    std::stable_sort(inBook.begin(), inBook.end(),
+                     [](const BookBlock &a, const BookBlock &b) { return a.from < b.from; });
 
     int cursor = m_from;
     for (const BookBlock &b : inBook) {
@@ -90,7 +100,8 @@ void RegisterBook::cutSegments(const QList<BookBlock> &blocks)
         for (const BlockPart &p : b.parts)
             if (p.to >= lo && p.from <= hi)
                 parts.append(p);
-        std::stable_sort(parts.begin(), parts.end(), [](const BlockPart &a, const BlockPart &c) { return a.from < c.from; });
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const BlockPart &a, const BlockPart &c) { return a.from < c.from; });
 
         int pos = lo;
         for (const BlockPart &part : parts) {
@@ -133,9 +144,15 @@ int RegisterBook::slotOf(int serial) const
     return int(it - m_slotStarts.begin()) - 1;
 }
 
-int RegisterBook::slotStart(int slot) const { return m_slotStarts.at(size_t(slot)); }
+int RegisterBook::slotStart(int slot) const
+{
+    return m_slotStarts.at(size_t(slot));
+}
 
-int RegisterBook::slotEnd(int slot) const { return m_slotEnds.at(size_t(slot)); }
+int RegisterBook::slotEnd(int slot) const
+{
+    return m_slotEnds.at(size_t(slot));
+}
 
 bool RegisterBook::onStep(int serial) const
 {
@@ -144,7 +161,10 @@ bool RegisterBook::onStep(int serial) const
     return (serial - m_slotStarts[size_t(slot)]) % step == 0;
 }
 
-bool RegisterBook::slotHasReserved(int slot) const { return lowestReservedIn(slot).has_value(); }
+bool RegisterBook::slotHasReserved(int slot) const
+{
+    return lowestReservedIn(slot).has_value();
+}
 
 std::optional<int> RegisterBook::lowestReservedIn(int slot) const
 {
@@ -221,7 +241,10 @@ QList<int> RegisterBook::ownPlaces(int firstSlot) const
     return places;
 }
 
-int RegisterBook::sparesOf(int firstSlot) const { return int(ownPlaces(firstSlot).size()) - 1; }
+int RegisterBook::sparesOf(int firstSlot) const
+{
+    return int(ownPlaces(firstSlot).size()) - 1;
+}
 
 QList<int> RegisterBook::freeOwn(int firstSlot) const
 {
@@ -256,12 +279,15 @@ int RegisterBook::freeSlots() const
 namespace {
 
 // Characters 7 to 11 of a twelve-character account.
-int serialOf(const QString &account) { return account.mid(6, 5).toInt(); }
+int serialOf(const QString &account)
+{
+    return account.mid(6, 5).toInt();
+}
 
 } // namespace
 
-RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantMap> &rows,
-                          const SlotSettings &settings, int to)
+RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantMap> &rows, const SlotSettings &settings,
+                          int to)
 {
     QSet<int> reserved;
     QSet<int> pending;
@@ -272,8 +298,8 @@ RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantM
             continue;
         const int serial = serialOf(account);
         reserved.insert(serial);
-        if (row.value(QStringLiteral("source")).toString() == QLatin1String("book")
-            && row.value(QStringLiteral("cost_id")).toString().isEmpty())
+        if (row.value(QStringLiteral("source")).toString() == QLatin1String("book") &&
+            row.value(QStringLiteral("cost_id")).toString().isEmpty())
             pending.insert(serial);
         const QVariant asked = row.value(QStringLiteral("plot_slots"));
         const int n = asked.isNull() || !asked.isValid() ? 1 : int(asked.toDouble());

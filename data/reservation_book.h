@@ -110,8 +110,8 @@ private:
 
 // The book of register `prefix` over serials `from`..`to` from reservation
 // rows (maps with "account_no", "source", "cost_id", "plot_slots").
-RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantMap> &rows,
-                          const SlotSettings &settings, int to);
+RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantMap> &rows, const SlotSettings &settings,
+                          int to);
 
 // The twelve-digit account of `serial` in register `prefix`, with its check
 // digit.

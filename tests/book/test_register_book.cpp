@@ -15,10 +15,16 @@ using namespace reservation_book;
 
 namespace {
 
-SlotRule rule(int size, int step) { return SlotRule{size, step}; }
+SlotRule rule(int size, int step)
+{
+    return SlotRule{size, step};
+}
 
 // The guide's sample book.
-RegisterBook sample() { return RegisterBook(QStringLiteral("594060"), 0, 59, rule(20, 4), {0, 4, 40}, {40}); }
+RegisterBook sample()
+{
+    return RegisterBook(QStringLiteral("594060"), 0, 59, rule(20, 4), {0, 4, 40}, {40});
+}
 
 QList<int> range(int from, int to, int step)
 {
@@ -39,7 +45,10 @@ QVariantMap row(const QString &account, const QString &source = QStringLiteral("
     return m;
 }
 
-QString acc(int serial) { return reservation_book::accountOf(QStringLiteral("594060"), serial); }
+QString acc(int serial)
+{
+    return reservation_book::accountOf(QStringLiteral("594060"), serial);
+}
 
 // A register 0..99 with rule 20/4 and a block 40-79 holding one shop part 50-59.
 const char *blockRules = R"({"all":{"size":20,"step":4},"blocks":[{"prefix":"594060","name":"B1","from":40,"to":79,
@@ -62,7 +71,7 @@ TEST(RegisterBook, GuideSample)
     {
         int serial;
         PlaceKind kind;
-    } kinds[] = {{0, PlaceKind::reserved}, {4, PlaceKind::reserved}, {8, PlaceKind::kept},     {20, PlaceKind::free},
+    } kinds[] = {{0, PlaceKind::reserved}, {4, PlaceKind::reserved},  {8, PlaceKind::kept},  {20, PlaceKind::free},
                  {1, PlaceKind::between},  {40, PlaceKind::reserved}, {44, PlaceKind::kept}, {23, PlaceKind::between}};
     for (const auto &k : kinds)
         EXPECT_EQ(b.kindOf(k.serial), k.kind) << "serial " << k.serial;
@@ -133,7 +142,8 @@ TEST(RegisterBook, BlocksCutSegments)
         const char *rules;
         QList<Seg> expect;
     } cases[] = {
-        {"one block with one shop part", blockRules,
+        {"one block with one shop part",
+         blockRules,
          {{0, 39, 20, 4, nullptr, "منزلي", false},
           {40, 49, 20, 4, "B1", "منزلي", false},
           {50, 59, 40, 4, "B1", "سوق", true},
@@ -200,14 +210,26 @@ TEST(RegisterBook, PlotWidths)
         int width;         // expected width
         QList<int> places; // expected own places
     } cases[] = {
-        {"three slots asked, next slot reserved", nullptr, {row(acc(0), "book", {}, 3), row(acc(20))}, 0, 1,
+        {"three slots asked, next slot reserved",
+         nullptr,
+         {row(acc(0), "book", {}, 3), row(acc(20))},
+         0,
+         1,
          range(0, 16, 4)},
         {"three slots asked, two free slots follow", nullptr, {row(acc(0), "book", {}, 3)}, 0, 3, range(0, 56, 4)},
         // Block 40-79 starts a new segment, so a plot beginning at 20 cannot grow past 39.
         {"width stops at the segment boundary", blockRules, {row(acc(20), "book", {}, 3)}, 1, 1, range(20, 36, 4)},
-        {"a later row for the same serial replaces the width", nullptr,
-         {row(acc(0), "book", {}, 3), row(acc(0), "cost", QStringLiteral("c1"), 2)}, 0, 2, range(0, 36, 4)},
-        {"plot_slots 1 keeps a single slot", nullptr, {row(acc(0), "book", {}, 1), row(acc(60))}, 0, 1,
+        {"a later row for the same serial replaces the width",
+         nullptr,
+         {row(acc(0), "book", {}, 3), row(acc(0), "cost", QStringLiteral("c1"), 2)},
+         0,
+         2,
+         range(0, 36, 4)},
+        {"plot_slots 1 keeps a single slot",
+         nullptr,
+         {row(acc(0), "book", {}, 1), row(acc(60))},
+         0,
+         1,
          range(0, 16, 4)},
         {"plot_slots given as a real number", nullptr, {row(acc(0), "book", {}, 2.0)}, 0, 2, range(0, 36, 4)},
     };
@@ -231,8 +253,8 @@ TEST(RegisterBook, OwnAccountInSecondSlotSplitsThePlot)
     // of its own meters: the plot shrinks to one slot and the second slot
     // becomes a plot whose parent is its first reserved serial.
     const QString p = QStringLiteral("594060");
-    const RegisterBook b = reservation_book::bookFromRows(
-        0, p, {row(acc(0), "book", {}, 2), row(acc(24), "book")}, SlotSettings::decode({}), 99);
+    const RegisterBook b = reservation_book::bookFromRows(0, p, {row(acc(0), "book", {}, 2), row(acc(24), "book")},
+                                                          SlotSettings::decode({}), 99);
     EXPECT_EQ(b.widthOf(0), 1);
     EXPECT_EQ(b.plotOf(1), 1);
     EXPECT_EQ(b.originalOf(1), 24);
@@ -301,12 +323,12 @@ TEST(RegisterBook, RowsAreFilteredAndOutsideSerialsOnlyCount)
     const QString p = QStringLiteral("594060");
     const QList<QVariantMap> rows = {
         row(acc(4)),
-        row(acc(8), "book"),                           // pending
-        row(acc(12), "book", QStringLiteral("c9")),    // used booking
-        row(acc(16), "book", QStringLiteral("")),      // empty cost id: pending
-        row(QStringLiteral("59406000001")),            // eleven characters
-        row(QStringLiteral("594061000045")),           // another register
-        row(acc(700)),                                 // outside the book
+        row(acc(8), "book"),                        // pending
+        row(acc(12), "book", QStringLiteral("c9")), // used booking
+        row(acc(16), "book", QStringLiteral("")),   // empty cost id: pending
+        row(QStringLiteral("59406000001")),         // eleven characters
+        row(QStringLiteral("594061000045")),        // another register
+        row(acc(700)),                              // outside the book
         QVariantMap{{QStringLiteral("holder"), QStringLiteral("x")}},
     };
     const RegisterBook b = reservation_book::bookFromRows(0, p, rows, SlotSettings::decode({}), 99);
@@ -367,8 +389,8 @@ TEST(RegisterBook, GeneratedBooksKeepTheirInvariants)
         QJsonObject spares;
         for (int i = pick(0, 3); i > 0; --i)
             spares.insert(acc(pick(from, to)), pick(0, 15));
-        const QJsonObject rulesJson{{QStringLiteral("all"), all}, {QStringLiteral("blocks"), blocks},
-                                    {QStringLiteral("spares"), spares}};
+        const QJsonObject rulesJson{
+            {QStringLiteral("all"), all}, {QStringLiteral("blocks"), blocks}, {QStringLiteral("spares"), spares}};
         const SlotSettings settings =
             SlotSettings::decode(QString::fromUtf8(QJsonDocument(rulesJson).toJson(QJsonDocument::Compact)));
 

@@ -14,9 +14,15 @@ using models::PayKind;
 
 namespace {
 
-QString str(const char *s) { return QString::fromUtf8(s); }
+QString str(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-QString acc(const char *prefix, int serial) { return reservation_book::accountOf(QString::fromLatin1(prefix), serial); }
+QString acc(const char *prefix, int serial)
+{
+    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
+}
 
 struct Outcome
 {
@@ -93,8 +99,9 @@ protected:
         TempSupport::SetUp();
         openRepo();
         g_checks = 0;
-        readerId = repo.upsert(QStringLiteral("readers"), {},
-                               {{QStringLiteral("name"), str("كريم")}, {QStringLiteral("seal_no"), QStringLiteral("17")}});
+        readerId =
+            repo.upsert(QStringLiteral("readers"), {},
+                        {{QStringLiteral("name"), str("كريم")}, {QStringLiteral("seal_no"), QStringLiteral("17")}});
         repo.saveSettings({{QStringLiteral("reader_id"), readerId}, {QStringLiteral("reader_name"), str("كريم")}});
     }
 
@@ -192,8 +199,8 @@ TEST_F(Bills, DuplicatesWithinAHalfMonth)
         EXPECT_EQ(g_checks, c.serverCalls);
         const QList<models::RefusedBill> log = repo.refusedLog();
         if (c.duplicate) {
-            EXPECT_EQ(o.error, str("هذه القائمة مكررة ولا يمكن استلامها\nرقم الحساب ") + n1
-                                   + str(" مستلَم في هذا النصف من الشهر"));
+            EXPECT_EQ(o.error, str("هذه القائمة مكررة ولا يمكن استلامها\nرقم الحساب ") + n1 +
+                                   str(" مستلَم في هذا النصف من الشهر"));
             ASSERT_EQ(log.size(), 1);
             EXPECT_EQ(log.first().accountNo, n1);
             EXPECT_EQ(log.first().amount, 7000);
@@ -213,13 +220,18 @@ TEST_F(Bills, DuplicatesWithinAHalfMonth)
 TEST_F(Bills, EntryRefusals)
 {
     repo.upsert(QStringLiteral("account_ranges"), {},
-                {{QStringLiteral("prefix"), QStringLiteral("595555")}, {QStringLiteral("from_serial"), 0}, {QStringLiteral("to_serial"), 100}});
+                {{QStringLiteral("prefix"), QStringLiteral("595555")},
+                 {QStringLiteral("from_serial"), 0},
+                 {QStringLiteral("to_serial"), 100}});
     repo.upsert(QStringLiteral("account_ranges"), {},
-                {{QStringLiteral("prefix"), QStringLiteral("959555")}, {QStringLiteral("overruns"), 1},
-                 {QStringLiteral("from_serial"), 0}, {QStringLiteral("to_serial"), 100}});
+                {{QStringLiteral("prefix"), QStringLiteral("959555")},
+                 {QStringLiteral("overruns"), 1},
+                 {QStringLiteral("from_serial"), 0},
+                 {QStringLiteral("to_serial"), 100}});
     const QString reserved = acc("595555", 5);
-    repo.upsert(QStringLiteral("reserved_accounts"), {},
-                {{QStringLiteral("account_no"), reserved}, {QStringLiteral("reserved_on"), QStringLiteral("2026-01-01")}});
+    repo.upsert(
+        QStringLiteral("reserved_accounts"), {},
+        {{QStringLiteral("account_no"), reserved}, {QStringLiteral("reserved_on"), QStringLiteral("2026-01-01")}});
     const QString free = acc("595555", 6);
     const QString viol = acc("959555", 6);
     const QString bad = reserved.left(11) + QString::number((reserved.right(1).toInt() + 1) % 10);
@@ -243,7 +255,8 @@ TEST_F(Bills, EntryRefusals)
         {"violations account in the ordinary book", bill(viol),
          str("أنت في الأصولي — حوّل إلى التجاوزات أولاً\nالحساب ") + viol + str(" من التجاوزات (959)")},
         {"bad check digit", bill(bad), str("رقم الحساب غير صحيح\nتأكّد من أرقام الحساب ") + bad},
-        {"not in the registers", bill(outside), str("الحساب غير موجود\nالحساب ") + outside + str(" ليس في سجلات ح.ط لفرعك")},
+        {"not in the registers", bill(outside),
+         str("الحساب غير موجود\nالحساب ") + outside + str(" ليس في سجلات ح.ط لفرعك")},
         {"not reserved", bill(free), str("الحساب غير محجوز\nلا تُستلم قائمة الحساب ") + free + str(" لأنه غير محجوز")},
         {"no amount", bill(reserved, 0), str("اكتب المبلغ المستلم")},
         {"more than the printed total", with(bill(reserved, 6000), [](auto &b) { b.printedTotal = 5999; }),
@@ -280,7 +293,10 @@ TEST_F(Bills, StoredForm)
     EXPECT_EQ(stored.status, models::BillStatus::fresh);
     EXPECT_FALSE(stored.dayId.has_value());
     EXPECT_EQ(stored.takenAt, QDateTime::fromMSecsSinceEpoch(clock->nowMicros() / 1000));
-    EXPECT_TRUE(repo.queryOne(QStringLiteral("SELECT taken_at FROM bills")).value(QStringLiteral("taken_at")).toString().endsWith('Z'));
+    EXPECT_TRUE(repo.queryOne(QStringLiteral("SELECT taken_at FROM bills"))
+                    .value(QStringLiteral("taken_at"))
+                    .toString()
+                    .endsWith('Z'));
     EXPECT_EQ(repo.rememberedType(n1), AccountType::commercialHigh);
     EXPECT_EQ(repo.rememberedType(QStringLiteral("1")), std::nullopt);
 }
@@ -321,14 +337,21 @@ TEST_F(Bills, ReaderCorrections)
     };
     const Case cases[] = {
         {"nothing changed", {n1, 5000, false, PayKind::cash, AccountType::home}, {}, {}},
-        {"only the pay kind", {n1, 5000, false, PayKind::electronic, AccountType::home}, {},
+        {"only the pay kind",
+         {n1, 5000, false, PayKind::electronic, AccountType::home},
+         {},
          {{QStringLiteral("pay"), str("نقدي"), str("إلكتروني")}}},
-        {"amount, high-load type and instalment", {n1, 4000, true, PayKind::electronic, AccountType::commercialHigh}, {},
+        {"amount, high-load type and instalment",
+         {n1, 4000, true, PayKind::electronic, AccountType::commercialHigh},
+         {},
          {{QStringLiteral("amount"), QStringLiteral("5000"), QStringLiteral("4000")},
           {QStringLiteral("account_type"), str("منزلي"), str("تجاري أحمال عالية")},
           {QStringLiteral("partial"), str("كامل"), str("قسط")}}},
         {"no amount", {n1, 0, false, PayKind::cash, AccountType::home}, str("المبلغ غير صحيح"), {}},
-        {"bad number", {QStringLiteral("123"), 5000, false, PayKind::cash, AccountType::home}, str("رقم الحساب غير صحيح"), {}},
+        {"bad number",
+         {QStringLiteral("123"), 5000, false, PayKind::cash, AccountType::home},
+         str("رقم الحساب غير صحيح"),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,7 +374,9 @@ TEST_F(Bills, ReaderCorrections)
     // Another bill of this half-month already has the new number.
     const QString n2 = QStringLiteral("595555000024");
     added(bill(n2));
-    EXPECT_EQ(error([&] { repo.readerEditBill(b, {n2, 5000, false, PayKind::cash, AccountType::home}); }),
+    EXPECT_EQ(error([&] {
+                  repo.readerEditBill(b, {n2, 5000, false, PayKind::cash, AccountType::home});
+              }),
               str("هذه القائمة مكررة ولا يمكن استلامها\nرقم الحساب ") + n2 + str(" مستلَم في هذا النصف من الشهر"));
 
     // Deleting a corrected bill keeps its log rows.
@@ -365,7 +390,9 @@ TEST_F(Bills, ReaderCorrections)
     // Once sent, the reader neither corrects nor deletes.
     const Bill sent = repo.bills().first();
     repo.sendBills(false, PayKind::cash);
-    EXPECT_EQ(error([&] { repo.readerEditBill(sent, {n2, 1, false, PayKind::cash, AccountType::home}); }),
+    EXPECT_EQ(error([&] {
+                  repo.readerEditBill(sent, {n2, 1, false, PayKind::cash, AccountType::home});
+              }),
               str("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"));
     EXPECT_EQ(error([&] { repo.deleteBill(sent); }), str("أُرسلت القائمة إلى مدقق الحاسبة ولا تُحذف"));
 }
@@ -406,7 +433,8 @@ TEST_F(Bills, AuditRoad)
     added(second);
     const Bill unsent = repo.bills().first();
     EXPECT_EQ(error([&] { repo.setBillChecked(unsent, true); }), str("القائمة لم تُرسل بعد"));
-    EXPECT_EQ(error([&] { repo.editBill(unsent, n1, 5, QStringLiteral("a"), AccountType::home); }), str("القائمة لم تُرسل بعد"));
+    EXPECT_EQ(error([&] { repo.editBill(unsent, n1, 5, QStringLiteral("a"), AccountType::home); }),
+              str("القائمة لم تُرسل بعد"));
 
     const models::ReaderDay day = repo.sendBills(false, PayKind::cash).first();
     EXPECT_EQ(error([&] { repo.sendDayToCashbox(day); }), str("اضغط «تم التدقيق» أولاً"));
@@ -503,8 +531,7 @@ TEST_F(Bills, ReceivingRefusals)
         QString error;
     };
     const Case cases[] = {
-        {"today's sheet ready", "ready", true,
-         str("كشف اليوم في الجباية اليومية جاهز للترحيل — ألغِ التجهيز أولاً")},
+        {"today's sheet ready", "ready", true, str("كشف اليوم في الجباية اليومية جاهز للترحيل — ألغِ التجهيز أولاً")},
         {"today's sheet transferred", "transferred", true,
          str("كشف اليوم في الجباية اليومية مُرحّل — رُحّل كشف اليوم ولا يُضاف إليه شيء، استلم الكشف في يوم لاحق")},
         {"reader not listed", nullptr, false, str("قارئ المقياس غير موجود في قائمة الفرع")},
@@ -513,13 +540,14 @@ TEST_F(Bills, ReceivingRefusals)
         SCOPED_TRACE(c.name);
         repo.exec(QStringLiteral("DELETE FROM sheets"));
         if (c.sheetStatus)
-            repo.upsert(QStringLiteral("sheets"), {},
-                        {{QStringLiteral("channel"), QStringLiteral("cash")},
-                         {QStringLiteral("date"), today},
-                         {QStringLiteral("status"), QString::fromLatin1(c.sheetStatus)},
-                         {QStringLiteral("transfer_id"),
-                          QString::fromLatin1(c.sheetStatus) == QLatin1String("transferred") ? QVariant(QStringLiteral("t1"))
-                                                                                              : QVariant()}});
+            repo.upsert(
+                QStringLiteral("sheets"), {},
+                {{QStringLiteral("channel"), QStringLiteral("cash")},
+                 {QStringLiteral("date"), today},
+                 {QStringLiteral("status"), QString::fromLatin1(c.sheetStatus)},
+                 {QStringLiteral("transfer_id"), QString::fromLatin1(c.sheetStatus) == QLatin1String("transferred")
+                                                     ? QVariant(QStringLiteral("t1"))
+                                                     : QVariant()}});
         if (!c.readerListed)
             repo.exec(QStringLiteral("UPDATE readers SET id = 'other'"));
         const qint64 sheets = repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"));
@@ -547,10 +575,9 @@ TEST_F(Bills, QueriesByLocalDayYearAndMonth)
         int y, m, d, h;
         const char *account;
     } taken[] = {
-        {2025, 12, 31, 23, "595555000016"}, // 20:00 UTC, still 2025
-        {2026, 1, 1, 1, "595555000024"},    // 22:00 UTC on 31 Dec, but local 2026
-        {2026, 3, 4, 23, "595555000032"},
-        {2026, 3, 5, 0, "595555000040"},    // 21:00 UTC on the 4th, local 5th
+        {2025, 12, 31, 23, "595555000016"},                                  // 20:00 UTC, still 2025
+        {2026, 1, 1, 1, "595555000024"},                                     // 22:00 UTC on 31 Dec, but local 2026
+        {2026, 3, 4, 23, "595555000032"},   {2026, 3, 5, 0, "595555000040"}, // 21:00 UTC on the 4th, local 5th
         {2026, 3, 5, 22, "595555000057"},
     };
     for (const auto &t : taken) {
@@ -586,8 +613,8 @@ TEST_F(Bills, QueriesByLocalDayYearAndMonth)
     QStringList dates;
     for (const models::ReaderDay &d : sent)
         dates << d.date;
-    EXPECT_EQ(dates, (QStringList{QStringLiteral("2026-03-05"), QStringLiteral("2026-03-04"), QStringLiteral("2026-01-01"),
-                                  QStringLiteral("2025-12-31")}));
+    EXPECT_EQ(dates, (QStringList{QStringLiteral("2026-03-05"), QStringLiteral("2026-03-04"),
+                                  QStringLiteral("2026-01-01"), QStringLiteral("2025-12-31")}));
     Repo::DayFilter f;
     f.readerId = readerId;
     f.date = QStringLiteral("2026-03-05");

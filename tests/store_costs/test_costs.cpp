@@ -10,9 +10,15 @@ using models::TransferScope;
 
 namespace {
 
-QString str(const char *s) { return QString::fromUtf8(s); }
+QString str(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-QString acc(const char *prefix, int serial) { return reservation_book::accountOf(QString::fromLatin1(prefix), serial); }
+QString acc(const char *prefix, int serial)
+{
+    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
+}
 
 // Arabic-Indic digits of a Latin text, with hyphens every four digits.
 QString typedArabic(const QString &latin)
@@ -82,7 +88,10 @@ protected:
             in.parts = {{models::CostPart::labor, 5000}};
         return in;
     }
-    Rows reservations() { return repo.query(QStringLiteral("SELECT * FROM reserved_accounts ORDER BY created_at, rowid")); }
+    Rows reservations()
+    {
+        return repo.query(QStringLiteral("SELECT * FROM reserved_accounts ORDER BY created_at, rowid"));
+    }
     Row costRow(const QString &id) { return repo.queryOne(QStringLiteral("SELECT * FROM costs WHERE id = ?"), {id}); }
     QString error(const std::function<void()> &f)
     {
@@ -112,8 +121,8 @@ TEST_F(Costs, SaveRulesAndMessages)
         const char *name;
         Repo::CostInput in;
         bool bookingRequired;
-        QString error;       // empty: saved
-        int newReservations; // rows added to reserved_accounts
+        QString error;         // empty: saved
+        int newReservations;   // rows added to reserved_accounts
         QString linkedBooking; // a booking whose cost_id must now be the cost
     };
     auto with = [](Repo::CostInput in, auto change) {
@@ -125,35 +134,77 @@ TEST_F(Costs, SaveRulesAndMessages)
     const Case cases[] = {
         {"new meter on a free account reserves it", cost(1, free), false, {}, 1, {}},
         {"new meter on a pending booking takes it over", cost(1, booked), false, {}, 0, booked},
-        {"new meter on a reserved account", cost(1, taken), false,
-         str("الحساب ") + taken + str(" محجوز مسبقاً") + QStringLiteral("\n") + str("«") + label1 + str("» لحساب غير محجوز فقط"), 0, {}},
-        {"new meter on a used booking", cost(1, used), false,
-         str("الحساب ") + used + str(" محجوز مسبقاً") + QStringLiteral("\n") + str("«") + label1 + str("» لحساب غير محجوز فقط"), 0, {}},
-        {"booking desk in force, account free", cost(1, free), true,
-         str("شعبة الحجز فعّالة في فرعك") + QStringLiteral("\n") + str("الكلفة على حساب حجزته الشعبة فقط — الحساب ") + free
-             + str(" لم يُحجز منها"),
-         0, {}},
+        {"new meter on a reserved account",
+         cost(1, taken),
+         false,
+         str("الحساب ") + taken + str(" محجوز مسبقاً") + QStringLiteral("\n") + str("«") + label1 +
+             str("» لحساب غير محجوز فقط"),
+         0,
+         {}},
+        {"new meter on a used booking",
+         cost(1, used),
+         false,
+         str("الحساب ") + used + str(" محجوز مسبقاً") + QStringLiteral("\n") + str("«") + label1 +
+             str("» لحساب غير محجوز فقط"),
+         0,
+         {}},
+        {"booking desk in force, account free",
+         cost(1, free),
+         true,
+         str("شعبة الحجز فعّالة في فرعك") + QStringLiteral("\n") + str("الكلفة على حساب حجزته الشعبة فقط — الحساب ") +
+             free + str(" لم يُحجز منها"),
+         0,
+         {}},
         {"booking desk in force, account booked", cost(1, booked), true, {}, 0, booked},
-        {"rename on an unreserved account", cost(5, free), false,
-         str("الحساب ") + free + str(" غير محجوز") + QStringLiteral("\n") + str("«") + label5 + str("» لحساب محجوز فقط"), 0, {}},
+        {"rename on an unreserved account",
+         cost(5, free),
+         false,
+         str("الحساب ") + free + str(" غير محجوز") + QStringLiteral("\n") + str("«") + label5 +
+             str("» لحساب محجوز فقط"),
+         0,
+         {}},
         {"rename on a reserved account", cost(5, taken), false, {}, 0, {}},
-        {"meter swap on an unreserved account", with(cost(1, free), [](auto &c) { c.meterSwap = true; }), false,
-         str("الحساب ") + free + str(" غير محجوز") + QStringLiteral("\n") + str("إبدال المقياس لحساب محجوز فقط"), 0, {}},
+        {"meter swap on an unreserved account",
+         with(cost(1, free), [](auto &c) { c.meterSwap = true; }),
+         false,
+         str("الحساب ") + free + str(" غير محجوز") + QStringLiteral("\n") + str("إبدال المقياس لحساب محجوز فقط"),
+         0,
+         {}},
         {"cost difference on any registered account", cost(10, free), false, {}, 0, {}},
         {"cost difference links a pending booking", cost(10, booked), false, {}, 0, booked},
-        {"cost difference with a negative part", with(cost(10, free), [](auto &c) { c.parts[models::CostPart::meter] = -1; }),
-         false, str("المبلغ غير صحيح"), 0, {}},
-        {"cost difference of nothing", with(cost(10, free), [](auto &c) { c.parts.clear(); }), false,
-         str("اكتب مبلغ الفرق في حقله"), 0, {}},
+        {"cost difference with a negative part",
+         with(cost(10, free), [](auto &c) { c.parts[models::CostPart::meter] = -1; }),
+         false,
+         str("المبلغ غير صحيح"),
+         0,
+         {}},
+        {"cost difference of nothing",
+         with(cost(10, free), [](auto &c) { c.parts.clear(); }),
+         false,
+         str("اكتب مبلغ الفرق في حقله"),
+         0,
+         {}},
         {"empty number with registers loaded", cost(1, {}), false, str("اكتب رقم الحساب"), 0, {}},
         {"bad check digit", cost(1, bad), false, str("رقم الحساب غير صحيح — تأكّد من أرقامه"), 0, {}},
         {"eleven digits", cost(1, free.left(11)), false, str("رقم الحساب غير صحيح — تأكّد من أرقامه"), 0, {}},
-        {"outside the registers", cost(1, outside), false, str("الحساب ") + outside + str(" غير موجود في سجلات ح.ط لفرعك"), 0,
+        {"outside the registers",
+         cost(1, outside),
+         false,
+         str("الحساب ") + outside + str(" غير موجود في سجلات ح.ط لفرعك"),
+         0,
          {}},
-        {"violations account in an ordinary book", cost(1, viol), false,
-         str("الحساب ") + viol + str(" من التجاوزات (959)") + QStringLiteral("\n") + str("تُسجَّل كلفته في كلف التجاوزات"), 0, {}},
-        {"ordinary account in a violations book", cost(1, free, TransferScope::eOverruns), false,
-         str("الحساب ") + free + str(" أصولي (59)") + QStringLiteral("\n") + str("تُسجَّل كلفته في الكلف الأصولية لا في كلف التجاوزات"), 0,
+        {"violations account in an ordinary book",
+         cost(1, viol),
+         false,
+         str("الحساب ") + viol + str(" من التجاوزات (959)") + QStringLiteral("\n") + str("تُسجَّل كلفته في كلف التجاوزات"),
+         0,
+         {}},
+        {"ordinary account in a violations book",
+         cost(1, free, TransferScope::eOverruns),
+         false,
+         str("الحساب ") + free + str(" أصولي (59)") + QStringLiteral("\n") +
+             str("تُسجَّل كلفته في الكلف الأصولية لا في كلف التجاوزات"),
+         0,
          {}},
         {"violations account in its own book", cost(1, viol, TransferScope::overruns), false, {}, 1, {}},
         {"typed in Arabic-Indic digits with hyphens", cost(1, typedArabic(free)), false, {}, 1, {}},
@@ -196,8 +247,8 @@ TEST_F(Costs, SaveRulesAndMessages)
             EXPECT_EQ(r.value(QStringLiteral("holder")).toString(), str("علي"));
             EXPECT_EQ(r.value(QStringLiteral("reserved_on")).toString(), QStringLiteral("2026-03-05"));
         }
-        const Row link = repo.queryOne(QStringLiteral("SELECT * FROM reserved_accounts WHERE account_no = ? AND source = 'book'"),
-                                       {booked});
+        const Row link = repo.queryOne(
+            QStringLiteral("SELECT * FROM reserved_accounts WHERE account_no = ? AND source = 'book'"), {booked});
         if (!c.linkedBooking.isEmpty()) {
             EXPECT_EQ(link.value(QStringLiteral("cost_id")).toString(), id);
             EXPECT_EQ(link.value(QStringLiteral("reserved_on")).toString(), QStringLiteral("2026-03-05"));
@@ -240,8 +291,7 @@ TEST_F(Costs, WithoutRegistersAnyNumberSaves)
     // on "59" it is the wrong system.
     range("595555", false, 0, 100);
     EXPECT_EQ(error([&] { repo.saveCost(cost(1, acc("959555", 4), TransferScope::overruns)); }), QString());
-    EXPECT_EQ(repo.accountState(acc("595555", 4), true),
-              models::AccountState{models::AccountRefusal::wrongSystem});
+    EXPECT_EQ(repo.accountState(acc("595555", 4), true), models::AccountState{models::AccountRefusal::wrongSystem});
 }
 
 TEST_F(Costs, EditingKeepsItsOwnReservation)
@@ -344,7 +394,8 @@ TEST_F(Costs, DeleteDecidesOnTheStoredRow)
     repo.deleteCost(onScreen);
     EXPECT_EQ(spy.count(), 1);
     EXPECT_TRUE(costRow(id).isEmpty());
-    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'costs' AND row_id = ?"), {id}), 1);
+    EXPECT_EQ(
+        repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'costs' AND row_id = ?"), {id}), 1);
     // The account stays reserved.
     EXPECT_EQ(reservations().size(), 1);
     // Gone meanwhile: said so, not reported as done.
@@ -379,15 +430,18 @@ TEST_F(Costs, ReadyMarksOnlyFreeCostsOutsideSheets)
 
     // The scope's lists: transferred, untransferred, all, with the transfer's date.
     repo.upsert(QStringLiteral("transfers"), {}, {{QStringLiteral("date"), QStringLiteral("2026-03-06")}});
-    const QString tid = repo.queryOne(QStringLiteral("SELECT id FROM transfers")).value(QStringLiteral("id")).toString();
+    const QString tid =
+        repo.queryOne(QStringLiteral("SELECT id FROM transfers")).value(QStringLiteral("id")).toString();
     repo.exec(QStringLiteral("UPDATE costs SET transfer_id = ? WHERE id = ?"), {tid, b});
     EXPECT_EQ(repo.costs(TransferScope::cash).size(), 2);
     ASSERT_EQ(repo.costs(TransferScope::cash, true).size(), 1);
     EXPECT_EQ(repo.costs(TransferScope::cash, true).first().transferDate, QStringLiteral("2026-03-06"));
     EXPECT_EQ(repo.costs(TransferScope::cash, false).first().id, a);
     EXPECT_TRUE(repo.costs(TransferScope::overruns).isEmpty());
-    EXPECT_EQ(repo.rangeCosts(QStringLiteral("2026-03-06"), QStringLiteral("2026-03-06"), TransferScope::cash).size(), 1);
-    EXPECT_TRUE(repo.rangeCosts(QStringLiteral("2026-03-07"), QStringLiteral("2026-03-31"), TransferScope::cash).isEmpty());
+    EXPECT_EQ(repo.rangeCosts(QStringLiteral("2026-03-06"), QStringLiteral("2026-03-06"), TransferScope::cash).size(),
+              1);
+    EXPECT_TRUE(
+        repo.rangeCosts(QStringLiteral("2026-03-07"), QStringLiteral("2026-03-31"), TransferScope::cash).isEmpty());
 }
 
 TEST_F(Costs, ReservationListsAndBooks)
@@ -402,7 +456,8 @@ TEST_F(Costs, ReservationListsAndBooks)
     reservation(acc("595555", 4), "cost", QStringLiteral("c5"), "2026-04-01");
 
     QStringList listed;
-    for (const models::ReservedAccount &r : repo.newReservations(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), false))
+    for (const models::ReservedAccount &r :
+         repo.newReservations(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), false))
         listed << r.accountNo;
     EXPECT_EQ(listed, (QStringList{acc("595555", 1), acc("595555", 3)}));
 
@@ -410,8 +465,8 @@ TEST_F(Costs, ReservationListsAndBooks)
     ASSERT_EQ(pending.size(), 1);
     EXPECT_EQ(pending.first().value(QStringLiteral("account_no")).toString(), acc("595555", 2));
 
-    EXPECT_EQ(repo.bookRegisters(), (QList<std::pair<QString, bool>>{{QStringLiteral("595555"), false},
-                                                                      {QStringLiteral("959555"), true}}));
+    EXPECT_EQ(repo.bookRegisters(),
+              (QList<std::pair<QString, bool>>{{QStringLiteral("595555"), false}, {QStringLiteral("959555"), true}}));
 
     const RegisterBook book = repo.registerBook(QStringLiteral("595555"), false);
     EXPECT_EQ(book.from(), 0);

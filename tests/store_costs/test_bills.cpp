@@ -561,6 +561,19 @@ TEST_F(Bills, ReceivingRefusals)
             repo.exec(QStringLiteral("UPDATE readers SET id = ?"), {readerId});
     }
 
+    // The reader's row vanishes just as it is updated (as if a pull had
+    // deleted it): the receipt fails with a message and changes nothing.
+    repo.exec(QStringLiteral("DELETE FROM sheets"));
+    const models::ReaderDay other = dayInCashbox(5, {{QStringLiteral("595555000032"), 300}});
+    at(2026, 3, 6);
+    repo.receiveDay(day);
+    repo.exec(
+        QStringLiteral("CREATE TEMP TRIGGER vanish BEFORE UPDATE ON reader_rows BEGIN SELECT RAISE(IGNORE); END"));
+    EXPECT_EQ(error([&] { repo.receiveDay(other); }), str("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
+    repo.exec(QStringLiteral("DROP TRIGGER vanish"));
+    EXPECT_EQ(repo.readerDay(other.id).status, DayStatus::cashbox);
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT home_amount FROM reader_rows")), 1000);
+
     at(2026, 3, 7);
     added(bill(QStringLiteral("595555000024"), 10));
     const models::ReaderDay sentOnly = repo.sendBills(false, PayKind::cash).first();

@@ -1,5 +1,7 @@
 #include "sql_world.h"
 
+#include "backend_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,9 +30,14 @@ long long Outcome::number(int row, int col) const
 
 std::string connectionString()
 {
+    // VARNOD_TEST_PG points the tests at a database of one's own (migrations
+    // applied on the auth shim); otherwise the shared throw-away cluster.
     if (const char *dsn = std::getenv("VARNOD_TEST_PG"))
         return dsn;
-    throw std::runtime_error("no test cluster");
+    testing_support::LocalBackend &backend = testing_support::LocalBackend::instance();
+    if (!backend.ok())
+        throw std::runtime_error("backend did not start: " + backend.error().toStdString());
+    return backend.serviceConnection().toStdString();
 }
 
 std::string stateOf(const std::string &message)

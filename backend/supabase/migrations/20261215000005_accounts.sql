@@ -332,6 +332,10 @@ begin
   return private.refusal(400, 'إجراء غير معروف');
 end $$;
 
-revoke execute on all functions in schema private from public, anon;
-revoke execute on function private.accounts_entry(uuid, jsonb) from authenticated;
+-- Helpers of the policies are the only private functions a caller may run;
+-- the entry is for the service role alone.
+revoke execute on all functions in schema private from public, anon, authenticated, service_role;
+grant execute on function private.role_of_caller(), private.branch_of_caller(), private.reader_of_caller(),
+  private.gov_of_caller(), private.visible_branches(), private.manages_branch(text), private.reveal_code(bytea)
+  to authenticated;
 grant execute on function private.accounts_entry(uuid, jsonb) to service_role;

@@ -125,7 +125,7 @@ language sql stable security definer set search_path = '' as $$
   end
 $$;
 
-create function private.accounts_entry(caller uuid, body jsonb) returns jsonb
+create function private.accounts_action(caller uuid, body jsonb) returns jsonb
 language plpgsql volatile security definer set search_path = '' as $$
 declare
   action text;
@@ -330,6 +330,20 @@ begin
   end if;
 
   return private.refusal(400, 'إجراء غير معروف');
+end $$;
+
+-- The entry: an action either completes or leaves nothing behind, and a
+-- failure of the server's own making still answers in the reply's shape.
+create function private.accounts_entry(caller uuid, body jsonb) returns jsonb
+language plpgsql volatile security definer set search_path = '' as $$
+begin
+  return private.accounts_action(caller, body);
+exception
+  when raise_exception then
+    return private.refusal(500, sqlerrm);
+  when unique_violation then
+    -- two requests made the same account at once; the other one won
+    return private.refusal(409, 'تعذّر إنشاء الحساب — أعد المحاولة');
 end $$;
 
 -- Helpers of the policies are the only private functions a caller may run;

@@ -202,7 +202,16 @@ TEST(Accounts, ADisabledAccountKeepsOnlyItsOwnRow)
 {
     const World &w = world();
     Tx tx;
+    // a device of the branch holds a session
+    tx.becomeSuperuser();
+    ASSERT_TRUE(tx.run("with s as (insert into auth.sessions (user_id) values ($1::uuid) returning id, user_id) "
+                       "insert into auth.refresh_tokens (token_hash, user_id, session_id) select 'h-a2', user_id, id from s",
+                       w.branchA2.id)
+                    .ok);
     ASSERT_EQ(entry(tx, w.adminM, accountBody("set_disabled", w.branchA2, R"(,"disabled":true)")).status, 200);
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select count(*) from auth.sessions where user_id = $1::uuid", w.branchA2.id).number(), 0);
+    EXPECT_EQ(tx.run("select count(*) from auth.refresh_tokens where token_hash = 'h-a2'").number(), 0);
     tx.become(w.branchA2);
     EXPECT_EQ(tx.run("select count(*) from public.accounts").number(), 1);
     EXPECT_EQ(tx.run("select disabled from public.accounts").text(), "t");

@@ -267,6 +267,9 @@ begin
     if jsonb_typeof(body->'disabled') is distinct from 'boolean' then
       return private.refusal(400, 'طلب غير صالح');
     end if;
+    -- The auth user stays able to sign in: the device must read its own
+    -- row to tell the user that the account is stopped. Everything else is
+    -- closed to it by the policies.
     update public.accounts set disabled = (body->>'disabled')::boolean where id = target.id;
     if (body->>'disabled')::boolean then
       perform private.end_sessions(target.id);

@@ -167,6 +167,15 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
     tx.becomeSuperuser();
     EXPECT_EQ(tx.run("select count(*) from public.accounts").number(), 1);
 
+    // the server may name the first department's governorate
+    tx.run("truncate public.accounts cascade");
+    tx.run("delete from auth.users");
+    tx.run("insert into private.config (key, value) values ('bootstrap_governorate', $1)", std::string(kGovB));
+    Reply configured = entry(tx, Who{"anon", ""}, R"({"action":"bootstrap"})");
+    ASSERT_EQ(configured.status, 200) << configured.error;
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select governorate from public.accounts where username = $1", configured.username).text(), kGovB);
+
     // without a sign-in domain nothing is created, and the reply says why
     tx.run("truncate public.accounts cascade");
     tx.run("delete from auth.users");

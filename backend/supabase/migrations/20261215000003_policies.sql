@@ -179,7 +179,8 @@ create policy insert_notices on public.notices for insert to authenticated with 
 create policy update_notices on public.notices for update to authenticated
   using ((select private.role_of_caller()) in ('director', 'sysadmin') or ((select private.role_of_caller()) = 'admin' and governorate = (select private.gov_of_caller())))
   with check ((select private.role_of_caller()) in ('director', 'sysadmin') or ((select private.role_of_caller()) = 'admin' and governorate = (select private.gov_of_caller())));
-grant select, insert (id, branch_id, title, body, kind, overruns, follows), update (deleted) on public.notices to authenticated;
+-- follows is written by the escalation alone
+grant select, insert (id, branch_id, title, body, kind, overruns), update (deleted) on public.notices to authenticated;
 
 create policy read_notice_reads on public.notice_reads for select to authenticated using (
   (select private.role_of_caller()) in ('director', 'sysadmin')

@@ -155,7 +155,10 @@ begin
     if exists (select 1 from public.accounts where role = 'admin') then
       return private.refusal(409, 'النظام مهيّأ مسبقاً — يوجد حساب أدمن');
     end if;
-    v_gov := btrim(coalesce(body->>'governorate', ''));
+    -- the first department's governorate: the request's, else the server's
+    -- configured one, else none
+    v_gov := coalesce(nullif(btrim(coalesce(body->>'governorate', '')), ''),
+                      (select btrim(c.value) from private.config c where c.key = 'bootstrap_governorate'), '');
     creds := private.create_account('admin', null, v_gov, null);
     return private.reply(200, creds - 'id');
   end if;

@@ -50,7 +50,7 @@ bool passwordIs(Tx &tx, const std::string &username, const std::string &code)
     tx.becomeSuperuser();
     return tx.run("select encrypted_password = extensions.crypt($2, encrypted_password) from auth.users "
                   "where email = lower($1) || '@' || $3",
-                  username, code, std::string(kDomain))
+                  username, code, domain())
                .text()
         == "t";
 }
@@ -147,7 +147,7 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
     tx.becomeSuperuser();
     Outcome user = tx.run("select u.id = a.id, u.aud, u.role, u.email_confirmed_at is not null, a.role, a.disabled "
                           "from auth.users u join public.accounts a on a.username = $1 where u.email = lower($1) || '@' || $2",
-                          first.username, std::string(kDomain));
+                          first.username, domain());
     ASSERT_EQ(user.rows.size(), 1u);
     EXPECT_EQ(user.text(0, 0), "t");
     EXPECT_EQ(user.text(0, 1), "authenticated");

@@ -11,7 +11,6 @@ namespace sqlworld {
 
 const char *const kGovM = "ميسان";
 const char *const kGovB = "البصرة";
-const char *const kDomain = "branches.test";
 const char *const kCodesKey = "test-codes-key-1";
 
 std::string Outcome::text(int row, int col) const
@@ -46,6 +45,14 @@ std::string stateOf(const std::string &message)
     if (at == std::string::npos || message.size() < at + 8 || message[at + 8] != ':')
         return {};
     return message.substr(at + 3, 5);
+}
+
+std::string domain()
+{
+    // the stand-in's own domain, so that its sign-in finds these accounts
+    if (std::getenv("VARNOD_TEST_PG"))
+        return "branches.test";
+    return testing_support::LocalBackend::instance().signinDomain().toStdString();
 }
 
 Tx::Tx()
@@ -91,7 +98,7 @@ Outcome Tx::entry(const std::string &callerId, const std::string &body, bool wit
     m_work->exec_params("select set_config('request.jwt.claims', '', true)");
     m_work->exec("set local role service_role");
     m_work->exec_params("select set_config('app.signin_domain', $1, true), set_config('app.codes_key', $2, true)",
-                        std::string(kDomain), std::string(withKey ? kCodesKey : ""));
+                        domain(), std::string(withKey ? kCodesKey : ""));
     if (callerId.empty())
         return run("select private.accounts_entry(null, $1::jsonb)::text", body);
     return run("select private.accounts_entry($1::uuid, $2::jsonb)::text", callerId, body);

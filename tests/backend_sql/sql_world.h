@@ -106,7 +106,8 @@ std::vector<Who> everyone();
 
 extern const char *const kGovM; // the first admin's governorate
 extern const char *const kGovB;
-extern const char *const kDomain;
+// The sign-in domain of the accounts made here.
+std::string domain();
 extern const char *const kCodesKey;
 
 } // namespace sqlworld

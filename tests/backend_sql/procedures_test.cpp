@@ -405,11 +405,23 @@ TEST(Procedures, RegisterUploadsReplaceRangesAndReserveTakenAccounts)
               "123456:0-49,123457:5-5");
     EXPECT_EQ(call(tx, w.bookerA1, "select source || ':' || account_no from public.reserved_accounts"), "upload:123456000016");
 
+    // a register of its own is not wiped by another file's stray numbers
+    call(tx, w.sysadmin, "select public.upload_register('" + w.branchIdA1
+             + "', 0, 'b.xlsx', '[{\"prefix\": \"123457\", \"from\": 0, \"to\": 20, \"stray\": false}]', '[]')");
+    call(tx, w.sysadmin, "select public.upload_register('" + w.branchIdA1
+             + "', 0, 'a.xlsx', '[{\"prefix\": \"123456\", \"from\": 0, \"to\": 49, \"stray\": false}, "
+               "{\"prefix\": \"123457\", \"from\": 7, \"to\": 7, \"stray\": true}, "
+               "{\"prefix\": \"123457\", \"from\": 30, \"to\": 30, \"stray\": true}]', '[]')");
+    EXPECT_EQ(call(tx, w.readerA1, "select string_agg(prefix || ':' || from_serial || '-' || to_serial, ',' "
+                                   "order by prefix, from_serial) from public.account_ranges where not deleted"),
+              "123456:0-49,123457:0-20,123457:30-30");
+
     const std::string report = "select public.upload_reserved('" + w.branchIdA1
         + "', 0, '01.xlsx', '[\"123456000107\", \"999999000010\", \"123456000107\", \"123456000016\"]')";
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, report)),
               json(tx, "{\"listed\": 3, \"reserved_new\": 1, \"inside\": 2, \"outside\": 1, \"outside_sample\": [\"999999000010\"]}"));
-    EXPECT_EQ(call(tx, w.sysadmin, "select count(*) || ':' || string_agg(kind, ',' order by created_at) from public.account_uploads"),
-              "3:register,register,report");
+    EXPECT_EQ(call(tx, w.sysadmin, "select count(*) filter (where kind = 'register') || ':' || count(*) filter (where kind = 'report') "
+                                   "from public.account_uploads"),
+              "4:1");
     EXPECT_EQ(call(tx, w.adminM, "select count(*) from public.account_uploads"), "0");
 }

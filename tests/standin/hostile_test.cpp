@@ -30,7 +30,7 @@ TEST_F(HostileTest, InjectionAttemptsAreRefusedWithNoEffect)
         {"GET", "/rest/v1/" + enc("st_rows\"; DROP TABLE st_canary; --"), {}, 404},
         {"GET", "/rest/v1/" + enc("auth.users"), {}, 404},
         {"GET", "/rest/v1/pg_authid", {}, 404},
-        {"GET", "/rest/v1/st_stamp?select=last", {}, 403}, // exists, but no grant
+        {"GET", "/rest/v1/st_secret?select=x", {}, 403}, // exists, but no grant
         {"GET", "/rest/v1/st_rows?select=" + enc("id;DROP TABLE st_canary"), {}, 400},
         {"GET", "/rest/v1/st_rows?select=" + enc("id,\"amount\""), {}, 400},
         {"GET", "/rest/v1/st_rows?select=" + enc("id,(SELECT 1)"), {}, 400},

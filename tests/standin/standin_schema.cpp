@@ -16,14 +16,25 @@ CREATE TABLE st_rows (id text PRIMARY KEY, branch_id uuid, account_no text, amou
                       updated_at text, deleted boolean NOT NULL DEFAULT false, server_at timestamptz);
 CREATE UNIQUE INDEX st_rows_live_account ON st_rows (account_no) WHERE NOT deleted;
 CREATE TABLE st_canary (id int PRIMARY KEY);
+CREATE TABLE st_secret (x int);
+REVOKE ALL ON st_secret FROM anon, authenticated;
 INSERT INTO st_canary VALUES (1);
 
-CREATE TABLE st_stamp (last timestamptz NOT NULL);
-INSERT INTO st_stamp VALUES ('-infinity');
-REVOKE ALL ON st_stamp FROM anon, authenticated;
+-- Writers of the table queue on a lock held to commit, so stamps rise in
+-- commit order; within a transaction the last stamp is kept in a local
+-- setting instead of a counter row (updating one row per inserted row costs
+-- quadratic time in a 500-row statement).
 CREATE FUNCTION st_stamp_row() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER SET search_path = public AS $$
+DECLARE
+  last timestamptz;
 BEGIN
-  UPDATE st_stamp SET last = greatest(clock_timestamp(), last + interval '1 microsecond') RETURNING last INTO NEW.server_at;
+  PERFORM pg_advisory_xact_lock('public.st_rows'::regclass::oid::bigint);
+  last := nullif(current_setting('stamp.st_rows', true), '')::timestamptz;
+  IF last IS NULL THEN
+    SELECT max(server_at) INTO last FROM st_rows;
+  END IF;
+  NEW.server_at := greatest(clock_timestamp(), last + interval '1 microsecond');
+  PERFORM set_config('stamp.st_rows', NEW.server_at::text, true);
   RETURN NEW;
 END $$;
 CREATE TRIGGER st_rows_stamp BEFORE INSERT OR UPDATE ON st_rows FOR EACH ROW EXECUTE FUNCTION st_stamp_row();

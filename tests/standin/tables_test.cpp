@@ -107,7 +107,7 @@ TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
         QStringList seen;
         QString last;
         for (int page = 0; page < 200; ++page) {
-            QString path = QStringLiteral("/rest/v1/st_rows?select=*&order=server_at.asc&limit=%1").arg(pageSize);
+            QString path = QStringLiteral("/rest/v1/st_rows?select=*&id=like.p*&order=server_at.asc&limit=%1").arg(pageSize);
             if (!last.isEmpty())
                 path += "&server_at=gt." + enc(last);
             const HttpReply r = httpCall("GET", path, as(token2));
@@ -124,16 +124,16 @@ TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
         QStringList expected;
         for (int i = 0; i < 500; ++i)
             expected << QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
-        EXPECT_EQ(seen, expected) << "pages of " << pageSize; // in upload order, none twice, none missing
+        EXPECT_EQ(seen.join(",").toStdString(), expected.join(",").toStdString()) << "pages of " << pageSize; // in upload order, none twice, none missing
     }
 
     // Range paging with its Content-Range.
-    HttpReply r = httpCall("GET", "/rest/v1/st_rows?select=id&order=id.asc", as(token2, {{"Range", "100-199"}, {"Prefer", "count=exact"}}));
+    HttpReply r = httpCall("GET", "/rest/v1/st_rows?select=id&id=like.p*&order=id.asc", as(token2, {{"Range", "100-199"}, {"Prefer", "count=exact"}}));
     EXPECT_EQ(r.status, 206);
     EXPECT_EQ(rows(r).size(), 100);
     EXPECT_EQ(rows(r).first().toObject().value("id").toString(), "p100");
     EXPECT_EQ(r.header("Content-Range"), "100-199/500");
-    r = httpCall("GET", "/rest/v1/st_rows?select=id&order=id.desc&limit=1000&offset=495", as(token2));
+    r = httpCall("GET", "/rest/v1/st_rows?select=id&id=like.p*&order=id.desc&limit=1000&offset=495", as(token2));
     EXPECT_EQ(r.header("Content-Range"), "495-499/*");
     EXPECT_EQ(rows(r).last().toObject().value("id").toString(), "p000");
 }
@@ -182,7 +182,7 @@ TEST_F(TablesTest, FiltersAndOrders)
     QStringList order;
     for (const QJsonValue &v : rows(ordered))
         order << v.toObject().value("id").toString();
-    EXPECT_EQ(order, (QStringList{"f4", "f5", "f1", "f2", "f3"}));
+    EXPECT_EQ(order.join(",").toStdString(), "f4,f5,f1,f2,f3");
 }
 
 TEST_F(TablesTest, SingleObjectAskedForNeedsExactlyOneRow)

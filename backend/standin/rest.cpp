@@ -543,15 +543,17 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
                     throw ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("All object keys must match"));
             cols = bodyColumns(t, first);
         }
+        // Checked whether or not it is used, so that a bad name never passes.
+        QStringList onConflict;
+        if (hasQueryKey(req, QStringLiteral("on_conflict")))
+            for (const QString &c : queryValue(req, QStringLiteral("on_conflict")).split(QLatin1Char(',')))
+                onConflict << quoteName(requireColumn(t, c.trimmed()).name);
         QString conflict;
         const bool merge = prefer.contains(QStringLiteral("resolution=merge-duplicates"));
         const bool ignore = prefer.contains(QStringLiteral("resolution=ignore-duplicates"));
         if (merge || ignore) {
-            QStringList target;
-            if (hasQueryKey(req, QStringLiteral("on_conflict"))) {
-                for (const QString &c : queryValue(req, QStringLiteral("on_conflict")).split(QLatin1Char(',')))
-                    target << quoteName(requireColumn(t, c.trimmed()).name);
-            } else {
+            QStringList target = onConflict;
+            if (target.isEmpty()) {
                 for (const QString &c : t.primaryKey)
                     target << quoteName(c);
             }

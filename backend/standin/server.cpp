@@ -246,7 +246,11 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
             m_conn.reset();
             return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
         } catch (const pqxx::sql_error &e) {
-            return fromSqlError(e.what(), e.sqlstate(), authenticated).reply();
+            std::string state = e.sqlstate();
+            // libpqxx 6 drops the state of this one refusal.
+            if (state.empty() && dynamic_cast<const pqxx::insufficient_privilege *>(&e))
+                state = "42501";
+            return fromSqlError(e.what(), state, authenticated).reply();
         }
     }
 }
@@ -258,17 +262,16 @@ Reply Server::dispatch(const QHttpServerRequest &request)
     const auto query = queryPairs(request.url());
     const QString issuer = m_baseUrl + QStringLiteral("/auth/v1");
 
+    // The gateway checks the key on every route.
+    const QByteArray apikey = header(request, "apikey");
+    if (apikey != m_config.anonKey) {
+        QJsonObject o;
+        o.insert(QLatin1String("message"), apikey.isEmpty() ? QStringLiteral("No API key found in request")
+                                                            : QStringLiteral("Invalid API key"));
+        return Reply::json(401, o);
+    }
+
     if (path.startsWith(QLatin1String("/auth/v1/"))) {
-        Caller caller;
-        Reply refusal;
-        // The gateway checks the key on every route.
-        const QByteArray apikey = header(request, "apikey");
-        if (apikey != m_config.anonKey) {
-            QJsonObject o;
-            o.insert(QLatin1String("message"), apikey.isEmpty() ? QStringLiteral("No API key found in request")
-                                                                : QStringLiteral("Invalid API key"));
-            return Reply::json(401, o);
-        }
         try {
             if (path == QLatin1String("/auth/v1/token") && method == QHttpServerRequest::Method::Post)
                 return m_auth.token(connection(), queryValue(query, QStringLiteral("grant_type")), request.body(),

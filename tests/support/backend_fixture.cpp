@@ -269,6 +269,8 @@ void LocalBackend::start()
         f.write("anon_key=" + m_anonKey + "\n");
         f.write("codes_key=" + randomText(32) + "\n");
         f.write("signin_domain=" + m_signinDomain.toUtf8() + "\n");
+        if (qEnvironmentVariableIsSet("VARNOD_STANDIN_LOG"))
+            f.write("log_requests=1\n");
     }
     const QString standin = buildDir() + QStringLiteral("/backend/varnod-standin");
     if (!QFileInfo(standin).isExecutable())

@@ -16,21 +16,23 @@
 namespace sqlworld {
 
 // Who is calling: an account id (empty for anonymous callers).
-struct Who {
-  std::string name; // shown in failure messages
-  std::string id;   // auth user id; empty = anon
+struct Who
+{
+    std::string name; // shown in failure messages
+    std::string id;   // auth user id; empty = anon
 };
 
 // What a statement came to: rows, or the SQLSTATE of its refusal.
-struct Outcome {
-  bool ok = false;
-  std::string state;   // SQLSTATE when refused
-  std::string message; // server message when refused
-  pqxx::result rows;
-  long affected = 0;
+struct Outcome
+{
+    bool ok = false;
+    std::string state;   // SQLSTATE when refused
+    std::string message; // server message when refused
+    pqxx::result rows;
+    long affected = 0;
 
-  std::string text(int row = 0, int col = 0) const;
-  long long number(int row = 0, int col = 0) const;
+    std::string text(int row = 0, int col = 0) const;
+    long long number(int row = 0, int col = 0) const;
 };
 
 std::string connectionString();
@@ -38,61 +40,61 @@ std::string connectionString();
 // The SQLSTATE of a verbose server message ("ERROR:  42501: ...").
 std::string stateOf(const std::string &message);
 
-class Tx {
+class Tx
+{
 public:
-  Tx();
-  ~Tx();
-  Tx(const Tx &) = delete;
-  Tx &operator=(const Tx &) = delete;
+    Tx();
+    ~Tx();
+    Tx(const Tx &) = delete;
+    Tx &operator=(const Tx &) = delete;
 
-  // Switches role and claims for the statements that follow.
-  void become(const Who &who);
-  void becomeSuperuser();
+    // Switches role and claims for the statements that follow.
+    void become(const Who &who);
+    void becomeSuperuser();
 
-  // Runs one statement in a savepoint, so a refusal leaves the transaction
-  // usable. Parameters are bound, never spliced.
-  template <typename... Args>
-  Outcome run(const std::string &sql, Args &&...args) {
-    Outcome out;
-    m_work->exec("savepoint step");
-    try {
-      out.rows = m_work->exec_params(sql, std::forward<Args>(args)...);
-      out.affected = out.rows.affected_rows();
-      out.ok = true;
-    } catch (const pqxx::sql_error &e) {
-      out.state = e.sqlstate();
-      out.message = e.what();
-      if (out.state.empty())
-        out.state = stateOf(out.message);
+    // Runs one statement in a savepoint, so a refusal leaves the transaction
+    // usable. Parameters are bound, never spliced.
+    template <typename... Args> Outcome run(const std::string &sql, Args &&...args)
+    {
+        Outcome out;
+        m_work->exec("savepoint step");
+        try {
+            out.rows = m_work->exec_params(sql, std::forward<Args>(args)...);
+            out.affected = out.rows.affected_rows();
+            out.ok = true;
+        } catch (const pqxx::sql_error &e) {
+            out.state = e.sqlstate();
+            out.message = e.what();
+            if (out.state.empty())
+                out.state = stateOf(out.message);
+        }
+        m_work->exec(out.ok ? "release savepoint step" : "rollback to savepoint step");
+        return out;
     }
-    m_work->exec(out.ok ? "release savepoint step"
-                        : "rollback to savepoint step");
-    return out;
-  }
 
-  // The accounts function as the stand-in calls it: service role, the
-  // verified caller and the body; returns the {status, body} reply text.
-  Outcome entry(const std::string &callerId, const std::string &body,
-                bool withKey = true);
+    // The accounts function as the stand-in calls it: service role, the
+    // verified caller and the body; returns the {status, body} reply text.
+    Outcome entry(const std::string &callerId, const std::string &body, bool withKey = true);
 
-  void commit();
+    void commit();
 
 private:
-  pqxx::connection m_conn;
-  std::unique_ptr<pqxx::work> m_work;
-  bool m_done = false;
+    pqxx::connection m_conn;
+    std::unique_ptr<pqxx::work> m_work;
+    bool m_done = false;
 };
 
 // The accounts of the shared world, created once per test program through
 // the accounts function and committed.
-struct World {
-  Who anon{"anon", ""};
-  Who adminM, adminB, director, sysadmin;
-  Who branchA1, branchA2, branchB1;
-  Who readerA1, reader2A1, auditorA1, bookerA1, disabledA1;
-  std::string branchIdA1, branchIdA2, branchIdB1;
-  std::string readerIdA1, reader2IdA1;          // ids of their readers rows
-  std::map<std::string, std::string> usernames; // account id -> user name
+struct World
+{
+    Who anon{"anon", ""};
+    Who adminM, adminB, director, sysadmin;
+    Who branchA1, branchA2, branchB1;
+    Who readerA1, reader2A1, auditorA1, bookerA1, disabledA1;
+    std::string branchIdA1, branchIdA2, branchIdB1;
+    std::string readerIdA1, reader2IdA1;          // ids of their readers rows
+    std::map<std::string, std::string> usernames; // account id -> user name
 };
 
 // Builds the world on first use (empty database, migrations applied).
@@ -122,8 +124,7 @@ void seedRows(Tx &tx);
 
 // Inserts one row of the table with the given id and branch (as whoever tx
 // currently is) and returns the outcome.
-Outcome insertRow(Tx &tx, const std::string &table, const std::string &id,
-                  const std::string &branchId,
+Outcome insertRow(Tx &tx, const std::string &table, const std::string &id, const std::string &branchId,
                   const std::string &readerId = "reader-a1-1");
 
 } // namespace sqlworld

@@ -471,3 +471,52 @@ TEST(Access, AnonymousCallersMayOnlyAskWhetherAnAdminExists)
             << who.name;
     }
 }
+
+TEST(Access, EveryTableIsGuardedAndOnlyHasAdminIsOpenToAnonymousCallers)
+{
+    world();
+    Tx tx;
+    tx.becomeSuperuser();
+    // tables of both schemas without row-level security
+    EXPECT_EQ(tx.run("select coalesce(string_agg(n.nspname || '.' || c.relname, ','), '') from pg_class c "
+                     "join pg_namespace n on n.oid = c.relnamespace "
+                     "where n.nspname in ('public', 'private') and c.relkind = 'r' and not c.relrowsecurity")
+                  .text(),
+              "");
+    // policies for anyone but signed-in callers
+    EXPECT_EQ(tx.run("select coalesce(string_agg(tablename || '.' || policyname, ','), '') from pg_policies "
+                     "where schemaname in ('public', 'private') and roles <> '{authenticated}'")
+                  .text(),
+              "");
+    // what the anonymous role may touch at all
+    EXPECT_EQ(tx.run("select coalesce(string_agg(c.relname, ','), '') from pg_class c join pg_namespace n on "
+                     "n.oid = c.relnamespace where n.nspname in ('public', 'private') and c.relkind in ('r', 'v') "
+                     "and (has_table_privilege('anon', c.oid, 'select') or has_table_privilege('anon', c.oid, "
+                     "'insert') or has_table_privilege('anon', c.oid, 'update') or has_table_privilege('anon', c.oid, "
+                     "'delete'))")
+                  .text(),
+              "");
+    EXPECT_EQ(tx.run("select string_agg(p.proname, ',' order by p.proname) from pg_proc p join pg_namespace n on "
+                     "n.oid = p.pronamespace where n.nspname in ('public', 'private') "
+                     "and has_function_privilege('anon', p.oid, 'execute')")
+                  .text(),
+              "has_admin");
+    // signed-in callers never delete, and run no private function but the policies' helpers
+    EXPECT_EQ(tx.run("select coalesce(string_agg(c.relname, ','), '') from pg_class c join pg_namespace n on "
+                     "n.oid = c.relnamespace where n.nspname in ('public', 'private') and c.relkind in ('r', 'v') "
+                     "and (has_table_privilege('authenticated', c.oid, 'delete') or "
+                     "has_table_privilege('authenticated', c.oid, 'truncate'))")
+                  .text(),
+              "");
+    EXPECT_EQ(tx.run("select string_agg(p.proname, ',' order by p.proname) from pg_proc p join pg_namespace n on "
+                     "n.oid = p.pronamespace where n.nspname = 'private' "
+                     "and has_function_privilege('authenticated', p.oid, 'execute')")
+                  .text(),
+              "branch_of_caller,gov_of_caller,manages_branch,reader_of_caller,reveal_code,role_of_caller,"
+              "visible_branches");
+    EXPECT_EQ(tx.run("select string_agg(r, ',' order by r) from unnest(array['anon', 'authenticated', "
+                     "'service_role']) r where has_function_privilege(r, 'private.accounts_entry(uuid, jsonb)', "
+                     "'execute')")
+                  .text(),
+              "service_role");
+}

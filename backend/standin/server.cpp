@@ -107,16 +107,16 @@ pqxx::connection &Server::connection()
 
 bool Server::start(QString *error)
 {
+    const QHostAddress address(m_config.listen);
+    if (address.isNull() || !address.isLoopback()) {
+        // A stand-in with local secrets must never face a network.
+        *error = QStringLiteral("listen must be a loopback address, not %1").arg(m_config.listen);
+        return false;
+    }
     try {
         m_catalogue.load(connection());
     } catch (const std::exception &e) {
         *error = QStringLiteral("database: %1").arg(QString::fromUtf8(e.what()).trimmed());
-        return false;
-    }
-    const QHostAddress address(m_config.listen);
-    if (address.isNull() || !address.isLoopback()) {
-        // A stand-in with test secrets must never face a network.
-        *error = QStringLiteral("listen must be a loopback address, not %1").arg(m_config.listen);
         return false;
     }
     const quint16 port = listen(address, m_config.port);
@@ -218,7 +218,9 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
                                    const std::function<Reply(pqxx::work &)> &body)
 {
     const bool authenticated = caller.role != QLatin1String("anon");
-    for (int attempt = 0;; ++attempt) {
+    bool reloaded = false;
+    bool reconnected = false;
+    for (;;) {
         try {
             pqxx::connection &conn = connection();
             pqxx::work tx(conn);
@@ -235,7 +237,8 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
             return reply;
         } catch (const UnknownName &e) {
             // The schema may have changed since the catalogue was read.
-            if (attempt == 0) {
+            if (!reloaded) {
+                reloaded = true;
                 m_catalogue.load(connection());
                 continue;
             }
@@ -243,8 +246,17 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
         } catch (const ApiError &e) {
             return e.reply();
         } catch (const pqxx::broken_connection &) {
+            // Nothing was committed (a lost commit is in_doubt_error, not
+            // this), so a server restart costs one retry, not a failure.
             m_conn.reset();
+            if (!reconnected) {
+                reconnected = true;
+                continue;
+            }
             return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
+        } catch (const pqxx::in_doubt_error &) {
+            m_conn.reset();
+            return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost while committing")).reply();
         } catch (const pqxx::sql_error &e) {
             std::string state = e.sqlstate();
             // libpqxx 6 drops the state of this one refusal.

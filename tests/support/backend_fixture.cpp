@@ -272,7 +272,7 @@ void LocalBackend::start()
         if (qEnvironmentVariableIsSet("VARNOD_STANDIN_LOG"))
             f.write("log_requests=1\n");
     }
-    const QString standin = buildDir() + QStringLiteral("/backend/varnod-standin");
+    const QString standin = standinBinary();
     if (!QFileInfo(standin).isExecutable())
         return fail(QStringLiteral("%1 is not built (cmake --build build --target varnod-standin)").arg(standin));
     m_standin = spawn({standin, "--config", config}, ServerUser{}, SIGTERM);
@@ -349,6 +349,11 @@ QByteArray HttpReply::header(const QByteArray &name) const
 QJsonObject HttpReply::object() const
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+QString standinBinary()
+{
+    return buildDir() + QStringLiteral("/backend/varnod-standin");
 }
 
 QString enc(const QString &value)

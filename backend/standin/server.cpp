@@ -9,6 +9,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
+#include <QMetaEnum>
 #include <QJsonDocument>
 #include <QSaveFile>
 #include <QTcpSocket>
@@ -166,7 +167,8 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     responder.writeBody(reply.body);
     if (m_config.logRequests)
         // The path only: bodies and headers carry codes and tokens.
-        std::fprintf(stderr, "%s %s -> %d (%lld ms)\n", request.method() == QHttpServerRequest::Method::Get ? "GET" : "REQ",
+        std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",
+                     QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())),
                      request.url().path().toUtf8().constData(), reply.status,
                      static_cast<long long>(timer.elapsed()));
     return true;

@@ -58,23 +58,26 @@ TEST(Access, EachRoleReadsOnlyItsRowsOfTheSynchronisedTables)
         const std::vector<Case> cases = {
             {w.branchA1, branchOwn},
             {w.readerA1, (twoReaders || bookTables.count(table)) ? rowsOf(table, {"A1"}) : std::set<std::string>{}},
-            {w.auditorA1, auditTables.count(table) ? branchOwn
-                                                    : bookTables.count(table) ? rowsOf(table, {"A1"})
-                                                                              : std::set<std::string>{}},
+            {w.auditorA1, auditTables.count(table)  ? branchOwn
+                          : bookTables.count(table) ? rowsOf(table, {"A1"})
+                                                    : std::set<std::string>{}},
             {w.bookerA1, bookTables.count(table) ? rowsOf(table, {"A1"}) : std::set<std::string>{}},
             {w.branchB1, rowsOf(table, {"B1"})},
-            {w.adminM, [&] {
+            {w.adminM,
+             [&] {
                  std::set<std::string> s = branchOwn;
                  s.insert(table + "-A2");
                  return s;
              }()},
             {w.adminB, rowsOf(table, {"B1"})},
-            {w.director, [&] {
+            {w.director,
+             [&] {
                  std::set<std::string> s = branchOwn;
                  s.insert({table + "-A2", table + "-B1"});
                  return s;
              }()},
-            {w.sysadmin, [&] {
+            {w.sysadmin,
+             [&] {
                  std::set<std::string> s = branchOwn;
                  s.insert({table + "-A2", table + "-B1"});
                  return s;
@@ -194,10 +197,13 @@ TEST(Access, WritesAreCheckedAgainstTheCaller)
 
     // A reader's correction of another reader's bill is refused.
     tx.become(w.readerA1);
-    Outcome edit = tx.run("insert into public.bill_edits (id, bill_id, field, old_value, new_value, created_at, "
-                          "updated_at) values ('e-x', 'bills-A1-other', 'amount', '1', '2', 'c', 'u')");
+    Outcome edit = tx.run("insert into public.bill_edits (id, bill_id, field, "
+                          "old_value, new_value, created_at, "
+                          "updated_at) values ('e-x', 'bills-A1-other', "
+                          "'amount', '1', '2', 'c', 'u')");
     EXPECT_EQ(edit.state, "42501");
-    Outcome ownEdit = tx.run("insert into public.bill_edits (id, bill_id, field, old_value, new_value, created_at, "
+    Outcome ownEdit = tx.run("insert into public.bill_edits (id, bill_id, field, old_value, "
+                             "new_value, created_at, "
                              "updated_at) values ('e-y', 'bills-A1', 'amount', '1', '2', 'c', 'u')");
     EXPECT_TRUE(ownEdit.ok) << ownEdit.message;
 }
@@ -208,14 +214,17 @@ TEST(Access, AnUpsertCannotTakeOverAnotherBranchsRow)
     Tx tx;
     seedRows(tx);
     tx.become(w.branchA1);
-    Outcome out = tx.run("insert into public.sheets (id, channel, date, created_at, updated_at, branch_id) "
+    Outcome out = tx.run("insert into public.sheets (id, channel, date, created_at, "
+                         "updated_at, branch_id) "
                          "values ('sheets-A2', 'cash', '2026-04-01', 'c', 'taken', $1) "
-                         "on conflict (id) do update set date = excluded.date, updated_at = excluded.updated_at",
+                         "on conflict (id) do update set date = excluded.date, updated_at "
+                         "= excluded.updated_at",
                          w.branchIdA1);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.state, "42501");
     tx.becomeSuperuser();
-    Outcome row = tx.run("select date, updated_at, branch_id from public.sheets where id = 'sheets-A2'");
+    Outcome row = tx.run("select date, updated_at, branch_id from public.sheets "
+                         "where id = 'sheets-A2'");
     EXPECT_EQ(row.text(0, 0), "2026-03-01");
     EXPECT_EQ(row.text(0, 1), "u");
     EXPECT_EQ(row.text(0, 2), w.branchIdA2);
@@ -223,7 +232,8 @@ TEST(Access, AnUpsertCannotTakeOverAnotherBranchsRow)
     // Ignoring duplicates leaves it alone as well.
     tx.become(w.branchA1);
     Outcome ignored = tx.run("insert into public.sheets (id, channel, date, created_at, updated_at) "
-                             "values ('sheets-A2', 'cash', '2026-04-01', 'c', 'taken') on conflict (id) do nothing");
+                             "values ('sheets-A2', 'cash', '2026-04-01', 'c', 'taken') on conflict "
+                             "(id) do nothing");
     EXPECT_TRUE(ignored.ok) << ignored.message;
     EXPECT_EQ(ignored.affected, 0);
 }
@@ -272,15 +282,20 @@ TEST(Access, AccountsBranchesAndSignInsFollowTheRole)
 
     // sign-ins: written for oneself only, whatever account id the device sends
     tx.become(w.readerA1);
-    Outcome ins = tx.run("insert into public.sign_ins (account_id, branch_id, action, device, device_name, app_version) "
-                         "values ($1::uuid, $2, 'sign_in', 'computer', 'PC-1', '1.0.0 (26)') returning account_id::text, branch_id",
+    Outcome ins = tx.run("insert into public.sign_ins (account_id, branch_id, "
+                         "action, device, device_name, app_version) "
+                         "values ($1::uuid, $2, 'sign_in', 'computer', 'PC-1', "
+                         "'1.0.0 (26)') returning account_id::text, branch_id",
                          w.branchB1.id, w.branchIdB1);
     ASSERT_TRUE(ins.ok) << ins.message;
     EXPECT_EQ(ins.text(0, 0), w.readerA1.id);
     EXPECT_EQ(ins.text(0, 1), w.branchIdA1);
     EXPECT_EQ(count(w.disabledA1, "select count(*) from public.sign_ins"), 0);
     tx.become(w.disabledA1);
-    EXPECT_EQ(tx.run("insert into public.sign_ins (account_id, action) values ($1::uuid, 'sign_in')", w.disabledA1.id).state,
+    EXPECT_EQ(tx.run("insert into public.sign_ins (account_id, action) values "
+                     "($1::uuid, 'sign_in')",
+                     w.disabledA1.id)
+                  .state,
               "42501");
     EXPECT_EQ(count(w.adminM, "select count(*) from public.sign_ins"), 1);
     EXPECT_EQ(count(w.adminB, "select count(*) from public.sign_ins"), 0);
@@ -294,13 +309,22 @@ TEST(Access, NoticesReachTheirBranchesOnly)
     // an admin may address its own branches or all of them, never another
     // governorate's branch
     tx.become(w.adminM);
-    EXPECT_TRUE(tx.run("insert into public.notices (id, branch_id, title, body, kind) values ('n-a1', $1, ' تبليغ ', 'x', 'general')",
-                       w.branchIdA1).ok);
-    EXPECT_TRUE(tx.run("insert into public.notices (id, title, kind) values ('n-all-m', 'للجميع', 'general')").ok);
-    EXPECT_EQ(tx.run("insert into public.notices (id, branch_id, title) values ('n-b1', $1, 'x')", w.branchIdB1).state,
+    EXPECT_TRUE(tx.run("insert into public.notices (id, branch_id, title, body, "
+                       "kind) values ('n-a1', $1, ' تبليغ ', 'x', 'general')",
+                       w.branchIdA1)
+                    .ok);
+    EXPECT_TRUE(tx.run("insert into public.notices (id, title, kind) values "
+                       "('n-all-m', 'للجميع', 'general')")
+                    .ok);
+    EXPECT_EQ(tx.run("insert into public.notices (id, branch_id, title) values "
+                     "('n-b1', $1, 'x')",
+                     w.branchIdB1)
+                  .state,
               "42501");
     tx.become(w.adminB);
-    EXPECT_TRUE(tx.run("insert into public.notices (id, title, kind) values ('n-all-b', 'للجميع', 'general')").ok);
+    EXPECT_TRUE(tx.run("insert into public.notices (id, title, kind) values "
+                       "('n-all-b', 'للجميع', 'general')")
+                    .ok);
     tx.become(w.branchA1);
     EXPECT_EQ(tx.run("insert into public.notices (id, title) values ('n-x', 'x')").state, "42501");
 
@@ -325,11 +349,16 @@ TEST(Access, NoticesReachTheirBranchesOnly)
 
     // read marks: the branch marks what it can see, for itself
     tx.become(w.branchA1);
-    Outcome read = tx.run("insert into public.notice_reads (notice_id, branch_id) values ('n-a1', $1) "
-                          "on conflict do nothing returning branch_id", w.branchIdB1);
+    Outcome read = tx.run("insert into public.notice_reads (notice_id, "
+                          "branch_id) values ('n-a1', $1) "
+                          "on conflict do nothing returning branch_id",
+                          w.branchIdB1);
     ASSERT_TRUE(read.ok) << read.message;
     EXPECT_EQ(read.text(), w.branchIdA1);
-    EXPECT_EQ(tx.run("insert into public.notice_reads (notice_id, branch_id) values ('n-all-b', $1)", w.branchIdA1).state,
+    EXPECT_EQ(tx.run("insert into public.notice_reads (notice_id, branch_id) "
+                     "values ('n-all-b', $1)",
+                     w.branchIdA1)
+                  .state,
               "42501");
     tx.become(w.adminM);
     EXPECT_EQ(tx.run("select count(*) from public.notice_reads").number(), 1);
@@ -349,17 +378,27 @@ TEST(Access, HolidaysBelongToTheCallersGovernorate)
     const World &w = world();
     Tx tx;
     tx.become(w.adminM);
-    Outcome ins = tx.run("insert into public.holidays (date_from, days, note) values ('2026-03-20', 3, '  عيد  ') "
+    Outcome ins = tx.run("insert into public.holidays (date_from, days, note) "
+                         "values ('2026-03-20', 3, '  عيد  ') "
                          "returning governorate, note");
     ASSERT_TRUE(ins.ok) << ins.message;
     EXPECT_EQ(ins.text(0, 0), kGovM);
     EXPECT_EQ(ins.text(0, 1), "عيد");
-    EXPECT_EQ(tx.run("insert into public.holidays (date_from, days) values ('2026-03-20', 61)").state, "23514");
+    EXPECT_EQ(tx.run("insert into public.holidays (date_from, days) values "
+                     "('2026-03-20', 61)")
+                  .state,
+              "23514");
     tx.become(w.branchA1);
-    EXPECT_EQ(tx.run("insert into public.holidays (date_from, days) values ('2026-03-20', 1)").state, "42501");
+    EXPECT_EQ(tx.run("insert into public.holidays (date_from, days) values "
+                     "('2026-03-20', 1)")
+                  .state,
+              "42501");
     EXPECT_EQ(tx.run("select count(*) from public.holidays").number(), 0);
     tx.become(w.director);
-    EXPECT_EQ(tx.run("insert into public.holidays (date_from, days) values ('2026-03-20', 1)").state, "42501");
+    EXPECT_EQ(tx.run("insert into public.holidays (date_from, days) values "
+                     "('2026-03-20', 1)")
+                  .state,
+              "42501");
     tx.become(w.adminB);
     EXPECT_EQ(tx.run("select count(*) from public.holidays").number(), 0);
     EXPECT_EQ(tx.run("update public.holidays set deleted = true").affected, 0);
@@ -387,19 +426,29 @@ TEST(Access, KeptCodesAreForTheProgramAdministratorAlone)
         Outcome none = tx.run("select count(*) from public.account_codes");
         EXPECT_EQ(none.number(), 0) << who.name;
         EXPECT_EQ(tx.run("select count(*) from private.account_codes").state, "42501") << who.name;
-        EXPECT_EQ(tx.run("select private.decrypt_code(code_enc) from private.account_codes").state, "42501") << who.name;
+        EXPECT_EQ(tx.run("select private.decrypt_code(code_enc) from "
+                         "private.account_codes")
+                      .state,
+                  "42501")
+            << who.name;
     }
     tx.become(w.anon);
     EXPECT_EQ(tx.run("select count(*) from public.account_codes").state, "42501");
 
     // at rest the code is ciphertext; without the configured key nothing decrypts
     tx.becomeSuperuser();
-    Outcome raw = tx.run("select position(convert_to($1, 'UTF8') in code_enc) from private.account_codes "
-                         "where account_id = $2::uuid", code, w.readerA1.id);
+    Outcome raw = tx.run("select position(convert_to($1, 'UTF8') in code_enc) "
+                         "from private.account_codes "
+                         "where account_id = $2::uuid",
+                         code, w.readerA1.id);
     EXPECT_EQ(raw.number(), 0);
-    tx.run("select set_config('app.codes_key', '', true)");
-    tx.become(w.sysadmin);
-    EXPECT_EQ(tx.run("select code from public.account_codes where account_id = $1::uuid", w.readerA1.id).text(), "");
+    // without the configured key, or with another one, no code is listed
+    for (const std::string key : {"", "another-key"}) {
+        tx.becomeSuperuser();
+        tx.run("select set_config('app.codes_key', $1, true)", key);
+        tx.become(w.sysadmin);
+        EXPECT_EQ(tx.run("select count(*) from public.account_codes").number(), 0) << key;
+    }
 }
 
 TEST(Access, AnonymousCallersMayOnlyAskWhetherAnAdminExists)
@@ -415,6 +464,59 @@ TEST(Access, AnonymousCallersMayOnlyAskWhetherAnAdminExists)
         EXPECT_EQ(tx.run(call).state, "42501") << call;
     for (const Who &who : {w.anon, w.sysadmin}) {
         tx.become(who);
-        EXPECT_EQ(tx.run("select private.accounts_entry(null, '{\"action\":\"bootstrap\"}')").state, "42501") << who.name;
+        EXPECT_EQ(tx.run("select private.accounts_entry(null, "
+                         "'{\"action\":\"bootstrap\"}')")
+                      .state,
+                  "42501")
+            << who.name;
     }
+}
+
+TEST(Access, EveryTableIsGuardedAndOnlyHasAdminIsOpenToAnonymousCallers)
+{
+    world();
+    Tx tx;
+    tx.becomeSuperuser();
+    // tables of both schemas without row-level security
+    EXPECT_EQ(tx.run("select coalesce(string_agg(n.nspname || '.' || c.relname, ','), '') from pg_class c "
+                     "join pg_namespace n on n.oid = c.relnamespace "
+                     "where n.nspname in ('public', 'private') and c.relkind = 'r' and not c.relrowsecurity")
+                  .text(),
+              "");
+    // policies for anyone but signed-in callers
+    EXPECT_EQ(tx.run("select coalesce(string_agg(tablename || '.' || policyname, ','), '') from pg_policies "
+                     "where schemaname in ('public', 'private') and roles <> '{authenticated}'")
+                  .text(),
+              "");
+    // what the anonymous role may touch at all
+    EXPECT_EQ(tx.run("select coalesce(string_agg(c.relname, ','), '') from pg_class c join pg_namespace n on "
+                     "n.oid = c.relnamespace where n.nspname in ('public', 'private') and c.relkind in ('r', 'v') "
+                     "and (has_table_privilege('anon', c.oid, 'select') or has_table_privilege('anon', c.oid, "
+                     "'insert') or has_table_privilege('anon', c.oid, 'update') or has_table_privilege('anon', c.oid, "
+                     "'delete'))")
+                  .text(),
+              "");
+    EXPECT_EQ(tx.run("select string_agg(p.proname, ',' order by p.proname) from pg_proc p join pg_namespace n on "
+                     "n.oid = p.pronamespace where n.nspname in ('public', 'private') "
+                     "and has_function_privilege('anon', p.oid, 'execute')")
+                  .text(),
+              "has_admin");
+    // signed-in callers never delete, and run no private function but the policies' helpers
+    EXPECT_EQ(tx.run("select coalesce(string_agg(c.relname, ','), '') from pg_class c join pg_namespace n on "
+                     "n.oid = c.relnamespace where n.nspname in ('public', 'private') and c.relkind in ('r', 'v') "
+                     "and (has_table_privilege('authenticated', c.oid, 'delete') or "
+                     "has_table_privilege('authenticated', c.oid, 'truncate'))")
+                  .text(),
+              "");
+    EXPECT_EQ(tx.run("select string_agg(p.proname, ',' order by p.proname) from pg_proc p join pg_namespace n on "
+                     "n.oid = p.pronamespace where n.nspname = 'private' "
+                     "and has_function_privilege('authenticated', p.oid, 'execute')")
+                  .text(),
+              "branch_of_caller,gov_of_caller,manages_branch,reader_of_caller,reveal_code,role_of_caller,"
+              "visible_branches");
+    EXPECT_EQ(tx.run("select string_agg(r, ',' order by r) from unnest(array['anon', 'authenticated', "
+                     "'service_role']) r where has_function_privilege(r, 'private.accounts_entry(uuid, jsonb)', "
+                     "'execute')")
+                  .text(),
+              "service_role");
 }

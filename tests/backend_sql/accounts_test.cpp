@@ -28,7 +28,8 @@ Reply entry(Tx &tx, const Who &caller, const std::string &body, bool withKey = t
         return r;
     }
     tx.becomeSuperuser();
-    Outcome parts = tx.run("select (r->>'status')::int, r->'body'->>'error', r->'body'->>'username', r->'body'->>'code', "
+    Outcome parts = tx.run("select (r->>'status')::int, r->'body'->>'error', "
+                           "r->'body'->>'username', r->'body'->>'code', "
                            "(r->'body')::text from (select $1::jsonb r) x",
                            out.text());
     r.status = parts.number(0, 0);
@@ -48,11 +49,11 @@ std::string accountBody(const std::string &action, const Who &target, const std:
 bool passwordIs(Tx &tx, const std::string &username, const std::string &code)
 {
     tx.becomeSuperuser();
-    return tx.run("select encrypted_password = extensions.crypt($2, encrypted_password) from auth.users "
+    return tx.run("select encrypted_password = extensions.crypt($2, "
+                  "encrypted_password) from auth.users "
                   "where email = lower($1) || '@' || $3",
-                  username, code, std::string(kDomain))
-               .text()
-        == "t";
+                  username, code, domain())
+               .text() == "t";
 }
 
 } // namespace
@@ -96,21 +97,25 @@ TEST(Accounts, RefusalsCarryTheirArabicText)
         {w.adminM, accountBody("reset_code", w.branchB1), 403, "لا تملك صلاحية على هذا الحساب"},
         {w.adminM, accountBody("reset_code", stranger), 404, "الحساب غير موجود"},
         {w.branchA1, accountBody("reset_code", w.branchA2), 403, "لا تملك صلاحية على هذا الحساب"},
-        {w.branchB1, accountBody("set_disabled", w.readerA1, R"(,"disabled":true)"), 403, "لا تملك صلاحية على هذا الحساب"},
+        {w.branchB1, accountBody("set_disabled", w.readerA1, R"(,"disabled":true)"), 403,
+         "لا تملك صلاحية على هذا الحساب"},
         {w.director, accountBody("reset_code", w.branchA1), 403, "لا تملك صلاحية على هذا الحساب"},
         {w.sysadmin, accountBody("reset_code", w.director), 403, "لا تملك صلاحية على هذا الحساب"},
         {w.readerA1, accountBody("reset_code", w.reader2A1), 403, "لا تملك صلاحية على هذا الحساب"},
         {w.adminM, accountBody("set_disabled", w.adminM, R"(,"disabled":true)"), 400, "لا يمكنك تغيير حسابك من هنا"},
         {w.sysadmin, accountBody("set_disabled", w.readerA1, R"(,"disabled":"yes")"), 400, "طلب غير صالح"},
         {w.branchA1, R"({"action":"create_reader","reader_id":"no-such"})", 404,
-         "قارئ المقياس غير موجود على الخادم بعد — انتظر المزامنة ثم أعد المحاولة"},
+         "قارئ المقياس غير موجود على الخادم بعد — انتظر المزامنة ثم أعد "
+         "المحاولة"},
         {w.branchB1, R"({"action":"create_reader","reader_id":"reader-a1-2"})", 404,
-         "قارئ المقياس غير موجود على الخادم بعد — انتظر المزامنة ثم أعد المحاولة"},
+         "قارئ المقياس غير موجود على الخادم بعد — انتظر المزامنة ثم أعد "
+         "المحاولة"},
         {w.branchA1, R"({"action":"create_reader","reader_id":"reader-a1-1"})", 409, "لقارئ المقياس حساب مسبقاً"},
         {w.branchA1, R"({"action":"create_booker"})", 409, "لشعبة الحجز حساب مسبقاً"},
         {w.readerA1, R"({"action":"create_auditor"})", 403, "لا تملك صلاحية هذا الإجراء"},
         {w.adminM, R"({"action":"create_booker"})", 403, "لا تملك صلاحية هذا الإجراء"},
-        {w.adminM, R"({"action":"renew_codes","management":true,"only_missing":true})", 403, "لا تملك صلاحية هذا الإجراء"},
+        {w.adminM, R"({"action":"renew_codes","management":true,"only_missing":true})", 403,
+         "لا تملك صلاحية هذا الإجراء"},
         {w.sysadmin, R"({"action":"renew_codes","only_missing":true})", 400, "طلب غير صالح"},
     };
     for (const Case &c : cases) {
@@ -131,7 +136,8 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
 {
     Tx tx;
     tx.becomeSuperuser();
-    tx.run("truncate public.accounts, public.branches, private.account_codes, public.sign_ins, public.notices, "
+    tx.run("truncate public.accounts, public.branches, private.account_codes, "
+           "public.sign_ins, public.notices, "
            "public.notice_reads, public.account_uploads cascade");
     tx.run("delete from auth.users");
     tx.become(Who{"anon", ""});
@@ -145,9 +151,11 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
     EXPECT_FALSE(passwordIs(tx, first.username, "00000000"));
 
     tx.becomeSuperuser();
-    Outcome user = tx.run("select u.id = a.id, u.aud, u.role, u.email_confirmed_at is not null, a.role, a.disabled "
-                          "from auth.users u join public.accounts a on a.username = $1 where u.email = lower($1) || '@' || $2",
-                          first.username, std::string(kDomain));
+    Outcome user = tx.run("select u.id = a.id, u.aud, u.role, u.email_confirmed_at is not "
+                          "null, a.role, a.disabled "
+                          "from auth.users u join public.accounts a on a.username = $1 "
+                          "where u.email = lower($1) || '@' || $2",
+                          first.username, domain());
     ASSERT_EQ(user.rows.size(), 1u);
     EXPECT_EQ(user.text(0, 0), "t");
     EXPECT_EQ(user.text(0, 1), "authenticated");
@@ -155,7 +163,8 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
     EXPECT_EQ(user.text(0, 3), "t");
     EXPECT_EQ(user.text(0, 4), "admin");
     EXPECT_EQ(user.text(0, 5), "f");
-    EXPECT_EQ(tx.run("select count(*) from auth.identities i join auth.users u on u.id = i.user_id where i.provider = 'email'")
+    EXPECT_EQ(tx.run("select count(*) from auth.identities i join auth.users u "
+                     "on u.id = i.user_id where i.provider = 'email'")
                   .number(),
               1);
 
@@ -170,7 +179,9 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
     // the server may name the first department's governorate
     tx.run("truncate public.accounts cascade");
     tx.run("delete from auth.users");
-    tx.run("insert into private.config (key, value) values ('bootstrap_governorate', $1)", std::string(kGovB));
+    tx.run("insert into private.config (key, value) values "
+           "('bootstrap_governorate', $1)",
+           std::string(kGovB));
     Reply configured = entry(tx, Who{"anon", ""}, R"({"action":"bootstrap"})");
     ASSERT_EQ(configured.status, 200) << configured.error;
     tx.becomeSuperuser();
@@ -181,7 +192,8 @@ TEST(Accounts, BootstrapMakesTheFirstAdminOnceAndItCanSignIn)
     tx.run("delete from auth.users");
     tx.run("set local role service_role");
     tx.run("select set_config('app.signin_domain', '', true)");
-    Outcome bare = tx.run("select private.accounts_entry(null, '{\"action\":\"bootstrap\"}')::text");
+    Outcome bare = tx.run("select private.accounts_entry(null, "
+                          "'{\"action\":\"bootstrap\"}')::text");
     ASSERT_TRUE(bare.ok) << bare.message;
     tx.becomeSuperuser();
     EXPECT_EQ(tx.run("select $1::jsonb::text", bare.text()).text(),
@@ -199,7 +211,8 @@ TEST(Accounts, ANewCodeReplacesTheOldOneEverywhere)
     EXPECT_EQ(r.username, w.usernames.at(w.readerA1.id));
     EXPECT_TRUE(passwordIs(tx, r.username, r.code));
     tx.become(w.sysadmin);
-    EXPECT_EQ(tx.run("select code from public.account_codes where account_id = $1::uuid", w.readerA1.id).text(), r.code);
+    EXPECT_EQ(tx.run("select code from public.account_codes where account_id = $1::uuid", w.readerA1.id).text(),
+              r.code);
 
     Reply again = entry(tx, w.sysadmin, accountBody("reset_code", w.readerA1));
     ASSERT_EQ(again.status, 200);
@@ -213,20 +226,27 @@ TEST(Accounts, ADisabledAccountKeepsOnlyItsOwnRow)
     Tx tx;
     // a device of the branch holds a session
     tx.becomeSuperuser();
-    ASSERT_TRUE(tx.run("with s as (insert into auth.sessions (user_id) values ($1::uuid) returning id, user_id) "
-                       "insert into auth.refresh_tokens (token_hash, user_id, session_id) select 'h-a2', user_id, id from s",
+    ASSERT_TRUE(tx.run("with s as (insert into auth.sessions (user_id) values "
+                       "($1::uuid) returning id, user_id) "
+                       "insert into auth.refresh_tokens (token_hash, user_id, "
+                       "session_id) select 'h-a2', user_id, id from s",
                        w.branchA2.id)
                     .ok);
     ASSERT_EQ(entry(tx, w.adminM, accountBody("set_disabled", w.branchA2, R"(,"disabled":true)")).status, 200);
     tx.becomeSuperuser();
     EXPECT_EQ(tx.run("select count(*) from auth.sessions where user_id = $1::uuid", w.branchA2.id).number(), 0);
-    EXPECT_EQ(tx.run("select count(*) from auth.refresh_tokens where token_hash = 'h-a2'").number(), 0);
+    EXPECT_EQ(tx.run("select count(*) from auth.refresh_tokens where token_hash "
+                     "= 'h-a2'")
+                  .number(),
+              0);
     tx.become(w.branchA2);
     EXPECT_EQ(tx.run("select count(*) from public.accounts").number(), 1);
     EXPECT_EQ(tx.run("select disabled from public.accounts").text(), "t");
     EXPECT_EQ(tx.run("select count(*) from public.branches").number(), 0);
     EXPECT_EQ(tx.run("select count(*) from public.app_settings").number(), 0);
-    EXPECT_EQ(tx.run("insert into public.sheets (id, channel, date, created_at, updated_at) values ('x', 'cash', 'd', 'c', 'u')").state,
+    EXPECT_EQ(tx.run("insert into public.sheets (id, channel, date, created_at, "
+                     "updated_at) values ('x', 'cash', 'd', 'c', 'u')")
+                  .state,
               "42501");
     Reply refused = entry(tx, w.branchA2, R"({"action":"create_auditor"})");
     EXPECT_EQ(refused.error, "هذا الحساب موقوف — راجع الدائرة");
@@ -244,24 +264,31 @@ TEST(Accounts, BranchAccountsAreMadeForTheCallersBranch)
     ASSERT_EQ(branch.status, 200) << branch.error;
     EXPECT_TRUE(std::regex_match(branch.username, std::regex("BR[0-9]{6}")));
     tx.becomeSuperuser();
-    EXPECT_EQ(tx.run("select b.name || '|' || b.governorate || '|' || a.role from public.accounts a "
-                     "join public.branches b on b.id = a.branch_id where a.username = $1",
+    EXPECT_EQ(tx.run("select b.name || '|' || b.governorate || '|' || a.role "
+                     "from public.accounts a "
+                     "join public.branches b on b.id = a.branch_id where "
+                     "a.username = $1",
                      branch.username)
                   .text(),
               std::string("فرع أم قصر|") + kGovB + "|branch");
 
-    ASSERT_EQ(entry(tx, w.adminM, accountBody("rename_branch", w.branchA1, R"(,"name":" فرع الكحلاء الجديد ")")).status, 200);
+    ASSERT_EQ(entry(tx, w.adminM, accountBody("rename_branch", w.branchA1, R"(,"name":" فرع الكحلاء الجديد ")")).status,
+              200);
     tx.become(w.branchA1);
     EXPECT_EQ(tx.run("select name from public.branches").text(), "فرع الكحلاء الجديد");
 
     // a new reader of the branch gets the account of its own row
     tx.become(w.branchA1);
-    ASSERT_TRUE(tx.run("insert into public.readers (id, name, seal_no, created_at, updated_at) values ('reader-new', 'ن', '9', 'c', 'u')").ok);
+    ASSERT_TRUE(tx.run("insert into public.readers (id, name, seal_no, created_at, "
+                       "updated_at) values ('reader-new', 'ن', '9', 'c', 'u')")
+                    .ok);
     Reply reader = entry(tx, w.branchA1, R"({"action":"create_reader","reader_id":"reader-new"})");
     ASSERT_EQ(reader.status, 200) << reader.error;
     EXPECT_TRUE(std::regex_match(reader.username, std::regex("RD[0-9]{6}")));
     tx.becomeSuperuser();
-    EXPECT_EQ(tx.run("select role || '|' || reader_id || '|' || branch_id from public.accounts where username = $1", reader.username)
+    EXPECT_EQ(tx.run("select role || '|' || reader_id || '|' || branch_id from "
+                     "public.accounts where username = $1",
+                     reader.username)
                   .text(),
               "reader|reader-new|" + w.branchIdA1);
     Reply auditor = entry(tx, w.branchA1, R"({"action":"create_auditor"})");
@@ -278,14 +305,19 @@ TEST(Accounts, RenewingFillsTheCodesTheServerDoesNotKeep)
     ASSERT_EQ(made.status, 200) << made.error;
     tx.becomeSuperuser();
     const std::string id = tx.run("select id::text from public.accounts where username = $1", made.username).text();
-    EXPECT_EQ(tx.run("select count(*) from private.account_codes where account_id = $1::uuid", id).number(), 0);
+    EXPECT_EQ(tx.run("select count(*) from private.account_codes where "
+                     "account_id = $1::uuid",
+                     id)
+                  .number(),
+              0);
     // and renewing needs the key
-    Reply noKey = entry(tx, w.sysadmin, R"({"action":"renew_codes","branch_id":")" + w.branchIdA1 + R"(","only_missing":true})",
-                        false);
+    Reply noKey = entry(tx, w.sysadmin,
+                        R"({"action":"renew_codes","branch_id":")" + w.branchIdA1 + R"(","only_missing":true})", false);
     EXPECT_EQ(noKey.status, 500);
     EXPECT_EQ(noKey.error, "مفتاح حفظ الرموز غير مضبوط في إعداد الخادم");
 
-    Reply renewed = entry(tx, w.sysadmin, R"({"action":"renew_codes","branch_id":")" + w.branchIdA1 + R"(","only_missing":true})");
+    Reply renewed =
+        entry(tx, w.sysadmin, R"({"action":"renew_codes","branch_id":")" + w.branchIdA1 + R"(","only_missing":true})");
     ASSERT_EQ(renewed.status, 200) << renewed.error;
     EXPECT_EQ(renewed.body, R"({"renewed": 1})");
     tx.become(w.sysadmin);
@@ -294,11 +326,14 @@ TEST(Accounts, RenewingFillsTheCodesTheServerDoesNotKeep)
     EXPECT_TRUE(passwordIs(tx, made.username, code));
     EXPECT_FALSE(passwordIs(tx, made.username, made.code));
 
-    EXPECT_EQ(entry(tx, w.sysadmin, R"({"action":"renew_codes","branch_id":")" + w.branchIdA1 + R"(","only_missing":true})").body,
-              R"({"renewed": 0})");
+    EXPECT_EQ(
+        entry(tx, w.sysadmin, R"({"action":"renew_codes","branch_id":")" + w.branchIdA1 + R"(","only_missing":true})")
+            .body,
+        R"({"renewed": 0})");
     EXPECT_EQ(entry(tx, w.sysadmin, R"({"action":"renew_codes","management":true,"only_missing":true})").body,
               R"({"renewed": 0})");
-    // every management account but the caller and the director, when all are renewed
+    // every management account but the caller and the director, when all are
+    // renewed
     EXPECT_EQ(entry(tx, w.sysadmin, R"({"action":"renew_codes","management":true,"only_missing":false})").body,
               R"({"renewed": 2})");
 }

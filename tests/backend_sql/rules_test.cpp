@@ -20,8 +20,9 @@ Outcome addBill(Tx &tx, const std::string &id, const std::string &account, const
 {
     const std::string cols = extra.empty() ? "" : ", " + extra;
     const std::string vals = extra.empty() ? "" : ", " + extraValue;
-    return tx.run("insert into public.bills (id, reader_id, account_no, amount, taken_at, half, created_at, updated_at"
-                      + cols + ") values ($1, $2, $3, $4, '2026-03-05T08:00:00.000Z', $5, 'c', 'u'" + vals + ")",
+    return tx.run("insert into public.bills (id, reader_id, account_no, amount, taken_at, "
+                  "half, created_at, updated_at" +
+                      cols + ") values ($1, $2, $3, $4, '2026-03-05T08:00:00.000Z', $5, 'c', 'u'" + vals + ")",
                   id, readerId, account, amount, half);
 }
 
@@ -48,9 +49,12 @@ TEST(Rules, ASecondLiveBillOfOneAccountInOneHalfIsAUniqueViolation)
     EXPECT_TRUE(addBill(tx, "b5", "123456789012", "2026-03-1", w.reader2IdA1).ok);
 
     // the same bill uploaded again merges into itself
-    Outcome again = tx.run("insert into public.bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
-                           "updated_at) values ('b5', $1, '123456789012', 150, 't', '2026-03-1', 'c', 'u2') "
-                           "on conflict (id) do update set amount = excluded.amount, updated_at = excluded.updated_at",
+    Outcome again = tx.run("insert into public.bills (id, reader_id, account_no, "
+                           "amount, taken_at, half, created_at, "
+                           "updated_at) values ('b5', $1, '123456789012', 150, "
+                           "'t', '2026-03-1', 'c', 'u2') "
+                           "on conflict (id) do update set amount = "
+                           "excluded.amount, updated_at = excluded.updated_at",
                            w.reader2IdA1);
     EXPECT_TRUE(again.ok) << again.message;
 }
@@ -82,9 +86,9 @@ TEST(Rules, InvalidBillsAreCheckViolations)
     tx.become(w.readerA1);
     int n = 0;
     for (const Case &c : cases)
-        EXPECT_EQ(addBill(tx, "bad" + std::to_string(++n), c.account, c.half, w.readerIdA1, c.amount, c.extra, c.value)
-                      .state,
-                  "23514")
+        EXPECT_EQ(
+            addBill(tx, "bad" + std::to_string(++n), c.account, c.half, w.readerIdA1, c.amount, c.extra, c.value).state,
+            "23514")
             << c.what;
     // the edges that pass
     EXPECT_TRUE(addBill(tx, "ok1", "12345678901", "2026-03-2", w.readerIdA1, 1, "printed_total", "1").ok);
@@ -97,7 +101,8 @@ TEST(Rules, ASecondLiveReservationOfOneAccountIsAUniqueViolation)
 {
     const World &w = world();
     Tx tx;
-    const std::string insert = "insert into public.reserved_accounts (id, account_no, source, reserved_on, created_at, "
+    const std::string insert = "insert into public.reserved_accounts (id, account_no, source, "
+                               "reserved_on, created_at, "
                                "updated_at) values ($1, $2, $3, '2026-03-05', 'c', 'u')";
     tx.become(w.bookerA1);
     ASSERT_TRUE(tx.run(insert, "r1", "595555000016", "book").ok);
@@ -107,7 +112,10 @@ TEST(Rules, ASecondLiveReservationOfOneAccountIsAUniqueViolation)
     tx.become(w.branchB1);
     EXPECT_EQ(tx.run(insert, "r3", "595555000016", "cost").state, "23505");
     tx.become(w.branchA1);
-    ASSERT_EQ(tx.run("update public.reserved_accounts set deleted = true where id = 'r1'").affected, 1);
+    ASSERT_EQ(tx.run("update public.reserved_accounts set deleted = true where "
+                     "id = 'r1'")
+                  .affected,
+              1);
     EXPECT_TRUE(tx.run(insert, "r4", "595555000016", "cost").ok);
 }
 
@@ -117,12 +125,14 @@ TEST(Rules, OpenSheetsAreNotUniqueOnTheServer)
     Tx tx;
     tx.become(w.branchA1);
     for (const std::string id : {"s1", "s2"})
-        EXPECT_TRUE(tx.run("insert into public.sheets (id, channel, date, created_at, updated_at) "
+        EXPECT_TRUE(tx.run("insert into public.sheets (id, channel, date, "
+                           "created_at, updated_at) "
                            "values ($1, 'cash', '2026-03-05', 'c', 'u')",
                            id)
                         .ok);
     // rows may point at parents that have not arrived yet
-    EXPECT_TRUE(tx.run("insert into public.reader_rows (id, sheet_id, reader_name, created_at, updated_at) "
+    EXPECT_TRUE(tx.run("insert into public.reader_rows (id, sheet_id, "
+                       "reader_name, created_at, updated_at) "
                        "values ('rr', 'no-such-sheet', 'x', 'c', 'u')")
                     .ok);
 }
@@ -133,7 +143,8 @@ TEST(Rules, StampsComeBackAsUploaded)
     Tx tx;
     tx.become(w.branchA1);
     const std::string stamp = "2026-03-05T10:11:12.345678";
-    Outcome out = tx.run("insert into public.transfers (id, date, created_at, updated_at) values ('t1', '2026-03-05', $1, $1) "
+    Outcome out = tx.run("insert into public.transfers (id, date, created_at, updated_at) "
+                         "values ('t1', '2026-03-05', $1, $1) "
                          "returning created_at, updated_at, deleted, server_at is not null",
                          stamp);
     ASSERT_TRUE(out.ok) << out.message;
@@ -142,7 +153,8 @@ TEST(Rules, StampsComeBackAsUploaded)
     EXPECT_EQ(out.text(0, 2), "f");
     EXPECT_EQ(out.text(0, 3), "t");
     // a device cannot choose its own stamp
-    Outcome forged = tx.run("update public.transfers set server_at = '2100-01-01' where id = 't1' returning server_at < '2100-01-01'");
+    Outcome forged = tx.run("update public.transfers set server_at = '2100-01-01' where id = "
+                            "'t1' returning server_at < '2100-01-01'");
     EXPECT_EQ(forged.text(), "t");
 }
 
@@ -167,7 +179,8 @@ TEST(Rules, ServerStampsStrictlyIncreaseSoPagedPullsSkipNothing)
         Tx tx;
         tx.become(w.branchA1);
         Outcome out = tx.run("insert into public.sheets (id, channel, date, created_at, updated_at) "
-                             "select 'stamp-' || g, 'cash', '2026-03-05', 'c', 'u' from generate_series(1, 500) g");
+                             "select 'stamp-' || g, 'cash', '2026-03-05', 'c', 'u' from "
+                             "generate_series(1, 500) g");
         ASSERT_TRUE(out.ok) << out.message;
         tx.commit();
     }
@@ -175,7 +188,8 @@ TEST(Rules, ServerStampsStrictlyIncreaseSoPagedPullsSkipNothing)
         // and 500 updates of the same rows a moment later
         Tx tx;
         tx.become(w.branchA1);
-        ASSERT_EQ(tx.run("update public.sheets set updated_at = 'u2' where id like 'stamp-%' and "
+        ASSERT_EQ(tx.run("update public.sheets set updated_at = 'u2' where id like "
+                         "'stamp-%' and "
                          "split_part(id, '-', 2)::int % 2 = 0")
                       .affected,
                   250);
@@ -184,7 +198,8 @@ TEST(Rules, ServerStampsStrictlyIncreaseSoPagedPullsSkipNothing)
 
     Tx tx;
     tx.become(w.branchA1);
-    Outcome all = tx.run("select count(distinct server_at), count(*) from public.sheets where id like 'stamp-%'");
+    Outcome all = tx.run("select count(distinct server_at), count(*) from "
+                         "public.sheets where id like 'stamp-%'");
     EXPECT_EQ(all.number(0, 0), 500);
     EXPECT_EQ(all.number(0, 1), 500);
 
@@ -193,11 +208,12 @@ TEST(Rules, ServerStampsStrictlyIncreaseSoPagedPullsSkipNothing)
     std::string last;
     int pages = 0;
     for (;;) {
-        Outcome page = last.empty()
-            ? tx.run("select id, server_at::text from public.sheets where id like 'stamp-%' order by server_at limit 60")
-            : tx.run("select id, server_at::text from public.sheets where id like 'stamp-%' and server_at > $1::timestamptz "
-                     "order by server_at limit 60",
-                     last);
+        Outcome page = last.empty() ? tx.run("select id, server_at::text from public.sheets where id "
+                                             "like 'stamp-%' order by server_at limit 60")
+                                    : tx.run("select id, server_at::text from public.sheets where id "
+                                             "like 'stamp-%' and server_at > $1::timestamptz "
+                                             "order by server_at limit 60",
+                                             last);
         ASSERT_TRUE(page.ok) << page.message;
         if (page.rows.empty())
             break;
@@ -212,7 +228,8 @@ TEST(Rules, ServerStampsStrictlyIncreaseSoPagedPullsSkipNothing)
     EXPECT_EQ(pages, 9);
 
     // the updated half stands after every row of the first upsert
-    Outcome order = tx.run("select min(server_at) filter (where updated_at = 'u2') > max(server_at) filter (where updated_at = 'u') "
+    Outcome order = tx.run("select min(server_at) filter (where updated_at = 'u2') > "
+                           "max(server_at) filter (where updated_at = 'u') "
                            "from public.sheets where id like 'stamp-%'");
     EXPECT_EQ(order.text(), "t");
     removeStampTestRows();
@@ -231,7 +248,8 @@ TEST(Rules, AWriterThatCommitsLaterStampsLater)
         Tx tx;
         tx.become(w.branchA1);
         tx.run("insert into public.sheets (id, channel, date, created_at, updated_at) "
-               "select 'stamp-first-' || g, 'cash', '2026-03-05', 'c', 'u' from generate_series(1, 50) g");
+               "select 'stamp-first-' || g, 'cash', '2026-03-05', 'c', 'u' from "
+               "generate_series(1, 50) g");
         firstWrote = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         tx.commit();
@@ -242,7 +260,8 @@ TEST(Rules, AWriterThatCommitsLaterStampsLater)
         Tx tx;
         tx.become(w.branchA2);
         Outcome out = tx.run("insert into public.sheets (id, channel, date, created_at, updated_at) "
-                             "select 'stamp-second-' || g, 'cash', '2026-03-05', 'c', 'u' from generate_series(1, 50) g");
+                             "select 'stamp-second-' || g, 'cash', '2026-03-05', 'c', 'u' from "
+                             "generate_series(1, 50) g");
         EXPECT_TRUE(out.ok) << out.message;
         tx.commit();
     }
@@ -251,7 +270,8 @@ TEST(Rules, AWriterThatCommitsLaterStampsLater)
     Tx tx;
     tx.becomeSuperuser();
     Outcome order = tx.run("select min(server_at) filter (where id like 'stamp-second-%') "
-                           "> max(server_at) filter (where id like 'stamp-first-%') from public.sheets");
+                           "> max(server_at) filter (where id like 'stamp-first-%') from "
+                           "public.sheets");
     EXPECT_EQ(order.text(), "t");
     removeStampTestRows();
 }

@@ -11,7 +11,6 @@ namespace sqlworld {
 
 const char *const kGovM = "ميسان";
 const char *const kGovB = "البصرة";
-const char *const kDomain = "branches.test";
 const char *const kCodesKey = "test-codes-key-1";
 
 std::string Outcome::text(int row, int col) const
@@ -46,6 +45,14 @@ std::string stateOf(const std::string &message)
     if (at == std::string::npos || message.size() < at + 8 || message[at + 8] != ':')
         return {};
     return message.substr(at + 3, 5);
+}
+
+std::string domain()
+{
+    // the stand-in's own domain, so that its sign-in finds these accounts
+    if (std::getenv("VARNOD_TEST_PG"))
+        return "branches.test";
+    return testing_support::LocalBackend::instance().signinDomain().toStdString();
 }
 
 Tx::Tx()
@@ -90,8 +97,9 @@ Outcome Tx::entry(const std::string &callerId, const std::string &body, bool wit
     m_work->exec("reset role");
     m_work->exec_params("select set_config('request.jwt.claims', '', true)");
     m_work->exec("set local role service_role");
-    m_work->exec_params("select set_config('app.signin_domain', $1, true), set_config('app.codes_key', $2, true)",
-                        std::string(kDomain), std::string(withKey ? kCodesKey : ""));
+    m_work->exec_params("select set_config('app.signin_domain', $1, true), "
+                        "set_config('app.codes_key', $2, true)",
+                        domain(), std::string(withKey ? kCodesKey : ""));
     if (callerId.empty())
         return run("select private.accounts_entry(null, $1::jsonb)::text", body);
     return run("select private.accounts_entry($1::uuid, $2::jsonb)::text", callerId, body);
@@ -132,10 +140,14 @@ World build()
     World w;
     Tx tx;
     tx.becomeSuperuser();
-    tx.run("truncate public.readers, public.sheets, public.reader_rows, public.payments, public.costs, "
-           "public.transfers, public.closures, public.bills, public.bill_edits, public.reader_days, "
-           "public.account_ranges, public.reserved_accounts, public.sign_ins, public.notice_reads, public.notices, "
-           "public.holidays, public.gov_settings, public.account_uploads, private.account_codes, "
+    tx.run("truncate public.readers, public.sheets, public.reader_rows, "
+           "public.payments, public.costs, "
+           "public.transfers, public.closures, public.bills, public.bill_edits, "
+           "public.reader_days, "
+           "public.account_ranges, public.reserved_accounts, public.sign_ins, "
+           "public.notice_reads, public.notices, "
+           "public.holidays, public.gov_settings, public.account_uploads, "
+           "private.account_codes, "
            "public.accounts, public.branches cascade");
     tx.run("delete from auth.users");
 
@@ -156,8 +168,10 @@ World build()
     w.reader2IdA1 = "reader-a1-2";
     tx.become(w.branchA1);
     for (const std::string &id : {w.readerIdA1, w.reader2IdA1}) {
-        Outcome ins = tx.run("insert into public.readers (id, name, seal_no, created_at, updated_at, branch_id) "
-                             "values ($1, 'قارئ', '17', '2026-03-01T08:00:00.000', '2026-03-01T08:00:00.000', '')",
+        Outcome ins = tx.run("insert into public.readers (id, name, seal_no, "
+                             "created_at, updated_at, branch_id) "
+                             "values ($1, 'قارئ', '17', '2026-03-01T08:00:00.000', "
+                             "'2026-03-01T08:00:00.000', '')",
                              id);
         if (!ins.ok)
             throw std::runtime_error("reader row: " + ins.message);
@@ -168,8 +182,8 @@ World build()
     w.auditorA1 = create(tx, "auditorA1", w.branchA1.id, R"({"action":"create_auditor"})", w);
     w.bookerA1 = create(tx, "bookerA1", w.branchA1.id, R"({"action":"create_booker"})", w);
     w.disabledA1 = create(tx, "disabledA1", w.branchA1.id, R"({"action":"create_auditor"})", w);
-    Outcome off = tx.entry(w.branchA1.id, R"({"action":"set_disabled","account_id":")" + w.disabledA1.id
-                                              + R"(","disabled":true})");
+    Outcome off = tx.entry(w.branchA1.id,
+                           R"({"action":"set_disabled","account_id":")" + w.disabledA1.id + R"(","disabled":true})");
     if (!off.ok || off.text().find("\"status\": 200") == std::string::npos)
         throw std::runtime_error("disable: " + off.text() + off.message);
     tx.commit();
@@ -187,7 +201,8 @@ const World &world()
 std::vector<Who> everyone()
 {
     const World &w = world();
-    return {w.branchA1, w.readerA1, w.auditorA1, w.bookerA1, w.adminM, w.adminB, w.director, w.sysadmin, w.disabledA1, w.anon};
+    return {w.branchA1, w.readerA1, w.auditorA1, w.bookerA1,   w.adminM,
+            w.adminB,   w.director, w.sysadmin,  w.disabledA1, w.anon};
 }
 
 } // namespace sqlworld
@@ -196,9 +211,9 @@ namespace sqlworld {
 
 const std::vector<std::string> &syncTables()
 {
-    static const std::vector<std::string> t = {"readers", "sheets", "reader_rows", "payments", "costs", "transfers",
-                                               "closures", "bills", "bill_edits", "reader_days", "account_ranges",
-                                               "reserved_accounts"};
+    static const std::vector<std::string> t = {"readers",    "sheets",      "reader_rows",    "payments",
+                                               "costs",      "transfers",   "closures",       "bills",
+                                               "bill_edits", "reader_days", "account_ranges", "reserved_accounts"};
     return t;
 }
 
@@ -207,31 +222,47 @@ Outcome insertRow(Tx &tx, const std::string &table, const std::string &id, const
 {
     // The table name comes from the fixed list above only.
     static const std::map<std::string, std::string> sql = {
-        {"readers", "insert into public.readers (id, name, seal_no, created_at, updated_at, branch_id) "
+        {"readers", "insert into public.readers (id, name, seal_no, created_at, "
+                    "updated_at, branch_id) "
                     "values ($1, 'قارئ', '5', 'c', 'u', $2)"},
-        {"sheets", "insert into public.sheets (id, channel, date, created_at, updated_at, branch_id) "
+        {"sheets", "insert into public.sheets (id, channel, date, created_at, "
+                   "updated_at, branch_id) "
                    "values ($1, 'cash', '2026-03-01', 'c', 'u', $2)"},
-        {"reader_rows", "insert into public.reader_rows (id, sheet_id, reader_name, home_amount, created_at, updated_at, "
+        {"reader_rows", "insert into public.reader_rows (id, sheet_id, "
+                        "reader_name, home_amount, created_at, updated_at, "
                         "branch_id) values ($1, 's', 'قارئ', 10, 'c', 'u', $2)"},
-        {"payments", "insert into public.payments (id, sheet_id, account_no, account_type, amount, created_at, "
-                     "updated_at, branch_id) values ($1, 's', '123456789012', 'home', 5, 'c', 'u', $2)"},
-        {"costs", "insert into public.costs (id, date, type, created_at, updated_at, branch_id) "
+        {"payments", "insert into public.payments (id, sheet_id, account_no, "
+                     "account_type, amount, created_at, "
+                     "updated_at, branch_id) values ($1, 's', '123456789012', "
+                     "'home', 5, 'c', 'u', $2)"},
+        {"costs", "insert into public.costs (id, date, type, created_at, "
+                  "updated_at, branch_id) "
                   "values ($1, '2026-03-01', 1, 'c', 'u', $2)"},
-        {"transfers", "insert into public.transfers (id, date, created_at, updated_at, branch_id) "
+        {"transfers", "insert into public.transfers (id, date, created_at, "
+                      "updated_at, branch_id) "
                       "values ($1, '2026-03-01', 'c', 'u', $2)"},
-        {"closures", "insert into public.closures (id, kind, date_from, date_to, created_at, updated_at, branch_id) "
+        {"closures", "insert into public.closures (id, kind, date_from, date_to, created_at, "
+                     "updated_at, branch_id) "
                      "values ($1, 'month', '2026-03-01', '2026-03-31', 'c', 'u', $2)"},
-        {"bills", "insert into public.bills (id, reader_id, account_no, amount, taken_at, half, created_at, updated_at, "
-                  "branch_id) values ($1, $3, lpad((abs(hashtext($1)) % 1000000000000)::text, 12, '1'), 100, "
+        {"bills", "insert into public.bills (id, reader_id, account_no, amount, "
+                  "taken_at, half, created_at, updated_at, "
+                  "branch_id) values ($1, $3, lpad((abs(hashtext($1)) % "
+                  "1000000000000)::text, 12, '1'), 100, "
                   "'2026-03-01T08:00:00.000Z', '2026-03-1', 'c', 'u', $2)"},
-        {"bill_edits", "insert into public.bill_edits (id, bill_id, field, old_value, new_value, created_at, updated_at, "
-                       "branch_id) values ($1, replace($1, 'bill_edits', 'bills'), 'amount', '1', '2', 'c', 'u', $2)"},
-        {"reader_days", "insert into public.reader_days (id, reader_id, date, created_at, updated_at, branch_id) "
+        {"bill_edits", "insert into public.bill_edits (id, bill_id, field, "
+                       "old_value, new_value, created_at, updated_at, "
+                       "branch_id) values ($1, replace($1, 'bill_edits', "
+                       "'bills'), 'amount', '1', '2', 'c', 'u', $2)"},
+        {"reader_days", "insert into public.reader_days (id, reader_id, date, "
+                        "created_at, updated_at, branch_id) "
                         "values ($1, $3, '2026-03-01', 'c', 'u', $2)"},
-        {"account_ranges", "insert into public.account_ranges (id, prefix, from_serial, to_serial, created_at, "
+        {"account_ranges", "insert into public.account_ranges (id, prefix, from_serial, to_serial, "
+                           "created_at, "
                            "updated_at, branch_id) values ($1, '123456', 0, 99, 'c', 'u', $2)"},
-        {"reserved_accounts", "insert into public.reserved_accounts (id, account_no, source, reserved_on, created_at, "
-                              "updated_at, branch_id) values ($1, lpad((abs(hashtext($1)) % 1000000000000)::text, 12, "
+        {"reserved_accounts", "insert into public.reserved_accounts (id, account_no, source, "
+                              "reserved_on, created_at, "
+                              "updated_at, branch_id) values ($1, lpad((abs(hashtext($1)) % "
+                              "1000000000000)::text, 12, "
                               "'2'), 'book', '2026-03-01', 'c', 'u', $2)"},
     };
     const std::string &q = sql.at(table);

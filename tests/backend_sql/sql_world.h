@@ -54,8 +54,7 @@ public:
 
     // Runs one statement in a savepoint, so a refusal leaves the transaction
     // usable. Parameters are bound, never spliced.
-    template<typename... Args>
-    Outcome run(const std::string &sql, Args &&...args)
+    template <typename... Args> Outcome run(const std::string &sql, Args &&...args)
     {
         Outcome out;
         m_work->exec("savepoint step");
@@ -94,7 +93,7 @@ struct World
     Who branchA1, branchA2, branchB1;
     Who readerA1, reader2A1, auditorA1, bookerA1, disabledA1;
     std::string branchIdA1, branchIdA2, branchIdB1;
-    std::string readerIdA1, reader2IdA1; // ids of their readers rows
+    std::string readerIdA1, reader2IdA1;          // ids of their readers rows
     std::map<std::string, std::string> usernames; // account id -> user name
 };
 
@@ -106,7 +105,8 @@ std::vector<Who> everyone();
 
 extern const char *const kGovM; // the first admin's governorate
 extern const char *const kGovB;
-extern const char *const kDomain;
+// The sign-in domain of the accounts made here.
+std::string domain();
 extern const char *const kCodesKey;
 
 } // namespace sqlworld

@@ -65,19 +65,36 @@ QByteArray batch(const Target &t, int first, int count, int round)
     for (int i = first; i < first + count; ++i) {
         const QString updated = QStringLiteral("2026-03-01T09:15:%1.123").arg(round % 60, 2, 10, QLatin1Char('0'));
         if (t.readerRows)
-            rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)}, {"sheet_id", "sheet-1"},
+            rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)},
+                                    {"sheet_id", "sheet-1"},
                                     {"reader_id", QStringLiteral("reader-%1").arg(i % 40)},
-                                    {"reader_name", "قارئ المقياس"}, {"seal_no", "17"},
-                                    {"home_amount", 1000 * i + round}, {"commercial_amount", 250000},
-                                    {"high_amount", 0}, {"agricultural_amount", 0}, {"government_amount", 75000},
-                                    {"high_commercial_amount", 0}, {"receipts", 12}, {"held", 0},
-                                    {"created_at", "2026-03-01T09:15:00.123"}, {"updated_at", updated}});
+                                    {"reader_name", "قارئ المقياس"},
+                                    {"seal_no", "17"},
+                                    {"home_amount", 1000 * i + round},
+                                    {"commercial_amount", 250000},
+                                    {"high_amount", 0},
+                                    {"agricultural_amount", 0},
+                                    {"government_amount", 75000},
+                                    {"high_commercial_amount", 0},
+                                    {"receipts", 12},
+                                    {"held", 0},
+                                    {"created_at", "2026-03-01T09:15:00.123"},
+                                    {"updated_at", updated}});
         else
-            rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)}, {"branch_id", branch},
-                                    {"sheet_id", "sheet-1"}, {"reader_id", QStringLiteral("reader-%1").arg(i % 40)},
-                                    {"home", 1000 * i + round}, {"commercial", 250000}, {"agricultural", 0},
-                                    {"government", 75000}, {"industrial", 0}, {"high", 0}, {"receipts", 12},
-                                    {"held", 0}, {"created_at", "2026-03-01T09:15:00.123"}, {"updated_at", updated}});
+            rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)},
+                                    {"branch_id", branch},
+                                    {"sheet_id", "sheet-1"},
+                                    {"reader_id", QStringLiteral("reader-%1").arg(i % 40)},
+                                    {"home", 1000 * i + round},
+                                    {"commercial", 250000},
+                                    {"agricultural", 0},
+                                    {"government", 75000},
+                                    {"industrial", 0},
+                                    {"high", 0},
+                                    {"receipts", 12},
+                                    {"held", 0},
+                                    {"created_at", "2026-03-01T09:15:00.123"},
+                                    {"updated_at", updated}});
     }
     return QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
@@ -155,7 +172,6 @@ QByteArray backendBranchToken(LocalBackend &b)
 
 } // namespace
 
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -166,8 +182,8 @@ int main(int argc, char **argv)
     }
     QString out;
     const QString user = b.addUser("bench@varnod.test", "1234");
-    if (!b.sql(QString::fromUtf8(schemaSql), &out)
-        || !b.sql(QStringLiteral("INSERT INTO bench_accounts VALUES ('%1', '%2')").arg(user, branch), &out)) {
+    if (!b.sql(QString::fromUtf8(schemaSql), &out) ||
+        !b.sql(QStringLiteral("INSERT INTO bench_accounts VALUES ('%1', '%2')").arg(user, branch), &out)) {
         std::fprintf(stderr, "schema: %s\n", out.toUtf8().constData());
         return 1;
     }
@@ -182,9 +198,13 @@ int main(int argc, char **argv)
             httpCall("POST", "/rest/v1/" + t.table, pushHeaders(t), batch(t, first, 500, 0));
         const std::string name = t.table.toStdString();
         benchmark::RegisterBenchmark(("Push500/" + name).c_str(), push500, t)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3);
         benchmark::RegisterBenchmark(("Pull1000/" + name).c_str(), pull1000, t)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

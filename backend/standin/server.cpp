@@ -9,8 +9,8 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonArray>
-#include <QMetaEnum>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrl>
@@ -169,8 +169,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         // The path only: bodies and headers carry codes and tokens.
         std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",
                      QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())),
-                     request.url().path().toUtf8().constData(), reply.status,
-                     static_cast<long long>(timer.elapsed()));
+                     request.url().path().toUtf8().constData(), reply.status, static_cast<long long>(timer.elapsed()));
     return true;
 }
 
@@ -201,13 +200,14 @@ bool Server::identify(const QHttpServerRequest &request, Caller *caller, Reply *
         refusal->addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT expired\"");
         return false;
     default:
-        *refusal = ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be decoded or verified")).reply();
+        *refusal =
+            ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be decoded or verified")).reply();
         refusal->addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
         return false;
     }
     const QString role = claims.value(QLatin1String("role")).toString();
-    if (role != QLatin1String("anon") && role != QLatin1String("authenticated")
-        && role != QLatin1String("service_role")) {
+    if (role != QLatin1String("anon") && role != QLatin1String("authenticated") &&
+        role != QLatin1String("service_role")) {
         *refusal = ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT role is not served")).reply();
         return false;
     }
@@ -258,7 +258,9 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
             return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
         } catch (const pqxx::in_doubt_error &) {
             m_conn.reset();
-            return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost while committing")).reply();
+            return ApiError(503, QStringLiteral("PGRST001"),
+                            QStringLiteral("Database connection lost while committing"))
+                .reply();
         } catch (const pqxx::sql_error &e) {
             std::string state = e.sqlstate();
             // libpqxx 6 drops the state of this one refusal.
@@ -280,8 +282,8 @@ Reply Server::dispatch(const QHttpServerRequest &request)
     const QByteArray apikey = header(request, "apikey");
     if (apikey != m_config.anonKey) {
         QJsonObject o;
-        o.insert(QLatin1String("message"), apikey.isEmpty() ? QStringLiteral("No API key found in request")
-                                                            : QStringLiteral("Invalid API key"));
+        o.insert(QLatin1String("message"),
+                 apikey.isEmpty() ? QStringLiteral("No API key found in request") : QStringLiteral("Invalid API key"));
         return Reply::json(401, o);
     }
 
@@ -296,7 +298,8 @@ Reply Server::dispatch(const QHttpServerRequest &request)
                 return m_auth.user(connection(), bearerOf(request));
         } catch (const pqxx::broken_connection &) {
             m_conn.reset();
-            return AuthService::error(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection lost"));
+            return AuthService::error(503, QStringLiteral("unexpected_failure"),
+                                      QStringLiteral("Database connection lost"));
         } catch (const pqxx::sql_error &e) {
             std::fprintf(stderr, "varnod-standin: auth: %s\n", e.what());
             return AuthService::error(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
@@ -347,8 +350,7 @@ Reply Server::dispatch(const QHttpServerRequest &request)
         rr.range = header(request, "Range");
         rr.body = request.body();
         rr.authenticated = caller.role != QLatin1String("anon");
-        return inRequestTransaction(caller, caller.role,
-                                    [&](pqxx::work &tx) { return runTable(tx, m_catalogue, rr); });
+        return inRequestTransaction(caller, caller.role, [&](pqxx::work &tx) { return runTable(tx, m_catalogue, rr); });
     }
 
     if (path.startsWith(QLatin1String("/functions/v1/"))) {
@@ -393,7 +395,7 @@ Reply Server::functionCall(const QHttpServerRequest &request, const QString &nam
         Reply ok;
         ok.status = status;
         const QJsonValue body = out.value(QLatin1String("body"));
-        ok.body = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+        ok.body = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
                   : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                    : QByteArray("{}");
         return ok;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -198,8 +199,28 @@ bool LocalBackend::run(const QStringList &argv, bool asServerUser, QString *outp
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Folders that a crashed test program left behind: no live server in them
+// and older than any start takes.
+void removeLeftovers()
+{
+    const QDir tmp(QStringLiteral("/tmp"));
+    for (const QFileInfo &d :
+         tmp.entryInfoList({QStringLiteral("varnod-backend-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (d.lastModified().secsTo(QDateTime::currentDateTime()) < 600)
+            continue;
+        QFile pidFile(d.filePath() + QStringLiteral("/data/postmaster.pid"));
+        if (pidFile.open(QIODevice::ReadOnly)) {
+            const pid_t pid = static_cast<pid_t>(pidFile.readLine().trimmed().toLongLong());
+            if (pid > 0 && (kill(pid, 0) == 0 || errno == EPERM))
+                continue;
+        }
+        QDir(d.filePath()).removeRecursively();
+    }
+}
+
 void LocalBackend::start()
 {
+    removeLeftovers();
     const auto fail = [this](const QString &why) {
         m_error = why;
         stop();

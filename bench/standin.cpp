@@ -17,7 +17,6 @@ using namespace testing_support;
 namespace {
 
 const char *branch = "33333333-3333-4333-8333-333333333333";
-QByteArray token;
 
 const char *schemaSql = R"SQL(
 CREATE TABLE bench_accounts (id uuid PRIMARY KEY, branch_id uuid NOT NULL);
@@ -52,32 +51,67 @@ CREATE POLICY bench_rows_branch ON bench_rows TO authenticated
   USING (branch_id = (SELECT bench_my_branch())) WITH CHECK (branch_id = (SELECT bench_my_branch()));
 )SQL";
 
-QByteArray batch(int first, int count, int round)
+// The bench's own table, or the backend's reader_rows when its schema is there.
+struct Target
+{
+    QString table;
+    QByteArray token;
+    bool readerRows = false;
+};
+
+QByteArray batch(const Target &t, int first, int count, int round)
 {
     QJsonArray rows;
-    for (int i = first; i < first + count; ++i)
-        rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)}, {"branch_id", branch},
-                                {"sheet_id", "sheet-1"}, {"reader_id", QStringLiteral("reader-%1").arg(i % 40)},
-                                {"home", 1000 * i + round}, {"commercial", 250000}, {"agricultural", 0},
-                                {"government", 75000}, {"industrial", 0}, {"high", 0}, {"receipts", 12},
-                                {"held", 0}, {"created_at", "2026-03-01T09:15:00.123"},
-                                {"updated_at", QStringLiteral("2026-03-01T09:15:%1.123").arg(round % 60, 2, 10, QLatin1Char('0'))}});
+    for (int i = first; i < first + count; ++i) {
+        const QString updated = QStringLiteral("2026-03-01T09:15:%1.123").arg(round % 60, 2, 10, QLatin1Char('0'));
+        if (t.readerRows)
+            rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)},
+                                    {"sheet_id", "sheet-1"},
+                                    {"reader_id", QStringLiteral("reader-%1").arg(i % 40)},
+                                    {"reader_name", "قارئ المقياس"},
+                                    {"seal_no", "17"},
+                                    {"home_amount", 1000 * i + round},
+                                    {"commercial_amount", 250000},
+                                    {"high_amount", 0},
+                                    {"agricultural_amount", 0},
+                                    {"government_amount", 75000},
+                                    {"high_commercial_amount", 0},
+                                    {"receipts", 12},
+                                    {"held", 0},
+                                    {"created_at", "2026-03-01T09:15:00.123"},
+                                    {"updated_at", updated}});
+        else
+            rows.append(QJsonObject{{"id", QStringLiteral("row-%1").arg(i)},
+                                    {"branch_id", branch},
+                                    {"sheet_id", "sheet-1"},
+                                    {"reader_id", QStringLiteral("reader-%1").arg(i % 40)},
+                                    {"home", 1000 * i + round},
+                                    {"commercial", 250000},
+                                    {"agricultural", 0},
+                                    {"government", 75000},
+                                    {"industrial", 0},
+                                    {"high", 0},
+                                    {"receipts", 12},
+                                    {"held", 0},
+                                    {"created_at", "2026-03-01T09:15:00.123"},
+                                    {"updated_at", updated}});
+    }
     return QJsonDocument(rows).toJson(QJsonDocument::Compact);
 }
 
-const HeaderList &pushHeaders()
+HeaderList pushHeaders(const Target &t)
 {
-    static const HeaderList h{{"Authorization", "Bearer " + token}, {"Prefer", "resolution=merge-duplicates"}};
-    return h;
+    return {{"Authorization", "Bearer " + t.token}, {"Prefer", "resolution=merge-duplicates"}};
 }
 
-void Push500(benchmark::State &state)
+void push500(benchmark::State &state, const Target &t)
 {
-    int round = 0;
+    const HeaderList h = pushHeaders(t);
+    int round = 1;
     for (auto _ : state) {
         // New rows and merges of existing ones, as a device's passes are.
         const int first = (round % 40) * 500;
-        const HttpReply r = httpCall("POST", "/rest/v1/bench_rows", pushHeaders(), batch(first, 500, round));
+        const HttpReply r = httpCall("POST", "/rest/v1/" + t.table, h, batch(t, first, 500, round));
         if (r.status != 201) {
             state.SkipWithError(r.body.constData());
             break;
@@ -88,12 +122,12 @@ void Push500(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(500, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void Pull1000(benchmark::State &state)
+void pull1000(benchmark::State &state, const Target &t)
 {
-    const HeaderList h{{"Authorization", "Bearer " + token}};
+    const HeaderList h{{"Authorization", "Bearer " + t.token}};
     QString last;
     for (auto _ : state) {
-        QString path = QStringLiteral("/rest/v1/bench_rows?select=*&order=server_at.asc&limit=1000");
+        QString path = QStringLiteral("/rest/v1/%1?select=*&order=server_at.asc&limit=1000").arg(t.table);
         if (!last.isEmpty())
             path += QStringLiteral("&server_at=gt.") + enc(last);
         const HttpReply r = httpCall("GET", path, h);
@@ -113,10 +147,30 @@ void Pull1000(benchmark::State &state)
     state.counters["rows/s"] = benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-} // namespace
+QByteArray signIn(const QString &email, const QString &code)
+{
+    const HttpReply r = httpCall("POST", "/auth/v1/token?grant_type=password", {},
+                                 QJsonDocument(QJsonObject{{"email", email}, {"password", code}}).toJson());
+    return r.object().value("access_token").toString().toLatin1();
+}
 
-BENCHMARK(Push500)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(Pull1000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// A branch account of the backend's own schema: bootstrap, then the admin creates it.
+QByteArray backendBranchToken(LocalBackend &b)
+{
+    if (!b.sql("SELECT 'private.accounts_entry(uuid,jsonb)'::regprocedure"))
+        return {};
+    const auto email = [&](const QJsonObject &o) {
+        return o.value("username").toString().toLower() + "@" + b.signinDomain();
+    };
+    const QJsonObject admin = httpCall("POST", "/functions/v1/accounts", {}, R"({"action":"bootstrap"})").object();
+    const QByteArray adminToken = signIn(email(admin), admin.value("code").toString());
+    const QJsonObject br = httpCall("POST", "/functions/v1/accounts", {{"Authorization", "Bearer " + adminToken}},
+                                    R"({"action":"create_branch","name":"فرع القياس"})")
+                               .object();
+    return signIn(email(br), br.value("code").toString());
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -128,17 +182,30 @@ int main(int argc, char **argv)
     }
     QString out;
     const QString user = b.addUser("bench@varnod.test", "1234");
-    if (!b.sql(QString::fromUtf8(schemaSql), &out)
-        || !b.sql(QStringLiteral("INSERT INTO bench_accounts VALUES ('%1', '%2')").arg(user, branch), &out)) {
+    if (!b.sql(QString::fromUtf8(schemaSql), &out) ||
+        !b.sql(QStringLiteral("INSERT INTO bench_accounts VALUES ('%1', '%2')").arg(user, branch), &out)) {
         std::fprintf(stderr, "schema: %s\n", out.toUtf8().constData());
         return 1;
     }
-    const HttpReply signIn = httpCall("POST", "/auth/v1/token?grant_type=password", {},
-                                      R"({"email":"bench@varnod.test","password":"1234"})");
-    token = signIn.object().value("access_token").toString().toLatin1();
-    // 20,000 rows to pull from.
-    for (int first = 0; first < 20000; first += 500)
-        httpCall("POST", "/rest/v1/bench_rows", pushHeaders(), batch(first, 500, 0));
+    static QList<Target> targets;
+    targets.append(Target{"bench_rows", signIn("bench@varnod.test", "1234"), false});
+    const QByteArray branchToken = backendBranchToken(b);
+    if (!branchToken.isEmpty())
+        targets.append(Target{"reader_rows", branchToken, true});
+    for (const Target &t : targets) {
+        // 20,000 rows to pull from.
+        for (int first = 0; first < 20000; first += 500)
+            httpCall("POST", "/rest/v1/" + t.table, pushHeaders(t), batch(t, first, 500, 0));
+        const std::string name = t.table.toStdString();
+        benchmark::RegisterBenchmark(("Push500/" + name).c_str(), push500, t)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3);
+        benchmark::RegisterBenchmark(("Pull1000/" + name).c_str(), pull1000, t)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(3);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -44,22 +44,27 @@ TEST_F(AccountsFlowTest, FirstAdministratorThenABranch)
     const QJsonObject admin = signIn(adminName, adminCode);
     const QByteArray adminToken = admin.value("access_token").toString().toLatin1();
     const QString adminId = admin.value("user").toObject().value("id").toString();
-    HttpReply me = httpCall("GET",
-                            "/rest/v1/accounts?select=" + enc("id, username, role, disabled, branch_id, governorate, reader_id, branches(name, governorate)")
-                                + "&id=eq." + adminId,
-                            {{"Authorization", "Bearer " + adminToken}, {"Accept", "application/vnd.pgrst.object+json"}});
+    HttpReply me = httpCall(
+        "GET",
+        "/rest/v1/accounts?select=" +
+            enc("id, username, role, disabled, branch_id, governorate, reader_id, branches(name, governorate)") +
+            "&id=eq." + adminId,
+        {{"Authorization", "Bearer " + adminToken}, {"Accept", "application/vnd.pgrst.object+json"}});
     ASSERT_EQ(me.status, 200) << me.body.constData();
     EXPECT_EQ(me.object().value("role").toString(), "admin");
     EXPECT_EQ(me.object().value("username").toString(), adminName);
     EXPECT_TRUE(me.object().value("branches").isNull());
 
-    const HttpReply created = httpCall("POST", "/functions/v1/accounts", as(adminToken),
-                                       QJsonDocument(QJsonObject{{"action", "create_branch"}, {"name", "فرع الاختبار"}}).toJson());
+    const HttpReply created =
+        httpCall("POST", "/functions/v1/accounts", as(adminToken),
+                 QJsonDocument(QJsonObject{{"action", "create_branch"}, {"name", "فرع الاختبار"}}).toJson());
     ASSERT_EQ(created.status, 200) << created.body.constData();
-    const QJsonObject branch = signIn(created.object().value("username").toString(), created.object().value("code").toString());
+    const QJsonObject branch =
+        signIn(created.object().value("username").toString(), created.object().value("code").toString());
     const QByteArray branchToken = branch.value("access_token").toString().toLatin1();
 
-    me = httpCall("GET", "/rest/v1/accounts?select=" + enc("id, role, branch_id, branches(name, governorate)"), as(branchToken));
+    me = httpCall("GET", "/rest/v1/accounts?select=" + enc("id, role, branch_id, branches(name, governorate)"),
+                  as(branchToken));
     ASSERT_EQ(me.status, 200) << me.body.constData();
     const QJsonArray mine = QJsonDocument::fromJson(me.body).array();
     ASSERT_EQ(mine.size(), 1);
@@ -68,9 +73,11 @@ TEST_F(AccountsFlowTest, FirstAdministratorThenABranch)
 
     // The admin sees the branch with its accounts embedded; nobody but the
     // program administrator reads kept codes.
-    const HttpReply branches = httpCall("GET", "/rest/v1/branches?select=" + enc("id, name, governorate, monthly_cycle, accounts(disabled, role)")
-                                                   + "&order=name.desc.nullslast",
-                                        as(adminToken));
+    const HttpReply branches =
+        httpCall("GET",
+                 "/rest/v1/branches?select=" + enc("id, name, governorate, monthly_cycle, accounts(disabled, role)") +
+                     "&order=name.desc.nullslast",
+                 as(adminToken));
     ASSERT_EQ(branches.status, 200) << branches.body.constData();
     const QJsonArray list = QJsonDocument::fromJson(branches.body).array();
     ASSERT_EQ(list.size(), 1);
@@ -81,12 +88,15 @@ TEST_F(AccountsFlowTest, FirstAdministratorThenABranch)
     }
 
     // The sign-in log takes the device's own row, and reads back with the user name embedded.
-    const QByteArray log = QJsonDocument(QJsonObject{{"account_id", adminId}, {"action", "sign_in"}, {"device", "computer"},
-                                                      {"device_name", "PC-1"}, {"app_version", "1.0.0 (26)"}})
+    const QByteArray log = QJsonDocument(QJsonObject{{"account_id", adminId},
+                                                     {"action", "sign_in"},
+                                                     {"device", "computer"},
+                                                     {"device_name", "PC-1"},
+                                                     {"app_version", "1.0.0 (26)"}})
                                .toJson();
     EXPECT_EQ(httpCall("POST", "/rest/v1/sign_ins", as(adminToken), log).status, 201);
-    const HttpReply signIns = httpCall("GET", "/rest/v1/sign_ins?select=" + enc("*, accounts(username)") + "&order=at.desc&limit=200",
-                                       as(adminToken));
+    const HttpReply signIns = httpCall(
+        "GET", "/rest/v1/sign_ins?select=" + enc("*, accounts(username)") + "&order=at.desc&limit=200", as(adminToken));
     ASSERT_EQ(signIns.status, 200) << signIns.body.constData();
     const QJsonArray events = QJsonDocument::fromJson(signIns.body).array();
     ASSERT_FALSE(events.isEmpty());

@@ -114,7 +114,8 @@ TEST_F(AuthTest, RefreshTokensRotateAndAReusedOneEndsTheSession)
     EXPECT_EQ(again.object().value("error_code").toString(), "refresh_token_already_used");
     // The replay ended the session: the newer token is gone as well.
     EXPECT_EQ(refresh(t2).status, 400);
-    EXPECT_EQ(httpCall("GET", "/auth/v1/user", as(access2)).object().value("error_code").toString(), "session_not_found");
+    EXPECT_EQ(httpCall("GET", "/auth/v1/user", as(access2)).object().value("error_code").toString(),
+              "session_not_found");
 
     const HttpReply unknown = refresh("no-such-token");
     EXPECT_EQ(unknown.status, 400);
@@ -147,8 +148,9 @@ TEST_F(AuthTest, ExpiredForgedAndForeignTokensAreRefused)
     const auto b64 = [](const QByteArray &d) {
         return d.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
     };
-    const QByteArray payload = b64(QJsonDocument(QJsonObject{{"sub", user1}, {"role", "service_role"}, {"exp", now + 600}})
-                                       .toJson(QJsonDocument::Compact));
+    const QByteArray payload =
+        b64(QJsonDocument(QJsonObject{{"sub", user1}, {"role", "service_role"}, {"exp", now + 600}})
+                .toJson(QJsonDocument::Compact));
     const QByteArray unsignedToken = b64(R"({"alg":"none","typ":"JWT"})") + '.' + payload + '.';
     const QByteArray otherSecret = b64(R"({"alg":"HS256","typ":"JWT"})") + '.' + payload + '.' + b64("x");
     const QByteArray strangeRole = backend().userToken(user1, 600, "postgres");
@@ -161,19 +163,17 @@ TEST_F(AuthTest, ExpiredForgedAndForeignTokensAreRefused)
         bool badSignature;
     };
     const Case cases[] = {
-        {"expired", expired, "PGRST303", true},
-        {"forged signature", forged, "PGRST301", true},
-        {"alg none", unsignedToken, "PGRST301", true},
-        {"other secret", otherSecret, "PGRST301", true},
-        {"garbage", "abc.def", "PGRST301", true},
-        {"role outside the three", strangeRole, "PGRST301", false},
+        {"expired", expired, "PGRST303", true},        {"forged signature", forged, "PGRST301", true},
+        {"alg none", unsignedToken, "PGRST301", true}, {"other secret", otherSecret, "PGRST301", true},
+        {"garbage", "abc.def", "PGRST301", true},      {"role outside the three", strangeRole, "PGRST301", false},
     };
     for (const Case &c : cases) {
         const HttpReply r = httpCall("GET", "/rest/v1/st_rows?select=id", as(c.token));
         EXPECT_EQ(r.status, 401) << c.what;
         EXPECT_EQ(r.object().value("code").toString(), c.code) << c.what;
         EXPECT_EQ(httpCall("POST", "/rest/v1/rpc/st_add", as(c.token), R"({"a":1})").status, 401) << c.what;
-        EXPECT_EQ(httpCall("POST", "/functions/v1/accounts", as(c.token), R"({"action":"bootstrap"})").status, 401) << c.what;
+        EXPECT_EQ(httpCall("POST", "/functions/v1/accounts", as(c.token), R"({"action":"bootstrap"})").status, 401)
+            << c.what;
         if (c.badSignature) {
             EXPECT_EQ(httpCall("GET", "/auth/v1/user", as(c.token)).status, 403) << c.what;
         }

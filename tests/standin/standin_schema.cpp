@@ -75,13 +75,16 @@ void StandinTest::SetUpTestSuite()
     user1 = b.addUser("one@varnod.test", "1234");
     user2 = b.addUser("two@varnod.test", "5678");
     ASSERT_FALSE(user1.isEmpty());
-    ASSERT_TRUE(b.sql(QStringLiteral("INSERT INTO st_branches VALUES ('%1', 'الفرع الأول', 'بغداد'), ('%2', 'الفرع الثاني', 'البصرة');"
-                                     "INSERT INTO st_accounts (id, username, role, branch_id) VALUES "
-                                     "('%3', 'ONE', 'branch', '%1'), ('%4', 'TWO', 'branch', '%2');")
-                          .arg(branch1, branch2, user1, user2),
-                      &out))
+    ASSERT_TRUE(
+        b.sql(QStringLiteral(
+                  "INSERT INTO st_branches VALUES ('%1', 'الفرع الأول', 'بغداد'), ('%2', 'الفرع الثاني', 'البصرة');"
+                  "INSERT INTO st_accounts (id, username, role, branch_id) VALUES "
+                  "('%3', 'ONE', 'branch', '%1'), ('%4', 'TWO', 'branch', '%2');")
+                  .arg(branch1, branch2, user1, user2),
+              &out))
         << out.toStdString();
-    for (auto [email, code, token] : {std::tuple{"one@varnod.test", "1234", &token1}, std::tuple{"two@varnod.test", "5678", &token2}}) {
+    for (auto [email, code, token] :
+         {std::tuple{"one@varnod.test", "1234", &token1}, std::tuple{"two@varnod.test", "5678", &token2}}) {
         const HttpReply r = httpCall("POST", "/auth/v1/token?grant_type=password", {},
                                      QJsonDocument(QJsonObject{{"email", email}, {"password", code}}).toJson());
         ASSERT_EQ(r.status, 200) << r.body.constData();

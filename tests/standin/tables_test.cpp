@@ -7,7 +7,10 @@ namespace {
 QByteArray rowJson(const QString &id, const QString &branch, qint64 amount, const QString &account = {},
                    const QString &note = {})
 {
-    QJsonObject o{{"id", id}, {"branch_id", branch}, {"amount", amount}, {"updated_at", "2026-03-01T10:00:00.123456"},
+    QJsonObject o{{"id", id},
+                  {"branch_id", branch},
+                  {"amount", amount},
+                  {"updated_at", "2026-03-01T10:00:00.123456"},
                   {"note", note.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(note)},
                   {"account_no", account.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(account)}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -39,12 +42,14 @@ TEST_F(TablesTest, UpsertMergesOrIgnoresByPrimaryKey)
     // The text stamp comes back as it was sent.
     EXPECT_EQ(rows(r).first().toObject().value("updated_at").toString(), "2026-03-01T10:00:00.123456");
 
-    r = httpCall("POST", "/rest/v1/st_rows", as(token1, merge), array({rowJson("u1", branch1, 2), rowJson("u2", branch1, 5)}));
+    r = httpCall("POST", "/rest/v1/st_rows", as(token1, merge),
+                 array({rowJson("u1", branch1, 2), rowJson("u2", branch1, 5)}));
     ASSERT_EQ(r.status, 201) << r.body.constData();
     EXPECT_EQ(rows(r).size(), 2);
     EXPECT_EQ(scalar("SELECT amount FROM st_rows WHERE id = 'u1'"), "2");
 
-    r = httpCall("POST", "/rest/v1/st_rows", as(token1, ignore), array({rowJson("u1", branch1, 3), rowJson("u3", branch1, 7)}));
+    r = httpCall("POST", "/rest/v1/st_rows", as(token1, ignore),
+                 array({rowJson("u1", branch1, 3), rowJson("u3", branch1, 7)}));
     ASSERT_EQ(r.status, 201) << r.body.constData();
     EXPECT_EQ(ids(r), QSet<QString>{"u3"}); // only the row that went in
     EXPECT_EQ(scalar("SELECT amount FROM st_rows WHERE id = 'u1'"), "2");
@@ -72,10 +77,12 @@ TEST_F(TablesTest, RefusalsCarryTheSqlStateAndLeaveNothingBehind)
         int status;
         const char *code;
     };
-    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1), array({rowJson("c0", branch1, 1, "100000000001")})).status, 201);
+    ASSERT_EQ(
+        httpCall("POST", "/rest/v1/st_rows", as(token1), array({rowJson("c0", branch1, 1, "100000000001")})).status,
+        201);
     const Case cases[] = {
-        {"second live row of one account", array({rowJson("c1", branch1, 1), rowJson("c2", branch1, 1, "100000000001")}), 409,
-         "23505"},
+        {"second live row of one account",
+         array({rowJson("c1", branch1, 1), rowJson("c2", branch1, 1, "100000000001")}), 409, "23505"},
         {"check constraint", array({rowJson("c3", branch1, 1), rowJson("c4", branch1, -1)}), 400, "23514"},
         {"value of the wrong type", R"([{"id":"c5","branch_id":"not-a-uuid","amount":1}])", 400, "22P02"},
         {"row of another branch", array({rowJson("c6", branch1, 1), rowJson("c7", branch2, 1)}), 403, "42501"},
@@ -90,7 +97,9 @@ TEST_F(TablesTest, RefusalsCarryTheSqlStateAndLeaveNothingBehind)
     EXPECT_EQ(scalar("SELECT count(*) FROM st_rows WHERE id IN ('c1','c2','c3','c4','c5','c6','c7')"), "0");
     // A withdrawn row frees its account.
     ASSERT_EQ(httpCall("PATCH", "/rest/v1/st_rows?id=eq.c0", as(token1), R"({"deleted":true})").status, 204);
-    EXPECT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1), array({rowJson("c8", branch1, 1, "100000000001")})).status, 201);
+    EXPECT_EQ(
+        httpCall("POST", "/rest/v1/st_rows", as(token1), array({rowJson("c8", branch1, 1, "100000000001")})).status,
+        201);
 }
 
 TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
@@ -98,7 +107,8 @@ TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
     QList<QByteArray> batch;
     for (int i = 0; i < 500; ++i)
         batch << rowJson(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0')), branch2, i);
-    const HttpReply push = httpCall("POST", "/rest/v1/st_rows", as(token2, {{"Prefer", "resolution=merge-duplicates"}}), array(batch));
+    const HttpReply push =
+        httpCall("POST", "/rest/v1/st_rows", as(token2, {{"Prefer", "resolution=merge-duplicates"}}), array(batch));
     ASSERT_EQ(push.status, 201) << push.body.constData();
 
     // One statement's rows still get distinct, increasing stamps, so a pull
@@ -107,7 +117,8 @@ TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
         QStringList seen;
         QString last;
         for (int page = 0; page < 200; ++page) {
-            QString path = QStringLiteral("/rest/v1/st_rows?select=*&id=like.p*&order=server_at.asc&limit=%1").arg(pageSize);
+            QString path =
+                QStringLiteral("/rest/v1/st_rows?select=*&id=like.p*&order=server_at.asc&limit=%1").arg(pageSize);
             if (!last.isEmpty())
                 path += "&server_at=gt." + enc(last);
             const HttpReply r = httpCall("GET", path, as(token2));
@@ -124,11 +135,13 @@ TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
         QStringList expected;
         for (int i = 0; i < 500; ++i)
             expected << QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'));
-        EXPECT_EQ(seen.join(",").toStdString(), expected.join(",").toStdString()) << "pages of " << pageSize; // in upload order, none twice, none missing
+        EXPECT_EQ(seen.join(",").toStdString(), expected.join(",").toStdString())
+            << "pages of " << pageSize; // in upload order, none twice, none missing
     }
 
     // Range paging with its Content-Range.
-    HttpReply r = httpCall("GET", "/rest/v1/st_rows?select=id&id=like.p*&order=id.asc", as(token2, {{"Range", "100-199"}, {"Prefer", "count=exact"}}));
+    HttpReply r = httpCall("GET", "/rest/v1/st_rows?select=id&id=like.p*&order=id.asc",
+                           as(token2, {{"Range", "100-199"}, {"Prefer", "count=exact"}}));
     EXPECT_EQ(r.status, 206);
     EXPECT_EQ(rows(r).size(), 100);
     EXPECT_EQ(rows(r).first().toObject().value("id").toString(), "p100");
@@ -141,8 +154,10 @@ TEST_F(TablesTest, AFiveHundredRowUpsertPullsBackWithoutSkipping)
 TEST_F(TablesTest, FiltersAndOrders)
 {
     const QList<QByteArray> data = {
-        rowJson("f1", branch1, 10, "100200000001", "cost"), rowJson("f2", branch1, 20, "100200000002", "book"),
-        rowJson("f3", branch1, 30, {}, "book"),             rowJson("f4", branch1, 40, "100300000004", "a,b"),
+        rowJson("f1", branch1, 10, "100200000001", "cost"),
+        rowJson("f2", branch1, 20, "100200000002", "book"),
+        rowJson("f3", branch1, 30, {}, "book"),
+        rowJson("f4", branch1, 40, "100300000004", "a,b"),
         rowJson("f5", branch1, 50, "100200000005", "O'Neil \"x\""),
     };
     ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1, merge), array(data)).status, 201);
@@ -178,7 +193,8 @@ TEST_F(TablesTest, FiltersAndOrders)
         EXPECT_EQ(ids(r), c.expected) << c.query.toStdString();
     }
 
-    const HttpReply ordered = httpCall("GET", "/rest/v1/st_rows?select=id&id=like.f*&order=account_no.desc.nullslast,id.asc", as(token1));
+    const HttpReply ordered =
+        httpCall("GET", "/rest/v1/st_rows?select=id&id=like.f*&order=account_no.desc.nullslast,id.asc", as(token1));
     QStringList order;
     for (const QJsonValue &v : rows(ordered))
         order << v.toObject().value("id").toString();
@@ -199,16 +215,20 @@ TEST_F(TablesTest, SingleObjectAskedForNeedsExactlyOneRow)
     EXPECT_EQ(r.status, 406);
 
     // An update that would touch more than one row is undone.
-    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1, merge), array({rowJson("s1", branch1, 1), rowJson("s2", branch1, 1)})).status, 201);
-    r = httpCall("PATCH", "/rest/v1/st_rows?id=in.(s1,s2)", as(token1, {{"Accept", "application/vnd.pgrst.object+json"}}),
-                 R"({"amount":9})");
+    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1, merge),
+                       array({rowJson("s1", branch1, 1), rowJson("s2", branch1, 1)}))
+                  .status,
+              201);
+    r = httpCall("PATCH", "/rest/v1/st_rows?id=in.(s1,s2)",
+                 as(token1, {{"Accept", "application/vnd.pgrst.object+json"}}), R"({"amount":9})");
     EXPECT_EQ(r.status, 406);
     EXPECT_EQ(scalar("SELECT sum(amount) FROM st_rows WHERE id IN ('s1','s2')"), "2");
 }
 
 TEST_F(TablesTest, EmbedsFollowForeignKeysUnderEachTablesRules)
 {
-    HttpReply r = httpCall("GET", "/rest/v1/st_accounts?select=id,username,role,st_branches(name,%20governorate)", as(token1));
+    HttpReply r =
+        httpCall("GET", "/rest/v1/st_accounts?select=id,username,role,st_branches(name,%20governorate)", as(token1));
     ASSERT_EQ(r.status, 200) << r.body.constData();
     ASSERT_EQ(rows(r).size(), 1);
     const QJsonObject branch = rows(r).first().toObject().value("st_branches").toObject();
@@ -216,7 +236,9 @@ TEST_F(TablesTest, EmbedsFollowForeignKeysUnderEachTablesRules)
     EXPECT_EQ(branch.value("governorate").toString(), "بغداد");
 
     // The other way an embed is a list, and it shows only what the caller may read.
-    r = httpCall("GET", "/rest/v1/st_branches?select=name,st_accounts(username,disabled,role)&order=name.desc.nullslast", as(token1));
+    r = httpCall("GET",
+                 "/rest/v1/st_branches?select=name,st_accounts(username,disabled,role)&order=name.desc.nullslast",
+                 as(token1));
     ASSERT_EQ(r.status, 200) << r.body.constData();
     ASSERT_EQ(rows(r).size(), 2);
     int listed = 0;
@@ -250,7 +272,8 @@ TEST_F(TablesTest, RowLevelSecurityIsPostgresqlsOwn)
     EXPECT_EQ(rows(r).size(), 0);
     r = httpCall("POST", "/rest/v1/st_rows", as(token1, merge), array({rowJson("r2", branch1, 999)}));
     EXPECT_EQ(r.status, 403) << r.body.constData();
-    EXPECT_EQ(scalar("SELECT amount || ' ' || branch_id FROM st_rows WHERE id = 'r2'"), QStringLiteral("5 %1").arg(branch2));
+    EXPECT_EQ(scalar("SELECT amount || ' ' || branch_id FROM st_rows WHERE id = 'r2'"),
+              QStringLiteral("5 %1").arg(branch2));
 
     // The publishable key alone reads nothing and writes nothing.
     r = httpCall("GET", "/rest/v1/st_rows?select=id");
@@ -287,14 +310,14 @@ TEST_F(TablesTest, ProceduresTakeNamedArguments)
          R"({"n": 3, "obj": {"k": [1, 2]}, "list": ["x,y", "it's \"q\"", ""]})"},
         {"st_touch", "", 204, ""},
         {"st_touch", "{}", 204, ""},
-        {"st_add", R"({"b":1})", 404, {}},          // a required argument missing
-        {"st_add", R"({"a":1,"zz":2})", 404, {}},   // an argument it does not take
-        {"st_add", R"({"a":"one"})", 400, {}},      // a value of the wrong type
+        {"st_add", R"({"b":1})", 404, {}},        // a required argument missing
+        {"st_add", R"({"a":1,"zz":2})", 404, {}}, // an argument it does not take
+        {"st_add", R"({"a":"one"})", 400, {}},    // a value of the wrong type
         {"st_add", R"([1])", 400, {}},
         {"st_add", R"({"a":)", 400, {}},
         {"nothing_here", "{}", 404, {}},
-        {"pg_sleep", R"({"seconds":1})", 404, {}},   // not in the served schema
-        {"st_hidden", "{}", 403, {}},                // no EXECUTE right
+        {"pg_sleep", R"({"seconds":1})", 404, {}}, // not in the served schema
+        {"st_hidden", "{}", 403, {}},              // no EXECUTE right
     };
     for (const Case &c : cases) {
         const HttpReply r = httpCall("POST", QStringLiteral("/rest/v1/rpc/") + c.name, as(token1), c.body);
@@ -307,9 +330,11 @@ TEST_F(TablesTest, ProceduresTakeNamedArguments)
 
     ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1, merge), array({rowJson("q1", branch1, 1)})).status, 201);
     // A set-returning procedure answers with a list, filtered by the caller's rules.
-    HttpReply r = httpCall("POST", "/rest/v1/rpc/st_branch_rows", as(token1), QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson());
+    HttpReply r = httpCall("POST", "/rest/v1/rpc/st_branch_rows", as(token1),
+                           QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson());
     EXPECT_EQ(r.status, 200);
     EXPECT_TRUE(ids(r).contains("q1"));
-    r = httpCall("POST", "/rest/v1/rpc/st_branch_rows", as(token2), QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson());
+    r = httpCall("POST", "/rest/v1/rpc/st_branch_rows", as(token2),
+                 QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson());
     EXPECT_EQ(r.body, "[]");
 }

@@ -333,15 +333,16 @@ QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
 
 QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows)
 {
-    co_await call("POST", QStringLiteral("/rest/v1/") + table, {}, QJsonDocument(rows).toJson(QJsonDocument::Compact),
-                  {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates,return=minimal"))};
+    co_await call("POST", QStringLiteral("/rest/v1/") + table, {}, QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
 }
 
 QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bool returning)
 {
+    const QList<QPair<QByteArray, QByteArray>> prefer{
+        qMakePair(QByteArray("Prefer"), QByteArray(returning ? "return=representation" : "return=minimal"))};
     const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, {},
-                                  QJsonDocument(rows).toJson(QJsonDocument::Compact),
-                                  {{"Prefer", returning ? "return=representation" : "return=minimal"}});
+                                  QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
     if (!returning)
         co_return QJsonArray{};
     co_return QJsonDocument::fromJson(r.body).array();
@@ -350,9 +351,9 @@ QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bo
 QCoro::Task<int> BackendClient::update(QString table, QUrlQuery filter, QJsonObject values)
 {
     // The rows come back so that an update that reached nothing is known.
+    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("return=representation"))};
     const Reply r = co_await call("PATCH", QStringLiteral("/rest/v1/") + table, filter,
-                                  QJsonDocument(values).toJson(QJsonDocument::Compact),
-                                  {{"Prefer", "return=representation"}});
+                                  QJsonDocument(values).toJson(QJsonDocument::Compact), prefer);
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     if (doc.isArray())
         co_return int(doc.array().size());

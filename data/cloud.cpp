@@ -388,15 +388,17 @@ QCoro::Task<> Cloud::log(QString action)
     try {
         if (!m_ready || !m_client->hasSession())
             co_return;
-        const auto [kind, name] = device();
+        const std::pair<QString, QString> dev = device();
         const QString branchId = setting("branch_id");
         QJsonObject row{{QStringLiteral("account_id"), m_client->session().userId},
                         {QStringLiteral("branch_id"), branchId.isEmpty() ? QJsonValue() : QJsonValue(branchId)},
                         {QStringLiteral("action"), action},
-                        {QStringLiteral("device"), kind},
-                        {QStringLiteral("device_name"), name},
+                        {QStringLiteral("device"), dev.first},
+                        {QStringLiteral("device_name"), dev.second},
                         {QStringLiteral("app_version"), QString::fromLatin1(updates::versionText)}};
-        co_await m_client->insert(QStringLiteral("sign_ins"), QJsonArray{row});
+        QJsonArray rows;
+        rows.append(row);
+        co_await m_client->insert(QStringLiteral("sign_ins"), rows);
     } catch (...) {
     }
 }
@@ -423,7 +425,9 @@ QCoro::Task<QJsonObject> Cloud::accountsCall(QJsonObject body)
 
 QCoro::Task<Credentials> Cloud::makeAdmin()
 {
-    const QJsonObject o = co_await accountsCall({{QStringLiteral("action"), QStringLiteral("bootstrap")}});
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), QStringLiteral("bootstrap"));
+    const QJsonObject o = co_await accountsCall(body);
     co_return Credentials{text(o.value(QStringLiteral("username"))), text(o.value(QStringLiteral("code")))};
 }
 

@@ -2,6 +2,8 @@
 // pull in pages by server time, and the small steps around them.
 #include "data/cloud.h"
 
+#include "core/platform/platform.h"
+
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -112,7 +114,7 @@ QCoro::Task<> Cloud::sync()
         failure = QStringLiteral("لم يقبلها الخادم فبقيت بانتظار الإرسال: %1").arg(m_kept.join(QStringLiteral("، ")));
     }
     if (failure.isEmpty()) {
-        m_lastSyncAt = QDateTime::currentDateTime();
+        m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);
         m_lastError.clear();
     } else {
         m_lastError = failure;
@@ -130,14 +132,17 @@ QCoro::Task<> Cloud::runPlan()
     } else if (isBooker()) {
         co_await syncAccounts(false);
     } else if (isAuditor()) {
-        co_await push(mine, true, {QStringLiteral("bills"), QStringLiteral("reader_days")});
-        co_await pull(QStringList{QStringLiteral("readers")} + mine);
+        const QSet<QString> updateOnly{QStringLiteral("bills"), QStringLiteral("reader_days")};
+        const QStringList pulled = QStringList{QStringLiteral("readers")} + mine;
+        co_await push(mine, true, updateOnly);
+        co_await pull(pulled);
         co_await syncAccounts(false);
     } else {
         const QStringList branch{QStringLiteral("readers"),     QStringLiteral("transfers"), QStringLiteral("sheets"),
                                  QStringLiteral("reader_rows"), QStringLiteral("payments"),  QStringLiteral("costs"),
                                  QStringLiteral("closures"),    QStringLiteral("reader_days")};
-        co_await push(branch, false, {QStringLiteral("reader_days")});
+        const QSet<QString> updateOnly{QStringLiteral("reader_days")};
+        co_await push(branch, false, updateOnly);
         co_await pushCostChoice();
         co_await pull(branch);
         co_await syncAccounts(true);
@@ -209,7 +214,9 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
                 } else {
                     for (const Row &row : rows) {
                         try {
-                            co_await m_client->upsert(table, QJsonArray{upload(row, branchId)});
+                            QJsonArray one;
+                            one.append(upload(row, branchId));
+                            co_await m_client->upsert(table, one);
                             sent.append(row);
                         } catch (const BackendError &e) {
                             if (!e.refused())
@@ -250,9 +257,10 @@ QCoro::Task<> Cloud::pushDeletions()
         Repo::checkTable(table);
         QUrlQuery filter;
         filter.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + t.value(QStringLiteral("row_id")).toString());
-        co_await m_client->update(table, filter,
-                                  QJsonObject{{QStringLiteral("deleted"), true},
-                                              {QStringLiteral("updated_at"), t.value(QStringLiteral("deleted_at")).toString()}});
+        QJsonObject gone;
+        gone.insert(QStringLiteral("deleted"), true);
+        gone.insert(QStringLiteral("updated_at"), t.value(QStringLiteral("deleted_at")).toString());
+        co_await m_client->update(table, filter, gone);
     }
     repo.markDeletionsSynced(dead);
 }
@@ -277,8 +285,12 @@ QCoro::Task<> Cloud::pull(QStringList tables)
         for (int page = 0; page < kMaxPages; ++page) {
             QUrlQuery q;
             q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
-            if (!after.isEmpty())
-                q.addQueryItem(QStringLiteral("server_at"), QStringLiteral("gt.") + after);
+            if (!after.isEmpty()) {
+                // A zone written "+00:00" must reach the server as a plus.
+                QString v = after;
+                v.replace(QLatin1Char('+'), QStringLiteral("%2B"));
+                q.addQueryItem(QStringLiteral("server_at"), QStringLiteral("gt.") + v);
+            }
             q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
             q.addQueryItem(QStringLiteral("limit"), QString::number(kPageRows));
             const QJsonArray got = co_await m_client->select(table, q);
@@ -291,7 +303,9 @@ QCoro::Task<> Cloud::pull(QStringList tables)
             repo.applyRemote(table, rows);
             const QString last = rows.last().value(QStringLiteral("server_at")).toString();
             after = last;
-            if (newest.isEmpty() || instant(last) > instant(newest))
+            // Pages come in server order, so a later page is never older;
+            // the instant test only guards against a server that is not.
+            if (newest.isEmpty() || !(instant(last) < instant(newest)))
                 newest = last;
             if (got.size() < kPageRows)
                 break;
@@ -319,7 +333,9 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                 Rows sent;
                 for (const Row &row : rows) {
                     try {
-                        co_await m_client->upsert(table, QJsonArray{upload(row, branchId)});
+                        QJsonArray one;
+                        one.append(upload(row, branchId));
+                        co_await m_client->upsert(table, one);
                         sent.append(row);
                     } catch (const BackendError &e) {
                         if (!(e.refused() && e.code() == QLatin1String("23505")))
@@ -332,7 +348,8 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                     break;
             }
         }
-        co_await pull({QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts")});
+        const QStringList books{QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts")};
+        co_await pull(books);
     } catch (...) {
     }
     co_await pullSlotRules();
@@ -361,7 +378,9 @@ QCoro::Task<> Cloud::pushCostChoice()
 {
     if (setting("hidden_costs_dirty") != QLatin1String("1"))
         co_return;
-    co_await m_client->rpc(QStringLiteral("set_hidden_costs"), {{QStringLiteral("codes"), setting("hidden_costs")}});
+    QJsonObject args;
+    args.insert(QStringLiteral("codes"), setting("hidden_costs"));
+    co_await m_client->rpc(QStringLiteral("set_hidden_costs"), args);
     saveSettings({{QStringLiteral("hidden_costs_dirty"), QStringLiteral("0")}});
 }
 
@@ -430,7 +449,8 @@ QCoro::Task<> Cloud::refreshCycle(QString branchId)
         double good = 80, min = 60, warn = 3;
         bool found = false;
         const QString gov = setting("governorate");
-        for (const QString &table : {QStringLiteral("gov_settings"), QStringLiteral("app_settings")}) {
+        const QStringList sources{QStringLiteral("gov_settings"), QStringLiteral("app_settings")};
+        for (const QString &table : sources) {
             if (found)
                 break;
             try {
@@ -500,7 +520,9 @@ QCoro::Task<bool> Cloud::billTaken(QString account)
         co_return false;
     try {
         Timeouts limit{billTakenMs, billTakenMs, billTakenMs, billTakenMs};
-        const QJsonValue v = co_await m_client->rpc(QStringLiteral("bill_taken"), {{QStringLiteral("account"), account}}, limit);
+        QJsonObject args;
+        args.insert(QStringLiteral("account"), account);
+        const QJsonValue v = co_await m_client->rpc(QStringLiteral("bill_taken"), args, limit);
         co_return v.isBool() && v.toBool();
     } catch (...) {
         co_return false;

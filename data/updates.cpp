@@ -39,7 +39,8 @@ QCoro::Task<std::optional<int>> latestBuild(QString host, Timeouts limits)
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("t"), QString::number(platform::clock().nowMicros() / 1000));
         url.setQuery(q);
-        const HttpAnswer a = co_await httpGet(url, {{"cache-control", "no-cache"}}, limits);
+        const QList<QPair<QByteArray, QByteArray>> headers{qMakePair(QByteArray("cache-control"), QByteArray("no-cache"))};
+        const HttpAnswer a = co_await httpGet(url, headers, limits);
         if (a.status != 200)
             co_return std::nullopt;
         QStringDecoder utf8(QStringDecoder::Utf8);

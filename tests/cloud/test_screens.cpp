@@ -6,6 +6,7 @@
 #include "ui/sync_page.h"
 
 #include <QCheckBox>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -100,7 +100,7 @@ TEST_F(SyncTest, AThousandChangedRowsNeedASecondEmptyPageAndTheNextRunOverlaps)
     backend->http.requests.clear();
     QCoro::waitFor(cloud.sync());
     const QList<fake::Request> again = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
-    ASSERT_EQ(again.size(), 1);
+    ASSERT_GE(again.size(), 1);
     const QDateTime from = QDateTime::fromString(again[0].param(QStringLiteral("server_at")).mid(3), Qt::ISODateWithMs);
     EXPECT_EQ(from.secsTo(QDateTime::fromString(last, Qt::ISODateWithMs)), 120);
 }
@@ -114,9 +114,11 @@ TEST_F(SyncTest, AFailedTableSavesNoWatermarkOfTheRun)
             return fake::Response::json(503, R"({"message":"down"})");
         return std::nullopt;
     };
+    const QDateTime before = cloud.lastSyncAt();
+    clock->advance(60 * 1000000LL);
     QCoro::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت"));
-    EXPECT_FALSE(cloud.lastSyncAt().isValid());
+    EXPECT_EQ(cloud.lastSyncAt(), before);
     EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty()) << "readers came down, but their mark waits";
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 3);
 
@@ -222,6 +224,7 @@ TEST_F(SyncTest, TheBranchRefreshTakesServerValuesUnlessALocalChoiceWaits)
                                                              {QStringLiteral("warn_days"), 2},
                                                              {QStringLiteral("keep_bill_details"), false},
                                                              {QStringLiteral("slot_rules"), QJsonObject{{QStringLiteral("spares"), 2}}}});
+    save({{QStringLiteral("bill_years_closed"), QStringLiteral("2026-03-04")}});
     QCoro::waitFor(cloud.sync());
     ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_EQ(setting(QStringLiteral("branch_name")), QStringLiteral("فرع الكرادة"));

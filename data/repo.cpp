@@ -178,17 +178,9 @@ void Repo::loadSettings()
 
 void Repo::cleanEmptySheets()
 {
-    // Only a sheet that never reached the server may go: one that did may
-    // have been filled on another device meanwhile, and its deletion would
-    // travel there and cascade those rows away. A row that was never pushed
-    // nor pulled is unsynchronised and was never written after its creation.
-    const Rows empty = query(QStringLiteral(
-        "SELECT s.id FROM sheets s WHERE s.status = 'open' AND s.synced = 0 AND s.updated_at = s.created_at "
-        "AND NOT EXISTS (SELECT 1 FROM reader_rows r WHERE r.sheet_id = s.id) "
-        "AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.sheet_id = s.id) "
-        "AND NOT EXISTS (SELECT 1 FROM costs c WHERE c.sheet_id = s.id)"));
-    for (const Row &r : empty)
-        remove(QStringLiteral("sheets"), r.value(QStringLiteral("id")).toString());
+    // Only sheets that never reached the server go (see disposableSheets).
+    for (const QString &id : disposableSheets())
+        remove(QStringLiteral("sheets"), id);
 }
 
 // ---- statements -----------------------------------------------------------------
@@ -202,7 +194,7 @@ SQLite::Statement &Repo::statement(const QString &sql)
     if (it == m_statements.end())
         it = m_statements.emplace(key, std::make_unique<SQLite::Statement>(*m_db, key)).first;
     SQLite::Statement &st = *it->second;
-    st.reset();
+    st.tryReset();
     st.clearBindings();
     return st;
 }
@@ -261,7 +253,7 @@ Rows Repo::query(const QString &sql, const QVariantList &args)
             r.insert(names.at(i), columnValue(st.getColumn(i)));
         rows.append(r);
     }
-    st.reset();
+    st.tryReset();
     return rows;
 }
 
@@ -276,7 +268,7 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
-    st.reset();
+    st.tryReset();
     return changes;
 }
 
@@ -428,7 +420,7 @@ qint64 Repo::sum(const QString &sql, const QVariantList &args)
     qint64 value = 0;
     if (st.executeStep() && !st.getColumn(0).isNull())
         value = st.getColumn(0).getInt64();
-    st.reset();
+    st.tryReset();
     return value;
 }
 

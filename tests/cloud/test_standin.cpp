@@ -248,9 +248,10 @@ TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
     env.insert(QStringLiteral("VARNOD_KILL_DOMAIN"), standin().signInDomain);
 
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> when(20, 1200);
+    std::uniform_int_distribution<int> when(20, 900);
     int killed = 0;
-    for (int run = 0; run < 20; ++run) {
+    int run = 0;
+    for (; run < 40 && killed < 20; ++run) {
         settle();
         cloud.resetForTests();
         Repo::instance().resetForTests();
@@ -273,14 +274,14 @@ TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
         // More work for the next run, pushed and pulled.
         addRows(50);
     }
-    EXPECT_GE(killed, 10) << "most runs should have been cut short";
+    EXPECT_EQ(killed, 20) << "twenty runs must have been cut short";
 
     cloud.init(standin());
     settle();
     syncOk();
     EXPECT_EQ(Repo::instance().pendingTotal(), 0);
     const qint64 local = count(QStringLiteral("SELECT COUNT(*) FROM reader_rows"));
-    EXPECT_EQ(local, 1500 + 20 * 50);
+    EXPECT_EQ(local, 1500 + run * 50);
     QString out;
     ASSERT_TRUE(LocalBackend::instance().sql(
         QStringLiteral("select count(*), count(distinct id) from public.reader_rows where branch_id = '%1' and not deleted")

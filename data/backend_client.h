@@ -126,6 +126,8 @@ public:
 Q_SIGNALS:
     // The session was set, refreshed or dropped; Cloud keeps it.
     void sessionChanged();
+    // A token renewal has ended (either way).
+    void refreshEnded();
 
 private:
     struct Reply
@@ -140,12 +142,14 @@ private:
     QCoro::Task<Reply> call(QByteArray method, QString path, QUrlQuery query, QByteArray body,
                             QList<QPair<QByteArray, QByteArray>> headers, std::optional<Timeouts> limits = {});
     QCoro::Task<> refresh();
+    QCoro::Task<> renew();
     void takeSession(const QJsonObject &auth);
     void dropSession();
 
     BackendConfig m_config;
     QNetworkAccessManager *m_nam = nullptr;
     Session m_session;
+    bool m_refreshing = false;
 };
 
 // One HTTP GET with the three time-outs, for callers outside the backend

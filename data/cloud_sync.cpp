@@ -111,7 +111,7 @@ QCoro::Task<> Cloud::sync()
     if (failure.isEmpty() && !m_kept.isEmpty()) {
         // The run went through, but the server would not take some rows:
         // they stay waiting, and the user must learn of them.
-        failure = QStringLiteral("لم يقبلها الخادم فبقيت بانتظار الإرسال: %1").arg(m_kept.join(QStringLiteral("، ")));
+        failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_kept.size());
     }
     if (failure.isEmpty()) {
         m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);

@@ -89,6 +89,7 @@ QCoro::Task<> Cloud::sync()
         m_syncing = true;
         co_await sessionRestored();
         m_syncing = false;
+        Q_EMIT runEnded(); // a sign-out may be waiting for this place
         if (m_wiping || !isSyncRole())
             co_return;
     }

@@ -36,11 +36,12 @@ bool BackendConfig::usable() const
 
 // ---- errors -----------------------------------------------------------------
 
-BackendError::BackendError(Kind kind, int status, QString code, QString message)
+BackendError::BackendError(Kind kind, int status, QString code, QString message, QByteArray body)
     : m_kind(kind)
     , m_status(status)
     , m_code(std::move(code))
     , m_message(std::move(message))
+    , m_body(std::move(body))
 {
     m_what = QStringLiteral("%1 %2 %3").arg(m_status).arg(m_code, m_message).toUtf8();
 }
@@ -78,7 +79,7 @@ BackendError serverError(int status, const QByteArray &body)
     }
     if (message.isEmpty())
         message = QString::fromUtf8(body.left(300));
-    return BackendError(BackendError::Kind::Server, status, code, message);
+    return BackendError(BackendError::Kind::Server, status, code, message, body);
 }
 
 // Aborts a reply whose current phase takes too long: getting the request
@@ -239,7 +240,7 @@ QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray method, QString
 
 QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString path, QUrlQuery query, QByteArray body,
                                                       QList<QPair<QByteArray, QByteArray>> headers,
-                                                      std::optional<Timeouts> limits)
+                                                      std::optional<Timeouts> limits, bool refuseErrors)
 {
     const Timeouts t = limits.value_or(timeouts);
     if (m_session.valid() && m_session.expiresAt > 0 && m_session.expiresAt - 60 <= nowSecs())
@@ -253,7 +254,7 @@ QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString
             co_await refresh();
         r = co_await send(method, path, query, body, headers, true, t);
     }
-    if (r.status >= 300)
+    if (refuseErrors && r.status >= 300)
         throw serverError(r.status, r.body);
     co_return r;
 }
@@ -418,4 +419,11 @@ QCoro::Task<QJsonValue> BackendClient::function(QString name, QJsonObject body)
                                   QJsonDocument(body).toJson(QJsonDocument::Compact), {});
     const QJsonDocument doc = QJsonDocument::fromJson("[" + r.body + "]");
     co_return doc.isArray() && !doc.array().isEmpty() ? doc.array().first() : QJsonValue();
+}
+
+QCoro::Task<HttpAnswer> BackendClient::functionReply(QString name, QJsonObject body)
+{
+    const Reply r = co_await call("POST", QStringLiteral("/functions/v1/") + name, {},
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact), {}, std::nullopt, false);
+    co_return HttpAnswer{r.status, r.body};
 }

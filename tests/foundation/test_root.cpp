@@ -10,16 +10,7 @@ class Root : public TempSupport
 {
 };
 
-void setRole(const QString &role)
-{
-    Repo &repo = Repo::instance();
-    repo.exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES ('account_role', ?)"), {role});
-    // Reload the cache the way a reopen does, then notify as a write would.
-    repo.open(repo.dbPath());
-    if (role.isEmpty())
-        repo.exec(QStringLiteral("DELETE FROM settings WHERE key = 'account_role'"));
-    repo.notify();
-}
+void setRole(const QString &role) { Repo::instance().saveSettings({{QStringLiteral("account_role"), role}}); }
 } // namespace
 
 TEST_F(Root, ChoosesTheHomeByRoleFirstMatchWins)

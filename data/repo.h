@@ -1,14 +1,19 @@
 #pragma once
 
+#include "data/bills.h"
+#include "data/models.h"
 #include "data/repo_error.h"
 
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -84,6 +89,46 @@ public:
 
     // ==== settings: typed readers and writers ==================================
     // (settings section)
+    // Stores every pair (values trimmed) in one transaction; after the commit
+    // the cache holds the new values and listeners are notified once, also
+    // when nothing changed. A failing write leaves cache and listeners alone.
+    // Call it outside any open Tx: the cache must only see committed values.
+    void saveSettings(const QMap<QString, QString> &values);
+
+    enum class ThemeMode { system, light, dark };
+
+    QString governorate() const;
+    QString branchName() const;
+    QString readerId() const;
+    bool needsSetup() const; // no account role yet
+    bool keepPlace() const;
+    bool tabletMode() const;
+    bool bookingRequired() const;
+    bool formalLook() const;
+    ThemeMode themeMode() const;
+    QString fontChoice() const; // "cairo", "system" or "tajawal"
+    QString fontFamily() const; // "Cairo", "" (platform default) or "Tajawal"
+    int pctGood() const;        // 80 unless a whole number is stored
+    int pctMin() const;         // 60 unless a whole number is stored
+    qint64 monthlyCycle() const; // 0 unless a whole number is stored
+    int warnDays() const;        // 3 unless a whole number is stored
+    bool payPinned() const;
+    models::PayKind pinnedPay() const;
+    QSet<int> hiddenCostTypes() const;
+    // Refusals logged after the user last looked at them.
+    int refusedUnseen() const;
+    // The firm's name, " / " and the governorate; heads printed reports.
+    QString orgName() const;
+    models::HomeMode branchMode() const;
+
+    // Each writer is one saveSettings call.
+    void pinPay(std::optional<models::PayKind> kind);
+    void markRefusedSeen();
+    // Throws RepoError "أبقِ نوع كلفة واحداً على الأقل" instead of hiding the
+    // last shown catalogue type.
+    void setCostTypeShown(int code, bool shown);
+    void showAllCostTypes();
+    void setBranchMode(models::HomeMode mode);
 
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/bills.h"
+#include "data/book_rules.h"
 #include "data/models.h"
 #include "data/repo_error.h"
 
@@ -134,6 +135,9 @@ public:
 
     // ==== reservation-book rules (stored setting) ===============================
     // (book rules section)
+    // The book rules of the setting `slot_rules`; the defaults while the
+    // device has received none. Throws RepoError for a damaged setting.
+    reservation_book::SlotSettings slotSettings() const;
 
 
 

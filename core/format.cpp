@@ -1,0 +1,243 @@
+#include "core/format.h"
+
+#include <limits>
+
+namespace format {
+
+namespace {
+
+const QChar arabicIndicZero(0x0660);
+const QChar extendedIndicZero(0x06F0);
+
+// Digit value 0..9 of a Latin, Arabic-Indic or Extended Arabic-Indic digit,
+// else -1.
+int digitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= arabicIndicZero.unicode() && u <= arabicIndicZero.unicode() + 9)
+        return u - arabicIndicZero.unicode();
+    if (u >= extendedIndicZero.unicode() && u <= extendedIndicZero.unicode() + 9)
+        return u - extendedIndicZero.unicode();
+    return -1;
+}
+
+// The digits of `text` in any of the three sets, as ASCII.
+QString digitsOnly(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const int v = digitValue(c);
+        if (v >= 0)
+            out.append(QChar(u'0' + v));
+    }
+    return out;
+}
+
+} // namespace
+
+QString money(qint64 amount)
+{
+    // Grouping by hand keeps the output independent of the installed locale
+    // data; the magnitude is unsigned so the lowest qint64 has one too.
+    const bool negative = amount < 0;
+    quint64 magnitude = negative ? quint64(0) - quint64(amount) : quint64(amount);
+    char buffer[32];
+    int pos = sizeof buffer;
+    int inGroup = 0;
+    do {
+        if (inGroup == 3) {
+            buffer[--pos] = ',';
+            inGroup = 0;
+        }
+        buffer[--pos] = char('0' + magnitude % 10);
+        magnitude /= 10;
+        ++inGroup;
+    } while (magnitude != 0);
+    if (negative)
+        buffer[--pos] = '-';
+    return QString::fromLatin1(buffer + pos, int(sizeof buffer) - pos);
+}
+
+QString moneyIqd(qint64 amount) { return money(amount) + QStringLiteral(" د.ع"); }
+
+QString latinDigits(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out) {
+        const char16_t u = c.unicode();
+        if (u >= arabicIndicZero.unicode() && u <= arabicIndicZero.unicode() + 9)
+            c = QChar(u'0' + (u - arabicIndicZero.unicode()));
+        else if (u >= extendedIndicZero.unicode() && u <= extendedIndicZero.unicode() + 9)
+            c = QChar(u'0' + (u - extendedIndicZero.unicode()));
+    }
+    return out;
+}
+
+qint64 parseAmount(const QString &text)
+{
+    const QString digits = digitsOnly(text);
+    if (digits.isEmpty())
+        return 0;
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    for (QChar c : digits) {
+        const int d = c.unicode() - u'0';
+        if (value > (max - d) / 10)
+            return 0;
+        value = value * 10 + d;
+    }
+    return value;
+}
+
+QString two(int n)
+{
+    const QString s = QString::number(n);
+    return s.size() >= 2 ? s : QStringLiteral("0") + s;
+}
+
+QString ymd(const QDate &date, const QString &separator)
+{
+    return QString::number(date.year()) + separator + two(date.month()) + separator + two(date.day());
+}
+
+QString ymd(const QDateTime &time, const QString &separator) { return ymd(time.date(), separator); }
+
+QString dayKey(const QDate &date) { return ymd(date, QStringLiteral("-")); }
+
+QString dayKey(const QDateTime &time) { return dayKey(time.date()); }
+
+QString todayKey() { return dayKey(QDate::currentDate()); }
+
+QString monthKey(const QDate &date) { return dayKey(date).left(7); }
+
+QString monthKey(const QDateTime &time) { return monthKey(time.date()); }
+
+QDate parseDay(const QString &dayKey)
+{
+    const QStringList parts = dayKey.split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return {};
+    bool okY = false, okM = false, okD = false;
+    const int y = parts[0].toInt(&okY);
+    const int m = parts[1].toInt(&okM);
+    const int d = parts[2].toInt(&okD);
+    if (!okY || !okM || !okD)
+        return {};
+    return QDate(y, m, d);
+}
+
+QString addDays(const QString &dayKey, int days)
+{
+    const QDate d = parseDay(dayKey);
+    return d.isValid() ? format::dayKey(d.addDays(days)) : QString();
+}
+
+std::pair<QString, QString> monthRange(const QString &monthKey)
+{
+    const QDate first = parseDay(monthKey + QStringLiteral("-01"));
+    if (!first.isValid())
+        return {};
+    return {dayKey(first), dayKey(first.addMonths(1).addDays(-1))};
+}
+
+QString monthLabel(const QString &monthKey)
+{
+    const QDate first = parseDay(monthKey + QStringLiteral("-01"));
+    if (!first.isValid())
+        return {};
+    return monthName(first.month()) + QLatin1Char(' ') + QString::number(first.year());
+}
+
+QString dayShort(const QString &dayKey)
+{
+    const QDate d = parseDay(dayKey);
+    return d.isValid() ? ymd(d, QStringLiteral("/")) : QString();
+}
+
+QString dayLabel(const QString &dayKey)
+{
+    const QDate d = parseDay(dayKey);
+    if (!d.isValid())
+        return {};
+    return weekdayName(d.dayOfWeek()) + QLatin1Char(' ') + ymd(d, QStringLiteral("/"));
+}
+
+QString dayFormal(const QString &dayKey)
+{
+    const QDate d = parseDay(dayKey);
+    if (!d.isValid())
+        return {};
+    return QStringLiteral("يوم ") + weekdayName(d.dayOfWeek()) + QStringLiteral(" الموافق ")
+         + ymd(d, QStringLiteral("/"));
+}
+
+QString rangeLabel(const QString &fromDayKey, const QString &toDayKey)
+{
+    return QStringLiteral("من ") + dayShort(fromDayKey) + QStringLiteral(" إلى ") + dayShort(toDayKey);
+}
+
+QString timeStamp(const QDateTime &time)
+{
+    const QTime t = time.time();
+    return ymd(time.date(), QStringLiteral("/")) + QStringLiteral("  ") + two(t.hour()) + QLatin1Char(':')
+         + two(t.minute());
+}
+
+QString momentLabel(const QDateTime &time)
+{
+    const QDateTime local = time.toLocalTime();
+    const int hour = local.time().hour();
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    return dayLabel(dayKey(local.date())) + QStringLiteral(" — ") + QString::number(h12) + QLatin1Char(':')
+         + two(local.time().minute()) + QLatin1Char(' ') + (hour >= 12 ? QStringLiteral("م") : QStringLiteral("ص"));
+}
+
+const QStringList &monthNames()
+{
+    static const QStringList names{
+        QStringLiteral("كانون الثاني"), QStringLiteral("شباط"),        QStringLiteral("آذار"),
+        QStringLiteral("نيسان"),        QStringLiteral("أيار"),        QStringLiteral("حزيران"),
+        QStringLiteral("تموز"),         QStringLiteral("آب"),          QStringLiteral("أيلول"),
+        QStringLiteral("تشرين الأول"),  QStringLiteral("تشرين الثاني"), QStringLiteral("كانون الأول"),
+    };
+    return names;
+}
+
+const QStringList &weekdayNames()
+{
+    static const QStringList names{
+        QStringLiteral("الاثنين"), QStringLiteral("الثلاثاء"), QStringLiteral("الأربعاء"), QStringLiteral("الخميس"),
+        QStringLiteral("الجمعة"),  QStringLiteral("السبت"),    QStringLiteral("الأحد"),
+    };
+    return names;
+}
+
+QString monthName(int month) { return month >= 1 && month <= 12 ? monthNames().at(month - 1) : QString(); }
+
+QString weekdayName(int weekday)
+{
+    return weekday >= 1 && weekday <= 7 ? weekdayNames().at(weekday - 1) : QString();
+}
+
+FieldEdit amountEdit(const FieldEdit &edit)
+{
+    const QString digits = digitsOnly(edit.text).left(maxAmountDigits);
+    if (digits.isEmpty())
+        return {};
+    FieldEdit out;
+    out.text = money(digits.toLongLong());
+    out.cursor = int(out.text.size());
+    return out;
+}
+
+FieldEdit latinDigitsEdit(const FieldEdit &edit)
+{
+    FieldEdit out = edit;
+    out.text = latinDigits(edit.text);
+    return out;
+}
+
+} // namespace format

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// Money, digits and date keys as every screen, report and query shows or
+// stores them. Pure functions; digits are always Latin, whatever the locale.
+namespace format {
+
+// ---- money and digits ---------------------------------------------------
+// "#,##0": comma between groups of three, no fraction, leading "-".
+QString money(qint64 amount);
+// money() followed by " د.ع".
+QString moneyIqd(qint64 amount);
+// Arabic-Indic (U+0660..U+0669) and Extended Arabic-Indic (U+06F0..U+06F9)
+// digits become ASCII digits; everything else stays as it is, in place.
+QString latinDigits(const QString &text);
+// Latin digits, then every non-digit dropped, then a decimal integer; 0 when
+// no digit is left or the value does not fit 64 bits.
+qint64 parseAmount(const QString &text);
+// Decimal text left-filled with "0" to at least two characters.
+QString two(int n);
+
+// ---- dates ------------------------------------------------------------------
+// Year (not filled), separator, two-digit month, separator, two-digit day.
+QString ymd(const QDate &date, const QString &separator);
+QString ymd(const QDateTime &time, const QString &separator);
+// 2026-03-05
+QString dayKey(const QDate &date);
+QString dayKey(const QDateTime &time);
+// Day key of the current local date.
+QString todayKey();
+// 2026-03
+QString monthKey(const QDate &date);
+QString monthKey(const QDateTime &time);
+// First and last day key of a month key.
+std::pair<QString, QString> monthRange(const QString &monthKey);
+// Month name, a space, the year.
+QString monthLabel(const QString &monthKey);
+// 2026/03/05
+QString dayShort(const QString &dayKey);
+// Weekday name, a space, the display date.
+QString dayLabel(const QString &dayKey);
+// "يوم " weekday " الموافق " display date.
+QString dayFormal(const QString &dayKey);
+// "من " first " إلى " second.
+QString rangeLabel(const QString &fromDayKey, const QString &toDayKey);
+// Display date, two spaces, hh:mm (24 hours).
+QString timeStamp(const QDateTime &time);
+// Local time: day label, " — ", h:mm on a 12-hour clock, " ص"/" م".
+QString momentLabel(const QDateTime &time);
+
+// Parses a day key ("2026-03-05", any year width); invalid QDate when it is
+// not one. Callers pass keys made by dayKey().
+QDate parseDay(const QString &dayKey);
+// The day key `days` calendar days after (or before) `dayKey`. Calendar
+// days, not 24-hour steps, so a daylight-saving change moves nothing.
+QString addDays(const QString &dayKey, int days);
+
+// Index 1..12 and weekday 1 (Monday)..7 (Sunday); empty outside.
+QString monthName(int month);
+QString weekdayName(int weekday);
+const QStringList &monthNames();
+const QStringList &weekdayNames();
+
+// ---- input-field rules -------------------------------------------------------
+// The state of a line edit after the user's edit: its text, the caret and
+// the selection (start -1 for none). The field hooks apply these rules on
+// every edit; they know no widget, so they are tested on their own.
+struct FieldEdit
+{
+    QString text;
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+
+    bool operator==(const FieldEdit &other) const = default;
+};
+
+// The amount field: Latin digits, only 0-9 kept, at most the first 13 digits,
+// shown as money(); no digit gives the empty field. The caret ends up at the
+// end of the new text and nothing is selected.
+FieldEdit amountEdit(const FieldEdit &edit);
+// Digit fields (account, seal numbers): the text through latinDigits(); the
+// caret and the selection stay where they were (each digit is one unit).
+FieldEdit latinDigitsEdit(const FieldEdit &edit);
+
+// Most digits the amount field keeps.
+constexpr int maxAmountDigits = 13;
+
+} // namespace format

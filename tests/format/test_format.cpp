@@ -1,0 +1,262 @@
+#include "core/format.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTimeZone>
+
+#include <ctime>
+#include <limits>
+
+using format::FieldEdit;
+
+// Readable failures: gtest finds this next to QString.
+void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+
+TEST(Money, GroupsInThreesWithLatinDigits)
+{
+    const struct
+    {
+        qint64 amount;
+        const char *text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {100000, "100,000"},
+        {1250000, "1,250,000"},
+        {-1500, "-1,500"},
+        {-999, "-999"},
+        {-100000, "-100,000"},
+        {std::numeric_limits<qint64>::max(), "9,223,372,036,854,775,807"},
+        {std::numeric_limits<qint64>::min(), "-9,223,372,036,854,775,808"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::money(c.amount), QString::fromLatin1(c.text)) << c.amount;
+    EXPECT_EQ(format::moneyIqd(500), u("500 د.ع"));
+    EXPECT_EQ(format::moneyIqd(-1250000), u("-1,250,000 د.ع"));
+}
+
+TEST(Money, AgreesWithTheEnglishNumberFormat)
+{
+    // The "#,##0" pattern of en_US, for amounts of every size.
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        const int digits = 1 + i % 18;
+        qint64 v = qint64(rng.bounded(1, 10));
+        for (int d = 1; d < digits; ++d)
+            v = v * 10 + rng.bounded(10);
+        if (i % 3 == 0)
+            v = -v;
+        ASSERT_EQ(format::money(v), en.toString(v)) << v;
+    }
+}
+
+TEST(Digits, EveryArabicDigitSetBecomesLatin)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"٠١٢٣٤٥٦٧٨٩", "0123456789"},  // Arabic-Indic
+        {"۰۱۲۳۴۵۶۷۸۹", "0123456789"},  // Extended (Persian)
+        {"ر١۲3م٤۵", "ر123م45"},         // mixed in one text, letters kept in place
+        {"حساب 595555000016", "حساب 595555000016"},
+        {"٫٬", "٫٬"}, // separators are no digits
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::latinDigits(u(c.in)), u(c.out)) << c.in;
+}
+
+TEST(Digits, ParseAmountKeepsOnlyDigitsAndRefusesOverflow)
+{
+    const struct
+    {
+        const char *in;
+        qint64 value;
+    } cases[] = {
+        {"١٬٢٥٠٬٠٠٠ د.ع", 1250000}, // Arabic thousands separator and dinar suffix
+        {"۱۲۳,۴۵۶", 123456},
+        {"1,250,000", 1250000},
+        {"-1,500", 1500}, // the sign is no digit
+        {"", 0},
+        {"د.ع", 0},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"9223372036854775808", 0},
+        {"12345678901234567890", 0}, // 20 digits do not fit
+        {"٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠٠12", 12}, // leading zeros are no overflow
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::parseAmount(u(c.in)), c.value) << c.in;
+}
+
+TEST(Dates, KeysAndLabels)
+{
+    EXPECT_EQ(format::two(0), "00");
+    EXPECT_EQ(format::two(5), "05");
+    EXPECT_EQ(format::two(12), "12");
+    EXPECT_EQ(format::two(123), "123");
+
+    EXPECT_EQ(format::dayKey(QDate(2026, 3, 5)), "2026-03-05");
+    EXPECT_EQ(format::dayKey(QDate(987, 1, 2)), "987-01-02"); // the year is not filled
+    EXPECT_EQ(format::monthKey(QDateTime(QDate(2026, 3, 5), QTime(23, 59))), "2026-03");
+    EXPECT_EQ(format::ymd(QDate(2026, 11, 30), "."), "2026.11.30");
+    EXPECT_EQ(format::todayKey(), format::dayKey(QDate::currentDate()));
+
+    const struct
+    {
+        const char *key;
+        const char *label;
+        const char *formal;
+    } days[] = {
+        {"2026-03-02", "الاثنين 2026/03/02", "يوم الاثنين الموافق 2026/03/02"},
+        {"2026-03-06", "الجمعة 2026/03/06", "يوم الجمعة الموافق 2026/03/06"},
+        {"2026-03-07", "السبت 2026/03/07", "يوم السبت الموافق 2026/03/07"},
+        {"2026-03-08", "الأحد 2026/03/08", "يوم الأحد الموافق 2026/03/08"},
+    };
+    for (const auto &d : days) {
+        EXPECT_EQ(format::dayLabel(d.key), u(d.label));
+        EXPECT_EQ(format::dayFormal(d.key), u(d.formal));
+    }
+    EXPECT_EQ(format::dayShort("2026-03-05"), "2026/03/05");
+    EXPECT_EQ(format::rangeLabel("2026-03-01", "2026-03-15"), u("من 2026/03/01 إلى 2026/03/15"));
+    EXPECT_EQ(format::timeStamp(QDateTime(QDate(2026, 3, 5), QTime(7, 4, 59))), "2026/03/05  07:04");
+}
+
+TEST(Dates, MonthRangesAndLabels)
+{
+    const struct
+    {
+        const char *month;
+        const char *first;
+        const char *last;
+        const char *label;
+    } cases[] = {
+        {"2024-02", "2024-02-01", "2024-02-29", "شباط 2024"},
+        {"2025-02", "2025-02-01", "2025-02-28", "شباط 2025"},
+        {"2100-02", "2100-02-01", "2100-02-28", "شباط 2100"},
+        {"2000-02", "2000-02-01", "2000-02-29", "شباط 2000"},
+        {"2026-04", "2026-04-01", "2026-04-30", "نيسان 2026"},
+        {"2026-01", "2026-01-01", "2026-01-31", "كانون الثاني 2026"},
+        {"2026-12", "2026-12-01", "2026-12-31", "كانون الأول 2026"},
+    };
+    for (const auto &c : cases) {
+        const auto [first, last] = format::monthRange(c.month);
+        EXPECT_EQ(first, c.first) << c.month;
+        EXPECT_EQ(last, c.last) << c.month;
+        EXPECT_EQ(format::monthLabel(c.month), u(c.label));
+    }
+    ASSERT_EQ(format::monthNames().size(), 12);
+    ASSERT_EQ(format::weekdayNames().size(), 7);
+    EXPECT_EQ(format::monthName(8), u("آب"));
+    EXPECT_EQ(format::monthName(13), QString());
+}
+
+TEST(Dates, MomentLabelUsesLocalTwelveHourClock)
+{
+    // The tests run in Baghdad time (UTC+3, no daylight saving).
+    const QTimeZone utc = QTimeZone::utc();
+    const struct
+    {
+        QDateTime time;
+        const char *label;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 5), QTime(21, 5), utc), "الجمعة 2026/03/06 — 12:05 ص"},
+        {QDateTime(QDate(2026, 3, 6), QTime(9, 30), utc), "الجمعة 2026/03/06 — 12:30 م"},
+        {QDateTime(QDate(2026, 3, 6), QTime(20, 59), utc), "الجمعة 2026/03/06 — 11:59 م"},
+        {QDateTime(QDate(2026, 3, 6), QTime(8, 59), utc), "الجمعة 2026/03/06 — 11:59 ص"},
+        {QDateTime(QDate(2026, 3, 6), QTime(13, 0)), "الجمعة 2026/03/06 — 1:00 م"}, // already local
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::momentLabel(c.time), u(c.label)) << c.time.toString(Qt::ISODate).toStdString();
+}
+
+// Switches the process to a zone with daylight saving for one test.
+class ZoneWithDaylightSaving : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_old = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override
+    {
+        qputenv("TZ", m_old);
+        tzset();
+    }
+    QByteArray m_old;
+};
+
+TEST_F(ZoneWithDaylightSaving, DaysStepByTheCalendar)
+{
+    // Proof that the zone is in force: 24 hours after the midnight that
+    // starts the 25-hour day do not reach the next day.
+    const QDateTime midnight(QDate(2026, 10, 25), QTime(0, 0));
+    ASSERT_EQ(midnight.addSecs(24 * 3600).date(), QDate(2026, 10, 25));
+
+    const struct
+    {
+        const char *from;
+        int days;
+        const char *to;
+    } cases[] = {
+        {"2026-10-25", 1, "2026-10-26"},  // clocks go back
+        {"2026-03-30", -1, "2026-03-29"}, // back over the 23-hour day
+        {"2026-03-28", 2, "2026-03-30"},
+        {"2026-12-31", 1, "2027-01-01"},
+        {"2024-02-28", 1, "2024-02-29"},
+        {"2026-03-01", -1, "2026-02-28"},
+        {"2026-03-05", 0, "2026-03-05"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::addDays(c.from, c.days), c.to) << c.from << " + " << c.days;
+}
+
+TEST(Fields, AmountFieldShowsGroupedDigitsWithCaretAtEnd)
+{
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"١٢٣٤٥", "12,345"},
+        {"1,250,0009", "12,500,009"},     // a digit typed after a grouped amount
+        {"1,250,00", "125,000"},          // a digit deleted
+        {"", ""},                        // every digit deleted
+        {"د.ع ,", ""},                   // nothing but non-digits
+        {"12345678901234567890", "1,234,567,890,123"}, // a paste of 20 digits keeps 13
+        {"۰۰۰۵", "5"},
+        {"0", "0"},
+    };
+    for (const auto &c : cases) {
+        const FieldEdit out = format::amountEdit(FieldEdit{u(c.typed), 2, 1, 3});
+        EXPECT_EQ(out.text, u(c.shown)) << c.typed;
+        EXPECT_EQ(out.cursor, out.text.size()) << c.typed;
+        EXPECT_EQ(out.selectionStart, -1) << c.typed;
+        EXPECT_EQ(out.selectionLength, 0) << c.typed;
+    }
+}
+
+TEST(Fields, DigitFieldConvertsInPlaceAndKeepsTheSelection)
+{
+    const FieldEdit in{u("٥٩٥ab۱2"), 3, 1, 4};
+    const FieldEdit out = format::latinDigitsEdit(in);
+    EXPECT_EQ(out.text, "595ab12");
+    EXPECT_EQ(out.cursor, 3);
+    EXPECT_EQ(out.selectionStart, 1);
+    EXPECT_EQ(out.selectionLength, 4);
+    EXPECT_EQ(out.text.size(), in.text.size());
+}
+
+} // namespace

@@ -11,14 +11,24 @@ namespace icons {
 
 namespace {
 
-const QString outlinedSuffix = QStringLiteral("_outlined");
+enum class Style { filled, outlined, rounded };
 
-QString baseName(const QString &name, bool *outlined)
+// Strips the style suffix of a glyph name.
+QString baseName(const QString &name, Style *style)
 {
-    const bool o = name.endsWith(outlinedSuffix);
-    if (outlined)
-        *outlined = o;
-    return o ? name.left(name.size() - outlinedSuffix.size()) : name;
+    static const QList<QPair<QString, Style>> suffixes = {{QStringLiteral("_outlined"), Style::outlined},
+                                                          {QStringLiteral("_rounded"), Style::rounded},
+                                                          {QStringLiteral("_sharp"), Style::filled}};
+    for (const auto &s : suffixes) {
+        if (name.endsWith(s.first)) {
+            if (style)
+                *style = s.second;
+            return name.left(name.size() - s.first.size());
+        }
+    }
+    if (style)
+        *style = Style::filled;
+    return name;
 }
 
 } // namespace
@@ -56,10 +66,15 @@ bool fontsLoaded()
 
 QFont font(const QString &name, qreal pixelSize)
 {
-    bool outlined = false;
-    baseName(name, &outlined);
-    static const bool haveOutlined = QFontDatabase::families().contains(QStringLiteral("Material Icons Outlined"));
-    QFont f(outlined && haveOutlined ? QStringLiteral("Material Icons Outlined") : QStringLiteral("Material Icons"));
+    Style style = Style::filled;
+    baseName(name, &style);
+    static const QStringList families = QFontDatabase::families();
+    QString family = QStringLiteral("Material Icons");
+    if (style == Style::outlined && families.contains(QStringLiteral("Material Icons Outlined")))
+        family = QStringLiteral("Material Icons Outlined");
+    else if (style == Style::rounded && families.contains(QStringLiteral("Material Icons Round")))
+        family = QStringLiteral("Material Icons Round");
+    QFont f(family);
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setStyleStrategy(QFont::NoFontMerging);
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -9,8 +9,9 @@ class QPainter;
 class QRectF;
 
 // Icons are glyphs of the Material Icons font, named as the font names them
-// ("home", "chevron_left"). A name may end in "_outlined" to take the
-// outlined style; without that font loaded the filled glyph stands in.
+// ("home", "chevron_left"). A name may end in "_outlined" or "_rounded" to
+// take that style ("_sharp" draws the filled one); without that font loaded
+// the filled glyph stands in.
 namespace icons {
 
 namespace detail {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QHash>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -379,6 +380,48 @@ QTransform cardTransform(const QWidget *w)
     t.scale(scale, scale);
     t.translate(-c.x(), -c.y());
     return t;
+}
+
+} // namespace ui
+
+namespace ui {
+
+void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal blur, const QPointF &offset,
+                qreal spread)
+{
+    if (color.alpha() == 0 || rect.isEmpty())
+        return;
+    static QHash<QString, QImage> cache;
+    const QRectF r = rect.adjusted(-spread, -spread, spread, spread);
+    const qreal sigma = blur / 2;
+    const int pad = int(std::ceil(sigma * 3)) + 1;
+    const QString key = QStringLiteral("%1x%2-%3-%4").arg(qRound(r.width())).arg(qRound(r.height())).arg(radius).arg(sigma);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage img(qRound(r.width()) + 2 * pad, qRound(r.height()) + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(Qt::black);
+        ip.drawRoundedRect(QRectF(pad, pad, qRound(r.width()), qRound(r.height())), radius, radius);
+        ip.end();
+        blurImage(img, sigma);
+        if (cache.size() > 64)
+            cache.clear();
+        it = cache.insert(key, img);
+    }
+    // Tint the cached black shadow with the colour.
+    QImage tinted = *it;
+    {
+        QPainter tp(&tinted);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tp.fillRect(tinted.rect(), QColor(color.red(), color.green(), color.blue()));
+    }
+    p.save();
+    p.setOpacity(p.opacity() * color.alphaF());
+    p.drawImage(QPointF(r.x() - pad + offset.x(), r.y() - pad + offset.y()), tinted);
+    p.restore();
 }
 
 } // namespace ui

@@ -120,3 +120,9 @@ QTransform cardTransform(const QWidget *w);
 void blurImage(QImage &img, qreal sigma);
 
 } // namespace ui
+
+namespace ui {
+// A soft shadow of a rounded rectangle (cached by size, radius and blur).
+void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal blur,
+                const QPointF &offset = {}, qreal spread = 0);
+} // namespace ui

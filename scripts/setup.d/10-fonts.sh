@@ -17,7 +17,7 @@ packages=(
 wanted=(
   Tajawal-Regular.ttf Tajawal-Medium.ttf Tajawal-Bold.ttf Tajawal-ExtraBold.ttf Tajawal-Black.ttf
   Cairo-Regular.ttf Cairo-Medium.ttf Cairo-SemiBold.ttf Cairo-Bold.ttf Cairo-ExtraBold.ttf Cairo-Black.ttf
-  MaterialIcons-Regular.ttf MaterialIconsOutlined-Regular.woff
+  MaterialIcons-Regular.ttf MaterialIconsOutlined-Regular.woff MaterialIconsRound-Regular.woff
 )
 
 have_all=1
@@ -55,4 +55,5 @@ for w in Regular:400Regular Medium:500Medium SemiBold:600SemiBold Bold:700Bold E
 done
 take "$nm/@react-native-vector-icons/material-icons/fonts/MaterialIcons.ttf" MaterialIcons-Regular.ttf
 take "$nm/material-icons/iconfont/material-icons-outlined.woff" MaterialIconsOutlined-Regular.woff
+take "$nm/material-icons/iconfont/material-icons-round.woff" MaterialIconsRound-Regular.woff
 echo "fonts: installed into $dest"

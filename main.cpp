@@ -23,7 +23,7 @@ VarnodApp::VarnodApp(QWidget *parent)
 QString VarnodApp::homeName()
 {
     const QString role = Repo::instance().setting(QStringLiteral("account_role"));
-    if (role.isEmpty())
+    if (Repo::instance().needsSetup())
         return QStringLiteral("LoginPage");
     if (Cloud::isReader())
         return QStringLiteral("ReaderPage");

@@ -290,15 +290,18 @@ KeyedList<int> SlotSettings::defaultExtras()
 
 SlotSettings SlotSettings::decode(const std::optional<QString> &text)
 {
-    SlotSettings s;
     if (!text || text->isEmpty())
-        return s;
+        return {};
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         throw RepoError(badRules);
-    const QJsonObject root = doc.object();
+    return fromJson(doc.object());
+}
 
+SlotSettings SlotSettings::fromJson(const QJsonObject &root)
+{
+    SlotSettings s;
     s.all = SlotRule::fromJson(root.value(QLatin1String("all")).toObject());
     const QJsonObject registers = root.value(QLatin1String("registers")).toObject();
     for (auto it = registers.begin(); it != registers.end(); ++it)

@@ -155,6 +155,8 @@ struct SlotSettings
     // steps below 1 are raised to 1, spares below 0 to 0, so a bad rule
     // from the backend can neither divide by zero nor loop.
     static SlotSettings decode(const std::optional<QString> &text);
+    // The same from the object the backend keeps.
+    static SlotSettings fromJson(const QJsonObject &root);
     // The compact JSON text, members in their fixed order.
     QString encode() const;
     // The same content as an object, for the backend's remote procedure.

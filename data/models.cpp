@@ -1,5 +1,7 @@
 #include "data/models.h"
 
+#include "data/cost_types.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -620,9 +622,12 @@ qint64 OverrunsMonthSums::sum(const PartAmounts &map)
 
 const QList<int> &costTypeCodes()
 {
-    // Display order of the cost-type catalogue; the cost difference (10) is
-    // last and is what an unknown code reads as.
-    static const QList<int> codes = {1, 2, 3, 4, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 5, 6, 7, 8, 9, 10};
+    static const QList<int> codes = [] {
+        QList<int> out;
+        for (const CostType &t : costTypes())
+            out << t.type;
+        return out;
+    }();
     return codes;
 }
 

@@ -317,8 +317,8 @@ bool isNumber(const QVariant &v);
 std::optional<QDateTime> parseIso(const QString &text);
 } // namespace field
 
-// The catalogue's codes in display order; the last is the fallback of the
-// catalogue lookup.
+// The cost-type catalogue's codes in display order (data/cost_types.h); the
+// last is the fallback of the catalogue lookup.
 const QList<int> &costTypeCodes();
 // The catalogue lookup reduced to its code: `code` when catalogued, else the
 // fallback entry's code.

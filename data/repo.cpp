@@ -202,7 +202,7 @@ SQLite::Statement &Repo::statement(const QString &sql)
     if (it == m_statements.end())
         it = m_statements.emplace(key, std::make_unique<SQLite::Statement>(*m_db, key)).first;
     SQLite::Statement &st = *it->second;
-    st.reset();
+    st.tryReset();
     st.clearBindings();
     return st;
 }
@@ -261,7 +261,7 @@ Rows Repo::query(const QString &sql, const QVariantList &args)
             r.insert(names.at(i), columnValue(st.getColumn(i)));
         rows.append(r);
     }
-    st.reset();
+    st.tryReset();
     return rows;
 }
 
@@ -276,7 +276,7 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
-    st.reset();
+    st.tryReset();
     return changes;
 }
 
@@ -428,7 +428,7 @@ qint64 Repo::sum(const QString &sql, const QVariantList &args)
     qint64 value = 0;
     if (st.executeStep() && !st.getColumn(0).isNull())
         value = st.getColumn(0).getInt64();
-    st.reset();
+    st.tryReset();
     return value;
 }
 

@@ -162,10 +162,13 @@ void splitOverrunCosts(SQLite::Database &db, const QString &now, const std::func
 // forbids two transferred sheets of one day; rebuild the table without it.
 void rebuildSheets(SQLite::Database &db)
 {
-    SQLite::Statement q(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sheets'");
-    if (!q.executeStep())
-        return;
-    const QString sql = QString::fromStdString(q.getColumn(0).getString());
+    QString sql;
+    {
+        SQLite::Statement q(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'sheets'");
+        if (!q.executeStep())
+            return;
+        sql = QString::fromStdString(q.getColumn(0).getString());
+    }
     static const QRegularExpression unique(QStringLiteral(R"(,\s*UNIQUE\s*\(\s*channel\s*,\s*date\s*\))"));
     QString changed = sql;
     const QRegularExpressionMatch m = unique.match(changed);

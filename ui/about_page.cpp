@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "data/updates.h"
+#include "ui/components.h"
 #include "ui/logo.h"
 #include "ui/settings_widgets.h"
 #include "ui/shell.h"
@@ -67,27 +68,22 @@ QVBoxLayout *scrollingBody(QWidget *page, int maxWidth, QWidget **bottom)
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(20, 4, 20, 0);
-    auto *capped = new QWidget(content);
-    capped->setObjectName(QStringLiteral("body"));
-    capped->setMaximumWidth(maxWidth);
-    // Centred and capped: the side stretches take what the cap leaves.
-    row->addStretch(0);
-    row->addWidget(capped, 1);
-    row->addStretch(0);
-    auto *col = new QVBoxLayout(capped);
-    col->setContentsMargins(0, 0, 0, 0);
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(20, 4, 20, 0);
     col->setSpacing(0);
-    *bottom = new QWidget(capped);
-    return col;
+    auto *capped = new QWidget;
+    capped->setObjectName(QStringLiteral("body"));
+    col->addWidget(new PageBody(capped, maxWidth, content));
+    *bottom = new QWidget(content);
+    col->addWidget(*bottom);
+    col->addStretch(1);
+    auto *inner = new QVBoxLayout(capped);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    return inner;
 }
 
-void fitBottom(QWidget *self, QWidget *bottom)
-{
-    const Shell *shell = ShellScope::of(self);
-    bottom->setFixedHeight((shell ? shell->barRoom() : 0) + 40);
-}
+void fitBottom(QWidget *self, QWidget *bottom) { bottom->setFixedHeight(barRoom(self) + 40); }
 
 } // namespace
 
@@ -164,8 +160,6 @@ AboutPage::AboutPage(QWidget *parent)
     c->addWidget(divider(card));
 
     col->addWidget(card);
-    col->addWidget(m_bottom);
-    col->addStretch(1);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &AboutPage::restyle);
 }
 
@@ -248,8 +242,6 @@ PrivacyPage::PrivacyPage(QWidget *parent)
         }
     }
     col->addWidget(card);
-    col->addWidget(m_bottom);
-    col->addStretch(1);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &PrivacyPage::restyle);
 }
 

@@ -8,6 +8,7 @@
 #include "data/repo.h"
 #include "data/updates.h"
 #include "ui/about_page.h"
+#include "ui/components.h"
 #include "ui/dialogs.h"
 #include "ui/placeholders.h"
 #include "ui/settings_widgets.h"
@@ -385,34 +386,40 @@ void SettingsPage::arrange(bool sideBySide)
         return;
     m_arranged = true;
     m_sideBySide = sideBySide;
+    // The groups move to the new arrangement before the old one goes.
+    m_groupOne->setParent(m_content);
+    m_groupTwo->setParent(m_content);
     delete m_content->layout();
+    if (m_holder)
+        m_holder->deleteLater();
+    m_holder = nullptr;
     // Both arrangements sit in the same scrolling list: 20 at the sides, 4 at
     // the top, the phone bar's room + 40 at the bottom.
     auto *outer = new QVBoxLayout(m_content);
     outer->setContentsMargins(20, 4, 20, 0);
     outer->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(0);
     if (sideBySide) {
-        auto *two = new QHBoxLayout;
-        two->setSpacing(20);
-        two->addWidget(m_groupOne, 1, Qt::AlignTop);
-        two->addWidget(m_groupTwo, 1, Qt::AlignTop);
         m_groupOne->setMaximumWidth(QWIDGETSIZE_MAX);
         m_groupTwo->setMaximumWidth(QWIDGETSIZE_MAX);
-        row->addLayout(two, 1);
+        auto *two = new QHBoxLayout;
+        two->setSpacing(20);
+        // Group one at the start side: the right in a right-to-left layout.
+        two->addWidget(m_groupOne, 1, Qt::AlignTop);
+        two->addWidget(m_groupTwo, 1, Qt::AlignTop);
+        outer->addLayout(two);
     } else {
-        auto *one = new QVBoxLayout;
+        auto *column = new QWidget;
+        column->setObjectName(QStringLiteral("stacked"));
+        auto *one = new QVBoxLayout(column);
+        one->setContentsMargins(0, 0, 0, 0);
         one->setSpacing(16);
-        m_groupOne->setMaximumWidth(stackedMaxWidth);
-        m_groupTwo->setMaximumWidth(stackedMaxWidth);
         one->addWidget(m_groupOne);
         one->addWidget(m_groupTwo);
-        row->addStretch(0);
-        row->addLayout(one, 1);
-        row->addStretch(0);
+        m_holder = new PageBody(column, stackedMaxWidth, m_content);
+        outer->addWidget(m_holder);
     }
-    outer->addLayout(row);
+    m_groupOne->show();
+    m_groupTwo->show();
     outer->addWidget(m_bottom);
     outer->addStretch(1);
 }
@@ -432,8 +439,7 @@ void SettingsPage::showEvent(QShowEvent *event)
 
 void SettingsPage::fitBottom()
 {
-    const Shell *shell = ShellScope::of(this);
-    m_bottom->setFixedHeight((shell ? shell->barRoom() : 0) + 40);
+    m_bottom->setFixedHeight(barRoom(this) + 40);
 }
 
 void SettingsPage::readAccount()
@@ -548,14 +554,12 @@ AccountSettings::AccountSettings(QWidget *parent)
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     scroll->setWidget(content);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(16, 8, 16, 0);
-    auto *body = new QWidget(content);
+    auto *frame = new QVBoxLayout(content);
+    frame->setContentsMargins(16, 8, 16, 0);
+    frame->setSpacing(0);
+    auto *body = new QWidget;
     body->setObjectName(QStringLiteral("body"));
-    body->setMaximumWidth(720);
-    row->addStretch(0);
-    row->addWidget(body, 1);
-    row->addStretch(0);
+    frame->addWidget(new PageBody(body, 720, content));
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
@@ -620,9 +624,9 @@ AccountSettings::AccountSettings(QWidget *parent)
     out->setOnTap([this] { signOut(); });
     col->addWidget(rowCard(out, body));
 
-    m_bottom = new QWidget(body);
-    col->addWidget(m_bottom);
-    col->addStretch(1);
+    m_bottom = new QWidget(content);
+    frame->addWidget(m_bottom);
+    frame->addStretch(1);
 
     connect(&Repo::instance(), &Repo::changed, this, &AccountSettings::follow);
     connect(&Cloud::instance(), &Cloud::changed, this, &AccountSettings::follow);
@@ -686,8 +690,7 @@ bool AccountSettings::shows(const QString &name) const
 void AccountSettings::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    const Shell *shell = ShellScope::of(this);
-    m_bottom->setFixedHeight((shell ? shell->barRoom() : 0) + 24);
+    m_bottom->setFixedHeight(barRoom(this) + 24);
 }
 
 QCoro::Task<> AccountSettings::signOut()

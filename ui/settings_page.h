@@ -85,6 +85,7 @@ private:
     QWidget *m_groupOne = nullptr;
     QWidget *m_groupTwo = nullptr;
     QWidget *m_bottom = nullptr;
+    QPointer<QWidget> m_holder;
     bool m_sideBySide = false;
     bool m_arranged = false;
     settings_parts::Segments *m_theme = nullptr;

@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "data/repo.h"
 #include "ui/motion.h"
+#include "ui/branch_destinations.h"
 #include "ui/placeholders.h"
 #include "ui/side_bar.h"
 
@@ -286,7 +287,7 @@ QWidget *PageStack::firstPage() const
 
 Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
     : QWidget(parent)
-    , m_items(destinations ? destinations : &branchDestinations())
+    , m_items(destinations ? destinations : &shell::destinations())
     , m_split(split)
     , m_pageArea(new QWidget(this))
     , m_pageLayout(new QStackedLayout(m_pageArea))

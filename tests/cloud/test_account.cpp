@@ -94,8 +94,9 @@ TEST_F(AccountTest, SignInFailuresGiveTheirTexts)
         EXPECT_TRUE(setting("account_role").isEmpty()) << c.name;
         EXPECT_FALSE(cloud.hasSession()) << c.name << ": no session may stay behind";
         EXPECT_FALSE(secure->entries.contains(kSessionKey)) << c.name;
-        if (QByteArray(c.name) == "empty name" || QByteArray(c.name) == "spaces code")
+        if (QByteArray(c.name) == "empty name" || QByteArray(c.name) == "spaces code") {
             EXPECT_EQ(backend->http.requests.size(), before) << c.name << ": refused before any request";
+        }
     }
 }
 
@@ -237,7 +238,8 @@ TEST_F(AccountTest, ASignOutDuringARunWaitsForItBeforeTheWipe)
     cloud.sync();
     ASSERT_TRUE(cloud.syncing());
     bool wipedWhileSyncing = false;
-    QObject::connect(&Repo::instance(), &Repo::changed, &cloud, [&] {
+    QObject watch;
+    QObject::connect(&Repo::instance(), &Repo::changed, &watch, [&] {
         if (cloud.syncing() && Repo::instance().setting(QStringLiteral("account_role")).isEmpty())
             wipedWhileSyncing = true;
     });
@@ -339,7 +341,8 @@ TEST_F(AccountTest, TheDebounceRunsOnceAfterABurstAndNeverDuringARun)
     signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
     cloud.debounceMs = 300;
     int runs = 0;
-    QObject::connect(&cloud, &Cloud::changed, &cloud, [&] {
+    QObject watch;
+    QObject::connect(&cloud, &Cloud::changed, &watch, [&] {
         if (cloud.syncing())
             ++runs;
     });

@@ -1,6 +1,7 @@
 #include "ui/settings_page.h"
 
-#include "core/build_config.h"
+#include "build_config.h"
+#include "core/icons.h"
 #include "core/platform/file_dialogs.h"
 #include "core/theme.h"
 #include "data/bills.h"

@@ -263,8 +263,8 @@ Segments::Segments(const QList<Item> &items, QWidget *parent)
                           "QToolButton { border: 1px solid %1; background: transparent; color: %2; padding: 6px 10px;"
                           " border-radius: 0px; }"
                           "QToolButton:checked { background: %3; color: %4; }"
-                          "QToolButton[pos="first"] { border-top-right-radius: %5px; border-bottom-right-radius: %5px; }"
-                          "QToolButton[pos="last"] { border-top-left-radius: %5px; border-bottom-left-radius: %5px; }")
+                          "QToolButton[pos='first'] { border-top-right-radius: %5px; border-bottom-right-radius: %5px; }"
+                          "QToolButton[pos='last'] { border-top-left-radius: %5px; border-bottom-left-radius: %5px; }")
                           .arg(p.line.name(QColor::HexArgb), p.ink.name(QColor::HexArgb),
                                p.soft.name(QColor::HexArgb), p.ink.name(QColor::HexArgb))
                           .arg(r));

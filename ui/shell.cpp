@@ -205,7 +205,11 @@ PageStack::PageStack(QWidget *firstPage, QWidget *parent)
     m_layout->addWidget(firstPage);
 }
 
-PageStack::~PageStack() = default;
+PageStack::~PageStack()
+{
+    // Every waiting push completes when the stack goes.
+    Q_EMIT popped(nullptr);
+}
 
 QWidget *PageStack::wrap(QWidget *page)
 {
@@ -232,8 +236,13 @@ QCoro::Task<> PageStack::push(QWidget *page)
     m_layout->addWidget(box);
     m_layout->setCurrentWidget(box);
     Q_EMIT depthChanged();
-    // The task completes when the page's box goes: popped, or the stack gone.
-    co_await qCoro(box, &QObject::destroyed);
+    // The task completes when the page is popped, or the stack goes.
+    QPointer<PageStack> self(this);
+    while (self) {
+        QWidget *gone = co_await qCoro(this, &PageStack::popped);
+        if (!gone || gone == box)
+            break;
+    }
 }
 
 bool PageStack::pop()
@@ -252,6 +261,7 @@ bool PageStack::pop()
     box->deleteLater();
     m_layout->setCurrentIndex(m_layout->count() - 1);
     Q_EMIT depthChanged();
+    Q_EMIT popped(box);
     return true;
 }
 
@@ -263,6 +273,7 @@ void PageStack::popToFirst()
         m_layout->removeWidget(box);
         box->hide();
         box->deleteLater();
+        Q_EMIT popped(box);
     }
     m_layout->setCurrentIndex(0);
     Q_EMIT depthChanged();

@@ -66,6 +66,8 @@ public:
 
 Q_SIGNALS:
     void depthChanged();
+    // A page's box left the stack (null: the stack is going).
+    void popped(QWidget *box);
 
 private:
     QWidget *wrap(QWidget *page);

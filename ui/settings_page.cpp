@@ -100,11 +100,21 @@ QPushButton *outlined(const QString &icon, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setProperty("kind", QStringLiteral("outlined"));
-    b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18));
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(38);
-    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b,
-                     [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); });
+    b->setMinimumHeight(40);
+    b->setFont(sized(14, 600));
+    auto paint = [b, icon] {
+        const Palette &p = PaletteOf::pal();
+        b->setIcon(icons::icon(icon, p.accent, 18));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                        " border-radius: %3px; padding: 8px 18px; }"
+                                        "QPushButton:hover { background: %4; }")
+                             .arg(p.accent.name(QColor::HexArgb), p.line.name(QColor::HexArgb))
+                             .arg(qRound(theme::rr(20)))
+                             .arg(theme::alpha(p.soft, 0.6).name(QColor::HexArgb)));
+    };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
     return b;
 }
 

@@ -138,7 +138,7 @@ TileRow::TileRow(const QString &icon, const QString &title, const QString &subti
     m_subtitle->setFont(sized(13));
     m_subtitle->setWordWrap(true);
     tone(m_subtitle, "muted");
-    m_subtitle->setVisible(!subtitle.isEmpty());
+    setSubtitle(subtitle);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     m_row->addLayout(texts, 1);
@@ -147,11 +147,14 @@ TileRow::TileRow(const QString &icon, const QString &title, const QString &subti
 
 void TileRow::setSubtitle(const QString &text)
 {
-    m_subtitle->setText(text);
+    m_subtitleText = text;
+    // A line that starts with Latin text (a user name, a path) still reads
+    // right to left, like the rest of the page.
+    m_subtitle->setText(text.isEmpty() ? text : QChar(0x200F) + text);
     m_subtitle->setVisible(!text.isEmpty());
 }
 
-QString TileRow::subtitle() const { return m_subtitle->text(); }
+QString TileRow::subtitle() const { return m_subtitleText; }
 QString TileRow::title() const { return m_title->text(); }
 
 void TileRow::setChevron(bool on) { m_chevron->setVisible(on); }
@@ -219,6 +222,61 @@ void TileRow::leaveEvent(QEvent *)
 
 // ---- Segments -----------------------------------------------------------------------------
 
+namespace {
+
+// One segment: its icon and label centred; the fill and the outline are
+// drawn by the row around it.
+class SegmentButton : public QAbstractButton
+{
+public:
+    SegmentButton(const Segments::Item &item, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(item.icon)
+    {
+        setText(item.label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QFont f = sized(14, 600);
+        if (!item.fontFamily.isEmpty())
+            f.setFamilies({item.fontFamily});
+        setFont(f);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(text()) + (m_icon.isEmpty() ? 0 : 26) + 28, 42};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Palette &pal = PaletteOf::pal();
+        const QFontMetrics fm(font());
+        const int iconW = m_icon.isEmpty() ? 0 : 18;
+        const int gap = m_icon.isEmpty() ? 0 : 8;
+        const int avail = qMax(0, width() - 12 - iconW - gap);
+        const int textW = qMin(fm.horizontalAdvance(text()) + 2, avail);
+        const QString shown = fm.horizontalAdvance(text()) + 2 <= avail ? text()
+                                                                        : fm.elidedText(text(), Qt::ElideRight, avail);
+        // Right to left: the icon leads at the right.
+        const int right = (width() + textW + iconW + gap) / 2;
+        if (iconW)
+            icons::draw(p, QRectF(right - iconW, (height() - iconW) / 2.0, iconW, iconW), m_icon,
+                        isChecked() ? pal.ink : pal.accent, 18);
+        p.setPen(isEnabled() ? pal.ink : pal.muted);
+        p.setFont(font());
+        p.drawText(QRect(right - iconW - gap - textW, 0, textW, height()), Qt::AlignCenter, shown);
+    }
+
+private:
+    QString m_icon;
+};
+
+} // namespace
+
 Segments::Segments(const QList<Item> &items, QWidget *parent)
     : QWidget(parent)
     , m_items(items)
@@ -231,51 +289,42 @@ Segments::Segments(const QList<Item> &items, QWidget *parent)
     row->setSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         const Item &it = items[i];
-        auto *b = new QToolButton(this);
+        auto *b = new SegmentButton(it, this);
         b->setObjectName(QStringLiteral("segment_") + it.value);
-        b->setCheckable(true);
-        b->setText(it.label);
         b->setAccessibleName(it.label);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setMinimumHeight(40);
-        b->setToolButtonStyle(it.icon.isEmpty() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon);
-        if (!it.icon.isEmpty())
-            b->setIcon(icons::icon(it.icon, PaletteOf::pal().accent, 18));
-        QFont f = sized(14, 600);
-        if (!it.fontFamily.isEmpty())
-            f.setFamilies({it.fontFamily});
-        b->setFont(f);
-        b->setProperty("segmentIcon", it.icon);
-        if (i == 0)
-            b->setProperty("pos", QStringLiteral("first"));
-        else if (i == items.size() - 1)
-            b->setProperty("pos", QStringLiteral("last"));
         m_group->addButton(b, i);
-        row->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, v = it.value] { choose(v); });
+        row->addWidget(b, 1);
+        connect(b, &QAbstractButton::clicked, this, [this, v = it.value] { choose(v); });
+        connect(b, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));
     }
-    auto restyleSelf = [this] {
-        const theme::Theme &t = theme::current();
-        const Palette &p = t.pal;
-        const int r = qRound(theme::rr(20));
-        setStyleSheet(QStringLiteral(
-                          "QToolButton { border: 1px solid %1; background: transparent; color: %2; padding: 6px 10px;"
-                          " border-radius: 0px; }"
-                          "QToolButton:checked { background: %3; color: %4; }"
-                          "QToolButton[pos='first'] { border-top-right-radius: %5px; border-bottom-right-radius: %5px; }"
-                          "QToolButton[pos='last'] { border-top-left-radius: %5px; border-bottom-left-radius: %5px; }")
-                          .arg(p.line.name(QColor::HexArgb), p.ink.name(QColor::HexArgb),
-                               p.soft.name(QColor::HexArgb), p.ink.name(QColor::HexArgb))
-                          .arg(r));
-        for (QAbstractButton *b : m_group->buttons()) {
-            const QString icon = b->property("segmentIcon").toString();
-            if (!icon.isEmpty())
-                b->setIcon(icons::icon(icon, p.accent, 18));
-        }
-    };
-    restyleSelf();
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, restyleSelf);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, qOverload<>(&QWidget::update));
+}
+
+void Segments::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = PaletteOf::pal();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal r = qMin(theme::rr(21), box.height() / 2);
+    QPainterPath outline;
+    outline.addRoundedRect(box, r, r);
+    if (QAbstractButton *on = m_group->checkedButton()) {
+        p.save();
+        p.setClipPath(outline);
+        p.fillRect(on->geometry(), pal.soft);
+        p.restore();
+    }
+    p.setPen(QPen(pal.line, 1));
+    const auto buttons = m_group->buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QRect g = buttons[i]->geometry();
+        // A divider at the left edge of every segment but the leftmost.
+        if (g.left() > 1)
+            p.drawLine(QPointF(g.left() + 0.5, box.top()), QPointF(g.left() + 0.5, box.bottom()));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
 }
 
 void Segments::setSelected(const QString &value)

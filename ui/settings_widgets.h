@@ -92,6 +92,7 @@ private:
     IconLabel *m_icon;
     QLabel *m_title;
     QLabel *m_subtitle;
+    QString m_subtitleText;
     QWidget *m_chevron;
     QHBoxLayout *m_row;
     QWidget *m_trailing = nullptr;
@@ -121,6 +122,9 @@ public:
 
 Q_SIGNALS:
     void chosen(const QString &value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<Item> m_items;

@@ -1,5 +1,6 @@
 #include "settings_fixture.h"
 
+#include "core/theme.h"
 #include "data/repo.h"
 #include "ui/dialogs.h"
 
@@ -23,6 +24,7 @@ QCoro::Task<QString> FakeFileDialogs::pickFolder(QString confirmLabel, QString s
 void SettingsTest::SetUp()
 {
     TempSupport::SetUp();
+    theme::loadFonts();
     platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
     auto d = std::make_unique<FakeFileDialogs>();
     dialogs = d.get();

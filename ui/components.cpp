@@ -684,7 +684,7 @@ WideAddButton::WideAddButton(const QString &label, const QString &icon, std::fun
     setFixedHeight(54);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(theme::current().font(17, QFont::ExtraBold));
-    setStyleSheet(QStringLiteral("border-radius: %1px;").arg(theme::rr(14)));
+    setStyleSheet(QStringLiteral("border-radius: %1px; min-height: 36px; max-height: 36px;").arg(theme::rr(14)));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [onPressed] {
         if (onPressed)

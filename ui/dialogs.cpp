@@ -478,7 +478,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         row->setSpacing(10);
         saveButton->setFixedHeight(54);
         saveButton->setFont(theme::current().font(17, QFont::ExtraBold));
-        saveButton->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(theme::rr(16)));
+        saveButton->setStyleSheet(QStringLiteral("border-radius: %1px; min-height: 36px; max-height: 36px;").arg(theme::rr(16)));
         cancel->setMinimumSize(88, 54);
         row->addWidget(saveButton, 1);
         row->addWidget(cancel);

@@ -5,6 +5,7 @@
 #include "ui/dialogs.h"
 
 #include <QCoro/QCoroSignal>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,7 +279,11 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
         auto *f = new ui::AmountField(QStringLiteral("المبلغ"), false, [&last](const QString &t) { last = t; },
                                       m_window.get());
         f->show();
-        QTest::keyClicks(f->edit(), c.typed);
+        // Typed one key at a time, Arabic-Indic digits included.
+        for (const QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(f->edit(), &press);
+        }
         EXPECT_EQ(f->text(), c.shown) << c.typed.toStdString();
         EXPECT_EQ(f->amount(), c.amount);
         EXPECT_EQ(f->edit()->cursorPosition(), f->text().size());

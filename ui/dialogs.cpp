@@ -135,7 +135,7 @@ protected:
         p.drawRoundedRect(box, r, r);
         p.setPen(fg);
         p.setFont(t.font(15, QFont::Medium));
-        p.drawText(box.adjusted(18, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::TextWordWrap, m_text);
+        p.drawText(box.adjusted(18, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextWordWrap, m_text);
     }
 
 private:
@@ -457,6 +457,12 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         Q_UNUSED(dlg);
     };
     (*redraw)();
+    // The scrolling area takes the content's height, up to most of the window.
+    auto fit = [scroll, holder, window, asDialog]() {
+        const int h = holder->sizeHint().height();
+        scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
+    };
+    fit();
 
     auto *saveButton = filledButton(saveLabel, dlg->panel());
     saveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -498,7 +504,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         error->clear();
         setBusy(true);
         [](std::shared_ptr<SaveState> st, Action act, QPointer<OverlayDialog> form, QPointer<QWidget> c,
-           QLabel *err, QWidget *gap, std::function<void(bool)> busy) -> QCoro::Task<> {
+           QLabel *err, QWidget *gap, std::function<void(bool)> busy, std::function<void()> fitForm) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
                 co_await act();
@@ -516,6 +522,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
                     err->setText(text);
                     err->show();
                     gap->show();
+                    fitForm();
                 }
             } else if (failure && onScreen(c)) {
                 // The form went while the save ran: the user still learns
@@ -523,7 +530,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
                 showSnack(c, text, true);
             }
             Q_EMIT st->settled(st->ok);
-        }(state, save, guard, ctx, error, errorGap, setBusy);
+        }(state, save, guard, ctx, error, errorGap, setBusy, fit);
     });
     dlg->present();
     bool result = co_await qCoro(dlg, &OverlayDialog::finished);
@@ -777,7 +784,7 @@ AmountField::AmountField(const QString &label, bool autofocus, std::function<voi
     m_edit->setAccessibleName(label);
     // Digits run left to right and stand at the right edge.
     m_edit->setLayoutDirection(Qt::LeftToRight);
-    m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->setFont(theme::current().font(16, QFont::DemiBold));
     m_edit->setTextMargins(40, 0, 0, 0);
@@ -901,10 +908,10 @@ void DateField::paintEvent(QPaintEvent *)
     const QRectF textRect = box.adjusted(rtl ? 44 : 14, 8, rtl ? -14 : -44, -8);
     p.setPen(t.pal.muted);
     p.setFont(t.font(12.5, QFont::DemiBold));
-    p.drawText(textRect, Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_label);
+    p.drawText(textRect, Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_label);
     p.setPen(t.pal.ink);
     p.setFont(t.font(15.5, QFont::DemiBold));
-    p.drawText(textRect, Qt::AlignBottom | (rtl ? Qt::AlignRight : Qt::AlignLeft), shownText());
+    p.drawText(textRect, Qt::AlignBottom | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shownText());
 }
 
 } // namespace ui

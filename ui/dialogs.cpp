@@ -49,6 +49,18 @@ QString failureText(std::exception_ptr failure)
     return QString::fromUtf8(unexpectedFailureText);
 }
 
+QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent)
+{
+    // The glyph as text in the icon font: never mirrored by the layout.
+    auto *b = new QPushButton(icons::glyph(icon), parent);
+    b->setProperty("kind", QStringLiteral("text"));
+    b->setFont(icons::font(icon, pixelSize));
+    b->setFixedSize(pixelSize + 18, pixelSize + 14);
+    b->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400;"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
 namespace {
 
 QWidget *hostOf(QWidget *context)
@@ -95,15 +107,19 @@ public:
         setProperty("snackText", text);
         setProperty("snackError", error);
         window->installEventFilter(this);
-        auto *fade = new QVariantAnimation(this);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setDuration(reducedMotion() ? 1 : 180);
-        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_opacity = v.toReal();
-            update();
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        if (reducedMotion()) {
+            m_opacity = 1;
+        } else {
+            auto *fade = new QVariantAnimation(this);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setDuration(180);
+            connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_opacity = v.toReal();
+                update();
+            });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
         // The default display time; the bar never waits for the user.
         QTimer::singleShot(4000, this, [this] { close(); });
         place();
@@ -144,9 +160,9 @@ private:
         const QFont f = theme::current().font(15, QFont::Medium);
         const QFontMetrics fm(f);
         const int maxW = qMin(m_window->width() - 24, 640);
-        const int textW = qMin(fm.horizontalAdvance(m_text), maxW - 52);
-        const QRect textRect = fm.boundingRect(QRect(0, 0, qMax(40, textW), 2000), Qt::TextWordWrap, m_text);
-        const int w = qMin(maxW, textRect.width() + 52);
+        // Text inside: 8 of shadow room and 18 of padding on each side.
+        const int w = qMin(maxW, fm.horizontalAdvance(m_text) + 52 + 6);
+        const QRect textRect = fm.boundingRect(QRect(0, 0, w - 52, 2000), Qt::TextWordWrap, m_text);
         const int h = qMax(48, textRect.height() + 28) + 14;
         // Above the phone bar on narrow windows.
         const int bottom = m_window->width() < 760 ? 84 : 18;
@@ -636,16 +652,9 @@ DayCalendar::DayCalendar(const DayRange &range, const QDate &initial, QWidget *p
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("CalendarMonth"));
     m_title->setFont(theme::current().font(16, QFont::Bold));
-    m_prev = new QPushButton(this);
-    m_next = new QPushButton(this);
-    for (QPushButton *b : {m_prev, m_next}) {
-        b->setProperty("kind", QStringLiteral("text"));
-        b->setFixedSize(40, 36);
-        b->setCursor(Qt::PointingHandCursor);
-    }
     // Right to left: the previous month lies to the right.
-    m_prev->setIcon(icons::icon(QStringLiteral("chevron_right"), PaletteOf::pal().ink, 24));
-    m_next->setIcon(icons::icon(QStringLiteral("chevron_left"), PaletteOf::pal().ink, 24));
+    m_prev = iconButton(QStringLiteral("chevron_right"), 24, this);
+    m_next = iconButton(QStringLiteral("chevron_left"), 24, this);
     m_prev->setToolTip(QStringLiteral("الشهر السابق"));
     m_next->setToolTip(QStringLiteral("الشهر التالي"));
     m_prev->setObjectName(QStringLiteral("PrevMonth"));

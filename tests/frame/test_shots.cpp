@@ -155,6 +155,12 @@ TEST_F(Shots, Shell)
         QCoreApplication::processEvents();
         s->select(1);
         shot(m_window.get(), name(l, "shell-wide-open"));
+        [](QWidget *w) -> QCoro::Task<> {
+            auto *page = new ui::EmptyState(QStringLiteral("fact_check_outlined"), QStringLiteral("لا توجد كشوفات بعد"));
+            page->setWindowTitle(QStringLiteral("كشف الجباية الشهري"));
+            co_await ui::ShellScope::push(w, page);
+        }(s);
+        shot(m_window.get(), name(l, "shell-pushed"));
         s->select(0);
         m_window->resize(420, 860);
         QCoreApplication::processEvents();

@@ -163,7 +163,9 @@ void CountUp::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont f = m_font;
-    const QString t = text();
+    // A number first would make the line left to right; the mark keeps the
+    // suffix on the reading side of the number.
+    const QString t = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + text();
     // Shrinks to fit its room, never grows.
     const qreal need = QFontMetricsF(f).horizontalAdvance(t);
     if (need > width() && need > 0)
@@ -185,8 +187,10 @@ Figure::Figure(const QString &labelText, const QString &value, bool strong, QWid
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(label(labelText, t.font(12.5), t.pal.muted, this));
-    col->addWidget(strong ? label(value, t.font(17, QFont::ExtraBold), t.pal.accent, this)
-                          : label(value, t.font(15, QFont::DemiBold), t.pal.ink, this));
+    // Values are often digits only: keep them at the start edge.
+    const QString shown = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + value;
+    col->addWidget(strong ? label(shown, t.font(17, QFont::ExtraBold), t.pal.accent, this)
+                          : label(shown, t.font(15, QFont::DemiBold), t.pal.ink, this));
 }
 
 // ---- TotalsStrip --------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "main.h"
 #include "ui/components.h"
 #include "ui/dialogs.h"
+#include "ui/figures.h"
 #include "ui/intro.h"
 #include "ui/logo.h"
 #include "ui/motion.h"
@@ -227,6 +228,54 @@ TEST_F(Shots, Forms)
         QCoreApplication::processEvents();
         shot(m_window.get(), name(l, "pick-day"));
         m_window.reset();
+    }
+}
+
+TEST_F(Shots, Figures)
+{
+    reduceMotion(true);
+    for (const Look &l : looks) {
+        useLook(l);
+        for (const int width : {900, 420}) {
+            m_window = std::make_unique<ui::AppBackdrop>();
+            auto *backdrop = static_cast<ui::AppBackdrop *>(m_window.get());
+            auto *page = new QWidget;
+            auto *col = new QVBoxLayout(page);
+            col->setContentsMargins(20, 20, 20, 20);
+            col->setSpacing(12);
+            col->addWidget(new ui::TotalsStrip({{QStringLiteral("القرّاء"), 7},
+                                                {QStringLiteral("المنزلي"), 3250000},
+                                                {QStringLiteral("التجاري"), 1480000},
+                                                {QStringLiteral("الحكومي"), 640000},
+                                                {QStringLiteral("مجموع اليوم"), 5370000}},
+                                               {0}));
+            col->addWidget(new ui::StatGrid({{QStringLiteral("المقاييس الجديدة"), 450000, QStringLiteral("electric_meter")},
+                                             {QStringLiteral("أجور الفحص"), 75000, QStringLiteral("fact_check")},
+                                             {QStringLiteral("أجور العمل"), 0, QStringLiteral("construction")},
+                                             {QStringLiteral("تغيير الاسم"), 20000, QStringLiteral("badge")},
+                                             {QStringLiteral("غلق الحساب"), 15000, QStringLiteral("lock")}}));
+            auto *row = new QHBoxLayout;
+            row->addWidget(new ui::StatusChip(models::SheetStatus::open));
+            row->addWidget(new ui::StatusChip(models::SheetStatus::ready));
+            row->addWidget(new ui::StatusChip(models::SheetStatus::transferred));
+            row->addWidget(new ui::TransferredTag(QStringLiteral("2026-03-05"), true));
+            row->addStretch(1);
+            col->addLayout(row);
+            col->addWidget(new ui::LockedBanner(QStringLiteral("اليوم جاهز للترحيل ولا يمكن تعديله")));
+            col->addWidget(new ui::SummaryHeading(QStringLiteral("ملخص الترحيل")));
+            col->addWidget(new ui::SummaryBox(QStringLiteral("الترحيل النقدي"), QStringLiteral("outbox"),
+                                              {{QStringLiteral("الجباية"), QStringLiteral("4,120,000")},
+                                               {QStringLiteral("الكلف"), QStringLiteral("560,000")}},
+                                              {QStringLiteral("المجموع"), 4680000}, true));
+            col->addWidget(new ui::Figure(QStringLiteral("آخر مزامنة"), QStringLiteral("2026/03/05 09:14")));
+            col->addStretch(1);
+            backdrop->setChild(page);
+            backdrop->resize(width, 900);
+            backdrop->show();
+            QCoreApplication::processEvents();
+            shot(m_window.get(), name(l, width > 600 ? "figures-wide" : "figures-narrow"));
+            m_window.reset();
+        }
     }
 }
 

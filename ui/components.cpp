@@ -220,15 +220,23 @@ PageBody::PageBody(QWidget *child, int maxWidth, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    // A child that grows vertically (a scrolling list) fills the height; any
+    // other stands at the top.
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(child, 1);
+    if (!(child->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag))
+        col->addStretch(0);
+    child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
     if (caps(maxWidth)) {
         child->setMaximumWidth(maxWidth);
         row->addStretch(1);
-        row->addWidget(child, 1000, Qt::AlignTop);
+        row->addLayout(col, 1000);
         row->addStretch(1);
     } else {
-        row->addWidget(child, 1, Qt::AlignTop);
+        row->addLayout(col, 1);
     }
-    child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
 }
 
 // ---- MoreButton --------------------------------------------------------------------------
@@ -523,7 +531,7 @@ void NavCard::paintEvent(QPaintEvent *)
     const QFontMetricsF mt(ft), ms(fs);
     const qreal block = mt.height() + (m_subtitle.isEmpty() ? 0 : 4 + ms.height());
     const qreal top = text.top() + (text.height() - block) / 2;
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
     p.setFont(ft);
     p.setPen(m_color.value_or(pal.ink));
     p.drawText(QRectF(text.left(), top, text.width(), mt.height()), align,
@@ -675,21 +683,41 @@ void NavList::showEvent(QShowEvent *)
 
 WideAddButton::WideAddButton(const QString &label, const QString &icon, std::function<void()> onPressed,
                              QWidget *parent)
-    : QPushButton(label, parent)
+    : QPushButton(parent)
+    , m_label(label)
+    , m_icon(icon)
 {
     setObjectName(QStringLiteral("WideAddButton"));
-    const bool dark = theme::current().dark();
-    setIcon(icons::icon(icon, dark ? QColor(0x0F, 0x16, 0x1E) : QColor(Qt::white), 24));
-    setIconSize(QSize(24, 24));
+    setAccessibleName(label);
     setFixedHeight(54);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFont(theme::current().font(17, QFont::ExtraBold));
-    setStyleSheet(QStringLiteral("border-radius: %1px;").arg(theme::rr(14)));
+    setStyleSheet(QStringLiteral("border-radius: %1px; min-height: 36px; max-height: 36px;").arg(theme::rr(14)));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QPushButton::clicked, this, [onPressed] {
         if (onPressed)
             onPressed();
     });
+}
+
+void WideAddButton::paintEvent(QPaintEvent *event)
+{
+    // The fill comes from the style sheet; icon and label are centred here.
+    QPushButton::paintEvent(event);
+    const theme::Theme &t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor fg = isEnabled() ? (t.dark() ? QColor(0x0F, 0x16, 0x1E) : QColor(Qt::white)) : theme::alpha(t.pal.ink, 0.38);
+    const QFont f = t.font(17, QFont::ExtraBold);
+    const qreal textW = QFontMetricsF(f).horizontalAdvance(m_label);
+    const qreal total = 24 + 8 + textW;
+    const qreal x0 = (width() - total) / 2;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconRect = rtl ? QRectF(x0 + total - 24, 0, 24, height()) : QRectF(x0, 0, 24, height());
+    const QRectF textRect = rtl ? QRectF(x0, 0, textW + 1, height()) : QRectF(x0 + 32, 0, textW + 1, height());
+    icons::draw(p, iconRect, m_icon, fg, 24);
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(textRect, Qt::AlignCenter, m_label);
 }
 
 // ---- MoreArrow ---------------------------------------------------------------------------------------------
@@ -814,7 +842,7 @@ void MoreArrow::paintEvent(QPaintEvent *)
         p.setPen(pal.warn);
         const QRectF t = rtl ? QRectF(0, 0, iconRect.left() - 4, height())
                              : QRectF(iconRect.right() + 4, 0, width() - iconRect.right() - 4, height());
-        p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_label + QStringLiteral(": ") + m_hint);
+        p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_label + QStringLiteral(": ") + m_hint);
     }
 }
 

@@ -324,6 +324,14 @@ class WideAddButton : public QPushButton
 public:
     WideAddButton(const QString &label, const QString &icon, std::function<void()> onPressed,
                   QWidget *parent = nullptr);
+    QString label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_label;
+    QString m_icon;
 };
 
 // The compact control that opens or closes a section.

@@ -49,6 +49,18 @@ QString failureText(std::exception_ptr failure)
     return QString::fromUtf8(unexpectedFailureText);
 }
 
+QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent)
+{
+    // The glyph as text in the icon font: never mirrored by the layout.
+    auto *b = new QPushButton(icons::glyph(icon), parent);
+    b->setProperty("kind", QStringLiteral("text"));
+    b->setFont(icons::font(icon, pixelSize));
+    b->setFixedSize(pixelSize + 18, pixelSize + 14);
+    b->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400;"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
 namespace {
 
 QWidget *hostOf(QWidget *context)
@@ -95,15 +107,19 @@ public:
         setProperty("snackText", text);
         setProperty("snackError", error);
         window->installEventFilter(this);
-        auto *fade = new QVariantAnimation(this);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setDuration(reducedMotion() ? 1 : 180);
-        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_opacity = v.toReal();
-            update();
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
+        if (reducedMotion()) {
+            m_opacity = 1;
+        } else {
+            auto *fade = new QVariantAnimation(this);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setDuration(180);
+            connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_opacity = v.toReal();
+                update();
+            });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
         // The default display time; the bar never waits for the user.
         QTimer::singleShot(4000, this, [this] { close(); });
         place();
@@ -135,7 +151,7 @@ protected:
         p.drawRoundedRect(box, r, r);
         p.setPen(fg);
         p.setFont(t.font(15, QFont::Medium));
-        p.drawText(box.adjusted(18, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::TextWordWrap, m_text);
+        p.drawText(box.adjusted(18, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextWordWrap, m_text);
     }
 
 private:
@@ -144,9 +160,9 @@ private:
         const QFont f = theme::current().font(15, QFont::Medium);
         const QFontMetrics fm(f);
         const int maxW = qMin(m_window->width() - 24, 640);
-        const int textW = qMin(fm.horizontalAdvance(m_text), maxW - 52);
-        const QRect textRect = fm.boundingRect(QRect(0, 0, qMax(40, textW), 2000), Qt::TextWordWrap, m_text);
-        const int w = qMin(maxW, textRect.width() + 52);
+        // Text inside: 8 of shadow room and 18 of padding on each side.
+        const int w = qMin(maxW, fm.horizontalAdvance(m_text) + 52 + 6);
+        const QRect textRect = fm.boundingRect(QRect(0, 0, w - 52, 2000), Qt::TextWordWrap, m_text);
         const int h = qMax(48, textRect.height() + 28) + 14;
         // Above the phone bar on narrow windows.
         const int bottom = m_window->width() < 760 ? 84 : 18;
@@ -457,6 +473,12 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         Q_UNUSED(dlg);
     };
     (*redraw)();
+    // The scrolling area takes the content's height, up to most of the window.
+    auto fit = [scroll, holder, window, asDialog]() {
+        const int h = holder->sizeHint().height();
+        scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
+    };
+    fit();
 
     auto *saveButton = filledButton(saveLabel, dlg->panel());
     saveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -478,7 +500,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         row->setSpacing(10);
         saveButton->setFixedHeight(54);
         saveButton->setFont(theme::current().font(17, QFont::ExtraBold));
-        saveButton->setStyleSheet(QStringLiteral("border-radius: %1px;").arg(theme::rr(16)));
+        saveButton->setStyleSheet(QStringLiteral("border-radius: %1px; min-height: 36px; max-height: 36px;").arg(theme::rr(16)));
         cancel->setMinimumSize(88, 54);
         row->addWidget(saveButton, 1);
         row->addWidget(cancel);
@@ -498,7 +520,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         error->clear();
         setBusy(true);
         [](std::shared_ptr<SaveState> st, Action act, QPointer<OverlayDialog> form, QPointer<QWidget> c,
-           QLabel *err, QWidget *gap, std::function<void(bool)> busy) -> QCoro::Task<> {
+           QLabel *err, QWidget *gap, std::function<void(bool)> busy, std::function<void()> fitForm) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
                 co_await act();
@@ -516,6 +538,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
                     err->setText(text);
                     err->show();
                     gap->show();
+                    fitForm();
                 }
             } else if (failure && onScreen(c)) {
                 // The form went while the save ran: the user still learns
@@ -523,7 +546,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
                 showSnack(c, text, true);
             }
             Q_EMIT st->settled(st->ok);
-        }(state, save, guard, ctx, error, errorGap, setBusy);
+        }(state, save, guard, ctx, error, errorGap, setBusy, fit);
     });
     dlg->present();
     bool result = co_await qCoro(dlg, &OverlayDialog::finished);
@@ -629,16 +652,9 @@ DayCalendar::DayCalendar(const DayRange &range, const QDate &initial, QWidget *p
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("CalendarMonth"));
     m_title->setFont(theme::current().font(16, QFont::Bold));
-    m_prev = new QPushButton(this);
-    m_next = new QPushButton(this);
-    for (QPushButton *b : {m_prev, m_next}) {
-        b->setProperty("kind", QStringLiteral("text"));
-        b->setFixedSize(40, 36);
-        b->setCursor(Qt::PointingHandCursor);
-    }
     // Right to left: the previous month lies to the right.
-    m_prev->setIcon(icons::icon(QStringLiteral("chevron_right"), PaletteOf::pal().ink, 24));
-    m_next->setIcon(icons::icon(QStringLiteral("chevron_left"), PaletteOf::pal().ink, 24));
+    m_prev = iconButton(QStringLiteral("chevron_right"), 24, this);
+    m_next = iconButton(QStringLiteral("chevron_left"), 24, this);
     m_prev->setToolTip(QStringLiteral("الشهر السابق"));
     m_next->setToolTip(QStringLiteral("الشهر التالي"));
     m_prev->setObjectName(QStringLiteral("PrevMonth"));
@@ -777,7 +793,7 @@ AmountField::AmountField(const QString &label, bool autofocus, std::function<voi
     m_edit->setAccessibleName(label);
     // Digits run left to right and stand at the right edge.
     m_edit->setLayoutDirection(Qt::LeftToRight);
-    m_edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
     m_edit->setFont(theme::current().font(16, QFont::DemiBold));
     m_edit->setTextMargins(40, 0, 0, 0);
@@ -901,10 +917,10 @@ void DateField::paintEvent(QPaintEvent *)
     const QRectF textRect = box.adjusted(rtl ? 44 : 14, 8, rtl ? -14 : -44, -8);
     p.setPen(t.pal.muted);
     p.setFont(t.font(12.5, QFont::DemiBold));
-    p.drawText(textRect, Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft), m_label);
+    p.drawText(textRect, Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_label);
     p.setPen(t.pal.ink);
     p.setFont(t.font(15.5, QFont::DemiBold));
-    p.drawText(textRect, Qt::AlignBottom | (rtl ? Qt::AlignRight : Qt::AlignLeft), shownText());
+    p.drawText(textRect, Qt::AlignBottom | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shownText());
 }
 
 } // namespace ui

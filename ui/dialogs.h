@@ -27,6 +27,9 @@ QString failureText(std::exception_ptr failure);
 // The text shown for failures that are not the program's own messages.
 extern const char *const unexpectedFailureText;
 
+// A flat button showing one icon glyph (not mirrored in right to left).
+QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent);
+
 // A transient message at the foot of the window; replaces the one shown.
 void showSnack(QWidget *context, const QString &text, bool error = false);
 

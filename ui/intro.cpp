@@ -1,5 +1,6 @@
 #include "ui/intro.h"
 
+#include "core/theme.h"
 #include "ui/logo.h"
 #include "ui/motion.h"
 
@@ -146,9 +147,7 @@ void IntroScreen::paintEvent(QPaintEvent *)
         return;
     p.setClipPath(panel);
     const qreal d = logoSide(size);
-    QFont f;
-    f.setPixelSize(qMax(1, qRound(0.15 * d)));
-    f.setWeight(QFont::ExtraBold);
+    const QFont f = theme::current().font(qMax<qreal>(1, 0.15 * d), QFont::ExtraBold);
     const QFontMetricsF fm(f);
     const qreal block = d + 0.12 * d + fm.height();
     const qreal top = (size.height() - block) / 2;

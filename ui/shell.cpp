@@ -5,6 +5,7 @@
 #include "data/repo.h"
 #include "ui/motion.h"
 #include "ui/branch_destinations.h"
+#include "ui/dialogs.h"
 #include "ui/placeholders.h"
 #include "ui/side_bar.h"
 
@@ -21,7 +22,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -71,15 +72,13 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 8, 16, 4);
         row->setSpacing(6);
-        auto *back = new QToolButton(this);
+        // Back points to the start edge: right in the right-to-left layout.
+        auto *back = iconButton(QStringLiteral("arrow_forward"), 24, this);
         back->setObjectName(QStringLiteral("AppBarBack"));
         back->setToolTip(QStringLiteral("رجوع"));
         back->setAccessibleName(QStringLiteral("رجوع"));
-        back->setCursor(Qt::PointingHandCursor);
-        back->setIconSize(QSize(24, 24));
-        // Back points to the start edge: right in the right-to-left layout.
-        back->setIcon(icons::icon(QStringLiteral("arrow_forward"), PaletteOf::pal().ink, 24));
-        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
+        back->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400; color: %1;").arg(PaletteOf::pal().ink.name()));
+        connect(back, &QPushButton::clicked, this, [onBack] { onBack(); });
         row->addWidget(back);
         auto *label = new QLabel(title, this);
         label->setObjectName(QStringLiteral("AppBarTitle"));

@@ -285,7 +285,7 @@ void SideButton::paintEvent(QPaintEvent *)
             const QRectF local(0, 0, labelRect.width(), labelRect.height());
             const bool rtl = layoutDirection() == Qt::RightToLeft;
             lp.setLayoutDirection(layoutDirection());
-            lp.drawText(local, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine, m_label);
+            lp.drawText(local, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::TextSingleLine, m_label);
             if (QFontMetricsF(f).horizontalAdvance(m_label) > local.width()) {
                 QLinearGradient fade(rtl ? QPointF(0, 0) : QPointF(local.width(), 0),
                                      rtl ? QPointF(18, 0) : QPointF(local.width() - 18, 0));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTest>
 
 void FrameTest::SetUp()
 {
@@ -51,7 +52,8 @@ void FrameTest::shot(QWidget *w, const QString &name)
         return;
     const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
     QDir().mkpath(dir);
-    QCoreApplication::processEvents();
+    // Let the short fades (snack bars, cross-fades) end first.
+    QTest::qWait(260);
     w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 

@@ -11,6 +11,7 @@
 #include "ui/about_page.h"
 #include "ui/components.h"
 #include "ui/dialogs.h"
+#include "ui/figures.h"
 #include "ui/placeholders.h"
 #include "ui/settings_widgets.h"
 #include "ui/shell.h"
@@ -233,7 +234,10 @@ SettingsPage::SettingsPage(QWidget *parent)
     arrange(false);
 
     connect(&m_repo, &Repo::changed, this, &SettingsPage::follow);
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { restyle(this); });
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+        restyle(this);
+        readAccount();
+    });
     follow();
 }
 
@@ -251,29 +255,12 @@ QWidget *SettingsPage::buildGroupOne()
     QVBoxLayout *a = account->column();
     a->addWidget(heading(S("حساب الفرع"), 16, account));
     a->addSpacing(10);
-    auto *figures = new QHBoxLayout;
+    m_figures = new QWidget(account);
+    m_figures->setObjectName(QStringLiteral("figures"));
+    auto *figures = new QHBoxLayout(m_figures);
+    figures->setContentsMargins(0, 0, 0, 0);
     figures->setSpacing(28);
-    auto figure = [account, figures](const QString &caption, const char *name) {
-        auto *box = new QWidget(account);
-        auto *c = new QVBoxLayout(box);
-        c->setContentsMargins(0, 0, 0, 0);
-        c->setSpacing(2);
-        auto *cap = note(caption, box, 12);
-        c->addWidget(cap);
-        auto *value = new QLabel(box);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setFont(sized(17, QFont::Bold));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        tone(value, "ink");
-        c->addWidget(value);
-        figures->addWidget(box);
-        return value;
-    };
-    m_branch = figure(S("اسم الفرع"), "branch");
-    m_governorate = figure(S("المحافظة"), "governorate");
-    m_user = figure(S("اسم المستخدم"), "user");
-    figures->addStretch(1);
-    a->addLayout(figures);
+    a->addWidget(m_figures);
     a->addSpacing(10);
     m_letterhead = note(QString(), account, 13);
     m_letterhead->setObjectName(QStringLiteral("letterhead"));
@@ -455,9 +442,19 @@ void SettingsPage::fitBottom()
 
 void SettingsPage::readAccount()
 {
-    m_branch->setText(m_repo.setting(QStringLiteral("branch_name")));
-    m_governorate->setText(m_repo.setting(QStringLiteral("governorate")));
-    m_user->setText(m_repo.setting(QStringLiteral("account_username")));
+    m_values = {{QStringLiteral("branch"), m_repo.setting(QStringLiteral("branch_name"))},
+                {QStringLiteral("governorate"), m_repo.setting(QStringLiteral("governorate"))},
+                {QStringLiteral("user"), m_repo.setting(QStringLiteral("account_username"))}};
+    // Figures take their colours when made: made anew with every redraw.
+    auto *line = static_cast<QHBoxLayout *>(m_figures->layout());
+    while (QLayoutItem *item = line->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    line->addWidget(new Figure(S("اسم الفرع"), m_values.value(QStringLiteral("branch")), false, m_figures));
+    line->addWidget(new Figure(S("المحافظة"), m_values.value(QStringLiteral("governorate")), false, m_figures));
+    line->addWidget(new Figure(S("اسم المستخدم"), m_values.value(QStringLiteral("user")), false, m_figures));
+    line->addStretch(1);
     m_letterhead->setText(S("رأس المطبوعات: ") + letterheadName() + S(". تعديل اسم الفرع من الدائرة."));
     row(QStringLiteral("booking"))
         ->setSubtitle(m_repo.bookingRequired()
@@ -480,11 +477,7 @@ TileRow *SettingsPage::row(const QString &name) const { return findChild<TileRow
 
 QString SettingsPage::letterhead() const { return m_letterhead->text(); }
 
-QString SettingsPage::figureValue(const QString &name) const
-{
-    const QLabel *l = findChild<QLabel *>(name);
-    return l ? l->text() : QString();
-}
+QString SettingsPage::figureValue(const QString &name) const { return m_values.value(name); }
 
 void SettingsPage::openPushed(QWidget *page) { pushPage(this, page); }
 

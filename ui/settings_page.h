@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -92,9 +93,8 @@ private:
     settings_parts::Toggle *m_keepPlace = nullptr;
     LookChoice *m_lookChoice = nullptr;
     QLabel *m_letterhead = nullptr;
-    QLabel *m_branch = nullptr;
-    QLabel *m_governorate = nullptr;
-    QLabel *m_user = nullptr;
+    QWidget *m_figures = nullptr;
+    QMap<QString, QString> m_values;
 };
 
 // The settings destination of the meter reader, the auditor and the booker.

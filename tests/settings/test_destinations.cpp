@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <typeinfo>
+
 using namespace settingstest;
 using models::Channel;
 
@@ -148,6 +150,17 @@ TEST_F(Destinations, TheTwoModeEntriesStoreTheModeAndShowHome)
     EXPECT_EQ(shell->index(), 6);
     ASSERT_TRUE(shell->currentPage());
     EXPECT_EQ(shell->currentPage()->objectName(), QStringLiteral("StatementsPage"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileDialogs, TheProgramUsesTheNativeFolderDialogUnlessATestSetsOne)
+{
+    platform::setFileDialogs(nullptr);
+    const std::string type = typeid(platform::fileDialogs()).name();
+    EXPECT_NE(type.find("NativeFileDialogs"), std::string::npos) << type;
 }
 
 } // namespace

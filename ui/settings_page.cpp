@@ -257,9 +257,8 @@ QWidget *SettingsPage::buildGroupOne()
     a->addSpacing(10);
     m_figures = new QWidget(account);
     m_figures->setObjectName(QStringLiteral("figures"));
-    auto *figures = new QHBoxLayout(m_figures);
-    figures->setContentsMargins(0, 0, 0, 0);
-    figures->setSpacing(28);
+    // 28 pixels between figures, 10 between rows when they wrap.
+    new FlowLayout(m_figures, 28, 10);
     a->addWidget(m_figures);
     a->addSpacing(10);
     m_letterhead = note(QString(), account, 13);
@@ -433,6 +432,11 @@ void SettingsPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     fitBottom();
+    // The phone bar comes and goes with the shell's layout.
+    if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
+        m_followsShell = true;
+        connect(shell, &Shell::layoutChanged, this, [this] { fitBottom(); });
+    }
 }
 
 void SettingsPage::fitBottom()
@@ -446,7 +450,7 @@ void SettingsPage::readAccount()
                 {QStringLiteral("governorate"), m_repo.setting(QStringLiteral("governorate"))},
                 {QStringLiteral("user"), m_repo.setting(QStringLiteral("account_username"))}};
     // Figures take their colours when made: made anew with every redraw.
-    auto *line = static_cast<QHBoxLayout *>(m_figures->layout());
+    QLayout *line = m_figures->layout();
     while (QLayoutItem *item = line->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -454,7 +458,6 @@ void SettingsPage::readAccount()
     line->addWidget(new Figure(S("اسم الفرع"), m_values.value(QStringLiteral("branch")), false, m_figures));
     line->addWidget(new Figure(S("المحافظة"), m_values.value(QStringLiteral("governorate")), false, m_figures));
     line->addWidget(new Figure(S("اسم المستخدم"), m_values.value(QStringLiteral("user")), false, m_figures));
-    line->addStretch(1);
     m_letterhead->setText(S("رأس المطبوعات: ") + letterheadName() + S(". تعديل اسم الفرع من الدائرة."));
     row(QStringLiteral("booking"))
         ->setSubtitle(m_repo.bookingRequired()

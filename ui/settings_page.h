@@ -89,6 +89,7 @@ private:
     QPointer<QWidget> m_holder;
     bool m_sideBySide = false;
     bool m_arranged = false;
+    bool m_followsShell = false;
     settings_parts::Segments *m_theme = nullptr;
     settings_parts::Toggle *m_keepPlace = nullptr;
     LookChoice *m_lookChoice = nullptr;

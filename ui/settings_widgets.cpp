@@ -403,6 +403,80 @@ TitleBar::TitleBar(const QString &title, QWidget *parent)
 
 QString TitleBar::title() const { return m_label->text(); }
 
+// ---- FlowLayout ---------------------------------------------------------------------------
+
+FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
+    : QLayout(parent)
+    , m_h(hSpacing)
+    , m_v(vSpacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QLayoutItem *FlowLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    return m_items.takeAt(index);
+}
+
+int FlowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+
+QSize FlowLayout::sizeHint() const
+{
+    int w = 0, h = 0;
+    for (const QLayoutItem *item : m_items) {
+        const QSize s = item->sizeHint();
+        w += s.width() + (w ? m_h : 0);
+        h = qMax(h, s.height());
+    }
+    return {w, h};
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize s;
+    for (const QLayoutItem *item : m_items)
+        s = s.expandedTo(item->minimumSize());
+    return s;
+}
+
+void FlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int FlowLayout::place(const QRect &rect, bool apply) const
+{
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    int x = 0, y = 0, lineHeight = 0;
+    for (QLayoutItem *item : m_items) {
+        const QSize s = item->sizeHint();
+        if (x > 0 && x + s.width() > rect.width()) {
+            x = 0;
+            y += lineHeight + m_v;
+            lineHeight = 0;
+        }
+        if (apply) {
+            // An item wider than the row keeps its start at the row's left edge.
+            const int left = rtl ? qMax(rect.left(), rect.right() + 1 - x - s.width()) : rect.left() + x;
+            item->setGeometry(QRect(QPoint(left, rect.top() + y), s));
+        }
+        x += s.width() + m_h;
+        lineHeight = qMax(lineHeight, s.height());
+    }
+    return y + lineHeight;
+}
+
 QFrame *divider(QWidget *parent)
 {
     auto *line = new QFrame(parent);

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QWidget>
 
 #include <functional>
@@ -155,6 +156,31 @@ public:
 
 private:
     QLabel *m_label;
+};
+
+// A row of widgets that wraps onto further rows when it runs out of width,
+// from the start edge of the layout direction.
+class FlowLayout : public QLayout
+{
+public:
+    FlowLayout(QWidget *parent, int hSpacing, int vSpacing);
+    ~FlowLayout() override;
+    void addItem(QLayoutItem *item) override;
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
+    QLayoutItem *takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    void setGeometry(const QRect &rect) override;
+
+private:
+    int place(const QRect &rect, bool apply) const;
+    QList<QLayoutItem *> m_items;
+    int m_h;
+    int m_v;
 };
 
 // A thin line in the palette's line colour.

@@ -463,6 +463,7 @@ TEST_F(Settings, Screenshots)
             page->window()->resize(width, 1000);
             shot(page->window(), QStringLiteral("settings_%1_%2").arg(width).arg(QString::fromUtf8(mode)));
         }
+        shot(open(400)->window(), QStringLiteral("settings_400_%1").arg(QString::fromUtf8(mode)));
         host(new ui::AboutPage, 800, 700);
         shot(m_window.get(), QStringLiteral("about_%1").arg(QString::fromUtf8(mode)));
         host(new ui::PrivacyPage, 900, 1000);
@@ -481,6 +482,44 @@ TEST_F(Settings, Screenshots)
     shot(page->window(), QStringLiteral("settings_1099_formal"));
     save(QStringLiteral("look"), QString());
     applyLooks();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FlowLayout, FillsFromTheStartEdgeAndWrapsWhenTheRowIsFull)
+{
+    struct Case
+    {
+        Qt::LayoutDirection dir;
+        int width;
+        QList<QPoint> at;
+        int height;
+    };
+    const QList<Case> cases = {
+        {Qt::RightToLeft, 250, {{150, 0}, {22, 0}, {150, 30}}, 50},
+        {Qt::LeftToRight, 250, {{0, 0}, {128, 0}, {0, 30}}, 50},
+        {Qt::RightToLeft, 400, {{300, 0}, {172, 0}, {44, 0}}, 20},
+        {Qt::RightToLeft, 90, {{0, 0}, {0, 30}, {0, 60}}, 80}, // wider than the row: one per row
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget box;
+        box.setLayoutDirection(c.dir);
+        auto *flow = new ui::settings_parts::FlowLayout(&box, 28, 10);
+        QList<QWidget *> items;
+        for (int i = 0; i < 3; ++i) {
+            auto *w = new QWidget(&box);
+            w->setFixedSize(100, 20);
+            flow->addWidget(w);
+            items << w;
+        }
+        EXPECT_EQ(flow->heightForWidth(c.width), c.height);
+        flow->setGeometry(QRect(0, 0, c.width, c.height));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->pos(), c.at[i]) << i;
+    }
 }
 
 } // namespace

@@ -523,3 +523,19 @@ TEST(FlowLayout, FillsFromTheStartEdgeAndWrapsWhenTheRowIsFull)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RootSettings, ShellScreenshots)
+{
+    if (qEnvironmentVariableIsEmpty("VARNOD_SHOTS"))
+        GTEST_SKIP() << "VARNOD_SHOTS not set";
+    ui::SettingsPage *page = openInRoot();
+    ASSERT_TRUE(page);
+    shot(m_root.get(), QStringLiteral("shell_settings_wide"));
+    m_root->resize(600, 900);
+    QApplication::processEvents();
+    shot(m_root.get(), QStringLiteral("shell_settings_narrow"));
+}
+
+} // namespace

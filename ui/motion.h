@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
@@ -65,6 +66,8 @@ private:
     QRgb m_lastBottom = 0;
     QImage m_blobs;
     QString m_blobKey;
+    QPixmap m_frame; // gradient and blobs composed
+    QString m_frameKey;
     int m_blobRenders = 0;
 };
 

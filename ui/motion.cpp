@@ -379,6 +379,16 @@ void Pressable::setPressed(bool p)
     m_anim->start();
 }
 
+QPixmap snapshot(QWidget *w)
+{
+    const qreal dpr = w->devicePixelRatioF();
+    QPixmap pm(w->size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    w->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pm;
+}
+
 QTransform cardTransform(const QWidget *w)
 {
     qreal scale = 1, lift = 0;

@@ -119,6 +119,10 @@ private:
 // scale about the centre and the lift upwards.
 QTransform cardTransform(const QWidget *w);
 
+// A picture of `w` and its children on a transparent ground (grab() would
+// fill the ground with the window colour, hiding the backdrop).
+QPixmap snapshot(QWidget *w);
+
 // Gaussian-like blur (three box passes) of an ARGB32 premultiplied image.
 void blurImage(QImage &img, qreal sigma);
 

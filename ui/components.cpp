@@ -617,7 +617,7 @@ void Entrance::showEvent(QShowEvent *)
 void Entrance::begin()
 {
     m_started = true;
-    m_snapshot = m_child->grab();
+    m_snapshot = snapshot(m_child);
     m_anim->start();
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -48,7 +49,9 @@ qreal cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2, qreal t)
 namespace {
 
 constexpr int driftLegMs = 20000;
-constexpr int tickMs = 100; // checks ten times a second; repaints only on a visible change
+// Twice a second at most: one step of the slow gradient is below what the
+// eye notices, and each repaint redraws the whole window in front.
+constexpr int tickMs = 500;
 
 QColor lerpColor(const QColor &a, const QColor &b, qreal t)
 {
@@ -166,7 +169,7 @@ void AppBackdrop::ensureBlobs()
     ++m_blobRenders;
 }
 
-void AppBackdrop::paintEvent(QPaintEvent *)
+void AppBackdrop::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const theme::Theme &t = theme::current();
@@ -176,15 +179,26 @@ void AppBackdrop::paintEvent(QPaintEvent *)
     }
     QColor top, bottom;
     gradientColors(&top, &bottom);
-    m_lastTop = top.rgb();
-    m_lastBottom = bottom.rgb();
-    QLinearGradient g(0, 0, 0, height());
-    g.setColorAt(0, top);
-    g.setColorAt(1, bottom);
-    p.fillRect(rect(), g);
     ensureBlobs();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(0, 0, m_blobs.width() * 8.0, m_blobs.height() * 8.0), m_blobs);
+    // The picture is composed once per visible change of the gradient; a
+    // repaint of a small region (a breathing button above) only copies.
+    if (m_frame.size() != size() * devicePixelRatioF() || top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom
+        || m_frameKey != m_blobKey) {
+        m_lastTop = top.rgb();
+        m_lastBottom = bottom.rgb();
+        m_frameKey = m_blobKey;
+        m_frame = QPixmap(size() * devicePixelRatioF());
+        m_frame.setDevicePixelRatio(devicePixelRatioF());
+        QPainter fp(&m_frame);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        fp.fillRect(rect(), g);
+        fp.setRenderHint(QPainter::SmoothPixmapTransform);
+        fp.drawImage(QRectF(0, 0, m_blobs.width() * 8.0, m_blobs.height() * 8.0), m_blobs);
+    }
+    p.drawPixmap(event->rect(), m_frame, QRectF(QPointF(event->rect().topLeft()) * devicePixelRatioF(),
+                                                QSizeF(event->rect().size()) * devicePixelRatioF()));
 }
 
 void AppBackdrop::resizeEvent(QResizeEvent *)
@@ -365,6 +379,16 @@ void Pressable::setPressed(bool p)
     m_anim->start();
 }
 
+QPixmap snapshot(QWidget *w)
+{
+    const qreal dpr = w->devicePixelRatioF();
+    QPixmap pm(w->size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    w->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pm;
+}
+
 QTransform cardTransform(const QWidget *w)
 {
     qreal scale = 1, lift = 0;
@@ -391,11 +415,18 @@ void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &col
 {
     if (color.alpha() == 0 || rect.isEmpty())
         return;
+    // Shadows are drawn often (every repaint of a bar or card) and change
+    // rarely: each size, radius, blur and colour is made once.
     static QHash<QString, QImage> cache;
     const QRectF r = rect.adjusted(-spread, -spread, spread, spread);
     const qreal sigma = blur / 2;
     const int pad = int(std::ceil(sigma * 3)) + 1;
-    const QString key = QStringLiteral("%1x%2-%3-%4").arg(qRound(r.width())).arg(qRound(r.height())).arg(radius).arg(sigma);
+    const QString key = QStringLiteral("%1x%2-%3-%4-%5")
+                            .arg(qRound(r.width()))
+                            .arg(qRound(r.height()))
+                            .arg(radius)
+                            .arg(sigma)
+                            .arg(QColor(color.red(), color.green(), color.blue()).rgb());
     auto it = cache.find(key);
     if (it == cache.end()) {
         QImage img(qRound(r.width()) + 2 * pad, qRound(r.height()) + 2 * pad, QImage::Format_ARGB32_Premultiplied);
@@ -407,20 +438,17 @@ void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &col
         ip.drawRoundedRect(QRectF(pad, pad, qRound(r.width()), qRound(r.height())), radius, radius);
         ip.end();
         blurImage(img, sigma);
-        if (cache.size() > 64)
+        QPainter tp(&img);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tp.fillRect(img.rect(), QColor(color.red(), color.green(), color.blue()));
+        tp.end();
+        if (cache.size() > 96)
             cache.clear();
         it = cache.insert(key, img);
     }
-    // Tint the cached black shadow with the colour.
-    QImage tinted = *it;
-    {
-        QPainter tp(&tinted);
-        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tp.fillRect(tinted.rect(), QColor(color.red(), color.green(), color.blue()));
-    }
     p.save();
     p.setOpacity(p.opacity() * color.alphaF());
-    p.drawImage(QPointF(r.x() - pad + offset.x(), r.y() - pad + offset.y()), tinted);
+    p.drawImage(QPointF(r.x() - pad + offset.x(), r.y() - pad + offset.y()), *it);
     p.restore();
 }
 

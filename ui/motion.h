@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTransform>
 #include <QWidget>
@@ -65,6 +66,8 @@ private:
     QRgb m_lastBottom = 0;
     QImage m_blobs;
     QString m_blobKey;
+    QPixmap m_frame; // gradient and blobs composed
+    QString m_frameKey;
     int m_blobRenders = 0;
 };
 
@@ -115,6 +118,10 @@ private:
 // The painting transform of a card with a HoverLift and/or a Pressable:
 // scale about the centre and the lift upwards.
 QTransform cardTransform(const QWidget *w);
+
+// A picture of `w` and its children on a transparent ground (grab() would
+// fill the ground with the window colour, hiding the backdrop).
+QPixmap snapshot(QWidget *w);
 
 // Gaussian-like blur (three box passes) of an ARGB32 premultiplied image.
 void blurImage(QImage &img, qreal sigma);

@@ -563,7 +563,7 @@ void Shell::runSwap()
     if (reducedMotion() || !isVisible() || m_pageArea->size().isEmpty())
         return;
     m_pageArea->show();
-    const QPixmap pm = m_pageArea->grab();
+    const QPixmap pm = snapshot(m_pageArea);
     m_pageArea->hide();
     m_fader->setGeometry(m_pageArea->geometry());
     m_fader->run(pm, [this] { m_pageArea->show(); });

@@ -7,12 +7,14 @@
 #include "ui/shell.h"
 
 #include <QEasingCurve>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -310,7 +312,7 @@ Toggle::Toggle(bool open, std::function<void()> onTap, int durationMs, QWidget *
     , m_open(open)
     , m_turn(open ? 1 : 0)
     , m_turnAnim(new QVariantAnimation(this))
-    , m_breath(new QVariantAnimation(this))
+    , m_breath(new QTimer(this))
 {
     Q_UNUSED(durationMs);
     setObjectName(QStringLiteral("SideToggle"));
@@ -320,12 +322,11 @@ Toggle::Toggle(bool open, std::function<void()> onTap, int durationMs, QWidget *
         m_turn = v.toReal();
         update();
     });
-    m_breath->setStartValue(0.0);
-    m_breath->setKeyValueAt(0.5, 1.0);
-    m_breath->setEndValue(0.0);
-    m_breath->setDuration(3600);
-    m_breath->setLoopCount(-1);
-    connect(m_breath, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    // A slow breath needs no 60 frames a second: 16 look the same and keep
+    // the idle program cheap (the toggle breathes for as long as it is shown).
+    m_breath->setInterval(60);
+    m_breath->setTimerType(Qt::CoarseTimer);
+    connect(m_breath, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     updateTexts();
 }
 
@@ -346,10 +347,21 @@ void Toggle::setOpen(bool open)
 
 void Toggle::showEvent(QShowEvent *)
 {
-    if (reducedMotion())
+    if (reducedMotion()) {
         m_breath->stop();
-    else if (m_breath->state() != QAbstractAnimation::Running)
+    } else if (!m_breath->isActive()) {
+        m_breathClock.start();
         m_breath->start();
+    }
+}
+
+qreal Toggle::breath() const
+{
+    // 0 -> 1 -> 0, 1800 ms each way; 1 when it stands still.
+    if (!m_breath->isActive())
+        return 1;
+    const qreal pos = std::fmod(m_breathClock.elapsed(), 3600.0) / 1800.0;
+    return pos < 1 ? pos : 2 - pos;
 }
 
 void Toggle::hideEvent(QHideEvent *)
@@ -378,8 +390,8 @@ void Toggle::mouseReleaseEvent(QMouseEvent *e)
 void Toggle::paintEvent(QPaintEvent *)
 {
     qreal t = 1;
-    if (!m_hovered && !reducedMotion() && m_breath->state() == QAbstractAnimation::Running)
-        t = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(m_breath->currentValue().toReal());
+    if (!m_hovered && !reducedMotion() && m_breath->isActive())
+        t = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(breath());
     const bool dark = theme::current().dark();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

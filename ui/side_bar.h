@@ -3,11 +3,13 @@
 #include "data/models.h"
 #include "ui/logo.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <functional>
 
 class QVariantAnimation;
+class QTimer;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -92,6 +94,8 @@ public:
     Toggle(bool open, std::function<void()> onTap, int durationMs, QWidget *parent = nullptr);
     void setOpen(bool open);
     qreal turn() const { return m_turn; }
+    // The breathing value now (1 while it stands still).
+    qreal breath() const;
     QSize sizeHint() const override { return {22, 28}; }
 
 protected:
@@ -109,7 +113,8 @@ private:
     bool m_hovered = false;
     qreal m_turn;
     QVariantAnimation *m_turnAnim;
-    QVariantAnimation *m_breath;
+    QTimer *m_breath;
+    QElapsedTimer m_breathClock;
 };
 
 // The side bar's logo: a tap pulses it and runs the home action.

@@ -243,3 +243,30 @@ TEST(TabletFrame, Fit)
 } // namespace
 
 #include "test_components.moc"
+
+namespace {
+
+class TabletFrameTest : public FrameTest
+{
+};
+
+TEST_F(TabletFrameTest, ScalesTheProgramOntoANarrowWindow)
+{
+    set(QStringLiteral("tablet_mode"), QStringLiteral("1"));
+    window(472, 800);
+    auto *child = new QLabel(QStringLiteral("التطبيق"));
+    auto *frame = new ui::TabletFrame(child, m_window.get());
+    frame->resize(472, 800);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->fit().scaled);
+    EXPECT_EQ(child->size(), QSize(590, 1000));
+    // Wide enough again: the program is laid out as it is.
+    frame->resize(700, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->fit().scaled);
+    EXPECT_EQ(child->size(), QSize(700, 800));
+    EXPECT_EQ(child->parentWidget(), frame);
+}
+
+} // namespace

@@ -9,6 +9,7 @@
 #include "ui/motion.h"
 #include "ui/shell.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -172,6 +173,17 @@ TEST_F(Shots, Shell)
         shot(m_window.get(), name(l, "snack-error"));
         m_window.reset();
     }
+}
+
+TEST_F(Shots, EntranceMidway)
+{
+    useLook(looks[0]);
+    frame(900, 700);
+    QTest::qWait(330);
+    QCoreApplication::processEvents();
+    // No extra wait: the cards are still coming in.
+    m_window->grab().save(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("entrance-midway.png")));
+    m_window.reset();
 }
 
 TEST_F(Shots, Forms)

@@ -539,3 +539,31 @@ TEST_F(RootSettings, ShellScreenshots)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Settings, AccountSettingsSignOutAsksAsADangerAndSignsOut)
+{
+    save(QStringLiteral("account_role"), QStringLiteral("auditor"));
+    auto *page = new ui::AccountSettings;
+    QWidget *window = host(page, 800);
+    // Declining leaves everything as it was.
+    page->row(QStringLiteral("signOut"))->tap();
+    const Question no = answer(window, false);
+    EXPECT_EQ(no.title, QStringLiteral("تسجيل الخروج"));
+    EXPECT_EQ(no.confirmLabel, QStringLiteral("خروج"));
+    EXPECT_EQ(no.message, QStringLiteral("تُرسل بياناتك أولاً، ثم تُحذف من هذا الجهاز."));
+    QApplication::processEvents();
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("auditor"));
+
+    page->row(QStringLiteral("signOut"))->tap();
+    ASSERT_TRUE(waitUntil([&] { return questionOpen(window); }));
+    auto *ok = window->findChild<QPushButton *>(QStringLiteral("ConfirmButton"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->property("kind").toString(), QStringLiteral("danger"));
+    answer(window, true);
+    // Offline and with nothing waiting, the device signs out.
+    EXPECT_TRUE(waitUntil([] { return Repo::instance().setting(QStringLiteral("account_role")).isEmpty(); }));
+}
+
+} // namespace

@@ -1,28 +1,103 @@
 #include "main.h"
 
+#include "core/icons.h"
 #include "data/cloud.h"
 #include "data/repo.h"
+#include "ui/components.h"
+#include "ui/intro.h"
+#include "ui/motion.h"
 #include "ui/placeholders.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QStackedLayout>
+#include <QStyleHints>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cstdio>
+
+namespace {
+
+// The palette and font the platform gave before the first theme replaced
+// them: the "system" choices follow these.
+QPalette &platformPalette()
+{
+    static QPalette p = QGuiApplication::palette();
+    return p;
+}
+
+QFont &platformFont()
+{
+    static QFont f = QGuiApplication::font();
+    return f;
+}
+
+// A picture of the old look that fades out over the new one.
+class CrossFade : public QWidget
+{
+public:
+    CrossFade(QWidget *root, const QPixmap &before)
+        : QWidget(root)
+        , m_before(before)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(root->rect());
+        auto *a = new QVariantAnimation(this);
+        a->setStartValue(1.0);
+        a->setEndValue(0.0);
+        a->setDuration(200);
+        connect(a, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_opacity = v.toReal();
+            update();
+        });
+        connect(a, &QVariantAnimation::finished, this, &QObject::deleteLater);
+        show();
+        raise();
+        a->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(m_opacity);
+        p.drawPixmap(0, 0, m_before);
+    }
+
+private:
+    QPixmap m_before;
+    qreal m_opacity = 1;
+};
+
+} // namespace
 
 VarnodApp::VarnodApp(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("VarnodApp"));
-    m_stack = new QStackedLayout(this);
+    platformPalette();
+    platformFont();
+    theme::loadFonts();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_backdrop = new ui::AppBackdrop;
+    m_routes = new QWidget;
+    m_routes->setObjectName(QStringLiteral("Routes"));
+    m_stack = new QStackedLayout(m_routes);
     m_stack->setStackingMode(QStackedLayout::StackAll);
+    m_backdrop->setChild(m_routes);
+    m_frame = new ui::TabletFrame(m_backdrop, this);
+    outer->addWidget(m_frame);
+    // The place of the forced-update gate: between the backdrop and the routes.
     connect(&Repo::instance(), &Repo::changed, this, &VarnodApp::rebuild);
+    m_intro = new ui::IntroScreen([this] { introDone(); }, m_routes);
     rebuild();
 }
 
 QString VarnodApp::homeName()
 {
-    const QString role = Repo::instance().setting(QStringLiteral("account_role"));
     if (Repo::instance().needsSetup())
         return QStringLiteral("LoginPage");
     if (Cloud::isReader())
@@ -60,23 +135,91 @@ QWidget *VarnodApp::makeHome()
     return ui::makeBranchShell();
 }
 
+bool VarnodApp::systemIsDark()
+{
+    return platformPalette().color(QPalette::Window).lightness() < 128;
+}
+
+theme::Theme VarnodApp::themeFromSettings()
+{
+    Repo &repo = Repo::instance();
+    const bool formal = repo.formalLook();
+    const QString family = repo.fontFamily();
+    // Both looks are built, light first, with the same formal flag.
+    const theme::Theme light = theme::buildTheme(theme::Brightness::Light, family, formal);
+    const theme::Theme dark = theme::buildTheme(theme::Brightness::Dark, family,
+                                                repo.setting(QStringLiteral("look")) == QLatin1String("formal"));
+    switch (repo.themeMode()) {
+    case Repo::ThemeMode::light:
+        return light;
+    case Repo::ThemeMode::dark:
+        return dark;
+    case Repo::ThemeMode::system:
+        break;
+    }
+    return systemIsDark() ? dark : light;
+}
+
+void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root)
+{
+    const theme::Theme &cur = theme::current();
+    static bool appliedOnce = false;
+    const bool same = appliedOnce && cur.pal == t.pal && cur.formal == t.formal && cur.fontFamily == t.fontFamily
+        && cur.brightness == t.brightness;
+    if (same)
+        return;
+    QPixmap before;
+    if (appliedOnce && root && root->isVisible() && !ui::reducedMotion())
+        before = root->grab();
+    appliedOnce = true;
+    theme::setCurrent(t);
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    QFont f = t.fontFamily.isEmpty() ? platformFont() : QFont(t.fontFamily);
+    f.setPixelSize(14);
+    QApplication::setFont(f);
+    QApplication::setPalette(t.qpalette);
+    app->setStyleSheet(t.styleSheet);
+    if (!before.isNull())
+        new CrossFade(root, before);
+    else if (root)
+        root->update();
+}
+
+void VarnodApp::introDone()
+{
+    m_showIntro = false;
+    if (m_intro) {
+        m_intro->hide();
+        m_intro->deleteLater();
+    }
+    rebuild();
+}
+
 void VarnodApp::rebuild()
 {
-    // The looks (themes, fonts) are rebuilt here too once the frame exists;
-    // the home is replaced only when the role's choice changes, so a store
+    applyTheme(themeFromSettings(), this);
+    // The home is replaced only when the role's choice changes, so a store
     // notification does not throw away the state of the page on screen.
     const QString name = homeName();
-    if (m_home && name == m_homeName)
-        return;
-    QWidget *next = makeHome();
-    m_stack->addWidget(next);
-    m_stack->setCurrentWidget(next);
-    if (m_home)
-        m_home->deleteLater();
-    m_home = next;
-    m_homeName = name;
-    // Place of the intro overlay, the tablet frame, the backdrop and the
-    // update gate: they wrap every home once they exist.
+    if (!m_home || name != m_homeName) {
+        QWidget *next = makeHome();
+        m_stack->addWidget(next);
+        m_stack->setCurrentWidget(next);
+        if (m_home)
+            m_home->deleteLater();
+        m_home = next;
+        m_homeName = name;
+    }
+    if (m_showIntro && m_intro) {
+        // The intro lies above the first screen until it has ended.
+        m_intro->setGeometry(m_routes->rect());
+        if (m_stack->indexOf(m_intro) < 0)
+            m_stack->addWidget(m_intro);
+        m_intro->show();
+        m_intro->raise();
+    }
 }
 
 int varnodMain(int argc, char **argv)

@@ -1,12 +1,22 @@
 #pragma once
 
+#include "core/theme.h"
+#include "ui/intro.h"
+
 #include <QPointer>
 #include <QWidget>
 
 class QStackedLayout;
 
-// The root screen: picks the home from the stored account role and rebuilds
-// it whenever the store notifies. It keeps no copy of any setting.
+namespace ui {
+class AppBackdrop;
+class TabletFrame;
+} // namespace ui
+
+// The root screen: picks the home from the stored account role, builds the
+// looks from the settings and rebuilds both whenever the store notifies. It
+// keeps no copy of any setting. Every home stands, outermost first, in the
+// tablet frame and the animated backdrop; the intro covers the first one.
 class VarnodApp : public QWidget
 {
     Q_OBJECT
@@ -18,13 +28,30 @@ public:
     // title and tests).
     static QString homeName();
     QWidget *home() const { return m_home; }
+    bool showIntro() const { return m_showIntro; }
+    ui::IntroScreen *intro() const { return m_intro; }
+    ui::AppBackdrop *backdrop() const { return m_backdrop; }
+
+    // The theme the settings ask for now (light/dark by `theme`, formal by
+    // `look`, the font by `font`).
+    static theme::Theme themeFromSettings();
+    // Applies `t` to the application (palette, style sheet, font); with a
+    // 200 ms cross-fade over `root` when it is shown.
+    static void applyTheme(const theme::Theme &t, QWidget *root = nullptr);
+    // Whether the platform's own look is dark (for the "system" choice).
+    static bool systemIsDark();
 
 private:
     void rebuild();
+    void introDone();
     static QWidget *makeHome();
 
+    ui::TabletFrame *m_frame = nullptr;
+    ui::AppBackdrop *m_backdrop = nullptr;
+    QWidget *m_routes = nullptr;
     QStackedLayout *m_stack = nullptr;
     QPointer<QWidget> m_home;
+    QPointer<ui::IntroScreen> m_intro;
     QString m_homeName;
     bool m_showIntro = true;
 };

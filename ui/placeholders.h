@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/shell.h"
+
 #include <QWidget>
 
 // Stand-ins for homes whose screens come later: each names its role, so the
@@ -22,5 +24,8 @@ QWidget *makeSysadminPage();
 QWidget *makeDirectorPage();
 QWidget *makeAdminPage();
 QWidget *makeBranchShell();
+
+// The branch office's destinations, built once on first use.
+const Destinations &branchDestinations();
 
 } // namespace ui

@@ -1,0 +1,47 @@
+#include "core/platform/file_dialogs.h"
+
+namespace platform {
+namespace {
+
+class CancellingDialogs final : public FileDialogs
+{
+public:
+    QCoro::Task<QString> pickFolder(QString, QString) override { co_return QString(); }
+};
+
+std::function<std::unique_ptr<FileDialogs>()> &defaultFactory()
+{
+    static std::function<std::unique_ptr<FileDialogs>()> factory;
+    return factory;
+}
+
+std::unique_ptr<FileDialogs> &slot()
+{
+    static std::unique_ptr<FileDialogs> dialogs;
+    return dialogs;
+}
+
+std::unique_ptr<FileDialogs> makeDefault()
+{
+    if (defaultFactory())
+        return defaultFactory()();
+    return std::make_unique<CancellingDialogs>();
+}
+
+} // namespace
+
+FileDialogs &fileDialogs()
+{
+    if (!slot())
+        slot() = makeDefault();
+    return *slot();
+}
+
+void setFileDialogs(std::unique_ptr<FileDialogs> dialogs) { slot() = std::move(dialogs); }
+
+void setDefaultFileDialogs(std::function<std::unique_ptr<FileDialogs>()> factory)
+{
+    defaultFactory() = std::move(factory);
+}
+
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The platform's file dialogs. The interface knows no widgets; the native
+// implementation (QFileDialog) lives with the screens and registers itself
+// as the default, tests put a fake in its place.
+namespace platform {
+
+class FileDialogs
+{
+public:
+    virtual ~FileDialogs() = default;
+    // Lets the user pick a folder. `confirmLabel` names the accept button;
+    // an empty `startFolder` leaves the choice of where to start to the
+    // platform. An empty text when cancelled.
+    virtual QCoro::Task<QString> pickFolder(QString confirmLabel, QString startFolder) = 0;
+};
+
+// The dialogs in use: the one a test set, else the registered default, else
+// one that always reports a cancel (a build without screens).
+FileDialogs &fileDialogs();
+// A null pointer goes back to the default.
+void setFileDialogs(std::unique_ptr<FileDialogs> dialogs);
+// Called once by the native implementation when the library loads.
+void setDefaultFileDialogs(std::function<std::unique_ptr<FileDialogs>()> factory);
+
+} // namespace platform

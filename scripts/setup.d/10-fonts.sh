@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Fetches the program's fonts (Tajawal, Cairo, Material Icons) from npm into a
+# cache and copies their TTF files into assets/fonts, where the program looks
+# for them. Runs only the steps whose results are missing.
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+cache="$root/.cache/npm-fonts"
+dest="$root/assets/fonts"
+
+# package@version -> files to take (paths inside the package)
+packages=(
+  "@expo-google-fonts/tajawal@0.4.1"
+  "@expo-google-fonts/cairo@0.4.2"
+  "@react-native-vector-icons/material-icons@13.1.4"
+  "material-icons@1.13.14"
+)
+wanted=(
+  Tajawal-Regular.ttf Tajawal-Medium.ttf Tajawal-Bold.ttf Tajawal-ExtraBold.ttf Tajawal-Black.ttf
+  Cairo-Regular.ttf Cairo-Medium.ttf Cairo-SemiBold.ttf Cairo-Bold.ttf Cairo-ExtraBold.ttf Cairo-Black.ttf
+  MaterialIcons-Regular.ttf MaterialIconsOutlined-Regular.woff MaterialIconsRound-Regular.woff
+)
+
+have_all=1
+for f in "${wanted[@]}"; do [ -s "$dest/$f" ] || have_all=0; done
+[ "$have_all" = 1 ] && exit 0
+
+if ! command -v npm >/dev/null 2>&1; then
+  echo "fonts: npm is missing; the program falls back to the system fonts" >&2
+  exit 0
+fi
+
+mkdir -p "$cache" "$dest"
+# npm pack fetches each package's own tarball: no dependencies, no install
+# scripts run; only the font files are used.
+nm="$cache/pkg"
+for p in "${packages[@]}"; do
+  name=${p%@*}
+  dir="$nm/$name"
+  [ -d "$dir" ] && continue
+  echo "fonts: fetching $p"
+  tgz=$(cd "$cache" && npm pack --silent "$p" | tail -1)
+  mkdir -p "$dir"
+  tar -xzf "$cache/$tgz" -C "$dir" --strip-components=1
+  rm -f "$cache/$tgz"
+done
+take() { # source, target name
+  [ -s "$1" ] || { echo "fonts: $1 is missing" >&2; return 1; }
+  cp -f "$1" "$dest/$2"
+}
+for w in Regular:400Regular Medium:500Medium Bold:700Bold ExtraBold:800ExtraBold Black:900Black; do
+  take "$nm/@expo-google-fonts/tajawal/${w#*:}/Tajawal_${w#*:}.ttf" "Tajawal-${w%%:*}.ttf"
+done
+for w in Regular:400Regular Medium:500Medium SemiBold:600SemiBold Bold:700Bold ExtraBold:800ExtraBold Black:900Black; do
+  take "$nm/@expo-google-fonts/cairo/${w#*:}/Cairo_${w#*:}.ttf" "Cairo-${w%%:*}.ttf"
+done
+take "$nm/@react-native-vector-icons/material-icons/fonts/MaterialIcons.ttf" MaterialIcons-Regular.ttf
+take "$nm/material-icons/iconfont/material-icons-outlined.woff" MaterialIconsOutlined-Regular.woff
+take "$nm/material-icons/iconfont/material-icons-round.woff" MaterialIconsRound-Regular.woff
+echo "fonts: installed into $dest"

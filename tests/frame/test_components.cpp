@@ -1,0 +1,272 @@
+#include "frame_fixture.h"
+
+#include "data/repo_error.h"
+#include "ui/components.h"
+
+#include <QCoro/QCoroSignal>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+// Loads that finish when the test says so, in any order.
+class Loads : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Pending
+    {
+        int id;
+        QString value;
+        bool fail = false;
+        bool done = false;
+    };
+    QList<Pending> pending;
+    int started = 0;
+
+    QCoro::Task<QString> load()
+    {
+        const int id = started++;
+        pending.append(Pending{id, QString()});
+        while (true) {
+            const int finished = co_await qCoro(this, &Loads::finish);
+            if (finished == id)
+                break;
+        }
+        const Pending p = pending[id];
+        if (p.fail)
+            throw RepoError(p.value);
+        co_return p.value;
+    }
+    void complete(int id, const QString &value, bool fail = false)
+    {
+        pending[id].value = value;
+        pending[id].fail = fail;
+        pending[id].done = true;
+        Q_EMIT finish(id);
+        // Signal awaits resume from the event loop.
+        QCoreApplication::processEvents();
+    }
+
+Q_SIGNALS:
+    void finish(int id);
+};
+
+class ComponentTest : public FrameTest
+{
+protected:
+    static QString shown(ui::RepoBuilder *b)
+    {
+        if (auto *l = qobject_cast<QLabel *>(b->content()))
+            return l->text();
+        return b->content() ? b->content()->objectName() : QString();
+    }
+};
+
+TEST_F(ComponentTest, RepoBuilderLatestLoadWins)
+{
+    window(600, 400);
+    Loads loads;
+    auto *b = new ui::RepoBuilder(std::function<QCoro::Task<QString>()>([&loads] { return loads.load(); }),
+                                  std::function<QWidget *(QWidget *, const QString &)>(
+                                      [](QWidget *parent, const QString &v) { return new QLabel(v, parent); }),
+                                  m_window.get());
+    b->show();
+    ASSERT_EQ(loads.started, 1);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Waiting);
+    EXPECT_EQ(shown(b), QStringLiteral("RepoBuilderWaiting"));
+    loads.complete(0, QStringLiteral("أول"));
+    EXPECT_EQ(shown(b), QStringLiteral("أول"));
+
+    // Two writes: two reloads; the older finishes last and is ignored.
+    Repo::instance().notify();
+    Repo::instance().notify();
+    ASSERT_EQ(loads.started, 3);
+    EXPECT_EQ(shown(b), QStringLiteral("أول")) << "old content stays while reloading";
+    loads.complete(2, QStringLiteral("ثالث"));
+    EXPECT_EQ(shown(b), QStringLiteral("ثالث"));
+    loads.complete(1, QStringLiteral("ثاني"));
+    EXPECT_EQ(shown(b), QStringLiteral("ثالث"));
+
+    // A failure replaces data; the next success replaces the failure.
+    Repo::instance().notify();
+    loads.complete(3, QStringLiteral("الملف مقفل"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    EXPECT_EQ(shown(b), QStringLiteral("تعذّر التحميل: الملف مقفل"));
+    Repo::instance().notify();
+    EXPECT_EQ(shown(b), QStringLiteral("تعذّر التحميل: الملف مقفل"));
+    loads.complete(4, QStringLiteral("عاد"));
+    EXPECT_EQ(shown(b), QStringLiteral("عاد"));
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Data);
+
+    // A new loader takes effect from the next notification only.
+    int other = 0;
+    b->setLoad(std::function<QCoro::Task<QString>()>([&other]() -> QCoro::Task<QString> {
+        ++other;
+        co_return QStringLiteral("جديد");
+    }));
+    EXPECT_EQ(other, 0);
+    EXPECT_EQ(shown(b), QStringLiteral("عاد"));
+    Repo::instance().notify();
+    EXPECT_EQ(other, 1);
+    EXPECT_EQ(shown(b), QStringLiteral("جديد"));
+}
+
+TEST_F(ComponentTest, RepoBuilderNothingKeepsWaitingAndHiddenDoesNotLoad)
+{
+    window(600, 400);
+    int loadsRun = 0;
+    auto *b = ui::RepoBuilder::ofSync<std::optional<int>>(
+        [&loadsRun]() -> std::optional<int> {
+            ++loadsRun;
+            return std::nullopt;
+        },
+        [](QWidget *parent, const std::optional<int> &) { return new QLabel(QStringLiteral("x"), parent); });
+    b->setParent(m_window.get());
+    b->show();
+    EXPECT_EQ(loadsRun, 1);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Waiting);
+    b->hide();
+    Repo::instance().notify();
+    EXPECT_EQ(loadsRun, 1);
+}
+
+TEST_F(ComponentTest, PagedListGrowsByTen)
+{
+    window(600, 800);
+    int built = 0;
+    auto *list = new ui::PagedListView(25, 1, [&built](QWidget *parent, int i) {
+        ++built;
+        return new QLabel(QString::number(i), parent);
+    }, {}, {}, m_window.get());
+    list->show();
+    EXPECT_EQ(list->visibleRows(), 11);
+    EXPECT_EQ(built, 11);
+    ASSERT_TRUE(list->moreButton());
+    EXPECT_EQ(list->moreButton()->text(), QStringLiteral("عرض 10 أخرى — المتبقي 14"));
+    list->moreButton()->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->visibleRows(), 21);
+    ASSERT_TRUE(list->moreButton());
+    EXPECT_EQ(list->moreButton()->text(), QStringLiteral("عرض 4 أخرى — المتبقي 4"));
+    list->moreButton()->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->visibleRows(), 25);
+    EXPECT_FALSE(list->moreButton());
+    // A reload with another count keeps the number shown.
+    list->setCount(40);
+    EXPECT_EQ(list->visibleRows(), 31);
+
+    auto *ten = new ui::PagedListView(10, 0, [](QWidget *p, int) { return new QLabel(p); }, {}, {}, m_window.get());
+    EXPECT_EQ(ten->visibleRows(), 10);
+    EXPECT_FALSE(ten->moreButton());
+    auto *none = new ui::PagedListView(0, 0, [](QWidget *p, int) { return new QLabel(p); }, {}, {}, m_window.get());
+    EXPECT_EQ(none->visibleRows(), 0);
+    EXPECT_FALSE(none->moreButton());
+    EXPECT_EQ(ui::MoreButton::textFor(37), QStringLiteral("عرض 10 أخرى — المتبقي 37"));
+
+    auto *three = new ui::ShowMore(3, [](QWidget *p, int) { return new QLabel(p); }, 8, m_window.get());
+    EXPECT_FALSE(three->moreButton());
+    auto *many = new ui::ShowMore(12, [](QWidget *p, int) { return new QLabel(p); }, 8, m_window.get());
+    ASSERT_TRUE(many->moreButton());
+    EXPECT_EQ(many->moreButton()->remaining(), 2);
+}
+
+TEST_F(ComponentTest, PageBodyCapsBelow750)
+{
+    struct Case
+    {
+        int maxWidth, expected;
+    } cases[] = {{720, 720}, {749, 749}, {760, 1200}, {1100, 1200}};
+    for (const Case &c : cases) {
+        window(1200, 600);
+        auto *child = new QWidget;
+        auto *body = new ui::PageBody(child, c.maxWidth, m_window.get());
+        body->resize(1200, 600);
+        body->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(child->width(), c.expected) << c.maxWidth;
+        m_window.reset();
+    }
+}
+
+TEST_F(ComponentTest, EntranceDelays)
+{
+    struct Case
+    {
+        int index, delay;
+    } cases[] = {{0, 0}, {1, 45}, {7, 315}, {8, 0}, {9, 45}, {17, 45}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::Entrance::delayMs(c.index), c.delay) << c.index;
+    // The spring overshoots before it settles; the fade ends at 55 %.
+    qreal peak = 0;
+    for (int i = 0; i <= 100; ++i)
+        peak = std::max(peak, ui::Entrance::spring(i / 100.0));
+    EXPECT_GT(peak, 1.0);
+    EXPECT_NEAR(ui::Entrance::spring(1), 1, 1e-9);
+    EXPECT_NEAR(ui::Entrance::fade(0.55), 1, 1e-9);
+
+    window(600, 400);
+    auto *late = new ui::Entrance(7, new QLabel(QStringLiteral("x")), m_window.get());
+    auto *now = new ui::Entrance(8, new QLabel(QStringLiteral("y")), m_window.get());
+    late->show();
+    now->show();
+    QTest::qWait(20);
+    EXPECT_TRUE(now->started());
+    EXPECT_FALSE(late->started());
+    ASSERT_TRUE(testing_support::waitUntil([&] { return late->progress() >= 1; }, 3000));
+    EXPECT_TRUE(late->child()->isVisible());
+}
+
+TEST_F(ComponentTest, EntranceStandsStillUnderReducedMotion)
+{
+    reduceMotion(true);
+    window(600, 400);
+    auto *e = new ui::Entrance(3, new QLabel(QStringLiteral("x")), m_window.get());
+    e->show();
+    EXPECT_EQ(e->progress(), 1);
+    EXPECT_TRUE(e->child()->isVisible());
+}
+
+TEST(TabletFrame, Fit)
+{
+    const ui::TabletFrame::Fit narrow = ui::TabletFrame::fitFor(QSize(472, 800), true);
+    EXPECT_TRUE(narrow.scaled);
+    EXPECT_EQ(narrow.logical, QSize(590, 1000));
+    EXPECT_NEAR(narrow.scale, 0.8, 1e-9);
+    EXPECT_FALSE(ui::TabletFrame::fitFor(QSize(590, 800), true).scaled);
+    EXPECT_FALSE(ui::TabletFrame::fitFor(QSize(472, 800), false).scaled);
+    EXPECT_EQ(ui::TabletFrame::fitFor(QSize(472, 800), false).logical, QSize(472, 800));
+}
+
+} // namespace
+
+#include "test_components.moc"
+
+namespace {
+
+class TabletFrameTest : public FrameTest
+{
+};
+
+TEST_F(TabletFrameTest, ScalesTheProgramOntoANarrowWindow)
+{
+    set(QStringLiteral("tablet_mode"), QStringLiteral("1"));
+    window(472, 800);
+    auto *child = new QLabel(QStringLiteral("التطبيق"));
+    auto *frame = new ui::TabletFrame(child, m_window.get());
+    frame->resize(472, 800);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->fit().scaled);
+    EXPECT_EQ(child->size(), QSize(590, 1000));
+    // Wide enough again: the program is laid out as it is.
+    frame->resize(700, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->fit().scaled);
+    EXPECT_EQ(child->size(), QSize(700, 800));
+    EXPECT_EQ(child->parentWidget(), frame);
+}
+
+} // namespace

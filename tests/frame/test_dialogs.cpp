@@ -1,0 +1,320 @@
+#include "frame_fixture.h"
+
+#include "core/format.h"
+#include "data/repo_error.h"
+#include "ui/dialogs.h"
+
+#include <QCoro/QCoroSignal>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+using ui::OverlayDialog;
+
+// A switch a test flips to let a waiting action go on.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+public:
+    void open(bool ok)
+    {
+        m_ok = ok;
+        Q_EMIT opened();
+    }
+    bool ok() const { return m_ok; }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_ok = true;
+};
+
+class DialogTest : public FrameTest
+{
+public:
+    OverlayDialog *overlay() const
+    {
+        const auto all = m_window->findChildren<OverlayDialog *>();
+        for (OverlayDialog *d : all)
+            if (!d->isFinished())
+                return d;
+        return nullptr;
+    }
+    QPushButton *button(const char *name) const
+    {
+        return overlay() ? overlay()->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+    }
+    QString snackText() const
+    {
+        const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
+        return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
+    }
+    int snackCount() const { return int(m_window->findChildren<QWidget *>(QStringLiteral("SnackBar")).size()); }
+
+    // Starts a form; its result lands in `result`.
+    void startForm(std::optional<bool> *result, ui::Action save)
+    {
+        [](QWidget *w, std::optional<bool> *r, ui::Action s) -> QCoro::Task<> {
+            const bool v = co_await ui::formDialog(
+                w,
+                [](QWidget *parent, std::function<void()>) -> QWidget * {
+                    auto *e = new QLineEdit(parent);
+                    e->setObjectName(QStringLiteral("Name"));
+                    return e;
+                },
+                s, QStringLiteral("إضافة قارئ"));
+            *r = v;
+        }(m_window.get(), result, std::move(save));
+    }
+};
+
+TEST_F(DialogTest, FormIsADialogFrom600AndASheetBelow)
+{
+    struct Case
+    {
+        int width;
+        OverlayDialog::Kind kind;
+    } cases[] = {{600, OverlayDialog::Kind::Dialog}, {599, OverlayDialog::Kind::Sheet}, {1200, OverlayDialog::Kind::Dialog}};
+    for (const Case &c : cases) {
+        window(c.width, 700);
+        std::optional<bool> result;
+        startForm(&result, ui::action([] {}));
+        ASSERT_TRUE(overlay());
+        EXPECT_EQ(overlay()->kind(), c.kind) << c.width;
+        if (c.kind == OverlayDialog::Kind::Dialog) {
+            auto *scroll = overlay()->findChild<QWidget *>(QStringLiteral("FormScroll"));
+            ASSERT_TRUE(scroll);
+            EXPECT_NEAR(scroll->width(), 460, 2);
+        } else {
+            EXPECT_EQ(overlay()->panel()->width(), c.width);
+            EXPECT_EQ(button("SaveButton")->height(), 54);
+        }
+        QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        EXPECT_FALSE(*result);
+        m_window.reset();
+    }
+}
+
+TEST_F(DialogTest, FailingSaveKeepsTheFormOpenWithItsText)
+{
+    window(900, 700);
+    int calls = 0;
+    std::optional<bool> result;
+    startForm(&result, ui::action([&calls] {
+        if (++calls == 1)
+            throw RepoError(QStringLiteral("الاسم مطلوب"));
+    }));
+    overlay()->findChild<QLineEdit *>(QStringLiteral("Name"))->setText(QStringLiteral("علي"));
+    QTest::mouseClick(button("SaveButton"), Qt::LeftButton);
+    auto *error = overlay()->findChild<QLabel *>(QStringLiteral("FormError"));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), QStringLiteral("الاسم مطلوب"));
+    EXPECT_TRUE(button("SaveButton")->isEnabled());
+    EXPECT_TRUE(button("CancelButton")->isEnabled());
+    EXPECT_EQ(overlay()->findChild<QLineEdit *>(QStringLiteral("Name"))->text(), QStringLiteral("علي"));
+    EXPECT_FALSE(result.has_value());
+    QTest::mouseClick(button("SaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(DialogTest, ClosedDuringASaveReportsWhatTheSaveDid)
+{
+    for (const bool succeeds : {true, false}) {
+        window(900, 700);
+        Gate gate;
+        std::optional<bool> result;
+        startForm(&result, [&gate]() -> QCoro::Task<> {
+            co_await qCoro(&gate, &Gate::opened);
+            if (!gate.ok())
+                throw RepoError(QStringLiteral("تعذّر الحفظ"));
+        });
+        QTest::mouseClick(button("SaveButton"), Qt::LeftButton);
+        EXPECT_FALSE(button("SaveButton")->isEnabled());
+        // The user closes the form (Escape) while the save runs.
+        QTest::keyClick(overlay(), Qt::Key_Escape);
+        EXPECT_EQ(overlay(), nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(result.has_value()) << "the result waits for the save";
+        gate.open(succeeds);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        EXPECT_EQ(*result, succeeds);
+        EXPECT_EQ(snackText(), succeeds ? QString() : QStringLiteral("تعذّر الحفظ"));
+        m_window.reset();
+    }
+}
+
+TEST_F(DialogTest, ConfirmOnlyByItsButton)
+{
+    window(900, 700);
+    struct Case
+    {
+        std::function<void(DialogTest *)> act;
+        bool result;
+    } cases[] = {
+        {[](DialogTest *t) { QTest::mouseClick(t->button("ConfirmButton"), Qt::LeftButton); }, true},
+        {[](DialogTest *t) { QTest::mouseClick(t->button("CancelButton"), Qt::LeftButton); }, false},
+        {[](DialogTest *t) { QTest::mouseClick(t->overlay(), Qt::LeftButton, {}, QPoint(5, 5)); }, false},
+        {[](DialogTest *t) { QTest::keyClick(t->overlay(), Qt::Key_Escape); }, false},
+    };
+    for (const Case &c : cases) {
+        std::optional<bool> result;
+        [](QWidget *w, std::optional<bool> *r) -> QCoro::Task<> {
+            *r = co_await ui::confirmDialog(w, QStringLiteral("خروج"), QStringLiteral("هل تريد الخروج؟"),
+                                            QStringLiteral("تسجيل الخروج"), true);
+        }(m_window.get(), &result);
+        ASSERT_TRUE(overlay());
+        EXPECT_EQ(button("ConfirmButton")->text(), QStringLiteral("خروج"));
+        EXPECT_EQ(button("ConfirmButton")->property("kind").toString(), QStringLiteral("danger"));
+        c.act(this);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        EXPECT_EQ(*result, c.result);
+    }
+}
+
+TEST_F(DialogTest, SnackBarsReplaceEachOther)
+{
+    window(900, 700);
+    ui::showSnack(m_window.get(), QStringLiteral("الأولى"));
+    ui::showSnack(m_window.get(), QStringLiteral("الثانية"), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(snackCount(), 1);
+    EXPECT_EQ(snackText(), QStringLiteral("الثانية"));
+}
+
+TEST_F(DialogTest, AttemptShowsFailuresAndNeverPassesThemOn)
+{
+    window(900, 700);
+    struct Case
+    {
+        ui::Action act;
+        bool ok;
+        QString snack;
+    } cases[] = {
+        {ui::action([] {}), true, {}},
+        {ui::action([] { throw RepoError(QStringLiteral("اليوم مرحّل")); }), false, QStringLiteral("اليوم مرحّل")},
+        {ui::action([] { throw std::runtime_error("disk I/O error"); }), false,
+         QString::fromUtf8(ui::unexpectedFailureText)},
+    };
+    for (const Case &c : cases) {
+        std::optional<bool> result;
+        [](QWidget *w, ui::Action a, std::optional<bool> *r) -> QCoro::Task<> {
+            *r = co_await ui::attempt(w, a);
+        }(m_window.get(), c.act, &result);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        EXPECT_EQ(*result, c.ok);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(snackText(), c.snack);
+        for (QWidget *s : m_window->findChildren<QWidget *>(QStringLiteral("SnackBar")))
+            delete s;
+    }
+}
+
+TEST(PickDay, Range)
+{
+    struct Case
+    {
+        QDate today, last;
+    } cases[] = {
+        {QDate(2026, 12, 15), QDate(2027, 1, 31)},
+        {QDate(2026, 1, 31), QDate(2026, 2, 28)},
+        {QDate(2028, 1, 31), QDate(2028, 2, 29)},
+        {QDate(2026, 3, 1), QDate(2026, 4, 30)},
+    };
+    for (const Case &c : cases) {
+        const ui::DayRange r = ui::pickDayRange(c.today);
+        EXPECT_EQ(r.first, QDate(2020, 1, 1));
+        EXPECT_EQ(r.last, c.last) << c.today.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_F(DialogTest, CalendarOffersOnlyTheRange)
+{
+    window(900, 700);
+    const ui::DayRange r{QDate(2020, 1, 1), QDate(2027, 1, 31)};
+    ui::DayCalendar cal(r, QDate(2027, 1, 10), m_window.get());
+    EXPECT_TRUE(cal.selectable(QDate(2027, 1, 31)));
+    EXPECT_FALSE(cal.selectable(QDate(2027, 2, 1)));
+    EXPECT_FALSE(cal.selectable(QDate(2019, 12, 31)));
+    cal.showMonth(QDate(2027, 5, 1));
+    EXPECT_EQ(cal.shownMonth(), QDate(2027, 1, 1));
+    cal.select(QDate(2027, 2, 3));
+    EXPECT_EQ(cal.selected(), QDate(2027, 1, 10));
+    // Day cells carry Latin digits.
+    auto *cell = cal.findChild<QWidget *>(QStringLiteral("day-2027-01-31"));
+    ASSERT_TRUE(cell);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    EXPECT_EQ(cal.selected(), QDate(2027, 1, 31));
+}
+
+TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
+{
+    window(600, 400);
+    struct Case
+    {
+        QString typed, shown;
+        qint64 amount;
+    } cases[] = {
+        {"1234567", "1,234,567", 1234567},
+        {QStringLiteral("١٢٣٤"), "1,234", 1234},
+        {"12a3-4", "1,234", 1234},
+        {"0", "0", 0},
+        {"007", "7", 7},
+        {"abc", "", 0},
+        {"123456789012345", "1,234,567,890,123", 1234567890123},
+    };
+    for (const Case &c : cases) {
+        QString last;
+        auto *f = new ui::AmountField(QStringLiteral("المبلغ"), false, [&last](const QString &t) { last = t; },
+                                      m_window.get());
+        f->show();
+        // Typed one key at a time, Arabic-Indic digits included.
+        for (const QChar ch : c.typed) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(f->edit(), &press);
+        }
+        EXPECT_EQ(f->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(f->amount(), c.amount);
+        EXPECT_EQ(f->edit()->cursorPosition(), f->text().size());
+        if (!c.typed.isEmpty()) {
+            EXPECT_EQ(last, c.shown);
+        }
+        delete f;
+    }
+}
+
+TEST_F(DialogTest, DateFieldShowsTheDayAndKeepsItOnCancel)
+{
+    window(900, 700);
+    int changes = 0;
+    auto *f = new ui::DateField(QStringLiteral("اليوم"), QStringLiteral("2026-03-05"),
+                                [&changes](const QString &) { ++changes; }, m_window.get());
+    f->show();
+    EXPECT_EQ(f->shownText(), format::dayLabel(QStringLiteral("2026-03-05")));
+    EXPECT_TRUE(f->shownText().contains(QStringLiteral("2026/03/05")));
+    QTest::mouseClick(f, Qt::LeftButton);
+    ASSERT_TRUE(overlay());
+    EXPECT_EQ(overlay()->objectName(), QStringLiteral("DayPicker"));
+    auto *cal = overlay()->findChild<ui::DayCalendar *>();
+    ASSERT_TRUE(cal);
+    EXPECT_EQ(cal->selected(), QDate(2026, 3, 5));
+    QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(f->value(), QStringLiteral("2026-03-05"));
+}
+
+} // namespace
+
+#include "test_dialogs.moc"

@@ -1,0 +1,129 @@
+#include "frame_fixture.h"
+
+#include "core/format.h"
+#include "ui/figures.h"
+
+#include <QTest>
+
+namespace {
+
+class FigureTest : public FrameTest
+{
+};
+
+TEST(Figures, LoadDetailsListsTheClassesWithAmounts)
+{
+    models::LoadSums sums;
+    sums.home = 5000;
+    sums.government = 250;
+    EXPECT_EQ(ui::loadDetails(sums), (QStringList{QStringLiteral("منزلي 5,000"), QStringLiteral("حكومي 250")}));
+    EXPECT_TRUE(ui::loadDetails(models::LoadSums()).isEmpty());
+    sums.industrial = 1;
+    sums.highCommercial = 2;
+    const QStringList all = ui::loadDetails(sums);
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[2], QStringLiteral("صناعي (أحمال عالية) 1"));
+    EXPECT_EQ(all[3], QStringLiteral("تجاري (أحمال عالية) 2"));
+}
+
+TEST(Figures, TotalsStripBreakpoints)
+{
+    // Inner width is the card's less 40 of padding.
+    EXPECT_TRUE(ui::TotalsStrip::wraps(600 - 40, 5));
+    EXPECT_FALSE(ui::TotalsStrip::wraps(400 - 40, 5));
+    EXPECT_TRUE(ui::TotalsStrip::wraps(520, 3));
+    EXPECT_FALSE(ui::TotalsStrip::wraps(519, 3));
+    EXPECT_TRUE(ui::TotalsStrip::wraps(360, 1));
+    EXPECT_EQ(ui::TotalsStrip::narrowRows(4), (QList<int>{2, 2}));
+    EXPECT_EQ(ui::TotalsStrip::narrowRows(2), (QList<int>{2}));
+    EXPECT_EQ(ui::TotalsStrip::narrowRows(3), (QList<int>{3}));
+    EXPECT_EQ(ui::TotalsStrip::narrowRows(5), (QList<int>{2, 2, 1}));
+}
+
+TEST(Figures, StatGridColumns)
+{
+    EXPECT_EQ(ui::StatGrid::columns(800, 5), 5);
+    EXPECT_EQ(ui::StatGrid::columns(800, 7), 5);
+    EXPECT_EQ(ui::StatGrid::columns(800, 0), 1);
+    EXPECT_EQ(ui::StatGrid::columns(760, 4), 4);
+    EXPECT_EQ(ui::StatGrid::columns(759, 4), 3);
+    EXPECT_EQ(ui::StatGrid::columns(600, 5), 3);
+    EXPECT_EQ(ui::StatGrid::columns(500, 5), 3);
+    EXPECT_EQ(ui::StatGrid::columns(499, 5), 2);
+    const QList<qreal> two = ui::StatGrid::cardWidths(400, 5);
+    EXPECT_NEAR(two[0], 194.5, 1e-9);
+    EXPECT_EQ(two[4], 400);
+    const QList<qreal> five = ui::StatGrid::cardWidths(800, 5);
+    EXPECT_NEAR(five[0], (800 - 40) / 5.0 - 0.5, 1e-9);
+}
+
+TEST_F(FigureTest, StripAndGridLayOutTheirCards)
+{
+    reduceMotion(true);
+    window(800, 600);
+    const QList<ui::LabelledAmount> items = {{QStringLiteral("القرّاء"), 3}, {QStringLiteral("المنزلي"), 1200000},
+                                             {QStringLiteral("المجموع"), 1250000}};
+    auto *strip = new ui::TotalsStrip(items, {0, 2}, m_window.get());
+    strip->resize(400, strip->heightForWidth(400));
+    strip->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(strip->amounts()[0]->text(), QStringLiteral("3"));
+    EXPECT_EQ(strip->amounts()[1]->text(), QStringLiteral("1,200,000 د.ع"));
+    EXPECT_TRUE(strip->grandTotal()->isVisible());
+    EXPECT_EQ(strip->grandTotal()->text(), QStringLiteral("1,250,000 د.ع")) << "the grand total always has its suffix";
+    EXPECT_FALSE(strip->amounts()[2]->isVisible());
+    strip->resize(600, strip->heightForWidth(600));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(strip->grandTotal()->isVisible());
+    EXPECT_TRUE(strip->amounts()[2]->isVisible());
+    EXPECT_EQ(strip->amounts()[2]->textFont().pixelSize(), 22);
+    EXPECT_EQ(strip->amounts()[2]->text(), QStringLiteral("1,250,000"));
+
+    QList<ui::StatItem> six;
+    for (int i = 0; i < 6; ++i)
+        six.append({QStringLiteral("بند %1").arg(i), i == 5 ? 0 : 1000 * (i + 1), QStringLiteral("payments")});
+    auto *grid = new ui::StatGrid(six, m_window.get());
+    grid->resize(800, grid->heightForWidth(800));
+    grid->show();
+    QCoreApplication::processEvents();
+    const auto cards = grid->cards();
+    EXPECT_EQ(cards[0]->y(), cards[4]->y());
+    EXPECT_GT(cards[5]->y(), cards[4]->y());
+    auto *zero = cards[5]->findChild<ui::CountUp *>();
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->color(), PaletteOf::pal().muted);
+    EXPECT_EQ(cards[0]->findChild<ui::CountUp *>()->color(), PaletteOf::pal().accent);
+}
+
+TEST_F(FigureTest, CountUpRunsToItsValue)
+{
+    window(400, 200);
+    auto *c = new ui::CountUp(1250000, theme::current().font(17), Qt::black, QStringLiteral(" د.ع"), m_window.get());
+    c->show();
+    EXPECT_TRUE(c->running());
+    QTest::qWait(300);
+    const qint64 mid = c->shownNumber();
+    EXPECT_GT(mid, 0);
+    EXPECT_LT(mid, 1250000);
+    EXPECT_EQ(c->text(), format::money(mid) + QStringLiteral(" د.ع"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !c->running(); }, 3000));
+    EXPECT_EQ(c->text(), QStringLiteral("1,250,000 د.ع"));
+    c->setValue(1250000);
+    EXPECT_FALSE(c->running()) << "an unchanged value does not replay";
+
+    reduceMotion(true);
+    auto *still = new ui::CountUp(42, theme::current().font(17), Qt::black, {}, m_window.get());
+    still->show();
+    EXPECT_EQ(still->text(), QStringLiteral("42"));
+    still->setValue(7);
+    EXPECT_EQ(still->text(), QStringLiteral("7"));
+}
+
+TEST(Figures, TransferredTagTexts)
+{
+    EXPECT_EQ(ui::TransferredTag::textFor(QStringLiteral("2026-03-05"), true), QStringLiteral("رُحّل 2026/03/05"));
+    EXPECT_EQ(ui::TransferredTag::textFor(QStringLiteral("2026-03-05"), false),
+              QStringLiteral("تاريخ الترحيل: ") + format::dayLabel(QStringLiteral("2026-03-05")));
+}
+
+} // namespace

@@ -1,0 +1,135 @@
+#include "frame_fixture.h"
+
+#include "ui/intro.h"
+#include "ui/logo.h"
+
+#include <QTest>
+
+namespace {
+
+using ui::IntroScreen;
+
+TEST(Intro, ValuesAlongTheRun)
+{
+    struct Case
+    {
+        qreal t, draw, bolt, glow, title, opening, fade;
+    } cases[] = {
+        {0.0, 0, 0, 0, 0, 0, 0},
+        {0.195, 0.5, 0, 0, 0, 0, 0},
+        {0.39, 1, 0.26567, 0.15940, 0, 0, 0},
+        {0.44, 1, 1, 1, 0, 0, 0},
+        {0.64, 1, 1, 0.55, 1, 0, 0},
+        {0.79, 1, 1, 0.55, 1, 0, 0},
+        {0.895, 1, 1, 0.55, 1, 0.5, 1},
+        {1.0, 1, 1, 0.55, 1, 1, 1},
+    };
+    for (const Case &c : cases) {
+        const IntroScreen::Values v = IntroScreen::valuesAt(c.t);
+        EXPECT_NEAR(v.draw, c.draw, 1e-3) << "t " << c.t;
+        EXPECT_NEAR(v.bolt, c.bolt, 1e-3) << "t " << c.t;
+        EXPECT_NEAR(v.glow, c.glow, 1e-3) << "t " << c.t;
+        EXPECT_NEAR(v.title, c.title, 1e-3) << "t " << c.t;
+        EXPECT_NEAR(v.opening, c.opening, 1e-3) << "t " << c.t;
+        EXPECT_NEAR(v.fade, c.fade, 1e-3) << "t " << c.t;
+    }
+    // The flash: the glow is at its highest right when the bolt has struck.
+    EXPECT_GT(IntroScreen::valuesAt(0.44).glow, IntroScreen::valuesAt(0.43).glow);
+    EXPECT_GT(IntroScreen::valuesAt(0.44).glow, IntroScreen::valuesAt(0.50).glow);
+}
+
+TEST(Intro, HoleAndLogoGeometry)
+{
+    EXPECT_EQ(IntroScreen::holeCentre(QSizeF(800, 600)), QPointF(748, 54));
+    EXPECT_EQ(IntroScreen::holeCentre(QSizeF(760, 600)), QPointF(708, 54));
+    EXPECT_EQ(IntroScreen::holeCentre(QSizeF(700, 600)), QPointF(350, 300));
+    EXPECT_NEAR(IntroScreen::holeRadius(QSizeF(700, 600)), std::hypot(350.0, 300.0), 1e-9);
+    EXPECT_NEAR(IntroScreen::holeRadius(QSizeF(800, 600)), std::hypot(748.0, 546.0), 1e-9);
+    EXPECT_EQ(IntroScreen::logoSide(QSizeF(3000, 2000)), 300);
+    EXPECT_NEAR(IntroScreen::logoSide(QSizeF(500, 400)), 168, 1e-9);
+}
+
+TEST(Logo, RingsDrawInTurn)
+{
+    using ui::LogoPainter;
+    EXPECT_GT(LogoPainter::ringProgress(0, 0.4), 0.5);
+    EXPECT_GT(LogoPainter::ringProgress(1, 0.4), 0.3);
+    EXPECT_LT(LogoPainter::ringProgress(1, 0.4), LogoPainter::ringProgress(0, 0.4));
+    EXPECT_EQ(LogoPainter::ringProgress(2, 0.32), 0);
+    EXPECT_GT(LogoPainter::ringProgress(2, 0.4), 0);
+    EXPECT_LT(LogoPainter::ringProgress(2, 0.4), 0.4);
+    for (int ring = 0; ring < 3; ++ring)
+        EXPECT_EQ(LogoPainter::ringProgress(ring, 1.0), 1);
+    EXPECT_EQ(ui::span(0.5, 0, 0.39), 1);
+    EXPECT_EQ(ui::span(-1, 0, 1), 0);
+}
+
+class IntroRun : public FrameTest
+{
+};
+
+TEST_F(IntroRun, TapBeforeTheOpeningSkipsToIt)
+{
+    int done = 0;
+    QWidget *w = window(900, 600);
+    auto *intro = new IntroScreen([&done] { ++done; }, w);
+    intro->resize(w->size());
+    intro->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return intro->t() >= 0.2; }, 3000));
+    QTest::mouseClick(intro, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_GE(intro->t(), IntroScreen::openingAt - 1e-9);
+    EXPECT_LT(intro->t(), 0.9);
+    EXPECT_EQ(done, 0);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return done > 0; }, 3000));
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(IntroRun, TapDuringTheOpeningChangesNothing)
+{
+    int done = 0;
+    QWidget *w = window(900, 600);
+    auto *intro = new IntroScreen([&done] { ++done; }, w);
+    intro->resize(w->size());
+    intro->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return intro->t() >= 0.9; }, 5000));
+    const qreal before = intro->t();
+    intro->tap();
+    EXPECT_GE(intro->t(), before);
+    EXPECT_LT(intro->t() - before, 0.05);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return done > 0; }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(done, 1); // called once
+}
+
+TEST_F(IntroRun, ReducedMotionEndsAtOnce)
+{
+    reduceMotion(true);
+    int done = 0;
+    QWidget *w = window(900, 600);
+    auto *intro = new IntroScreen([&done] { ++done; }, w);
+    intro->show();
+    EXPECT_EQ(intro->t(), 1);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return done > 0; }, 200));
+
+    auto *logo = new ui::LiveLogo(0.15, w);
+    logo->show();
+    EXPECT_FALSE(logo->turning());
+    EXPECT_EQ(logo->painter().draw, 1);
+    EXPECT_EQ(logo->painter().bolt, 1);
+
+    auto *typed = new ui::Typewriter(QStringLiteral("أهلاً بك"), QFont(), Qt::black, w);
+    typed->show();
+    EXPECT_EQ(typed->shown(), typed->total());
+}
+
+TEST_F(IntroRun, TypewriterCountsGraphemes)
+{
+    QWidget *w = window(400, 200);
+    // "ب" + shadda + fatha is one user-perceived character.
+    auto *typed = new ui::Typewriter(QStringLiteral("بَّا"), QFont(), Qt::black, w);
+    EXPECT_EQ(typed->total(), 2);
+    typed->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return typed->shown() == 2; }, 2000));
+}
+
+} // namespace

@@ -1,0 +1,139 @@
+#include "frame_fixture.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "main.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+
+namespace {
+
+TEST(Theme, CornerRadiiFollowTheLook)
+{
+    struct Case
+    {
+        bool formal;
+        qreal x, rr;
+        qreal rad;
+    } cases[] = {
+        {true, 20, 3, 3}, {true, 2, 2, 3}, {true, 3, 3, 3}, {false, 20, 20, 28}, {false, 2, 2, 28},
+    };
+    for (const Case &c : cases) {
+        theme::buildTheme(theme::Brightness::Light, {}, c.formal);
+        EXPECT_EQ(theme::rr(c.x), c.rr) << "formal " << c.formal << " x " << c.x;
+        EXPECT_EQ(theme::rad(), c.rad);
+        // The dark theme stores the same flag.
+        theme::buildTheme(theme::Brightness::Dark, {}, c.formal);
+        EXPECT_EQ(theme::rr(c.x), c.rr);
+    }
+    theme::buildTheme(theme::Brightness::Light, {}, false);
+}
+
+TEST(Theme, FormalPaletteReplacesFourColours)
+{
+    const theme::Theme dark = theme::buildTheme(theme::Brightness::Dark, {}, true);
+    EXPECT_EQ(dark.pal.card.rgba(), 0xFF18232Fu);
+    EXPECT_EQ(dark.pal.surface.rgba(), 0xFF1E2C3Cu);
+    EXPECT_EQ(dark.pal.background.rgba(), 0xFF0E151Du);
+    EXPECT_EQ(dark.pal.cardBorder.rgba(), 0xFF34465Au);
+    const theme::Theme light = theme::buildTheme(theme::Brightness::Light, {}, false);
+    EXPECT_EQ(light.pal.card.rgba(), 0xF2FFFFFFu);
+    EXPECT_EQ(light.pal.ink.rgba(), 0xFF1B2B3Du);
+    EXPECT_EQ(light.radius, 12);
+    const theme::Theme formalLight = theme::buildTheme(theme::Brightness::Light, {}, true);
+    EXPECT_EQ(formalLight.pal.background.rgba(), 0xFFEDF1F5u);
+    EXPECT_EQ(formalLight.pal.accent, light.pal.accent);
+    EXPECT_EQ(formalLight.radius, 3);
+    EXPECT_EQ(formalLight.cardRadius, 2);
+    theme::buildTheme(theme::Brightness::Light, {}, false);
+}
+
+TEST(Theme, LerpInterpolatesEachColour)
+{
+    const Palette a = Palette::light(), b = Palette::dark();
+    EXPECT_EQ(a.lerp(b, 0), a);
+    EXPECT_EQ(a.lerp(b, 1), b);
+    const Palette mid = a.lerp(b, 0.5);
+    EXPECT_EQ(mid.ink.red(), (a.ink.red() + b.ink.red() + 1) / 2);
+}
+
+TEST(Theme, StyleSheetCarriesThePaletteAndShapes)
+{
+    const theme::Theme formal = theme::buildTheme(theme::Brightness::Light, {}, true);
+    EXPECT_TRUE(formal.styleSheet.contains(QStringLiteral("border-radius: 3px")));
+    EXPECT_TRUE(formal.styleSheet.contains(QStringLiteral("border-bottom: 3px solid #336699")));
+    const theme::Theme round = theme::buildTheme(theme::Brightness::Light, {}, false);
+    EXPECT_TRUE(round.styleSheet.contains(QStringLiteral("border-radius: 12px")));
+    EXPECT_EQ(round.qpalette.color(QPalette::Highlight).rgba(), 0xFF336699u);
+}
+
+class ThemeSettings : public FrameTest
+{
+};
+
+TEST_F(ThemeSettings, SettingsChooseTheLook)
+{
+    struct Case
+    {
+        QString theme, look, font;
+        bool dark, formal;
+        QString family;
+    } cases[] = {
+        {"dark", "formal", "cairo", true, true, "Cairo"},
+        {"light", "", "system", false, false, ""},
+        {"light", "formal", "", false, true, "Tajawal"},
+    };
+    for (const Case &c : cases) {
+        Repo::instance().saveSettings({{"theme", c.theme}, {"look", c.look}, {"font", c.font}});
+        const theme::Theme t = VarnodApp::themeFromSettings();
+        EXPECT_EQ(t.dark(), c.dark) << c.theme.toStdString();
+        EXPECT_EQ(t.formal, c.formal);
+        EXPECT_EQ(t.fontFamily, c.family);
+        EXPECT_EQ(theme::formalLook(), c.formal);
+    }
+}
+
+TEST_F(ThemeSettings, ElectronicColourFollowsTheThemeInEffect)
+{
+    applyLook(true, false);
+    EXPECT_EQ(PaletteOf::electronic().rgba(), 0xFF8DB4E6u);
+    EXPECT_EQ(PaletteOf::overrun(), PaletteOf::pal().danger);
+    applyLook(false, false);
+    EXPECT_EQ(PaletteOf::electronic().rgba(), 0xFF3B6CA6u);
+}
+
+TEST_F(ThemeSettings, BundledFontsLoadUnderTheirFamilies)
+{
+    bool any = false;
+    for (const QString &dir : theme::fontFolders())
+        any = any || QDir(dir).exists(QStringLiteral("Tajawal-Regular.ttf"));
+    if (!any)
+        GTEST_SKIP() << "fonts not installed (scripts/setup.d/10-fonts.sh)";
+    const QStringList families = QFontDatabase::families();
+    for (const char *f : {"Tajawal", "Cairo", "Material Icons", "Material Icons Outlined", "Material Icons Round"})
+        EXPECT_TRUE(families.contains(QString::fromLatin1(f))) << f;
+    EXPECT_TRUE(icons::fontsLoaded());
+    // The icon font has the glyph itself: no fallback box.
+    const QFontMetrics fm(icons::font(QStringLiteral("home"), 24));
+    EXPECT_TRUE(fm.inFont(QChar(0xe88a)));
+    const QFontMetrics fo(icons::font(QStringLiteral("settings_outlined"), 24));
+    EXPECT_EQ(icons::font(QStringLiteral("settings_outlined"), 24).family(), QStringLiteral("Material Icons Outlined"));
+    EXPECT_TRUE(fo.inFont(QChar(char16_t(icons::codepoint(QStringLiteral("settings"))))));
+}
+
+TEST(Icons, NamesMapToCodepoints)
+{
+    EXPECT_EQ(icons::codepoint(QStringLiteral("home")), 0xe88au);
+    EXPECT_EQ(icons::codepoint(QStringLiteral("chevron_left")), 0xe5cbu);
+    EXPECT_EQ(icons::codepoint(QStringLiteral("payments_outlined")), icons::codepoint(QStringLiteral("payments")));
+    EXPECT_EQ(icons::codepoint(QStringLiteral("home_rounded")), 0xe88au);
+    EXPECT_EQ(icons::codepoint(QStringLiteral("no_such_icon")), 0u);
+    EXPECT_TRUE(icons::glyph(QStringLiteral("no_such_icon")).isEmpty());
+    // The first and last names of the table are found too.
+    EXPECT_NE(icons::codepoint(QString::fromLatin1(icons::detail::table[0].name)), 0u);
+    EXPECT_NE(icons::codepoint(QString::fromLatin1(icons::detail::table[icons::detail::tableSize - 1].name)), 0u);
+}
+
+} // namespace

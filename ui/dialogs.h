@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ui {
+
+// An asynchronous action of a screen. Synchronous work is wrapped with
+// ui::action([] { ... }).
+using Action = std::function<QCoro::Task<>()>;
+Action action(std::function<void()> fn);
+
+// The Arabic text of a failure: a RepoError's message, else a fixed text
+// (the technical one goes to stderr).
+QString failureText(std::exception_ptr failure);
+// The text shown for failures that are not the program's own messages.
+extern const char *const unexpectedFailureText;
+
+// A flat button showing one icon glyph (not mirrored in right to left).
+QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent);
+
+// A transient message at the foot of the window; replaces the one shown.
+void showSnack(QWidget *context, const QString &text, bool error = false);
+
+// Runs `act`; true when it completed. A failure is shown in a red snack bar
+// (when `context` is still on screen) and never passed on.
+QCoro::Task<bool> attempt(QWidget *context, Action act);
+
+// A yes/no question; true only for the confirm button.
+QCoro::Task<bool> confirmDialog(QWidget *context, const QString &confirmLabel, const QString &message,
+                                const QString &title, bool danger = false);
+
+// A form as a dialog (window 600 wide or more) or a bottom sheet (narrower).
+// `builder` makes the form's content; calling the redraw function it gets
+// makes the content anew. The save runs `save`: success closes the form with
+// true; a failure keeps it open with the failure's text under the content.
+// Closed while a save runs, the form reports that save's outcome.
+using FormBuilder = std::function<QWidget *(QWidget *form, std::function<void()> redraw)>;
+QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save, const QString &title,
+                             const QString &saveLabel = QStringLiteral("حفظ"));
+
+// The day picker: from 1 January 2020 to the last day of the month after
+// the current one. Nothing when cancelled.
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial = std::nullopt);
+struct DayRange
+{
+    QDate first, last;
+};
+DayRange pickDayRange(const QDate &today);
+
+// The window width from which forms open as dialogs.
+constexpr int dialogMinWidth = 600;
+bool formOpensAsDialog(int windowWidth);
+
+namespace detail {
+// What a running save of a form settles to, kept apart from the form's
+// widgets so it outlives a form closed meanwhile.
+class SaveState : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool running = false;
+    bool ok = false;
+
+Q_SIGNALS:
+    void settled(bool ok);
+};
+} // namespace detail
+
+// ---- overlay pieces (tests and other overlays use them) ---------------------------
+
+// A modal in-window overlay: a scrim over the whole window and a panel. It
+// finishes once, with a value; closing it any other way gives false.
+class OverlayDialog : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Kind { Dialog, Sheet };
+    OverlayDialog(QWidget *window, Kind kind, const QString &title);
+    ~OverlayDialog() override;
+    Kind kind() const { return m_kind; }
+    QWidget *panel() const { return m_panel; }
+    QVBoxLayout *body() const { return m_body; }
+    void finish(bool value);
+    bool isFinished() const { return m_finished; }
+    // Shows the overlay above everything and gives it the focus.
+    void present();
+
+Q_SIGNALS:
+    void finished(bool value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void place();
+    QWidget *m_window;
+    Kind m_kind;
+    QWidget *m_panel;
+    QVBoxLayout *m_body;
+    bool m_finished = false;
+    qreal m_dragStart = -1;
+};
+
+// The month calendar of pickDay.
+class DayCalendar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DayCalendar(const DayRange &range, const QDate &initial, QWidget *parent = nullptr);
+    QDate selected() const { return m_selected; }
+    QDate shownMonth() const { return m_month; }
+    bool selectable(const QDate &d) const;
+    void showMonth(const QDate &firstOfMonth);
+    void select(const QDate &d);
+
+Q_SIGNALS:
+    void picked(const QDate &d);
+
+private:
+    void rebuild();
+    DayRange m_range;
+    QDate m_selected;
+    QDate m_month;
+    QLabel *m_title;
+    QPushButton *m_prev;
+    QPushButton *m_next;
+    QWidget *m_grid;
+};
+
+// A whole-dinar amount field: Latin digits, thousands separators, at most
+// 13 digits, the suffix "د.ع".
+class AmountField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AmountField(const QString &label, bool autofocus = false, std::function<void(const QString &)> onChanged = {},
+                QWidget *parent = nullptr);
+    QLineEdit *edit() const { return m_edit; }
+    QString text() const { return m_edit->text(); }
+    void setText(const QString &text);
+    // format::parseAmount of the text (0 when empty).
+    qint64 amount() const;
+
+Q_SIGNALS:
+    void changed(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onEdited();
+    QLineEdit *m_edit;
+    bool m_autofocus;
+    std::function<void(const QString &)> m_onChanged;
+};
+
+// A read-only day field that opens pickDay.
+class DateField : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DateField(const QString &label, const QString &dayKey, std::function<void(const QString &)> onChanged,
+              QWidget *parent = nullptr);
+    void setValue(const QString &dayKey);
+    QString value() const { return m_value; }
+    QString shownText() const;
+    // Opens the picker (what a tap does).
+    QCoro::Task<> pick();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QString m_label;
+    QString m_value;
+    std::function<void(const QString &)> m_onChanged;
+};
+
+} // namespace ui

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QFont>
+#include <QPointF>
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace ui {
+
+// (t - a) / (b - a), limited to 0..1.
+inline qreal span(qreal t, qreal a, qreal b)
+{
+    return qBound<qreal>(0, (t - a) / (b - a), 1);
+}
+
+// The intro that plays once per start over the first screen: the logo draws
+// itself, the bolt strikes, the title rises, then a circular hole opens from
+// the side bar's logo (or the centre of a narrow window) until the home lies
+// free. A tap before the opening phase skips ahead to it.
+class IntroScreen : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int durationMs = 3300;
+    static constexpr qreal openingAt = 0.79;
+
+    explicit IntroScreen(std::function<void()> onDone, QWidget *parent = nullptr);
+
+    struct Values
+    {
+        qreal draw, bolt, glow, title, opening, fade;
+    };
+    static Values valuesAt(qreal t);
+    // The hole's centre and the radius that uncovers the whole window.
+    static QPointF holeCentre(const QSizeF &window);
+    static qreal holeRadius(const QSizeF &window);
+    static qreal logoSide(const QSizeF &window);
+
+    qreal t() const;
+    // Jumps to `t` (0..1) without running; for screenshots.
+    void setT(qreal t);
+    bool finished() const { return m_done; }
+    // A tap anywhere (also what a mouse press does).
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void finish();
+
+    std::function<void()> m_onDone;
+    QVariantAnimation *m_anim;
+    qreal m_t = 0;
+    bool m_done = false;
+    bool m_started = false;
+};
+
+// A text that types itself in, one grapheme cluster every 35 ms.
+class Typewriter : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Typewriter(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+    int shown() const { return m_shown; }
+    int total() const { return int(m_bounds.size()) - 1; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    QList<int> m_bounds; // grapheme boundaries, 0 .. size
+    int m_shown = 0;
+    QVariantAnimation *m_anim;
+    bool m_started = false;
+};
+
+} // namespace ui

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QTransform>
+#include <QWidget>
+
+class QVariantAnimation;
+class QTimer;
+
+namespace ui {
+
+// The app-wide reduced-motion flag (platform query, test override).
+bool reducedMotion();
+// Cubic Bézier easing with the given control points (for the spring curve).
+qreal cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2, qreal t);
+
+// The slowly shifting backdrop behind every screen. Three layers: the
+// drifting gradient (the only thing that moves, repainted only when its
+// colours change visibly), the blurred blobs (cached, remade on theme or size
+// changes only), and the child in front.
+class AppBackdrop : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AppBackdrop(QWidget *parent = nullptr);
+    // The screen in front; takes ownership and fills the backdrop with it.
+    void setChild(QWidget *child);
+    QWidget *child() const { return m_child; }
+
+    // The drift value now (0..1 and back), and whether it is running.
+    qreal drift() const { return m_drift; }
+    bool drifting() const;
+    // Number of blob layers remade so far (tests and benchmarks).
+    int blobRenders() const { return m_blobRenders; }
+    // The blobs of the current theme: alignment, diameter, colour.
+    struct Blob
+    {
+        qreal ax, ay, diameter;
+        QColor color;
+    };
+    static QList<Blob> blobsFor(bool dark);
+    // Re-reads the theme and the motion flag (also done on theme changes).
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void tick();
+    void gradientColors(QColor *top, QColor *bottom) const;
+    void ensureBlobs();
+
+    QPointer<QWidget> m_child;
+    QTimer *m_timer = nullptr;
+    qint64 m_startMs = 0;
+    qreal m_phase = 0; // position in the 40 s cycle, kept when stopped
+    qreal m_drift = 0;
+    QRgb m_lastTop = 0;
+    QRgb m_lastBottom = 0;
+    QImage m_blobs;
+    QString m_blobKey;
+    QPixmap m_frame; // gradient and blobs composed
+    QString m_frameKey;
+    int m_blobRenders = 0;
+};
+
+// Lifts a custom-painted widget a little while the mouse is over it. The
+// widget paints itself through ui::cardTransform(), which folds in the lift
+// and the press of its HoverLift and Pressable.
+class HoverLift : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit HoverLift(QWidget *target);
+    bool hovered() const { return m_hovered; }
+    qreal value() const { return m_value; } // 0 rest .. 1 lifted
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setHovered(bool h);
+    QWidget *m_target;
+    QVariantAnimation *m_anim;
+    bool m_hovered = false;
+    qreal m_value = 0;
+};
+
+// Presses a widget in while a pointer is down on it; events still reach it.
+class Pressable : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Pressable(QWidget *target);
+    bool pressed() const { return m_pressed; }
+    qreal scale() const { return m_scale; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setPressed(bool p);
+    QWidget *m_target;
+    QVariantAnimation *m_anim;
+    bool m_pressed = false;
+    qreal m_scale = 1;
+};
+
+// The painting transform of a card with a HoverLift and/or a Pressable:
+// scale about the centre and the lift upwards.
+QTransform cardTransform(const QWidget *w);
+
+// A picture of `w` and its children on a transparent ground (grab() would
+// fill the ground with the window colour, hiding the backdrop).
+QPixmap snapshot(QWidget *w);
+
+// Gaussian-like blur (three box passes) of an ARGB32 premultiplied image.
+void blurImage(QImage &img, qreal sigma);
+
+} // namespace ui
+
+namespace ui {
+// A soft shadow of a rounded rectangle (cached by size, radius and blur).
+void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal blur,
+                const QPointF &offset = {}, qreal spread = 0);
+} // namespace ui

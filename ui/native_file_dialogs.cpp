@@ -1,0 +1,40 @@
+// The QFileDialog implementation of the platform's file dialogs. It sits
+// with the screens because the platform layer never includes widgets.
+#include "core/platform/file_dialogs.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace {
+
+class NativeFileDialogs final : public platform::FileDialogs
+{
+public:
+    QCoro::Task<QString> pickFolder(QString confirmLabel, QString startFolder) override
+    {
+        // Window-modal and awaited, never exec(): the event loop keeps running.
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        if (!confirmLabel.isEmpty())
+            dialog->setLabelText(QFileDialog::Accept, confirmLabel);
+        if (!startFolder.isEmpty())
+            dialog->setDirectory(startFolder);
+        QString chosen;
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });
+        dialog->open();
+        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_return chosen;
+    }
+};
+
+const bool registered = [] {
+    platform::setDefaultFileDialogs([] { return std::make_unique<NativeFileDialogs>(); });
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+class Repo;
+class QBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace ui {
+
+namespace settings_parts {
+class Segments;
+class TileRow;
+class Toggle;
+class Card;
+} // namespace settings_parts
+
+// The look and font selectors of the branch settings page. Follows every
+// store notification.
+class LookChoice : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit LookChoice(QWidget *parent = nullptr);
+    settings_parts::Segments *look() const { return m_look; }
+    settings_parts::Segments *font() const { return m_font; }
+    QString fontNote() const;
+
+private:
+    void follow();
+    settings_parts::Segments *m_look;
+    settings_parts::Segments *m_font;
+    QLabel *m_fontNote;
+};
+
+// The last destination of the branch office: the account, its auditor and
+// booking-unit accounts, where the data lives, archiving, the looks, the
+// keep-place switch and the information pages.
+class SettingsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPage(QWidget *parent = nullptr);
+
+    // Width from which the two groups stand side by side.
+    static constexpr int sideBySideWidth = 1100;
+    static constexpr int stackedMaxWidth = 640;
+    bool sideBySide() const { return m_sideBySide; }
+    QWidget *groupOne() const { return m_groupOne; }
+    QWidget *groupTwo() const { return m_groupTwo; }
+    settings_parts::Segments *themeChoice() const { return m_theme; }
+    settings_parts::Toggle *keepPlace() const { return m_keepPlace; }
+    LookChoice *lookChoice() const { return m_lookChoice; }
+    // The tile rows by object name: "auditor", "booking", "dataFolder",
+    // "archive", "keepPlace", "privacy", "about".
+    settings_parts::TileRow *row(const QString &name) const;
+    QString letterhead() const;
+    QString figureValue(const QString &name) const; // "branch", "governorate", "user"
+
+    // The branch sign-out of the account card.
+    QCoro::Task<> signOut();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *buildGroupOne();
+    QWidget *buildGroupTwo();
+    void arrange(bool sideBySide);
+    void follow();
+    void readAccount();
+    void fitBottom();
+    void openPushed(QWidget *page);
+
+    Repo &m_repo;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
+    QWidget *m_groupOne = nullptr;
+    QWidget *m_groupTwo = nullptr;
+    QWidget *m_bottom = nullptr;
+    QPointer<QWidget> m_holder;
+    bool m_sideBySide = false;
+    bool m_arranged = false;
+    bool m_followsShell = false;
+    settings_parts::Segments *m_theme = nullptr;
+    settings_parts::Toggle *m_keepPlace = nullptr;
+    LookChoice *m_lookChoice = nullptr;
+    QLabel *m_letterhead = nullptr;
+    QWidget *m_figures = nullptr;
+    QMap<QString, QString> m_values;
+};
+
+// The settings destination of the meter reader, the auditor and the booker.
+// Its content follows the signed-in role; it follows every notification of
+// the store and of the backend client.
+class AccountSettings : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit AccountSettings(QWidget *parent = nullptr);
+
+    settings_parts::TileRow *row(const QString &name) const; // "account", "send", "archive", "pin", "signOut"
+    settings_parts::Segments *themeChoice() const { return m_theme; }
+    QWidget *unpinButton() const;
+    // Whether the card holding row `name` is shown.
+    bool shows(const QString &name) const;
+
+    QCoro::Task<> signOut();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void follow();
+    QWidget *m_bottom = nullptr;
+    settings_parts::Segments *m_theme = nullptr;
+    settings_parts::Card *m_archiveCard = nullptr;
+    settings_parts::Card *m_pinCard = nullptr;
+    QWidget *m_unpin = nullptr;
+};
+
+namespace settings_page {
+// Moves the data folder to a drive the user picks; completes when the move
+// is done, refused or cancelled.
+QCoro::Task<> moveData(QWidget *context);
+// The archive of the branch's data is not part of this build yet: says so.
+void showArchivePending(QWidget *context);
+} // namespace settings_page
+
+} // namespace ui

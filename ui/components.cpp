@@ -677,6 +677,11 @@ void NavList::updateBottom()
 void NavList::showEvent(QShowEvent *)
 {
     updateBottom();
+    // The phone bar's room changes with the shell's layout.
+    if (Shell *shell = ShellScope::of(this); shell && !property("followsShell").toBool()) {
+        setProperty("followsShell", true);
+        connect(shell, &Shell::layoutChanged, this, &NavList::updateBottom);
+    }
 }
 
 // ---- WideAddButton ----------------------------------------------------------------------------------------

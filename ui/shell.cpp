@@ -89,57 +89,92 @@ public:
 
 } // namespace
 
-// A snapshot of the page area that fades and rises in after a tab change.
+// Snapshots that fade while the real widgets wait underneath: the page area
+// after a tab change, or the outgoing and incoming pages of a push.
 class PageFader : public QWidget
 {
 public:
-    explicit PageFader(QWidget *parent)
+    // `frame` gives, for the run's value t (0..1), each picture's opacity and
+    // its downward offset as a share of the height.
+    struct Frame
+    {
+        qreal fromOpacity, toOpacity, toOffset;
+    };
+    PageFader(QWidget *parent, int durationMs, std::function<Frame(qreal)> frame)
         : QWidget(parent)
         , m_anim(new QVariantAnimation(this))
+        , m_frame(std::move(frame))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         m_anim->setStartValue(0.0);
         m_anim->setEndValue(1.0);
-        m_anim->setDuration(420);
+        m_anim->setDuration(durationMs);
         connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_ease = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(v.toReal());
+            m_t = v.toReal();
             update();
         });
-        hide();
-    }
-    void run(const QPixmap &pm, std::function<void()> done)
-    {
-        m_pm = pm;
-        m_done = std::move(done);
-        m_ease = 0;
-        disconnect(m_anim, &QVariantAnimation::finished, this, nullptr);
         connect(m_anim, &QVariantAnimation::finished, this, [this] {
             hide();
-            m_pm = QPixmap();
+            m_from = m_to = QPixmap();
             if (m_done)
                 m_done();
         });
+        hide();
+    }
+    void run(const QPixmap &from, const QPixmap &to, std::function<void()> done)
+    {
+        m_from = from;
+        m_to = to;
+        m_done = std::move(done);
+        m_t = 0;
         m_anim->stop();
         show();
         raise();
         m_anim->start();
     }
-    bool running() const { return m_anim->state() == QAbstractAnimation::Running; }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        const Frame f = m_frame(m_t);
         QPainter p(this);
-        p.setOpacity(m_ease);
-        p.drawPixmap(QPointF(0, (1 - m_ease) * 0.012 * height()), m_pm);
+        if (!m_from.isNull() && f.fromOpacity > 0) {
+            p.setOpacity(f.fromOpacity);
+            p.drawPixmap(0, 0, m_from);
+        }
+        if (!m_to.isNull() && f.toOpacity > 0) {
+            p.setOpacity(f.toOpacity);
+            p.drawPixmap(QPointF(0, f.toOffset * height()), m_to);
+        }
     }
 
 private:
     QVariantAnimation *m_anim;
-    QPixmap m_pm;
-    qreal m_ease = 1;
+    std::function<Frame(qreal)> m_frame;
+    QPixmap m_from, m_to;
+    qreal m_t = 0;
     std::function<void()> m_done;
 };
+
+namespace {
+
+// After a tab change the page area fades in and rises by 1.2 % of its height.
+PageFader::Frame tabFrame(qreal t)
+{
+    const qreal e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+    return {0, e, (1 - e) * 0.012};
+}
+
+// A pushed page: the old one fades out over the first 35 %, the new one fades
+// in over the rest while it rises from 2 % of its height below.
+PageFader::Frame pushFrame(qreal t)
+{
+    const qreal out = QEasingCurve(QEasingCurve::InQuad).valueForProgress(qBound<qreal>(0, t / 0.35, 1));
+    const qreal in = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(qBound<qreal>(0, (t - 0.35) / 0.65, 1));
+    return {1 - out, in, (1 - in) * 0.02};
+}
+
+} // namespace
 
 // ---- ShellItems / ShellScope ------------------------------------------------------
 
@@ -231,10 +266,31 @@ QWidget *PageStack::wrap(QWidget *page)
 QCoro::Task<> PageStack::push(QWidget *page)
 {
     QWidget *box = wrap(page);
+    QPixmap from;
+    const bool animate = !reducedMotion() && isVisible() && !size().isEmpty();
+    if (animate)
+        from = snapshot(m_layout->currentWidget());
     m_pages.append(page);
     m_layout->addWidget(box);
     m_layout->setCurrentWidget(box);
     Q_EMIT depthChanged();
+    if (animate) {
+        box->resize(size());
+        const QPixmap to = snapshot(box);
+        if (!m_blank) {
+            m_blank = new QWidget(this);
+            m_layout->addWidget(m_blank);
+        }
+        m_layout->setCurrentWidget(m_blank);
+        auto *fader = new PageFader(this, 300, pushFrame);
+        fader->setGeometry(rect());
+        QPointer<QWidget> target(box);
+        fader->run(from, to, [this, target, fader] {
+            if (target && m_pages.size() > 1 && m_pages.last()->parentWidget() == target)
+                m_layout->setCurrentWidget(target);
+            fader->deleteLater();
+        });
+    }
     // The task completes when the page is popped, or the stack goes.
     QPointer<PageStack> self(this);
     while (self) {
@@ -258,7 +314,7 @@ bool PageStack::pop()
     m_layout->removeWidget(box);
     box->hide();
     box->deleteLater();
-    m_layout->setCurrentIndex(m_layout->count() - 1);
+    m_layout->setCurrentWidget(m_pages.last()->parentWidget() != this ? m_pages.last()->parentWidget() : m_pages.last());
     Q_EMIT depthChanged();
     Q_EMIT popped(box);
     return true;
@@ -274,7 +330,7 @@ void PageStack::popToFirst()
         box->deleteLater();
         Q_EMIT popped(box);
     }
-    m_layout->setCurrentIndex(0);
+    m_layout->setCurrentWidget(m_pages.first());
     Q_EMIT depthChanged();
 }
 
@@ -302,7 +358,7 @@ Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
     , m_pageArea(new QWidget(this))
     , m_pageLayout(new QStackedLayout(m_pageArea))
     , m_placeholder(new QWidget(m_pageArea))
-    , m_fader(new PageFader(this))
+    , m_fader(new PageFader(this, 420, tabFrame))
     , m_barAnim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Shell"));
@@ -566,7 +622,7 @@ void Shell::runSwap()
     const QPixmap pm = snapshot(m_pageArea);
     m_pageArea->hide();
     m_fader->setGeometry(m_pageArea->geometry());
-    m_fader->run(pm, [this] { m_pageArea->show(); });
+    m_fader->run(QPixmap(), pm, [this] { m_pageArea->show(); });
 }
 
 void Shell::refreshFromSettings()

@@ -73,6 +73,7 @@ private:
     QWidget *wrap(QWidget *page);
     QStackedLayout *m_layout;
     QList<QWidget *> m_pages; // bare pages, first to top
+    QWidget *m_blank = nullptr; // shown under a push's fade
 };
 
 // The navigation shell every role's home is: a side bar on wide windows, a

@@ -25,6 +25,13 @@ for f in "${wanted[@]}"; do [ -s "$dest/$f" ] || have_all=0; done
 [ "$have_all" = 1 ] && exit 0
 
 if ! command -v npm >/dev/null 2>&1; then
+  # Debian ships npm apart from nodejs; only a machine without any npm gets it.
+  echo "fonts: installing npm"
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  { $SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends npm; } \
+    || true
+fi
+if ! command -v npm >/dev/null 2>&1; then
   echo "fonts: npm is missing; the program falls back to the system fonts" >&2
   exit 0
 fi

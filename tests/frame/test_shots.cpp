@@ -183,6 +183,16 @@ TEST_F(Shots, EntranceMidway)
     QCoreApplication::processEvents();
     // No extra wait: the cards are still coming in.
     m_window->grab().save(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("entrance-midway.png")));
+    QTest::qWait(700);
+    [](QWidget *w) -> QCoro::Task<> {
+        auto *page = new ui::EmptyState(QStringLiteral("fact_check_outlined"), QStringLiteral("لا توجد كشوفات بعد"));
+        page->setWindowTitle(QStringLiteral("كشف الجباية الشهري"));
+        co_await ui::ShellScope::push(w, page);
+    }(m_window->findChild<ui::Shell *>());
+    QTest::qWait(170);
+    m_window->grab().save(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("push-midway.png")));
+    QTest::qWait(300);
+    m_window->grab().save(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("push-done.png")));
     m_window.reset();
 }
 

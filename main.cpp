@@ -1,5 +1,8 @@
 #include "main.h"
 
+#include "data/updates.h"
+#include "ui/update_gate.h"
+
 #include "core/icons.h"
 #include "data/cloud.h"
 #include "data/repo.h"
@@ -87,10 +90,13 @@ VarnodApp::VarnodApp(QWidget *parent)
     m_routes->setObjectName(QStringLiteral("Routes"));
     m_stack = new QStackedLayout(m_routes);
     m_stack->setStackingMode(QStackedLayout::StackAll);
-    m_backdrop->setChild(m_routes);
+    // Dialogs, sheets and snack bars open over the routes, so the update gate,
+    // which covers the routes, covers them too.
+    m_routes->setProperty("overlayHost", true);
+    m_gate = new ui::UpdateGate(m_routes, [] { return updates::latestBuild(); });
+    m_backdrop->setChild(m_gate);
     m_frame = new ui::TabletFrame(m_backdrop, this);
     outer->addWidget(m_frame);
-    // The place of the forced-update gate: between the backdrop and the routes.
     connect(&Repo::instance(), &Repo::changed, this, &VarnodApp::rebuild);
     m_intro = new ui::IntroScreen([this] { introDone(); }, m_routes);
     rebuild();

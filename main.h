@@ -11,6 +11,7 @@ class QStackedLayout;
 namespace ui {
 class AppBackdrop;
 class TabletFrame;
+class UpdateGate;
 } // namespace ui
 
 // The root screen: picks the home from the stored account role, builds the
@@ -49,6 +50,7 @@ private:
     ui::TabletFrame *m_frame = nullptr;
     ui::AppBackdrop *m_backdrop = nullptr;
     QWidget *m_routes = nullptr;
+    ui::UpdateGate *m_gate = nullptr;
     QStackedLayout *m_stack = nullptr;
     QPointer<QWidget> m_home;
     QPointer<ui::IntroScreen> m_intro;

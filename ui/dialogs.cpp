@@ -63,8 +63,13 @@ QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent)
 
 namespace {
 
+// Overlays open over the nearest widget marked as the overlay host (the root's
+// routes, which the update gate covers), else over the whole window.
 QWidget *hostOf(QWidget *context)
 {
+    for (QWidget *w = context; w; w = w->parentWidget())
+        if (w->property("overlayHost").toBool())
+            return w;
     return context ? context->window() : nullptr;
 }
 

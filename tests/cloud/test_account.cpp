@@ -94,8 +94,9 @@ TEST_F(AccountTest, SignInFailuresGiveTheirTexts)
         EXPECT_TRUE(setting("account_role").isEmpty()) << c.name;
         EXPECT_FALSE(cloud.hasSession()) << c.name << ": no session may stay behind";
         EXPECT_FALSE(secure->entries.contains(kSessionKey)) << c.name;
-        if (QByteArray(c.name) == "empty name" || QByteArray(c.name) == "spaces code")
+        if (QByteArray(c.name) == "empty name" || QByteArray(c.name) == "spaces code") {
             EXPECT_EQ(backend->http.requests.size(), before) << c.name << ": refused before any request";
+        }
     }
 }
 

@@ -242,8 +242,7 @@ QCoro::Task<> Cloud::setSlotRules(reservation_book::SlotSettings rules)
     try {
         if (!m_client)
             throw RepoError(kNoServer);
-        const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
-        const QJsonObject args{{QStringLiteral("p_rules"), object}};
+        const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}};
         co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
     } catch (const BackendError &e) {
         if (e.refused() && !e.message().isEmpty())

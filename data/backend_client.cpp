@@ -207,6 +207,15 @@ BackendClient::BackendClient(BackendConfig config, QObject *parent)
 
 BackendClient::~BackendClient() = default;
 
+QString BackendClient::filter(const char *op, QString value)
+{
+    value.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    value.replace(QLatin1Char('+'), QStringLiteral("%2B"));
+    value.replace(QLatin1Char('&'), QStringLiteral("%26"));
+    value.replace(QLatin1Char('#'), QStringLiteral("%23"));
+    return QLatin1String(op) + QLatin1Char('.') + value;
+}
+
 QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray method, QString path, QUrlQuery query, QByteArray body,
                                                       QList<QPair<QByteArray, QByteArray>> headers, bool authed,
                                                       Timeouts limits)

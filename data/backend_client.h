@@ -92,6 +92,10 @@ public:
 
     const BackendConfig &config() const { return m_config; }
 
+    // "op.value" for a query filter, with the value's '%' and '+' encoded
+    // so that they reach the server as themselves ("+00:00" of a stamp).
+    static QString filter(const char *op, QString value);
+
     // ---- session -------------------------------------------------------
     bool hasSession() const { return m_session.valid(); }
     const Session &session() const { return m_session; }

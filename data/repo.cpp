@@ -178,17 +178,9 @@ void Repo::loadSettings()
 
 void Repo::cleanEmptySheets()
 {
-    // Only a sheet that never reached the server may go: one that did may
-    // have been filled on another device meanwhile, and its deletion would
-    // travel there and cascade those rows away. A row that was never pushed
-    // nor pulled is unsynchronised and was never written after its creation.
-    const Rows empty = query(QStringLiteral(
-        "SELECT s.id FROM sheets s WHERE s.status = 'open' AND s.synced = 0 AND s.updated_at = s.created_at "
-        "AND NOT EXISTS (SELECT 1 FROM reader_rows r WHERE r.sheet_id = s.id) "
-        "AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.sheet_id = s.id) "
-        "AND NOT EXISTS (SELECT 1 FROM costs c WHERE c.sheet_id = s.id)"));
-    for (const Row &r : empty)
-        remove(QStringLiteral("sheets"), r.value(QStringLiteral("id")).toString());
+    // Only sheets that never reached the server go (see disposableSheets).
+    for (const QString &id : disposableSheets())
+        remove(QStringLiteral("sheets"), id);
 }
 
 // ---- statements -----------------------------------------------------------------

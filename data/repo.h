@@ -143,11 +143,83 @@ public:
 
     // ==== synchronisation bookkeeping ==========================================
     // (sync section)
+    // The seven counted branch tables with the label the status page shows.
+    static const QList<QPair<QString, QString>> &syncLabels();
+    // At most 500 waiting rows (synced = 0) of `table`, without `synced`.
+    Rows unsynced(const QString &table);
+    // Marks uploaded rows in step where id and updated_at still match what
+    // was read, so a row written again meanwhile keeps waiting. One batch.
+    void markSynced(const QString &table, const Rows &rows);
+    // Every waiting tombstone, all columns.
+    Rows unsyncedDeletions();
+    void markDeletionsSynced(const Rows &tombstones);
+    // Applies rows pulled from the backend under the conflict rule: a newer
+    // unsent local edit wins, otherwise the server's version. A row SQLite
+    // refuses is skipped. Returns whether any local row changed; notifies
+    // once when one did.
+    bool applyRemote(const QString &table, const Rows &rows);
+    // The insert step of applyRemote, with the merge of two devices' open
+    // sheets of one channel and day.
+    void insertPulled(const QString &table, const QVariantMap &values);
+    // Waiting rows per counted table in syncLabels() order, then tombstones.
+    QList<QPair<QString, qint64>> pendingSync();
+    qint64 pendingTotal();
+    // Empties the branch data and the pull watermarks; notifies.
+    void wipeData();
+    // Drops delivered bills taken before this year (and their delivered
+    // edits) unless `keep`; returns how many bills went; notifies then.
+    int closeBillYears(bool keep);
 
 
 
     // ==== daily sheets, reader rows, payments, people ==========================
     // (sheets section)
+    // The one sheet query: every column of the sheet (alias `s`) plus its
+    // transfer's date, its row count (held rows too) and its sums and total
+    // (held rows left out), newest day first. `condition` is the store's own
+    // SQL on alias `s`, never outside text.
+    QList<models::Sheet> sheetsWhere(const QString &condition, const QVariantList &args = {});
+    // Throws RepoError when no sheet has the id.
+    models::Sheet sheet(const QString &sheetId);
+    QList<models::Sheet> sheets(models::Channel channel);
+    // The day's untransferred sheet of the channel (open or ready), else its
+    // newest transferred one, else a new open sheet. Always notifies.
+    models::Sheet openSheet(models::Channel channel, const QString &day);
+    // Deletes the sheet when it is open, holds nothing and never reached the
+    // server; notifies only when it deleted.
+    void dropIfEmpty(const QString &sheetId);
+    // Makes the sheet ready (or open again) and releases its held rows, in
+    // one transaction.
+    void setSheetReady(const QString &sheetId, bool ready);
+    // False only for an existing sheet without a transfer; a null id gives true.
+    bool sheetTransferred(const QString &sheetId);
+    // Fails unless the sheet is open: the guard of every write into a sheet.
+    void requireOpen(const QString &sheetId);
+    // Ids of open sheets that hold nothing and never reached the server (a
+    // sheet that did may have been filled on another device, and deleting it
+    // would cascade those rows away there). Limited to `sheetId` when given.
+    QStringList disposableSheets(const QString &sheetId = {});
+
+    QList<models::ReaderRow> readerRows(const QString &sheetId);
+    // Adds (empty `rowId`) or updates a reader's row of the sheet.
+    QString saveReaderRow(const QString &sheetId, const QString &rowId, const models::Reader &reader,
+                          const models::LoadSums &amounts, qint64 receipts);
+    void deleteReaderRow(const models::ReaderRow &row);
+    void setRowHeld(const models::ReaderRow &row, bool held);
+
+    QList<models::Payment> payments(const QString &sheetId);
+    QString savePayment(const QString &sheetId, const QString &paymentId, const QString &accountNo,
+                        models::AccountType type, qint64 amount, const std::optional<models::Reader> &cashier,
+                        const QString &ownerName);
+    void deletePayment(const models::Payment &payment);
+
+    // People of a role, by seal number read as a number, then as text, then name.
+    QList<models::Reader> readers(bool activeOnly = false, models::PersonRole role = models::PersonRole::reader);
+    QList<models::Reader> cashiers(bool activeOnly = false);
+    QString saveReader(const QString &id, const QString &name, const QString &sealNo, models::PersonRole role,
+                       bool active);
+    void deleteReader(const QString &id);
+    void setReaderActive(const QString &id, bool active);
 
 
 
@@ -158,6 +230,77 @@ public:
 
     // ==== transfers, closures, summaries =======================================
     // (transfers section)
+    // Transfers (alias `t`) with their counts and totals, newest first.
+    // `conditions` are the store's own SQL, joined with AND.
+    QList<models::Transfer> transfersWhere(const QStringList &conditions, const QVariantList &args = {});
+    // Reader rows (alias `r`) of sheets (alias `s`) matching `condition`,
+    // summed per person: every listed meter reader first (an inactive one only
+    // when it has rows), then rows of people no longer listed.
+    QList<models::ReaderTotal> readerTotals(const QString &condition, const QVariantList &args = {});
+    // Payments (alias `x`) of sheets (alias `s`) matching `condition`, by
+    // sheet day then creation.
+    QList<models::Payment> paymentsWhere(const QString &condition, const QVariantList &args = {});
+
+    // Moves everything ready of the scope into one new transfer dated `day`,
+    // all or nothing; held rows go on in a new open sheet of their day.
+    // Returns the transfer's id; notifies.
+    QString transfer(models::TransferScope scope, const QString &day);
+    // Runs between reading what is ready and writing the transfer (tests
+    // change rows there the way a synchronisation might); empty: none.
+    static void setTransferHookForTests(std::function<void()> hook);
+    QList<models::Transfer> transfers(models::TransferScope scope, const QString &from = {}, const QString &to = {});
+    QList<models::Closure> closures(models::TransferScope scope);
+    QString saveClosure(const QString &id, models::ClosureKind kind, models::TransferScope scope, const QString &from,
+                        const QString &to);
+    void deleteClosure(const QString &id);
+
+    QList<models::Sheet> transferSheets(const QString &transferId);
+    QList<models::ReaderTotal> transferReaderTotals(const QString &transferId);
+    QList<models::Payment> transferPayments(const QString &transferId);
+    QList<models::Cost> transferCosts(const QString &transferId);
+
+    // What transfer() would move now, oldest day first.
+    QList<models::Sheet> readySheets(models::TransferScope scope);
+    QList<models::ReaderTotal> readyReaderTotals(models::TransferScope scope);
+    QList<models::Payment> readyPayments(models::TransferScope scope);
+    QList<models::Cost> readyCosts(models::TransferScope scope);
+    // Costs of the ready violation-cost sheets; only for overruns and eOverruns.
+    QList<models::Cost> readyOverrunCosts(models::TransferScope scope);
+
+    // Transferred figures; days are inclusive day keys of the transfer's date.
+    QList<models::ReaderTotal> rangeReaderTotals(const QString &from, const QString &to,
+                                                 models::TransferScope scope = models::TransferScope::cash,
+                                                 const QList<models::TransferScope> &scopes = {});
+    QList<models::Payment> rangePayments(const QString &from, const QString &to, models::TransferScope scope);
+    struct ReaderInTransfer
+    {
+        models::Transfer transfer;
+        models::LoadSums sums;
+        qint64 receipts = 0;
+    };
+    QList<ReaderInTransfer> readerByTransfer(const QString &readerId, const QString &from, const QString &to,
+                                             const QList<models::TransferScope> &scopes);
+    // Month key -> sums of transferred reader rows and payments, by the
+    // month of the transfer.
+    QMap<QString, models::LoadSums> monthLoads(const QList<models::TransferScope> &scopes, const QString &from,
+                                               const QString &to);
+    QMap<QString, models::LoadSums> yearLoads(const QList<models::TransferScope> &scopes, int year);
+    // Years with transfers of the scopes plus the current year, newest first.
+    QList<int> transferYears(const QList<models::TransferScope> &scopes);
+    // Transfer day -> amount transferred that day.
+    QMap<QString, qint64> dayTransferred(const QList<models::TransferScope> &scopes, const QString &from,
+                                         const QString &to);
+    models::OverrunsMonthSums overrunsMonth(const QString &month);
+    struct Untransferred
+    {
+        qint64 total = 0;
+        int sheets = 0;
+        std::optional<QString> earliest;
+    };
+    Untransferred untransferred(const QList<models::Channel> &channels);
+    // Seven (day key, total) pairs ending today, oldest first.
+    QList<QPair<QString, qint64>> recentCash(const QList<models::Channel> &channels);
+    models::HomeStats homeStats();
 
 
 
@@ -168,6 +311,14 @@ public:
 
     // ==== moving the data folder ================================================
     // (move section)
+    // Copies the open database into `folder`/بيانات الجباية, points the
+    // pointer file there, reopens the store on the copy and sets the old file
+    // aside. Returns the new data folder; notifies. On any failure after the
+    // store was closed the copy is removed and the old file reopened.
+    QString moveDataTo(const QString &folder);
+    // Replaces the file copy used by moveDataTo (tests inject failures);
+    // an empty function restores the plain copy.
+    static void setMoveCopierForTests(std::function<bool(const QString &from, const QString &to)> copier);
 
 
 

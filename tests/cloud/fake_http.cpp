@@ -152,7 +152,7 @@ void Backend::put(const QString &table, QJsonObject row)
     if (!row.contains(QStringLiteral("deleted")))
         row.insert(QStringLiteral("deleted"), false);
     QJsonArray &t = tables[table];
-    for (int i = 0; i < t.size(); ++i) {
+    for (int i = 0; row.contains(QStringLiteral("id")) && i < t.size(); ++i) {
         if (t[i].toObject().value(QStringLiteral("id")) == row.value(QStringLiteral("id"))) {
             QJsonObject merged = t[i].toObject();
             for (auto it = row.constBegin(); it != row.constEnd(); ++it)

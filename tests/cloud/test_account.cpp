@@ -238,7 +238,8 @@ TEST_F(AccountTest, ASignOutDuringARunWaitsForItBeforeTheWipe)
     cloud.sync();
     ASSERT_TRUE(cloud.syncing());
     bool wipedWhileSyncing = false;
-    QObject::connect(&Repo::instance(), &Repo::changed, &cloud, [&] {
+    QObject watch;
+    QObject::connect(&Repo::instance(), &Repo::changed, &watch, [&] {
         if (cloud.syncing() && Repo::instance().setting(QStringLiteral("account_role")).isEmpty())
             wipedWhileSyncing = true;
     });
@@ -340,7 +341,8 @@ TEST_F(AccountTest, TheDebounceRunsOnceAfterABurstAndNeverDuringARun)
     signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
     cloud.debounceMs = 300;
     int runs = 0;
-    QObject::connect(&cloud, &Cloud::changed, &cloud, [&] {
+    QObject watch;
+    QObject::connect(&cloud, &Cloud::changed, &watch, [&] {
         if (cloud.syncing())
             ++runs;
     });

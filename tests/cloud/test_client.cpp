@@ -151,3 +151,21 @@ TEST_F(ClientTest, AnUpdateTellsWhetherItReachedARow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClientTest, FilterValuesReachTheServerAsWritten)
+{
+    BackendClient client(config());
+    for (const QString &value : {QStringLiteral("2026-03-05T09:00:00.123456+00:00"), QStringLiteral("a&b=c#d"),
+                                 QStringLiteral("50%25 off"), QStringLiteral("بغداد الكرخ")}) {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("name"), BackendClient::filter("eq", value));
+        resultOf(client.select(QStringLiteral("readers"), q));
+        EXPECT_EQ(backend->http.requests.last().param(QStringLiteral("name")), QStringLiteral("eq.") + value)
+            << value.toStdString();
+        EXPECT_EQ(backend->http.requests.last().query.queryItems().size(), 1) << value.toStdString();
+    }
+}
+
+} // namespace

@@ -5,7 +5,9 @@
 #include "ui/login_page.h"
 #include "ui/sync_page.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,17 @@ using namespace cloudtest;
 using testing_support::waitUntil;
 
 namespace {
+
+// Types `text` one character at a time, as the keyboard would (Arabic too).
+void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
 
 class LoginTest : public CloudTest
 {
@@ -58,7 +71,7 @@ TEST_F(LoginTest, TheFieldsLetThroughOnlyWhatANameAndACodeMayHold)
         QLineEdit *f = QByteArray(c.field) == "user" ? user(*page) : code(*page);
         f->clear();
         f->setFocus();
-        QTest::keyClicks(f, c.typed);
+        typeInto(f, c.typed);
         EXPECT_EQ(f->text(), c.kept) << c.field << " " << c.typed.toStdString();
     }
 }

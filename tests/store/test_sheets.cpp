@@ -1,0 +1,470 @@
+#include "store_fixture.h"
+
+using namespace testing_support;
+using namespace models;
+
+namespace {
+
+class Sheets : public StoreTest
+{
+protected:
+    // A sheet of `status`, transferred ones with a transfer row of their own.
+    QString sheetOf(Channel c, const QString &day, SheetStatus status)
+    {
+        QVariantMap v{{QStringLiteral("channel"), code(c)}, {QStringLiteral("date"), day},
+                      {QStringLiteral("status"), name(status)}};
+        if (status == SheetStatus::transferred)
+            v.insert(QStringLiteral("transfer_id"),
+                     repo().upsert(QStringLiteral("transfers"), {},
+                                   {{QStringLiteral("date"), day}, {QStringLiteral("scope"), QStringLiteral("cash")}}));
+        const QString id = repo().upsert(QStringLiteral("sheets"), {}, v);
+        tick();
+        return id;
+    }
+    QString readerRowIn(const QString &sheet, const QString &who, qint64 home, bool held = false)
+    {
+        return repo().upsert(QStringLiteral("reader_rows"), {},
+                             {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("reader_name"), who},
+                              {QStringLiteral("home_amount"), home}, {QStringLiteral("held"), held ? 1 : 0}});
+    }
+    QString paymentIn(const QString &sheet, const QString &type, qint64 amount)
+    {
+        return repo().upsert(QStringLiteral("payments"), {},
+                             {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("account_no"), QStringLiteral("1")},
+                              {QStringLiteral("account_type"), type}, {QStringLiteral("amount"), amount}});
+    }
+    static QString message(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const RepoError &e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(Sheets, OpenSheetCases)
+{
+    const QString day = QStringLiteral("2026-03-05");
+    struct Case
+    {
+        const char *name;
+        QList<SheetStatus> existing; // made in this order
+        int expect;                  // index into existing, -1 for a new sheet
+    };
+    const Case cases[] = {
+        {"no sheet: a new open one", {}, -1},
+        {"the open sheet", {SheetStatus::transferred, SheetStatus::open}, 1},
+        {"the ready sheet", {SheetStatus::ready}, 0},
+        {"only transferred: the newest, nothing made", {SheetStatus::transferred, SheetStatus::transferred}, 1},
+        {"untransferred before a newer transferred one", {SheetStatus::ready, SheetStatus::transferred}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        repo().exec(QStringLiteral("DELETE FROM sheets"));
+        QStringList ids;
+        for (SheetStatus st : c.existing)
+            ids << sheetOf(Channel::eReaders, day, st);
+        sheetOf(Channel::cash, day, SheetStatus::open); // another channel is never taken
+        const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM sheets"));
+        notes = 0;
+        const Sheet s = repo().openSheet(Channel::eReaders, day);
+        EXPECT_EQ(notes, 1);
+        EXPECT_EQ(s.channel, Channel::eReaders);
+        EXPECT_EQ(s.date, day);
+        if (c.expect < 0) {
+            EXPECT_EQ(s.status, SheetStatus::open);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), before + 1);
+        } else {
+            EXPECT_EQ(s.id, ids.at(c.expect));
+            EXPECT_EQ(s.status, c.existing.at(c.expect));
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), before);
+        }
+    }
+}
+
+TEST_F(Sheets, SheetQuerySums)
+{
+    const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    readerRowIn(s, QStringLiteral("a"), 1000);
+    readerRowIn(s, QStringLiteral("b"), 700, true);
+    repo().upsert(QStringLiteral("reader_rows"), {},
+                  {{QStringLiteral("sheet_id"), s}, {QStringLiteral("reader_name"), QStringLiteral("c")},
+                   {QStringLiteral("high_amount"), 40}, {QStringLiteral("high_commercial_amount"), 2}});
+    paymentIn(s, QStringLiteral("ct"), 30);
+    paymentIn(s, QStringLiteral("industrial"), 5);
+    paymentIn(s, QStringLiteral("commercialHigh"), 7);
+    cost({{QStringLiteral("sheet_id"), s}, {QStringLiteral("amount"), 200}});
+    const Sheet got = repo().sheet(s);
+    EXPECT_EQ(got.rowCount, 7) << "held rows are counted";
+    EXPECT_EQ(got.readerSums.home, 1000) << "held rows are out of the sums";
+    EXPECT_EQ(got.readerSums.industrial, 40);
+    EXPECT_EQ(got.high(), 42);
+    EXPECT_EQ(got.listSums.industrial, 35) << "legacy ct counts as industrial";
+    EXPECT_EQ(got.listSums.highCommercial, 7);
+    EXPECT_EQ(got.total, 1000 + 42 + 42 + 200);
+    EXPECT_FALSE(got.transferDate.has_value());
+
+    // Only held rows: counted, but nothing in the sums or the total.
+    const QString heldOnly = sheetOf(Channel::cash, QStringLiteral("2026-03-04"), SheetStatus::ready);
+    readerRowIn(heldOnly, QStringLiteral("a"), 500, true);
+    const Sheet h = repo().sheet(heldOnly);
+    EXPECT_GT(h.rowCount, 0);
+    EXPECT_EQ(h.total, 0);
+    EXPECT_EQ(h.readerSums, LoadSums::zero());
+
+    const QString moved = sheetOf(Channel::cash, QStringLiteral("2026-03-01"), SheetStatus::transferred);
+    EXPECT_EQ(repo().sheet(moved).transferDate, QStringLiteral("2026-03-01"));
+    const QList<Sheet> all = repo().sheets(Channel::cash);
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all.first().date, QStringLiteral("2026-03-05")) << "newest day first";
+    EXPECT_THROW(repo().sheet(QStringLiteral("nope")), RepoError);
+}
+
+TEST_F(Sheets, SaveValidations)
+{
+    const QString open = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString ready = sheetOf(Channel::cash, QStringLiteral("2026-03-04"), SheetStatus::ready);
+    const QString moved = sheetOf(Channel::cash, QStringLiteral("2026-03-03"), SheetStatus::transferred);
+    const QString costsSheet = sheetOf(Channel::overrunCosts, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const Reader omar = person(QStringLiteral("عمر"), QStringLiteral("13"));
+    const Reader cashier = person(QStringLiteral("سعاد"), QString(), PersonRole::cashier);
+    const QString aliRow = repo().saveReaderRow(open, {}, ali, homeOnly(500), 3);
+    LoadSums mixed;
+    mixed.home = 1000;
+    mixed.commercial = -1;
+
+    const QString amountsMsg = QStringLiteral("اكتب مبلغاً واحداً على الأقل: منزلي أو تجاري أو غيرهما");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> run;
+        QString message; // empty: accepted
+    };
+    const QList<Case> cases = {
+        {"one amount of 500 is enough", [&] { repo().saveReaderRow(open, {}, omar, homeOnly(500), 0); }, {}},
+        {"all zeros", [&] { repo().saveReaderRow(open, {}, omar, LoadSums{}, 0); }, amountsMsg},
+        {"1000 and -1", [&] { repo().saveReaderRow(open, {}, omar, mixed, 0); }, amountsMsg},
+        {"negative receipts", [&] { repo().saveReaderRow(open, {}, omar, homeOnly(5), -1); },
+         QStringLiteral("عدد القوائم لا يكون سالباً")},
+        {"second row of the same reader", [&] { repo().saveReaderRow(open, {}, ali, homeOnly(5), 0); },
+         QStringLiteral("علي مسجّل في هذا الكشف — عدّل سطره")},
+        {"editing the reader's own row", [&] { repo().saveReaderRow(open, aliRow, ali, homeOnly(900), 4); }, {}},
+        {"row on a ready sheet", [&] { repo().saveReaderRow(ready, {}, ali, homeOnly(5), 0); },
+         QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل")},
+        {"row on a transferred sheet", [&] { repo().saveReaderRow(moved, {}, ali, homeOnly(5), 0); },
+         QStringLiteral("الكشف مُرحّل ولا يمكن تعديله")},
+        {"payment without cashier on cash",
+         [&] { repo().savePayment(open, {}, QStringLiteral("1"), AccountType::home, 5, std::nullopt, {}); },
+         QStringLiteral("اختر أمين الصندوق")},
+        {"payment without cashier on violation costs",
+         [&] { repo().savePayment(costsSheet, {}, QStringLiteral("959"), AccountType::home, 5, std::nullopt, {}); }, {}},
+        {"payment without account",
+         [&] { repo().savePayment(open, {}, QStringLiteral("  "), AccountType::home, 5, cashier, {}); },
+         QStringLiteral("اكتب رقم الحساب")},
+        {"payment below 1",
+         [&] { repo().savePayment(open, {}, QStringLiteral("1"), AccountType::home, 0, cashier, {}); },
+         QStringLiteral("اكتب المبلغ")},
+        {"payment on a ready sheet",
+         [&] { repo().savePayment(ready, {}, QStringLiteral("1"), AccountType::home, 5, cashier, {}); },
+         QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل")},
+        {"reader without name", [&] { repo().saveReader({}, QStringLiteral("  "), QStringLiteral("1"), PersonRole::reader, true); },
+         QStringLiteral("اكتب اسم قارئ مقياس")},
+        {"cashier without name", [&] { repo().saveReader({}, {}, {}, PersonRole::cashier, true); },
+         QStringLiteral("اكتب اسم أمين صندوق")},
+        {"reader without seal", [&] { repo().saveReader({}, QStringLiteral("x"), QStringLiteral(" "), PersonRole::reader, true); },
+         QStringLiteral("اكتب رقم الختم")},
+        {"cashier without seal", [&] { repo().saveReader({}, QStringLiteral("y"), {}, PersonRole::cashier, true); }, {}},
+        {"cashier with a reader's seal, typed in Arabic-Indic digits",
+         [&] { repo().saveReader({}, QStringLiteral("z"), QStringLiteral("١٢"), PersonRole::cashier, true); },
+         QStringLiteral("الرقم 12 مسجّل باسم علي")},
+        {"a person keeps their own seal", [&] { repo().saveReader(ali.id, QStringLiteral("علي"), QStringLiteral("12"), PersonRole::reader, false); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 rowsBefore = count(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))
+                                  + count(QStringLiteral("SELECT COUNT(*) FROM payments"))
+                                  + count(QStringLiteral("SELECT COUNT(*) FROM readers"));
+        const QString stamps = repo().query(QStringLiteral("SELECT group_concat(updated_at) AS u FROM reader_rows")).first().value(QStringLiteral("u")).toString();
+        tick();
+        notes = 0;
+        EXPECT_EQ(message(c.run), c.message);
+        EXPECT_EQ(notes, c.message.isEmpty() ? 1 : 0);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) + count(QStringLiteral("SELECT COUNT(*) FROM payments"))
+                          + count(QStringLiteral("SELECT COUNT(*) FROM readers")),
+                      rowsBefore)
+                << "a refused save writes nothing";
+            EXPECT_EQ(repo().query(QStringLiteral("SELECT group_concat(updated_at) AS u FROM reader_rows")).first().value(QStringLiteral("u")).toString(), stamps);
+        }
+    }
+    const ReaderRow edited = readerRow(aliRow);
+    EXPECT_EQ(edited.sums.home, 900);
+    EXPECT_EQ(edited.receipts, 4);
+    EXPECT_EQ(edited.readerName, QStringLiteral("علي"));
+
+    // The account number is stored in Latin digits, the cashier copied.
+    const QString pay = repo().savePayment(open, {}, QStringLiteral(" ١٢٣٤ "), AccountType::commercialHigh, 5, cashier,
+                                           QStringLiteral(" مالك "));
+    const Payment p = Payment::fromMap(repo().queryOne(QStringLiteral("SELECT * FROM payments WHERE id = ?"), {pay}));
+    EXPECT_EQ(p.accountNo, QStringLiteral("1234"));
+    EXPECT_EQ(p.ownerName, QStringLiteral("مالك"));
+    EXPECT_EQ(p.cashierId, cashier.id);
+    EXPECT_EQ(p.cashierName, QStringLiteral("سعاد"));
+    EXPECT_EQ(p.accountType, AccountType::commercialHigh);
+}
+
+TEST_F(Sheets, EditsOfRowsDeletedMeanwhileFail)
+{
+    const QString open = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString ready = sheetOf(Channel::cash, QStringLiteral("2026-03-04"), SheetStatus::ready);
+    const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const Reader cashier = person(QStringLiteral("سعاد"), QString(), PersonRole::cashier);
+    const QString row = repo().saveReaderRow(open, {}, ali, homeOnly(500), 0);
+    const QString heldRow = readerRowIn(ready, QStringLiteral("x"), 5);
+    const ReaderRow heldRecord = readerRow(heldRow);
+    const QString pay = repo().savePayment(open, {}, QStringLiteral("1"), AccountType::home, 5, cashier, {});
+    const QString closure = repo().saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-01"),
+                                               QStringLiteral("2026-03-15"));
+    // Deleted by a pull from another device: no tombstone, no notification.
+    for (const auto &[table, id] : QList<QPair<QString, QString>>{{"reader_rows", row}, {"reader_rows", heldRow},
+                                                                   {"payments", pay}, {"closures", closure},
+                                                                   {"readers", cashier.id}})
+        repo().exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {id});
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> run;
+        const char *table;
+    };
+    const QList<Case> cases = {
+        {"reader row", [&] { repo().saveReaderRow(open, row, ali, homeOnly(600), 0); }, "reader_rows"},
+        {"held flag", [&] { repo().setRowHeld(heldRecord, true); }, "reader_rows"},
+        {"payment", [&] { repo().savePayment(open, pay, QStringLiteral("1"), AccountType::home, 9, ali, {}); },
+         "payments"},
+        {"person", [&] { repo().saveReader(cashier.id, QStringLiteral("سعاد"), {}, PersonRole::cashier, true); }, "readers"},
+        {"person's active flag", [&] { repo().setReaderActive(cashier.id, false); }, "readers"},
+        {"closure",
+         [&] { repo().saveClosure(closure, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-03-01"),
+                                  QStringLiteral("2026-03-31")); },
+         "closures"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 before = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table)));
+        notes = 0;
+        const QString msg = message(c.run);
+        EXPECT_FALSE(msg.isEmpty()) << "an edit of a deleted row is no success";
+        EXPECT_TRUE(msg.contains(QStringLiteral("ربما حُذف")) || msg.contains(QStringLiteral("ربما حُذفت"))) << msg.toStdString();
+        EXPECT_EQ(notes, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))), before)
+            << "nothing is written in its place";
+    }
+}
+
+TEST_F(Sheets, HeldRowsAndReadiness)
+{
+    const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const ReaderRow row = readerRow(repo().saveReaderRow(s, {}, ali, homeOnly(500), 0));
+    EXPECT_EQ(message([&] { repo().setRowHeld(row, true); }), QStringLiteral("حدّد القرّاء بعد تجهيز الكشف للترحيل"));
+
+    repo().setSheetReady(s, true);
+    repo().setRowHeld(row, true);
+    EXPECT_TRUE(readerRow(row.id).held);
+    EXPECT_EQ(message([&] { repo().saveReaderRow(s, row.id, ali, homeOnly(7), 0); }),
+              QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
+    notes = 0;
+    repo().setSheetReady(s, false);
+    EXPECT_EQ(notes, 1);
+    EXPECT_FALSE(readerRow(row.id).held);
+    repo().setSheetReady(s, true);
+    repo().setRowHeld(row, true);
+    repo().setSheetReady(s, true); // ready again: still released
+    EXPECT_FALSE(readerRow(row.id).held);
+    EXPECT_EQ(repo().sheet(s).status, SheetStatus::ready);
+
+    const QString empty = sheetOf(Channel::cash, QStringLiteral("2026-03-06"), SheetStatus::open);
+    EXPECT_EQ(message([&] { repo().setSheetReady(empty, true); }), QStringLiteral("الكشف فارغ"));
+    EXPECT_EQ(message([&] { repo().setSheetReady(empty, false); }), QString()) << "open again is allowed";
+    const QString moved = sheetOf(Channel::cash, QStringLiteral("2026-03-01"), SheetStatus::transferred);
+    EXPECT_EQ(message([&] { repo().setSheetReady(moved, false); }), QStringLiteral("الكشف مُرحّل"));
+}
+
+TEST_F(Sheets, ReadinessIsOneTransaction)
+{
+    const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::ready);
+    const QString row = readerRowIn(s, QStringLiteral("a"), 5, true);
+    // Releasing the held rows fails: the status must not change either.
+    repo().exec(QStringLiteral("CREATE TEMP TRIGGER no_release BEFORE UPDATE OF held ON reader_rows "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    notes = 0;
+    EXPECT_ANY_THROW(repo().setSheetReady(s, false));
+    EXPECT_EQ(notes, 0);
+    EXPECT_EQ(repo().sheet(s).status, SheetStatus::ready);
+    EXPECT_TRUE(readerRow(row).held);
+    repo().exec(QStringLiteral("DROP TRIGGER no_release"));
+    repo().setSheetReady(s, false);
+    EXPECT_EQ(repo().sheet(s).status, SheetStatus::open);
+}
+
+TEST_F(Sheets, DropIfEmpty)
+{
+    const QString fresh = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString ready = sheetOf(Channel::eReaders, QStringLiteral("2026-03-05"), SheetStatus::ready);
+    const QString withPayment = sheetOf(Channel::ePayments, QStringLiteral("2026-03-05"), SheetStatus::open);
+    paymentIn(withPayment, QStringLiteral("home"), 5);
+    const QString withCost = sheetOf(Channel::overrunCosts, QStringLiteral("2026-03-05"), SheetStatus::open);
+    cost({{QStringLiteral("sheet_id"), withCost}});
+    const QString pushed = sheetOf(Channel::overruns, QStringLiteral("2026-03-05"), SheetStatus::open);
+    repo().markSynced(QStringLiteral("sheets"), repo().query(QStringLiteral("SELECT id, updated_at FROM sheets WHERE id = ?"), {pushed}));
+    const QString reopened = sheetOf(Channel::eOverruns, QStringLiteral("2026-03-05"), SheetStatus::ready);
+    repo().exec(QStringLiteral("INSERT INTO reader_rows (id, sheet_id, reader_name, home_amount, created_at, updated_at) "
+                               "VALUES ('r', ?, 'x', 5, 'a', 'a')"), {reopened});
+    repo().setSheetReady(reopened, false);
+    repo().exec(QStringLiteral("DELETE FROM reader_rows WHERE id = 'r'"));
+
+    struct Case
+    {
+        const char *name;
+        QString id;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"a fresh empty open sheet", fresh, true},
+        {"a ready sheet", ready, false},
+        {"an open sheet with one payment", withPayment, false},
+        {"an open sheet with a cost", withCost, false},
+        {"an empty sheet that reached the server", pushed, false},
+        {"an empty sheet written again after creation", reopened, false},
+        {"an id that names no sheet", QStringLiteral("nope"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        notes = 0;
+        EXPECT_NO_THROW(repo().dropIfEmpty(c.id));
+        EXPECT_EQ(notes, c.dropped ? 1 : 0);
+        const bool kept = !c.dropped && c.id != QLatin1String("nope");
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {c.id}), kept ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'sheets' AND row_id = ?"), {c.id}),
+                  c.dropped ? 1 : 0);
+    }
+}
+
+// Device A opens the day's sheet and pushes it; device B opened its own,
+// filled it and pulls A's: B's rows move onto A's sheet. A, whose sheet is
+// still empty, must keep it: a deletion from A would reach B and cascade B's
+// rows away.
+TEST_F(Sheets, EmptySheetThatReachedTheServerSurvivesOnBothDevices)
+{
+    const QString fileA = path(QStringLiteral("a/varnod.db"));
+    const QString fileB = path(QStringLiteral("b/varnod.db"));
+    const QString day = QStringLiteral("2026-03-05");
+
+    repo().open(fileA);
+    const Sheet a = repo().openSheet(Channel::cash, day);
+    Rows server = repo().unsynced(QStringLiteral("sheets"));
+    repo().markSynced(QStringLiteral("sheets"), server);
+    tick();
+
+    repo().open(fileB);
+    const Sheet b = repo().openSheet(Channel::cash, day);
+    const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const QString row = repo().saveReaderRow(b.id, {}, ali, homeOnly(500), 0);
+    tick();
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), server));
+    EXPECT_EQ(repo().sheet(a.id).rowCount, 1);
+    EXPECT_EQ(readerRow(row).sheetId, a.id);
+    EXPECT_FALSE(repo().sheetTransferred(a.id));
+    EXPECT_TRUE(repo().sheetTransferred(b.id)) << "B's own sheet is gone";
+    const Rows rowsFromB = repo().unsynced(QStringLiteral("reader_rows"));
+    ASSERT_EQ(rowsFromB.size(), 1);
+
+    // Back on A: the sheet is still empty there, yet it stays, at start and
+    // when the screen drops empty sheets.
+    repo().open(fileA);
+    listen();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {a.id}), 1);
+    repo().dropIfEmpty(a.id);
+    EXPECT_EQ(notes, 0);
+    EXPECT_TRUE(repo().unsyncedDeletions().isEmpty()) << "no deletion travels to B";
+    // B's row arrives on A's sheet.
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), rowsFromB));
+    EXPECT_EQ(repo().sheet(a.id).rowCount, 1);
+
+    // A pulled empty sheet on B stays too; one B made and never sent goes.
+    repo().open(fileB);
+    listen();
+    Row pulledEmpty = server.first();
+    pulledEmpty.insert(QStringLiteral("id"), Repo::newId());
+    pulledEmpty.insert(QStringLiteral("date"), QStringLiteral("2026-03-06"));
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), {pulledEmpty}));
+    repo().dropIfEmpty(pulledEmpty.value(QStringLiteral("id")).toString());
+    const QString own = repo().openSheet(Channel::cash, QStringLiteral("2026-03-07")).id;
+    repo().open(fileB); // start-up clean-up
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {pulledEmpty.value(QStringLiteral("id"))}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {own}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id = ?"), {own}), 1);
+}
+
+TEST_F(Sheets, SheetTransferred)
+{
+    const QString open = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString ready = sheetOf(Channel::eReaders, QStringLiteral("2026-03-05"), SheetStatus::ready);
+    const QString moved = sheetOf(Channel::cash, QStringLiteral("2026-03-04"), SheetStatus::transferred);
+    EXPECT_TRUE(repo().sheetTransferred(QString()));
+    EXPECT_TRUE(repo().sheetTransferred(QStringLiteral("nope")));
+    EXPECT_FALSE(repo().sheetTransferred(open));
+    EXPECT_FALSE(repo().sheetTransferred(ready));
+    EXPECT_TRUE(repo().sheetTransferred(moved));
+}
+
+TEST_F(Sheets, PeopleAndRowsInTheirOrder)
+{
+    person(QStringLiteral("ب"), QStringLiteral("10"));
+    person(QStringLiteral("أ"), QStringLiteral("9"));
+    person(QStringLiteral("ج"), QStringLiteral("9a"));
+    person(QStringLiteral("د"), QStringLiteral("2"), PersonRole::reader, false);
+    person(QStringLiteral("هـ"), QString(), PersonRole::cashier);
+    QStringList names;
+    for (const Reader &r : repo().readers())
+        names << r.name;
+    EXPECT_EQ(names, (QStringList{"د", "أ", "ج", "ب"}));
+    names.clear();
+    for (const Reader &r : repo().readers(true))
+        names << r.name;
+    EXPECT_EQ(names, (QStringList{"أ", "ج", "ب"}));
+    ASSERT_EQ(repo().cashiers().size(), 1);
+    EXPECT_EQ(repo().cashiers().first().role, PersonRole::cashier);
+
+    const QString id = repo().readers().first().id;
+    repo().setReaderActive(id, true);
+    EXPECT_EQ(repo().readers(true).size(), 4);
+    notes = 0;
+    repo().deleteReader(id);
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'readers' AND row_id = ?"), {id}), 1);
+
+    // Rows and payments: by creation; deleting needs an open sheet.
+    const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString first = readerRowIn(s, QStringLiteral("x"), 1);
+    tick();
+    readerRowIn(s, QStringLiteral("y"), 2);
+    ASSERT_EQ(repo().readerRows(s).size(), 2);
+    EXPECT_EQ(repo().readerRows(s).first().id, first);
+    const QString pay = paymentIn(s, QStringLiteral("home"), 3);
+    repo().setSheetReady(s, true);
+    EXPECT_EQ(message([&] { repo().deletePayment(repo().payments(s).first()); }),
+              QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
+    repo().setSheetReady(s, false);
+    repo().deletePayment(repo().payments(s).first());
+    repo().deleteReaderRow(readerRow(first));
+    EXPECT_TRUE(repo().payments(s).isEmpty());
+    EXPECT_EQ(repo().readerRows(s).size(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id IN (?, ?)"), {pay, first}), 2);
+}

@@ -1,0 +1,378 @@
+#include "store_fixture.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+using namespace testing_support;
+
+namespace {
+
+class Sync : public StoreTest
+{
+protected:
+    QString addReader(const QString &name, const QString &seal)
+    {
+        return repo().upsert(QStringLiteral("readers"), {},
+                             {{QStringLiteral("name"), name}, {QStringLiteral("seal_no"), seal}});
+    }
+    QString addSheet(const QString &channel, const QString &date)
+    {
+        return repo().upsert(QStringLiteral("sheets"), {},
+                             {{QStringLiteral("channel"), channel}, {QStringLiteral("date"), date}});
+    }
+};
+
+enum class Local { None, InStep, Waiting };
+enum class Stamp { Same, Earlier, Later }; // the pulled stamp against the local one
+
+struct ConflictCase
+{
+    const char *name;
+    Local local;
+    Stamp pulledStamp;
+    bool pulledDeleted;
+    bool changed;        // applyRemote's answer
+    bool rowAfter;       // the row exists afterwards
+    const char *nameAfter; // "server" or "local"
+    int syncedAfter;
+};
+
+const ConflictCase conflictCases[] = {
+    {"no local row, pulled row is inserted in step", Local::None, Stamp::Same, false, true, true, "server", 1},
+    {"no local row, pulled deletion does nothing", Local::None, Stamp::Same, true, false, false, "", 0},
+    {"in step and same stamp: nothing", Local::InStep, Stamp::Same, false, false, true, "local", 1},
+    {"in step and same stamp, deleted on the server", Local::InStep, Stamp::Same, true, true, false, "", 0},
+    {"in step, other stamp: server version stored", Local::InStep, Stamp::Later, false, true, true, "server", 1},
+    {"in step, other stamp, deleted on the server", Local::InStep, Stamp::Earlier, true, true, false, "", 0},
+    {"waiting edit newer than the server: kept", Local::Waiting, Stamp::Earlier, false, false, true, "local", 0},
+    {"waiting edit newer than a server deletion: kept", Local::Waiting, Stamp::Earlier, true, false, true, "local", 0},
+    {"waiting edit with the same stamp: server wins", Local::Waiting, Stamp::Same, false, true, true, "server", 1},
+    {"waiting edit older than the server: server wins", Local::Waiting, Stamp::Later, false, true, true, "server", 1},
+    {"waiting edit older than a server deletion: deleted", Local::Waiting, Stamp::Later, true, true, false, "", 0},
+};
+
+} // namespace
+
+TEST_F(Sync, ConflictTable)
+{
+    for (const ConflictCase &c : conflictCases) {
+        SCOPED_TRACE(c.name);
+        repo().exec(QStringLiteral("DELETE FROM readers"));
+        QString id = Repo::newId();
+        QString localStamp = repo().now();
+        if (c.local != Local::None) {
+            id = addReader(QStringLiteral("local"), QStringLiteral("7"));
+            localStamp = cell(QStringLiteral("SELECT updated_at FROM readers WHERE id = ?"), {id}).toString();
+            repo().exec(QStringLiteral("UPDATE readers SET synced = ? WHERE id = ?"),
+                        {c.local == Local::InStep ? 1 : 0, id});
+        }
+        tick();
+        const QString later = repo().now();
+        const QString earlier = QStringLiteral("2026-03-04T08:00:00.000");
+        const QString stamp = c.pulledStamp == Stamp::Same ? localStamp : c.pulledStamp == Stamp::Later ? later : earlier;
+        Row pulled{{QStringLiteral("id"), id},
+                   {QStringLiteral("name"), QStringLiteral("server")},
+                   {QStringLiteral("seal_no"), QStringLiteral("8")},
+                   {QStringLiteral("active"), true},
+                   {QStringLiteral("created_at"), localStamp},
+                   {QStringLiteral("updated_at"), stamp},
+                   // columns the backend has and the local table lacks
+                   {QStringLiteral("branch_id"), QStringLiteral("b-1")},
+                   {QStringLiteral("server_at"), QStringLiteral("2026-03-05T06:00:00.000000Z")},
+                   {QStringLiteral("deleted"), c.pulledDeleted}};
+        const qint64 tombsBefore = count(QStringLiteral("SELECT COUNT(*) FROM tombstones"));
+        notes = 0;
+        EXPECT_EQ(repo().applyRemote(QStringLiteral("readers"), {pulled}), c.changed);
+        EXPECT_EQ(notes, c.changed ? 1 : 0);
+        const Row after = repo().queryOne(QStringLiteral("SELECT * FROM readers WHERE id = ?"), {id});
+        EXPECT_EQ(!after.isEmpty(), c.rowAfter);
+        if (c.rowAfter) {
+            EXPECT_EQ(after.value(QStringLiteral("name")).toString(), QString::fromUtf8(c.nameAfter));
+            EXPECT_EQ(after.value(QStringLiteral("synced")).toInt(), c.syncedAfter);
+            if (QString::fromUtf8(c.nameAfter) == QLatin1String("server")) {
+                EXPECT_EQ(after.value(QStringLiteral("updated_at")).toString(), stamp);
+            }
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), tombsBefore) << "a pulled deletion leaves no tombstone";
+    }
+}
+
+TEST_F(Sync, RefusedRowsAreSkippedAndThePageGoesOn)
+{
+    const QString sheet = addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-05"));
+    auto row = [&](const QString &sheetId, const QString &name) {
+        return Row{{QStringLiteral("id"), Repo::newId()},
+                   {QStringLiteral("sheet_id"), sheetId},
+                   {QStringLiteral("reader_name"), name},
+                   {QStringLiteral("home_amount"), 1250.0},
+                   {QStringLiteral("created_at"), QStringLiteral("2026-03-05T08:00:00.000")},
+                   {QStringLiteral("updated_at"), QStringLiteral("2026-03-05T08:00:00.000")}};
+    };
+    // A row whose sheet never came down, then good rows with the same columns
+    // (the same statement text right after the refused one), then a row
+    // without the required name.
+    Row noName = row(sheet, QStringLiteral("x"));
+    noName.remove(QStringLiteral("reader_name"));
+    const Rows page{row(QStringLiteral("missing-sheet"), QStringLiteral("a")), row(sheet, QStringLiteral("b")),
+                    noName, row(sheet, QStringLiteral("c"))};
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), page));
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE synced = 1 AND home_amount = 1250")), 2);
+
+    // A page made only of refused rows changes nothing and stays quiet.
+    notes = 0;
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("reader_rows"), {row(QStringLiteral("missing"), QStringLiteral("d"))}));
+    EXPECT_EQ(notes, 0);
+    // The store keeps working after the refusals.
+    EXPECT_NO_THROW(addReader(QStringLiteral("after"), QStringLiteral("9")));
+}
+
+TEST_F(Sync, PulledRowWithoutIdFailsTheWholeCall)
+{
+    const Rows page{{{QStringLiteral("id"), Repo::newId()}, {QStringLiteral("name"), QStringLiteral("a")},
+                     {QStringLiteral("seal_no"), QStringLiteral("1")},
+                     {QStringLiteral("created_at"), repo().now()}, {QStringLiteral("updated_at"), repo().now()}},
+                    {{QStringLiteral("name"), QStringLiteral("no id")}}};
+    EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), page), RepoError);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers")), 0) << "nothing of the page remains";
+    EXPECT_EQ(notes, 0);
+    EXPECT_THROW(repo().applyRemote(QStringLiteral("no_such_table"), {}), RepoError);
+}
+
+TEST_F(Sync, OpenSheetMerge)
+{
+    struct Case
+    {
+        const char *name;
+        bool pulledTransferred;
+    };
+    const Case cases[] = {{"pulled open sheet takes the place of ours", false},
+                          {"pulled transferred sheet of the same day lives beside ours", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        repo().exec(QStringLiteral("DELETE FROM sheets"));
+        repo().exec(QStringLiteral("DELETE FROM costs"));
+        repo().exec(QStringLiteral("DELETE FROM tombstones"));
+        const QString ours = addSheet(QStringLiteral("overrun_costs"), QStringLiteral("2026-03-05"));
+        repo().upsert(QStringLiteral("reader_rows"), {},
+                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("reader_name"), QStringLiteral("r")},
+                       {QStringLiteral("home_amount"), 500}});
+        repo().upsert(QStringLiteral("payments"), {},
+                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("account_no"), QStringLiteral("959")},
+                       {QStringLiteral("account_type"), QStringLiteral("home")}, {QStringLiteral("amount"), 300}});
+        repo().upsert(QStringLiteral("costs"), {},
+                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                       {QStringLiteral("type"), 1}, {QStringLiteral("amount"), 200}});
+        // What we had was already delivered once, so the move must make it
+        // waiting again.
+        for (const char *t : {"reader_rows", "payments", "costs"})
+            repo().exec(QStringLiteral("UPDATE %1 SET synced = 1").arg(QLatin1String(t)));
+        tick();
+        const QString theirs = Repo::newId();
+        const Row pulled{{QStringLiteral("id"), theirs},
+                         {QStringLiteral("channel"), QStringLiteral("overrun_costs")},
+                         {QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                         {QStringLiteral("status"), c.pulledTransferred ? QStringLiteral("transferred") : QStringLiteral("open")},
+                         {QStringLiteral("transfer_id"), c.pulledTransferred ? QVariant(Repo::newId()) : QVariant()},
+                         {QStringLiteral("created_at"), QStringLiteral("2026-03-05T07:00:00.000")},
+                         {QStringLiteral("updated_at"), QStringLiteral("2026-03-05T07:00:00.000")}};
+        notes = 0;
+        EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), {pulled}));
+        EXPECT_EQ(notes, 1);
+        const QString open = cell(QStringLiteral("SELECT id FROM sheets WHERE channel = 'overrun_costs' AND date = "
+                                                 "'2026-03-05' AND transfer_id IS NULL"))
+                                 .toString();
+        if (c.pulledTransferred) {
+            EXPECT_EQ(open, ours);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), 2);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 0);
+            continue;
+        }
+        EXPECT_EQ(open, theirs);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), 1);
+        EXPECT_EQ(cell(QStringLiteral("SELECT synced FROM sheets WHERE id = ?"), {theirs}).toInt(), 1);
+        for (const char *t : {"reader_rows", "payments", "costs"}) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sheet_id = ? AND synced = 0 AND updated_at = ?")
+                                .arg(QLatin1String(t)),
+                            {theirs, repo().now()}),
+                      1);
+        }
+        const Rows tombs = repo().unsyncedDeletions();
+        ASSERT_EQ(tombs.size(), 1);
+        EXPECT_EQ(tombs.first().value(QStringLiteral("table_name")).toString(), QStringLiteral("sheets"));
+        EXPECT_EQ(tombs.first().value(QStringLiteral("row_id")).toString(), ours);
+    }
+}
+
+TEST_F(Sync, UploadPassesOf500)
+{
+    {
+        Repo::Tx tx(repo());
+        for (int i = 0; i < 1200; ++i)
+            addReader(QStringLiteral("r%1").arg(i), QString::number(i));
+        tx.commit();
+    }
+    QList<int> passes;
+    for (;;) {
+        const Rows rows = repo().unsynced(QStringLiteral("readers"));
+        passes << int(rows.size());
+        if (rows.isEmpty())
+            break;
+        EXPECT_FALSE(rows.first().contains(QStringLiteral("synced")));
+        EXPECT_TRUE(rows.first().contains(QStringLiteral("updated_at")));
+        repo().markSynced(QStringLiteral("readers"), rows);
+        if (passes.size() > 5)
+            break;
+    }
+    EXPECT_EQ(passes, (QList<int>{500, 500, 200, 0}));
+    EXPECT_EQ(repo().pendingTotal(), 0);
+}
+
+TEST_F(Sync, RowWrittenBetweenReadAndMarkKeepsWaiting)
+{
+    const QString edited = addReader(QStringLiteral("a"), QStringLiteral("1"));
+    const QString untouched = addReader(QStringLiteral("b"), QStringLiteral("2"));
+    const QString gone = addReader(QStringLiteral("c"), QStringLiteral("3"));
+    const Rows read = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(read.size(), 3);
+    tick();
+    repo().upsert(QStringLiteral("readers"), edited, {{QStringLiteral("name"), QStringLiteral("a2")}});
+    repo().remove(QStringLiteral("readers"), gone);
+    repo().markSynced(QStringLiteral("readers"), read);
+    EXPECT_EQ(cell(QStringLiteral("SELECT synced FROM readers WHERE id = ?"), {edited}).toInt(), 0);
+    EXPECT_EQ(cell(QStringLiteral("SELECT synced FROM readers WHERE id = ?"), {untouched}).toInt(), 1);
+    const Rows again = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first().value(QStringLiteral("name")).toString(), QStringLiteral("a2"));
+
+    // Deletions: marked ones stop waiting; a later deletion of the same row
+    // makes its tombstone wait again.
+    const Rows tombs = repo().unsyncedDeletions();
+    ASSERT_EQ(tombs.size(), 1);
+    repo().markDeletionsSynced(tombs);
+    EXPECT_TRUE(repo().unsyncedDeletions().isEmpty());
+    repo().remove(QStringLiteral("readers"), gone);
+    EXPECT_EQ(repo().unsyncedDeletions().size(), 1);
+}
+
+TEST_F(Sync, PendingCountsInTheirOrder)
+{
+    addReader(QStringLiteral("a"), QStringLiteral("1"));
+    addReader(QStringLiteral("b"), QStringLiteral("2"));
+    const QString sheet = addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-05"));
+    repo().upsert(QStringLiteral("closures"), {},
+                  {{QStringLiteral("kind"), QStringLiteral("half")}, {QStringLiteral("date_from"), QStringLiteral("2026-03-01")},
+                   {QStringLiteral("date_to"), QStringLiteral("2026-03-15")}});
+    repo().remove(QStringLiteral("sheets"), sheet);
+    // Bills and reservations are not counted here.
+    repo().upsert(QStringLiteral("bills"), {},
+                  {{QStringLiteral("reader_id"), QStringLiteral("r")}, {QStringLiteral("account_no"), QStringLiteral("1")},
+                   {QStringLiteral("amount"), 5}, {QStringLiteral("taken_at"), repo().utcNow()},
+                   {QStringLiteral("half"), QStringLiteral("2026-03-1")}});
+    repo().upsert(QStringLiteral("reserved_accounts"), {},
+                  {{QStringLiteral("account_no"), QStringLiteral("1")}, {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+
+    const auto counts = repo().pendingSync();
+    QStringList names;
+    for (const auto &e : counts)
+        names << e.first;
+    EXPECT_EQ(names, (QStringList{"readers", "sheets", "reader_rows", "payments", "costs", "transfers", "closures",
+                                  "tombstones"}));
+    QList<qint64> values;
+    for (const auto &e : counts)
+        values << e.second;
+    EXPECT_EQ(values, (QList<qint64>{2, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(repo().pendingTotal(), 4);
+    ASSERT_EQ(Repo::syncLabels().size(), 7);
+    EXPECT_EQ(Repo::syncLabels().at(6).second, QStringLiteral("الغلق النصف شهري والشهري"));
+}
+
+TEST_F(Sync, WipeEmptiesTheBranchDataOnly)
+{
+    const QString sheet = addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-05"));
+    repo().upsert(QStringLiteral("reader_rows"), {},
+                  {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("reader_name"), QStringLiteral("r")}});
+    addReader(QStringLiteral("a"), QStringLiteral("1"));
+    const QString bill = repo().upsert(QStringLiteral("bills"), {},
+                                       {{QStringLiteral("reader_id"), QStringLiteral("r")},
+                                        {QStringLiteral("account_no"), QStringLiteral("1")},
+                                        {QStringLiteral("amount"), 5}, {QStringLiteral("taken_at"), repo().utcNow()},
+                                        {QStringLiteral("half"), QStringLiteral("2026-03-1")}});
+    repo().upsert(QStringLiteral("bill_edits"), {},
+                  {{QStringLiteral("bill_id"), bill}, {QStringLiteral("field"), QStringLiteral("amount")},
+                   {QStringLiteral("old_value"), QStringLiteral("5")}, {QStringLiteral("new_value"), QStringLiteral("6")}});
+    repo().upsert(QStringLiteral("reader_days"), {},
+                  {{QStringLiteral("reader_id"), QStringLiteral("r")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    repo().upsert(QStringLiteral("reserved_accounts"), {},
+                  {{QStringLiteral("account_no"), QStringLiteral("1")}, {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+    repo().upsert(QStringLiteral("account_ranges"), {},
+                  {{QStringLiteral("prefix"), QStringLiteral("123456")}, {QStringLiteral("from_serial"), 1},
+                   {QStringLiteral("to_serial"), 9}});
+    repo().remove(QStringLiteral("readers"), addReader(QStringLiteral("gone"), QStringLiteral("2")));
+    for (const char *k : {"pull_sheets", "pull_readers", "pullover", "account_role"})
+        repo().exec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, 'x')"), {QString::fromLatin1(k)});
+    repo().open(repo().dbPath()); // loads the settings into the cache
+    listen();
+
+    repo().wipeData();
+    EXPECT_EQ(notes, 1);
+    for (const char *t : {"readers", "sheets", "reader_rows", "payments", "costs", "transfers", "closures", "bills",
+                          "bill_edits", "reader_days", "tombstones"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM account_ranges")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'pull%'")), 1) << "only pull_ keys go";
+    EXPECT_TRUE(repo().setting(QStringLiteral("pull_sheets")).isEmpty());
+    EXPECT_EQ(repo().setting(QStringLiteral("pullover")), QStringLiteral("x"));
+    EXPECT_EQ(repo().setting(QStringLiteral("account_role")), QStringLiteral("x"));
+}
+
+TEST_F(Sync, CloseBillYearsDropsOnlyDeliveredBills)
+{
+    clock->set(localMicros(2026, 1, 2, 10));
+    auto bill = [&](const QString &takenAt, int synced) {
+        const QString id = repo().upsert(QStringLiteral("bills"), {},
+                                         {{QStringLiteral("reader_id"), QStringLiteral("r")},
+                                          {QStringLiteral("account_no"), QStringLiteral("1")},
+                                          {QStringLiteral("amount"), 5}, {QStringLiteral("taken_at"), takenAt},
+                                          {QStringLiteral("half"), QStringLiteral("2025-12-2")}});
+        repo().exec(QStringLiteral("UPDATE bills SET synced = ? WHERE id = ?"), {synced, id});
+        return id;
+    };
+    auto edit = [&](const QString &billId, int synced) {
+        const QString id = repo().upsert(QStringLiteral("bill_edits"), {},
+                                         {{QStringLiteral("bill_id"), billId}, {QStringLiteral("field"), QStringLiteral("amount")},
+                                          {QStringLiteral("old_value"), QStringLiteral("5")},
+                                          {QStringLiteral("new_value"), QStringLiteral("6")}});
+        repo().exec(QStringLiteral("UPDATE bill_edits SET synced = ? WHERE id = ?"), {synced, id});
+    };
+    // 2026-01-01 00:00 in Baghdad is 2025-12-31 21:00 UTC.
+    const QString delivered = bill(QStringLiteral("2025-06-01T09:00:00.000000Z"), 1);
+    edit(delivered, 1);
+    const QString lastEvening = bill(QStringLiteral("2025-12-31T20:59:59.000000Z"), 1);
+    const QString unsent = bill(QStringLiteral("2025-06-01T09:00:00.000000Z"), 0);
+    const QString editUnsent = bill(QStringLiteral("2025-06-01T09:00:00.000000Z"), 1);
+    edit(editUnsent, 0);
+    const QString thisYear = bill(QStringLiteral("2025-12-31T21:00:00.000000Z"), 1);
+
+    EXPECT_EQ(repo().closeBillYears(true), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills")), 5);
+    EXPECT_EQ(notes, 0);
+
+    EXPECT_EQ(repo().closeBillYears(false), 2);
+    EXPECT_EQ(notes, 1);
+    QStringList left;
+    for (const Row &r : repo().query(QStringLiteral("SELECT id FROM bills")))
+        left << r.value(QStringLiteral("id")).toString();
+    EXPECT_FALSE(left.contains(delivered));
+    EXPECT_FALSE(left.contains(lastEvening));
+    EXPECT_TRUE(left.contains(unsent)) << "an unsent bill stays until it is sent";
+    EXPECT_TRUE(left.contains(editUnsent)) << "a bill whose edit is unsent stays";
+    EXPECT_TRUE(left.contains(thisYear));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bill_edits")), 1);
+
+    notes = 0;
+    EXPECT_EQ(repo().closeBillYears(false), 0);
+    EXPECT_EQ(notes, 0);
+}

@@ -407,20 +407,30 @@ QCoro::Task<QJsonObject> Cloud::accountsCall(QJsonObject body)
 {
     if (!m_ready)
         throw RepoError(kNoServer);
-    QJsonValue reply;
+    int status = 0;
+    QByteArray reply;
     try {
-        reply = co_await m_client->function(QStringLiteral("accounts"), body);
-    } catch (const BackendError &e) {
-        if (!e.refused())
-            throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
-        if (!e.message().isEmpty() && e.code().isEmpty() && e.message() != QString::number(e.status()))
-            throw RepoError(e.message());
-        throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(e.status()));
+        const HttpAnswer a = co_await m_client->functionReply(QStringLiteral("accounts"), body);
+        status = a.status;
+        reply = a.body;
+    } catch (const BackendError &) {
+        status = 0; // no reply at all
+    } catch (...) {
+        throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
     }
-    const QJsonObject o = reply.toObject();
-    if (o.contains(QStringLiteral("error")))
-        throw RepoError(text(o.value(QStringLiteral("error"))));
-    co_return o;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    const QJsonValue error = doc.isObject() ? doc.object().value(QStringLiteral("error")) : QJsonValue(QJsonValue::Undefined);
+    const bool refused = !error.isUndefined() && !error.isNull();
+    if (status >= 200 && status <= 299) {
+        if (!doc.isObject())
+            throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
+        if (refused)
+            throw RepoError(text(error));
+        co_return doc.object();
+    }
+    if (refused)
+        throw RepoError(text(error));
+    throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(status));
 }
 
 QCoro::Task<Credentials> Cloud::makeAdmin()

@@ -89,6 +89,7 @@ QCoro::Task<> Cloud::sync()
         m_syncing = true;
         co_await sessionRestored();
         m_syncing = false;
+        Q_EMIT runEnded(); // a sign-out may be waiting for this place
         if (m_wiping || !isSyncRole())
             co_return;
     }
@@ -111,7 +112,7 @@ QCoro::Task<> Cloud::sync()
     if (failure.isEmpty() && !m_kept.isEmpty()) {
         // The run went through, but the server would not take some rows:
         // they stay waiting, and the user must learn of them.
-        failure = QStringLiteral("لم يقبلها الخادم فبقيت بانتظار الإرسال: %1").arg(m_kept.join(QStringLiteral("، ")));
+        failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_kept.size());
     }
     if (failure.isEmpty()) {
         m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);

@@ -291,3 +291,65 @@ TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StandinTest, ASecondReadersBillOfTheSameHalfIsRefusedIntoTheLog)
+{
+    // A branch with two meter readers, each with an account.
+    const Credentials made = newBranch(QStringLiteral("فرع القراء"));
+    Device office{path(QStringLiteral("readers-office")), {}};
+    use(office);
+    signInAs(made.username, made.code);
+    auto &repo = Repo::instance();
+    const QString first = repo.saveReader({}, QStringLiteral("كريم"), QStringLiteral("31"), models::PersonRole::reader, true);
+    const QString second = repo.saveReader({}, QStringLiteral("سعد"), QStringLiteral("32"), models::PersonRole::reader, true);
+    syncOk();
+    auto account = [&](const QString &readerId) {
+        QJsonObject body;
+        body.insert(QStringLiteral("action"), QStringLiteral("create_reader"));
+        body.insert(QStringLiteral("reader_id"), readerId);
+        const QJsonObject o = resultOf(cloud.accountsCall(body));
+        return Credentials{o.value(QStringLiteral("username")).toString(), o.value(QStringLiteral("code")).toString()};
+    };
+    const Credentials one = account(first);
+    const Credentials two = account(second);
+    ASSERT_FALSE(one.username.isEmpty());
+    ASSERT_FALSE(two.username.isEmpty());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString half = QStringLiteral("%1-%2-%3").arg(now.date().year()).arg(now.date().month(), 2, 10, QLatin1Char('0'))
+                             .arg(now.date().day() <= 15 ? 1 : 2);
+    auto addBill = [&](const QString &readerId, const QString &accountNo) {
+        Repo::instance().exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
+                                             "updated_at) VALUES (?, ?, ?, 5000, ?, ?, ?, ?)"),
+                              {Repo::newId(), readerId, accountNo, Repo::utc(now), half, Repo::instance().now(),
+                               Repo::instance().now()});
+    };
+
+    Device phone1{path(QStringLiteral("reader-one")), {}};
+    use(phone1);
+    signInAs(one.username, one.code);
+    ASSERT_TRUE(Cloud::isReader());
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("reader_name")), QStringLiteral("كريم"));
+    addBill(first, QStringLiteral("123456789012"));
+    syncOk();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE synced = 1")), 1);
+
+    Device phone2{path(QStringLiteral("reader-two")), {}};
+    use(phone2);
+    signInAs(two.username, two.code);
+    EXPECT_TRUE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
+    EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789099"))));
+    addBill(second, QStringLiteral("123456789012"));
+    addBill(second, QStringLiteral("123456789099"));
+    syncOk();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = '123456789099' AND synced = 1")), 1);
+    const QList<models::RefusedBill> log = bills::readRefusedLog(Repo::instance().setting(QStringLiteral("refused_log")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].accountNo, QStringLiteral("123456789012"));
+    EXPECT_EQ(log[0].reason, QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+}
+
+} // namespace

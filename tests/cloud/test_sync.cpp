@@ -164,7 +164,7 @@ TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerStaysWaitingAndIsReported)
               QStringLiteral("received"));
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-known'")), 1);
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-missing'")), 0);
-    EXPECT_TRUE(cloud.lastError().contains(QStringLiteral("reader_days"))) << cloud.lastError().toStdString();
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
     EXPECT_FALSE(setting(QStringLiteral("pull_reader_days")).isEmpty()) << "the rest of the run went on";
 }
 
@@ -314,7 +314,7 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsAndKeepsOtherRefusalsWa
     EXPECT_EQ(reasons.value(QStringLiteral("333333333333")), QStringLiteral("رفضها الخادم — بيانات القائمة غير صحيحة"));
     // Any other refusal keeps the bill waiting, and the user is told.
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-odd'")), 0);
-    EXPECT_TRUE(cloud.lastError().contains(QStringLiteral("bills"))) << cloud.lastError().toStdString();
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
     EXPECT_FALSE(setting(QStringLiteral("pull_bills")).isEmpty()) << "the run went on past the refusals";
 
     // With the odd one accepted the next run ends clean.

@@ -347,3 +347,96 @@ TEST_F(Offline, UploadRepliesMustBeObjects)
     resultOf(cloud.uploadRegister("b1", file, "r.xlsx", false));
     EXPECT_EQ(bodyOf(fake->seen.last()).value("p_overruns"), QJsonValue(0));
 }
+
+TEST_F(Offline, ReplyShapesOfTheFigures)
+{
+    startFake();
+    QMap<QString, QByteArray> answers;
+    fake->handler = [&](const Seen &s) { return Answer{200, answers.value(s.path, "[]")}; };
+
+    // The later row of a branch and month wins; industrial falls back to "high".
+    answers["/rest/v1/rpc/collection_by_month"] =
+        R"([{"branch_id":"b1","month":"2026-03","home":1,"industrial":null,"high":750},
+            {"branch_id":"b1","month":"2026-03","home":2,"high":750},
+            {"branch_id":"b2","month":"2026-03","home":2.5,"industrial":4}])";
+    const Cloud::CollectionMap m = resultOf(cloud.collection("2026-03-01", "2026-03-31", {TransferScope::eOverruns, TransferScope::cash}));
+    EXPECT_EQ(m["b1"]["2026-03"].home, 2);
+    EXPECT_EQ(m["b1"]["2026-03"].industrial, 750);
+    EXPECT_EQ(m["b2"]["2026-03"].home, 3) << "halves away from zero";
+    EXPECT_EQ(m["b2"]["2026-03"].industrial, 4);
+    EXPECT_EQ(bodyOf(fake->seen.last()),
+              (QJsonObject{{"date_from", "2026-03-01"}, {"date_to", "2026-03-31"}, {"scopes", QJsonArray{"eOverruns", "cash"}}}));
+
+    answers["/rest/v1/rpc/people_by_month"] = R"([{"branch_id":"b1","person_key":"name:x","home":5}])";
+    const Cloud::PeopleSums p = resultOf(cloud.peopleSums("2026-03-01", "2026-03-31"));
+    EXPECT_EQ(p["b1"]["name:x"].first, "");
+    EXPECT_EQ(p["b1"]["name:x"].second.home, 5);
+    EXPECT_EQ(bodyOf(fake->seen.last()).value("scopes").toArray(), (QJsonArray{"cash", "electronic"}));
+
+    answers["/rest/v1/rpc/pending_days"] =
+        R"([{"branch_id":"b","sheet_id":"s1","channel":"cash","day":"2026-03-05","status":"open","amount":1},
+            {"branch_id":"b","sheet_id":"s2","channel":"e_readers","day":"2026-02-28","status":"ready","amount":2},
+            {"branch_id":"b","sheet_id":"s3","channel":"overruns","day":"2026-03-01","status":"open","amount":3}])";
+    QStringList days;
+    for (const PendingDay &d : resultOf(cloud.pendingDays()))
+        days.append(d.day);
+    EXPECT_EQ(days, (QStringList{"2026-02-28", "2026-03-01", "2026-03-05"}));
+
+    // A row its reader refuses, or a reply of the wrong shape, loses the whole result.
+    const struct
+    {
+        const char *path;
+        QByteArray body;
+        std::function<QCoro::Task<>()> run;
+        QString text;
+    } broken[] = {
+        {"/rest/v1/rpc/pending_days", R"([{"branch_id":"b","sheet_id":"s","channel":"nowhere","day":"2026-03-05","status":"open","amount":1}])",
+         [&] { return drop(cloud.pendingDays()); }, QStringLiteral("تعذّر جلب المبالغ غير المرحّلة — تأكّد من الإنترنت")},
+        {"/rest/v1/rpc/collection_by_month", R"({"branch_id":"b1"})", [&] { return drop(cloud.collection("a", "b")); },
+         QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت")},
+        {"/rest/v1/rpc/people_by_month", R"([1])", [&] { return drop(cloud.peopleSums("a", "b")); },
+         QStringLiteral("تعذّر جلب مبالغ الأشخاص — تأكّد من الإنترنت")},
+        {"/rest/v1/rpc/overruns_by_month", R"([{"branch_id":"b","month":"2026-03","scope":"nowhere"}])",
+         [&] { return drop(cloud.overrunsByMonth("a", "b")); }, QStringLiteral("تعذّر جلب التجاوزات — تأكّد من الإنترنت")},
+        {"/rest/v1/branches", R"([{"name":"x"}])", [&] { return drop(cloud.branches()); },
+         QStringLiteral("تعذّر جلب الأفرع — تأكّد من الإنترنت")},
+        {"/rest/v1/accounts", R"([{"id":"a","username":"RD000001","role":"reader","disabled":false,"reader_id":null}])",
+         [&] { return drop(cloud.readerAccounts()); }, QStringLiteral("تعذّر جلب حسابات قارئي المقياس — تأكّد من الإنترنت")},
+    };
+    for (const auto &b : broken) {
+        answers[QString::fromLatin1(b.path)] = b.body;
+        EXPECT_EQ(failureOf(b.run()).value_or(""), b.text) << b.path;
+    }
+
+    // A violations month: parts rounded, split by the transfer's scope.
+    answers.clear();
+    answers["/rest/v1/transfers"] = R"([{"id":"t1","scope":"overruns"},{"id":"t2","scope":"eOverruns"}])";
+    answers["/rest/v1/costs"] = R"([{"transfer_id":"t1","meter_cost":1500.6},{"transfer_id":"t1","labor_fee":2},
+                                    {"transfer_id":"t2","rename_fee":null,"inspection_fee":7}])";
+    fake->seen.clear();
+    const OverrunsMonthSums month = resultOf(cloud.overrunsMonth("b1", "2026-03"));
+    EXPECT_EQ(month.costParts.value(CostPart::meter), 1501);
+    EXPECT_EQ(month.costParts.value(CostPart::labor), 2);
+    EXPECT_EQ(month.costCount, 2);
+    EXPECT_EQ(month.eCostParts.value(CostPart::inspection), 7);
+    EXPECT_EQ(month.eCostCount, 1);
+    QStringList order;
+    for (const Seen &s : fake->seen)
+        order.append(s.path.section('/', -1));
+    EXPECT_EQ(order, (QStringList{"collection_by_month", "collection_by_month", "transfers", "costs"}));
+    EXPECT_EQ(fake->seen[2].query.allQueryItemValues("date"), (QStringList{"gte.2026-03-01", "lte.2026-03-31"}));
+    // Without violations transfers the costs are not asked for.
+    answers["/rest/v1/transfers"] = "[]";
+    fake->seen.clear();
+    const OverrunsMonthSums none = resultOf(cloud.overrunsMonth("b1", "2026-03"));
+    EXPECT_EQ(none.costCount + none.eCostCount, 0);
+    EXPECT_EQ(fake->seen.size(), 3);
+
+    // Years with transfers: from the oldest to this one, newest first.
+    answers["/rest/v1/transfers"] = R"([{"date":"2023-11-02"}])";
+    EXPECT_EQ(resultOf(cloud.collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
+    answers["/rest/v1/transfers"] = R"([{"date":"x"}])";
+    EXPECT_EQ(resultOf(cloud.collectionYears()), QList<int>{2026});
+    answers["/rest/v1/transfers"] = R"([{"date":"2027-01-01"}])";
+    EXPECT_TRUE(resultOf(cloud.collectionYears()).isEmpty());
+}

@@ -1,33 +1,16 @@
 // Account administration: the actions of the hosted accounts function and
 // the account reads of the management screens.
 #include "data/cloud.h"
+#include "data/cloud_management.h"
 
 #include <cmath>
 
 using namespace models;
+using namespace cloud_io;
 
 namespace {
 
-const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
 const QString kAccountsFailed = QStringLiteral("تعذّر جلب الحسابات — تأكّد من الإنترنت");
-
-QUrlQuery selectQuery(const QString &columns)
-{
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("select"), columns);
-    return q;
-}
-
-QString plainText(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
 
 // An account of a branch's own lists: id, user name, role and the flag.
 BranchAccount plainAccount(const QJsonObject &row, const QString &role)
@@ -130,7 +113,7 @@ QCoro::Task<qint64> Cloud::renewCodes(std::optional<QString> branchId, bool mana
 QCoro::Task<QList<BranchAccount>> Cloud::accounts()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<BranchAccount> out;
     try {
         QUrlQuery q = selectQuery(
@@ -148,7 +131,7 @@ QCoro::Task<QList<BranchAccount>> Cloud::accounts()
 QCoro::Task<QList<AccountEntry>> Cloud::everyAccount()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<AccountEntry> out;
     try {
         QUrlQuery q = selectQuery(QStringLiteral("id,username,role,disabled,branch_id,governorate,reader_id"));
@@ -165,7 +148,7 @@ QCoro::Task<QList<AccountEntry>> Cloud::everyAccount()
 QCoro::Task<QMap<QString, QString>> Cloud::keptCodes()
 {
     if (!m_client)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("account_id,code"));
     // An order keeps the pages from overlapping.
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("account_id"));
@@ -181,7 +164,7 @@ QCoro::Task<QMap<QString, QString>> Cloud::keptCodes()
 QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::readerNames()
 {
     if (!m_client)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("id,name,seal_no"));
     q.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("id"));
@@ -198,7 +181,7 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::readerNames()
 QCoro::Task<QMap<QString, BranchAccount>> Cloud::readerAccounts()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QMap<QString, BranchAccount> out;
     try {
         QUrlQuery q = selectQuery(QStringLiteral("id,username,role,disabled,reader_id"));
@@ -218,7 +201,7 @@ QCoro::Task<QMap<QString, BranchAccount>> Cloud::readerAccounts()
 QCoro::Task<QList<BranchAccount>> Cloud::roleAccounts(QString role, QString failure)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<BranchAccount> out;
     try {
         QUrlQuery q = selectQuery(QStringLiteral("id,username,role,disabled"));

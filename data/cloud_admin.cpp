@@ -1,6 +1,7 @@
 // Management reads across branches, the management's limits, holidays and
 // cycles, and the reads of the server archive.
 #include "data/cloud.h"
+#include "data/cloud_management.h"
 
 #include "core/format.h"
 #include "core/platform/platform.h"
@@ -12,31 +13,13 @@
 #include <cmath>
 
 using namespace models;
+using namespace cloud_io;
 
 namespace {
 
 constexpr int kPage = 1000;
 
-const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
-
-QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
-
-QUrlQuery selectQuery(const QString &columns)
-{
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("select"), columns);
-    return q;
-}
-
 void where(QUrlQuery &q, const QString &column, const QString &condition) { q.addQueryItem(column, condition); }
-
-QString inList(const QStringList &values)
-{
-    QStringList quoted;
-    for (const QString &v : values)
-        quoted.append(QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"'));
-    return QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
-}
 
 // The reply of a procedure that answers with a list of rows.
 QList<QJsonObject> objectList(const QJsonValue &reply)
@@ -58,31 +41,6 @@ QJsonArray scopeNames(const QList<TransferScope> &scopes)
     for (TransferScope s : scopes)
         a.append(name(s));
     return a;
-}
-
-// Any present value as text; null and absent give "".
-QString plainText(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return {};
-}
-
-qint64 wholeNumber(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return qint64(std::round(v.toDouble()));
-    if (v.isString()) {
-        bool ok = false;
-        const double d = v.toString().toDouble(&ok);
-        if (ok)
-            return qint64(std::round(d));
-    }
-    return 0;
 }
 
 } // namespace
@@ -112,7 +70,7 @@ QCoro::Task<QJsonArray> Cloud::selectAll(QString table, QUrlQuery query)
 QCoro::Task<QList<BranchInfo>> Cloud::branches()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<BranchInfo> out;
     try {
         QUrlQuery q = selectQuery(QStringLiteral("id,name,governorate,monthly_cycle,accounts(disabled,role)"));
@@ -129,7 +87,7 @@ QCoro::Task<QList<BranchInfo>> Cloud::branches()
 QCoro::Task<Cloud::CollectionMap> Cloud::collection(QString firstDay, QString lastDay, QList<TransferScope> scopes)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     CollectionMap out;
     try {
         const QJsonObject args{{QStringLiteral("date_from"), firstDay},
@@ -150,7 +108,7 @@ QCoro::Task<Cloud::CollectionMap> Cloud::collection(QString firstDay, QString la
 QCoro::Task<Cloud::PeopleSums> Cloud::peopleSums(QString firstDay, QString lastDay)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     PeopleSums out;
     try {
         const QJsonObject args{{QStringLiteral("date_from"), firstDay},
@@ -172,7 +130,7 @@ QCoro::Task<Cloud::PeopleSums> Cloud::peopleSums(QString firstDay, QString lastD
 QCoro::Task<QList<Person>> Cloud::people()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<Person> out;
     try {
         QUrlQuery q = selectQuery(QStringLiteral("id,branch_id,name,seal_no,role,active"));
@@ -190,7 +148,7 @@ QCoro::Task<QList<Person>> Cloud::people()
 QCoro::Task<QList<OverrunMonth>> Cloud::overrunsByMonth(QString firstDay, QString lastDay)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<OverrunMonth> out;
     try {
         const QJsonObject args{{QStringLiteral("date_from"), firstDay}, {QStringLiteral("date_to"), lastDay}};
@@ -206,7 +164,7 @@ QCoro::Task<QList<OverrunMonth>> Cloud::overrunsByMonth(QString firstDay, QStrin
 QCoro::Task<OverrunsMonthSums> Cloud::overrunsMonth(QString branchId, QString monthKey)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     const auto [first, last] = format::monthRange(monthKey);
 
     // These two keep their own failure texts.
@@ -275,7 +233,7 @@ QCoro::Task<OverrunsMonthSums> Cloud::overrunsMonth(QString branchId, QString mo
 QCoro::Task<QList<PendingDay>> Cloud::pendingDays()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QList<PendingDay> out;
     try {
         const QJsonValue reply = co_await m_client->rpc(QStringLiteral("pending_days"));
@@ -295,7 +253,7 @@ QCoro::Task<QList<int>> Cloud::collectionYears()
     int oldest = current;
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         QUrlQuery q = selectQuery(QStringLiteral("date"));
         where(q, QStringLiteral("deleted"), QStringLiteral("eq.false"));
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("date.asc"));
@@ -371,7 +329,7 @@ QCoro::Task<> Cloud::setLimits(AdminLimits limits)
         throw RepoError(QStringLiteral("أيام التنبيه البرتقالي لا تتعدى أيام الأحمر"));
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         const QJsonObject args{{QStringLiteral("good"), double(limits.pctGood)},
                                {QStringLiteral("minimum"), double(limits.pctMin)},
                                {QStringLiteral("warn"), double(limits.warnDays)},
@@ -411,7 +369,7 @@ QCoro::Task<> Cloud::addHoliday(QDate firstDay, int days, QString note)
         throw RepoError(QStringLiteral("عدد أيام العطلة من 1 إلى 60"));
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         QJsonArray rows;
         rows.append(QJsonObject{{QStringLiteral("date_from"), format::dayKey(firstDay)},
                                 {QStringLiteral("days"), days},
@@ -426,7 +384,7 @@ QCoro::Task<> Cloud::removeHoliday(QString id)
 {
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         QUrlQuery f;
         where(f, QStringLiteral("id"), QStringLiteral("eq.") + id);
         const QJsonObject values{{QStringLiteral("deleted"), true}};
@@ -440,7 +398,7 @@ QCoro::Task<> Cloud::setMonthlyCycle(QString branchId, qint64 amount)
 {
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         const QJsonObject args{{QStringLiteral("branch"), branchId}, {QStringLiteral("amount"), double(amount)}};
         co_await m_client->rpc(QStringLiteral("set_monthly_cycle"), args);
     } catch (...) {
@@ -504,7 +462,7 @@ std::optional<QString> Cloud::archiveDateColumn(const QString &table)
 QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::archiveBranches()
 {
     if (!m_client)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("id,name,governorate"));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("id"));
     const QJsonArray rows = co_await selectAll(QStringLiteral("branches"), q);
@@ -521,7 +479,7 @@ QCoro::Task<QList<QJsonObject>> Cloud::archiveRows(QString table, std::optional<
                                                    std::optional<QString> pattern)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     // The names go into the request as they are: only the archive's own
     // tables, and a filter only on the table's date column with a period.
     if (!isArchiveTable(table))

@@ -1,19 +1,18 @@
 // Notices: sent and withdrawn by the management, received, kept and marked
 // read by the branch.
 #include "data/cloud.h"
+#include "data/cloud_management.h"
 
 #include "core/format.h"
 
 #include <QJsonDocument>
 
 using namespace models;
+using namespace cloud_io;
 
 namespace {
 
-const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
 const QString kCacheKey = QStringLiteral("notices_cache");
-
-QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
 
 // The cached notices as stored; empty when none or unreadable.
 QJsonArray cachedNotices()
@@ -37,7 +36,7 @@ QString encoded(const QJsonArray &list) { return QString::fromUtf8(QJsonDocument
 QCoro::Task<QList<Notice>> Cloud::sentNotices()
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     const bool overruns = setting("admin_mode") == QLatin1String("overruns");
     QList<Notice> out;
     try {
@@ -67,7 +66,7 @@ QCoro::Task<> Cloud::sendNotice(QString body, std::optional<QString> branchId, N
         throw RepoError(QStringLiteral("اكتب عنوان التبليغ"));
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         QJsonObject row{{QStringLiteral("branch_id"), branchId ? QJsonValue(*branchId) : QJsonValue(QJsonValue::Null)},
                         {QStringLiteral("title"), heading},
                         {QStringLiteral("body"), body.trimmed()},
@@ -109,7 +108,7 @@ QCoro::Task<> Cloud::withdrawNotice(QString id)
 {
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         QUrlQuery f;
         f.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + id);
         const QJsonObject values{{QStringLiteral("deleted"), true}};

@@ -2,6 +2,7 @@
 // administrator, the books across branches, the book rules and booking new
 // account numbers straight on the server.
 #include "data/cloud.h"
+#include "data/cloud_management.h"
 
 #include "core/format.h"
 
@@ -13,37 +14,11 @@
 #include <cmath>
 
 using namespace models;
+using namespace cloud_io;
 
 namespace {
 
-const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
 const QString kReserved = QStringLiteral("reserved_accounts");
-
-QUrlQuery selectQuery(const QString &columns)
-{
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("select"), columns);
-    return q;
-}
-
-QString inList(const QStringList &values)
-{
-    QStringList quoted;
-    for (const QString &v : values)
-        quoted.append(QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"'));
-    return QStringLiteral("in.(") + quoted.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-bool isOne(const QJsonValue &v) { return (v.isDouble() && v.toDouble() == 1.0) || (v.isBool() && v.toBool()); }
-
-qint64 wholeNumber(const QJsonValue &v)
-{
-    if (v.isDouble())
-        return qint64(std::llround(v.toDouble()));
-    if (v.isString())
-        return v.toString().toLongLong();
-    return 0;
-}
 
 // A server row as the local store takes it: whole numbers as integers.
 Row storeRow(const QJsonObject &o)
@@ -70,7 +45,7 @@ Row storeRow(const QJsonObject &o)
 QCoro::Task<QJsonObject> Cloud::rpcMap(QString name, QJsonObject params)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QJsonValue reply;
     try {
         reply = co_await m_client->rpc(name, params);
@@ -115,7 +90,7 @@ QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::Regis
 QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()
 {
     if (!m_client)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("kind,overruns,file_name,summary,created_at,branches(name,governorate)"));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("created_at.desc"));
     q.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
@@ -131,7 +106,7 @@ QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()
 QCoro::Task<QList<std::pair<QString, bool>>> Cloud::branchRegisters(QString branchId)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("prefix,overruns"));
     q.addQueryItem(QStringLiteral("branch_id"), QStringLiteral("eq.") + branchId);
     q.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
@@ -158,7 +133,7 @@ QCoro::Task<QList<std::pair<QString, bool>>> Cloud::branchRegisters(QString bran
 QCoro::Task<Cloud::Book> Cloud::branchBook(QString branchId, QString prefix, bool overruns)
 {
     if (!m_ready)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     // The prefix goes into a LIKE pattern: anything but six digits could
     // widen it to other registers.
     static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
@@ -200,7 +175,7 @@ QCoro::Task<QList<QVariantMap>> Cloud::reservations(std::optional<QStringList> b
                                                      bool overruns, QString lastDay)
 {
     if (!m_client)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("account_no,holder,reserved_on,overruns,source,branch_id"));
     q.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
     q.addQueryItem(QStringLiteral("or"),
@@ -223,7 +198,7 @@ QCoro::Task<QList<QVariantMap>> Cloud::reservations(std::optional<QStringList> b
 QCoro::Task<reservation_book::SlotSettings> Cloud::slotRules()
 {
     if (!m_client)
-        throw RepoError(kNoServer);
+        throw RepoError(noServer);
     QUrlQuery q = selectQuery(QStringLiteral("slot_rules"));
     q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
     const QJsonArray rows = co_await m_client->select(QStringLiteral("app_settings"), q);
@@ -241,7 +216,7 @@ QCoro::Task<> Cloud::setSlotRules(reservation_book::SlotSettings rules)
     const QString text = rules.encode();
     try {
         if (!m_client)
-            throw RepoError(kNoServer);
+            throw RepoError(noServer);
         const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}};
         co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
     } catch (const BackendError &e) {

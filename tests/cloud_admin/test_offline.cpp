@@ -288,7 +288,9 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
         EXPECT_EQ(resultOf(cloud.people()).size(), s.rows) << s.name;
         EXPECT_EQ(fake->seen.size(), s.requests) << "people " << s.name;
         fake->seen.clear();
-        EXPECT_EQ(resultOf(cloud.readerNames()).size(), s.rows) << s.name;
+        const auto names = resultOf(cloud.readerNames());
+        EXPECT_EQ(names.size(), s.rows) << s.name;
+        EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString())) << "a missing seal number is empty";
         EXPECT_EQ(fake->seen.size(), s.requests) << "readerNames " << s.name;
     }
     fake->seen.clear();
@@ -346,6 +348,13 @@ TEST_F(Offline, UploadRepliesMustBeObjects)
     EXPECT_EQ(bodyOf(fake->seen.last()).value("p_overruns"), QJsonValue(1));
     resultOf(cloud.uploadRegister("b1", file, "r.xlsx", false));
     EXPECT_EQ(bodyOf(fake->seen.last()).value("p_overruns"), QJsonValue(0));
+
+    // Book rules: an empty object, a null or no row at all give the defaults.
+    const reservation_book::SlotSettings defaults = reservation_book::SlotSettings::decode(std::nullopt);
+    for (const QByteArray &body : {QByteArray(R"([{"slot_rules":{}}])"), QByteArray(R"([{"slot_rules":null}])"), QByteArray("[]")}) {
+        fake->handler = [&](const Seen &) { return Answer{200, body}; };
+        EXPECT_EQ(resultOf(cloud.slotRules()), defaults) << body.constData();
+    }
 }
 
 TEST_F(Offline, ReplyShapesOfTheFigures)

@@ -88,7 +88,8 @@ void BM_ApplyRemote(benchmark::State &state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(Repo::instance().applyRemote(QStringLiteral("reader_rows"), rows));
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kPulledRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(kPulledRows) * state.iterations(), benchmark::Counter::kIsRate);
     Repo::instance().resetForTests();
 }
 
@@ -154,7 +155,8 @@ void BM_RawSqliteInsert(benchmark::State &state)
         sqlite3_close(db);
         state.ResumeTiming();
     }
-    state.counters["rows_per_s"] = benchmark::Counter(double(kPulledRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] =
+        benchmark::Counter(double(kPulledRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // A month of a busy branch's cash book made ready: 30 days, each with 25
@@ -171,10 +173,11 @@ void BM_TransferMonth(benchmark::State &state)
         {
             Repo::Tx tx(repo);
             for (int day = 1; day <= 30; ++day) {
-                const QString sheet = repo.upsert(QStringLiteral("sheets"), {},
-                                                  {{QStringLiteral("channel"), QStringLiteral("cash")},
-                                                   {QStringLiteral("date"), QStringLiteral("2026-04-%1").arg(day, 2, 10, QLatin1Char('0'))},
-                                                   {QStringLiteral("status"), QStringLiteral("ready")}});
+                const QString sheet = repo.upsert(
+                    QStringLiteral("sheets"), {},
+                    {{QStringLiteral("channel"), QStringLiteral("cash")},
+                     {QStringLiteral("date"), QStringLiteral("2026-04-%1").arg(day, 2, 10, QLatin1Char('0'))},
+                     {QStringLiteral("status"), QStringLiteral("ready")}});
                 for (int r = 0; r < 25; ++r)
                     repo.upsert(QStringLiteral("reader_rows"), {},
                                 {{QStringLiteral("sheet_id"), sheet},
@@ -190,8 +193,10 @@ void BM_TransferMonth(benchmark::State &state)
             }
             for (int c = 0; c < 40; ++c)
                 repo.upsert(QStringLiteral("costs"), {},
-                            {{QStringLiteral("date"), QStringLiteral("2026-04-10")}, {QStringLiteral("type"), 1},
-                             {QStringLiteral("amount"), 5000}, {QStringLiteral("ready"), 1},
+                            {{QStringLiteral("date"), QStringLiteral("2026-04-10")},
+                             {QStringLiteral("type"), 1},
+                             {QStringLiteral("amount"), 5000},
+                             {QStringLiteral("ready"), 1},
                              {QStringLiteral("scope"), QStringLiteral("cash")}});
             tx.commit();
         }

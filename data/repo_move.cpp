@@ -42,7 +42,10 @@ const char *const kCompanions[] = {"-wal", "-shm"};
 
 } // namespace
 
-void Repo::setMoveCopierForTests(std::function<bool(const QString &, const QString &)> f) { copier() = std::move(f); }
+void Repo::setMoveCopierForTests(std::function<bool(const QString &, const QString &)> f)
+{
+    copier() = std::move(f);
+}
 
 QString Repo::moveDataTo(const QString &folder)
 {
@@ -105,7 +108,8 @@ QString Repo::moveDataTo(const QString &folder)
     try {
         QDir().mkpath(QFileInfo(pointer).absolutePath());
         QSaveFile out(pointer);
-        if (!out.open(QIODevice::WriteOnly) || out.write(QDir::toNativeSeparators(target).toUtf8()) < 0 || !out.commit())
+        if (!out.open(QIODevice::WriteOnly) || out.write(QDir::toNativeSeparators(target).toUtf8()) < 0 ||
+            !out.commit())
             throw RepoError(QStringLiteral("تعذّر حفظ موقع البيانات الجديد — لم تُنقل البيانات"));
         pointerWritten = true;
         open(newFile);

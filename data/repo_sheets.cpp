@@ -54,7 +54,10 @@ const QString &sheetSelect()
     return sql;
 }
 
-bool needsCashier(Channel c) { return c != Channel::overrunCosts && c != Channel::eOverrunCosts; }
+bool needsCashier(Channel c)
+{
+    return c != Channel::overrunCosts && c != Channel::eOverrunCosts;
+}
 
 } // namespace
 
@@ -80,7 +83,10 @@ Sheet Repo::sheet(const QString &sheetId)
     return found.first();
 }
 
-QList<Sheet> Repo::sheets(Channel channel) { return sheetsWhere(QStringLiteral("s.channel = ?"), {code(channel)}); }
+QList<Sheet> Repo::sheets(Channel channel)
+{
+    return sheetsWhere(QStringLiteral("s.channel = ?"), {code(channel)});
+}
 
 Sheet Repo::openSheet(Channel channel, const QString &day)
 {
@@ -171,7 +177,8 @@ void Repo::requireOpen(const QString &sheetId)
 QList<ReaderRow> Repo::readerRows(const QString &sheetId)
 {
     QList<ReaderRow> out;
-    for (const Row &r : query(QStringLiteral("SELECT * FROM reader_rows WHERE sheet_id = ? ORDER BY created_at"), {sheetId}))
+    for (const Row &r :
+         query(QStringLiteral("SELECT * FROM reader_rows WHERE sheet_id = ? ORDER BY created_at"), {sheetId}))
         out.append(ReaderRow::fromMap(r));
     return out;
 }
@@ -190,8 +197,7 @@ QString Repo::saveReaderRow(const QString &sheetId, const QString &rowId, const 
     if (receipts < 0)
         throw RepoError(QStringLiteral("عدد القوائم لا يكون سالباً"));
     if (sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE sheet_id = ? AND reader_id = ? AND id <> ?"),
-            {sheetId, reader.id, rowId})
-        > 0)
+            {sheetId, reader.id, rowId}) > 0)
         throw RepoError(reader.name + QStringLiteral(" مسجّل في هذا الكشف — عدّل سطره"));
 
     QVariantMap values = amounts.toRow();
@@ -240,7 +246,8 @@ void Repo::setRowHeld(const ReaderRow &row, bool held)
 QList<Payment> Repo::payments(const QString &sheetId)
 {
     QList<Payment> out;
-    for (const Row &r : query(QStringLiteral("SELECT * FROM payments WHERE sheet_id = ? ORDER BY created_at"), {sheetId}))
+    for (const Row &r :
+         query(QStringLiteral("SELECT * FROM payments WHERE sheet_id = ? ORDER BY created_at"), {sheetId}))
         out.append(Payment::fromMap(r));
     return out;
 }
@@ -302,7 +309,10 @@ QList<Reader> Repo::readers(bool activeOnly, PersonRole role)
     return out;
 }
 
-QList<Reader> Repo::cashiers(bool activeOnly) { return readers(activeOnly, PersonRole::cashier); }
+QList<Reader> Repo::cashiers(bool activeOnly)
+{
+    return readers(activeOnly, PersonRole::cashier);
+}
 
 QString Repo::saveReader(const QString &id, const QString &personName, const QString &sealNo, PersonRole role,
                          bool active)
@@ -314,11 +324,11 @@ QString Repo::saveReader(const QString &id, const QString &personName, const QSt
     if (seal.isEmpty() && role == PersonRole::reader)
         throw RepoError(QStringLiteral("اكتب رقم الختم"));
     if (!seal.isEmpty()) {
-        const Row other = queryOne(QStringLiteral("SELECT name FROM readers WHERE seal_no = ? AND id <> ? LIMIT 1"),
-                                   {seal, id});
+        const Row other =
+            queryOne(QStringLiteral("SELECT name FROM readers WHERE seal_no = ? AND id <> ? LIMIT 1"), {seal, id});
         if (!other.isEmpty())
-            throw RepoError(QStringLiteral("الرقم ") + seal + QStringLiteral(" مسجّل باسم ")
-                            + other.value(QStringLiteral("name")).toString());
+            throw RepoError(QStringLiteral("الرقم ") + seal + QStringLiteral(" مسجّل باسم ") +
+                            other.value(QStringLiteral("name")).toString());
     }
     Tx tx(*this);
     QString saved;

@@ -105,7 +105,10 @@ void Repo::markSynced(const QString &table, const Rows &rows)
     tx.commit();
 }
 
-Rows Repo::unsyncedDeletions() { return query(QStringLiteral("SELECT * FROM tombstones WHERE synced = 0")); }
+Rows Repo::unsyncedDeletions()
+{
+    return query(QStringLiteral("SELECT * FROM tombstones WHERE synced = 0"));
+}
 
 void Repo::markDeletionsSynced(const Rows &tombstones)
 {
@@ -136,14 +139,14 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
         exec(sql, args);
         return;
     } catch (const SQLite::Exception &e) {
-        if (table != kSheets
-            || !QString::fromUtf8(e.what()).contains(QLatin1String("UNIQUE constraint failed: "), Qt::CaseInsensitive))
+        if (table != kSheets ||
+            !QString::fromUtf8(e.what()).contains(QLatin1String("UNIQUE constraint failed: "), Qt::CaseInsensitive))
             throw;
         // Two devices each opened this day's sheet of the channel: the pulled
         // one takes the place of ours, and our rows move onto it.
-        const Row local = queryOne(
-            QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? AND transfer_id IS NULL"),
-            {values.value(QStringLiteral("channel")), values.value(QStringLiteral("date"))});
+        const Row local =
+            queryOne(QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? AND transfer_id IS NULL"),
+                     {values.value(QStringLiteral("channel")), values.value(QStringLiteral("date"))});
         if (local.isEmpty())
             throw;
         localSheet = local.value(kId).toString();
@@ -159,7 +162,8 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
                  .arg(QLatin1String(child)),
              {pulledId, stamp, localSheet});
     exec(QStringLiteral("DELETE FROM sheets WHERE id = ?"), {localSheet});
-    exec(QStringLiteral("INSERT OR REPLACE INTO tombstones (table_name, row_id, deleted_at, synced) VALUES (?, ?, ?, 0)"),
+    exec(QStringLiteral(
+             "INSERT OR REPLACE INTO tombstones (table_name, row_id, deleted_at, synced) VALUES (?, ?, ?, 0)"),
          {kSheets, localSheet, stamp});
     sp.release();
 }
@@ -238,7 +242,8 @@ QList<QPair<QString, qint64>> Repo::pendingSync()
     QList<QPair<QString, qint64>> counts;
     for (const auto &entry : syncLabels())
         counts.append({entry.first, sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(entry.first))});
-    counts.append({QStringLiteral("tombstones"), sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE synced = 0"))});
+    counts.append(
+        {QStringLiteral("tombstones"), sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE synced = 0"))});
     return counts;
 }
 
@@ -253,10 +258,10 @@ qint64 Repo::pendingTotal()
 void Repo::wipeData()
 {
     static const QStringList order = {
-        QStringLiteral("bill_edits"), QStringLiteral("bills"),     QStringLiteral("reader_days"),
-        QStringLiteral("closures"),   QStringLiteral("costs"),     QStringLiteral("payments"),
-        QStringLiteral("reader_rows"), QStringLiteral("sheets"),   QStringLiteral("transfers"),
-        QStringLiteral("readers"),    QStringLiteral("tombstones"),
+        QStringLiteral("bill_edits"),  QStringLiteral("bills"),      QStringLiteral("reader_days"),
+        QStringLiteral("closures"),    QStringLiteral("costs"),      QStringLiteral("payments"),
+        QStringLiteral("reader_rows"), QStringLiteral("sheets"),     QStringLiteral("transfers"),
+        QStringLiteral("readers"),     QStringLiteral("tombstones"),
     };
     Tx tx(*this);
     for (const QString &table : order)
@@ -282,9 +287,9 @@ int Repo::closeBillYears(bool keep)
     const QString cutOff = utc(newYear);
     // Only bills the backend already has may go, and only when every edit of
     // theirs went up too: an unsent one stays until it is delivered.
-    const QString which = QStringLiteral(
-        "SELECT b.id FROM bills b WHERE b.taken_at < ? AND b.synced = 1 "
-        "AND NOT EXISTS (SELECT 1 FROM bill_edits e WHERE e.bill_id = b.id AND e.synced = 0)");
+    const QString which =
+        QStringLiteral("SELECT b.id FROM bills b WHERE b.taken_at < ? AND b.synced = 1 "
+                       "AND NOT EXISTS (SELECT 1 FROM bill_edits e WHERE e.bill_id = b.id AND e.synced = 0)");
     const int found = int(sum(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(which), {cutOff}));
     if (found == 0)
         return 0;

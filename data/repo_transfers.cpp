@@ -15,9 +15,9 @@ using namespace models;
 namespace {
 
 const QString kReady = QStringLiteral("ready");
-const QString kSixAmounts = QStringLiteral(
-    "r.home_amount + r.commercial_amount + r.agricultural_amount + r.government_amount + r.high_amount "
-    "+ r.high_commercial_amount");
+const QString kSixAmounts =
+    QStringLiteral("r.home_amount + r.commercial_amount + r.agricultural_amount + r.government_amount + r.high_amount "
+                   "+ r.high_commercial_amount");
 
 std::function<void()> &transferHook()
 {
@@ -25,9 +25,15 @@ std::function<void()> &transferHook()
     return hook;
 }
 
-QDateTime localNow() { return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime(); }
+QDateTime localNow()
+{
+    return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
+}
 
-QString todayKey() { return format::dayKey(localNow().date()); }
+QString todayKey()
+{
+    return format::dayKey(localNow().date());
+}
 
 QStringList scopeNames(const QList<TransferScope> &scopes)
 {
@@ -53,7 +59,10 @@ QVariantList asArgs(const QStringList &values)
     return out;
 }
 
-bool isViolationsScope(TransferScope s) { return s == TransferScope::overruns || s == TransferScope::eOverruns; }
+bool isViolationsScope(TransferScope s)
+{
+    return s == TransferScope::overruns || s == TransferScope::eOverruns;
+}
 
 // Every transferred reader row and payment of the scopes' transfers dated
 // from..to, one line each with its six class amounts and the transfer's
@@ -90,17 +99,17 @@ QVariantList linesArgs(const QList<TransferScope> &scopes, const QString &from, 
 QList<Cost> costsMatching(Repo &repo, const QString &condition, const QVariantList &args)
 {
     QList<Cost> out;
-    for (const Row &r :
-         repo.query(QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date, c.created_at").arg(condition), args))
+    for (const Row &r : repo.query(
+             QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date, c.created_at").arg(condition), args))
         out.append(Cost::fromMap(r));
     return out;
 }
 
 QList<Cost> transferredCosts(Repo &repo, const QString &from, const QString &to, TransferScope scope)
 {
-    return costsMatching(repo,
-                         QStringLiteral("c.transfer_id IN (SELECT id FROM transfers WHERE scope = ? AND date BETWEEN ? AND ?)"),
-                         {name(scope), from, to});
+    return costsMatching(
+        repo, QStringLiteral("c.transfer_id IN (SELECT id FROM transfers WHERE scope = ? AND date BETWEEN ? AND ?)"),
+        {name(scope), from, to});
 }
 
 } // namespace
@@ -109,17 +118,17 @@ QList<Cost> transferredCosts(Repo &repo, const QString &from, const QString &to,
 
 QList<Transfer> Repo::transfersWhere(const QStringList &conditions, const QVariantList &args)
 {
-    QString sql = QStringLiteral(
-                      "SELECT t.*, "
-                      "(SELECT COUNT(*) FROM sheets s WHERE s.transfer_id = t.id) AS sheet_count, "
-                      "(SELECT COUNT(*) FROM costs c WHERE c.transfer_id = t.id) AS cost_count, "
-                      "(SELECT COALESCE(SUM(%1), 0) FROM reader_rows r JOIN sheets s ON s.id = r.sheet_id "
-                      " WHERE s.transfer_id = t.id) AS readers_total, "
-                      "(SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s ON s.id = x.sheet_id "
-                      " WHERE s.transfer_id = t.id) AS lists_total, "
-                      "(SELECT COALESCE(SUM(c.amount), 0) FROM costs c WHERE c.transfer_id = t.id) AS costs_total "
-                      "FROM transfers t")
-                      .arg(kSixAmounts);
+    QString sql =
+        QStringLiteral("SELECT t.*, "
+                       "(SELECT COUNT(*) FROM sheets s WHERE s.transfer_id = t.id) AS sheet_count, "
+                       "(SELECT COUNT(*) FROM costs c WHERE c.transfer_id = t.id) AS cost_count, "
+                       "(SELECT COALESCE(SUM(%1), 0) FROM reader_rows r JOIN sheets s ON s.id = r.sheet_id "
+                       " WHERE s.transfer_id = t.id) AS readers_total, "
+                       "(SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s ON s.id = x.sheet_id "
+                       " WHERE s.transfer_id = t.id) AS lists_total, "
+                       "(SELECT COALESCE(SUM(c.amount), 0) FROM costs c WHERE c.transfer_id = t.id) AS costs_total "
+                       "FROM transfers t")
+            .arg(kSixAmounts);
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     sql += QStringLiteral(" ORDER BY t.date DESC, t.created_at DESC");
@@ -131,16 +140,16 @@ QList<Transfer> Repo::transfersWhere(const QStringList &conditions, const QVaria
 
 QList<ReaderTotal> Repo::readerTotals(const QString &condition, const QVariantList &args)
 {
-    const Rows groups = query(QStringLiteral(
-                                  "SELECT r.reader_id AS reader_id, MAX(r.reader_name) AS name, MAX(r.seal_no) AS seal_no, "
-                                  "SUM(r.home_amount) AS home, SUM(r.commercial_amount) AS commercial, "
-                                  "SUM(r.agricultural_amount) AS agricultural, SUM(r.government_amount) AS government, "
-                                  "SUM(r.high_amount) AS industrial, SUM(r.high_commercial_amount) AS high_commercial, "
-                                  "SUM(r.receipts) AS receipts "
-                                  "FROM reader_rows r JOIN sheets s ON s.id = r.sheet_id WHERE %1 "
-                                  "GROUP BY COALESCE(r.reader_id, r.reader_name)")
-                                  .arg(condition),
-                              args);
+    const Rows groups =
+        query(QStringLiteral("SELECT r.reader_id AS reader_id, MAX(r.reader_name) AS name, MAX(r.seal_no) AS seal_no, "
+                             "SUM(r.home_amount) AS home, SUM(r.commercial_amount) AS commercial, "
+                             "SUM(r.agricultural_amount) AS agricultural, SUM(r.government_amount) AS government, "
+                             "SUM(r.high_amount) AS industrial, SUM(r.high_commercial_amount) AS high_commercial, "
+                             "SUM(r.receipts) AS receipts "
+                             "FROM reader_rows r JOIN sheets s ON s.id = r.sheet_id WHERE %1 "
+                             "GROUP BY COALESCE(r.reader_id, r.reader_name)")
+                  .arg(condition),
+              args);
     QList<ReaderTotal> out;
     QSet<int> used;
     const auto totalOf = [](const Row &g) {
@@ -192,7 +201,10 @@ QList<Payment> Repo::paymentsWhere(const QString &condition, const QVariantList 
 
 // ---- the transfer --------------------------------------------------------------------------------
 
-void Repo::setTransferHookForTests(std::function<void()> hook) { transferHook() = std::move(hook); }
+void Repo::setTransferHookForTests(std::function<void()> hook)
+{
+    transferHook() = std::move(hook);
+}
 
 QString Repo::transfer(TransferScope scope, const QString &day)
 {
@@ -216,17 +228,15 @@ QString Repo::transfer(TransferScope scope, const QString &day)
 
     const QString stamp = now();
     Tx tx(*this);
-    const QString id = upsert(QStringLiteral("transfers"), {},
-                              {{QStringLiteral("scope"), name(scope)},
-                               {QStringLiteral("date"), day},
-                               {QStringLiteral("notes"), QString()}});
+    const QString id = upsert(
+        QStringLiteral("transfers"), {},
+        {{QStringLiteral("scope"), name(scope)}, {QStringLiteral("date"), day}, {QStringLiteral("notes"), QString()}});
     for (const Sheet &s : toMove) {
         // Guarded: a sheet that a synchronisation changed since it was read
         // fails the whole transfer instead of moving a changed sheet.
         if (exec(QStringLiteral("UPDATE sheets SET transfer_id = ?, updated_at = ?, synced = 0, status = 'transferred' "
                                 "WHERE id = ? AND status = ?"),
-                 {id, stamp, s.id, kReady})
-            != 1)
+                 {id, stamp, s.id, kReady}) != 1)
             throw RepoError(QStringLiteral("أحد الكشوفات لم يعد جاهزاً للترحيل"));
         if (s.channel == Channel::overrunCosts || s.channel == Channel::eOverrunCosts)
             exec(QStringLiteral("UPDATE costs SET transfer_id = ?, updated_at = ?, synced = 0 WHERE sheet_id = ?"),
@@ -244,15 +254,15 @@ QString Repo::transfer(TransferScope scope, const QString &day)
         }
     }
     for (const Sheet &s : toReopen) {
-        exec(QStringLiteral("UPDATE sheets SET status = 'open', updated_at = ?, synced = 0 WHERE id = ?"), {stamp, s.id});
+        exec(QStringLiteral("UPDATE sheets SET status = 'open', updated_at = ?, synced = 0 WHERE id = ?"),
+             {stamp, s.id});
         exec(QStringLiteral("UPDATE reader_rows SET held = 0, updated_at = ?, synced = 0 WHERE sheet_id = ?"),
              {stamp, s.id});
     }
     for (const Cost &c : costs) {
         if (exec(QStringLiteral("UPDATE costs SET transfer_id = ?, updated_at = ?, synced = 0, ready = 0 "
                                 "WHERE id = ? AND transfer_id IS NULL AND ready = 1"),
-                 {id, stamp, c.id})
-            != 1)
+                 {id, stamp, c.id}) != 1)
             throw RepoError(QStringLiteral("إحدى الكلف لم تعد مجهّزة للترحيل"));
     }
     tx.commit();
@@ -280,13 +290,15 @@ QList<Transfer> Repo::transfers(TransferScope scope, const QString &from, const 
 QList<Closure> Repo::closures(TransferScope scope)
 {
     QList<Closure> out;
-    for (const Row &r : query(QStringLiteral("SELECT * FROM closures WHERE scope = ? ORDER BY date_to DESC, date_from DESC"),
-                              {name(scope)}))
+    for (const Row &r :
+         query(QStringLiteral("SELECT * FROM closures WHERE scope = ? ORDER BY date_to DESC, date_from DESC"),
+               {name(scope)}))
         out.append(Closure::fromMap(r));
     return out;
 }
 
-QString Repo::saveClosure(const QString &id, ClosureKind kind, TransferScope scope, const QString &from, const QString &to)
+QString Repo::saveClosure(const QString &id, ClosureKind kind, TransferScope scope, const QString &from,
+                          const QString &to)
 {
     if (from > to)
         throw RepoError(QStringLiteral("تاريخ البداية بعد تاريخ النهاية"));
@@ -316,7 +328,10 @@ void Repo::deleteClosure(const QString &id)
 
 // ---- one transfer's contents ---------------------------------------------------------------------
 
-QList<Sheet> Repo::transferSheets(const QString &transferId) { return sheetsWhere(QStringLiteral("s.transfer_id = ?"), {transferId}); }
+QList<Sheet> Repo::transferSheets(const QString &transferId)
+{
+    return sheetsWhere(QStringLiteral("s.transfer_id = ?"), {transferId});
+}
 
 QList<ReaderTotal> Repo::transferReaderTotals(const QString &transferId)
 {
@@ -340,7 +355,8 @@ QList<Sheet> Repo::readySheets(TransferScope scope)
     const QStringList codes = channelCodes(channels(scope));
     QVariantList args{kReady};
     args += asArgs(codes);
-    QList<Sheet> out = sheetsWhere(QStringLiteral("s.status = ? AND s.channel IN (%1)").arg(marks(int(codes.size()))), args);
+    QList<Sheet> out =
+        sheetsWhere(QStringLiteral("s.status = ? AND s.channel IN (%1)").arg(marks(int(codes.size()))), args);
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -368,7 +384,8 @@ QList<Cost> Repo::readyOverrunCosts(TransferScope scope)
     if (!isViolationsScope(scope))
         return {};
     const Channel costsChannel = scope == TransferScope::overruns ? Channel::overrunCosts : Channel::eOverrunCosts;
-    return costsMatching(*this, QStringLiteral("c.sheet_id IN (SELECT id FROM sheets WHERE channel = ? AND status = ?)"),
+    return costsMatching(*this,
+                         QStringLiteral("c.sheet_id IN (SELECT id FROM sheets WHERE channel = ? AND status = ?)"),
                          {code(costsChannel), kReady});
 }
 
@@ -388,8 +405,9 @@ QList<ReaderTotal> Repo::rangeReaderTotals(const QString &from, const QString &t
 
 QList<Payment> Repo::rangePayments(const QString &from, const QString &to, TransferScope scope)
 {
-    return paymentsWhere(QStringLiteral("s.transfer_id IN (SELECT id FROM transfers WHERE scope = ? AND date BETWEEN ? AND ?)"),
-                         {name(scope), from, to});
+    return paymentsWhere(
+        QStringLiteral("s.transfer_id IN (SELECT id FROM transfers WHERE scope = ? AND date BETWEEN ? AND ?)"),
+        {name(scope), from, to});
 }
 
 QList<Repo::ReaderInTransfer> Repo::readerByTransfer(const QString &readerId, const QString &from, const QString &to,
@@ -401,14 +419,14 @@ QList<Repo::ReaderInTransfer> Repo::readerByTransfer(const QString &readerId, co
     std::stable_sort(all.begin(), all.end(), [](const Transfer &a, const Transfer &b) { return a.date < b.date; });
 
     QHash<QString, Row> sums;
-    for (const Row &r : query(QStringLiteral(
-                                  "SELECT s.transfer_id AS transfer_id, SUM(r.home_amount) AS home, "
-                                  "SUM(r.commercial_amount) AS commercial, SUM(r.agricultural_amount) AS agricultural, "
-                                  "SUM(r.government_amount) AS government, SUM(r.high_amount) AS industrial, "
-                                  "SUM(r.high_commercial_amount) AS high_commercial, SUM(r.receipts) AS receipts "
-                                  "FROM reader_rows r JOIN sheets s ON s.id = r.sheet_id "
-                                  "WHERE r.reader_id = ? AND s.transfer_id IS NOT NULL GROUP BY s.transfer_id"),
-                              {readerId}))
+    for (const Row &r :
+         query(QStringLiteral("SELECT s.transfer_id AS transfer_id, SUM(r.home_amount) AS home, "
+                              "SUM(r.commercial_amount) AS commercial, SUM(r.agricultural_amount) AS agricultural, "
+                              "SUM(r.government_amount) AS government, SUM(r.high_amount) AS industrial, "
+                              "SUM(r.high_commercial_amount) AS high_commercial, SUM(r.receipts) AS receipts "
+                              "FROM reader_rows r JOIN sheets s ON s.id = r.sheet_id "
+                              "WHERE r.reader_id = ? AND s.transfer_id IS NOT NULL GROUP BY s.transfer_id"),
+               {readerId}))
         sums.insert(r.value(QStringLiteral("transfer_id")).toString(), r);
 
     QList<ReaderInTransfer> out;
@@ -429,12 +447,12 @@ QMap<QString, LoadSums> Repo::monthLoads(const QList<TransferScope> &scopes, con
     QMap<QString, LoadSums> out;
     if (scopes.isEmpty())
         return out;
-    const QString sql = QStringLiteral(
-                            "SELECT substr(tdate, 1, 7) AS month, SUM(home) AS home, SUM(commercial) AS commercial, "
-                            "SUM(agricultural) AS agricultural, SUM(government) AS government, "
-                            "SUM(industrial) AS industrial, SUM(high_commercial) AS high_commercial "
-                            "FROM (%1) GROUP BY substr(tdate, 1, 7)")
-                            .arg(transferredLines(int(scopes.size())));
+    const QString sql =
+        QStringLiteral("SELECT substr(tdate, 1, 7) AS month, SUM(home) AS home, SUM(commercial) AS commercial, "
+                       "SUM(agricultural) AS agricultural, SUM(government) AS government, "
+                       "SUM(industrial) AS industrial, SUM(high_commercial) AS high_commercial "
+                       "FROM (%1) GROUP BY substr(tdate, 1, 7)")
+            .arg(transferredLines(int(scopes.size())));
     for (const Row &r : query(sql, linesArgs(scopes, from, to)))
         out.insert(r.value(QStringLiteral("month")).toString(), LoadSums::fromMap(r));
     return out;
@@ -450,9 +468,10 @@ QList<int> Repo::transferYears(const QList<TransferScope> &scopes)
 {
     QList<int> years{localNow().date().year()};
     if (!scopes.isEmpty()) {
-        for (const Row &r : query(QStringLiteral("SELECT DISTINCT substr(date, 1, 4) AS y FROM transfers WHERE scope IN (%1)")
-                                      .arg(marks(int(scopes.size()))),
-                                  asArgs(scopeNames(scopes)))) {
+        for (const Row &r :
+             query(QStringLiteral("SELECT DISTINCT substr(date, 1, 4) AS y FROM transfers WHERE scope IN (%1)")
+                       .arg(marks(int(scopes.size()))),
+                   asArgs(scopeNames(scopes)))) {
             bool ok = false;
             const int y = r.value(QStringLiteral("y")).toString().toInt(&ok);
             if (ok && !years.contains(y))
@@ -468,10 +487,11 @@ QMap<QString, qint64> Repo::dayTransferred(const QList<TransferScope> &scopes, c
     QMap<QString, qint64> out;
     if (scopes.isEmpty())
         return out;
-    const QString sql = QStringLiteral("SELECT tdate AS day, "
-                                       "SUM(home + commercial + agricultural + government + industrial + high_commercial) "
-                                       "AS amount FROM (%1) GROUP BY tdate")
-                            .arg(transferredLines(int(scopes.size())));
+    const QString sql =
+        QStringLiteral("SELECT tdate AS day, "
+                       "SUM(home + commercial + agricultural + government + industrial + high_commercial) "
+                       "AS amount FROM (%1) GROUP BY tdate")
+            .arg(transferredLines(int(scopes.size())));
     for (const Row &r : query(sql, linesArgs(scopes, from, to)))
         out.insert(r.value(QStringLiteral("day")).toString(), toAmount(r.value(QStringLiteral("amount"))));
     return out;
@@ -505,7 +525,8 @@ Repo::Untransferred Repo::untransferred(const QList<Channel> &channels)
         return out;
     const QStringList codes = channelCodes(channels);
     for (const Sheet &s :
-         sheetsWhere(QStringLiteral("s.transfer_id IS NULL AND s.channel IN (%1)").arg(marks(int(codes.size()))), asArgs(codes))) {
+         sheetsWhere(QStringLiteral("s.transfer_id IS NULL AND s.channel IN (%1)").arg(marks(int(codes.size()))),
+                     asArgs(codes))) {
         if (s.total <= 0)
             continue;
         out.total += s.total;
@@ -553,12 +574,12 @@ HomeStats Repo::homeStats()
     };
     HomeStats h;
     h.todayCash = totalOf({code(Channel::cash)});
-    h.todayElectronic = totalOf({code(Channel::eReaders)})
-                        + sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
-                                             "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
-                              {today, code(Channel::ePayments)});
-    h.todayOverruns = totalOf({code(Channel::overruns), code(Channel::overrunCosts), code(Channel::eOverruns),
-                               code(Channel::eOverrunCosts)});
+    h.todayElectronic = totalOf({code(Channel::eReaders)}) +
+                        sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
+                                           "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
+                            {today, code(Channel::ePayments)});
+    h.todayOverruns = totalOf(
+        {code(Channel::overruns), code(Channel::overrunCosts), code(Channel::eOverruns), code(Channel::eOverrunCosts)});
     h.openCosts = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
                                      "AND scope = 'cash'"));
     h.readySheets = sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE status = ? AND channel = ?"),

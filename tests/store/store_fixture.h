@@ -53,7 +53,8 @@ protected:
     }
     models::ReaderRow readerRow(const QString &id)
     {
-        return models::ReaderRow::fromMap(repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {id}));
+        return models::ReaderRow::fromMap(
+            repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {id}));
     }
     static models::LoadSums homeOnly(qint64 amount)
     {

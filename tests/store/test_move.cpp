@@ -17,7 +17,8 @@ protected:
                                 {{QStringLiteral("channel"), QStringLiteral("cash")},
                                  {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
         repo().upsert(QStringLiteral("reader_rows"), {},
-                      {{QStringLiteral("sheet_id"), m_sheet}, {QStringLiteral("reader_name"), QStringLiteral("r")},
+                      {{QStringLiteral("sheet_id"), m_sheet},
+                       {QStringLiteral("reader_name"), QStringLiteral("r")},
                        {QStringLiteral("home_amount"), 500}});
         listen();
     }
@@ -118,7 +119,8 @@ TEST_F(Move, RefusalsChangeNothing)
     };
     const Case cases[] = {
         {"the folder that already holds the data", e, QStringLiteral("البيانات محفوظة في هذا المكان أصلاً")},
-        {"the same folder written differently", e + QStringLiteral("/./"), QStringLiteral("البيانات محفوظة في هذا المكان أصلاً")},
+        {"the same folder written differently", e + QStringLiteral("/./"),
+         QStringLiteral("البيانات محفوظة في هذا المكان أصلاً")},
         {"a place that holds a database", taken,
          QStringLiteral("يوجد ملف بيانات للبرنامج في هذا المكان — اختر مجلداً آخر")},
         {"a folder that cannot be made", blocked, QStringLiteral("تعذّر إنشاء المجلد — اختر قرصاً أو مجلداً آخر")},
@@ -133,7 +135,8 @@ TEST_F(Move, RefusalsChangeNothing)
         EXPECT_FALSE(QFileInfo::exists(here + QStringLiteral(".نقلت")));
         expectIntact();
     }
-    EXPECT_EQ(read(QDir(dataIn(taken)).filePath(QStringLiteral("varnod.db"))), QStringLiteral("another program's data"));
+    EXPECT_EQ(read(QDir(dataIn(taken)).filePath(QStringLiteral("varnod.db"))),
+              QStringLiteral("another program's data"));
 }
 
 TEST_F(Move, FailedCopyLeavesNoTraceAndKeepsTheOldFile)
@@ -142,9 +145,9 @@ TEST_F(Move, FailedCopyLeavesNoTraceAndKeepsTheOldFile)
     struct Case
     {
         const char *name;
-        bool copyResult;      // what the copy reports
-        const char *content;  // what it leaves at the target
-        bool arabicMessage;   // the copy's own message, else the engine's error
+        bool copyResult;     // what the copy reports
+        const char *content; // what it leaves at the target
+        bool arabicMessage;  // the copy's own message, else the engine's error
     };
     const Case cases[] = {
         {"the copy fails half-way", false, "partial", true},

@@ -11,7 +11,8 @@ protected:
     // A sheet of `status`, transferred ones with a transfer row of their own.
     QString sheetOf(Channel c, const QString &day, SheetStatus status)
     {
-        QVariantMap v{{QStringLiteral("channel"), code(c)}, {QStringLiteral("date"), day},
+        QVariantMap v{{QStringLiteral("channel"), code(c)},
+                      {QStringLiteral("date"), day},
                       {QStringLiteral("status"), name(status)}};
         if (status == SheetStatus::transferred)
             v.insert(QStringLiteral("transfer_id"),
@@ -24,14 +25,18 @@ protected:
     QString readerRowIn(const QString &sheet, const QString &who, qint64 home, bool held = false)
     {
         return repo().upsert(QStringLiteral("reader_rows"), {},
-                             {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("reader_name"), who},
-                              {QStringLiteral("home_amount"), home}, {QStringLiteral("held"), held ? 1 : 0}});
+                             {{QStringLiteral("sheet_id"), sheet},
+                              {QStringLiteral("reader_name"), who},
+                              {QStringLiteral("home_amount"), home},
+                              {QStringLiteral("held"), held ? 1 : 0}});
     }
     QString paymentIn(const QString &sheet, const QString &type, qint64 amount)
     {
         return repo().upsert(QStringLiteral("payments"), {},
-                             {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("account_no"), QStringLiteral("1")},
-                              {QStringLiteral("account_type"), type}, {QStringLiteral("amount"), amount}});
+                             {{QStringLiteral("sheet_id"), sheet},
+                              {QStringLiteral("account_no"), QStringLiteral("1")},
+                              {QStringLiteral("account_type"), type},
+                              {QStringLiteral("amount"), amount}});
     }
     static QString message(const std::function<void()> &f)
     {
@@ -92,8 +97,10 @@ TEST_F(Sheets, SheetQuerySums)
     readerRowIn(s, QStringLiteral("a"), 1000);
     readerRowIn(s, QStringLiteral("b"), 700, true);
     repo().upsert(QStringLiteral("reader_rows"), {},
-                  {{QStringLiteral("sheet_id"), s}, {QStringLiteral("reader_name"), QStringLiteral("c")},
-                   {QStringLiteral("high_amount"), 40}, {QStringLiteral("high_commercial_amount"), 2}});
+                  {{QStringLiteral("sheet_id"), s},
+                   {QStringLiteral("reader_name"), QStringLiteral("c")},
+                   {QStringLiteral("high_amount"), 40},
+                   {QStringLiteral("high_commercial_amount"), 2}});
     paymentIn(s, QStringLiteral("ct"), 30);
     paymentIn(s, QStringLiteral("industrial"), 5);
     paymentIn(s, QStringLiteral("commercialHigh"), 7);
@@ -162,7 +169,8 @@ TEST_F(Sheets, SaveValidations)
          [&] { repo().savePayment(open, {}, QStringLiteral("1"), AccountType::home, 5, std::nullopt, {}); },
          QStringLiteral("اختر أمين الصندوق")},
         {"payment without cashier on violation costs",
-         [&] { repo().savePayment(costsSheet, {}, QStringLiteral("959"), AccountType::home, 5, std::nullopt, {}); }, {}},
+         [&] { repo().savePayment(costsSheet, {}, QStringLiteral("959"), AccountType::home, 5, std::nullopt, {}); },
+         {}},
         {"payment without account",
          [&] { repo().savePayment(open, {}, QStringLiteral("  "), AccountType::home, 5, cashier, {}); },
          QStringLiteral("اكتب رقم الحساب")},
@@ -172,34 +180,50 @@ TEST_F(Sheets, SaveValidations)
         {"payment on a ready sheet",
          [&] { repo().savePayment(ready, {}, QStringLiteral("1"), AccountType::home, 5, cashier, {}); },
          QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل")},
-        {"reader without name", [&] { repo().saveReader({}, QStringLiteral("  "), QStringLiteral("1"), PersonRole::reader, true); },
+        {"reader without name",
+         [&] { repo().saveReader({}, QStringLiteral("  "), QStringLiteral("1"), PersonRole::reader, true); },
          QStringLiteral("اكتب اسم قارئ مقياس")},
         {"cashier without name", [&] { repo().saveReader({}, {}, {}, PersonRole::cashier, true); },
          QStringLiteral("اكتب اسم أمين صندوق")},
-        {"reader without seal", [&] { repo().saveReader({}, QStringLiteral("x"), QStringLiteral(" "), PersonRole::reader, true); },
+        {"reader without seal",
+         [&] { repo().saveReader({}, QStringLiteral("x"), QStringLiteral(" "), PersonRole::reader, true); },
          QStringLiteral("اكتب رقم الختم")},
-        {"cashier without seal", [&] { repo().saveReader({}, QStringLiteral("y"), {}, PersonRole::cashier, true); }, {}},
+        {"cashier without seal",
+         [&] { repo().saveReader({}, QStringLiteral("y"), {}, PersonRole::cashier, true); },
+         {}},
         {"cashier with a reader's seal, typed in Arabic-Indic digits",
          [&] { repo().saveReader({}, QStringLiteral("z"), QStringLiteral("١٢"), PersonRole::cashier, true); },
          QStringLiteral("الرقم 12 مسجّل باسم علي")},
-        {"a person keeps their own seal", [&] { repo().saveReader(ali.id, QStringLiteral("علي"), QStringLiteral("12"), PersonRole::reader, false); }, {}},
+        {"a person keeps their own seal",
+         [&] { repo().saveReader(ali.id, QStringLiteral("علي"), QStringLiteral("12"), PersonRole::reader, false); },
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const qint64 rowsBefore = count(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))
-                                  + count(QStringLiteral("SELECT COUNT(*) FROM payments"))
-                                  + count(QStringLiteral("SELECT COUNT(*) FROM readers"));
-        const QString stamps = repo().query(QStringLiteral("SELECT group_concat(updated_at) AS u FROM reader_rows")).first().value(QStringLiteral("u")).toString();
+        const qint64 rowsBefore = count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) +
+                                  count(QStringLiteral("SELECT COUNT(*) FROM payments")) +
+                                  count(QStringLiteral("SELECT COUNT(*) FROM readers"));
+        const QString stamps = repo()
+                                   .query(QStringLiteral("SELECT group_concat(updated_at) AS u FROM reader_rows"))
+                                   .first()
+                                   .value(QStringLiteral("u"))
+                                   .toString();
         tick();
         notes = 0;
         EXPECT_EQ(message(c.run), c.message);
         EXPECT_EQ(notes, c.message.isEmpty() ? 1 : 0);
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) + count(QStringLiteral("SELECT COUNT(*) FROM payments"))
-                          + count(QStringLiteral("SELECT COUNT(*) FROM readers")),
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) +
+                          count(QStringLiteral("SELECT COUNT(*) FROM payments")) +
+                          count(QStringLiteral("SELECT COUNT(*) FROM readers")),
                       rowsBefore)
                 << "a refused save writes nothing";
-            EXPECT_EQ(repo().query(QStringLiteral("SELECT group_concat(updated_at) AS u FROM reader_rows")).first().value(QStringLiteral("u")).toString(), stamps);
+            EXPECT_EQ(repo()
+                          .query(QStringLiteral("SELECT group_concat(updated_at) AS u FROM reader_rows"))
+                          .first()
+                          .value(QStringLiteral("u"))
+                          .toString(),
+                      stamps);
         }
     }
     const ReaderRow edited = readerRow(aliRow);
@@ -231,9 +255,11 @@ TEST_F(Sheets, EditsOfRowsDeletedMeanwhileFail)
     const QString closure = repo().saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-01"),
                                                QStringLiteral("2026-03-15"));
     // Deleted by a pull from another device: no tombstone, no notification.
-    for (const auto &[table, id] : QList<QPair<QString, QString>>{{"reader_rows", row}, {"reader_rows", heldRow},
-                                                                   {"payments", pay}, {"closures", closure},
-                                                                   {"readers", cashier.id}})
+    for (const auto &[table, id] : QList<QPair<QString, QString>>{{"reader_rows", row},
+                                                                  {"reader_rows", heldRow},
+                                                                  {"payments", pay},
+                                                                  {"closures", closure},
+                                                                  {"readers", cashier.id}})
         repo().exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {id});
 
     struct Case
@@ -247,11 +273,14 @@ TEST_F(Sheets, EditsOfRowsDeletedMeanwhileFail)
         {"held flag", [&] { repo().setRowHeld(heldRecord, true); }, "reader_rows"},
         {"payment", [&] { repo().savePayment(open, pay, QStringLiteral("1"), AccountType::home, 9, ali, {}); },
          "payments"},
-        {"person", [&] { repo().saveReader(cashier.id, QStringLiteral("سعاد"), {}, PersonRole::cashier, true); }, "readers"},
+        {"person", [&] { repo().saveReader(cashier.id, QStringLiteral("سعاد"), {}, PersonRole::cashier, true); },
+         "readers"},
         {"person's active flag", [&] { repo().setReaderActive(cashier.id, false); }, "readers"},
         {"closure",
-         [&] { repo().saveClosure(closure, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-03-01"),
-                                  QStringLiteral("2026-03-31")); },
+         [&] {
+             repo().saveClosure(closure, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-03-01"),
+                                QStringLiteral("2026-03-31"));
+         },
          "closures"},
     };
     for (const Case &c : cases) {
@@ -260,7 +289,8 @@ TEST_F(Sheets, EditsOfRowsDeletedMeanwhileFail)
         notes = 0;
         const QString msg = message(c.run);
         EXPECT_FALSE(msg.isEmpty()) << "an edit of a deleted row is no success";
-        EXPECT_TRUE(msg.contains(QStringLiteral("ربما حُذف")) || msg.contains(QStringLiteral("ربما حُذفت"))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("ربما حُذف")) || msg.contains(QStringLiteral("ربما حُذفت")))
+            << msg.toStdString();
         EXPECT_EQ(notes, 0);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(c.table))), before)
             << "nothing is written in its place";
@@ -322,10 +352,13 @@ TEST_F(Sheets, DropIfEmpty)
     const QString withCost = sheetOf(Channel::overrunCosts, QStringLiteral("2026-03-05"), SheetStatus::open);
     cost({{QStringLiteral("sheet_id"), withCost}});
     const QString pushed = sheetOf(Channel::overruns, QStringLiteral("2026-03-05"), SheetStatus::open);
-    repo().markSynced(QStringLiteral("sheets"), repo().query(QStringLiteral("SELECT id, updated_at FROM sheets WHERE id = ?"), {pushed}));
+    repo().markSynced(QStringLiteral("sheets"),
+                      repo().query(QStringLiteral("SELECT id, updated_at FROM sheets WHERE id = ?"), {pushed}));
     const QString reopened = sheetOf(Channel::eOverruns, QStringLiteral("2026-03-05"), SheetStatus::ready);
-    repo().exec(QStringLiteral("INSERT INTO reader_rows (id, sheet_id, reader_name, home_amount, created_at, updated_at) "
-                               "VALUES ('r', ?, 'x', 5, 'a', 'a')"), {reopened});
+    repo().exec(
+        QStringLiteral("INSERT INTO reader_rows (id, sheet_id, reader_name, home_amount, created_at, updated_at) "
+                       "VALUES ('r', ?, 'x', 5, 'a', 'a')"),
+        {reopened});
     repo().setSheetReady(reopened, false);
     repo().exec(QStringLiteral("DELETE FROM reader_rows WHERE id = 'r'"));
 
@@ -351,8 +384,9 @@ TEST_F(Sheets, DropIfEmpty)
         EXPECT_EQ(notes, c.dropped ? 1 : 0);
         const bool kept = !c.dropped && c.id != QLatin1String("nope");
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {c.id}), kept ? 1 : 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'sheets' AND row_id = ?"), {c.id}),
-                  c.dropped ? 1 : 0);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'sheets' AND row_id = ?"), {c.id}),
+            c.dropped ? 1 : 0);
     }
 }
 
@@ -407,7 +441,9 @@ TEST_F(Sheets, EmptySheetThatReachedTheServerSurvivesOnBothDevices)
     repo().dropIfEmpty(pulledEmpty.value(QStringLiteral("id")).toString());
     const QString own = repo().openSheet(Channel::cash, QStringLiteral("2026-03-07")).id;
     repo().open(fileB); // start-up clean-up
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {pulledEmpty.value(QStringLiteral("id"))}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {pulledEmpty.value(QStringLiteral("id"))}),
+        1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {own}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id = ?"), {own}), 1);
 }
@@ -448,7 +484,8 @@ TEST_F(Sheets, PeopleAndRowsInTheirOrder)
     notes = 0;
     repo().deleteReader(id);
     EXPECT_EQ(notes, 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'readers' AND row_id = ?"), {id}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'readers' AND row_id = ?"), {id}), 1);
 
     // Rows and payments: by creation; deleting needs an open sheet.
     const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);

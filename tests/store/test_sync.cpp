@@ -30,8 +30,8 @@ struct ConflictCase
     Local local;
     Stamp pulledStamp;
     bool pulledDeleted;
-    bool changed;        // applyRemote's answer
-    bool rowAfter;       // the row exists afterwards
+    bool changed;          // applyRemote's answer
+    bool rowAfter;         // the row exists afterwards
     const char *nameAfter; // "server" or "local"
     int syncedAfter;
 };
@@ -68,7 +68,9 @@ TEST_F(Sync, ConflictTable)
         tick();
         const QString later = repo().now();
         const QString earlier = QStringLiteral("2026-03-04T08:00:00.000");
-        const QString stamp = c.pulledStamp == Stamp::Same ? localStamp : c.pulledStamp == Stamp::Later ? later : earlier;
+        const QString stamp = c.pulledStamp == Stamp::Same    ? localStamp
+                              : c.pulledStamp == Stamp::Later ? later
+                                                              : earlier;
         Row pulled{{QStringLiteral("id"), id},
                    {QStringLiteral("name"), QStringLiteral("server")},
                    {QStringLiteral("seal_no"), QStringLiteral("8")},
@@ -92,7 +94,8 @@ TEST_F(Sync, ConflictTable)
                 EXPECT_EQ(after.value(QStringLiteral("updated_at")).toString(), stamp);
             }
         }
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), tombsBefore) << "a pulled deletion leaves no tombstone";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), tombsBefore)
+            << "a pulled deletion leaves no tombstone";
     }
 }
 
@@ -112,8 +115,8 @@ TEST_F(Sync, RefusedRowsAreSkippedAndThePageGoesOn)
     // without the required name.
     Row noName = row(sheet, QStringLiteral("x"));
     noName.remove(QStringLiteral("reader_name"));
-    const Rows page{row(QStringLiteral("missing-sheet"), QStringLiteral("a")), row(sheet, QStringLiteral("b")),
-                    noName, row(sheet, QStringLiteral("c"))};
+    const Rows page{row(QStringLiteral("missing-sheet"), QStringLiteral("a")), row(sheet, QStringLiteral("b")), noName,
+                    row(sheet, QStringLiteral("c"))};
     EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), page));
     EXPECT_EQ(notes, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")), 2);
@@ -121,7 +124,8 @@ TEST_F(Sync, RefusedRowsAreSkippedAndThePageGoesOn)
 
     // A page made only of refused rows changes nothing and stays quiet.
     notes = 0;
-    EXPECT_FALSE(repo().applyRemote(QStringLiteral("reader_rows"), {row(QStringLiteral("missing"), QStringLiteral("d"))}));
+    EXPECT_FALSE(
+        repo().applyRemote(QStringLiteral("reader_rows"), {row(QStringLiteral("missing"), QStringLiteral("d"))}));
     EXPECT_EQ(notes, 0);
     // The store keeps working after the refusals.
     EXPECT_NO_THROW(addReader(QStringLiteral("after"), QStringLiteral("9")));
@@ -129,9 +133,11 @@ TEST_F(Sync, RefusedRowsAreSkippedAndThePageGoesOn)
 
 TEST_F(Sync, PulledRowWithoutIdFailsTheWholeCall)
 {
-    const Rows page{{{QStringLiteral("id"), Repo::newId()}, {QStringLiteral("name"), QStringLiteral("a")},
+    const Rows page{{{QStringLiteral("id"), Repo::newId()},
+                     {QStringLiteral("name"), QStringLiteral("a")},
                      {QStringLiteral("seal_no"), QStringLiteral("1")},
-                     {QStringLiteral("created_at"), repo().now()}, {QStringLiteral("updated_at"), repo().now()}},
+                     {QStringLiteral("created_at"), repo().now()},
+                     {QStringLiteral("updated_at"), repo().now()}},
                     {{QStringLiteral("name"), QStringLiteral("no id")}}};
     EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), page), RepoError);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers")), 0) << "nothing of the page remains";
@@ -155,27 +161,33 @@ TEST_F(Sync, OpenSheetMerge)
         repo().exec(QStringLiteral("DELETE FROM tombstones"));
         const QString ours = addSheet(QStringLiteral("overrun_costs"), QStringLiteral("2026-03-05"));
         repo().upsert(QStringLiteral("reader_rows"), {},
-                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("reader_name"), QStringLiteral("r")},
+                      {{QStringLiteral("sheet_id"), ours},
+                       {QStringLiteral("reader_name"), QStringLiteral("r")},
                        {QStringLiteral("home_amount"), 500}});
         repo().upsert(QStringLiteral("payments"), {},
-                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("account_no"), QStringLiteral("959")},
-                       {QStringLiteral("account_type"), QStringLiteral("home")}, {QStringLiteral("amount"), 300}});
+                      {{QStringLiteral("sheet_id"), ours},
+                       {QStringLiteral("account_no"), QStringLiteral("959")},
+                       {QStringLiteral("account_type"), QStringLiteral("home")},
+                       {QStringLiteral("amount"), 300}});
         repo().upsert(QStringLiteral("costs"), {},
-                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("date"), QStringLiteral("2026-03-05")},
-                       {QStringLiteral("type"), 1}, {QStringLiteral("amount"), 200}});
+                      {{QStringLiteral("sheet_id"), ours},
+                       {QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                       {QStringLiteral("type"), 1},
+                       {QStringLiteral("amount"), 200}});
         // What we had was already delivered once, so the move must make it
         // waiting again.
         for (const char *t : {"reader_rows", "payments", "costs"})
             repo().exec(QStringLiteral("UPDATE %1 SET synced = 1").arg(QLatin1String(t)));
         tick();
         const QString theirs = Repo::newId();
-        const Row pulled{{QStringLiteral("id"), theirs},
-                         {QStringLiteral("channel"), QStringLiteral("overrun_costs")},
-                         {QStringLiteral("date"), QStringLiteral("2026-03-05")},
-                         {QStringLiteral("status"), c.pulledTransferred ? QStringLiteral("transferred") : QStringLiteral("open")},
-                         {QStringLiteral("transfer_id"), c.pulledTransferred ? QVariant(Repo::newId()) : QVariant()},
-                         {QStringLiteral("created_at"), QStringLiteral("2026-03-05T07:00:00.000")},
-                         {QStringLiteral("updated_at"), QStringLiteral("2026-03-05T07:00:00.000")}};
+        const Row pulled{
+            {QStringLiteral("id"), theirs},
+            {QStringLiteral("channel"), QStringLiteral("overrun_costs")},
+            {QStringLiteral("date"), QStringLiteral("2026-03-05")},
+            {QStringLiteral("status"), c.pulledTransferred ? QStringLiteral("transferred") : QStringLiteral("open")},
+            {QStringLiteral("transfer_id"), c.pulledTransferred ? QVariant(Repo::newId()) : QVariant()},
+            {QStringLiteral("created_at"), QStringLiteral("2026-03-05T07:00:00.000")},
+            {QStringLiteral("updated_at"), QStringLiteral("2026-03-05T07:00:00.000")}};
         notes = 0;
         EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), {pulled}));
         EXPECT_EQ(notes, 1);
@@ -193,10 +205,11 @@ TEST_F(Sync, OpenSheetMerge)
         EXPECT_EQ(cell(QStringLiteral("SELECT synced FROM sheets WHERE id = ?"), {theirs}).toInt(), 1);
         for (const char *t : {"reader_rows", "payments", "costs"}) {
             SCOPED_TRACE(t);
-            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sheet_id = ? AND synced = 0 AND updated_at = ?")
-                                .arg(QLatin1String(t)),
-                            {theirs, repo().now()}),
-                      1);
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sheet_id = ? AND synced = 0 AND updated_at = ?")
+                          .arg(QLatin1String(t)),
+                      {theirs, repo().now()}),
+                1);
         }
         const Rows tombs = repo().unsyncedDeletions();
         ASSERT_EQ(tombs.size(), 1);
@@ -262,16 +275,20 @@ TEST_F(Sync, PendingCountsInTheirOrder)
     addReader(QStringLiteral("b"), QStringLiteral("2"));
     const QString sheet = addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-05"));
     repo().upsert(QStringLiteral("closures"), {},
-                  {{QStringLiteral("kind"), QStringLiteral("half")}, {QStringLiteral("date_from"), QStringLiteral("2026-03-01")},
+                  {{QStringLiteral("kind"), QStringLiteral("half")},
+                   {QStringLiteral("date_from"), QStringLiteral("2026-03-01")},
                    {QStringLiteral("date_to"), QStringLiteral("2026-03-15")}});
     repo().remove(QStringLiteral("sheets"), sheet);
     // Bills and reservations are not counted here.
     repo().upsert(QStringLiteral("bills"), {},
-                  {{QStringLiteral("reader_id"), QStringLiteral("r")}, {QStringLiteral("account_no"), QStringLiteral("1")},
-                   {QStringLiteral("amount"), 5}, {QStringLiteral("taken_at"), repo().utcNow()},
+                  {{QStringLiteral("reader_id"), QStringLiteral("r")},
+                   {QStringLiteral("account_no"), QStringLiteral("1")},
+                   {QStringLiteral("amount"), 5},
+                   {QStringLiteral("taken_at"), repo().utcNow()},
                    {QStringLiteral("half"), QStringLiteral("2026-03-1")}});
     repo().upsert(QStringLiteral("reserved_accounts"), {},
-                  {{QStringLiteral("account_no"), QStringLiteral("1")}, {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+                  {{QStringLiteral("account_no"), QStringLiteral("1")},
+                   {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
 
     const auto counts = repo().pendingSync();
     QStringList names;
@@ -297,17 +314,23 @@ TEST_F(Sync, WipeEmptiesTheBranchDataOnly)
     const QString bill = repo().upsert(QStringLiteral("bills"), {},
                                        {{QStringLiteral("reader_id"), QStringLiteral("r")},
                                         {QStringLiteral("account_no"), QStringLiteral("1")},
-                                        {QStringLiteral("amount"), 5}, {QStringLiteral("taken_at"), repo().utcNow()},
+                                        {QStringLiteral("amount"), 5},
+                                        {QStringLiteral("taken_at"), repo().utcNow()},
                                         {QStringLiteral("half"), QStringLiteral("2026-03-1")}});
     repo().upsert(QStringLiteral("bill_edits"), {},
-                  {{QStringLiteral("bill_id"), bill}, {QStringLiteral("field"), QStringLiteral("amount")},
-                   {QStringLiteral("old_value"), QStringLiteral("5")}, {QStringLiteral("new_value"), QStringLiteral("6")}});
-    repo().upsert(QStringLiteral("reader_days"), {},
-                  {{QStringLiteral("reader_id"), QStringLiteral("r")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+                  {{QStringLiteral("bill_id"), bill},
+                   {QStringLiteral("field"), QStringLiteral("amount")},
+                   {QStringLiteral("old_value"), QStringLiteral("5")},
+                   {QStringLiteral("new_value"), QStringLiteral("6")}});
+    repo().upsert(
+        QStringLiteral("reader_days"), {},
+        {{QStringLiteral("reader_id"), QStringLiteral("r")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
     repo().upsert(QStringLiteral("reserved_accounts"), {},
-                  {{QStringLiteral("account_no"), QStringLiteral("1")}, {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+                  {{QStringLiteral("account_no"), QStringLiteral("1")},
+                   {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
     repo().upsert(QStringLiteral("account_ranges"), {},
-                  {{QStringLiteral("prefix"), QStringLiteral("123456")}, {QStringLiteral("from_serial"), 1},
+                  {{QStringLiteral("prefix"), QStringLiteral("123456")},
+                   {QStringLiteral("from_serial"), 1},
                    {QStringLiteral("to_serial"), 9}});
     repo().remove(QStringLiteral("readers"), addReader(QStringLiteral("gone"), QStringLiteral("2")));
     for (const char *k : {"pull_sheets", "pull_readers", "pullover", "account_role"})
@@ -335,14 +358,16 @@ TEST_F(Sync, CloseBillYearsDropsOnlyDeliveredBills)
         const QString id = repo().upsert(QStringLiteral("bills"), {},
                                          {{QStringLiteral("reader_id"), QStringLiteral("r")},
                                           {QStringLiteral("account_no"), QStringLiteral("1")},
-                                          {QStringLiteral("amount"), 5}, {QStringLiteral("taken_at"), takenAt},
+                                          {QStringLiteral("amount"), 5},
+                                          {QStringLiteral("taken_at"), takenAt},
                                           {QStringLiteral("half"), QStringLiteral("2025-12-2")}});
         repo().exec(QStringLiteral("UPDATE bills SET synced = ? WHERE id = ?"), {synced, id});
         return id;
     };
     auto edit = [&](const QString &billId, int synced) {
         const QString id = repo().upsert(QStringLiteral("bill_edits"), {},
-                                         {{QStringLiteral("bill_id"), billId}, {QStringLiteral("field"), QStringLiteral("amount")},
+                                         {{QStringLiteral("bill_id"), billId},
+                                          {QStringLiteral("field"), QStringLiteral("amount")},
                                           {QStringLiteral("old_value"), QStringLiteral("5")},
                                           {QStringLiteral("new_value"), QStringLiteral("6")}});
         repo().exec(QStringLiteral("UPDATE bill_edits SET synced = ? WHERE id = ?"), {synced, id});

@@ -14,25 +14,36 @@ protected:
         StoreTest::TearDown();
     }
     // A ready sheet with one reader row per amount (negative: held).
-    QString readySheet(Channel c, const QString &day, const QList<qint64> &rows, const QString &who = QStringLiteral("r"))
+    QString readySheet(Channel c, const QString &day, const QList<qint64> &rows,
+                       const QString &who = QStringLiteral("r"))
     {
         const QString id = repo().upsert(QStringLiteral("sheets"), {},
-                                         {{QStringLiteral("channel"), code(c)}, {QStringLiteral("date"), day},
+                                         {{QStringLiteral("channel"), code(c)},
+                                          {QStringLiteral("date"), day},
                                           {QStringLiteral("status"), QStringLiteral("ready")}});
         int i = 0;
         for (qint64 a : rows)
             repo().upsert(QStringLiteral("reader_rows"), {},
-                          {{QStringLiteral("sheet_id"), id}, {QStringLiteral("reader_name"), who + QString::number(i++)},
-                           {QStringLiteral("home_amount"), a < 0 ? -a : a}, {QStringLiteral("held"), a < 0 ? 1 : 0}});
+                          {{QStringLiteral("sheet_id"), id},
+                           {QStringLiteral("reader_name"), who + QString::number(i++)},
+                           {QStringLiteral("home_amount"), a < 0 ? -a : a},
+                           {QStringLiteral("held"), a < 0 ? 1 : 0}});
         tick();
         return id;
     }
     QString readyCost(TransferScope scope, qint64 amount)
     {
-        return cost({{QStringLiteral("scope"), name(scope)}, {QStringLiteral("ready"), 1}, {QStringLiteral("amount"), amount}});
+        return cost(
+            {{QStringLiteral("scope"), name(scope)}, {QStringLiteral("ready"), 1}, {QStringLiteral("amount"), amount}});
     }
-    QString statusOf(const QString &sheet) { return cell(QStringLiteral("SELECT status FROM sheets WHERE id = ?"), {sheet}).toString(); }
-    QVariant transferOf(const QString &sheet) { return cell(QStringLiteral("SELECT transfer_id FROM sheets WHERE id = ?"), {sheet}); }
+    QString statusOf(const QString &sheet)
+    {
+        return cell(QStringLiteral("SELECT status FROM sheets WHERE id = ?"), {sheet}).toString();
+    }
+    QVariant transferOf(const QString &sheet)
+    {
+        return cell(QStringLiteral("SELECT transfer_id FROM sheets WHERE id = ?"), {sheet});
+    }
     static QString message(const std::function<void()> &f)
     {
         try {
@@ -114,7 +125,8 @@ TEST_F(Transfers, CostsOnlyAndViolationCostSheets)
                                         {{QStringLiteral("channel"), QStringLiteral("overrun_costs")},
                                          {QStringLiteral("date"), QStringLiteral("2026-03-05")},
                                          {QStringLiteral("status"), QStringLiteral("ready")}});
-    const QString inSheet = cost({{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("scope"), QStringLiteral("overruns")},
+    const QString inSheet = cost({{QStringLiteral("sheet_id"), sheet},
+                                  {QStringLiteral("scope"), QStringLiteral("overruns")},
                                   {QStringLiteral("amount"), 75}});
     const QString outside = readyCost(TransferScope::overruns, 30);
     EXPECT_EQ(repo().readyOverrunCosts(TransferScope::overruns).size(), 1);
@@ -138,8 +150,8 @@ TEST_F(Transfers, ChangeBetweenReadAndWriteRollsEverythingBack)
     const Case cases[] = {
         {"a sheet made open again", "UPDATE sheets SET status = 'open' WHERE id = ?", false,
          "أحد الكشوفات لم يعد جاهزاً للترحيل"},
-        {"a sheet transferred elsewhere", "UPDATE sheets SET status = 'transferred', transfer_id = 'x' WHERE id = ?", false,
-         "أحد الكشوفات لم يعد جاهزاً للترحيل"},
+        {"a sheet transferred elsewhere", "UPDATE sheets SET status = 'transferred', transfer_id = 'x' WHERE id = ?",
+         false, "أحد الكشوفات لم يعد جاهزاً للترحيل"},
         {"a cost no longer ready", "UPDATE costs SET ready = 0 WHERE id = ?", true, "إحدى الكلف لم تعد مجهّزة للترحيل"},
         {"a cost already transferred", "UPDATE costs SET transfer_id = 'x' WHERE id = ?", true,
          "إحدى الكلف لم تعد مجهّزة للترحيل"},
@@ -163,7 +175,8 @@ TEST_F(Transfers, ChangeBetweenReadAndWriteRollsEverythingBack)
         EXPECT_EQ(statusOf(first), QStringLiteral("ready"));
         EXPECT_TRUE(transferOf(first).isNull());
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), 2) << "no sheet made for the held row";
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE sheet_id = ? AND held = 1"), {first}), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE sheet_id = ? AND held = 1"), {first}),
+                  1);
         EXPECT_EQ(cell(QStringLiteral("SELECT ready FROM costs WHERE id = ?"), {firstCost}).toInt(), 1);
         EXPECT_TRUE(cell(QStringLiteral("SELECT transfer_id FROM costs WHERE id = ?"), {firstCost}).isNull());
     }
@@ -174,39 +187,50 @@ TEST_F(Transfers, MoneyCountsInTheMonthOfItsTransfer)
     const Reader ali = person(QStringLiteral("علي"), QStringLiteral("1"));
     const QString feb = readySheet(Channel::cash, QStringLiteral("2026-02-27"), {});
     repo().upsert(QStringLiteral("reader_rows"), {},
-                  {{QStringLiteral("sheet_id"), feb}, {QStringLiteral("reader_id"), ali.id},
-                   {QStringLiteral("reader_name"), ali.name}, {QStringLiteral("home_amount"), 100},
-                   {QStringLiteral("high_amount"), 10}, {QStringLiteral("receipts"), 3}});
+                  {{QStringLiteral("sheet_id"), feb},
+                   {QStringLiteral("reader_id"), ali.id},
+                   {QStringLiteral("reader_name"), ali.name},
+                   {QStringLiteral("home_amount"), 100},
+                   {QStringLiteral("high_amount"), 10},
+                   {QStringLiteral("receipts"), 3}});
     // Two equal payments are two amounts.
     for (const char *type : {"ct", "ct", "commercialHigh"})
         repo().upsert(QStringLiteral("payments"), {},
-                      {{QStringLiteral("sheet_id"), feb}, {QStringLiteral("account_no"), QStringLiteral("1")},
-                       {QStringLiteral("account_type"), QString::fromLatin1(type)}, {QStringLiteral("amount"), 5}});
+                      {{QStringLiteral("sheet_id"), feb},
+                       {QStringLiteral("account_no"), QStringLiteral("1")},
+                       {QStringLiteral("account_type"), QString::fromLatin1(type)},
+                       {QStringLiteral("amount"), 5}});
     const QString t = repo().transfer(TransferScope::cash, QStringLiteral("2026-03-01"));
     readySheet(Channel::eReaders, QStringLiteral("2026-02-27"), {1000});
     repo().transfer(TransferScope::electronic, QStringLiteral("2026-02-28"));
 
-    const auto months = repo().monthLoads({TransferScope::cash}, QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"));
+    const auto months =
+        repo().monthLoads({TransferScope::cash}, QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"));
     ASSERT_EQ(months.keys(), QStringList{QStringLiteral("2026-03")});
     EXPECT_EQ(months.value(QStringLiteral("2026-03")).home, 100);
     EXPECT_EQ(months.value(QStringLiteral("2026-03")).industrial, 20);
     EXPECT_EQ(months.value(QStringLiteral("2026-03")).highCommercial, 5);
     EXPECT_EQ(repo().yearLoads({TransferScope::cash, TransferScope::electronic}, 2026).keys(),
               (QStringList{QStringLiteral("2026-02"), QStringLiteral("2026-03")}));
-    const auto days = repo().dayTransferred({TransferScope::cash}, QStringLiteral("2026-02-01"), QStringLiteral("2026-03-31"));
+    const auto days =
+        repo().dayTransferred({TransferScope::cash}, QStringLiteral("2026-02-01"), QStringLiteral("2026-03-31"));
     EXPECT_EQ(days, (QMap<QString, qint64>{{QStringLiteral("2026-03-01"), 125}}));
-    const QList<ReaderTotal> february = repo().rangeReaderTotals(QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"));
+    const QList<ReaderTotal> february =
+        repo().rangeReaderTotals(QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"));
     ASSERT_EQ(february.size(), 1) << "the active reader, with nothing";
     EXPECT_EQ(february.first().total(), 0);
-    const QList<ReaderTotal> march = repo().rangeReaderTotals(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
+    const QList<ReaderTotal> march =
+        repo().rangeReaderTotals(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
     ASSERT_EQ(march.size(), 1);
     EXPECT_EQ(march.first().total(), 110);
     EXPECT_EQ(march.first().receipts, 3);
-    EXPECT_EQ(repo().rangePayments(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), TransferScope::cash).size(), 3);
+    EXPECT_EQ(
+        repo().rangePayments(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), TransferScope::cash).size(),
+        3);
     EXPECT_EQ(repo().transferPayments(t).size(), 3);
-    const QList<ReaderTotal> both = repo().rangeReaderTotals(QStringLiteral("2026-02-01"), QStringLiteral("2026-03-31"),
-                                                             TransferScope::cash,
-                                                             {TransferScope::cash, TransferScope::electronic});
+    const QList<ReaderTotal> both =
+        repo().rangeReaderTotals(QStringLiteral("2026-02-01"), QStringLiteral("2026-03-31"), TransferScope::cash,
+                                 {TransferScope::cash, TransferScope::electronic});
     qint64 all = 0;
     for (const ReaderTotal &r : both)
         all += r.total();
@@ -227,15 +251,18 @@ TEST_F(Transfers, ReaderTotalsAndReaderByTransfer)
     const QString s = readySheet(Channel::cash, QStringLiteral("2026-03-01"), {});
     auto rowOf = [&](const Reader &r, qint64 amount, const QString &nameInRow) {
         repo().upsert(QStringLiteral("reader_rows"), {},
-                      {{QStringLiteral("sheet_id"), s}, {QStringLiteral("reader_id"), r.id},
-                       {QStringLiteral("reader_name"), nameInRow}, {QStringLiteral("seal_no"), QStringLiteral("old")},
+                      {{QStringLiteral("sheet_id"), s},
+                       {QStringLiteral("reader_id"), r.id},
+                       {QStringLiteral("reader_name"), nameInRow},
+                       {QStringLiteral("seal_no"), QStringLiteral("old")},
                        {QStringLiteral("home_amount"), amount}});
     };
     rowOf(active, 100, QStringLiteral("اسم قديم"));
     rowOf(gone, 50, QStringLiteral("داود"));
     rowOf(inactiveWithRows, 20, QStringLiteral("هاني"));
     repo().upsert(QStringLiteral("reader_rows"), {},
-                  {{QStringLiteral("sheet_id"), s}, {QStringLiteral("reader_name"), QStringLiteral("بلا رقم")},
+                  {{QStringLiteral("sheet_id"), s},
+                   {QStringLiteral("reader_name"), QStringLiteral("بلا رقم")},
                    {QStringLiteral("home_amount"), 7}});
     repo().deleteReader(gone.id);
 
@@ -261,8 +288,9 @@ TEST_F(Transfers, ReaderTotalsAndReaderByTransfer)
     const QString first = repo().transfer(TransferScope::cash, QStringLiteral("2026-03-02"));
     readySheet(Channel::eReaders, QStringLiteral("2026-03-03"), {9});
     const QString second = repo().transfer(TransferScope::electronic, QStringLiteral("2026-03-01"));
-    const auto byTransfer = repo().readerByTransfer(active.id, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"),
-                                                    {TransferScope::cash, TransferScope::electronic});
+    const auto byTransfer =
+        repo().readerByTransfer(active.id, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"),
+                                {TransferScope::cash, TransferScope::electronic});
     ASSERT_EQ(byTransfer.size(), 2);
     EXPECT_EQ(byTransfer.at(0).transfer.id, second);
     EXPECT_EQ(byTransfer.at(0).sums, LoadSums::zero());
@@ -280,12 +308,15 @@ TEST_F(Transfers, ClosuresUntransferredAndHome)
               QStringLiteral("تاريخ البداية بعد تاريخ النهاية"));
     const QString same = repo().saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-15"),
                                             QStringLiteral("2026-03-15"));
-    repo().saveClosure({}, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-02-01"), QStringLiteral("2026-02-28"));
-    repo().saveClosure({}, ClosureKind::half, TransferScope::overruns, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-15"));
+    repo().saveClosure({}, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-02-01"),
+                       QStringLiteral("2026-02-28"));
+    repo().saveClosure({}, ClosureKind::half, TransferScope::overruns, QStringLiteral("2026-03-01"),
+                       QStringLiteral("2026-03-15"));
     const QList<Closure> cash = repo().closures(TransferScope::cash);
     ASSERT_EQ(cash.size(), 2);
     EXPECT_EQ(cash.first().id, same);
-    repo().saveClosure(same, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"));
+    repo().saveClosure(same, ClosureKind::month, TransferScope::cash, QStringLiteral("2026-03-01"),
+                       QStringLiteral("2026-03-31"));
     EXPECT_EQ(repo().closures(TransferScope::cash).first().kind, ClosureKind::month);
     notes = 0;
     repo().deleteClosure(same);
@@ -295,14 +326,17 @@ TEST_F(Transfers, ClosuresUntransferredAndHome)
     // Today is 2026-03-05 on the test clock.
     readySheet(Channel::cash, QStringLiteral("2026-03-05"), {100, -40});
     readySheet(Channel::cash, QStringLiteral("2026-03-02"), {-5}); // all held: nothing to count
-    repo().upsert(QStringLiteral("sheets"), {},
-                  {{QStringLiteral("channel"), QStringLiteral("cash")}, {QStringLiteral("date"), QStringLiteral("2026-03-01")}});
+    repo().upsert(
+        QStringLiteral("sheets"), {},
+        {{QStringLiteral("channel"), QStringLiteral("cash")}, {QStringLiteral("date"), QStringLiteral("2026-03-01")}});
     const QString ePay = repo().upsert(QStringLiteral("sheets"), {},
                                        {{QStringLiteral("channel"), QStringLiteral("e_payments")},
                                         {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
     repo().upsert(QStringLiteral("payments"), {},
-                  {{QStringLiteral("sheet_id"), ePay}, {QStringLiteral("account_no"), QStringLiteral("1")},
-                   {QStringLiteral("account_type"), QStringLiteral("home")}, {QStringLiteral("amount"), 60}});
+                  {{QStringLiteral("sheet_id"), ePay},
+                   {QStringLiteral("account_no"), QStringLiteral("1")},
+                   {QStringLiteral("account_type"), QStringLiteral("home")},
+                   {QStringLiteral("amount"), 60}});
     readySheet(Channel::overruns, QStringLiteral("2026-03-05"), {8});
     readySheet(Channel::cash, QStringLiteral("2026-02-20"), {1}); // outside the seven days
     cost({{QStringLiteral("scope"), QStringLiteral("cash")}});
@@ -335,10 +369,15 @@ TEST_F(Transfers, OverrunsMonth)
                                             {{QStringLiteral("channel"), QStringLiteral("overrun_costs")},
                                              {QStringLiteral("date"), QStringLiteral("2026-03-02")},
                                              {QStringLiteral("status"), QStringLiteral("ready")}});
-    cost({{QStringLiteral("sheet_id"), costSheet}, {QStringLiteral("scope"), QStringLiteral("overruns")},
-          {QStringLiteral("amount"), 30}, {QStringLiteral("meter_cost"), 20}, {QStringLiteral("labor_fee"), 10}});
-    cost({{QStringLiteral("sheet_id"), costSheet}, {QStringLiteral("scope"), QStringLiteral("overruns")},
-          {QStringLiteral("amount"), 5}, {QStringLiteral("labor_fee"), 5}});
+    cost({{QStringLiteral("sheet_id"), costSheet},
+          {QStringLiteral("scope"), QStringLiteral("overruns")},
+          {QStringLiteral("amount"), 30},
+          {QStringLiteral("meter_cost"), 20},
+          {QStringLiteral("labor_fee"), 10}});
+    cost({{QStringLiteral("sheet_id"), costSheet},
+          {QStringLiteral("scope"), QStringLiteral("overruns")},
+          {QStringLiteral("amount"), 5},
+          {QStringLiteral("labor_fee"), 5}});
     repo().transfer(TransferScope::overruns, QStringLiteral("2026-03-04"));
     readySheet(Channel::eOverruns, QStringLiteral("2026-03-02"), {7});
     repo().transfer(TransferScope::eOverruns, QStringLiteral("2026-04-01"));

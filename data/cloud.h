@@ -2,6 +2,7 @@
 
 #include "data/backend_client.h"
 #include "data/repo.h"
+#include "data/account_check.h"
 #include "data/book_rules.h"
 #include "data/registry.h"
 #include "data/server_records.h"
@@ -278,9 +279,9 @@ public:
     };
     // `prefix` must be a six-digit register prefix.
     QCoro::Task<Book> branchBook(QString branchId, QString prefix, bool overruns);
-    // Reservations that a cost has used, as server rows; an empty list of
-    // branch ids is treated like none (every visible branch).
-    QCoro::Task<QList<QVariantMap>> reservations(std::optional<QStringList> branchIds, QString firstDay, bool overruns,
+    // Reservations that a cost has used; an empty list of branch ids is
+    // treated like none (every visible branch).
+    QCoro::Task<QList<models::ReservedAccount>> reservations(std::optional<QStringList> branchIds, QString firstDay, bool overruns,
                                                  QString lastDay);
     QCoro::Task<reservation_book::SlotSettings> slotRules();
     QCoro::Task<> setSlotRules(reservation_book::SlotSettings rules);

@@ -171,7 +171,7 @@ QCoro::Task<Cloud::Book> Cloud::branchBook(QString branchId, QString prefix, boo
     co_return book;
 }
 
-QCoro::Task<QList<QVariantMap>> Cloud::reservations(std::optional<QStringList> branchIds, QString firstDay,
+QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringList> branchIds, QString firstDay,
                                                      bool overruns, QString lastDay)
 {
     if (!m_client)
@@ -187,9 +187,9 @@ QCoro::Task<QList<QVariantMap>> Cloud::reservations(std::optional<QStringList> b
         q.addQueryItem(QStringLiteral("branch_id"), inList(*branchIds));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("reserved_on.desc,account_no.desc"));
     const QJsonArray rows = co_await selectAll(kReserved, q);
-    QList<QVariantMap> out;
+    QList<ReservedAccount> out;
     for (const QJsonValue &v : rows)
-        out.append(v.toObject().toVariantMap());
+        out.append(ReservedAccount::fromMap(v.toObject().toVariantMap()));
     co_return out;
 }
 

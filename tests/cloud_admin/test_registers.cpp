@@ -115,17 +115,21 @@ TEST_F(Registers, ReservationsThatACostUsed)
         + row("rv3", w.b1, 3, "book", nullptr, "2026-03-07") + row("rv4", w.b1, 4, "book", "", "2026-03-07")
         + row("rv5", w.b3, 5, "cost", nullptr, "2026-03-08") + row("rv6", w.b1, 6, "cost", nullptr, "2026-04-01"));
     signInAs(w.sysadmin);
-    const auto numbers = [](const QList<QVariantMap> &rows) {
+    const auto numbers = [](const QList<ReservedAccount> &rows) {
         QStringList out;
-        for (const QVariantMap &r : rows)
-            if (r.value("account_no").toString().startsWith("333333"))
-                out.append(r.value("account_no").toString().mid(6, 5));
+        for (const ReservedAccount &r : rows)
+            if (r.accountNo.startsWith("333333"))
+                out.append(r.accountNo.mid(6, 5));
         return out;
     };
     EXPECT_EQ(numbers(resultOf(cloud.reservations(QStringList{w.b1}, "2026-03-01", false, "2026-03-31"))),
               (QStringList{"00002", "00001"}));
-    EXPECT_EQ(numbers(resultOf(cloud.reservations(std::nullopt, "2026-03-01", false, "2026-03-31"))),
-              (QStringList{"00005", "00002", "00001"}));
+    const QList<ReservedAccount> all = resultOf(cloud.reservations(std::nullopt, "2026-03-01", false, "2026-03-31"));
+    EXPECT_EQ(numbers(all), (QStringList{"00005", "00002", "00001"}));
+    for (const ReservedAccount &r : all)
+        if (r.accountNo == account("333333", 5)) {
+            EXPECT_EQ(std::tuple(r.branchId, r.holder, r.reservedOn), std::tuple(w.b3, QStringLiteral("h"), QStringLiteral("2026-03-08")));
+        }
     EXPECT_TRUE(numbers(resultOf(cloud.reservations(std::nullopt, "2026-03-01", true, "2026-03-31"))).isEmpty());
 }
 

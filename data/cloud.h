@@ -2,15 +2,23 @@
 
 #include "data/backend_client.h"
 #include "data/repo.h"
+#include "data/account_check.h"
+#include "data/book_rules.h"
+#include "data/registry.h"
+#include "data/server_records.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -159,4 +167,129 @@ private:
     QTimer *m_periodic = nullptr;
     std::unique_ptr<BackendClient> m_client;
     QMetaObject::Connection m_listener;
+
+    // ---- management operations ----
+public:
+    // Reads across branches for the management roles. Each fails at once
+    // with "لا يوجد اتصال بالخادم" (sending nothing) when the client did not
+    // start, and with its own Arabic text on any other failure.
+    // branch id -> month key -> sums
+    using CollectionMap = QMap<QString, QMap<QString, models::LoadSums>>;
+    // branch id -> person key -> (name, sums)
+    using PeopleSums = QMap<QString, QMap<QString, std::pair<QString, models::LoadSums>>>;
+
+    QCoro::Task<QList<models::BranchInfo>> branches();
+    QCoro::Task<CollectionMap> collection(QString firstDay, QString lastDay,
+                                          QList<models::TransferScope> scopes = {models::TransferScope::cash,
+                                                                                 models::TransferScope::electronic});
+    QCoro::Task<PeopleSums> peopleSums(QString firstDay, QString lastDay);
+    QCoro::Task<QList<models::Person>> people();
+    QCoro::Task<QList<models::OverrunMonth>> overrunsByMonth(QString firstDay, QString lastDay);
+    QCoro::Task<models::OverrunsMonthSums> overrunsMonth(QString branchId, QString monthKey);
+    QCoro::Task<QList<models::PendingDay>> pendingDays();
+    // Years with transfers, newest first; the current year alone on failure.
+    QCoro::Task<QList<int>> collectionYears();
+
+    // ---- limits, holidays, cycles, archive ----
+    // Empty on failure.
+    QCoro::Task<QMap<QString, models::AdminLimits>> allLimits();
+    // The governorate's limits, else the system's, else the defaults; never fails.
+    QCoro::Task<models::AdminLimits> limitsFor(QString governorate);
+    QCoro::Task<models::AdminLimits> limits();
+    QCoro::Task<> setLimits(models::AdminLimits limits);
+    // `governorate` defaults to the setting; empty list on failure.
+    QCoro::Task<QList<models::Holiday>> holidays(std::optional<QString> governorate = std::nullopt, bool all = false);
+    QCoro::Task<> addHoliday(QDate firstDay, int days, QString note);
+    QCoro::Task<> removeHoliday(QString id);
+    QCoro::Task<> setMonthlyCycle(QString branchId, qint64 amount);
+    QCoro::Task<> setBookingRequired(bool required);
+    // branch id -> (name, governorate)
+    QCoro::Task<QMap<QString, std::pair<QString, QString>>> archiveBranches();
+    // Live rows of one archived table, newest id first. Only the archived
+    // tables are read, a filter only on the table's own date column and
+    // only with a period prefix ("2026", "2026-03", "2026-03-05") and "%".
+    QCoro::Task<QList<QJsonObject>> archiveRows(QString table, std::optional<QString> column = std::nullopt,
+                                                std::optional<QString> pattern = std::nullopt);
+    // The date column an archived table is filtered on; none for `readers`
+    // and for tables outside the archive.
+    static std::optional<QString> archiveDateColumn(const QString &table);
+    static bool isArchiveTable(const QString &table);
+
+    // ---- account administration (the accounts function) ----
+    // Both members must be texts; otherwise RepoError.
+    static Credentials credentials(const QJsonObject &reply);
+    QCoro::Task<Credentials> createDepartment(QString governorate);
+    QCoro::Task<Credentials> createBranch(QString name);
+    QCoro::Task<> renameBranch(QString accountId, QString name);
+    QCoro::Task<Credentials> makeSysadmin();
+    QCoro::Task<Credentials> makeDirector();
+    QCoro::Task<Credentials> resetCode(QString accountId);
+    // Notifies the listeners after success only.
+    QCoro::Task<> setDisabled(QString accountId, bool disabled);
+    QCoro::Task<Credentials> createReaderAccount(QString readerId);
+    QCoro::Task<Credentials> createAuditorAccount();
+    QCoro::Task<Credentials> createBookerAccount();
+    // How many codes were renewed.
+    QCoro::Task<qint64> renewCodes(std::optional<QString> branchId, bool management);
+
+    QCoro::Task<QList<models::BranchAccount>> accounts();
+    QCoro::Task<QList<models::AccountEntry>> everyAccount();
+    // account id -> sign-in code. The codes are secrets: read them only
+    // when one is about to be shown or printed, never ahead of time, and
+    // never keep the map longer than the screen that shows it.
+    QCoro::Task<QMap<QString, QString>> keptCodes();
+    // reader id -> (name, seal number)
+    QCoro::Task<QMap<QString, std::pair<QString, QString>>> readerNames();
+    // reader id -> account
+    QCoro::Task<QMap<QString, models::BranchAccount>> readerAccounts();
+    QCoro::Task<QList<models::BranchAccount>> auditorAccounts();
+    QCoro::Task<QList<models::BranchAccount>> bookerAccounts();
+    // True also when it cannot be known.
+    QCoro::Task<bool> hasDirector();
+
+    // ---- notices ----
+    QCoro::Task<QList<models::Notice>> sentNotices();
+    QCoro::Task<> sendNotice(QString body, std::optional<QString> branchId, models::NoticeKind kind, QString title,
+                             bool overruns = false);
+    QCoro::Task<> sendWarning(QString branchId, QList<models::PendingDay> days);
+    static QString warningBody(const QList<models::PendingDay> &days);
+    QCoro::Task<> withdrawNotice(QString id);
+    // The branch's received notices of its current mode, from the cache.
+    static QList<models::Notice> notices();
+    static int unreadNotices();
+    QCoro::Task<> markNoticesRead();
+    QCoro::Task<> refreshNotices();
+
+    // ---- registers and reservations ----
+    // A remote procedure whose reply is one JSON object.
+    QCoro::Task<QJsonObject> rpcMap(QString name, QJsonObject params);
+    QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
+                                            bool overruns);
+    QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
+                                            bool overruns);
+    QCoro::Task<QList<models::AccountUpload>> accountUploads();
+    // (prefix, violations register): regular registers first, each group
+    // by prefix.
+    QCoro::Task<QList<std::pair<QString, bool>>> branchRegisters(QString branchId);
+    struct Book
+    {
+        qint64 lowest = 0;
+        qint64 highest = 0;
+        QList<QJsonObject> rows; // reservations of the register, highest number first
+    };
+    // `prefix` must be a six-digit register prefix.
+    QCoro::Task<Book> branchBook(QString branchId, QString prefix, bool overruns);
+    // Reservations that a cost has used; an empty list of branch ids is
+    // treated like none (every visible branch).
+    QCoro::Task<QList<models::ReservedAccount>> reservations(std::optional<QStringList> branchIds, QString firstDay, bool overruns,
+                                                 QString lastDay);
+    QCoro::Task<reservation_book::SlotSettings> slotRules();
+    QCoro::Task<> setSlotRules(reservation_book::SlotSettings rules);
+    QCoro::Task<> bookAccounts(QStringList accountNumbers, QString holder, QString holderPhone, QString kind,
+                               bool overruns, QString parent, int plotSlots);
+
+private:
+    QCoro::Task<QJsonArray> selectAll(QString table, QUrlQuery query);
+    QCoro::Task<QList<models::BranchAccount>> roleAccounts(QString role, QString failure);
+    QCoro::Task<Credentials> accountsAction(QString action, QJsonObject body = {});
 };

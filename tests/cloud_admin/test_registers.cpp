@@ -1,0 +1,191 @@
+// Register and reserved-list uploads, the books across branches, the book
+// rules and booking from the book, against the local backend.
+#include "fixture.h"
+
+#include "core/format.h"
+#include "data/registry.h"
+
+using namespace admintest;
+using namespace models;
+
+namespace {
+
+// A valid twelve-digit account of a register.
+QString account(const QString &prefix, int serial)
+{
+    const QString base = prefix + QStringLiteral("%1").arg(serial, 5, 10, QLatin1Char('0'));
+    for (int c = 0; c <= 9; ++c)
+        if (registry::luhnValid(base + QString::number(c)))
+            return base + QString::number(c);
+    return {};
+}
+
+registry::RegisterFile fileOf(const QString &prefix, const QList<int> &serials)
+{
+    registry::RegisterFile f;
+    for (int s : serials)
+        f.accounts.append(account(prefix, s));
+    return f;
+}
+
+int member(const QJsonObject &o, const char *key) { return o.value(QLatin1String(key)).toInt(-1); }
+
+} // namespace
+
+class Registers : public AdminTest
+{
+protected:
+    void SetUp() override
+    {
+        AdminTest::SetUp();
+        startReal();
+        ASSERT_TRUE(world().error.isEmpty()) << world().error.toStdString();
+    }
+};
+
+TEST_F(Registers, UploadsTheirSummariesAndTheBooks)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+
+    registry::RegisterFile a = fileOf("250101", {1, 2, 3, 4, 5, 10});
+    a.starred.insert(account("250101", 2));
+    const QJsonObject ra = resultOf(cloud.uploadRegister(w.b1, a, "سجل 250101.xlsx", false));
+    EXPECT_EQ(member(ra, "numbers"), 6);
+    EXPECT_EQ(member(ra, "ranges"), 2);
+    EXPECT_EQ(member(ra, "starred"), 1);
+    EXPECT_EQ(member(ra, "reserved_new"), 1);
+    EXPECT_EQ(member(ra, "strays"), 0);
+
+    registry::RegisterFile b = fileOf("250099", {1, 2, 3});
+    b.accounts.append(account("250500", 7)); // a stray of another register
+    const QJsonObject rb = resultOf(cloud.uploadRegister(w.b1, b, "b.xlsx", false));
+    EXPECT_EQ(member(rb, "numbers"), 4);
+    EXPECT_EQ(member(rb, "ranges"), 1);
+    EXPECT_EQ(member(rb, "strays"), 1);
+    resultOf(cloud.uploadRegister(w.b1, fileOf("959101", {1, 2}), "c.xlsx", true));
+    resultOf(cloud.uploadRegister(w.b1, fileOf("250101", {1, 2, 3, 4, 5, 10}), "again.xlsx", false));
+
+    // Regular registers first, each group by prefix; strays and duplicates left out.
+    const QList<std::pair<QString, bool>> registers = resultOf(cloud.branchRegisters(w.b1));
+    EXPECT_EQ(registers, (QList<std::pair<QString, bool>>{{"250099", false}, {"250101", false}, {"959101", true}}));
+
+    registry::RegisterFile r;
+    r.accounts = {account("250101", 4), account("250101", 50), account("250600", 1)};
+    const QJsonObject rr = resultOf(cloud.uploadReserved(w.b1, r, "محجوزة.xlsx", false));
+    EXPECT_EQ(member(rr, "listed"), 3);
+    EXPECT_EQ(member(rr, "inside"), 1);
+    EXPECT_EQ(member(rr, "outside"), 2);
+    EXPECT_EQ(member(rr, "reserved_new"), 1);
+    EXPECT_EQ(rr.value("outside_sample").toArray(), (QJsonArray{account("250101", 50), account("250600", 1)}));
+
+    const QList<AccountUpload> uploads = resultOf(cloud.accountUploads());
+    ASSERT_GE(uploads.size(), 5);
+    EXPECT_TRUE(uploads[0].report);
+    EXPECT_EQ(uploads[0].fileName, "محجوزة.xlsx");
+    EXPECT_EQ(uploads[0].summary.value("listed").toInt(), 3);
+    EXPECT_EQ(uploads[0].name, "فرع مبيعات العمارة");
+    EXPECT_FALSE(uploads[1].report);
+    EXPECT_EQ(uploads[1].fileName, "again.xlsx");
+    EXPECT_TRUE(uploads[2].overruns);
+
+    const Cloud::Book book = resultOf(cloud.branchBook(w.b1, "250101", false));
+    EXPECT_EQ(book.lowest, 1);
+    EXPECT_EQ(book.highest, 10);
+    QStringList reserved;
+    for (const QJsonObject &row : book.rows)
+        reserved.append(row.value("account_no").toString());
+    EXPECT_EQ(reserved, (QStringList{account("250101", 4), account("250101", 2)}));
+    const Cloud::Book none = resultOf(cloud.branchBook(w.b1, "250777", false));
+    EXPECT_EQ(std::pair(none.lowest, none.highest), std::pair(qint64(0), qint64(0)));
+    EXPECT_TRUE(none.rows.isEmpty());
+}
+
+TEST_F(Registers, ReservationsThatACostUsed)
+{
+    const World &w = world();
+    const auto row = [&](const char *id, const QString &branch, int serial, const char *source, const char *costId,
+                         const char *day) {
+        return QStringLiteral("insert into reserved_accounts (id, account_no, source, cost_id, holder, reserved_on, created_at, "
+                              "updated_at, branch_id) values ('%1', '%2', '%3', %4, 'h', '%5', 'x', 'x', '%6');")
+            .arg(QLatin1String(id), account("333333", serial), QLatin1String(source),
+                 costId ? QStringLiteral("'%1'").arg(QLatin1String(costId)) : QStringLiteral("null"), QLatin1String(day), branch);
+    };
+    sql(row("rv1", w.b1, 1, "cost", nullptr, "2026-03-05") + row("rv2", w.b1, 2, "book", "c9", "2026-03-06")
+        + row("rv3", w.b1, 3, "book", nullptr, "2026-03-07") + row("rv4", w.b1, 4, "book", "", "2026-03-07")
+        + row("rv5", w.b3, 5, "cost", nullptr, "2026-03-08") + row("rv6", w.b1, 6, "cost", nullptr, "2026-04-01"));
+    signInAs(w.sysadmin);
+    const auto numbers = [](const QList<ReservedAccount> &rows) {
+        QStringList out;
+        for (const ReservedAccount &r : rows)
+            if (r.accountNo.startsWith("333333"))
+                out.append(r.accountNo.mid(6, 5));
+        return out;
+    };
+    EXPECT_EQ(numbers(resultOf(cloud.reservations(QStringList{w.b1}, "2026-03-01", false, "2026-03-31"))),
+              (QStringList{"00002", "00001"}));
+    const QList<ReservedAccount> all = resultOf(cloud.reservations(std::nullopt, "2026-03-01", false, "2026-03-31"));
+    EXPECT_EQ(numbers(all), (QStringList{"00005", "00002", "00001"}));
+    for (const ReservedAccount &r : all)
+        if (r.accountNo == account("333333", 5)) {
+            EXPECT_EQ(std::tuple(r.branchId, r.holder, r.reservedOn), std::tuple(w.b3, QStringLiteral("h"), QStringLiteral("2026-03-08")));
+        }
+    EXPECT_TRUE(numbers(resultOf(cloud.reservations(std::nullopt, "2026-03-01", true, "2026-03-31"))).isEmpty());
+}
+
+TEST_F(Registers, BookRules)
+{
+    const World &w = world();
+    sql("update app_settings set slot_rules = '{}'");
+    signInAs(w.sysadmin);
+    const reservation_book::SlotSettings defaults = reservation_book::SlotSettings::decode(std::nullopt);
+    EXPECT_EQ(resultOf(cloud.slotRules()), defaults);
+
+    reservation_book::SlotSettings custom = defaults.copyWith({{account("250101", 6), 2}});
+    custom.all.size = 30;
+    ASSERT_FALSE(failureOf(cloud.setSlotRules(custom)).has_value());
+    EXPECT_EQ(Repo::instance().setting("slot_rules"), custom.encode());
+    EXPECT_EQ(resultOf(cloud.slotRules()), custom);
+
+    signInAs(w.adminA);
+    EXPECT_EQ(failureOf(cloud.setSlotRules(defaults)).value_or(""), "لا تملك صلاحية هذا الإجراء") << "the service's own words";
+    sql("update app_settings set slot_rules = '{}'");
+}
+
+TEST_F(Registers, BookingFromTheBookAndAClash)
+{
+    const World &w = world();
+    signInAs(w.br1);
+    const QStringList plot{account("250201", 6), account("250201", 7), account("250201", 8)};
+    ASSERT_FALSE(failureOf(cloud.bookAccounts(plot, "  صاحب الدار  ", " 07701234567 ", "home", false, "", 4)).has_value());
+    EXPECT_EQ(sql(QStringLiteral("select plot_slots, holder, holder_phone, source, branch_id, reserved_on from reserved_accounts "
+                                 "where account_no in ('%1', '%2', '%3') order by account_no")
+                      .arg(plot[0], plot[1], plot[2])),
+              QStringLiteral("4|صاحب الدار|07701234567|book|%1|%2\n1|صاحب الدار|07701234567|book|%1|%2\n"
+                             "1|صاحب الدار|07701234567|book|%1|%2")
+                  .arg(w.b1, format::todayKey()));
+    const auto local = [](const QStringList &numbers) {
+        qint64 n = 0;
+        for (const QString &a : numbers)
+            n += Repo::instance().sum("SELECT COUNT(*) FROM reserved_accounts WHERE account_no = ? AND synced = 1", {a});
+        return n;
+    };
+    EXPECT_EQ(local(plot), 3) << "on the book at once, as synchronised rows";
+
+    const QString spare = account("250201", 9);
+    ASSERT_FALSE(failureOf(cloud.bookAccounts({spare}, "x", "", "home", false, plot[0], 4)).has_value());
+    EXPECT_EQ(sql(QStringLiteral("select plot_slots, parent from reserved_accounts where account_no = '%1'").arg(spare)),
+              "1|" + plot[0]);
+
+    // Another device took one of the numbers meanwhile.
+    const QString taken = account("250201", 20);
+    sql(QStringLiteral("insert into reserved_accounts (id, account_no, source, holder, reserved_on, created_at, updated_at, "
+                       "branch_id) values ('other-device', '%1', 'book', 'z', '2026-03-05', 'x', 'x', '%2')")
+            .arg(taken, w.b1));
+    const QString fresh = account("250201", 3);
+    EXPECT_EQ(failureOf(cloud.bookAccounts({fresh, taken}, "y", "", "home", false, "", 2)).value_or(""),
+              QStringLiteral("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر\nاقترح الحسابات من جديد"));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from reserved_accounts where account_no = '%1'").arg(fresh)), "0");
+    EXPECT_EQ(local({fresh}), 0) << "none of the refused rows is stored";
+    EXPECT_EQ(local({taken}), 1) << "the other device's reservation was pulled before the error";
+}

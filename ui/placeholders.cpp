@@ -1,5 +1,7 @@
 #include "ui/placeholders.h"
 
+#include "ui/login_page.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,7 +20,7 @@ PlaceholderPage::PlaceholderPage(const QString &objectName, const QString &title
     layout->addWidget(label);
 }
 
-QWidget *makeLoginPage() { return new PlaceholderPage(QStringLiteral("LoginPage"), QStringLiteral("تسجيل الدخول")); }
+QWidget *makeLoginPage() { return new LoginPage; }
 QWidget *makeReaderPage() { return new PlaceholderPage(QStringLiteral("ReaderPage"), QStringLiteral("قارئ المقاييس")); }
 QWidget *makeAuditorPage() { return new PlaceholderPage(QStringLiteral("AuditorPage"), QStringLiteral("المدقّق")); }
 QWidget *makeBookerPage() { return new PlaceholderPage(QStringLiteral("BookerPage"), QStringLiteral("دفتر الحجز")); }

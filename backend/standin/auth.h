@@ -1,0 +1,68 @@
+#pragma once
+
+#include "api.h"
+#include "config.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <pqxx/pqxx>
+
+namespace standin {
+
+// Counts failed sign-ins per user name and refuses a name for a while once
+// it has failed too often, so that the short numeric codes cannot be tried
+// one after another.
+class FailureLimiter
+{
+public:
+    FailureLimiter(int maxFailures, int windowSecs, int lockSecs);
+
+    // Seconds until `name` may try again; 0 when it may now.
+    qint64 lockedFor(const QString &name, qint64 now);
+    void failed(const QString &name, qint64 now);
+    void succeeded(const QString &name);
+
+private:
+    struct Entry
+    {
+        QList<qint64> failures;
+        qint64 lockedUntil = 0;
+    };
+    void prune(qint64 now);
+
+    int m_max;
+    int m_window;
+    int m_lock;
+    QHash<QString, Entry> m_entries;
+};
+
+// The password sign-in, token refresh, sign-out and user endpoints.
+class AuthService
+{
+public:
+    explicit AuthService(const Config &config);
+
+    Reply token(pqxx::connection &conn, const QString &grantType, const QByteArray &body, const QString &issuer);
+    Reply logout(pqxx::connection &conn, const QByteArray &bearer, const QString &scope);
+    Reply user(pqxx::connection &conn, const QByteArray &bearer);
+
+    static Reply error(int status, const QString &errorCode, const QString &msg);
+
+private:
+    Reply passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
+    Reply refreshGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
+    Reply session(pqxx::connection &conn, const QString &userId, const QString &sessionId,
+                  const QString &parentHash, const QString &issuer);
+    // Verifies a user's access token; on failure `*refusal` holds the answer.
+    bool bearerClaims(const QByteArray &bearer, QJsonObject *claims, Reply *refusal) const;
+
+    const Config &m_config;
+    FailureLimiter m_limiter;
+};
+
+QByteArray tokenHash(const QByteArray &token);
+
+} // namespace standin

@@ -1,0 +1,56 @@
+// varnod-standin: the local stand-in of the hosted backend's HTTP interface.
+//   varnod-standin --config FILE     serve
+//   varnod-standin --config FILE --sign CLAIMS_JSON
+//                                    print a token signed with the configured secret
+#include "config.h"
+#include "jwt.h"
+#include "server.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--config"));
+    if (at < 0 || at + 1 >= args.size()) {
+        std::fprintf(stderr, "usage: varnod-standin --config FILE [--sign CLAIMS_JSON]\n");
+        return 2;
+    }
+    standin::Config config;
+    QString error;
+    if (!config.load(args[at + 1], &error)) {
+        // --sign runs before the key exists, so it needs only the secret.
+        if (!(args.contains(QStringLiteral("--sign")) && error.contains(QLatin1String("anon_key")))) {
+            std::fprintf(stderr, "varnod-standin: %s\n", error.toUtf8().constData());
+            return 2;
+        }
+    }
+    const qsizetype sign = args.indexOf(QStringLiteral("--sign"));
+    if (sign >= 0) {
+        if (sign + 1 >= args.size() || config.jwtSecret.size() < 32) {
+            std::fprintf(stderr, "varnod-standin: --sign needs claims and a jwt_secret\n");
+            return 2;
+        }
+        const QJsonDocument claims = QJsonDocument::fromJson(args[sign + 1].toUtf8());
+        if (!claims.isObject()) {
+            std::fprintf(stderr, "varnod-standin: claims must be a JSON object\n");
+            return 2;
+        }
+        std::printf("%s\n", standin::jwt::sign(claims.object(), config.jwtSecret).constData());
+        return 0;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    standin::Server server(config);
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "varnod-standin: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    std::fprintf(stderr, "varnod-standin: serving %s\n", server.baseUrl().toUtf8().constData());
+    return app.exec();
+}

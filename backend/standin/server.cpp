@@ -1,0 +1,393 @@
+#include "server.h"
+
+#include "jwt.h"
+#include "rest.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <pqxx/pqxx>
+
+#include <cstdio>
+
+namespace standin {
+
+namespace {
+
+QByteArray header(const QHttpServerRequest &req, const QByteArray &name)
+{
+    for (const auto &[k, v] : req.headers())
+        if (k.compare(name, Qt::CaseInsensitive) == 0)
+            return v;
+    return {};
+}
+
+QByteArray bearerOf(const QHttpServerRequest &req)
+{
+    const QByteArray auth = header(req, "Authorization").trimmed();
+    if (auth.size() > 7 && auth.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0)
+        return auth.mid(7).trimmed();
+    return {};
+}
+
+QString decodePart(QByteArray part)
+{
+    part.replace('+', ' ');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
+}
+
+QList<QPair<QString, QString>> queryPairs(const QUrl &url)
+{
+    QList<QPair<QString, QString>> out;
+    const QByteArray q = url.query(QUrl::FullyEncoded).toUtf8();
+    if (q.isEmpty())
+        return out;
+    for (const QByteArray &item : q.split('&')) {
+        if (item.isEmpty())
+            continue;
+        const qsizetype eq = item.indexOf('=');
+        if (eq < 0)
+            out.append({decodePart(item), QString()});
+        else
+            out.append({decodePart(item.left(eq)), decodePart(item.mid(eq + 1))});
+    }
+    return out;
+}
+
+QString queryValue(const QList<QPair<QString, QString>> &q, const QString &key)
+{
+    for (const auto &[k, v] : q)
+        if (k == key)
+            return v;
+    return {};
+}
+
+Reply functionError(int status, const QString &message)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("error"), message);
+    return Reply::json(status, o);
+}
+
+Reply notFound()
+{
+    QJsonObject o;
+    o.insert(QLatin1String("message"), QStringLiteral("no Route matched with those values"));
+    return Reply::json(404, o);
+}
+
+} // namespace
+
+Server::Server(Config config)
+    : m_config(std::move(config))
+    , m_auth(m_config)
+{
+}
+
+Server::~Server() = default;
+
+pqxx::connection &Server::connection()
+{
+    if (!m_conn || !m_conn->is_open()) {
+        m_conn = std::make_unique<pqxx::connection>(m_config.database.toStdString());
+        // Stamps leave as UTC text, as on the hosted service.
+        pqxx::nontransaction tx(*m_conn);
+        tx.exec("SET TIME ZONE 'UTC'");
+    }
+    return *m_conn;
+}
+
+bool Server::start(QString *error)
+{
+    try {
+        m_catalogue.load(connection());
+    } catch (const std::exception &e) {
+        *error = QStringLiteral("database: %1").arg(QString::fromUtf8(e.what()).trimmed());
+        return false;
+    }
+    const QHostAddress address(m_config.listen);
+    if (address.isNull() || !address.isLoopback()) {
+        // A stand-in with test secrets must never face a network.
+        *error = QStringLiteral("listen must be a loopback address, not %1").arg(m_config.listen);
+        return false;
+    }
+    const quint16 port = listen(address, m_config.port);
+    if (port == 0) {
+        *error = QStringLiteral("cannot listen on %1:%2").arg(m_config.listen).arg(m_config.port);
+        return false;
+    }
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                             : address.toString();
+    m_baseUrl = QStringLiteral("http://%1:%2").arg(host).arg(port);
+    if (!m_config.readyFile.isEmpty()) {
+        QSaveFile f(m_config.readyFile);
+        if (!f.open(QIODevice::WriteOnly) || f.write(m_baseUrl.toUtf8() + '\n') < 0 || !f.commit()) {
+            *error = QStringLiteral("cannot write %1").arg(m_config.readyFile);
+            return false;
+        }
+    }
+    return true;
+}
+
+void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    Q_UNUSED(request);
+    Q_UNUSED(socket);
+}
+
+bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Reply reply;
+    try {
+        reply = dispatch(request);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "varnod-standin: request failed: %s\n", e.what());
+        reply = ApiError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).reply();
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+    if (reply.status != 204) {
+        responder.writeHeader("Content-Type", reply.contentType);
+        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    }
+    for (const auto &[k, v] : reply.headers)
+        responder.writeHeader(k, v);
+    responder.writeBody(reply.body);
+    if (m_config.logRequests)
+        // The path only: bodies and headers carry codes and tokens.
+        std::fprintf(stderr, "%s %s -> %d (%lld ms)\n", request.method() == QHttpServerRequest::Method::Get ? "GET" : "REQ",
+                     request.url().path().toUtf8().constData(), reply.status,
+                     static_cast<long long>(timer.elapsed()));
+    return true;
+}
+
+bool Server::identify(const QHttpServerRequest &request, Caller *caller, Reply *refusal)
+{
+    const QByteArray apikey = header(request, "apikey");
+    if (apikey.isEmpty()) {
+        QJsonObject o;
+        o.insert(QLatin1String("message"), QStringLiteral("No API key found in request"));
+        *refusal = Reply::json(401, o);
+        return false;
+    }
+    if (apikey != m_config.anonKey) {
+        QJsonObject o;
+        o.insert(QLatin1String("message"), QStringLiteral("Invalid API key"));
+        *refusal = Reply::json(401, o);
+        return false;
+    }
+    QByteArray token = bearerOf(request);
+    if (token.isEmpty())
+        token = apikey;
+    QJsonObject claims;
+    switch (jwt::verify(token, m_config.jwtSecret, QDateTime::currentSecsSinceEpoch(), &claims)) {
+    case jwt::Check::Valid:
+        break;
+    case jwt::Check::Expired:
+        *refusal = ApiError(401, QStringLiteral("PGRST303"), QStringLiteral("JWT expired")).reply();
+        refusal->addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT expired\"");
+        return false;
+    default:
+        *refusal = ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be decoded or verified")).reply();
+        refusal->addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
+        return false;
+    }
+    const QString role = claims.value(QLatin1String("role")).toString();
+    if (role != QLatin1String("anon") && role != QLatin1String("authenticated")
+        && role != QLatin1String("service_role")) {
+        *refusal = ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT role is not served")).reply();
+        return false;
+    }
+    caller->role = role;
+    caller->claims = claims;
+    return true;
+}
+
+Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
+                                   const std::function<Reply(pqxx::work &)> &body)
+{
+    const bool authenticated = caller.role != QLatin1String("anon");
+    for (int attempt = 0;; ++attempt) {
+        try {
+            pqxx::connection &conn = connection();
+            pqxx::work tx(conn);
+            tx.exec_params("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                           "set_config('search_path', 'public, extensions', true), "
+                           "set_config('statement_timeout', $3, true), set_config('app.codes_key', $4, true), "
+                           "set_config('app.signin_domain', $5, true)",
+                           role.toStdString(),
+                           QJsonDocument(caller.claims).toJson(QJsonDocument::Compact).toStdString(),
+                           std::to_string(m_config.statementTimeoutMs), m_config.codesKey.toStdString(),
+                           m_config.signinDomain.toStdString());
+            Reply reply = body(tx);
+            tx.commit();
+            return reply;
+        } catch (const UnknownName &e) {
+            // The schema may have changed since the catalogue was read.
+            if (attempt == 0) {
+                m_catalogue.load(connection());
+                continue;
+            }
+            return e.reply();
+        } catch (const ApiError &e) {
+            return e.reply();
+        } catch (const pqxx::broken_connection &) {
+            m_conn.reset();
+            return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
+        } catch (const pqxx::sql_error &e) {
+            return fromSqlError(e.what(), e.sqlstate(), authenticated).reply();
+        }
+    }
+}
+
+Reply Server::dispatch(const QHttpServerRequest &request)
+{
+    const QString path = request.url().path();
+    const auto method = request.method();
+    const auto query = queryPairs(request.url());
+    const QString issuer = m_baseUrl + QStringLiteral("/auth/v1");
+
+    if (path.startsWith(QLatin1String("/auth/v1/"))) {
+        Caller caller;
+        Reply refusal;
+        // The gateway checks the key on every route.
+        const QByteArray apikey = header(request, "apikey");
+        if (apikey != m_config.anonKey) {
+            QJsonObject o;
+            o.insert(QLatin1String("message"), apikey.isEmpty() ? QStringLiteral("No API key found in request")
+                                                                : QStringLiteral("Invalid API key"));
+            return Reply::json(401, o);
+        }
+        try {
+            if (path == QLatin1String("/auth/v1/token") && method == QHttpServerRequest::Method::Post)
+                return m_auth.token(connection(), queryValue(query, QStringLiteral("grant_type")), request.body(),
+                                    issuer);
+            if (path == QLatin1String("/auth/v1/logout") && method == QHttpServerRequest::Method::Post)
+                return m_auth.logout(connection(), bearerOf(request), queryValue(query, QStringLiteral("scope")));
+            if (path == QLatin1String("/auth/v1/user") && method == QHttpServerRequest::Method::Get)
+                return m_auth.user(connection(), bearerOf(request));
+        } catch (const pqxx::broken_connection &) {
+            m_conn.reset();
+            return AuthService::error(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection lost"));
+        } catch (const pqxx::sql_error &e) {
+            std::fprintf(stderr, "varnod-standin: auth: %s\n", e.what());
+            return AuthService::error(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
+        }
+        return notFound();
+    }
+
+    if (path.startsWith(QLatin1String("/rest/v1/rpc/"))) {
+        if (method != QHttpServerRequest::Method::Post)
+            return ApiError(405, QStringLiteral("PGRST101"), QStringLiteral("Only POST calls procedures here")).reply();
+        Caller caller;
+        Reply refusal;
+        if (!identify(request, &caller, &refusal))
+            return refusal;
+        const QString name = path.mid(13);
+        const bool authenticated = caller.role != QLatin1String("anon");
+        return inRequestTransaction(caller, caller.role, [&](pqxx::work &tx) {
+            return runRpc(tx, m_catalogue, name, request.body(), authenticated);
+        });
+    }
+
+    if (path.startsWith(QLatin1String("/rest/v1/"))) {
+        RestRequest rr;
+        switch (method) {
+        case QHttpServerRequest::Method::Get:
+            rr.method = RestRequest::Method::Get;
+            break;
+        case QHttpServerRequest::Method::Head:
+            rr.method = RestRequest::Method::Head;
+            break;
+        case QHttpServerRequest::Method::Post:
+            rr.method = RestRequest::Method::Post;
+            break;
+        case QHttpServerRequest::Method::Patch:
+            rr.method = RestRequest::Method::Patch;
+            break;
+        default:
+            return ApiError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method")).reply();
+        }
+        Caller caller;
+        Reply refusal;
+        if (!identify(request, &caller, &refusal))
+            return refusal;
+        rr.table = path.mid(9);
+        rr.query = query;
+        rr.prefer = header(request, "Prefer");
+        rr.accept = header(request, "Accept");
+        rr.range = header(request, "Range");
+        rr.body = request.body();
+        rr.authenticated = caller.role != QLatin1String("anon");
+        return inRequestTransaction(caller, caller.role,
+                                    [&](pqxx::work &tx) { return runTable(tx, m_catalogue, rr); });
+    }
+
+    if (path.startsWith(QLatin1String("/functions/v1/"))) {
+        if (method != QHttpServerRequest::Method::Post)
+            return functionError(405, QStringLiteral("method not allowed"));
+        return functionCall(request, path.mid(14));
+    }
+    return notFound();
+}
+
+Reply Server::functionCall(const QHttpServerRequest &request, const QString &name)
+{
+    if (name != QLatin1String("accounts")) {
+        QJsonObject o;
+        o.insert(QLatin1String("code"), QStringLiteral("NOT_FOUND"));
+        o.insert(QLatin1String("message"), QStringLiteral("Requested function was not found"));
+        return Reply::json(404, o);
+    }
+    Caller caller;
+    Reply refusal;
+    if (!identify(request, &caller, &refusal)) {
+        QJsonObject o;
+        o.insert(QLatin1String("code"), 401);
+        o.insert(QLatin1String("message"), QStringLiteral("Invalid JWT"));
+        return Reply::json(401, o);
+    }
+    QJsonParseError perr;
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &perr);
+    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+        return functionError(400, QStringLiteral("invalid request body"));
+    // Only a signed-in user is a caller; the publishable key is nobody.
+    const QString callerId = caller.role == QLatin1String("authenticated")
+                                 ? caller.claims.value(QLatin1String("sub")).toString()
+                                 : QString();
+    Reply reply = inRequestTransaction(caller, QStringLiteral("service_role"), [&](pqxx::work &tx) {
+        const pqxx::result r = tx.exec_params("SELECT private.accounts_entry(nullif($1, '')::uuid, $2::jsonb)::text",
+                                              callerId.toStdString(), request.body().toStdString());
+        const QJsonObject out = QJsonDocument::fromJson(QByteArray(r[0][0].is_null() ? "" : r[0][0].c_str())).object();
+        const int status = out.value(QLatin1String("status")).toInt(0);
+        if (status < 200 || status > 599)
+            throw ApiError(500, QStringLiteral("XX000"), QStringLiteral("the accounts entry gave no status"));
+        Reply ok;
+        ok.status = status;
+        const QJsonValue body = out.value(QLatin1String("body"));
+        ok.body = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                  : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                   : QByteArray("{}");
+        return ok;
+    });
+    // Refusals of the SQL layer reach the caller in the function's own shape.
+    if (reply.status >= 400 && !reply.body.contains("\"error\"")) {
+        const QJsonObject err = QJsonDocument::fromJson(reply.body).object();
+        return functionError(reply.status >= 500 ? 500 : reply.status,
+                             err.value(QLatin1String("message")).toString(QStringLiteral("internal error")));
+    }
+    return reply;
+}
+
+} // namespace standin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The operating system's secure key-value store (Windows credential store,
+// the desktop keyring elsewhere). Holds the remembered sign-in and the
+// backend session, which must never land in the settings table.
+namespace platform {
+
+class SecureStore
+{
+public:
+    virtual ~SecureStore() = default;
+    // The value under `key`, or none when there is no such entry. Throws
+    // std::runtime_error when the store cannot be reached.
+    virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // Throw std::runtime_error on failure.
+    virtual QCoro::Task<> write(QString key, QString value) = 0;
+    // Removing an entry that does not exist is not a failure.
+    virtual QCoro::Task<> remove(QString key) = 0;
+};
+
+// The store in use; the QtKeychain one unless a test put its own.
+SecureStore &secureStore();
+void setSecureStore(std::unique_ptr<SecureStore> store);
+
+// An in-memory store for tests. `failing` makes every call throw, as a
+// locked or missing keyring does.
+class MemorySecureStore : public SecureStore
+{
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+
+    QHash<QString, QString> entries;
+    bool failing = false;
+};
+
+} // namespace platform

@@ -1,0 +1,155 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrlQuery>
+
+#include <exception>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Where the hosted backend lives; build-time configuration in the program,
+// handed in directly by tests.
+struct BackendConfig
+{
+    QString url;          // project address, e.g. https://xyz.example.co
+    QString key;          // publishable key
+    QString signInDomain; // e-mail domain of the user names
+    QString updateHost;   // host of the update manifest and download page
+
+    // Values from the build; empty when the build set none.
+    static BackendConfig fromBuild();
+    bool usable() const;
+};
+
+// Time limits of one request, in milliseconds: until the request is on the
+// wire, then until the answer's headers arrive, then for the body.
+struct Timeouts
+{
+    int connectMs = 10000;
+    int responseMs = 20000;
+    int bodyMs = 30000;
+    int totalMs = 0; // a hard limit over all three; 0 for none
+};
+
+// A failed call: no connection, a time-out, or the server's refusal with its
+// status and the code/message out of its JSON body.
+class BackendError : public std::exception
+{
+public:
+    enum class Kind { Network, Timeout, Server };
+
+    BackendError(Kind kind, int status, QString code, QString message);
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    Kind kind() const { return m_kind; }
+    // A refusal by the backend itself (as opposed to the way there failed).
+    bool refused() const { return m_kind == Kind::Server; }
+    int status() const { return m_status; }
+    // "23505", "invalid_credentials", ... (empty when the server sent none)
+    QString code() const { return m_code; }
+    QString message() const { return m_message; }
+
+private:
+    Kind m_kind;
+    int m_status;
+    QString m_code;
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The signed-in user's tokens. Kept by Cloud in the secure store.
+struct Session
+{
+    QString accessToken;
+    QString refreshToken;
+    QString userId;
+    qint64 expiresAt = 0; // seconds since the epoch
+
+    bool valid() const { return !accessToken.isEmpty() && !refreshToken.isEmpty(); }
+    QByteArray toJson() const;
+    static Session fromJson(const QByteArray &json);
+};
+
+// The one small client of the hosted HTTP interface: password sign-in and
+// token refresh, the REST tables, remote procedures and hosted functions.
+// Every request has time-outs. All calls come from the UI thread.
+class BackendClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BackendClient(BackendConfig config, QObject *parent = nullptr);
+    ~BackendClient() override;
+
+    const BackendConfig &config() const { return m_config; }
+
+    // ---- session -------------------------------------------------------
+    bool hasSession() const { return m_session.valid(); }
+    const Session &session() const { return m_session; }
+    // Sets the session without telling anybody (restoring a kept one).
+    void restoreSession(const Session &session) { m_session = session; }
+
+    // Throws BackendError; a refusal carries the auth service's code.
+    QCoro::Task<> signInWithPassword(QString email, QString password);
+    // Ends the session on the server (best effort) and always locally.
+    QCoro::Task<> signOut();
+
+    // ---- REST ------------------------------------------------------------
+    // GET /rest/v1/<table>?<query>; the answer's JSON array.
+    QCoro::Task<QJsonArray> select(QString table, QUrlQuery query);
+    // Upsert by primary key (merge into an existing row).
+    QCoro::Task<> upsert(QString table, QJsonArray rows);
+    // Plain insert; with `returning` the inserted rows come back.
+    QCoro::Task<QJsonArray> insert(QString table, QJsonArray rows, bool returning = false);
+    // PATCH of the rows that `filter` selects; returns how many it reached.
+    QCoro::Task<int> update(QString table, QUrlQuery filter, QJsonObject values);
+    // POST /rest/v1/rpc/<name>; the JSON answer (null for an empty body).
+    QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {}, std::optional<Timeouts> limits = std::nullopt);
+    // POST /functions/v1/<name> with a JSON body; the JSON answer.
+    QCoro::Task<QJsonValue> function(QString name, QJsonObject body);
+
+    Timeouts timeouts;
+
+Q_SIGNALS:
+    // The session was set, refreshed or dropped; Cloud keeps it.
+    void sessionChanged();
+
+private:
+    struct Reply
+    {
+        int status = 0;
+        QByteArray body;
+    };
+    QCoro::Task<Reply> send(QByteArray method, QString path, QUrlQuery query, QByteArray body,
+                            QList<QPair<QByteArray, QByteArray>> headers, bool authed, Timeouts limits);
+    // Sends with the session's token, refreshing it first when it is about
+    // to run out and once more when the server calls it expired.
+    QCoro::Task<Reply> call(QByteArray method, QString path, QUrlQuery query, QByteArray body,
+                            QList<QPair<QByteArray, QByteArray>> headers, std::optional<Timeouts> limits = {});
+    QCoro::Task<> refresh();
+    void takeSession(const QJsonObject &auth);
+    void dropSession();
+
+    BackendConfig m_config;
+    QNetworkAccessManager *m_nam = nullptr;
+    Session m_session;
+};
+
+// One HTTP GET with the three time-outs, for callers outside the backend
+// (the update manifest). Returns status and body, or throws BackendError
+// (Network/Timeout) when no complete answer came.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
+};
+QCoro::Task<HttpAnswer> httpGet(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, Timeouts limits);

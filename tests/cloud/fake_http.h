@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <functional>
+#include <optional>
+
+namespace fake {
+
+struct Request
+{
+    QByteArray method;
+    QString path;
+    QUrlQuery query;
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+
+    QString param(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
+};
+
+struct Response
+{
+    int status = 200;
+    QByteArray body;
+    int delayMs = 0; // before the answer's headers
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static Response json(int status, const QByteArray &body) { return Response{status, body, 0, {}}; }
+};
+
+// A tiny HTTP/1.1 server on loopback; every request goes to `handler`.
+class Http : public QObject
+{
+    Q_OBJECT
+
+public:
+    Http();
+    QString url() const;
+    std::function<Response(const Request &)> handler;
+    QList<Request> requests;
+    // Requests whose path is `path` (and method, when given).
+    QList<Request> to(const QString &path, const QByteArray &method = {}) const;
+
+private:
+    void serve(class QTcpSocket *socket);
+    QTcpServer m_server;
+};
+
+// A small stand-in of the hosted backend good enough to drive the client:
+// password sign-in, tables with upsert/select/patch ordered by a server
+// stamp, and remote procedures answered by callbacks.
+class Backend
+{
+public:
+    Backend();
+    QString url() const { return http.url(); }
+
+    struct Account
+    {
+        QString id, username, code, role, branchId, governorate, readerId;
+        bool disabled = false;
+    };
+    QList<Account> accounts;
+    QMap<QString, QJsonArray> tables; // server rows per table
+    QMap<QString, std::function<QJsonValue(const QJsonObject &)>> rpcs;
+    // Refuses a written row with (status, code) when it returns one.
+    std::function<std::optional<std::pair<int, QString>>(const QString &table, const QJsonObject &row)> refuse;
+    // Answers a request before the tables see it (failures, delays).
+    std::function<std::optional<Response>(const Request &)> intercept;
+    bool logoutFails = false;
+    QString domain = QStringLiteral("example.test");
+
+    // Rows of `table` written with a fresh server stamp each.
+    void put(const QString &table, QJsonObject row);
+    int count(const QString &table) const { return int(tables.value(table).size()); }
+    QJsonObject row(const QString &table, const QString &id) const;
+
+    Http http;
+
+private:
+    Response handle(const Request &r);
+    Response auth(const Request &r);
+    QString stamp();
+    qint64 m_clock = 0;
+    int m_tokens = 0;
+    QMap<QString, QString> m_tokenUser; // access token -> account id
+};
+
+} // namespace fake

@@ -1,0 +1,395 @@
+// Start-up, sign-in, sign-out, the account refresh, the session in the
+// secure store, the roles and the debounce after local changes.
+#include "cloud_fixture.h"
+
+#include "data/saved_login.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using namespace cloudtest;
+using testing_support::waitUntil;
+
+namespace {
+
+const QString kSessionKey = QStringLiteral("varnod_session");
+
+class AccountTest : public CloudTest
+{
+protected:
+    QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
+    // A waiting row of the branch books, written as a screen would.
+    void addReader()
+    {
+        Repo::instance().upsert(QStringLiteral("readers"), {},
+                                {{QStringLiteral("name"), QStringLiteral("أحمد")}, {QStringLiteral("seal_no"), QStringLiteral("7")}});
+        Repo::instance().notify();
+    }
+};
+
+TEST_F(AccountTest, AnUnusableConfigurationStaysOfflineAndRefusesSignIn)
+{
+    BackendConfig c = config();
+    c.key.clear();
+    cloud.init(c);
+    EXPECT_FALSE(cloud.ready());
+    EXPECT_FALSE(cloud.periodic()->isActive());
+    EXPECT_EQ(failureOf(cloud.signIn(QStringLiteral("BR000001"), QStringLiteral("22222222"))),
+              QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت"));
+    EXPECT_EQ(resultOf(cloud.hasAdmin()), std::nullopt);
+    EXPECT_EQ(failureOf([]() -> QCoro::Task<> { co_await Cloud::instance().signIns(); }()), QStringLiteral("لا يوجد اتصال بالخادم"));
+    EXPECT_TRUE(backend->http.requests.isEmpty());
+}
+
+TEST_F(AccountTest, StartNeedsNoNetworkAndRunsTheTimer)
+{
+    backend->http.handler = nullptr; // every request fails
+    start();
+    EXPECT_TRUE(cloud.ready());
+    EXPECT_TRUE(cloud.periodic()->isActive());
+    EXPECT_EQ(cloud.periodic()->interval(), 45000);
+}
+
+TEST_F(AccountTest, SignInFailuresGiveTheirTexts)
+{
+    start();
+    struct Case
+    {
+        const char *name;
+        QString user, code;
+        std::function<void()> arrange;
+        QString want;
+    };
+    const QList<Case> cases = {
+        {"empty name", QStringLiteral("   "), QStringLiteral("1"), {}, QStringLiteral("اكتب اسم المستخدم")},
+        {"spaces code", QStringLiteral("BR000001"), QStringLiteral("   "), {}, QStringLiteral("اكتب الرمز")},
+        {"wrong code", QStringLiteral("BR000001"), QStringLiteral("1"), {}, QStringLiteral("اسم المستخدم أو الرمز غير صحيح")},
+        {"other auth error", QStringLiteral("BR000001"), QStringLiteral("1"),
+         [this] {
+             backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+                 if (r.path == QLatin1String("/auth/v1/token"))
+                     return fake::Response::json(429, R"({"error_code":"over_request_rate_limit","msg":"slow down"})");
+                 return std::nullopt;
+             };
+         },
+         QStringLiteral("تعذّر الدخول: slow down")},
+        {"no network", QStringLiteral("BR000001"), QStringLiteral("22222222"),
+         [this] {
+             backend->intercept = [](const fake::Request &) {
+                 fake::Response r = fake::Response::json(200, "{}");
+                 r.delayMs = 3000;
+                 return std::optional(r);
+             };
+         },
+         QStringLiteral("لا يوجد اتصال بالإنترنت — الدخول أول مرة يحتاج الإنترنت")},
+        {"disabled", QStringLiteral("BR000009"), QStringLiteral("99999999"), {}, QStringLiteral("هذا الحساب موقوف — راجع الدائرة")},
+    };
+    cloud.client()->timeouts = Timeouts{500, 500, 500};
+    for (const Case &c : cases) {
+        backend->intercept = nullptr;
+        if (c.arrange)
+            c.arrange();
+        const int before = backend->http.requests.size();
+        EXPECT_EQ(failureOf(cloud.signIn(c.user, c.code)), c.want) << c.name;
+        EXPECT_TRUE(setting("account_role").isEmpty()) << c.name;
+        EXPECT_FALSE(cloud.hasSession()) << c.name << ": no session may stay behind";
+        EXPECT_FALSE(secure->entries.contains(kSessionKey)) << c.name;
+        if (QByteArray(c.name) == "empty name" || QByteArray(c.name) == "spaces code") {
+            EXPECT_EQ(backend->http.requests.size(), before) << c.name << ": refused before any request";
+        }
+    }
+}
+
+TEST_F(AccountTest, SignInStoresTheAccountAndKeepsTheSessionInTheSecureStoreOnly)
+{
+    start();
+    QSignalSpy cloudNotes(&cloud, &Cloud::changed);
+    signInAs(QStringLiteral("  br000001 "), QStringLiteral(" 22222222 "));
+    const QJsonObject auth = QJsonDocument::fromJson(backend->http.to(QStringLiteral("/auth/v1/token")).first().body).object();
+    EXPECT_EQ(auth.value(QStringLiteral("email")).toString(), QStringLiteral("br000001@example.test"));
+    EXPECT_EQ(auth.value(QStringLiteral("password")).toString(), QStringLiteral("22222222"));
+    EXPECT_EQ(setting("account_id"), QStringLiteral("u-br1"));
+    EXPECT_EQ(setting("account_username"), QStringLiteral("BR000001"));
+    EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
+    EXPECT_EQ(setting("branch_id"), QStringLiteral("b1"));
+    EXPECT_EQ(setting("branch_name"), QStringLiteral("فرع b1"));
+    EXPECT_EQ(setting("governorate"), QStringLiteral("بغداد"));
+    EXPECT_TRUE(Cloud::isBranch());
+    EXPECT_GE(cloudNotes.count(), 1);
+
+    ASSERT_TRUE(secure->entries.contains(kSessionKey));
+    const QString token = cloud.client()->session().accessToken;
+    EXPECT_TRUE(secure->entries.value(kSessionKey).contains(token));
+    const Rows leaks = Repo::instance().query(QStringLiteral("SELECT key FROM settings WHERE value LIKE ?"),
+                                              {QStringLiteral("%") + token + QStringLiteral("%")});
+    EXPECT_TRUE(leaks.isEmpty()) << "the token must never reach the settings table";
+
+    // The sign-in log got its row.
+    ASSERT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("sign_ins")) == 1; }));
+    const QJsonObject logged = backend->tables.value(QStringLiteral("sign_ins")).first().toObject();
+    EXPECT_EQ(logged.value(QStringLiteral("action")).toString(), QStringLiteral("sign_in"));
+    EXPECT_EQ(logged.value(QStringLiteral("device")).toString(), QStringLiteral("computer"));
+    EXPECT_EQ(logged.value(QStringLiteral("app_version")).toString(), QStringLiteral("1.0.0 (26)"));
+    EXPECT_EQ(logged.value(QStringLiteral("branch_id")).toString(), QStringLiteral("b1"));
+}
+
+TEST_F(AccountTest, TheKeptSessionSurvivesARestart)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    const QString token = cloud.client()->session().accessToken;
+    cloud.resetForTests();
+    start();
+    ASSERT_TRUE(cloud.hasSession());
+    EXPECT_EQ(cloud.client()->session().accessToken, token);
+}
+
+TEST_F(AccountTest, AChangeOfHandsEmptiesTheBranchDataOnlyWhenNeeded)
+{
+    start();
+    addReader();
+    // No role stored yet: the store starts empty.
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 0);
+    settle();
+    // Same branch again: kept.
+    addReader();
+    settle();
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 1);
+}
+
+TEST_F(AccountTest, AReaderGetsItsNameAndSealAndKeepsThemWhenTheReadFails)
+{
+    start();
+    backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")},
+                                                        {QStringLiteral("name"), QStringLiteral("علي")},
+                                                        {QStringLiteral("seal_no"), QStringLiteral("42")}});
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    EXPECT_EQ(setting("reader_id"), QStringLiteral("r1"));
+    EXPECT_EQ(setting("reader_name"), QStringLiteral("علي"));
+    EXPECT_EQ(setting("reader_seal"), QStringLiteral("42"));
+    EXPECT_TRUE(Cloud::isReader());
+}
+
+TEST_F(AccountTest, SignOutIsRefusedWhileRowsWaitAndTheDataStays)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    backend->http.handler = nullptr; // the network is gone
+    addReader();
+    EXPECT_EQ(failureOf(cloud.signOut()),
+              QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة"));
+    EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
+    EXPECT_EQ(Repo::instance().pendingTotal(), 1);
+    EXPECT_TRUE(cloud.hasSession());
+}
+
+TEST_F(AccountTest, SignOutErasesSessionAndAccountEvenWhenTheBackendFails)
+{
+    start();
+    backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("r1")},
+                                                        {QStringLiteral("name"), QStringLiteral("علي")},
+                                                        {QStringLiteral("seal_no"), QStringLiteral("42")}});
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    save({{QStringLiteral("notices_cache"), QStringLiteral("[{\"id\":\"n1\"}]")},
+          {QStringLiteral("hidden_costs"), QStringLiteral("3")},
+          {QStringLiteral("theme"), QStringLiteral("dark")}});
+    QCoro::waitFor(SavedLogin::save(QStringLiteral("RD000001"), QStringLiteral("44444444")));
+    backend->logoutFails = true;
+    const auto failure = failureOf(cloud.signOut());
+    ASSERT_FALSE(failure) << failure->toStdString();
+    EXPECT_FALSE(cloud.hasSession());
+    EXPECT_FALSE(secure->entries.contains(kSessionKey));
+    for (const char *key : {"account_id", "account_username", "account_role", "branch_id", "reader_id", "branch_name",
+                            "governorate", "hidden_costs", "reader_name", "reader_seal", "notices_cache"})
+        EXPECT_TRUE(setting(key).isEmpty()) << key;
+    EXPECT_EQ(setting("hidden_costs_dirty"), QStringLiteral("0"));
+    EXPECT_EQ(setting("booking_required"), QStringLiteral("0"));
+    EXPECT_EQ(setting("theme"), QStringLiteral("dark")) << "the device's own choices stay";
+    EXPECT_TRUE(secure->entries.contains(QStringLiteral("varnod_login_user"))) << "the remembered sign-in stays";
+    ASSERT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("sign_ins")) == 2; }));
+}
+
+TEST_F(AccountTest, AnAdministratorSignsOutWithoutAConnection)
+{
+    start();
+    signInAs(QStringLiteral("AD000001"), QStringLiteral("11111111"));
+    backend->http.handler = nullptr;
+    cloud.client()->timeouts = Timeouts{300, 300, 300};
+    EXPECT_FALSE(failureOf(cloud.signOut()));
+    EXPECT_TRUE(setting("account_role").isEmpty());
+}
+
+TEST_F(AccountTest, ASignOutDuringARunWaitsForItBeforeTheWipe)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    addReader();
+    // The next run's pull hangs for a while.
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method == "GET" && r.path == QLatin1String("/rest/v1/readers")) {
+            fake::Response slow = fake::Response::json(200, "[]");
+            slow.delayMs = 600;
+            return slow;
+        }
+        return std::nullopt;
+    };
+    cloud.sync();
+    ASSERT_TRUE(cloud.syncing());
+    bool wipedWhileSyncing = false;
+    QObject watch;
+    QObject::connect(&Repo::instance(), &Repo::changed, &watch, [&] {
+        if (cloud.syncing() && Repo::instance().setting(QStringLiteral("account_role")).isEmpty())
+            wipedWhileSyncing = true;
+    });
+    const auto failure = failureOf(cloud.signOut());
+    ASSERT_FALSE(failure) << failure->toStdString();
+    EXPECT_FALSE(wipedWhileSyncing);
+    EXPECT_TRUE(setting("account_role").isEmpty());
+    EXPECT_EQ(backend->count(QStringLiteral("readers")), 1) << "the waiting row went up before the wipe";
+}
+
+TEST_F(AccountTest, AccountRefreshFollowsTheServerAndSignsOutADisabledAccount)
+{
+    start();
+    signInAs(QStringLiteral("AD000001"), QStringLiteral("11111111"));
+    backend->accounts[0].role = QStringLiteral("director");
+    backend->accounts[0].governorate = QStringLiteral("البصرة");
+    QCoro::waitFor(cloud.refreshAccount());
+    EXPECT_EQ(setting("account_role"), QStringLiteral("director"));
+    EXPECT_EQ(setting("governorate"), QStringLiteral("البصرة"));
+
+    backend->accounts[0].disabled = true;
+    QCoro::waitFor(cloud.refreshAccount());
+    EXPECT_TRUE(setting("account_role").isEmpty());
+    EXPECT_FALSE(cloud.hasSession());
+}
+
+TEST_F(AccountTest, ADisabledBranchWithWaitingRowsKeepsThem)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    backend->accounts[1].disabled = true;
+    backend->refuse = [](const QString &, const QJsonObject &) { return std::optional(std::make_pair(403, QStringLiteral("42501"))); };
+    addReader();
+    QCoro::waitFor(cloud.refreshAccount());
+    EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
+    EXPECT_EQ(Repo::instance().pendingTotal(), 1);
+}
+
+TEST_F(AccountTest, RolesFollowTheStoredRole)
+{
+    struct Case
+    {
+        const char *role;
+        bool branch, reader, auditor, booker, admin, director, sysadmin, seesAll, syncs;
+    };
+    const QList<Case> cases = {
+        {"branch", 1, 0, 0, 0, 0, 0, 0, 0, 1},   {"reader", 0, 1, 0, 0, 0, 0, 0, 0, 1},
+        {"auditor", 0, 0, 1, 0, 0, 0, 0, 0, 1},  {"booker", 0, 0, 0, 1, 0, 0, 0, 0, 1},
+        {"admin", 0, 0, 0, 0, 1, 0, 0, 0, 0},    {"director", 0, 0, 0, 0, 0, 1, 0, 1, 0},
+        {"sysadmin", 0, 0, 0, 0, 0, 0, 1, 1, 0}, {"", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        {"Branch", 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        save({{QStringLiteral("account_role"), QString::fromLatin1(c.role)}});
+        EXPECT_EQ(Cloud::isBranch(), c.branch) << c.role;
+        EXPECT_EQ(Cloud::isReader(), c.reader) << c.role;
+        EXPECT_EQ(Cloud::isAuditor(), c.auditor) << c.role;
+        EXPECT_EQ(Cloud::isBooker(), c.booker) << c.role;
+        EXPECT_EQ(Cloud::isAdmin(), c.admin) << c.role;
+        EXPECT_EQ(Cloud::isDirector(), c.director) << c.role;
+        EXPECT_EQ(Cloud::isSysadmin(), c.sysadmin) << c.role;
+        EXPECT_EQ(Cloud::seesAll(), c.seesAll) << c.role;
+        EXPECT_EQ(Cloud::isSyncRole(), c.syncs) << c.role;
+    }
+}
+
+TEST_F(AccountTest, HasAdminAndTheSignInLog)
+{
+    start();
+    backend->rpcs[QStringLiteral("has_admin")] = [](const QJsonObject &) { return QJsonValue(false); };
+    EXPECT_EQ(resultOf(cloud.hasAdmin()), std::optional<bool>(false));
+    backend->rpcs[QStringLiteral("has_admin")] = [](const QJsonObject &) { return QJsonValue(QStringLiteral("yes")); };
+    EXPECT_EQ(resultOf(cloud.hasAdmin()), std::nullopt);
+
+    backend->put(QStringLiteral("sign_ins"),
+                 QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("account_id"), QStringLiteral("u-br1")},
+                             {QStringLiteral("action"), QStringLiteral("sign_out")}, {QStringLiteral("device"), QStringLiteral("phone")},
+                             {QStringLiteral("at"), QStringLiteral("2026-03-01T08:00:00+00:00")},
+                             {QStringLiteral("accounts"), QJsonObject{{QStringLiteral("username"), QStringLiteral("BR000001")}}}});
+    const QList<SignInEvent> log = resultOf(cloud.signIns(QStringLiteral("u-br1")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_FALSE(log[0].isSignIn);
+    EXPECT_TRUE(log[0].isPhone);
+    EXPECT_EQ(log[0].username, QStringLiteral("BR000001"));
+    EXPECT_TRUE(log[0].at.isValid());
+    const fake::Request r = backend->http.to(QStringLiteral("/rest/v1/sign_ins"), "GET").last();
+    EXPECT_EQ(r.param(QStringLiteral("order")), QStringLiteral("at.desc"));
+    EXPECT_EQ(r.param(QStringLiteral("limit")), QStringLiteral("200"));
+    EXPECT_EQ(r.param(QStringLiteral("account_id")), QStringLiteral("eq.u-br1"));
+
+    backend->intercept = [](const fake::Request &) { return std::optional(fake::Response::json(500, "{}")); };
+    EXPECT_EQ(failureOf([this]() -> QCoro::Task<> { co_await cloud.signIns(); }()),
+              QStringLiteral("تعذّر جلب سجل الدخول — تأكّد من الإنترنت"));
+}
+
+TEST_F(AccountTest, TheDebounceRunsOnceAfterABurstAndNeverDuringARun)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    cloud.debounceMs = 300;
+    int runs = 0;
+    QObject watch;
+    QObject::connect(&cloud, &Cloud::changed, &watch, [&] {
+        if (cloud.syncing())
+            ++runs;
+    });
+    for (int i = 0; i < 10; ++i) {
+        addReader();
+        testing_support::waitUntil([] { return false; }, 50);
+    }
+    EXPECT_EQ(runs, 0) << "no run while changes keep coming";
+    ASSERT_TRUE(waitUntil([&] { return runs == 1 && !cloud.syncing(); }, 3000));
+    testing_support::waitUntil([] { return false; }, 600);
+    EXPECT_EQ(runs, 1) << "the run's own pulls and marks start no timer";
+    EXPECT_EQ(backend->count(QStringLiteral("readers")), 10);
+
+    // A notification during a run starts nothing.
+    cloud.sync();
+    ASSERT_TRUE(cloud.syncing());
+    Repo::instance().notify();
+    EXPECT_FALSE(cloud.debounce()->isActive());
+    settle();
+
+    // Nothing waiting: the timer fires but no run starts.
+    Repo::instance().notify();
+    EXPECT_TRUE(cloud.debounce()->isActive());
+    testing_support::waitUntil([] { return false; }, 600);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(AccountTest, BillTakenIsFalseOfflineSignedOutOrSilent)
+{
+    EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
+    start();
+    EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789012")))) << "signed out";
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    backend->rpcs[QStringLiteral("bill_taken")] = [](const QJsonObject &a) {
+        return QJsonValue(a.value(QStringLiteral("account")).toString() == QLatin1String("123456789012"));
+    };
+    EXPECT_TRUE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
+    EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789013"))));
+    cloud.billTakenMs = 300;
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (!r.path.endsWith(QLatin1String("bill_taken")))
+            return std::nullopt;
+        fake::Response slow = fake::Response::json(200, "true");
+        slow.delayMs = 1500;
+        return slow;
+    };
+    EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The HTTP client on its own: how answers, refusals, silence and a dead
+// port come out, what a PATCH reports, and the token's renewal.
+#include "cloud_fixture.h"
+
+#include "data/backend_client.h"
+
+#include <QTcpServer>
+
+using namespace cloudtest;
+
+namespace {
+
+struct Outcome
+{
+    bool failed = false;
+    BackendError::Kind kind = BackendError::Kind::Network;
+    int status = 0;
+    QString code;
+    QString message;
+};
+
+QCoro::Task<Outcome> attemptSelect(BackendClient *client)
+{
+    Outcome o;
+    try {
+        co_await client->select(QStringLiteral("readers"), QUrlQuery());
+    } catch (const BackendError &e) {
+        o.failed = true;
+        o.kind = e.kind();
+        o.status = e.status();
+        o.code = e.code();
+        o.message = e.message();
+    }
+    co_return o;
+}
+
+class ClientTest : public CloudTest
+{
+};
+
+TEST_F(ClientTest, AnswersAndRefusalsMapToKindStatusAndCode)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        bool failed;
+        int wantStatus;
+        QString code;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {"rows", 200, R"([{"id":"a"}])", false, 0, {}, {}},
+        {"table refusal", 409, R"({"code":"23505","message":"duplicate key","details":null})", true, 409,
+         QStringLiteral("23505"), QStringLiteral("duplicate key")},
+        {"check refusal", 400, R"({"code":"23514","message":"violates check"})", true, 400, QStringLiteral("23514"),
+         QStringLiteral("violates check")},
+        {"auth style", 400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login"})", true, 400,
+         QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login")},
+        {"old auth style", 400, R"({"error":"invalid_grant","error_description":"bad"})", true, 400,
+         QStringLiteral("invalid_grant"), QStringLiteral("bad")},
+        {"function error", 403, R"({"error":"غير مسموح"})", true, 403, {}, QStringLiteral("غير مسموح")},
+        {"not json", 502, "Bad Gateway", true, 502, {}, QStringLiteral("Bad Gateway")},
+    };
+    for (const Case &c : cases) {
+        backend->intercept = [&](const fake::Request &) { return std::optional(fake::Response::json(c.status, c.body)); };
+        BackendClient client(config());
+        const Outcome o = resultOf(attemptSelect(&client));
+        EXPECT_EQ(o.failed, c.failed) << c.name;
+        if (!c.failed)
+            continue;
+        EXPECT_EQ(o.kind, BackendError::Kind::Server) << c.name;
+        EXPECT_EQ(o.status, c.wantStatus) << c.name;
+        EXPECT_EQ(o.code, c.code) << c.name;
+        EXPECT_EQ(o.message, c.message) << c.name;
+    }
+}
+
+TEST_F(ClientTest, SilenceIsATimeOutAndADeadPortANetworkFailure)
+{
+    backend->intercept = [](const fake::Request &) {
+        fake::Response r = fake::Response::json(200, "[]");
+        r.delayMs = 2000;
+        return std::optional(r);
+    };
+    BackendClient slow(config());
+    slow.timeouts = Timeouts{300, 300, 300};
+    const Outcome t = resultOf(attemptSelect(&slow));
+    EXPECT_TRUE(t.failed);
+    EXPECT_EQ(t.kind, BackendError::Kind::Timeout);
+
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    BackendConfig dead = config();
+    dead.url = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    BackendClient gone(dead);
+    const Outcome n = resultOf(attemptSelect(&gone));
+    EXPECT_TRUE(n.failed);
+    EXPECT_EQ(n.kind, BackendError::Kind::Network);
+    EXPECT_FALSE(n.failed && n.kind == BackendError::Kind::Server);
+}
+
+TEST_F(ClientTest, RequestsCarryTheKeyAndTheSessionToken)
+{
+    BackendClient client(config());
+    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    ASSERT_TRUE(client.hasSession());
+    EXPECT_EQ(client.session().userId, QStringLiteral("u-br1"));
+    resultOf(attemptSelect(&client));
+    const fake::Request last = backend->http.requests.last();
+    EXPECT_EQ(last.headers.value("apikey"), QByteArray("publishable-test-key"));
+    EXPECT_EQ(last.headers.value("authorization"), "Bearer " + client.session().accessToken.toUtf8());
+}
+
+TEST_F(ClientTest, AnExpiredTokenIsRenewedOnceAndTheCallRepeated)
+{
+    BackendClient client(config());
+    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    const QString first = client.session().accessToken;
+    int sessionChanges = 0;
+    QObject::connect(&client, &BackendClient::sessionChanged, [&] { ++sessionChanges; });
+    bool once = true;
+    backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.path == QLatin1String("/rest/v1/readers") && once) {
+            once = false;
+            return fake::Response::json(401, R"({"code":"PGRST301","message":"JWT expired"})");
+        }
+        return std::nullopt;
+    };
+    const Outcome o = resultOf(attemptSelect(&client));
+    EXPECT_FALSE(o.failed) << o.message.toStdString();
+    EXPECT_NE(client.session().accessToken, first);
+    EXPECT_EQ(sessionChanges, 1);
+    EXPECT_EQ(backend->http.to(QStringLiteral("/rest/v1/readers")).size(), 2);
+}
+
+TEST_F(ClientTest, AnUpdateTellsWhetherItReachedARow)
+{
+    backend->put(QStringLiteral("reader_days"), QJsonObject{{QStringLiteral("id"), QStringLiteral("d1")}});
+    BackendClient client(config());
+    auto reached = [&](const QString &id) {
+        QUrlQuery f;
+        f.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + id);
+        return resultOf(client.update(QStringLiteral("reader_days"), f, QJsonObject{{QStringLiteral("status"), QStringLiteral("cashbox")}}));
+    };
+    EXPECT_EQ(reached(QStringLiteral("d1")), 1);
+    EXPECT_EQ(reached(QStringLiteral("nope")), 0);
+    EXPECT_EQ(backend->count(QStringLiteral("reader_days")), 1);
+}
+
+} // namespace

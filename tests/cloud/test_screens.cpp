@@ -1,0 +1,254 @@
+// The sign-in screen and the synchronisation status page.
+#include "cloud_fixture.h"
+
+#include "data/saved_login.h"
+#include "ui/login_page.h"
+#include "ui/sync_page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace cloudtest;
+using testing_support::waitUntil;
+
+namespace {
+
+// Types `text` one character at a time, as the keyboard would (Arabic too).
+void typeInto(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+class LoginTest : public CloudTest
+{
+protected:
+    std::unique_ptr<ui::LoginPage> open()
+    {
+        auto page = std::make_unique<ui::LoginPage>();
+        page->resize(900, 700);
+        page->show();
+        return page;
+    }
+    QLineEdit *user(ui::LoginPage &p) { return p.findChild<QLineEdit *>(QStringLiteral("user")); }
+    QLineEdit *code(ui::LoginPage &p) { return p.findChild<QLineEdit *>(QStringLiteral("code")); }
+    void shot(QWidget &w, const char *name)
+    {
+        const QByteArray dir = qgetenv("VARNOD_SHOTS");
+        if (!dir.isEmpty())
+            w.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    }
+};
+
+TEST_F(LoginTest, TheFieldsLetThroughOnlyWhatANameAndACodeMayHold)
+{
+    auto page = open();
+    struct Case
+    {
+        const char *field;
+        QString typed;
+        QString kept;
+    };
+    const QList<Case> cases = {
+        {"user", QStringLiteral("ab 12"), QStringLiteral("ab12")},
+        {"user", QStringLiteral("qxعلي9"), QStringLiteral("qx9")},
+        {"user", QStringLiteral("ABCDEFGHI"), QStringLiteral("ABCDEFGH")},
+        {"code", QStringLiteral("12a3-4"), QStringLiteral("1234")},
+        {"code", QStringLiteral("123456789"), QStringLiteral("12345678")},
+    };
+    for (const Case &c : cases) {
+        QLineEdit *f = QByteArray(c.field) == "user" ? user(*page) : code(*page);
+        f->clear();
+        f->setFocus();
+        typeInto(f, c.typed);
+        EXPECT_EQ(f->text(), c.kept) << c.field << " " << c.typed.toStdString();
+    }
+}
+
+TEST_F(LoginTest, TheEyeShowsAndHidesTheCode)
+{
+    auto page = open();
+    EXPECT_TRUE(page->codeHidden());
+    EXPECT_EQ(code(*page)->echoMode(), QLineEdit::Password);
+    auto *eye = page->findChild<QAction *>(QStringLiteral("eye"));
+    ASSERT_NE(eye, nullptr);
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("إظهار الرمز"));
+    eye->trigger();
+    EXPECT_EQ(code(*page)->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(eye->toolTip(), QStringLiteral("إخفاء الرمز"));
+}
+
+TEST_F(LoginTest, ARememberedSignInFillsTheFieldsUnlessTheUserTypedFirst)
+{
+    secure->entries.insert(QStringLiteral("varnod_login_user"), QStringLiteral("BR000001"));
+    secure->entries.insert(QStringLiteral("varnod_login_code"), QStringLiteral("22222222"));
+    {
+        auto page = open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(user(*page)->text(), QStringLiteral("BR000001"));
+        EXPECT_EQ(code(*page)->text(), QStringLiteral("22222222"));
+    }
+    // An empty remembered name counts as nothing remembered.
+    secure->entries.insert(QStringLiteral("varnod_login_user"), QString());
+    EXPECT_EQ(resultOf(SavedLogin::read()), std::nullopt);
+    secure->failing = true;
+    EXPECT_EQ(resultOf(SavedLogin::read()), std::nullopt);
+    QCoro::waitFor(SavedLogin::save(QStringLiteral("x"), QStringLiteral("1"))); // never fails
+    secure->failing = false;
+    QCoro::waitFor(SavedLogin::save(QStringLiteral(" br01 "), QStringLiteral(" 55 ")));
+    EXPECT_EQ(secure->entries.value(QStringLiteral("varnod_login_user")), QStringLiteral("BR01"));
+    EXPECT_EQ(secure->entries.value(QStringLiteral("varnod_login_code")), QStringLiteral("55"));
+}
+
+TEST_F(LoginTest, SignInRemembersOrForgetsOnlyOnSuccess)
+{
+    start();
+    secure->entries.insert(QStringLiteral("varnod_login_user"), QStringLiteral("OLD"));
+    secure->entries.insert(QStringLiteral("varnod_login_code"), QStringLiteral("1"));
+    auto page = open();
+    QCoreApplication::processEvents();
+    user(*page)->setText(QStringLiteral("br000001"));
+    code(*page)->setText(QStringLiteral("1"));
+    page->findChild<QCheckBox *>(QStringLiteral("remember"))->setChecked(false);
+    QCoro::waitFor(page->signIn());
+    EXPECT_EQ(page->error(), QStringLiteral("اسم المستخدم أو الرمز غير صحيح"));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("error"))->isVisibleTo(page.get()));
+    EXPECT_EQ(secure->entries.value(QStringLiteral("varnod_login_user")), QStringLiteral("OLD")) << "a failure neither saves nor forgets";
+    EXPECT_EQ(user(*page)->text(), QStringLiteral("br000001")) << "the fields keep what was typed";
+    shot(*page, "login_error");
+
+    code(*page)->setText(QStringLiteral("22222222"));
+    QCoro::waitFor(page->signIn());
+    EXPECT_TRUE(page->error().isEmpty());
+    EXPECT_FALSE(secure->entries.contains(QStringLiteral("varnod_login_user")));
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("branch"));
+    settle();
+}
+
+TEST_F(LoginTest, TheBootstrapShowsOnlyOnAClearNoAndFillsTheNewCredentials)
+{
+    // Offline: unknown, hidden.
+    {
+        auto page = open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->adminExists(), std::nullopt);
+        EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("bootstrap"))->isVisibleTo(page.get()));
+    }
+    start();
+    backend->rpcs[QStringLiteral("has_admin")] = [](const QJsonObject &) { return QJsonValue(false); };
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.path == QLatin1String("/functions/v1/accounts"))
+            return fake::Response::json(200, R"({"username":"AD123456","code":"87654321"})");
+        return std::nullopt;
+    };
+    auto page = open();
+    QSignalSpy answered(page.get(), &ui::LoginPage::adminAnswered);
+    ASSERT_TRUE(waitUntil([&] { return answered.count() > 0; }));
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("bootstrap"))->isVisibleTo(page.get()));
+    shot(*page, "login_bootstrap");
+
+    auto task = page->makeAdmin();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(QStringLiteral("close")) != nullptr; }));
+    EXPECT_TRUE(page->busy());
+    page->findChild<QPushButton *>(QStringLiteral("close"))->click();
+    QCoro::waitFor(std::move(task));
+    EXPECT_FALSE(page->busy());
+    EXPECT_EQ(user(*page)->text(), QStringLiteral("AD123456"));
+    EXPECT_EQ(code(*page)->text(), QStringLiteral("87654321"));
+    EXPECT_FALSE(page->findChild<QWidget *>(QStringLiteral("bootstrap"))->isVisibleTo(page.get()));
+    const QJsonObject body = QJsonDocument::fromJson(backend->http.to(QStringLiteral("/functions/v1/accounts")).first().body).object();
+    EXPECT_EQ(body.value(QStringLiteral("action")).toString(), QStringLiteral("bootstrap"));
+}
+
+class SyncPageTest : public CloudTest
+{
+};
+
+TEST_F(SyncPageTest, ElapsedTimeIsTruncatedToWholeUnits)
+{
+    const QDateTime now(QDate(2026, 3, 5), QTime(12, 0));
+    struct Case
+    {
+        qint64 secsAgo;
+        QString want;
+    };
+    const QList<Case> cases = {
+        {-30, QStringLiteral("قبل لحظات")},        {0, QStringLiteral("قبل لحظات")},
+        {59, QStringLiteral("قبل لحظات")},         {60, QStringLiteral("قبل 1 دقيقة")},
+        {59 * 60 + 59, QStringLiteral("قبل 59 دقيقة")}, {3600, QStringLiteral("قبل 1 ساعة")},
+        {48 * 3600 + 5, QStringLiteral("قبل 48 ساعة")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::SyncPage::ago(now.addSecs(-c.secsAgo), now), c.want) << c.secsAgo;
+}
+
+TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
+{
+    ui::SyncPage page;
+    page.resize(800, 700);
+    page.show();
+    EXPECT_EQ(page.title(), QStringLiteral("بانتظار أول مزامنة"));
+    EXPECT_FALSE(page.button()->isEnabled()) << "nobody signed in";
+
+    auto &repo = Repo::instance();
+    const QString sheet = repo.upsert(QStringLiteral("sheets"), {},
+                                      {{QStringLiteral("channel"), QStringLiteral("cash")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    const QString other = repo.upsert(QStringLiteral("sheets"), {},
+                                      {{QStringLiteral("channel"), QStringLiteral("e_readers")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    repo.exec(QStringLiteral("UPDATE sheets SET synced = 1"));
+    repo.upsert(QStringLiteral("costs"), {},
+                {{QStringLiteral("date"), QStringLiteral("2026-03-05")}, {QStringLiteral("type"), 1}, {QStringLiteral("amount"), 5000}});
+    repo.remove(QStringLiteral("sheets"), sheet);
+    repo.remove(QStringLiteral("sheets"), other);
+    repo.exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, created_at, updated_at) "
+                             "VALUES ('b1', 'r1', '123', 5, '2026-03-05T06:00:00Z', '2026-03-1', 'x', 'x')"));
+    save({{QStringLiteral("account_role"), QStringLiteral("branch")}});
+    EXPECT_EQ(page.total(), 3);
+    EXPECT_EQ(page.countOf(QStringLiteral("costs")), 1);
+    EXPECT_EQ(page.countOf(QStringLiteral("tombstones")), 2);
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("total"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("count_readers"))->text(), QStringLiteral("0"));
+    EXPECT_TRUE(page.button()->isEnabled());
+
+    // A failed run shows its text; a run under way wins over it.
+    start();
+    cloud.sync(); // no session: an error at once
+    EXPECT_EQ(page.title(), QStringLiteral("غير متصل بالخادم"));
+    EXPECT_EQ(page.line(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
+    const QDir shots(QString::fromUtf8(qgetenv("VARNOD_SHOTS")));
+    if (!qgetenv("VARNOD_SHOTS").isEmpty())
+        page.grab().save(shots.filePath(QStringLiteral("sync_error.png")));
+
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method != "GET")
+            return std::nullopt;
+        fake::Response slow = fake::Response::json(200, "[]");
+        slow.delayMs = 50;
+        return slow;
+    };
+    backend->http.handler = nullptr; // fails fast
+    QCoro::waitFor(cloud.sync());
+    ASSERT_FALSE(cloud.lastError().isEmpty());
+    backend->http.handler = [](const fake::Request &) { return fake::Response::json(200, "[]"); };
+    cloud.sync();
+    EXPECT_EQ(page.title(), QStringLiteral("جارٍ المزامنة…"));
+    EXPECT_FALSE(page.button()->isEnabled());
+    settle();
+    EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
+    EXPECT_EQ(page.line(), QStringLiteral("آخر مزامنة قبل لحظات — الهاتف والحاسوب على نفس البيانات"));
+}
+
+} // namespace

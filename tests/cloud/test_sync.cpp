@@ -1,0 +1,262 @@
+// The synchronisation protocol against the small fake backend: passes of
+// 500, pages of 1000 with the overlap, watermarks only after a whole pull,
+// and rows the server would not take kept waiting.
+#include "cloud_fixture.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+
+using namespace cloudtest;
+using testing_support::waitUntil;
+
+namespace {
+
+class SyncTest : public CloudTest
+{
+protected:
+    QString setting(const QString &key) { return Repo::instance().setting(key); }
+    QString addSheet()
+    {
+        const QString id = Repo::instance().upsert(
+            QStringLiteral("sheets"), {}, {{QStringLiteral("channel"), QStringLiteral("cash")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+        Repo::instance().notify();
+        return id;
+    }
+    void addReaderRows(const QString &sheet, int n)
+    {
+        Repo::Tx tx(Repo::instance());
+        for (int i = 0; i < n; ++i)
+            Repo::instance().upsert(QStringLiteral("reader_rows"), {},
+                                    {{QStringLiteral("sheet_id"), sheet},
+                                     {QStringLiteral("reader_name"), QStringLiteral("قارئ %1").arg(i)},
+                                     {QStringLiteral("home_amount"), 1000 + i}});
+        tx.commit();
+    }
+    QList<int> postedSizes(const QString &table)
+    {
+        QList<int> sizes;
+        for (const fake::Request &r : backend->http.to(QStringLiteral("/rest/v1/") + table, "POST"))
+            sizes.append(int(QJsonDocument::fromJson(r.body).array().size()));
+        return sizes;
+    }
+    void serverReaders(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
+                                                                {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
+                                                                {QStringLiteral("seal_no"), QString::number(i)},
+                                                                {QStringLiteral("active"), 1},
+                                                                {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                                {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                                {QStringLiteral("branch_id"), QStringLiteral("b1")}});
+    }
+    void branch()
+    {
+        start();
+        signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+        backend->http.requests.clear();
+    }
+};
+
+TEST_F(SyncTest, WaitingRowsGoUpInPassesOf500AndTheirEchoesChangeNothing)
+{
+    branch();
+    const QString sheet = addSheet();
+    addReaderRows(sheet, 1234);
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(postedSizes(QStringLiteral("reader_rows")), (QList<int>{500, 500, 234}));
+    EXPECT_EQ(backend->count(QStringLiteral("reader_rows")), 1234);
+    EXPECT_EQ(Repo::instance().pendingTotal(), 0);
+    EXPECT_TRUE(cloud.lastSyncAt().isValid());
+    // Every pushed row carries the device's branch.
+    const QJsonObject up = backend->tables.value(QStringLiteral("reader_rows")).first().toObject();
+    EXPECT_EQ(up.value(QStringLiteral("branch_id")).toString(), QStringLiteral("b1"));
+    EXPECT_FALSE(up.contains(QStringLiteral("synced")));
+
+    // The pull brought the same rows back; none of them changed locally.
+    QSignalSpy notes(&Repo::instance(), &Repo::changed);
+    EXPECT_FALSE(Repo::instance().applyRemote(QStringLiteral("reader_rows"), Rows{}));
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE synced = 1")), 1234);
+    EXPECT_FALSE(setting(QStringLiteral("pull_reader_rows")).isEmpty());
+}
+
+TEST_F(SyncTest, AThousandChangedRowsNeedASecondEmptyPageAndTheNextRunOverlaps)
+{
+    branch();
+    serverReaders(1000);
+    QCoro::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    const QList<fake::Request> pages = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].param(QStringLiteral("server_at")).isEmpty()) << "a first pull has no filter";
+    EXPECT_EQ(pages[0].param(QStringLiteral("limit")), QStringLiteral("1000"));
+    EXPECT_EQ(pages[0].param(QStringLiteral("order")), QStringLiteral("server_at.asc"));
+    const QString last = backend->tables.value(QStringLiteral("readers")).last().toObject().value(QStringLiteral("server_at")).toString();
+    EXPECT_EQ(pages[1].param(QStringLiteral("server_at")), QStringLiteral("gt.") + last);
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), last);
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1000);
+
+    backend->http.requests.clear();
+    QCoro::waitFor(cloud.sync());
+    const QList<fake::Request> again = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
+    ASSERT_GE(again.size(), 1);
+    const QDateTime from = QDateTime::fromString(again[0].param(QStringLiteral("server_at")).mid(3), Qt::ISODateWithMs);
+    EXPECT_EQ(from.secsTo(QDateTime::fromString(last, Qt::ISODateWithMs)), 120);
+}
+
+TEST_F(SyncTest, AFailedTableSavesNoWatermarkOfTheRun)
+{
+    branch();
+    serverReaders(3);
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method == "GET" && r.path == QLatin1String("/rest/v1/sheets"))
+            return fake::Response::json(503, R"({"message":"down"})");
+        return std::nullopt;
+    };
+    const QDateTime before = cloud.lastSyncAt();
+    clock->advance(60 * 1000000LL);
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت"));
+    EXPECT_EQ(cloud.lastSyncAt(), before);
+    EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty()) << "readers came down, but their mark waits";
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 3);
+
+    backend->intercept = nullptr;
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty());
+    EXPECT_FALSE(setting(QStringLiteral("pull_readers")).isEmpty());
+}
+
+TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
+{
+    branch();
+    const QString sheet = addSheet();
+    addReaderRows(sheet, 3);
+    backend->refuse = [](const QString &table, const QJsonObject &) -> std::optional<std::pair<int, QString>> {
+        if (table == QLatin1String("reader_rows"))
+            return std::make_pair(400, QStringLiteral("23514"));
+        return std::nullopt;
+    };
+    QCoro::waitFor(cloud.sync());
+    EXPECT_FALSE(cloud.lastError().isEmpty());
+    EXPECT_EQ(Repo::instance().pendingTotal(), 3) << "the refused rows wait; the sheet before them went up";
+    EXPECT_EQ(backend->count(QStringLiteral("sheets")), 1);
+    EXPECT_TRUE(backend->http.to(QStringLiteral("/rest/v1/readers"), "GET").isEmpty()) << "no pull after a failed push";
+    for (const QString &key : {QStringLiteral("pull_readers"), QStringLiteral("pull_sheets")})
+        EXPECT_TRUE(setting(key).isEmpty()) << key.toStdString();
+}
+
+TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerStaysWaitingAndIsReported)
+{
+    branch();
+    backend->put(QStringLiteral("reader_days"), QJsonObject{{QStringLiteral("id"), QStringLiteral("day-known")},
+                                                            {QStringLiteral("status"), QStringLiteral("cashbox")}});
+    auto &repo = Repo::instance();
+    for (const char *id : {"day-known", "day-missing"})
+        repo.exec(QStringLiteral("INSERT INTO reader_days (id, reader_id, date, status, created_at, updated_at, synced) "
+                                 "VALUES (?, 'r1', '2026-03-05', 'received', '2026-03-05T09:00:00.000', "
+                                 "'2026-03-05T09:00:00.000', 0)"),
+                  {QString::fromLatin1(id)});
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(backend->count(QStringLiteral("reader_days")), 1) << "an update-only push creates nothing";
+    EXPECT_EQ(backend->row(QStringLiteral("reader_days"), QStringLiteral("day-known")).value(QStringLiteral("status")).toString(),
+              QStringLiteral("received"));
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-known'")), 1);
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-missing'")), 0);
+    EXPECT_TRUE(cloud.lastError().contains(QStringLiteral("reader_days"))) << cloud.lastError().toStdString();
+    EXPECT_FALSE(setting(QStringLiteral("pull_reader_days")).isEmpty()) << "the rest of the run went on";
+}
+
+TEST_F(SyncTest, DeletionsGoUpAsWithdrawnRows)
+{
+    branch();
+    const QString sheet = addSheet();
+    QCoro::waitFor(cloud.sync());
+    ASSERT_EQ(backend->count(QStringLiteral("sheets")), 1);
+    Repo::instance().remove(QStringLiteral("sheets"), sheet);
+    Repo::instance().notify();
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(backend->row(QStringLiteral("sheets"), sheet).value(QStringLiteral("deleted")).toBool());
+    EXPECT_EQ(Repo::instance().pendingTotal(), 0);
+}
+
+TEST_F(SyncTest, RequestsDuringARunOfflineOrForManagementDoNothing)
+{
+    branch();
+    QSignalSpy notes(&cloud, &Cloud::changed);
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method != "GET")
+            return std::nullopt;
+        fake::Response slow = fake::Response::json(200, "[]");
+        slow.delayMs = 100;
+        return slow;
+    };
+    cloud.sync();
+    ASSERT_TRUE(cloud.syncing());
+    const int during = notes.count();
+    const int sent = backend->http.requests.size();
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(notes.count(), during);
+    EXPECT_GE(backend->http.requests.size(), sent);
+    settle();
+
+    save({{QStringLiteral("account_role"), QStringLiteral("admin")}});
+    notes.clear();
+    backend->http.requests.clear();
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(notes.count(), 0);
+    EXPECT_TRUE(backend->http.requests.isEmpty());
+}
+
+TEST_F(SyncTest, TheBranchRefreshTakesServerValuesUnlessALocalChoiceWaits)
+{
+    branch();
+    backend->put(QStringLiteral("branches"), QJsonObject{{QStringLiteral("id"), QStringLiteral("b1")},
+                                                         {QStringLiteral("name"), QStringLiteral("فرع الكرادة")},
+                                                         {QStringLiteral("governorate"), QStringLiteral("بغداد")},
+                                                         {QStringLiteral("hidden_costs"), QStringLiteral("3,12")},
+                                                         {QStringLiteral("booking_required"), true},
+                                                         {QStringLiteral("monthly_cycle"), 1500000.6}});
+    backend->put(QStringLiteral("app_settings"), QJsonObject{{QStringLiteral("id"), 1},
+                                                             {QStringLiteral("pct_good"), 85},
+                                                             {QStringLiteral("pct_min"), 65},
+                                                             {QStringLiteral("warn_days"), 2},
+                                                             {QStringLiteral("keep_bill_details"), false},
+                                                             {QStringLiteral("slot_rules"), QJsonObject{{QStringLiteral("spares"), 2}}}});
+    save({{QStringLiteral("bill_years_closed"), QStringLiteral("2026-03-04")}});
+    QCoro::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(setting(QStringLiteral("branch_name")), QStringLiteral("فرع الكرادة"));
+    EXPECT_EQ(setting(QStringLiteral("hidden_costs")), QStringLiteral("3,12"));
+    EXPECT_EQ(setting(QStringLiteral("booking_required")), QStringLiteral("1"));
+    EXPECT_EQ(setting(QStringLiteral("monthly_cycle")), QStringLiteral("1500001"));
+    EXPECT_EQ(setting(QStringLiteral("pct_good")), QStringLiteral("85"));
+    EXPECT_EQ(setting(QStringLiteral("warn_days")), QStringLiteral("2"));
+    EXPECT_EQ(setting(QStringLiteral("slot_rules")), QStringLiteral("{\"spares\":2}"));
+    EXPECT_EQ(setting(QStringLiteral("bill_years_closed")), QStringLiteral("2026-03-05"));
+    EXPECT_EQ(backend->http.to(QStringLiteral("/rest/v1/rpc/close_bill_years")).size(), 1);
+
+    // A local choice not yet sent wins, goes up, and is then clean.
+    save({{QStringLiteral("hidden_costs"), QStringLiteral("5")}, {QStringLiteral("hidden_costs_dirty"), QStringLiteral("1")}});
+    QJsonObject sent;
+    backend->rpcs[QStringLiteral("set_hidden_costs")] = [&](const QJsonObject &a) {
+        sent = a;
+        return QJsonValue();
+    };
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(sent.value(QStringLiteral("codes")).toString(), QStringLiteral("5"));
+    EXPECT_EQ(setting(QStringLiteral("hidden_costs_dirty")), QStringLiteral("0"));
+    EXPECT_EQ(backend->http.to(QStringLiteral("/rest/v1/rpc/close_bill_years")).size(), 1) << "once a day";
+}
+
+TEST_F(SyncTest, NoSessionStopsTheRunWithItsOwnText)
+{
+    start();
+    save({{QStringLiteral("account_role"), QStringLiteral("branch")}});
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
+    EXPECT_FALSE(cloud.syncing());
+}
+
+} // namespace

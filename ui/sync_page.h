@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace ui {
+
+// Whether the device is in step with the backend, how many local changes
+// still wait, and a button to synchronise now (branch office only).
+class SyncPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SyncPage(QWidget *parent = nullptr);
+
+    // "قبل لحظات", "قبل N دقيقة" or "قبل N ساعة".
+    static QString ago(const QDateTime &last, const QDateTime &now);
+
+    QString title() const;
+    QString line() const;
+    qint64 total() const { return m_total; }
+    // The count shown beside a table (or "tombstones").
+    qint64 countOf(const QString &key) const;
+    QPushButton *button() const { return m_button; }
+
+private:
+    void rebuildStatus();
+    void reloadCounts();
+
+    QLabel *m_icon = nullptr;
+    QLabel *m_title = nullptr;
+    QLabel *m_line = nullptr;
+    QPushButton *m_button = nullptr;
+    QLabel *m_totalLabel = nullptr;
+    QList<QPair<QString, QLabel *>> m_rows;
+    QList<QPair<QString, qint64>> m_counts;
+    qint64 m_total = 0;
+};
+
+} // namespace ui

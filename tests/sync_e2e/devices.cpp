@@ -104,10 +104,12 @@ BackendConfig standinConfig()
 void settle()
 {
     Cloud &cloud = Cloud::instance();
+    if (!cloud.ready())
+        return;
     testing_support::waitUntil([&] { return !cloud.syncing(); }, 60000);
     // The account refresh and the sign-in log run beside the first run and
     // answer within a few milliseconds on loopback.
-    testing_support::waitUntil([] { return false; }, 150);
+    testing_support::waitUntil([] { return false; }, 40);
     testing_support::waitUntil([&] { return !cloud.syncing(); }, 60000);
 }
 

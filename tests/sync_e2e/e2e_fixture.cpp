@@ -25,22 +25,32 @@ void DevicesTest::at(int hour, int minute, int second)
 
 QMap<QString, QString> DevicesTest::serverRows(const QString &table, const QString &branchId)
 {
-    // Both names come from the test itself; checked anyway, as psql gets them
+    return serverRows(QStringList{table}, branchId).value(table);
+}
+
+QMap<QString, QMap<QString, QString>> DevicesTest::serverRows(const QStringList &tables, const QString &branchId)
+{
+    // The names come from the test itself; checked anyway, as psql gets them
     // spliced into its text.
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    EXPECT_TRUE(plain.match(table).hasMatch() && plain.match(branchId).hasMatch());
+    QStringList selects;
+    for (const QString &table : tables) {
+        EXPECT_TRUE(plain.match(table).hasMatch());
+        selects << QStringLiteral("SELECT '%1', id, updated_at, deleted FROM public.%1 WHERE branch_id = '%2'")
+                       .arg(table, branchId);
+    }
+    EXPECT_TRUE(plain.match(branchId).hasMatch());
     QString out;
-    const bool ok = testing_support::LocalBackend::instance().sql(
-        QStringLiteral("SELECT id, updated_at, deleted FROM public.%1 WHERE branch_id = '%2' ORDER BY id;")
-            .arg(table, branchId),
-        &out);
+    const bool ok = testing_support::LocalBackend::instance().sql(selects.join(QStringLiteral(" UNION ALL ")) + ';', &out);
     EXPECT_TRUE(ok) << out.toStdString();
-    QMap<QString, QString> rows;
+    QMap<QString, QMap<QString, QString>> rows;
+    for (const QString &table : tables)
+        rows.insert(table, {});
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('|'));
-        if (f.size() != 3)
+        if (f.size() != 4)
             continue;
-        rows.insert(f[0], f[2] == QLatin1String("t") ? QStringLiteral("deleted ") + f[1] : f[1]);
+        rows[f[0]].insert(f[1], f[3] == QLatin1String("t") ? QStringLiteral("deleted ") + f[2] : f[2]);
     }
     return rows;
 }

@@ -19,6 +19,8 @@ protected:
     // The server's live and withdrawn rows of `table` for the signed-in
     // branch: id -> updated_at, withdrawn ones prefixed with "deleted ".
     QMap<QString, QString> serverRows(const QString &table, const QString &branchId);
+    // The same for several tables at once, by table.
+    QMap<QString, QMap<QString, QString>> serverRows(const QStringList &tables, const QString &branchId);
 };
 
 } // namespace e2e

@@ -100,6 +100,26 @@ struct Expected
     }
 };
 
+// What differs between the rows expected and those found, a line each (at
+// most a few, enough to see the fault).
+std::string mismatch(const QMap<QString, QString> &expected, const QMap<QString, QString> &found)
+{
+    QStringList lines;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (!found.contains(it.key()))
+            lines << QStringLiteral("missing %1 (%2)").arg(it.key(), it.value());
+        else if (found.value(it.key()) != it.value())
+            lines << QStringLiteral("%1: %2 instead of %3").arg(it.key(), found.value(it.key()), it.value());
+    }
+    for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+        if (!expected.contains(it.key()))
+            lines << QStringLiteral("extra %1 (%2)").arg(it.key(), it.value());
+    const qsizetype all = lines.size();
+    if (all > 5)
+        lines = lines.mid(0, 5) << QStringLiteral("... %1 in all").arg(all);
+    return lines.join(QStringLiteral("; ")).toStdString();
+}
+
 struct Branch
 {
     Credentials account;
@@ -284,11 +304,13 @@ protected:
                     serverLive.insert(it.key(), it.value());
                 }
             }
-            EXPECT_EQ(serverLive, b.expected.live.value(table)) << run.toStdString() << " server " << table.toStdString();
+            EXPECT_EQ(mismatch(b.expected.live.value(table), serverLive), std::string())
+                << run.toStdString() << ", server " << table.toStdString();
             QMap<QString, QString> local;
             for (const Row &r : repo.rawRows(QStringLiteral("SELECT id, updated_at FROM %1").arg(table)))
                 local.insert(r.value(QStringLiteral("id")).toString(), r.value(QStringLiteral("updated_at")).toString());
-            EXPECT_EQ(local, b.expected.live.value(table)) << run.toStdString() << " victim " << table.toStdString();
+            EXPECT_EQ(mismatch(b.expected.live.value(table), local), std::string())
+                << run.toStdString() << ", victim " << table.toStdString();
         }
         for (const QString &id : b.expected.deleted) {
             for (const QString &table : branchTables()) {

@@ -1,5 +1,7 @@
 #include "core/format.h"
 
+#include "core/platform/platform.h"
+
 #include <limits>
 
 namespace format {
@@ -109,7 +111,11 @@ QString dayKey(const QDate &date) { return ymd(date, QStringLiteral("-")); }
 
 QString dayKey(const QDateTime &time) { return dayKey(time.date()); }
 
-QString todayKey() { return dayKey(QDate::currentDate()); }
+// Today on the platform clock, the same clock the store stamps rows with.
+QString todayKey()
+{
+    return dayKey(QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime().date());
+}
 
 QString monthKey(const QDate &date) { return dayKey(date).left(7); }
 

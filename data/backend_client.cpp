@@ -4,6 +4,7 @@
 #include "core/platform/platform.h"
 
 #include <QCoroNetworkReply>
+#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,11 +36,12 @@ bool BackendConfig::usable() const
 
 // ---- errors -----------------------------------------------------------------
 
-BackendError::BackendError(Kind kind, int status, QString code, QString message)
+BackendError::BackendError(Kind kind, int status, QString code, QString message, QByteArray body)
     : m_kind(kind)
     , m_status(status)
     , m_code(std::move(code))
     , m_message(std::move(message))
+    , m_body(std::move(body))
 {
     m_what = QStringLiteral("%1 %2 %3").arg(m_status).arg(m_code, m_message).toUtf8();
 }
@@ -77,7 +79,7 @@ BackendError serverError(int status, const QByteArray &body)
     }
     if (message.isEmpty())
         message = QString::fromUtf8(body.left(300));
-    return BackendError(BackendError::Kind::Server, status, code, message);
+    return BackendError(BackendError::Kind::Server, status, code, message, body);
 }
 
 // Aborts a reply whose current phase takes too long: getting the request
@@ -207,6 +209,15 @@ BackendClient::BackendClient(BackendConfig config, QObject *parent)
 
 BackendClient::~BackendClient() = default;
 
+QString BackendClient::filter(const char *op, QString value)
+{
+    value.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    value.replace(QLatin1Char('+'), QStringLiteral("%2B"));
+    value.replace(QLatin1Char('&'), QStringLiteral("%26"));
+    value.replace(QLatin1Char('#'), QStringLiteral("%23"));
+    return QLatin1String(op) + QLatin1Char('.') + value;
+}
+
 QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray method, QString path, QUrlQuery query, QByteArray body,
                                                       QList<QPair<QByteArray, QByteArray>> headers, bool authed,
                                                       Timeouts limits)
@@ -229,18 +240,21 @@ QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray method, QString
 
 QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString path, QUrlQuery query, QByteArray body,
                                                       QList<QPair<QByteArray, QByteArray>> headers,
-                                                      std::optional<Timeouts> limits)
+                                                      std::optional<Timeouts> limits, bool refuseErrors)
 {
     const Timeouts t = limits.value_or(timeouts);
     if (m_session.valid() && m_session.expiresAt > 0 && m_session.expiresAt - 60 <= nowSecs())
         co_await refresh();
+    const QString used = m_session.accessToken;
     Reply r = co_await send(method, path, query, body, headers, true, t);
     if (r.status == 401 && m_session.valid()) {
-        // The token ran out on the server's clock: renew once and retry.
-        co_await refresh();
+        // The token ran out on the server's clock: renew once (unless a
+        // parallel call already did) and retry.
+        if (m_session.accessToken == used)
+            co_await refresh();
         r = co_await send(method, path, query, body, headers, true, t);
     }
-    if (r.status >= 300)
+    if (refuseErrors && r.status >= 300)
         throw serverError(r.status, r.body);
     co_return r;
 }
@@ -283,14 +297,36 @@ QCoro::Task<> BackendClient::signInWithPassword(QString email, QString password)
     takeSession(QJsonDocument::fromJson(r.body).object());
 }
 
+// One renewal at a time: a refresh token serves once, so a second caller
+// waits for the renewal under way instead of spending the token again.
 QCoro::Task<> BackendClient::refresh()
+{
+    if (m_refreshing) {
+        co_await qCoro(this, &BackendClient::refreshEnded);
+        if (!m_session.valid())
+            throw BackendError(BackendError::Kind::Server, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
+        co_return;
+    }
+    m_refreshing = true;
+    try {
+        co_await renew();
+    } catch (...) {
+        m_refreshing = false;
+        Q_EMIT refreshEnded();
+        throw;
+    }
+    m_refreshing = false;
+    Q_EMIT refreshEnded();
+}
+
+QCoro::Task<> BackendClient::renew()
 {
     const QJsonObject b{{QStringLiteral("refresh_token"), m_session.refreshToken}};
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
     const Reply r = co_await send("POST", QStringLiteral("/auth/v1/token"), q, QJsonDocument(b).toJson(QJsonDocument::Compact),
                                   {}, false, timeouts);
-    if (r.status >= 400 && r.status < 500) {
+    if (r.status == 400 || r.status == 401 || r.status == 403) {
         // The server no longer knows this session: it is over.
         dropSession();
         throw serverError(r.status, r.body);
@@ -383,4 +419,11 @@ QCoro::Task<QJsonValue> BackendClient::function(QString name, QJsonObject body)
                                   QJsonDocument(body).toJson(QJsonDocument::Compact), {});
     const QJsonDocument doc = QJsonDocument::fromJson("[" + r.body + "]");
     co_return doc.isArray() && !doc.array().isEmpty() ? doc.array().first() : QJsonValue();
+}
+
+QCoro::Task<HttpAnswer> BackendClient::functionReply(QString name, QJsonObject body)
+{
+    const Reply r = co_await call("POST", QStringLiteral("/functions/v1/") + name, {},
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact), {}, std::nullopt, false);
+    co_return HttpAnswer{r.status, r.body};
 }

@@ -47,7 +47,7 @@ class BackendError : public std::exception
 public:
     enum class Kind { Network, Timeout, Server };
 
-    BackendError(Kind kind, int status, QString code, QString message);
+    BackendError(Kind kind, int status, QString code, QString message, QByteArray body = {});
     const char *what() const noexcept override { return m_what.constData(); }
 
     Kind kind() const { return m_kind; }
@@ -57,13 +57,23 @@ public:
     // "23505", "invalid_credentials", ... (empty when the server sent none)
     QString code() const { return m_code; }
     QString message() const { return m_message; }
+    // The refusal's body as the server sent it.
+    QByteArray body() const { return m_body; }
 
 private:
     Kind m_kind;
     int m_status;
     QString m_code;
     QString m_message;
+    QByteArray m_body;
     QByteArray m_what;
+};
+
+// Status and body of an answer, as they came.
+struct HttpAnswer
+{
+    int status = 0;
+    QByteArray body;
 };
 
 // The signed-in user's tokens. Kept by Cloud in the secure store.
@@ -92,6 +102,10 @@ public:
 
     const BackendConfig &config() const { return m_config; }
 
+    // "op.value" for a query filter, with the value's '%' and '+' encoded
+    // so that they reach the server as themselves ("+00:00" of a stamp).
+    static QString filter(const char *op, QString value);
+
     // ---- session -------------------------------------------------------
     bool hasSession() const { return m_session.valid(); }
     const Session &session() const { return m_session; }
@@ -116,12 +130,17 @@ public:
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {}, std::optional<Timeouts> limits = std::nullopt);
     // POST /functions/v1/<name> with a JSON body; the JSON answer.
     QCoro::Task<QJsonValue> function(QString name, QJsonObject body);
+    // The same, with the reply's status and body as they came, whatever the
+    // status; throws only when no reply arrived.
+    QCoro::Task<HttpAnswer> functionReply(QString name, QJsonObject body);
 
     Timeouts timeouts;
 
 Q_SIGNALS:
     // The session was set, refreshed or dropped; Cloud keeps it.
     void sessionChanged();
+    // A token renewal has ended (either way).
+    void refreshEnded();
 
 private:
     struct Reply
@@ -134,22 +153,20 @@ private:
     // Sends with the session's token, refreshing it first when it is about
     // to run out and once more when the server calls it expired.
     QCoro::Task<Reply> call(QByteArray method, QString path, QUrlQuery query, QByteArray body,
-                            QList<QPair<QByteArray, QByteArray>> headers, std::optional<Timeouts> limits = {});
+                            QList<QPair<QByteArray, QByteArray>> headers, std::optional<Timeouts> limits = {},
+                            bool refuseErrors = true);
     QCoro::Task<> refresh();
+    QCoro::Task<> renew();
     void takeSession(const QJsonObject &auth);
     void dropSession();
 
     BackendConfig m_config;
     QNetworkAccessManager *m_nam = nullptr;
     Session m_session;
+    bool m_refreshing = false;
 };
 
 // One HTTP GET with the three time-outs, for callers outside the backend
 // (the update manifest). Returns status and body, or throws BackendError
 // (Network/Timeout) when no complete answer came.
-struct HttpAnswer
-{
-    int status = 0;
-    QByteArray body;
-};
 QCoro::Task<HttpAnswer> httpGet(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, Timeouts limits);

@@ -199,7 +199,7 @@ QCoro::Task<> Cloud::signIn(QString username, QString code)
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("select"),
                    QStringLiteral("id,username,role,disabled,branch_id,governorate,reader_id,branches(name,governorate)"));
-    q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + m_client->session().userId);
+    q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", m_client->session().userId));
     const QJsonArray found = co_await m_client->select(QStringLiteral("accounts"), q);
     if (found.size() != 1)
         throw BackendError(BackendError::Kind::Server, 406, QStringLiteral("PGRST116"),
@@ -236,7 +236,7 @@ QCoro::Task<> Cloud::signIn(QString username, QString code)
         try {
             QUrlQuery rq;
             rq.addQueryItem(QStringLiteral("select"), QStringLiteral("name,seal_no"));
-            rq.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + readerId);
+            rq.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", readerId));
             const QJsonArray r = co_await m_client->select(QStringLiteral("readers"), rq);
             if (!r.isEmpty()) {
                 const QJsonObject o = r.first().toObject();
@@ -328,7 +328,7 @@ QCoro::Task<> Cloud::refreshAccount()
             id = setting("account_id");
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("select"), QStringLiteral("role,governorate,disabled"));
-        q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + id);
+        q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
         const QJsonArray rows = co_await m_client->select(QStringLiteral("accounts"), q);
         if (rows.size() != 1)
             co_return;
@@ -371,7 +371,7 @@ QCoro::Task<QList<SignInEvent>> Cloud::signIns(std::optional<QString> accountId)
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("select"), QStringLiteral("*,accounts(username)"));
         if (accountId)
-            q.addQueryItem(QStringLiteral("account_id"), QStringLiteral("eq.") + *accountId);
+            q.addQueryItem(QStringLiteral("account_id"), BackendClient::filter("eq", *accountId));
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("at.desc"));
         q.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
         const QJsonArray rows = co_await m_client->select(QStringLiteral("sign_ins"), q);
@@ -407,20 +407,30 @@ QCoro::Task<QJsonObject> Cloud::accountsCall(QJsonObject body)
 {
     if (!m_ready)
         throw RepoError(kNoServer);
-    QJsonValue reply;
+    int status = 0;
+    QByteArray reply;
     try {
-        reply = co_await m_client->function(QStringLiteral("accounts"), body);
-    } catch (const BackendError &e) {
-        if (!e.refused())
-            throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
-        if (!e.message().isEmpty() && e.code().isEmpty() && e.message() != QString::number(e.status()))
-            throw RepoError(e.message());
-        throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(e.status()));
+        const HttpAnswer a = co_await m_client->functionReply(QStringLiteral("accounts"), body);
+        status = a.status;
+        reply = a.body;
+    } catch (const BackendError &) {
+        status = 0; // no reply at all
+    } catch (...) {
+        throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
     }
-    const QJsonObject o = reply.toObject();
-    if (o.contains(QStringLiteral("error")))
-        throw RepoError(text(o.value(QStringLiteral("error"))));
-    co_return o;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    const QJsonValue error = doc.isObject() ? doc.object().value(QStringLiteral("error")) : QJsonValue(QJsonValue::Undefined);
+    const bool refused = !error.isUndefined() && !error.isNull();
+    if (status >= 200 && status <= 299) {
+        if (!doc.isObject())
+            throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
+        if (refused)
+            throw RepoError(text(error));
+        co_return doc.object();
+    }
+    if (refused)
+        throw RepoError(text(error));
+    throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(status));
 }
 
 QCoro::Task<Credentials> Cloud::makeAdmin()

@@ -89,6 +89,7 @@ QCoro::Task<> Cloud::sync()
         m_syncing = true;
         co_await sessionRestored();
         m_syncing = false;
+        Q_EMIT runEnded(); // a sign-out may be waiting for this place
         if (m_wiping || !isSyncRole())
             co_return;
     }
@@ -111,7 +112,7 @@ QCoro::Task<> Cloud::sync()
     if (failure.isEmpty() && !m_kept.isEmpty()) {
         // The run went through, but the server would not take some rows:
         // they stay waiting, and the user must learn of them.
-        failure = QStringLiteral("لم يقبلها الخادم فبقيت بانتظار الإرسال: %1").arg(m_kept.join(QStringLiteral("، ")));
+        failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_kept.size());
     }
     if (failure.isEmpty()) {
         m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);
@@ -206,7 +207,7 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
                 for (const Row &row : rows) {
                     const QString id = row.value(QStringLiteral("id")).toString();
                     QUrlQuery filter;
-                    filter.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + id);
+                    filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
                     try {
                         const int reached = co_await m_client->update(table, filter, upload(row, branchId, false));
                         if (reached > 0)
@@ -278,7 +279,7 @@ QCoro::Task<> Cloud::pushDeletions()
         const QString table = t.value(QStringLiteral("table_name")).toString();
         Repo::checkTable(table);
         QUrlQuery filter;
-        filter.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + t.value(QStringLiteral("row_id")).toString());
+        filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", t.value(QStringLiteral("row_id")).toString()));
         QJsonObject gone;
         gone.insert(QStringLiteral("deleted"), true);
         gone.insert(QStringLiteral("updated_at"), t.value(QStringLiteral("deleted_at")).toString());
@@ -308,10 +309,7 @@ QCoro::Task<> Cloud::pull(QStringList tables)
             QUrlQuery q;
             q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
             if (!after.isEmpty()) {
-                // A zone written "+00:00" must reach the server as a plus.
-                QString v = after;
-                v.replace(QLatin1Char('+'), QStringLiteral("%2B"));
-                q.addQueryItem(QStringLiteral("server_at"), QStringLiteral("gt.") + v);
+                q.addQueryItem(QStringLiteral("server_at"), BackendClient::filter("gt", after));
             }
             q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
             q.addQueryItem(QStringLiteral("limit"), QString::number(kPageRows));
@@ -413,7 +411,7 @@ QCoro::Task<> Cloud::refreshBranch()
         co_return;
     QUrlQuery q;
     q.addQueryItem(QStringLiteral("select"), QStringLiteral("name,governorate,hidden_costs"));
-    q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + id);
+    q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
     const QJsonArray rows = co_await m_client->select(QStringLiteral("branches"), q);
     if (rows.isEmpty())
         co_return;
@@ -423,7 +421,7 @@ QCoro::Task<> Cloud::refreshBranch()
     try {
         QUrlQuery bq;
         bq.addQueryItem(QStringLiteral("select"), QStringLiteral("booking_required"));
-        bq.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + id);
+        bq.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
         const QJsonArray br = co_await m_client->select(QStringLiteral("branches"), bq);
         const bool on = !br.isEmpty() && br.first().toObject().value(QStringLiteral("booking_required")).toBool();
         const QString flag = on ? QStringLiteral("1") : QStringLiteral("0");
@@ -462,7 +460,7 @@ QCoro::Task<> Cloud::refreshCycle(QString branchId)
     try {
         QUrlQuery q;
         q.addQueryItem(QStringLiteral("select"), QStringLiteral("monthly_cycle"));
-        q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.") + branchId);
+        q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", branchId));
         const QJsonArray rows = co_await m_client->select(QStringLiteral("branches"), q);
         if (rows.isEmpty())
             co_return;
@@ -479,7 +477,7 @@ QCoro::Task<> Cloud::refreshCycle(QString branchId)
                 QUrlQuery lq;
                 lq.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
                 if (table == QLatin1String("gov_settings"))
-                    lq.addQueryItem(QStringLiteral("governorate"), QStringLiteral("eq.") + gov);
+                    lq.addQueryItem(QStringLiteral("governorate"), BackendClient::filter("eq", gov));
                 else
                     lq.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
                 const QJsonArray lr = co_await m_client->select(table, lq);

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "data/account_check.h"
 #include "data/bills.h"
 #include "data/book_rules.h"
+#include "data/cost_types.h"
 #include "data/models.h"
+#include "data/reservation_book.h"
 #include "data/repo_error.h"
 
 #include <QHash>
@@ -13,6 +16,10 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -225,6 +232,43 @@ public:
 
     // ==== costs, account checks, reservations ==================================
     // (costs section)
+    // The scope's costs outside sheets with their transfer's date, newest
+    // first. `transferred`: none all, true transferred only, false the rest.
+    QList<models::Cost> costs(models::TransferScope scope, std::optional<bool> transferred = std::nullopt);
+    QList<models::Cost> sheetCosts(const QString &sheetId);
+    // Costs whose transfer of `scope` is dated from..to (inclusive).
+    QList<models::Cost> rangeCosts(const QString &from, const QString &to, models::TransferScope scope);
+    // Every column of the costs matching `condition` on alias `c`, by date
+    // then creation. `condition` is the store's own SQL, never outside text.
+    QList<models::Cost> costsWhere(const QString &condition, const QVariantList &args = {});
+
+    struct CostInput
+    {
+        QString id; // empty for a new cost
+        models::CostType type = models::CostType::of(10);
+        models::PartAmounts parts; // used only for the cost difference
+        QString accountNo;         // as typed
+        QString holder;
+        QString date;                  // day key; a sheet's cost takes the sheet's
+        models::TransferScope scope = models::TransferScope::cash;
+        QString sheetId;               // empty outside sheets
+        bool meterSwap = false;
+    };
+    // Checks the cost against the registers and reservations and stores it
+    // with its reservation link in one transaction; returns its id.
+    QString saveCost(const CostInput &cost);
+    // Deletes the stored cost unless it is (by now) transferred or ready.
+    void deleteCost(const models::Cost &cost);
+    // Marks untransferred costs outside sheets ready or editable again.
+    void setCostsReady(const QStringList &ids, bool ready);
+    // None when no register of that book is loaded.
+    std::optional<models::AccountState> accountState(const QString &accountNo, bool overruns);
+    QList<models::ReservedAccount> newReservations(const QString &from, const QString &to, bool overruns);
+    // Raw reservation rows booked from the book and not used by a cost yet.
+    Rows pendingBookings();
+    RegisterBook registerBook(const QString &prefix, bool overruns);
+    // (prefix, violations book) of every register with a non-stray range.
+    QList<std::pair<QString, bool>> bookRegisters();
 
 
 
@@ -306,6 +350,84 @@ public:
 
     // ==== bills, reader days, audit =============================================
     // (bills section)
+    // Answers true when the backend already holds a bill of that account in
+    // this half-month. A check that fails or takes too long counts as false.
+    using BillCheck = std::function<QCoro::Task<bool>(const QString &accountNo)>;
+    struct NewBill
+    {
+        QString accountNo; // as typed
+        qint64 amount = 0;
+        bool overrun = false;
+        bool partial = false;
+        models::PayKind pay = models::PayKind::cash;
+        std::optional<qint64> printedTotal;
+        bool scanned = false;
+        BillCheck serverCheck;
+        models::AccountType accountType = models::AccountType::home;
+        std::chrono::milliseconds checkLimit{5000};
+    };
+    // Records a collected bill unless its account was already collected in
+    // this half-month, here or on the server; returns the stored bill.
+    QCoro::Task<models::Bill> addBill(NewBill bill);
+    struct BillChange
+    {
+        QString accountNo;
+        qint64 amount = 0;
+        bool partial = false;
+        models::PayKind pay = models::PayKind::cash;
+        models::AccountType accountType = models::AccountType::home;
+    };
+    // The reader's correction of an unsent bill, logged field by field.
+    void readerEditBill(const models::Bill &bill, const BillChange &change);
+    void deleteBill(const models::Bill &bill);
+    // One new reader day per local date of the unsent bills, newest date first.
+    QList<models::ReaderDay> sendBills(bool overrun, models::PayKind pay);
+    // The auditor's correction of a sent bill, logged field by field.
+    void editBill(const models::Bill &bill, const QString &accountNo, qint64 amount, const QString &editorName,
+                  models::AccountType accountType);
+    void setBillChecked(const models::Bill &bill, bool checked);
+    void auditDay(const models::ReaderDay &day, const QString &auditorName);
+    void sendDayToCashbox(const models::ReaderDay &day);
+    // Adds the day's sums to its reader's row in today's open sheet of the
+    // day's channel; returns that sheet.
+    models::Sheet receiveDay(const models::ReaderDay &day);
+    // A bill the backend refused: deleted with its edits, no tombstone, and logged.
+    void refuseBill(const QVariantMap &row, const QString &reason = QString::fromUtf8(
+                                                "مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+    void logRefused(const QString &accountNo, qint64 amount, const QString &reason);
+    QList<models::RefusedBill> refusedLog() const;
+
+    struct BillFilter
+    {
+        std::optional<QString> readerId;
+        std::optional<QDate> day; // local date
+        std::optional<QString> dayId;
+        std::optional<int> year;
+        std::optional<models::PayKind> pay;
+        std::optional<bool> overrun;
+        bool unsentOnly = false;
+    };
+    // Newest first.
+    QList<models::Bill> bills(const BillFilter &filter);
+    QList<models::Bill> bills() { return bills(BillFilter()); }
+    // Month key yyyy-MM -> sums of the reader's bills of that year, newest first.
+    QList<std::pair<QString, models::BillSums>> billMonths(int year, const QString &readerId);
+    struct DayFilter
+    {
+        std::optional<QString> readerId;
+        std::optional<QList<models::DayStatus>> statuses; // never empty when given
+        std::optional<bool> overrun;
+        std::optional<models::PayKind> pay;
+        std::optional<QString> date;
+    };
+    QList<models::ReaderDay> readerDays(const DayFilter &filter);
+    QList<models::ReaderDay> readerDays() { return readerDays(DayFilter()); }
+    // Throws RowGone when the day is not in the store.
+    models::ReaderDay readerDay(const QString &dayId);
+    QList<models::BillEdit> billEdits(const std::optional<QString> &readerId = std::nullopt);
+    // The type of the newest bill of exactly that number.
+    std::optional<models::AccountType> rememberedType(const QString &accountNo);
+    static models::Channel channelOf(const models::ReaderDay &day);
 
 
 

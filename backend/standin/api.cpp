@@ -54,8 +54,8 @@ int statusOfSqlState(const QString &s, bool authenticated)
         return 403;
     if (c == QLatin1String("54"))
         return 413;
-    static const QStringList serverClasses = {"09", "25", "2D", "38", "39", "3B", "40", "55",
-                                              "57", "58", "F0", "HV", "P0", "XX"};
+    static const QStringList serverClasses = {"09", "25", "2D", "38", "39", "3B", "40",
+                                              "55", "57", "58", "F0", "HV", "P0", "XX"};
     if (serverClasses.contains(c))
         return 500;
     return 400;
@@ -84,8 +84,8 @@ ApiError fromSqlError(const std::string &what, const std::string &sqlState, bool
             hintText = line.mid(7);
             seenHint = true;
             current = &hintText;
-        } else if (line.startsWith(QLatin1String("CONTEXT:  ")) || line.startsWith(QLatin1String("LINE "))
-                   || line.trimmed().startsWith(QLatin1Char('^'))) {
+        } else if (line.startsWith(QLatin1String("CONTEXT:  ")) || line.startsWith(QLatin1String("LINE ")) ||
+                   line.trimmed().startsWith(QLatin1Char('^'))) {
             current = nullptr; // where in our own statement it failed means nothing to a caller
         } else if (current && !line.isEmpty()) {
             *current += QLatin1Char('\n') + line;

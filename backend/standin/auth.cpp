@@ -127,7 +127,8 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     const QJsonValue emailValue = body.value(QLatin1String("email"));
     const QJsonValue passwordValue = body.value(QLatin1String("password"));
     if (!emailValue.isString() || !passwordValue.isString() || emailValue.toString().isEmpty())
-        return error(400, QStringLiteral("validation_failed"), QStringLiteral("An email address and a password are required"));
+        return error(400, QStringLiteral("validation_failed"),
+                     QStringLiteral("An email address and a password are required"));
     const QString email = emailValue.toString().trimmed().toLower();
     const QString password = passwordValue.toString();
     const qint64 now = nowSecs();
@@ -165,8 +166,8 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     }
     const QString userId = QString::fromUtf8(r[0][0].c_str());
     tx.exec_params("UPDATE auth.users SET last_sign_in_at = now() WHERE id = $1::uuid", s(userId));
-    const pqxx::result sess = tx.exec_params("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id::text",
-                                             s(userId));
+    const pqxx::result sess =
+        tx.exec_params("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id::text", s(userId));
     const QString sessionId = QString::fromUtf8(sess[0][0].c_str());
     tx.commit();
     m_limiter.succeeded(email);
@@ -244,9 +245,8 @@ Reply AuthService::session(pqxx::connection &conn, const QString &userId, const 
     claims.insert(QLatin1String("user_metadata"), user.value(QLatin1String("user_metadata")));
     claims.insert(QLatin1String("role"), user.value(QLatin1String("role")));
     claims.insert(QLatin1String("aal"), QStringLiteral("aal1"));
-    claims.insert(QLatin1String("amr"),
-                  QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("password")},
-                                         {QStringLiteral("timestamp"), iat}}});
+    claims.insert(QLatin1String("amr"), QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("password")},
+                                                               {QStringLiteral("timestamp"), iat}}});
     claims.insert(QLatin1String("session_id"), sessionId);
     claims.insert(QLatin1String("is_anonymous"), false);
 
@@ -263,8 +263,8 @@ Reply AuthService::session(pqxx::connection &conn, const QString &userId, const 
 bool AuthService::bearerClaims(const QByteArray &bearer, QJsonObject *claims, Reply *refusal) const
 {
     if (bearer.isEmpty()) {
-        *refusal = error(401, QStringLiteral("no_authorization"),
-                         QStringLiteral("This endpoint requires a Bearer token"));
+        *refusal =
+            error(401, QStringLiteral("no_authorization"), QStringLiteral("This endpoint requires a Bearer token"));
         return false;
     }
     switch (jwt::verify(bearer, m_config.jwtSecret, nowSecs(), claims)) {
@@ -274,8 +274,8 @@ bool AuthService::bearerClaims(const QByteArray &bearer, QJsonObject *claims, Re
         *refusal = error(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: token is expired"));
         return false;
     default:
-        *refusal = error(403, QStringLiteral("bad_jwt"),
-                         QStringLiteral("invalid JWT: unable to parse or verify signature"));
+        *refusal =
+            error(403, QStringLiteral("bad_jwt"), QStringLiteral("invalid JWT: unable to parse or verify signature"));
         return false;
     }
     if (claims->value(QLatin1String("sub")).toString().isEmpty()) {
@@ -300,8 +300,9 @@ Reply AuthService::logout(pqxx::connection &conn, const QByteArray &bearer, cons
     else if (scope == QLatin1String("local"))
         tx.exec_params("DELETE FROM auth.sessions WHERE id = nullif($1, '')::uuid", s(sessionId));
     else if (scope == QLatin1String("others"))
-        tx.exec_params("DELETE FROM auth.sessions WHERE user_id = $1::uuid AND id IS DISTINCT FROM nullif($2, '')::uuid",
-                       s(userId), s(sessionId));
+        tx.exec_params(
+            "DELETE FROM auth.sessions WHERE user_id = $1::uuid AND id IS DISTINCT FROM nullif($2, '')::uuid",
+            s(userId), s(sessionId));
     else
         return error(400, QStringLiteral("validation_failed"), QStringLiteral("scope must be global, local or others"));
     tx.commit();
@@ -329,7 +330,8 @@ Reply AuthService::user(pqxx::connection &conn, const QByteArray &bearer)
     const QJsonObject user = userObject(tx, userId);
     tx.commit();
     if (user.isEmpty())
-        return error(403, QStringLiteral("user_not_found"), QStringLiteral("User from sub claim in JWT does not exist"));
+        return error(403, QStringLiteral("user_not_found"),
+                     QStringLiteral("User from sub claim in JWT does not exist"));
     return Reply::json(200, user);
 }
 

@@ -54,8 +54,8 @@ public:
 private:
     Reply passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
     Reply refreshGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
-    Reply session(pqxx::connection &conn, const QString &userId, const QString &sessionId,
-                  const QString &parentHash, const QString &issuer);
+    Reply session(pqxx::connection &conn, const QString &userId, const QString &sessionId, const QString &parentHash,
+                  const QString &issuer);
     // Verifies a user's access token; on failure `*refusal` holds the answer.
     bool bearerClaims(const QByteArray &bearer, QJsonObject *claims, Reply *refusal) const;
 

@@ -3,6 +3,8 @@
 -- On a hosted project the service provides all of this; never deploy it there.
 -- Safe to apply again.
 
+SET client_min_messages = warning;
+
 CREATE SCHEMA IF NOT EXISTS extensions;
 CREATE EXTENSION IF NOT EXISTS pgcrypto WITH SCHEMA extensions;
 

@@ -10,17 +10,17 @@ namespace standin {
 struct Config
 {
     QString listen = QStringLiteral("127.0.0.1");
-    quint16 port = 0;           // 0: any free port, reported through readyFile
-    QString readyFile;          // receives the base address once listening
-    QByteArray database;        // libpq connection string of the authenticator role
+    quint16 port = 0;    // 0: any free port, reported through readyFile
+    QString readyFile;   // receives the base address once listening
+    QByteArray database; // libpq connection string of the authenticator role
     QByteArray jwtSecret;
-    QByteArray anonKey;         // the publishable key every request must carry
-    QByteArray codesKey;        // handed to SQL per request, never logged
+    QByteArray anonKey;  // the publishable key every request must carry
+    QByteArray codesKey; // handed to SQL per request, never logged
     QByteArray signinDomain;
-    int jwtExpiry = 3600;       // seconds
-    int maxFailures = 5;        // failed sign-ins of one user name ...
-    int failureWindow = 900;    // ... within this many seconds ...
-    int lockSeconds = 300;      // ... refuse that name for this long
+    int jwtExpiry = 3600;    // seconds
+    int maxFailures = 5;     // failed sign-ins of one user name ...
+    int failureWindow = 900; // ... within this many seconds ...
+    int lockSeconds = 300;   // ... refuse that name for this long
     int statementTimeoutMs = 8000;
     bool logRequests = false;
 

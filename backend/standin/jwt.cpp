@@ -37,8 +37,8 @@ static bool sameBytes(const QByteArray &a, const QByteArray &b)
 
 static bool decodePart(const QByteArray &part, QJsonObject *out)
 {
-    auto decoded = QByteArray::fromBase64Encoding(part, QByteArray::Base64UrlEncoding
-                                                            | QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded =
+        QByteArray::fromBase64Encoding(part, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return false;
     QJsonParseError err;

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 
 int main(int argc, char **argv)
 {
@@ -46,6 +47,11 @@ int main(int argc, char **argv)
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // Pages of a thousand rows are a few hundred kilobytes, copied several
+    // times per request; keeping such blocks in the heap instead of mapping
+    // fresh pages for each one saves most of the copying's page faults.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     standin::Server server(config);
     if (!server.start(&error)) {
         std::fprintf(stderr, "varnod-standin: %s\n", error.toUtf8().constData());

@@ -155,9 +155,10 @@ QString selectList(const Catalogue &cat, const Table &t, const QString &alias, c
         if (keys.isEmpty())
             throw noRelation();
         if (keys.size() > 1)
-            throw ApiError(300, QStringLiteral("PGRST201"),
-                           QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
-                               .arg(t.name, target->name));
+            throw ApiError(
+                300, QStringLiteral("PGRST201"),
+                QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
+                    .arg(t.name, target->name));
         const ForeignKey &k = keys.first();
         const int n = ++counter;
         const QString sub = QStringLiteral("_s%1").arg(n);
@@ -166,15 +167,15 @@ QString selectList(const Catalogue &cat, const Table &t, const QString &alias, c
         QStringList on;
         for (qsizetype i = 0; i < k.columns.size(); ++i) {
             if (toOne)
-                on << sub + QLatin1Char('.') + quoteName(k.refColumns[i]) + QStringLiteral(" = ") + alias
-                          + QLatin1Char('.') + quoteName(k.columns[i]);
+                on << sub + QLatin1Char('.') + quoteName(k.refColumns[i]) + QStringLiteral(" = ") + alias +
+                          QLatin1Char('.') + quoteName(k.columns[i]);
             else
-                on << sub + QLatin1Char('.') + quoteName(k.columns[i]) + QStringLiteral(" = ") + alias
-                          + QLatin1Char('.') + quoteName(k.refColumns[i]);
+                on << sub + QLatin1Char('.') + quoteName(k.columns[i]) + QStringLiteral(" = ") + alias +
+                          QLatin1Char('.') + quoteName(k.refColumns[i]);
         }
         const QString inner = QStringLiteral("SELECT %1 FROM public.%2 %3 WHERE %4")
-                                  .arg(selectList(cat, *target, sub, item.children, counter),
-                                       quoteName(target->name), sub, on.join(QStringLiteral(" AND ")));
+                                  .arg(selectList(cat, *target, sub, item.children, counter), quoteName(target->name),
+                                       sub, on.join(QStringLiteral(" AND ")));
         if (toOne)
             parts << QStringLiteral("(SELECT row_to_json(%1) FROM (%2 LIMIT 1) %1) AS %3")
                          .arg(row, inner, quoteName(target->name));
@@ -247,8 +248,8 @@ QString arrayLiteral(const QStringList &items)
 }
 
 // "[not.]op.value" on one column.
-QString condition(const Table &t, const QString &alias, const QString &columnName, const QString &expr,
-                  bool inTree, Statement &st)
+QString condition(const Table &t, const QString &alias, const QString &columnName, const QString &expr, bool inTree,
+                  Statement &st)
 {
     const Column &col = requireColumn(t, columnName);
     const QString ref = alias + QLatin1Char('.') + quoteName(col.name);
@@ -264,9 +265,9 @@ QString condition(const Table &t, const QString &alias, const QString &columnNam
     const QString op = rest.left(dot);
     QString value = rest.mid(dot + 1);
     static const QHash<QString, QString> comparisons = {
-        {QStringLiteral("eq"), QStringLiteral("=")},   {QStringLiteral("neq"), QStringLiteral("<>")},
-        {QStringLiteral("gt"), QStringLiteral(">")},   {QStringLiteral("gte"), QStringLiteral(">=")},
-        {QStringLiteral("lt"), QStringLiteral("<")},   {QStringLiteral("lte"), QStringLiteral("<=")},
+        {QStringLiteral("eq"), QStringLiteral("=")},      {QStringLiteral("neq"), QStringLiteral("<>")},
+        {QStringLiteral("gt"), QStringLiteral(">")},      {QStringLiteral("gte"), QStringLiteral(">=")},
+        {QStringLiteral("lt"), QStringLiteral("<")},      {QStringLiteral("lte"), QStringLiteral("<=")},
         {QStringLiteral("like"), QStringLiteral("LIKE")}, {QStringLiteral("ilike"), QStringLiteral("ILIKE")},
     };
     QString sql;
@@ -285,8 +286,8 @@ QString condition(const Table &t, const QString &alias, const QString &columnNam
             for (const QString &v : splitTop(inner))
                 items << unquote(v);
         // The array's element type is the column's, as the catalogue names it.
-        sql = ref + QStringLiteral(" = ANY(") + st.bind(arrayLiteral(items)) + QStringLiteral("::") + col.type
-              + QStringLiteral("[])");
+        sql = ref + QStringLiteral(" = ANY(") + st.bind(arrayLiteral(items)) + QStringLiteral("::") + col.type +
+              QStringLiteral("[])");
     } else if (op == QLatin1String("is")) {
         static const QHash<QString, QString> tests = {
             {QStringLiteral("null"), QStringLiteral("IS NULL")},
@@ -333,16 +334,17 @@ QString logicTree(const Table &t, const QString &alias, const QString &group, bo
                 throw parseError(QStringLiteral("\"failed to parse logic tree (%1)\"").arg(text));
             sql = condition(t, alias, item.left(dot), item.mid(dot + 1), true, st);
         }
-        parts << (negate ? QStringLiteral("NOT (") + sql + QLatin1Char(')') : QLatin1Char('(') + sql + QLatin1Char(')'));
+        parts << (negate ? QStringLiteral("NOT (") + sql + QLatin1Char(')')
+                         : QLatin1Char('(') + sql + QLatin1Char(')'));
     }
     return QLatin1Char('(') + parts.join(isOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
 const QSet<QString> &reservedKeys()
 {
-    static const QSet<QString> keys = {QStringLiteral("select"), QStringLiteral("order"), QStringLiteral("limit"),
-                                       QStringLiteral("offset"), QStringLiteral("on_conflict"),
-                                       QStringLiteral("columns")};
+    static const QSet<QString> keys = {QStringLiteral("select"),      QStringLiteral("order"),
+                                       QStringLiteral("limit"),       QStringLiteral("offset"),
+                                       QStringLiteral("on_conflict"), QStringLiteral("columns")};
     return keys;
 }
 
@@ -352,8 +354,8 @@ QString whereClause(const Table &t, const QString &alias, const RestRequest &req
     for (const auto &[key, value] : req.query) {
         if (reservedKeys().contains(key))
             continue;
-        if (key == QLatin1String("or") || key == QLatin1String("and") || key == QLatin1String("not.or")
-            || key == QLatin1String("not.and")) {
+        if (key == QLatin1String("or") || key == QLatin1String("and") || key == QLatin1String("not.or") ||
+            key == QLatin1String("not.and")) {
             const bool negate = key.startsWith(QLatin1String("not."));
             const QString sql = logicTree(t, alias, key, key.endsWith(QLatin1String("or")), value, st, 0);
             conds << (negate ? QStringLiteral("NOT ") + sql : sql);
@@ -443,9 +445,9 @@ QStringList bodyColumns(const Table &t, const QJsonObject &first)
     for (auto it = first.begin(); it != first.end(); ++it) {
         const Column *c = t.column(it.key());
         if (!c)
-            throw UnknownName(400, QStringLiteral("PGRST204"),
-                              QStringLiteral("Could not find the '%1' column of '%2' in the schema cache")
-                                  .arg(it.key(), t.name));
+            throw UnknownName(
+                400, QStringLiteral("PGRST204"),
+                QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(it.key(), t.name));
         cols << quoteName(c->name);
     }
     return cols;
@@ -485,7 +487,8 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
                 if (!m.captured(2).isEmpty()) {
                     const qint64 last = m.captured(2).toLongLong();
                     if (last < offset)
-                        throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"));
+                        throw ApiError(416, QStringLiteral("PGRST103"),
+                                       QStringLiteral("Requested range not satisfiable"));
                     limit = last - offset + 1;
                 }
             }
@@ -543,15 +546,17 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
                     throw ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("All object keys must match"));
             cols = bodyColumns(t, first);
         }
+        // Checked whether or not it is used, so that a bad name never passes.
+        QStringList onConflict;
+        if (hasQueryKey(req, QStringLiteral("on_conflict")))
+            for (const QString &c : queryValue(req, QStringLiteral("on_conflict")).split(QLatin1Char(',')))
+                onConflict << quoteName(requireColumn(t, c.trimmed()).name);
         QString conflict;
         const bool merge = prefer.contains(QStringLiteral("resolution=merge-duplicates"));
         const bool ignore = prefer.contains(QStringLiteral("resolution=ignore-duplicates"));
         if (merge || ignore) {
-            QStringList target;
-            if (hasQueryKey(req, QStringLiteral("on_conflict"))) {
-                for (const QString &c : queryValue(req, QStringLiteral("on_conflict")).split(QLatin1Char(',')))
-                    target << quoteName(requireColumn(t, c.trimmed()).name);
-            } else {
+            QStringList target = onConflict;
+            if (target.isEmpty()) {
                 for (const QString &c : t.primaryKey)
                     target << quoteName(c);
             }
@@ -578,8 +583,8 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
                                               "json_populate_recordset(NULL::public.%1, $1::json) _j%4")
                                    .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")), conflict);
         if (plan.returnRows)
-            st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(insert, alias) + resultColumns()
-                     + QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);
+            st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(insert, alias) + resultColumns() +
+                     QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);
         else
             st.sql = insert;
         return plan;
@@ -599,11 +604,12 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
     for (const QString &c : cols)
         sets << c + QStringLiteral(" = _b.") + c;
     const QString where = whereClause(t, alias, req, st);
-    const QString update = QStringLiteral("UPDATE public.%1 AS %2 SET %3 FROM json_populate_record(NULL::public.%1, $1::json) _b%4")
-                               .arg(quoteName(t.name), alias, sets.join(QStringLiteral(", ")), where);
+    const QString update =
+        QStringLiteral("UPDATE public.%1 AS %2 SET %3 FROM json_populate_record(NULL::public.%1, $1::json) _b%4")
+            .arg(quoteName(t.name), alias, sets.join(QStringLiteral(", ")), where);
     if (plan.returnRows)
-        st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(update, alias) + resultColumns()
-                 + QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);
+        st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(update, alias) + resultColumns() +
+                 QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);
     else
         st.sql = update;
     return plan;
@@ -616,7 +622,8 @@ static pqxx::result exec(pqxx::dbtransaction &tx, const Statement &st)
 
 static ApiError notOne(qint64 n)
 {
-    return ApiError(406, QStringLiteral("PGRST116"), QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+    return ApiError(406, QStringLiteral("PGRST116"),
+                    QStringLiteral("JSON object requested, multiple (or no) rows returned"),
                     QStringLiteral("The result contains %1 rows").arg(n));
 }
 
@@ -652,8 +659,8 @@ Reply runTable(pqxx::dbtransaction &tx, const Catalogue &cat, const RestRequest 
     if (mutation)
         reply.addHeader("Content-Range", "*/" + total);
     else if (n > 0)
-        reply.addHeader("Content-Range", QByteArray::number(plan.offset) + '-'
-                                                   + QByteArray::number(plan.offset + n - 1) + '/' + total);
+        reply.addHeader("Content-Range",
+                        QByteArray::number(plan.offset) + '-' + QByteArray::number(plan.offset + n - 1) + '/' + total);
     else
         reply.addHeader("Content-Range", "*/" + total);
     if (plan.single) {
@@ -705,8 +712,7 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         throw UnknownName(404, QStringLiteral("PGRST202"),
                           QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
                               .arg(name, given.join(QStringLiteral(", "))),
-                          QJsonValue::Null,
-                          QStringLiteral("No function matches the given name and arguments."));
+                          QJsonValue::Null, QStringLiteral("No function matches the given name and arguments."));
 
     Statement st;
     QStringList callArgs;
@@ -717,7 +723,8 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         callArgs << quoteName(a.name) + QStringLiteral(" := _a.") + quoteName(a.name);
         recordCols << quoteName(a.name) + QLatin1Char(' ') + a.type;
     }
-    const QString call = QStringLiteral("public.%1(%2)").arg(quoteName(chosen->name), callArgs.join(QStringLiteral(", ")));
+    const QString call =
+        QStringLiteral("public.%1(%2)").arg(quoteName(chosen->name), callArgs.join(QStringLiteral(", ")));
     QString from;
     if (!recordCols.isEmpty()) {
         st.params.push_back(payload.toStdString());
@@ -729,8 +736,8 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         st.sql = QStringLiteral("SELECT coalesce(json_agg(_r), '[]'::json)::text FROM %1%2 _r")
                      .arg(from.isEmpty() ? QString() : from + QStringLiteral(", "), call);
     else
-        st.sql = QStringLiteral("SELECT to_json(%1)::text").arg(call)
-                 + (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from);
+        st.sql = QStringLiteral("SELECT to_json(%1)::text").arg(call) +
+                 (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from);
     const pqxx::result r = exec(tx, st);
     Reply reply;
     if (chosen->returnsVoid) {

@@ -10,6 +10,7 @@
 #include <QHttpServerResponder>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMetaEnum>
 #include <QSaveFile>
 #include <QTcpSocket>
 #include <QUrl>
@@ -107,16 +108,16 @@ pqxx::connection &Server::connection()
 
 bool Server::start(QString *error)
 {
+    const QHostAddress address(m_config.listen);
+    if (address.isNull() || !address.isLoopback()) {
+        // A stand-in with local secrets must never face a network.
+        *error = QStringLiteral("listen must be a loopback address, not %1").arg(m_config.listen);
+        return false;
+    }
     try {
         m_catalogue.load(connection());
     } catch (const std::exception &e) {
         *error = QStringLiteral("database: %1").arg(QString::fromUtf8(e.what()).trimmed());
-        return false;
-    }
-    const QHostAddress address(m_config.listen);
-    if (address.isNull() || !address.isLoopback()) {
-        // A stand-in with test secrets must never face a network.
-        *error = QStringLiteral("listen must be a loopback address, not %1").arg(m_config.listen);
         return false;
     }
     const quint16 port = listen(address, m_config.port);
@@ -166,9 +167,9 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     responder.writeBody(reply.body);
     if (m_config.logRequests)
         // The path only: bodies and headers carry codes and tokens.
-        std::fprintf(stderr, "%s %s -> %d (%lld ms)\n", request.method() == QHttpServerRequest::Method::Get ? "GET" : "REQ",
-                     request.url().path().toUtf8().constData(), reply.status,
-                     static_cast<long long>(timer.elapsed()));
+        std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",
+                     QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())),
+                     request.url().path().toUtf8().constData(), reply.status, static_cast<long long>(timer.elapsed()));
     return true;
 }
 
@@ -199,13 +200,14 @@ bool Server::identify(const QHttpServerRequest &request, Caller *caller, Reply *
         refusal->addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\", error_description=\"JWT expired\"");
         return false;
     default:
-        *refusal = ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be decoded or verified")).reply();
+        *refusal =
+            ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT could not be decoded or verified")).reply();
         refusal->addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
         return false;
     }
     const QString role = claims.value(QLatin1String("role")).toString();
-    if (role != QLatin1String("anon") && role != QLatin1String("authenticated")
-        && role != QLatin1String("service_role")) {
+    if (role != QLatin1String("anon") && role != QLatin1String("authenticated") &&
+        role != QLatin1String("service_role")) {
         *refusal = ApiError(401, QStringLiteral("PGRST301"), QStringLiteral("JWT role is not served")).reply();
         return false;
     }
@@ -218,7 +220,9 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
                                    const std::function<Reply(pqxx::work &)> &body)
 {
     const bool authenticated = caller.role != QLatin1String("anon");
-    for (int attempt = 0;; ++attempt) {
+    bool reloaded = false;
+    bool reconnected = false;
+    for (;;) {
         try {
             pqxx::connection &conn = connection();
             pqxx::work tx(conn);
@@ -235,7 +239,8 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
             return reply;
         } catch (const UnknownName &e) {
             // The schema may have changed since the catalogue was read.
-            if (attempt == 0) {
+            if (!reloaded) {
+                reloaded = true;
                 m_catalogue.load(connection());
                 continue;
             }
@@ -243,10 +248,25 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
         } catch (const ApiError &e) {
             return e.reply();
         } catch (const pqxx::broken_connection &) {
+            // Nothing was committed (a lost commit is in_doubt_error, not
+            // this), so a server restart costs one retry, not a failure.
             m_conn.reset();
+            if (!reconnected) {
+                reconnected = true;
+                continue;
+            }
             return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
+        } catch (const pqxx::in_doubt_error &) {
+            m_conn.reset();
+            return ApiError(503, QStringLiteral("PGRST001"),
+                            QStringLiteral("Database connection lost while committing"))
+                .reply();
         } catch (const pqxx::sql_error &e) {
-            return fromSqlError(e.what(), e.sqlstate(), authenticated).reply();
+            std::string state = e.sqlstate();
+            // libpqxx 6 drops the state of this one refusal.
+            if (state.empty() && dynamic_cast<const pqxx::insufficient_privilege *>(&e))
+                state = "42501";
+            return fromSqlError(e.what(), state, authenticated).reply();
         }
     }
 }
@@ -258,17 +278,16 @@ Reply Server::dispatch(const QHttpServerRequest &request)
     const auto query = queryPairs(request.url());
     const QString issuer = m_baseUrl + QStringLiteral("/auth/v1");
 
+    // The gateway checks the key on every route.
+    const QByteArray apikey = header(request, "apikey");
+    if (apikey != m_config.anonKey) {
+        QJsonObject o;
+        o.insert(QLatin1String("message"),
+                 apikey.isEmpty() ? QStringLiteral("No API key found in request") : QStringLiteral("Invalid API key"));
+        return Reply::json(401, o);
+    }
+
     if (path.startsWith(QLatin1String("/auth/v1/"))) {
-        Caller caller;
-        Reply refusal;
-        // The gateway checks the key on every route.
-        const QByteArray apikey = header(request, "apikey");
-        if (apikey != m_config.anonKey) {
-            QJsonObject o;
-            o.insert(QLatin1String("message"), apikey.isEmpty() ? QStringLiteral("No API key found in request")
-                                                                : QStringLiteral("Invalid API key"));
-            return Reply::json(401, o);
-        }
         try {
             if (path == QLatin1String("/auth/v1/token") && method == QHttpServerRequest::Method::Post)
                 return m_auth.token(connection(), queryValue(query, QStringLiteral("grant_type")), request.body(),
@@ -279,7 +298,8 @@ Reply Server::dispatch(const QHttpServerRequest &request)
                 return m_auth.user(connection(), bearerOf(request));
         } catch (const pqxx::broken_connection &) {
             m_conn.reset();
-            return AuthService::error(503, QStringLiteral("unexpected_failure"), QStringLiteral("Database connection lost"));
+            return AuthService::error(503, QStringLiteral("unexpected_failure"),
+                                      QStringLiteral("Database connection lost"));
         } catch (const pqxx::sql_error &e) {
             std::fprintf(stderr, "varnod-standin: auth: %s\n", e.what());
             return AuthService::error(500, QStringLiteral("unexpected_failure"), QStringLiteral("Database error"));
@@ -330,8 +350,7 @@ Reply Server::dispatch(const QHttpServerRequest &request)
         rr.range = header(request, "Range");
         rr.body = request.body();
         rr.authenticated = caller.role != QLatin1String("anon");
-        return inRequestTransaction(caller, caller.role,
-                                    [&](pqxx::work &tx) { return runTable(tx, m_catalogue, rr); });
+        return inRequestTransaction(caller, caller.role, [&](pqxx::work &tx) { return runTable(tx, m_catalogue, rr); });
     }
 
     if (path.startsWith(QLatin1String("/functions/v1/"))) {
@@ -376,7 +395,7 @@ Reply Server::functionCall(const QHttpServerRequest &request, const QString &nam
         Reply ok;
         ok.status = status;
         const QJsonValue body = out.value(QLatin1String("body"));
-        ok.body = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+        ok.body = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
                   : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                    : QByteArray("{}");
         return ok;

@@ -1,6 +1,7 @@
 #include "core/platform/secure_store.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <qt6keychain/keychain.h>
 
 #include <stdexcept>
@@ -72,6 +73,8 @@ void setSecureStore(std::unique_ptr<SecureStore> store)
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
+    if (delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
     if (failing)
         throw std::runtime_error("secure store unavailable");
     const auto it = entries.constFind(key);
@@ -82,6 +85,8 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
+    if (delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
     if (failing)
         throw std::runtime_error("secure store unavailable");
     entries.insert(key, value);
@@ -90,6 +95,8 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
+    if (delayMs > 0)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
     if (failing)
         throw std::runtime_error("secure store unavailable");
     entries.remove(key);

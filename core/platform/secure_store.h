@@ -40,6 +40,7 @@ public:
 
     QHash<QString, QString> entries;
     bool failing = false;
+    int delayMs = 0; // a slow keyring: every call waits this long first
 };
 
 } // namespace platform

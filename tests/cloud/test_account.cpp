@@ -393,3 +393,41 @@ TEST_F(AccountTest, BillTakenIsFalseOfflineSignedOutOrSilent)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AccountTest, TheAccountsFunctionsRepliesBecomeTheirTexts)
+{
+    start();
+    struct Case
+    {
+        const char *name;
+        int status; // 0: no reply
+        QByteArray body;
+        std::optional<QString> failure;
+    };
+    const QList<Case> cases = {
+        {"object", 200, R"({"username":"BR000003","code":"12345678"})", std::nullopt},
+        {"null error is no failure", 200, R"({"ok":true,"error":null})", std::nullopt},
+        {"error in a 200", 200, R"({"error":"غير مسموح"})", QStringLiteral("غير مسموح")},
+        {"error in a 400", 400, R"({"error":"الاسم مستعمل"})", QStringLiteral("الاسم مستعمل")},
+        {"500 without an object", 500, "Internal Server Error", QStringLiteral("تعذّر الاتصال بالخادم (500)")},
+        {"403 with a message only", 403, R"({"message":"jwt"})", QStringLiteral("تعذّر الاتصال بالخادم (403)")},
+        {"200 not an object", 200, R"([1,2])", QStringLiteral("لا يوجد اتصال بالإنترنت")},
+        {"no reply", 0, {}, QStringLiteral("تعذّر الاتصال بالخادم (0)")},
+    };
+    cloud.client()->timeouts = Timeouts{300, 300, 300};
+    for (const Case &c : cases) {
+        backend->intercept = [&](const fake::Request &) {
+            fake::Response r = fake::Response::json(c.status ? c.status : 200, c.body);
+            if (c.status == 0)
+                r.delayMs = 2000;
+            return std::optional(r);
+        };
+        QJsonObject body;
+        body.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
+        EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await cloud.accountsCall(body); }()), c.failure) << c.name;
+    }
+}
+
+} // namespace

@@ -151,3 +151,50 @@ TEST_F(ClientTest, AnUpdateTellsWhetherItReachedARow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClientTest, FilterValuesReachTheServerAsWritten)
+{
+    BackendClient client(config());
+    for (const QString &value : {QStringLiteral("2026-03-05T09:00:00.123456+00:00"), QStringLiteral("a&b=c#d"),
+                                 QStringLiteral("50%25 off"), QStringLiteral("بغداد الكرخ")}) {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("name"), BackendClient::filter("eq", value));
+        resultOf(client.select(QStringLiteral("readers"), q));
+        EXPECT_EQ(backend->http.requests.last().param(QStringLiteral("name")), QStringLiteral("eq.") + value)
+            << value.toStdString();
+        EXPECT_EQ(backend->http.requests.last().query.queryItems().size(), 1) << value.toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClientTest, ParallelCallsWithAnExpiredTokenRenewItOnce)
+{
+    BackendClient client(config());
+    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    Session old = client.session();
+    old.expiresAt = clock->nowMicros() / 1000000 - 10; // ran out while the program was closed
+    client.restoreSession(old);
+    // A refresh token serves once: a second use would end the session.
+    int renewals = 0;
+    backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.path == QLatin1String("/auth/v1/token") && r.param(QStringLiteral("grant_type")) == QLatin1String("refresh_token")
+            && ++renewals > 1)
+            return fake::Response::json(400, R"({"error_code":"refresh_token_already_used","msg":"used"})");
+        return std::nullopt;
+    };
+    auto a = attemptSelect(&client);
+    auto b = attemptSelect(&client);
+    const Outcome first = resultOf(std::move(a));
+    const Outcome second = resultOf(std::move(b));
+    EXPECT_FALSE(first.failed) << first.message.toStdString();
+    EXPECT_FALSE(second.failed) << second.message.toStdString();
+    EXPECT_EQ(renewals, 1);
+    EXPECT_TRUE(client.hasSession());
+}
+
+} // namespace

@@ -99,6 +99,17 @@ TEST_F(LoginTest, ARememberedSignInFillsTheFieldsUnlessTheUserTypedFirst)
         EXPECT_EQ(user(*page)->text(), QStringLiteral("BR000001"));
         EXPECT_EQ(code(*page)->text(), QStringLiteral("22222222"));
     }
+    // Typed before the store answered: the typed text stays.
+    secure->delayMs = 200;
+    {
+        auto page = open();
+        QSignalSpy read(page.get(), &ui::LoginPage::savedLoginRead);
+        typeInto(user(*page), QStringLiteral("RD7"));
+        ASSERT_TRUE(waitUntil([&] { return read.count() > 0; }));
+        EXPECT_EQ(user(*page)->text(), QStringLiteral("RD7"));
+        EXPECT_TRUE(code(*page)->text().isEmpty());
+    }
+    secure->delayMs = 0;
     // An empty remembered name counts as nothing remembered.
     secure->entries.insert(QStringLiteral("varnod_login_user"), QString());
     EXPECT_EQ(resultOf(SavedLogin::read()), std::nullopt);

@@ -164,7 +164,7 @@ TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerStaysWaitingAndIsReported)
               QStringLiteral("received"));
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-known'")), 1);
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-missing'")), 0);
-    EXPECT_TRUE(cloud.lastError().contains(QStringLiteral("reader_days"))) << cloud.lastError().toStdString();
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
     EXPECT_FALSE(setting(QStringLiteral("pull_reader_days")).isEmpty()) << "the rest of the run went on";
 }
 
@@ -257,6 +257,87 @@ TEST_F(SyncTest, NoSessionStopsTheRunWithItsOwnText)
     QCoro::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
     EXPECT_FALSE(cloud.syncing());
+}
+
+} // namespace
+
+namespace {
+
+class ReaderSyncTest : public SyncTest
+{
+protected:
+    void addBill(const QString &id, const QString &account, qint64 amount)
+    {
+        Repo::instance().exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, "
+                                             "created_at, updated_at) VALUES (?, 'r1', ?, ?, '2026-03-05T06:00:00.000000Z', "
+                                             "'2026-03-1', '2026-03-05T09:00:00.000', '2026-03-05T09:00:00.000')"),
+                              {id, account, amount});
+        Repo::instance().exec(QStringLiteral("INSERT INTO bill_edits (id, bill_id, field, old_value, new_value, created_at, "
+                                             "updated_at) VALUES (?, ?, 'amount', '1', '2', 'x', 'x')"),
+                              {id + QStringLiteral("-e"), id});
+    }
+};
+
+TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsAndKeepsOtherRefusalsWaiting)
+{
+    start();
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    addBill(QStringLiteral("bill-ok"), QStringLiteral("111111111111"), 5000);
+    addBill(QStringLiteral("bill-dup"), QStringLiteral("222222222222"), 7000);
+    addBill(QStringLiteral("bill-bad"), QStringLiteral("333333333333"), 9000);
+    addBill(QStringLiteral("bill-odd"), QStringLiteral("444444444444"), 1000);
+    backend->refuse = [](const QString &table, const QJsonObject &row) -> std::optional<std::pair<int, QString>> {
+        if (table != QLatin1String("bills"))
+            return std::nullopt;
+        const QString account = row.value(QStringLiteral("account_no")).toString();
+        if (account == QLatin1String("222222222222"))
+            return std::make_pair(409, QStringLiteral("23505"));
+        if (account == QLatin1String("333333333333"))
+            return std::make_pair(400, QStringLiteral("23514"));
+        if (account == QLatin1String("444444444444"))
+            return std::make_pair(403, QStringLiteral("42501"));
+        return std::nullopt;
+    };
+    QCoro::waitFor(cloud.sync());
+    auto &repo = Repo::instance();
+    EXPECT_FALSE(backend->row(QStringLiteral("bills"), QStringLiteral("bill-ok")).isEmpty());
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-ok'")), 1);
+    // Duplicates and bad data leave the device, edits and all, into the log.
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE id IN ('bill-dup', 'bill-bad')")), 0);
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits WHERE bill_id IN ('bill-dup', 'bill-bad')")), 0);
+    const QList<models::RefusedBill> log = bills::readRefusedLog(setting(QStringLiteral("refused_log")));
+    ASSERT_EQ(log.size(), 2);
+    QMap<QString, QString> reasons;
+    for (const auto &e : log)
+        reasons.insert(e.accountNo, e.reason);
+    EXPECT_EQ(reasons.value(QStringLiteral("222222222222")), QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+    EXPECT_EQ(reasons.value(QStringLiteral("333333333333")), QStringLiteral("رفضها الخادم — بيانات القائمة غير صحيحة"));
+    // Any other refusal keeps the bill waiting, and the user is told.
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-odd'")), 0);
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
+    EXPECT_FALSE(setting(QStringLiteral("pull_bills")).isEmpty()) << "the run went on past the refusals";
+
+    // With the odd one accepted the next run ends clean.
+    backend->refuse = nullptr;
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-odd'")), 1);
+}
+
+TEST_F(ReaderSyncTest, AOnlyDuplicateRefusalEndsTheRunWithoutError)
+{
+    start();
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    addBill(QStringLiteral("bill-dup"), QStringLiteral("222222222222"), 7000);
+    backend->refuse = [](const QString &table, const QJsonObject &) -> std::optional<std::pair<int, QString>> {
+        if (table == QLatin1String("bills"))
+            return std::make_pair(409, QStringLiteral("23505"));
+        return std::nullopt;
+    };
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_TRUE(cloud.lastSyncAt().isValid());
+    EXPECT_EQ(bills::readRefusedLog(setting(QStringLiteral("refused_log"))).size(), 1);
 }
 
 } // namespace

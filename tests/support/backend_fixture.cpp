@@ -17,9 +17,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
@@ -48,8 +49,9 @@ QString buildDir()
 
 QString pgBin(const QString &tool)
 {
-    for (const QString &dir : {QStringLiteral("/usr/lib/postgresql/15/bin"), QStringLiteral("/usr/lib/postgresql/16/bin"),
-                               QStringLiteral("/usr/lib/postgresql/17/bin")}) {
+    for (const QString &dir :
+         {QStringLiteral("/usr/lib/postgresql/15/bin"), QStringLiteral("/usr/lib/postgresql/16/bin"),
+          QStringLiteral("/usr/lib/postgresql/17/bin")}) {
         const QString p = dir + QLatin1Char('/') + tool;
         if (QFileInfo(p).isExecutable())
             return p;
@@ -197,9 +199,33 @@ bool LocalBackend::run(const QStringList &argv, bool asServerUser, QString *outp
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Folders that a crashed test program left behind: no live server in them
+// and older than any start takes.
+void removeLeftovers()
+{
+    const QDir tmp(QStringLiteral("/tmp"));
+    for (const QFileInfo &d :
+         tmp.entryInfoList({QStringLiteral("varnod-backend-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (d.lastModified().secsTo(QDateTime::currentDateTime()) < 600)
+            continue;
+        QFile pidFile(d.filePath() + QStringLiteral("/data/postmaster.pid"));
+        if (pidFile.open(QIODevice::ReadOnly)) {
+            const pid_t pid = static_cast<pid_t>(pidFile.readLine().trimmed().toLongLong());
+            if (pid > 0 && (kill(pid, 0) == 0 || errno == EPERM))
+                continue;
+        }
+        QDir(d.filePath()).removeRecursively();
+    }
+}
+
 void LocalBackend::start()
 {
-    const auto fail = [this](const QString &why) { m_error = why; stop(); m_error = why; };
+    removeLeftovers();
+    const auto fail = [this](const QString &why) {
+        m_error = why;
+        stop();
+        m_error = why;
+    };
     char templ[] = "/tmp/varnod-backend-XXXXXX";
     if (!mkdtemp(templ))
         return fail(QStringLiteral("cannot make a temporary folder"));
@@ -222,10 +248,10 @@ void LocalBackend::start()
         return fail(QStringLiteral("initdb failed: %1").arg(out));
 
     // No TCP listener at all: only the socket in our own folder.
-    m_postgres = spawn({pgBin("postgres"), "-D", data, "-k", m_socketDir, "-c", "listen_addresses=", "-c", "port=5432",
-                        "-c", "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c",
-                        "max_connections=40"},
-                       user, SIGINT, m_root + QStringLiteral("/postgres.log"));
+    m_postgres =
+        spawn({pgBin("postgres"), "-D", data, "-k", m_socketDir, "-c", "listen_addresses=", "-c", "port=5432", "-c",
+               "fsync=off", "-c", "synchronous_commit=off", "-c", "full_page_writes=off", "-c", "max_connections=40"},
+              user, SIGINT, m_root + QStringLiteral("/postgres.log"));
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i) {
         up = run({pgBin("pg_isready"), "-q", "-h", m_socketDir, "-p", "5432", "-U", "postgres"}, false, nullptr);
@@ -245,16 +271,16 @@ void LocalBackend::start()
     for (const QString &f : migrations.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         files << migrations.filePath(f);
     for (const QString &f : files)
-        if (!run({psql, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", m_socketDir, "-U", "postgres", "-d", "varnod",
-                  "-f", f},
+        if (!run({psql, "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", m_socketDir, "-U", "postgres", "-d", "varnod", "-f",
+                  f},
                  false, &out))
             return fail(QStringLiteral("%1 failed: %2").arg(QFileInfo(f).fileName(), out));
 
     m_secret = randomText(48);
     m_signinDomain = QStringLiteral("varnod.test");
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    m_anonKey = signToken(QJsonObject{{"role", "anon"}, {"iss", "supabase"}, {"iat", now},
-                                      {"exp", now + 10LL * 365 * 24 * 3600}});
+    m_anonKey = signToken(
+        QJsonObject{{"role", "anon"}, {"iss", "supabase"}, {"iat", now}, {"exp", now + 10LL * 365 * 24 * 3600}});
     const QString config = m_root + QStringLiteral("/standin.conf");
     const QString ready = m_root + QStringLiteral("/ready");
     {
@@ -269,8 +295,10 @@ void LocalBackend::start()
         f.write("anon_key=" + m_anonKey + "\n");
         f.write("codes_key=" + randomText(32) + "\n");
         f.write("signin_domain=" + m_signinDomain.toUtf8() + "\n");
+        if (qEnvironmentVariableIsSet("VARNOD_STANDIN_LOG"))
+            f.write("log_requests=1\n");
     }
-    const QString standin = buildDir() + QStringLiteral("/backend/varnod-standin");
+    const QString standin = standinBinary();
     if (!QFileInfo(standin).isExecutable())
         return fail(QStringLiteral("%1 is not built (cmake --build build --target varnod-standin)").arg(standin));
     m_standin = spawn({standin, "--config", config}, ServerUser{}, SIGTERM);
@@ -303,16 +331,16 @@ void LocalBackend::stop()
 
 QByteArray LocalBackend::signToken(const QJsonObject &claims) const
 {
-    const QByteArray input = b64url(R"({"alg":"HS256","typ":"JWT"})") + '.'
-                             + b64url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray input =
+        b64url(R"({"alg":"HS256","typ":"JWT"})") + '.' + b64url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     return input + '.' + b64url(QMessageAuthenticationCode::hash(input, m_secret, QCryptographicHash::Sha256));
 }
 
 QByteArray LocalBackend::userToken(const QString &userId, qint64 expiresIn, const QString &role) const
 {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    return signToken(QJsonObject{{"sub", userId}, {"role", role}, {"aud", "authenticated"}, {"iat", now},
-                                 {"exp", now + expiresIn}});
+    return signToken(
+        QJsonObject{{"sub", userId}, {"role", role}, {"aud", "authenticated"}, {"iat", now}, {"exp", now + expiresIn}});
 }
 
 bool LocalBackend::sql(const QString &statements, QString *output) const
@@ -326,11 +354,12 @@ QString LocalBackend::addUser(const QString &email, const QString &password) con
 {
     QString out;
     // Values go through psql variables, quoted by psql itself.
-    const QString script = QStringLiteral("\\set email '%1'\n\\set pw '%2'\n"
-                                          "INSERT INTO auth.users (email, encrypted_password, email_confirmed_at) "
-                                          "VALUES (:'email', extensions.crypt(:'pw', extensions.gen_salt('bf')), now()) "
-                                          "RETURNING id;\n")
-                               .arg(QString(email).replace("'", "\\'"), QString(password).replace("'", "\\'"));
+    const QString script =
+        QStringLiteral("\\set email '%1'\n\\set pw '%2'\n"
+                       "INSERT INTO auth.users (email, encrypted_password, email_confirmed_at) "
+                       "VALUES (:'email', extensions.crypt(:'pw', extensions.gen_salt('bf')), now()) "
+                       "RETURNING id;\n")
+            .arg(QString(email).replace("'", "\\'"), QString(password).replace("'", "\\'"));
     if (!sql(script, &out))
         return {};
     return out.trimmed();
@@ -347,6 +376,11 @@ QByteArray HttpReply::header(const QByteArray &name) const
 QJsonObject HttpReply::object() const
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+QString standinBinary()
+{
+    return buildDir() + QStringLiteral("/backend/varnod-standin");
 }
 
 QString enc(const QString &value)

@@ -79,6 +79,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 HttpReply httpCall(const QByteArray &method, const QString &path, const HeaderList &headers = {},
                    const QByteArray &body = {});
 
+// Where the build put the stand-in.
+QString standinBinary();
+
 // Percent-encodes one query value.
 QString enc(const QString &value);
 

@@ -97,8 +97,8 @@ $$;
 create function private.work_age(d date, gov text) returns integer
 language sql stable security definer set search_path = '' as $$
   select count(*)::int
-  from generate_series(d + 1, private.today(), interval '1 day') g(x)
-  where private.is_working_day(g.x::date, gov)
+  from generate_series(1, private.today() - d) g(i)
+  where private.is_working_day(d + g.i, gov)
 $$;
 
 -- The second working day counting the day itself: a warning's deadline.

@@ -122,10 +122,13 @@ grant select, insert on public.sign_ins to authenticated;
 -- Kept codes, decrypted for the program administrator alone. The view runs
 -- with its owner's rights over the private table and returns no row to any
 -- other caller; the decryption function checks the caller once more.
+-- A code that does not decrypt (no key, or another key) is simply not kept.
 create view public.account_codes with (security_barrier = true) as
-  select c.account_id, private.reveal_code(c.code_enc) as code
-  from private.account_codes c
-  where (select private.role_of_caller()) = 'sysadmin';
+  select k.account_id, k.code
+  from (select c.account_id, private.reveal_code(c.code_enc) as code
+        from private.account_codes c
+        where (select private.role_of_caller()) = 'sysadmin') k
+  where k.code is not null;
 revoke all on public.account_codes from public, anon, authenticated;
 grant select on public.account_codes to authenticated;
 
@@ -179,7 +182,8 @@ create policy insert_notices on public.notices for insert to authenticated with 
 create policy update_notices on public.notices for update to authenticated
   using ((select private.role_of_caller()) in ('director', 'sysadmin') or ((select private.role_of_caller()) = 'admin' and governorate = (select private.gov_of_caller())))
   with check ((select private.role_of_caller()) in ('director', 'sysadmin') or ((select private.role_of_caller()) = 'admin' and governorate = (select private.gov_of_caller())));
-grant select, insert (id, branch_id, title, body, kind, overruns, follows), update (deleted) on public.notices to authenticated;
+-- follows is written by the escalation alone
+grant select, insert (id, branch_id, title, body, kind, overruns), update (deleted) on public.notices to authenticated;
 
 create policy read_notice_reads on public.notice_reads for select to authenticated using (
   (select private.role_of_caller()) in ('director', 'sysadmin')

@@ -379,13 +379,19 @@ begin
     raise exception using errcode = '22023', message = 'ملف السجلات غير صحيح';
   end if;
 
-  -- the file replaces the branch's earlier ranges of the same registers
+  -- The file replaces the branch's earlier ranges of its own registers. A
+  -- stray number of another register only adds to that register where no
+  -- live range holds it yet: it must not wipe a register uploaded on its own.
   update public.account_ranges a set deleted = true, updated_at = stamp
    where a.branch_id = p_branch and a.overruns = ov and not a.deleted
-     and a.prefix in (select prefix from pg_temp.upload_ranges);
+     and a.prefix in (select prefix from pg_temp.upload_ranges where stray = 0);
   insert into public.account_ranges (id, overruns, prefix, from_serial, to_serial, stray, upload_id, created_at, updated_at, branch_id)
-  select gen_random_uuid()::text, ov, prefix, from_serial, to_serial, stray, upload::text, stamp, stamp, p_branch
-  from pg_temp.upload_ranges;
+  select gen_random_uuid()::text, ov, u.prefix, u.from_serial, u.to_serial, u.stray, upload::text, stamp, stamp, p_branch
+  from pg_temp.upload_ranges u
+  where u.stray = 0
+     or not exists (select 1 from public.account_ranges a
+                    where a.branch_id = p_branch and a.overruns = ov and not a.deleted and a.prefix = u.prefix
+                      and a.from_serial <= u.from_serial and a.to_serial >= u.to_serial);
 
   select coalesce(sum(to_serial - from_serial + 1), 0), count(*) filter (where stray = 0),
          coalesce(sum(to_serial - from_serial + 1) filter (where stray = 1), 0)

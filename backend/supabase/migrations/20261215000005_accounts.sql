@@ -125,7 +125,7 @@ language sql stable security definer set search_path = '' as $$
   end
 $$;
 
-create function private.accounts_entry(caller uuid, body jsonb) returns jsonb
+create function private.accounts_action(caller uuid, body jsonb) returns jsonb
 language plpgsql volatile security definer set search_path = '' as $$
 declare
   action text;
@@ -155,7 +155,10 @@ begin
     if exists (select 1 from public.accounts where role = 'admin') then
       return private.refusal(409, 'النظام مهيّأ مسبقاً — يوجد حساب أدمن');
     end if;
-    v_gov := btrim(coalesce(body->>'governorate', ''));
+    -- the first department's governorate: the request's, else the server's
+    -- configured one, else none
+    v_gov := coalesce(nullif(btrim(coalesce(body->>'governorate', '')), ''),
+                      (select btrim(c.value) from private.config c where c.key = 'bootstrap_governorate'), '');
     creds := private.create_account('admin', null, v_gov, null);
     return private.reply(200, creds - 'id');
   end if;
@@ -267,6 +270,9 @@ begin
     if jsonb_typeof(body->'disabled') is distinct from 'boolean' then
       return private.refusal(400, 'طلب غير صالح');
     end if;
+    -- The auth user stays able to sign in: the device must read its own
+    -- row to tell the user that the account is stopped. Everything else is
+    -- closed to it by the policies.
     update public.accounts set disabled = (body->>'disabled')::boolean where id = target.id;
     if (body->>'disabled')::boolean then
       perform private.end_sessions(target.id);
@@ -332,6 +338,24 @@ begin
   return private.refusal(400, 'إجراء غير معروف');
 end $$;
 
-revoke execute on all functions in schema private from public, anon;
-revoke execute on function private.accounts_entry(uuid, jsonb) from authenticated;
+-- The entry: an action either completes or leaves nothing behind, and a
+-- failure of the server's own making still answers in the reply's shape.
+create function private.accounts_entry(caller uuid, body jsonb) returns jsonb
+language plpgsql volatile security definer set search_path = '' as $$
+begin
+  return private.accounts_action(caller, body);
+exception
+  when raise_exception then
+    return private.refusal(500, sqlerrm);
+  when unique_violation then
+    -- two requests made the same account at once; the other one won
+    return private.refusal(409, 'تعذّر إنشاء الحساب — أعد المحاولة');
+end $$;
+
+-- Helpers of the policies are the only private functions a caller may run;
+-- the entry is for the service role alone.
+revoke execute on all functions in schema private from public, anon, authenticated, service_role;
+grant execute on function private.role_of_caller(), private.branch_of_caller(), private.reader_of_caller(),
+  private.gov_of_caller(), private.visible_branches(), private.manages_branch(text), private.reveal_code(bytea)
+  to authenticated;
 grant execute on function private.accounts_entry(uuid, jsonb) to service_role;

@@ -28,8 +28,9 @@ const auth = createClient(
 );
 const sql = postgres(dbUrl, { prepare: false, max: 2 });
 
-// Reads the role claim of a token without trusting it: it only tells an
-// anonymous key (no user) from a user's token that failed verification.
+// Reads the role claim of a token without trusting it: it only tells a
+// user's token (verified below) from the project's public key, which may not
+// even be a JWT and makes the request anonymous.
 function claimedRole(token: string): string {
   try {
     const part = token.split(".")[1] ?? "";
@@ -56,14 +57,15 @@ Deno.serve(async (req) => {
 
   const header = req.headers.get("Authorization") ?? "";
   const token = header.startsWith("Bearer ") ? header.slice(7) : "";
+  // Anonymous callers reach only the bootstrap action; everything else
+  // needs a user the auth service vouches for.
   let caller: string | null = null;
-  if (token) {
+  if (token && claimedRole(token) === "authenticated") {
     const { data, error } = await auth.auth.getUser(token);
-    if (!error && data?.user) {
-      caller = data.user.id;
-    } else if (claimedRole(token) !== "anon") {
+    if (error || !data?.user) {
       return reply(401, { error: "انتهت جلسة الدخول — سجّل الدخول من جديد" });
     }
+    caller = data.user.id;
   }
 
   try {

@@ -1,0 +1,355 @@
+// The whole path against the local stand-in of the hosted backend: first
+// administrator, a branch account made through the accounts function, two
+// devices of that branch exchanging rows, deletions and a conflict.
+#include "cloud_fixture.h"
+
+#include "backend_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <random>
+#include <QJsonDocument>
+
+using namespace cloudtest;
+using testing_support::LocalBackend;
+
+namespace {
+
+// One device: its own support folder and its own secure store entries.
+struct Device
+{
+    QString folder;
+    QHash<QString, QString> secrets;
+};
+
+class StandinTest : public CloudTest
+{
+protected:
+    void SetUp() override
+    {
+        CloudTest::SetUp();
+        if (!LocalBackend::instance().ok())
+            GTEST_SKIP() << "local backend unavailable: " << LocalBackend::instance().error().toStdString();
+    }
+
+    BackendConfig standin() const
+    {
+        BackendConfig c;
+        c.url = LocalBackend::instance().baseUrl();
+        c.key = QString::fromUtf8(LocalBackend::instance().anonKey());
+        c.signInDomain = LocalBackend::instance().signinDomain();
+        return c;
+    }
+
+    // Puts the process into `next`'s shoes: its database, its secure store,
+    // a freshly started client.
+    void use(Device &next)
+    {
+        settle();
+        if (m_current)
+            m_current->secrets = secure->entries;
+        cloud.resetForTests();
+        Repo::instance().resetForTests();
+        QDir().mkpath(next.folder);
+        platform::setSupportDir(next.folder);
+        openRepo(QDir(next.folder).filePath(QStringLiteral("varnod.db")));
+        secure->entries = next.secrets;
+        m_current = &next;
+        cloud.init(standin());
+        settle();
+    }
+
+    void syncOk()
+    {
+        QCoro::waitFor(cloud.sync());
+        ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    }
+
+    qint64 count(const QString &sql) { return Repo::instance().sum(sql); }
+    void tick() { clock->advance(2 * 1000000LL); }
+
+    // The first administrator of the throw-away backend, made once.
+    Credentials admin()
+    {
+        static Credentials made;
+        if (made.username.isEmpty()) {
+            const std::optional<bool> has = resultOf(cloud.hasAdmin());
+            EXPECT_EQ(has, std::optional<bool>(false));
+            made = resultOf(cloud.makeAdmin());
+            EXPECT_FALSE(made.username.isEmpty());
+        }
+        return made;
+    }
+
+    // A new branch account, made by the administrator on a device of its own.
+    Credentials newBranch(const QString &name)
+    {
+        Device desk{path(QStringLiteral("admin-") + name), {}};
+        use(desk);
+        const Credentials a = admin();
+        signInAs(a.username, a.code);
+        QJsonObject create;
+        create.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
+        create.insert(QStringLiteral("name"), name);
+        const QJsonObject made = resultOf(cloud.accountsCall(create));
+        EXPECT_FALSE(failureOf(cloud.signOut()));
+        m_current = nullptr;
+        return Credentials{made.value(QStringLiteral("username")).toString(), made.value(QStringLiteral("code")).toString()};
+    }
+
+    Device *m_current = nullptr;
+};
+
+TEST_F(StandinTest, TwoDevicesOfABranchShareRowsDeletionsAndTheNewerEdit)
+{
+    Device office{path(QStringLiteral("office")), {}};
+    Device second{path(QStringLiteral("second")), {}};
+
+    // A new system: the first administrator makes a branch account.
+    const Credentials made = newBranch(QStringLiteral("فرع التجربة"));
+    const QString branchUser = made.username;
+    const QString branchCode = made.code;
+    ASSERT_FALSE(branchUser.isEmpty());
+    EXPECT_EQ(resultOf(cloud.hasAdmin()), std::optional<bool>(true));
+
+    // The office writes its day.
+    use(office);
+    signInAs(branchUser, branchCode);
+    ASSERT_TRUE(Cloud::isBranch());
+    ASSERT_FALSE(Repo::instance().setting(QStringLiteral("branch_id")).isEmpty());
+    auto &repo = Repo::instance();
+    const QString reader = repo.saveReader({}, QStringLiteral("حسن"), QStringLiteral("12"), models::PersonRole::reader, true);
+    const models::Sheet sheet = repo.openSheet(models::Channel::cash, QStringLiteral("2026-03-05"));
+    const QString row = repo.upsert(QStringLiteral("reader_rows"), {},
+                                    {{QStringLiteral("sheet_id"), sheet.id},
+                                     {QStringLiteral("reader_id"), reader},
+                                     {QStringLiteral("reader_name"), QStringLiteral("حسن")},
+                                     {QStringLiteral("home_amount"), 250000}});
+    const QString payment = repo.upsert(QStringLiteral("payments"), {},
+                                        {{QStringLiteral("sheet_id"), sheet.id},
+                                         {QStringLiteral("account_no"), QStringLiteral("123456789012")},
+                                         {QStringLiteral("account_type"), QStringLiteral("home")},
+                                         {QStringLiteral("amount"), 30000}});
+    repo.upsert(QStringLiteral("costs"), {},
+                {{QStringLiteral("date"), QStringLiteral("2026-03-05")}, {QStringLiteral("type"), 1},
+                 {QStringLiteral("amount"), 15000}, {QStringLiteral("account_no"), QStringLiteral("123456789012")}});
+    repo.notify();
+    syncOk();
+    EXPECT_EQ(repo.pendingTotal(), 0);
+
+    // A second device of the same branch gets all of it.
+    use(second);
+    signInAs(branchUser, branchCode);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'حسن'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows")), 250000);
+    EXPECT_EQ(count(QStringLiteral("SELECT amount FROM payments")), 30000);
+    EXPECT_EQ(count(QStringLiteral("SELECT amount FROM costs")), 15000);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE synced = 0")), 0);
+
+    // A deletion here reaches the office.
+    tick();
+    Repo::instance().remove(QStringLiteral("payments"), payment);
+    Repo::instance().notify();
+    syncOk();
+    use(office);
+    syncOk();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM payments")), 0);
+
+    // The second device edits the row and sends it; later the office edits
+    // the same row before it has seen that edit. Its pull keeps the newer
+    // local edit, and then everybody ends with it.
+    use(second);
+    tick();
+    Repo::instance().upsert(QStringLiteral("reader_rows"), row, {{QStringLiteral("home_amount"), 260000}});
+    syncOk();
+    use(office);
+    tick();
+    Repo::instance().upsert(QStringLiteral("reader_rows"), row, {{QStringLiteral("home_amount"), 270000}});
+    QCoro::waitFor(cloud.pull({QStringLiteral("reader_rows")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows")), 270000);
+    EXPECT_EQ(count(QStringLiteral("SELECT synced FROM reader_rows")), 0);
+    syncOk();
+    use(second);
+    syncOk();
+    EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows")), 270000);
+
+    // Signing out here empties the device for the next account.
+    ASSERT_FALSE(failureOf(cloud.signOut()));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")), 0);
+    EXPECT_TRUE(Repo::instance().setting(QStringLiteral("account_role")).isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The child of the kill test: one synchronisation of the database it is
+// told, with the session it is handed, until it is killed.
+TEST_F(CloudTest, KillChildRun)
+{
+    const QString db = qEnvironmentVariable("VARNOD_KILL_DB");
+    if (db.isEmpty())
+        GTEST_SKIP() << "runs only as the kill test's child";
+    Repo::instance().resetForTests();
+    openRepo(db);
+    QFile keep(qEnvironmentVariable("VARNOD_KILL_SECRETS"));
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    const QJsonObject secrets = QJsonDocument::fromJson(keep.readAll()).object();
+    for (auto it = secrets.constBegin(); it != secrets.constEnd(); ++it)
+        secure->entries.insert(it.key(), it.value().toString());
+    BackendConfig c;
+    c.url = qEnvironmentVariable("VARNOD_KILL_URL");
+    c.key = qEnvironmentVariable("VARNOD_KILL_KEY");
+    c.signInDomain = qEnvironmentVariable("VARNOD_KILL_DOMAIN");
+    cloud.init(c);
+    settle();
+    QCoro::waitFor(cloud.sync());
+}
+
+TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
+{
+    const Credentials made = newBranch(QStringLiteral("فرع الانقطاع"));
+    ASSERT_FALSE(made.username.isEmpty());
+    Device device{path(QStringLiteral("killed")), {}};
+    use(device);
+    signInAs(made.username, made.code);
+    const QString branchId = Repo::instance().setting(QStringLiteral("branch_id"));
+    const QString db = Repo::instance().dbPath();
+
+    auto addRows = [&](int n) {
+        auto &repo = Repo::instance();
+        const models::Sheet sheet = repo.openSheet(models::Channel::cash, QStringLiteral("2026-03-05"));
+        Repo::Tx tx(repo);
+        for (int i = 0; i < n; ++i)
+            repo.upsert(QStringLiteral("reader_rows"), {},
+                        {{QStringLiteral("sheet_id"), sheet.id},
+                         {QStringLiteral("reader_name"), QStringLiteral("قارئ %1").arg(i)},
+                         {QStringLiteral("home_amount"), 1000 + i}});
+        tx.commit();
+    };
+    addRows(1500);
+
+    QJsonObject secrets;
+    for (auto it = secure->entries.constBegin(); it != secure->entries.constEnd(); ++it)
+        secrets.insert(it.key(), it.value());
+    QFile keep(path(QStringLiteral("secrets.json")));
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write(QJsonDocument(secrets).toJson());
+    keep.close();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VARNOD_KILL_DB"), db);
+    env.insert(QStringLiteral("VARNOD_KILL_SECRETS"), keep.fileName());
+    env.insert(QStringLiteral("VARNOD_KILL_URL"), standin().url);
+    env.insert(QStringLiteral("VARNOD_KILL_KEY"), standin().key);
+    env.insert(QStringLiteral("VARNOD_KILL_DOMAIN"), standin().signInDomain);
+
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> when(20, 900);
+    int killed = 0;
+    int run = 0;
+    for (; run < 40 && killed < 20; ++run) {
+        settle();
+        cloud.resetForTests();
+        Repo::instance().resetForTests();
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QStringLiteral("--gtest_filter=CloudTest.KillChildRun")});
+        child.start();
+        ASSERT_TRUE(child.waitForStarted());
+        const int after = when(random);
+        if (!child.waitForFinished(after)) {
+            child.kill();
+            child.waitForFinished();
+            ++killed;
+        }
+        openRepo(db);
+        EXPECT_EQ(Repo::instance().rawRows(QStringLiteral("PRAGMA integrity_check")).value(0).values().value(0).toString(),
+                  QStringLiteral("ok"))
+            << "run " << run;
+        // More work for the next run, pushed and pulled.
+        addRows(50);
+    }
+    EXPECT_EQ(killed, 20) << "twenty runs must have been cut short";
+
+    cloud.init(standin());
+    settle();
+    syncOk();
+    EXPECT_EQ(Repo::instance().pendingTotal(), 0);
+    const qint64 local = count(QStringLiteral("SELECT COUNT(*) FROM reader_rows"));
+    EXPECT_EQ(local, 1500 + run * 50);
+    QString out;
+    ASSERT_TRUE(LocalBackend::instance().sql(
+        QStringLiteral("select count(*), count(distinct id) from public.reader_rows where branch_id = '%1' and not deleted")
+            .arg(branchId),
+        &out));
+    EXPECT_EQ(out.trimmed(), QStringLiteral("%1|%1").arg(local));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StandinTest, ASecondReadersBillOfTheSameHalfIsRefusedIntoTheLog)
+{
+    // A branch with two meter readers, each with an account.
+    const Credentials made = newBranch(QStringLiteral("فرع القراء"));
+    Device office{path(QStringLiteral("readers-office")), {}};
+    use(office);
+    signInAs(made.username, made.code);
+    auto &repo = Repo::instance();
+    const QString first = repo.saveReader({}, QStringLiteral("كريم"), QStringLiteral("31"), models::PersonRole::reader, true);
+    const QString second = repo.saveReader({}, QStringLiteral("سعد"), QStringLiteral("32"), models::PersonRole::reader, true);
+    syncOk();
+    auto account = [&](const QString &readerId) {
+        QJsonObject body;
+        body.insert(QStringLiteral("action"), QStringLiteral("create_reader"));
+        body.insert(QStringLiteral("reader_id"), readerId);
+        const QJsonObject o = resultOf(cloud.accountsCall(body));
+        return Credentials{o.value(QStringLiteral("username")).toString(), o.value(QStringLiteral("code")).toString()};
+    };
+    const Credentials one = account(first);
+    const Credentials two = account(second);
+    ASSERT_FALSE(one.username.isEmpty());
+    ASSERT_FALSE(two.username.isEmpty());
+
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString half = QStringLiteral("%1-%2-%3").arg(now.date().year()).arg(now.date().month(), 2, 10, QLatin1Char('0'))
+                             .arg(now.date().day() <= 15 ? 1 : 2);
+    auto addBill = [&](const QString &readerId, const QString &accountNo) {
+        Repo::instance().exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
+                                             "updated_at) VALUES (?, ?, ?, 5000, ?, ?, ?, ?)"),
+                              {Repo::newId(), readerId, accountNo, Repo::utc(now), half, Repo::instance().now(),
+                               Repo::instance().now()});
+    };
+
+    Device phone1{path(QStringLiteral("reader-one")), {}};
+    use(phone1);
+    signInAs(one.username, one.code);
+    ASSERT_TRUE(Cloud::isReader());
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("reader_name")), QStringLiteral("كريم"));
+    addBill(first, QStringLiteral("123456789012"));
+    syncOk();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE synced = 1")), 1);
+
+    Device phone2{path(QStringLiteral("reader-two")), {}};
+    use(phone2);
+    signInAs(two.username, two.code);
+    EXPECT_TRUE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
+    EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789099"))));
+    addBill(second, QStringLiteral("123456789012"));
+    addBill(second, QStringLiteral("123456789099"));
+    syncOk();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = '123456789099' AND synced = 1")), 1);
+    const QList<models::RefusedBill> log = bills::readRefusedLog(Repo::instance().setting(QStringLiteral("refused_log")));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].accountNo, QStringLiteral("123456789012"));
+    EXPECT_EQ(log[0].reason, QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+}
+
+} // namespace

@@ -1,0 +1,489 @@
+#include "testsupport.h"
+
+#include "core/format.h"
+#include "data/repo.h"
+
+#include <QSignalSpy>
+
+using namespace testing_support;
+using models::TransferScope;
+
+namespace {
+
+QString str(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+QString acc(const char *prefix, int serial)
+{
+    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
+}
+
+// Arabic-Indic digits of a Latin text, with hyphens every four digits.
+QString typedArabic(const QString &latin)
+{
+    QString out;
+    for (int i = 0; i < latin.size(); ++i) {
+        if (i > 0 && i % 4 == 0)
+            out += QLatin1Char('-');
+        out += QChar(0x0660 + latin.at(i).digitValue());
+    }
+    return out;
+}
+
+class Costs : public TempSupport
+{
+protected:
+    Repo &repo = Repo::instance();
+
+    void SetUp() override
+    {
+        TempSupport::SetUp();
+        openRepo();
+    }
+
+    void range(const char *prefix, bool overruns, int from, int to, bool stray = false)
+    {
+        repo.upsert(QStringLiteral("account_ranges"), {},
+                    {{QStringLiteral("prefix"), QString::fromLatin1(prefix)},
+                     {QStringLiteral("overruns"), overruns ? 1 : 0},
+                     {QStringLiteral("from_serial"), from},
+                     {QStringLiteral("to_serial"), to},
+                     {QStringLiteral("stray"), stray ? 1 : 0}});
+    }
+    void registers()
+    {
+        range("595555", false, 0, 100);
+        range("959555", true, 0, 100);
+    }
+    QString reservation(const QString &account, const char *source, const QVariant &costId = {},
+                        const char *day = "2026-03-01", int plotSlots = 1)
+    {
+        return repo.upsert(QStringLiteral("reserved_accounts"), {},
+                           {{QStringLiteral("account_no"), account},
+                            {QStringLiteral("overruns"), account.startsWith(QLatin1String("959")) ? 1 : 0},
+                            {QStringLiteral("source"), QString::fromLatin1(source)},
+                            {QStringLiteral("cost_id"), costId},
+                            {QStringLiteral("holder"), QStringLiteral("h")},
+                            {QStringLiteral("reserved_on"), QString::fromLatin1(day)},
+                            {QStringLiteral("plot_slots"), plotSlots}});
+    }
+    QString sheet(const char *channel, const char *day, const char *status = "open")
+    {
+        return repo.upsert(QStringLiteral("sheets"), {},
+                           {{QStringLiteral("channel"), QString::fromLatin1(channel)},
+                            {QStringLiteral("date"), QString::fromLatin1(day)},
+                            {QStringLiteral("status"), QString::fromLatin1(status)}});
+    }
+    Repo::CostInput cost(int type, const QString &account, TransferScope scope = TransferScope::cash)
+    {
+        Repo::CostInput in;
+        in.type = models::CostType::of(type);
+        in.accountNo = account;
+        in.holder = QStringLiteral("  علي  ");
+        in.date = QStringLiteral("2026-03-05");
+        in.scope = scope;
+        if (type == 10)
+            in.parts = {{models::CostPart::labor, 5000}};
+        return in;
+    }
+    Rows reservations()
+    {
+        return repo.query(QStringLiteral("SELECT * FROM reserved_accounts ORDER BY created_at, rowid"));
+    }
+    Row costRow(const QString &id) { return repo.queryOne(QStringLiteral("SELECT * FROM costs WHERE id = ?"), {id}); }
+    QString error(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const RepoError &e) {
+            return e.message();
+        }
+        return {};
+    }
+};
+
+} // namespace
+
+TEST_F(Costs, SaveRulesAndMessages)
+{
+    const QString free = acc("595555", 7);
+    const QString booked = acc("595555", 8);
+    const QString used = acc("595555", 9);
+    const QString taken = acc("595555", 10);
+    const QString bad = free.left(11) + QString::number((free.right(1).toInt() + 1) % 10);
+    const QString outside = acc("595555", 500);
+    const QString viol = acc("959555", 7);
+
+    struct Case
+    {
+        const char *name;
+        Repo::CostInput in;
+        bool bookingRequired;
+        QString error;         // empty: saved
+        int newReservations;   // rows added to reserved_accounts
+        QString linkedBooking; // a booking whose cost_id must now be the cost
+    };
+    auto with = [](Repo::CostInput in, auto change) {
+        change(in);
+        return in;
+    };
+    const QString label5 = models::CostType::of(5).label;
+    const QString label1 = models::CostType::of(1).label;
+    const Case cases[] = {
+        {"new meter on a free account reserves it", cost(1, free), false, {}, 1, {}},
+        {"new meter on a pending booking takes it over", cost(1, booked), false, {}, 0, booked},
+        {"new meter on a reserved account",
+         cost(1, taken),
+         false,
+         str("الحساب ") + taken + str(" محجوز مسبقاً") + QStringLiteral("\n") + str("«") + label1 +
+             str("» لحساب غير محجوز فقط"),
+         0,
+         {}},
+        {"new meter on a used booking",
+         cost(1, used),
+         false,
+         str("الحساب ") + used + str(" محجوز مسبقاً") + QStringLiteral("\n") + str("«") + label1 +
+             str("» لحساب غير محجوز فقط"),
+         0,
+         {}},
+        {"booking desk in force, account free",
+         cost(1, free),
+         true,
+         str("شعبة الحجز فعّالة في فرعك") + QStringLiteral("\n") + str("الكلفة على حساب حجزته الشعبة فقط — الحساب ") +
+             free + str(" لم يُحجز منها"),
+         0,
+         {}},
+        {"booking desk in force, account booked", cost(1, booked), true, {}, 0, booked},
+        {"rename on an unreserved account",
+         cost(5, free),
+         false,
+         str("الحساب ") + free + str(" غير محجوز") + QStringLiteral("\n") + str("«") + label5 +
+             str("» لحساب محجوز فقط"),
+         0,
+         {}},
+        {"rename on a reserved account", cost(5, taken), false, {}, 0, {}},
+        {"meter swap on an unreserved account",
+         with(cost(1, free), [](auto &c) { c.meterSwap = true; }),
+         false,
+         str("الحساب ") + free + str(" غير محجوز") + QStringLiteral("\n") + str("إبدال المقياس لحساب محجوز فقط"),
+         0,
+         {}},
+        {"cost difference on any registered account", cost(10, free), false, {}, 0, {}},
+        {"cost difference links a pending booking", cost(10, booked), false, {}, 0, booked},
+        {"cost difference with a negative part",
+         with(cost(10, free), [](auto &c) { c.parts[models::CostPart::meter] = -1; }),
+         false,
+         str("المبلغ غير صحيح"),
+         0,
+         {}},
+        {"cost difference of nothing",
+         with(cost(10, free), [](auto &c) { c.parts.clear(); }),
+         false,
+         str("اكتب مبلغ الفرق في حقله"),
+         0,
+         {}},
+        {"empty number with registers loaded", cost(1, {}), false, str("اكتب رقم الحساب"), 0, {}},
+        {"bad check digit", cost(1, bad), false, str("رقم الحساب غير صحيح — تأكّد من أرقامه"), 0, {}},
+        {"eleven digits", cost(1, free.left(11)), false, str("رقم الحساب غير صحيح — تأكّد من أرقامه"), 0, {}},
+        {"outside the registers",
+         cost(1, outside),
+         false,
+         str("الحساب ") + outside + str(" غير موجود في سجلات ح.ط لفرعك"),
+         0,
+         {}},
+        {"violations account in an ordinary book",
+         cost(1, viol),
+         false,
+         str("الحساب ") + viol + str(" من التجاوزات (959)") + QStringLiteral("\n") + str("تُسجَّل كلفته في كلف التجاوزات"),
+         0,
+         {}},
+        {"ordinary account in a violations book",
+         cost(1, free, TransferScope::eOverruns),
+         false,
+         str("الحساب ") + free + str(" أصولي (59)") + QStringLiteral("\n") +
+             str("تُسجَّل كلفته في الكلف الأصولية لا في كلف التجاوزات"),
+         0,
+         {}},
+        {"violations account in its own book", cost(1, viol, TransferScope::overruns), false, {}, 1, {}},
+        {"typed in Arabic-Indic digits with hyphens", cost(1, typedArabic(free)), false, {}, 1, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        repo.resetForTests();
+        openRepo(path(QStringLiteral("case%1.db").arg(++n)));
+        registers();
+        reservation(booked, "book");
+        reservation(used, "book", QStringLiteral("old-cost"));
+        reservation(taken, "cost", QStringLiteral("other-cost"));
+        if (c.bookingRequired)
+            repo.saveSettings({{QStringLiteral("booking_required"), QStringLiteral("1")}});
+        const Rows before = reservations();
+
+        QSignalSpy spy(&repo, &Repo::changed);
+        QString id;
+        const QString err = error([&] { id = repo.saveCost(c.in); });
+        EXPECT_EQ(err, c.error);
+        const Rows after = reservations();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(spy.count(), 0);
+            EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs")), 0);
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(spy.count(), 1);
+        const Row row = costRow(id);
+        ASSERT_FALSE(row.isEmpty());
+        EXPECT_EQ(row.value(QStringLiteral("name")).toString(), str("علي"));
+        EXPECT_EQ(row.value(QStringLiteral("account_no")).toString(), format::latinDigits(c.in.accountNo.trimmed()));
+        EXPECT_EQ(after.size() - before.size(), c.newReservations);
+        if (c.newReservations == 1) {
+            const Row r = after.last();
+            EXPECT_EQ(r.value(QStringLiteral("account_no")).toString().size(), 12);
+            EXPECT_EQ(r.value(QStringLiteral("source")).toString(), QStringLiteral("cost"));
+            EXPECT_EQ(r.value(QStringLiteral("cost_id")).toString(), id);
+            EXPECT_EQ(r.value(QStringLiteral("holder")).toString(), str("علي"));
+            EXPECT_EQ(r.value(QStringLiteral("reserved_on")).toString(), QStringLiteral("2026-03-05"));
+        }
+        const Row link = repo.queryOne(
+            QStringLiteral("SELECT * FROM reserved_accounts WHERE account_no = ? AND source = 'book'"), {booked});
+        if (!c.linkedBooking.isEmpty()) {
+            EXPECT_EQ(link.value(QStringLiteral("cost_id")).toString(), id);
+            EXPECT_EQ(link.value(QStringLiteral("reserved_on")).toString(), QStringLiteral("2026-03-05"));
+        } else {
+            EXPECT_TRUE(link.value(QStringLiteral("cost_id")).isNull());
+        }
+        // The used booking is never taken over again.
+        EXPECT_EQ(repo.queryOne(QStringLiteral("SELECT cost_id FROM reserved_accounts WHERE account_no = ?"), {used})
+                      .value(QStringLiteral("cost_id"))
+                      .toString(),
+                  QStringLiteral("old-cost"));
+    }
+}
+
+TEST_F(Costs, CatalogueTypesKeepTheirOwnParts)
+{
+    registers();
+    Repo::CostInput in = cost(2, acc("595555", 20));
+    in.parts = {{models::CostPart::meter, 1}};
+    const Row row = costRow(repo.saveCost(in));
+    const models::CostType &type = models::CostType::of(2);
+    for (models::CostPart p : models::costParts())
+        EXPECT_EQ(row.value(models::column(p)).toLongLong(), type.parts.value(p, 0)) << models::column(p).toStdString();
+    EXPECT_EQ(row.value(QStringLiteral("amount")).toLongLong(), type.total());
+    EXPECT_EQ(row.value(QStringLiteral("meter_size")).toString(), QStringLiteral("30-90"));
+    const models::Cost read = repo.costs(TransferScope::cash).first();
+    EXPECT_EQ(read.parts, type.parts);
+}
+
+TEST_F(Costs, WithoutRegistersAnyNumberSaves)
+{
+    for (const QString &number : {QString(), QStringLiteral("123"), acc("959555", 3)}) {
+        EXPECT_EQ(error([&] { repo.saveCost(cost(1, number)); }), QString()) << number.toStdString();
+    }
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs")), 3);
+    EXPECT_TRUE(reservations().isEmpty());
+    EXPECT_EQ(repo.accountState(QStringLiteral("x"), false), std::nullopt);
+
+    // Only the ordinary book loaded: a violations cost on "959" goes unchecked,
+    // on "59" it is the wrong system.
+    range("595555", false, 0, 100);
+    EXPECT_EQ(error([&] { repo.saveCost(cost(1, acc("959555", 4), TransferScope::overruns)); }), QString());
+    EXPECT_EQ(repo.accountState(acc("595555", 4), true), models::AccountState{models::AccountRefusal::wrongSystem});
+}
+
+TEST_F(Costs, EditingKeepsItsOwnReservation)
+{
+    registers();
+    // Typed with separators: the stored number keeps them, the reservation
+    // holds the digits only. Saving the cost again must not meet its own
+    // reservation as somebody else's.
+    const QString account = acc("595555", 30);
+    Repo::CostInput in = cost(1, typedArabic(account));
+    in.id = repo.saveCost(in);
+    ASSERT_EQ(reservations().size(), 1);
+
+    in.holder = QStringLiteral("حسن");
+    QSignalSpy spy(&repo, &Repo::changed);
+    EXPECT_EQ(error([&] { repo.saveCost(in); }), QString());
+    EXPECT_EQ(spy.count(), 1);
+    const Rows rows = reservations();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(QStringLiteral("holder")).toString(), QStringLiteral("حسن"));
+    EXPECT_EQ(costRow(in.id).value(QStringLiteral("name")).toString(), QStringLiteral("حسن"));
+
+    // Without registers the holder of its own reservation still follows.
+    repo.exec(QStringLiteral("DELETE FROM account_ranges"));
+    in.holder = QStringLiteral("زيد");
+    repo.saveCost(in);
+    EXPECT_EQ(reservations().first().value(QStringLiteral("holder")).toString(), QStringLiteral("زيد"));
+
+    // Moving to another free account reserves that one too; the old stays.
+    in.accountNo = acc("595555", 31);
+    repo.saveCost(in);
+    EXPECT_EQ(reservations().size(), 1); // no registers: no rules
+    registers();
+    in.accountNo = acc("595555", 32);
+    repo.saveCost(in);
+    EXPECT_EQ(reservations().size(), 2);
+}
+
+TEST_F(Costs, TakesOverOnlyAnUnusedBooking)
+{
+    registers();
+    const QString account = acc("595555", 40);
+    // A booking already used by an earlier cost, and a fresh one of the same number.
+    const QString usedId = reservation(account, "book", QStringLiteral("earlier-cost"));
+    const QString freshId = reservation(account, "book", QString());
+    const QString id = repo.saveCost(cost(10, account));
+    auto costOf = [&](const QString &rid) {
+        return repo.queryOne(QStringLiteral("SELECT cost_id FROM reserved_accounts WHERE id = ?"), {rid})
+            .value(QStringLiteral("cost_id"))
+            .toString();
+    };
+    EXPECT_EQ(costOf(usedId), QStringLiteral("earlier-cost"));
+    EXPECT_EQ(costOf(freshId), id);
+}
+
+TEST_F(Costs, RefusedEditsOfReadyTransferredOrSheetCosts)
+{
+    registers();
+    Repo::CostInput in = cost(10, acc("595555", 50));
+    in.id = repo.saveCost(in);
+    repo.setCostsReady({in.id}, true);
+    EXPECT_EQ(error([&] { repo.saveCost(in); }), str("الكلفة مجهّزة للترحيل — ألغِ التجهيز أولاً للتعديل"));
+    repo.setCostsReady({in.id}, false);
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = 't1' WHERE id = ?"), {in.id});
+    EXPECT_EQ(error([&] { repo.saveCost(in); }), str("الكلفة مُرحّلة ولا يمكن تعديلها"));
+
+    // A sheet's cost takes the sheet's day and the scope of its channel.
+    const QString open = sheet("overrun_costs", "2026-03-04");
+    Repo::CostInput s = cost(10, acc("959555", 12), TransferScope::cash);
+    s.sheetId = open;
+    const Row row = costRow(repo.saveCost(s));
+    EXPECT_EQ(row.value(QStringLiteral("date")).toString(), QStringLiteral("2026-03-04"));
+    EXPECT_EQ(row.value(QStringLiteral("scope")).toString(), QStringLiteral("overruns"));
+
+    s.sheetId = sheet("e_overrun_costs", "2026-03-04", "ready");
+    EXPECT_EQ(error([&] { repo.saveCost(s); }), str("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
+    s.sheetId = sheet("e_overrun_costs", "2026-03-03", "transferred");
+    EXPECT_EQ(error([&] { repo.saveCost(s); }), str("الكشف مُرحّل ولا يمكن تعديله"));
+}
+
+TEST_F(Costs, DeleteDecidesOnTheStoredRow)
+{
+    registers();
+    const QString id = repo.saveCost(cost(1, acc("595555", 60)));
+    const models::Cost onScreen = repo.costs(TransferScope::cash).first();
+    ASSERT_TRUE(onScreen.editable());
+
+    // Readied after the list was drawn: the stale record must not delete it.
+    repo.setCostsReady({id}, true);
+    EXPECT_EQ(error([&] { repo.deleteCost(onScreen); }), str("الكلفة مجهّزة للترحيل — ألغِ التجهيز أولاً"));
+    EXPECT_FALSE(costRow(id).isEmpty());
+
+    repo.setCostsReady({id}, false);
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = 't1' WHERE id = ?"), {id});
+    EXPECT_EQ(error([&] { repo.deleteCost(onScreen); }), str("الكلفة مُرحّلة"));
+    EXPECT_FALSE(costRow(id).isEmpty());
+
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = NULL WHERE id = ?"), {id});
+    QSignalSpy spy(&repo, &Repo::changed);
+    repo.deleteCost(onScreen);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(costRow(id).isEmpty());
+    EXPECT_EQ(
+        repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'costs' AND row_id = ?"), {id}), 1);
+    // The account stays reserved.
+    EXPECT_EQ(reservations().size(), 1);
+    // Gone meanwhile: said so, not reported as done.
+    EXPECT_FALSE(error([&] { repo.deleteCost(onScreen); }).isEmpty());
+
+    // A cost in a sheet that has been made ready stays.
+    Repo::CostInput s = cost(10, acc("959555", 13));
+    s.sheetId = sheet("overrun_costs", "2026-03-04");
+    const QString sheetCost = repo.saveCost(s);
+    repo.exec(QStringLiteral("UPDATE sheets SET status = 'ready' WHERE id = ?"), {s.sheetId});
+    EXPECT_EQ(error([&] { repo.deleteCost(repo.sheetCosts(s.sheetId).first()); }),
+              str("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
+    EXPECT_FALSE(costRow(sheetCost).isEmpty());
+}
+
+TEST_F(Costs, ReadyMarksOnlyFreeCostsOutsideSheets)
+{
+    registers();
+    const QString a = repo.saveCost(cost(10, acc("595555", 70)));
+    const QString b = repo.saveCost(cost(10, acc("595555", 71)));
+    Repo::CostInput s = cost(10, acc("959555", 14));
+    s.sheetId = sheet("overrun_costs", "2026-03-04");
+    const QString inSheet = repo.saveCost(s);
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = 't1' WHERE id = ?"), {b});
+
+    QSignalSpy spy(&repo, &Repo::changed);
+    repo.setCostsReady({a, b, inSheet}, true);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(costRow(a).value(QStringLiteral("ready")).toInt(), 1);
+    EXPECT_EQ(costRow(b).value(QStringLiteral("ready")).toInt(), 0);
+    EXPECT_EQ(costRow(inSheet).value(QStringLiteral("ready")).toInt(), 0);
+
+    // The scope's lists: transferred, untransferred, all, with the transfer's date.
+    repo.upsert(QStringLiteral("transfers"), {}, {{QStringLiteral("date"), QStringLiteral("2026-03-06")}});
+    const QString tid =
+        repo.queryOne(QStringLiteral("SELECT id FROM transfers")).value(QStringLiteral("id")).toString();
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = ? WHERE id = ?"), {tid, b});
+    EXPECT_EQ(repo.costs(TransferScope::cash).size(), 2);
+    ASSERT_EQ(repo.costs(TransferScope::cash, true).size(), 1);
+    EXPECT_EQ(repo.costs(TransferScope::cash, true).first().transferDate, QStringLiteral("2026-03-06"));
+    EXPECT_EQ(repo.costs(TransferScope::cash, false).first().id, a);
+    EXPECT_TRUE(repo.costs(TransferScope::overruns).isEmpty());
+    EXPECT_EQ(repo.rangeCosts(QStringLiteral("2026-03-06"), QStringLiteral("2026-03-06"), TransferScope::cash).size(),
+              1);
+    EXPECT_TRUE(
+        repo.rangeCosts(QStringLiteral("2026-03-07"), QStringLiteral("2026-03-31"), TransferScope::cash).isEmpty());
+}
+
+TEST_F(Costs, ReservationListsAndBooks)
+{
+    registers();
+    range("595556", false, 0, 3, true); // stray only
+    range("595555", false, 200, 240);
+    reservation(acc("595555", 1), "cost", QStringLiteral("c1"), "2026-03-02");
+    reservation(acc("595555", 2), "book", {}, "2026-03-02", 2);
+    reservation(acc("595555", 3), "book", QStringLiteral("c3"), "2026-03-03");
+    reservation(acc("959555", 1), "cost", QStringLiteral("c4"), "2026-03-03");
+    reservation(acc("595555", 4), "cost", QStringLiteral("c5"), "2026-04-01");
+
+    QStringList listed;
+    for (const models::ReservedAccount &r :
+         repo.newReservations(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"), false))
+        listed << r.accountNo;
+    EXPECT_EQ(listed, (QStringList{acc("595555", 1), acc("595555", 3)}));
+
+    const Rows pending = repo.pendingBookings();
+    ASSERT_EQ(pending.size(), 1);
+    EXPECT_EQ(pending.first().value(QStringLiteral("account_no")).toString(), acc("595555", 2));
+
+    EXPECT_EQ(repo.bookRegisters(),
+              (QList<std::pair<QString, bool>>{{QStringLiteral("595555"), false}, {QStringLiteral("959555"), true}}));
+
+    const RegisterBook book = repo.registerBook(QStringLiteral("595555"), false);
+    EXPECT_EQ(book.from(), 0);
+    EXPECT_EQ(book.to(), 240);
+    EXPECT_EQ(book.reserved(), (QSet<int>{1, 2, 3, 4}));
+    EXPECT_EQ(book.pending(), (QSet<int>{2}));
+    // The book follows the stored rules.
+    EXPECT_EQ(book.rule().size, 20);
+    repo.saveSettings({{QStringLiteral("slot_rules"),
+                        QStringLiteral("{\"registers\":{\"595555\":{\"size\":10,\"step\":5}},\"spares\":{\"%1\":3}}")
+                            .arg(acc("595555", 2))}});
+    const RegisterBook ruled = repo.registerBook(QStringLiteral("595555"), false);
+    EXPECT_EQ(ruled.rule().size, 10);
+    EXPECT_EQ(ruled.slotCount(), 25);
+    EXPECT_EQ(ruled.widthOf(0), 2); // three spares at two places a slot
+    const RegisterBook none = repo.registerBook(QStringLiteral("595556"), false);
+    EXPECT_EQ(none.from(), 0);
+    EXPECT_EQ(none.to(), 0);
+    EXPECT_EQ(none.slotCount(), 1);
+}

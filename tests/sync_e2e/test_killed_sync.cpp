@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSet>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,10 @@ const char *const kChildFolder = "VARNOD_SYNC_ONCE";
 const char *const kChildUrl = "VARNOD_SYNC_URL";
 const char *const kChildKey = "VARNOD_SYNC_KEY";
 const char *const kChildDomain = "VARNOD_SYNC_DOMAIN";
+// What the child reports on its standard output, so that the parent can aim
+// its kill at the upload or at what follows it.
 const QByteArray kSyncingLine = "varnod-sync: syncing";
+const QByteArray kUploadedLine = "varnod-sync: uploaded";
 
 // ---- the child: one device starts, runs its start-up synchronisation, exits
 
@@ -44,7 +48,7 @@ int syncOnce()
         return 3;
     }
     Cloud &cloud = Cloud::instance();
-    bool announced = false, ended = false;
+    bool announced = false, uploaded = false, ended = false;
     QObject::connect(&cloud, &Cloud::changed, [&] {
         if (cloud.syncing() && !announced) {
             announced = true;
@@ -52,6 +56,17 @@ int syncOnce()
             std::fflush(stdout);
         }
     });
+    // The run awaits the network between its steps; this looks in then.
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (announced && !uploaded && Repo::instance().pendingTotal() == 0) {
+            uploaded = true;
+            std::printf("%s\n", kUploadedLine.constData());
+            std::fflush(stdout);
+        }
+    });
+    watch.start();
     QObject::connect(&cloud, &Cloud::runEnded, [&] { ended = true; });
     cloud.init(config);
     if (!testing_support::waitUntil([&] { return ended; }, 120000)) {
@@ -243,13 +258,13 @@ protected:
     struct Outcome
     {
         bool killed = false;
-        qint64 syncMs = 0; // from the run's start to the kill or the end
-        int exitCode = -1;
+        qint64 uploadMs = -1; // from the run's start to the end of its upload
+        qint64 restMs = -1;   // from there to the end of the program
     };
 
-    // Starts the victim's program and kills it `killMs` after its run began
-    // (never, for a negative delay).
-    Outcome runVictim(const Branch &b, qint64 killMs)
+    // Starts the victim's program and kills it `killMs` after the line
+    // `mark` (never, for a negative delay).
+    Outcome runVictim(const Branch &b, const QByteArray &mark, qint64 killMs)
     {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -267,28 +282,41 @@ protected:
             return out;
         }
         QByteArray seen;
-        QDeadlineTimer started(60000);
-        while (!seen.contains(kSyncingLine) && child.state() == QProcess::Running && !started.hasExpired()) {
-            child.waitForReadyRead(100);
-            seen += child.readAllStandardOutput();
-        }
-        EXPECT_TRUE(seen.contains(kSyncingLine)) << "the child never began its run: " << seen.right(400).constData();
         QElapsedTimer t;
+        qint64 syncingAt = -1, uploadedAt = -1;
+        const auto look = [&] {
+            seen += child.readAllStandardOutput();
+            if (syncingAt < 0 && seen.contains(kSyncingLine))
+                syncingAt = t.elapsed();
+            if (uploadedAt < 0 && seen.contains(kUploadedLine))
+                uploadedAt = t.elapsed();
+        };
         t.start();
-        if (killMs >= 0 && !child.waitForFinished(int(killMs))) {
+        while (!seen.contains(mark) && child.state() == QProcess::Running && t.elapsed() < 60000) {
+            child.waitForReadyRead(2);
+            look();
+        }
+        if (killMs >= 0 && seen.contains(mark) && !child.waitForFinished(int(killMs))) {
             child.kill();
             out.killed = true;
         }
-        child.waitForFinished(120000);
-        out.syncMs = t.elapsed();
-        seen += child.readAllStandardOutput();
+        while (child.state() == QProcess::Running && t.elapsed() < 120000) {
+            child.waitForReadyRead(2);
+            look();
+        }
+        child.waitForFinished(1000);
+        look();
+        EXPECT_GE(syncingAt, 0) << "the child never began its run: " << seen.right(400).constData();
+        if (uploadedAt >= 0) {
+            out.uploadMs = uploadedAt - syncingAt;
+            out.restMs = t.elapsed() - uploadedAt;
+        }
         if (!out.killed) {
-            out.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-            EXPECT_EQ(out.exitCode, 0) << seen.right(400).constData();
+            const int code = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+            EXPECT_EQ(code, 0) << seen.right(400).constData();
         }
         return out;
     }
-
 
     void checkAfterCompletion(const Branch &b, const QString &run)
     {
@@ -332,16 +360,17 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         branches.append(makeBranch(n + 1));
     ASSERT_FALSE(HasFailure());
 
-    // One uninterrupted run measures how long a round's run takes here.
-    qint64 runMs = 0;
+    // One uninterrupted run measures how long a round's upload and the rest
+    // of its run take here.
+    Outcome whole;
     {
         Branch &b = branches[0];
         at(8, 0);
         producerRound(b);
         victimRound(b);
-        const Outcome whole = runVictim(b, -1);
+        whole = runVictim(b, kUploadedLine, -1);
         ASSERT_FALSE(whole.killed);
-        runMs = whole.syncMs;
+        ASSERT_GE(whole.uploadMs, 0) << "the uninterrupted run never finished its upload";
         use(b.victim);
         checkAfterCompletion(b, QStringLiteral("uninterrupted"));
         ++b.round;
@@ -350,17 +379,25 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
 
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> fraction(0.02, 0.95);
-    int killed = 0, duringUpload = 0, afterUpload = 0;
+    int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0;
     for (int r = 0; r < kRoundsPerBranch; ++r) {
         for (Branch &b : branches) {
             if (b.round > r)
                 continue;
-            const qint64 killMs = qint64(fraction(rng) * double(runMs));
-            const QString run = QStringLiteral("branch %1 round %2 kill at %3 ms").arg(b.id.left(8)).arg(b.round).arg(killMs);
+            // Every other kill aims at the upload, the others at the download
+            // and the steps after it.
+            const bool upload = attempt++ % 2 == 0;
+            const QByteArray mark = upload ? kSyncingLine : kUploadedLine;
+            const qint64 killMs = qint64(fraction(rng) * double(upload ? whole.uploadMs : whole.restMs));
+            const QString run = QStringLiteral("branch %1 round %2 kill %3 ms after %4")
+                                    .arg(b.id.left(8))
+                                    .arg(b.round)
+                                    .arg(killMs)
+                                    .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload"));
             at(9 + b.round, 0);
             producerRound(b);
             victimRound(b);
-            const Outcome o = runVictim(b, killMs);
+            const Outcome o = runVictim(b, mark, killMs);
             killed += o.killed ? 1 : 0;
 
             // What the killed program left behind.
@@ -382,8 +419,10 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
                 return;
         }
     }
-    std::printf("killed %d runs (%d while rows waited for upload, %d after the upload); a whole run took %lld ms\n",
-                killed, duringUpload, afterUpload, static_cast<long long>(runMs));
+    std::printf("killed %d runs (%d while rows waited for upload, %d after the upload); an uninterrupted run "
+                "uploaded in %lld ms and took %lld ms more\n",
+                killed, duringUpload, afterUpload, static_cast<long long>(whole.uploadMs),
+                static_cast<long long>(whole.restMs));
     EXPECT_GE(killed, 20);
     EXPECT_GT(duringUpload, 0) << "no kill landed in an upload";
     EXPECT_GT(afterUpload, 0) << "no kill landed after the upload";

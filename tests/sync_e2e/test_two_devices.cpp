@@ -78,21 +78,13 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
                                           reader(cashier), QStringLiteral("كريم جبار"));
     repo.savePayment(today.id, {}, QStringLiteral("123456000025"), AccountType::commercial, 61000, reader(cashier),
                      QStringLiteral("مطعم الساعة"));
-    {
-        Repo::Tx tx(repo);
-        repo.upsert(QStringLiteral("costs"), {},
-                    {{QStringLiteral("date"), QStringLiteral("2026-03-05")},
-                     {QStringLiteral("type"), 1},
-                     {QStringLiteral("account_no"), QStringLiteral("123456000033")},
-                     {QStringLiteral("name"), QStringLiteral("حسن علوان")},
-                     {QStringLiteral("amount"), 64250},
-                     {QStringLiteral("meter_cost"), 50000},
-                     {QStringLiteral("inspection_fee"), 9250},
-                     {QStringLiteral("labor_fee"), 5000},
-                     {QStringLiteral("scope"), QStringLiteral("cash")}});
-        tx.commit();
-    }
-    repo.notify();
+    Repo::CostInput cost;
+    cost.type = CostType::of(1);
+    cost.accountNo = QStringLiteral("123456000033");
+    cost.holder = QStringLiteral("حسن علوان");
+    cost.date = QStringLiteral("2026-03-05");
+    cost.scope = TransferScope::cash;
+    const QString costId = repo.saveCost(cost);
     repo.saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-04"));
     ASSERT_GT(repo.pendingTotal(), 0);
 
@@ -137,6 +129,9 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
     ASSERT_EQ(pays.size(), 2);
     EXPECT_EQ(repo.readers(true).size(), 2);
     EXPECT_EQ(repo.cashiers(true).size(), 1);
+    const Row pulledCost = repo.queryOne(QStringLiteral("SELECT amount, account_no FROM costs WHERE id = ?"), {costId});
+    EXPECT_EQ(pulledCost.value(QStringLiteral("amount")).toLongLong(), CostType::of(1).total());
+    EXPECT_EQ(pulledCost.value(QStringLiteral("account_no")).toString(), QStringLiteral("123456000033"));
 
     // ---- a deletion on B reaches A
     at(11, 30);

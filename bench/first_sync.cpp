@@ -42,12 +42,12 @@ struct Share
     const char *table;
     int rows;
 };
-constexpr Share kShares[] = {{"readers", 60},        {"transfers", 300},   {"sheets", 1500}, {"reader_rows", 20000},
-                             {"payments", 20000},    {"costs", 8000},      {"closures", 140}};
+constexpr Share kShares[] = {{"readers", 60},     {"transfers", 300}, {"sheets", 1500}, {"reader_rows", 20000},
+                             {"payments", 20000}, {"costs", 8000},    {"closures", 140}};
 constexpr int kTotalRows = 50000;
 
-const QStringList kTables{QStringLiteral("readers"),     QStringLiteral("transfers"), QStringLiteral("sheets"),
-                          QStringLiteral("reader_rows"), QStringLiteral("payments"),  QStringLiteral("costs"),
+const QStringList kTables{QStringLiteral("readers"),     QStringLiteral("transfers"),  QStringLiteral("sheets"),
+                          QStringLiteral("reader_rows"), QStringLiteral("payments"),   QStringLiteral("costs"),
                           QStringLiteral("closures"),    QStringLiteral("reader_days")};
 
 QTemporaryDir &root()
@@ -102,8 +102,7 @@ void device(const QString &name)
     settle();
 }
 
-template<typename T>
-T await(QCoro::Task<T> task)
+template <typename T> T await(QCoro::Task<T> task)
 {
     return QCoro::waitFor(std::move(task));
 }
@@ -151,10 +150,11 @@ void writeRows()
     QStringList readers, transfers, sheets;
     Repo::Tx tx(repo);
     for (int i = 0; i < kShares[0].rows; ++i)
-        readers << repo.upsert(QStringLiteral("readers"), {},
-                               {{QStringLiteral("name"), QStringLiteral("قارئ %1").arg(i)},
-                                {QStringLiteral("seal_no"), QString::number(100 + i)},
-                                {QStringLiteral("role"), i < 50 ? QStringLiteral("reader") : QStringLiteral("cashier")}});
+        readers << repo.upsert(
+            QStringLiteral("readers"), {},
+            {{QStringLiteral("name"), QStringLiteral("قارئ %1").arg(i)},
+             {QStringLiteral("seal_no"), QString::number(100 + i)},
+             {QStringLiteral("role"), i < 50 ? QStringLiteral("reader") : QStringLiteral("cashier")}});
     for (int i = 0; i < kShares[1].rows; ++i)
         transfers << repo.upsert(QStringLiteral("transfers"), {},
                                  {{QStringLiteral("date"), QStringLiteral("2025-%1-%2")
@@ -241,8 +241,8 @@ ServerCpu serverCpu()
         if (rest.size() < 15)
             continue;
         // utime, stime, and what the children it waited for spent
-        const double ticks = rest.at(11).toDouble() + rest.at(12).toDouble() + rest.at(13).toDouble()
-                             + rest.at(14).toDouble();
+        const double ticks =
+            rest.at(11).toDouble() + rest.at(12).toDouble() + rest.at(13).toDouble() + rest.at(14).toDouble();
         procs.append({pid, pid_t(rest.at(1).toInt()), stat.mid(open + 1, close - open - 1), ticks / double(tick)});
     }
     pid_t standin = -1, postmaster = -1;
@@ -274,8 +274,7 @@ struct Phase
     double wall = 0, client = 0, standin = 0, postgres = 0;
 };
 
-template<typename F>
-Phase timed(F &&work)
+template <typename F> Phase timed(F &&work)
 {
     Phase p;
     const double c0 = ownCpu();
@@ -369,7 +368,8 @@ void BM_FirstSync(benchmark::State &state)
                     q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
                     if (!after.isEmpty())
                         q.addQueryItem(QStringLiteral("server_at"),
-                                       QStringLiteral("gt.") + QString(after).replace(QLatin1Char('+'), QStringLiteral("%2B")));
+                                       QStringLiteral("gt.") +
+                                           QString(after).replace(QLatin1Char('+'), QStringLiteral("%2B")));
                     q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
                     q.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
                     const QJsonArray got = await(client->select(t, q));

@@ -81,7 +81,10 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<> task)
 
 } // namespace
 
-std::optional<QString> failureOf(QCoro::Task<> task) { return QCoro::waitFor(catching(std::move(task))); }
+std::optional<QString> failureOf(QCoro::Task<> task)
+{
+    return QCoro::waitFor(catching(std::move(task)));
+}
 
 Device newDevice(const QString &name)
 {
@@ -143,8 +146,9 @@ void signIn(const Credentials &who)
 
 const QStringList &branchTables()
 {
-    static const QStringList tables{QStringLiteral("readers"),  QStringLiteral("transfers"),   QStringLiteral("sheets"),
-                                    QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"),
+    static const QStringList tables{QStringLiteral("readers"),  QStringLiteral("transfers"),
+                                    QStringLiteral("sheets"),   QStringLiteral("reader_rows"),
+                                    QStringLiteral("payments"), QStringLiteral("costs"),
                                     QStringLiteral("closures")};
     return tables;
 }
@@ -176,7 +180,8 @@ QStringList differences(const Snapshot &a, const Snapshot &b)
                 for (auto c = it.value().constBegin(); c != it.value().constEnd(); ++c)
                     if (other.value(c.key()) != c.value())
                         out << QStringLiteral("%1 %2 %3: %4 / %5")
-                                   .arg(table, it.key(), c.key(), c.value().toString(), other.value(c.key()).toString());
+                                   .arg(table, it.key(), c.key(), c.value().toString(),
+                                        other.value(c.key()).toString());
             }
         }
         for (auto it = y.constBegin(); it != y.constEnd(); ++it)
@@ -201,9 +206,8 @@ void Office::bootstrap()
     Cloud &cloud = Cloud::instance();
     EXPECT_EQ(QCoro::waitFor(cloud.hasAdmin()), std::optional<bool>(false)) << "a fresh system has no administrator";
     Credentials made;
-    const auto failure = failureOf([](Credentials &out) -> QCoro::Task<> {
-        out = co_await Cloud::instance().makeAdmin();
-    }(made));
+    const auto failure =
+        failureOf([](Credentials &out) -> QCoro::Task<> { out = co_await Cloud::instance().makeAdmin(); }(made));
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();
     ASSERT_FALSE(made.username.isEmpty());
     EXPECT_EQ(QCoro::waitFor(cloud.hasAdmin()), std::optional<bool>(true));

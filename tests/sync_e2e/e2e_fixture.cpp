@@ -41,7 +41,8 @@ QMap<QString, QMap<QString, QString>> DevicesTest::serverRows(const QStringList 
     }
     EXPECT_TRUE(plain.match(branchId).hasMatch());
     QString out;
-    const bool ok = testing_support::LocalBackend::instance().sql(selects.join(QStringLiteral(" UNION ALL ")) + ';', &out);
+    const bool ok =
+        testing_support::LocalBackend::instance().sql(selects.join(QStringLiteral(" UNION ALL ")) + ';', &out);
     EXPECT_TRUE(ok) << out.toStdString();
     QMap<QString, QMap<QString, QString>> rows;
     for (const QString &table : tables)

@@ -105,8 +105,10 @@ struct Expected
     {
         Repo &repo = Repo::instance();
         for (const QString &table : branchTables())
-            for (const Row &r : repo.rawRows(QStringLiteral("SELECT id, updated_at FROM %1 WHERE synced = 0").arg(table)))
-                live[table].insert(r.value(QStringLiteral("id")).toString(), r.value(QStringLiteral("updated_at")).toString());
+            for (const Row &r :
+                 repo.rawRows(QStringLiteral("SELECT id, updated_at FROM %1 WHERE synced = 0").arg(table)))
+                live[table].insert(r.value(QStringLiteral("id")).toString(),
+                                   r.value(QStringLiteral("updated_at")).toString());
         for (const Row &t :
              repo.rawRows(QStringLiteral("SELECT table_name, row_id FROM tombstones WHERE synced = 0"))) {
             live[t.value(QStringLiteral("table_name")).toString()].remove(t.value(QStringLiteral("row_id")).toString());
@@ -204,7 +206,8 @@ protected:
         const QList<Reader> all = repo.cashiers(true);
         if (!all.isEmpty())
             return all.first();
-        const QString id = repo.saveReader({}, QStringLiteral("أمين الصندوق"), QStringLiteral("900"), PersonRole::cashier, true);
+        const QString id =
+            repo.saveReader({}, QStringLiteral("أمين الصندوق"), QStringLiteral("900"), PersonRole::cashier, true);
         for (const Reader &r : repo.cashiers(true))
             if (r.id == id)
                 return r;
@@ -216,7 +219,8 @@ protected:
     void producerRound(Branch &b)
     {
         use(b.producer);
-        const Sheet s = repo.openSheet(Channel::cash, QStringLiteral("2026-01-%1").arg(1 + b.round, 2, 10, QLatin1Char('0')));
+        const Sheet s =
+            repo.openSheet(Channel::cash, QStringLiteral("2026-01-%1").arg(1 + b.round, 2, 10, QLatin1Char('0')));
         addRows(s.id, QStringLiteral("P%1").arg(b.round), 150);
         const Reader cashier = someCashier();
         for (int i = 0; i < 20; ++i)
@@ -239,7 +243,8 @@ protected:
     void victimRound(Branch &b)
     {
         openOffline(b.victim);
-        const Sheet s = repo.openSheet(Channel::cash, QStringLiteral("2026-02-%1").arg(1 + b.round, 2, 10, QLatin1Char('0')));
+        const Sheet s =
+            repo.openSheet(Channel::cash, QStringLiteral("2026-02-%1").arg(1 + b.round, 2, 10, QLatin1Char('0')));
         b.victimRows.append(addRows(s.id, QStringLiteral("K%1").arg(b.round), 560));
         if (b.round >= 1) {
             const QStringList last = b.victimRows.at(b.round - 1);
@@ -325,9 +330,9 @@ protected:
             QMap<QString, QString> serverLive;
             for (auto it = server.value(table).constBegin(); it != server.value(table).constEnd(); ++it) {
                 if (it.value().startsWith(QLatin1String("deleted "))) {
-                    EXPECT_TRUE(b.expected.deleted.contains(it.key())) << run.toStdString() << " " << table.toStdString()
-                                                                       << " " << it.key().toStdString()
-                                                                       << " withdrawn on the server, deleted nowhere";
+                    EXPECT_TRUE(b.expected.deleted.contains(it.key()))
+                        << run.toStdString() << " " << table.toStdString() << " " << it.key().toStdString()
+                        << " withdrawn on the server, deleted nowhere";
                 } else {
                     serverLive.insert(it.key(), it.value());
                 }
@@ -336,7 +341,8 @@ protected:
                 << run.toStdString() << ", server " << table.toStdString();
             QMap<QString, QString> local;
             for (const Row &r : repo.rawRows(QStringLiteral("SELECT id, updated_at FROM %1").arg(table)))
-                local.insert(r.value(QStringLiteral("id")).toString(), r.value(QStringLiteral("updated_at")).toString());
+                local.insert(r.value(QStringLiteral("id")).toString(),
+                             r.value(QStringLiteral("updated_at")).toString());
             EXPECT_EQ(mismatch(b.expected.live.value(table), local), std::string())
                 << run.toStdString() << ", victim " << table.toStdString();
         }

@@ -59,9 +59,12 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
     const QString branchId = repo.setting(QStringLiteral("branch_id"));
     ASSERT_FALSE(branchId.isEmpty());
 
-    const QString ali = repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
-    const QString sara = repo.saveReader({}, QStringLiteral("سارة كاظم"), QStringLiteral("102"), PersonRole::reader, true);
-    const QString cashier = repo.saveReader({}, QStringLiteral("مهدي صالح"), QStringLiteral("201"), PersonRole::cashier, true);
+    const QString ali =
+        repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+    const QString sara =
+        repo.saveReader({}, QStringLiteral("سارة كاظم"), QStringLiteral("102"), PersonRole::reader, true);
+    const QString cashier =
+        repo.saveReader({}, QStringLiteral("مهدي صالح"), QStringLiteral("201"), PersonRole::cashier, true);
 
     at(9, 0);
     const Sheet yesterday = repo.openSheet(Channel::cash, QStringLiteral("2026-03-04"));
@@ -85,7 +88,8 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
     cost.date = QStringLiteral("2026-03-05");
     cost.scope = TransferScope::cash;
     const QString costId = repo.saveCost(cost);
-    repo.saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-04"));
+    repo.saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-01"),
+                     QStringLiteral("2026-03-04"));
     ASSERT_GT(repo.pendingTotal(), 0);
 
     at(10, 5);
@@ -143,7 +147,8 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
     const Snapshot onB = snapshot();
     EXPECT_FALSE(onB.value(QStringLiteral("payments")).contains(pay1));
     EXPECT_TRUE(serverRows(QStringLiteral("payments"), branchId).value(pay1).startsWith(QLatin1String("deleted ")));
-    EXPECT_TRUE(serverRows(QStringLiteral("reader_rows"), branchId).value(saraRow).startsWith(QLatin1String("deleted ")));
+    EXPECT_TRUE(
+        serverRows(QStringLiteral("reader_rows"), branchId).value(saraRow).startsWith(QLatin1String("deleted ")));
 
     use(a); // start-up's run pulls the deletions
     EXPECT_EQ(cloud.lastError(), QString());
@@ -166,8 +171,10 @@ TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
     use(a);
     at(8, 0);
     signIn(branch);
-    const QString ali = repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
-    const QString sara = repo.saveReader({}, QStringLiteral("سارة كاظم"), QStringLiteral("102"), PersonRole::reader, true);
+    const QString ali =
+        repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+    const QString sara =
+        repo.saveReader({}, QStringLiteral("سارة كاظم"), QStringLiteral("102"), PersonRole::reader, true);
     const Sheet sheet = repo.openSheet(Channel::cash, QStringLiteral("2026-03-05"));
     const QString rowNewer = repo.saveReaderRow(sheet.id, {}, reader(ali), sums(1000), 1);
     const QString rowOlder = repo.saveReaderRow(sheet.id, {}, reader(sara), sums(1000), 1);
@@ -219,7 +226,8 @@ TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
     ASSERT_TRUE(edited) << "the run never reached its download";
     EXPECT_EQ(cloud.lastError(), QString());
     for (const Case &c : cases) {
-        const Row r = repo.queryOne(QStringLiteral("SELECT home_amount, synced FROM reader_rows WHERE id = ?"), {c.row});
+        const Row r =
+            repo.queryOne(QStringLiteral("SELECT home_amount, synced FROM reader_rows WHERE id = ?"), {c.row});
         EXPECT_EQ(r.value(QStringLiteral("home_amount")).toLongLong(), c.expected) << c.minute;
         EXPECT_EQ(r.value(QStringLiteral("synced")).toInt(), c.keptWaiting ? 0 : 1) << c.minute;
     }
@@ -232,6 +240,46 @@ TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
     EXPECT_EQ(differences(onB, snapshot()), QStringList());
     for (const Case &c : cases)
         EXPECT_EQ(rowOf(sheet.id, c.row).sums.home, c.expected) << c.minute;
+}
+
+// Both devices edit the same row while neither talks to the backend; each
+// then synchronises twice. Whichever version wins, the devices and the
+// server must end with the same one: a row never stays different.
+TEST_F(TwoDevices, EditsMadeOfflineOnBothDevicesEndTheSameEverywhere)
+{
+    const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع الشعلة"));
+    const Device a = newDevice(QStringLiteral("a"));
+    const Device b = newDevice(QStringLiteral("b"));
+    use(a);
+    at(8, 0);
+    signIn(branch);
+    const QString branchId = repo.setting(QStringLiteral("branch_id"));
+    const QString ali =
+        repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+    const Sheet sheet = repo.openSheet(Channel::cash, QStringLiteral("2026-03-05"));
+    const QString row = repo.saveReaderRow(sheet.id, {}, reader(ali), sums(1000), 1);
+    syncOk();
+    use(b);
+    signIn(branch);
+
+    // B's user edits at 09:55 and A's at 10:00, each on its own device.
+    at(9, 55);
+    repo.saveReaderRow(sheet.id, row, reader(ali), sums(1955), 1);
+    use(a);
+    at(10, 0);
+    repo.saveReaderRow(sheet.id, row, reader(ali), sums(2000), 1);
+    syncOk();
+    use(b);
+    syncOk();
+    const Snapshot onB = snapshot();
+    use(a);
+    syncOk();
+    EXPECT_EQ(differences(onB, snapshot()), QStringList());
+    const QString stamp = repo.queryOne(QStringLiteral("SELECT updated_at FROM reader_rows WHERE id = ?"), {row})
+                              .value(QStringLiteral("updated_at"))
+                              .toString();
+    ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_EQ(serverRows(QStringLiteral("reader_rows"), branchId).value(row), stamp);
 }
 
 } // namespace

@@ -360,7 +360,10 @@ protected:
 TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextCompletes)
 {
     constexpr int kBranches = 4;
-    constexpr int kRoundsPerBranch = 6;
+    // Runs go on until this many were killed (a child may finish before
+    // its kill), within a bound.
+    constexpr int kKills = 22;
+    constexpr int kMaxAttempts = 32;
     QList<Branch> branches;
     for (int n = 0; n < kBranches; ++n)
         branches.append(makeBranch(n + 1));
@@ -386,48 +389,45 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> fraction(0.02, 0.95);
     int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0;
-    for (int r = 0; r < kRoundsPerBranch; ++r) {
-        for (Branch &b : branches) {
-            if (b.round > r)
-                continue;
-            // Every other kill aims at the upload, the others at the download
-            // and the steps after it.
-            const bool upload = attempt++ % 2 == 0;
-            const QByteArray mark = upload ? kSyncingLine : kUploadedLine;
-            const qint64 killMs = qint64(fraction(rng) * double(upload ? whole.uploadMs : whole.restMs));
-            const QString run = QStringLiteral("branch %1 round %2 kill %3 ms after %4")
-                                    .arg(b.id.left(8))
-                                    .arg(b.round)
-                                    .arg(killMs)
-                                    .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload"));
-            at(9 + b.round, 0);
-            producerRound(b);
-            victimRound(b);
-            const Outcome o = runVictim(b, mark, killMs);
-            killed += o.killed ? 1 : 0;
+    for (; killed < kKills && attempt < kMaxAttempts; ++attempt) {
+        Branch &b = branches[(attempt + 1) % kBranches];
+        // Every other kill aims at the upload, the others at the download
+        // and the steps after it; each branch sees both.
+        const bool upload = (attempt + attempt / kBranches) % 2 == 0;
+        const QByteArray mark = upload ? kSyncingLine : kUploadedLine;
+        const qint64 killMs = qint64(fraction(rng) * double(upload ? whole.uploadMs : whole.restMs));
+        const QString run = QStringLiteral("branch %1 round %2 kill %3 ms after %4")
+                                .arg(b.id.left(8))
+                                .arg(b.round)
+                                .arg(killMs)
+                                .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload"));
+        at(9 + b.round, 0);
+        producerRound(b);
+        victimRound(b);
+        const Outcome o = runVictim(b, mark, killMs);
+        killed += o.killed ? 1 : 0;
 
-            // What the killed program left behind.
-            openOffline(b.victim);
-            const Rows check = repo.rawRows(QStringLiteral("PRAGMA integrity_check"));
-            ASSERT_EQ(check.size(), 1) << run.toStdString();
-            EXPECT_EQ(check.first().first().toString(), QStringLiteral("ok")) << run.toStdString();
-            EXPECT_TRUE(repo.rawRows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty()) << run.toStdString();
-            if (o.killed)
-                (repo.pendingTotal() > 0 ? duringUpload : afterUpload) += 1;
+        // What the killed program left behind.
+        openOffline(b.victim);
+        const Rows check = repo.rawRows(QStringLiteral("PRAGMA integrity_check"));
+        ASSERT_EQ(check.size(), 1) << run.toStdString();
+        EXPECT_EQ(check.first().first().toString(), QStringLiteral("ok")) << run.toStdString();
+        EXPECT_TRUE(repo.rawRows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty()) << run.toStdString();
+        if (o.killed)
+            (repo.pendingTotal() > 0 ? duringUpload : afterUpload) += 1;
 
-            // The next start's run completes and leaves everything in place.
-            use(b.victim);
-            EXPECT_EQ(cloud.lastError(), QString()) << run.toStdString();
-            EXPECT_EQ(repo.pendingTotal(), 0) << run.toStdString();
-            checkAfterCompletion(b, run);
-            ++b.round;
-            if (HasFailure())
-                return;
-        }
+        // The next start's run completes and leaves everything in place.
+        use(b.victim);
+        EXPECT_EQ(cloud.lastError(), QString()) << run.toStdString();
+        EXPECT_EQ(repo.pendingTotal(), 0) << run.toStdString();
+        checkAfterCompletion(b, run);
+        ++b.round;
+        if (HasFailure())
+            return;
     }
-    std::printf("killed %d runs (%d while rows waited for upload, %d after the upload); an uninterrupted run "
+    std::printf("killed %d of %d runs (%d while rows waited for upload, %d after the upload); an uninterrupted run "
                 "uploaded in %lld ms and took %lld ms more\n",
-                killed, duringUpload, afterUpload, static_cast<long long>(whole.uploadMs),
+                killed, attempt, duringUpload, afterUpload, static_cast<long long>(whole.uploadMs),
                 static_cast<long long>(whole.restMs));
     EXPECT_GE(killed, 20);
     EXPECT_GT(duringUpload, 0) << "no kill landed in an upload";

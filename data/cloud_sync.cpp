@@ -160,29 +160,7 @@ void Cloud::keepWaiting(const QString &table, const QString &id, const QString &
     m_kept.append(table + QLatin1Char(' ') + id.left(8));
 }
 
-// Removes a bill the server refused, with its edits and without a
-// tombstone, and enters it in the refused log the reader sees.
-void Cloud::refuseBill(const Row &bill, const QString &reason)
-{
-    auto &repo = Repo::instance();
-    const QString id = bill.value(QStringLiteral("id")).toString();
-    {
-        Repo::Tx tx(repo);
-        repo.exec(QStringLiteral("DELETE FROM bill_edits WHERE bill_id = ?"), {id});
-        repo.exec(QStringLiteral("DELETE FROM bills WHERE id = ?"), {id});
-        tx.commit();
-    }
-    models::RefusedBill entry;
-    entry.accountNo = bill.value(QStringLiteral("account_no")).toString();
-    entry.amount = qint64(bill.value(QStringLiteral("amount")).toDouble());
-    entry.reason = reason;
-    entry.at = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);
-    QList<models::RefusedBill> log = bills::readRefusedLog(repo.setting(QStringLiteral("refused_log")));
-    log.prepend(entry);
-    while (log.size() > bills::refusedLogLimit)
-        log.removeLast();
-    saveSettings({{QStringLiteral("refused_log"), bills::refusedLogText(log)}});
-}
+void Cloud::refuseBill(const Row &bill, const QString &reason) { Repo::instance().refuseBill(bill, reason); }
 
 QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
 {

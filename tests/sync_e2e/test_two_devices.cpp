@@ -1,0 +1,285 @@
+// Two devices of one branch against the stand-in: what one writes the other
+// shows after a synchronisation, a deletion travels, and an edit made on both
+// ends as the newer one on both.
+#include "e2e_fixture.h"
+
+using namespace e2e;
+using namespace models;
+
+namespace {
+
+class TwoDevices : public DevicesTest
+{
+protected:
+    Repo &repo = Repo::instance();
+    Cloud &cloud = Cloud::instance();
+
+    void syncOk()
+    {
+        QCoro::waitFor(cloud.sync());
+        settle();
+        EXPECT_EQ(cloud.lastError(), QString());
+        EXPECT_EQ(repo.pendingTotal(), 0);
+    }
+    Reader reader(const QString &id)
+    {
+        for (const Reader &r : repo.readers(false, PersonRole::reader) + repo.cashiers())
+            if (r.id == id)
+                return r;
+        ADD_FAILURE() << "no person " << id.toStdString();
+        return {};
+    }
+    LoadSums sums(qint64 home, qint64 commercial = 0)
+    {
+        LoadSums s;
+        s.home = home;
+        s.commercial = commercial;
+        return s;
+    }
+    ReaderRow rowOf(const QString &sheetId, const QString &rowId)
+    {
+        for (const ReaderRow &r : repo.readerRows(sheetId))
+            if (r.id == rowId)
+                return r;
+        return {};
+    }
+};
+
+TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
+{
+    const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع الكرادة"));
+    ASSERT_FALSE(branch.code.isEmpty());
+
+    // ---- device A writes a day's work
+    const Device a = newDevice(QStringLiteral("a"));
+    use(a);
+    at(8, 30);
+    signIn(branch);
+    ASSERT_TRUE(Cloud::isBranch());
+    const QString branchId = repo.setting(QStringLiteral("branch_id"));
+    ASSERT_FALSE(branchId.isEmpty());
+
+    const QString ali =
+        repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+    const QString sara =
+        repo.saveReader({}, QStringLiteral("سارة كاظم"), QStringLiteral("102"), PersonRole::reader, true);
+    const QString cashier =
+        repo.saveReader({}, QStringLiteral("مهدي صالح"), QStringLiteral("201"), PersonRole::cashier, true);
+
+    at(9, 0);
+    const Sheet yesterday = repo.openSheet(Channel::cash, QStringLiteral("2026-03-04"));
+    repo.saveReaderRow(yesterday.id, {}, reader(ali), sums(150000, 20000), 12);
+    repo.setSheetReady(yesterday.id, true);
+    const QString transfer = repo.transfer(TransferScope::cash, QStringLiteral("2026-03-04"));
+    ASSERT_FALSE(transfer.isEmpty());
+
+    at(10, 0);
+    const Sheet today = repo.openSheet(Channel::cash, QStringLiteral("2026-03-05"));
+    repo.saveReaderRow(today.id, {}, reader(ali), sums(90000), 7);
+    const QString saraRow = repo.saveReaderRow(today.id, {}, reader(sara), sums(45000, 5000), 3);
+    const QString pay1 = repo.savePayment(today.id, {}, QStringLiteral("123456000017"), AccountType::home, 25000,
+                                          reader(cashier), QStringLiteral("كريم جبار"));
+    repo.savePayment(today.id, {}, QStringLiteral("123456000025"), AccountType::commercial, 61000, reader(cashier),
+                     QStringLiteral("مطعم الساعة"));
+    Repo::CostInput cost;
+    cost.type = CostType::of(1);
+    cost.accountNo = QStringLiteral("123456000033");
+    cost.holder = QStringLiteral("حسن علوان");
+    cost.date = QStringLiteral("2026-03-05");
+    cost.scope = TransferScope::cash;
+    const QString costId = repo.saveCost(cost);
+    repo.saveClosure({}, ClosureKind::half, TransferScope::cash, QStringLiteral("2026-03-01"),
+                     QStringLiteral("2026-03-04"));
+    ASSERT_GT(repo.pendingTotal(), 0);
+
+    at(10, 5);
+    syncOk();
+    const Snapshot onA = snapshot();
+    const Sheet aToday = repo.sheet(today.id);
+    for (const QString &table : branchTables())
+        EXPECT_FALSE(onA.value(table).isEmpty()) << table.toStdString() << " has no row to carry";
+    // Every row is on the server once, live, stamped as on the device.
+    for (const QString &table : branchTables()) {
+        QMap<QString, QString> expected;
+        for (const Row &r : onA.value(table))
+            expected.insert(r.value(QStringLiteral("id")).toString(), r.value(QStringLiteral("updated_at")).toString());
+        EXPECT_EQ(serverRows(table, branchId), expected) << table.toStdString();
+    }
+
+    // ---- device B of the same branch starts empty and pulls it all
+    const Device b = newDevice(QStringLiteral("b"));
+    use(b);
+    at(11, 0);
+    signIn(branch);
+    EXPECT_EQ(cloud.lastError(), QString());
+    EXPECT_EQ(differences(onA, snapshot()), QStringList());
+    // ... and shows it through the store's own reads.
+    const QList<Sheet> sheets = repo.sheets(Channel::cash);
+    ASSERT_EQ(sheets.size(), 2);
+    const Sheet bToday = repo.sheet(today.id);
+    EXPECT_EQ(bToday.status, SheetStatus::open);
+    EXPECT_EQ(bToday.rowCount, 4); // reader rows and payments
+    EXPECT_EQ(bToday.rowCount, aToday.rowCount);
+    EXPECT_EQ(bToday.total, 90000 + 45000 + 5000 + 25000 + 61000);
+    EXPECT_EQ(bToday.total, aToday.total);
+    EXPECT_EQ(bToday.readerSums.home, aToday.readerSums.home);
+    EXPECT_EQ(bToday.listSums.commercial, aToday.listSums.commercial);
+    EXPECT_EQ(repo.sheet(yesterday.id).status, SheetStatus::transferred);
+    EXPECT_EQ(repo.sheet(yesterday.id).transferDate.value_or(QString()), QStringLiteral("2026-03-04"));
+    const QList<Transfer> transfers = repo.transfers(TransferScope::cash);
+    ASSERT_EQ(transfers.size(), 1);
+    EXPECT_EQ(transfers.first().id, transfer);
+    const QList<Payment> pays = repo.payments(today.id);
+    ASSERT_EQ(pays.size(), 2);
+    EXPECT_EQ(repo.readers(true).size(), 2);
+    EXPECT_EQ(repo.cashiers(true).size(), 1);
+    const Row pulledCost = repo.queryOne(QStringLiteral("SELECT amount, account_no FROM costs WHERE id = ?"), {costId});
+    EXPECT_EQ(pulledCost.value(QStringLiteral("amount")).toLongLong(), CostType::of(1).total());
+    EXPECT_EQ(pulledCost.value(QStringLiteral("account_no")).toString(), QStringLiteral("123456000033"));
+
+    // ---- a deletion on B reaches A
+    at(11, 30);
+    for (const Payment &p : pays)
+        if (p.id == pay1)
+            repo.deletePayment(p);
+    repo.deleteReaderRow(rowOf(today.id, saraRow));
+    syncOk();
+    const Snapshot onB = snapshot();
+    EXPECT_FALSE(onB.value(QStringLiteral("payments")).contains(pay1));
+    EXPECT_TRUE(serverRows(QStringLiteral("payments"), branchId).value(pay1).startsWith(QLatin1String("deleted ")));
+    EXPECT_TRUE(
+        serverRows(QStringLiteral("reader_rows"), branchId).value(saraRow).startsWith(QLatin1String("deleted ")));
+
+    use(a); // start-up's run pulls the deletions
+    EXPECT_EQ(cloud.lastError(), QString());
+    EXPECT_EQ(differences(onB, snapshot()), QStringList());
+    EXPECT_EQ(repo.payments(today.id).size(), 1);
+    EXPECT_EQ(repo.readerRows(today.id).size(), 1);
+    // A deletion that came down leaves no tombstone to send back.
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 0);
+}
+
+// Device B edits while its own run is under way, between its upload and
+// its download, so the download meets an unsent local edit: the newer of
+// the two versions must end up on both devices.
+TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
+{
+    const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع المنصور"));
+    const Device a = newDevice(QStringLiteral("a"));
+    const Device b = newDevice(QStringLiteral("b"));
+
+    use(a);
+    at(8, 0);
+    signIn(branch);
+    const QString ali =
+        repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+    const QString sara =
+        repo.saveReader({}, QStringLiteral("سارة كاظم"), QStringLiteral("102"), PersonRole::reader, true);
+    const Sheet sheet = repo.openSheet(Channel::cash, QStringLiteral("2026-03-05"));
+    const QString rowNewer = repo.saveReaderRow(sheet.id, {}, reader(ali), sums(1000), 1);
+    const QString rowOlder = repo.saveReaderRow(sheet.id, {}, reader(sara), sums(1000), 1);
+    syncOk();
+
+    use(b);
+    at(8, 30);
+    signIn(branch);
+    ASSERT_EQ(repo.readerRows(sheet.id).size(), 2);
+
+    // A edits both rows at 10:00 and sends them.
+    use(a);
+    at(10, 0);
+    repo.saveReaderRow(sheet.id, rowNewer, reader(ali), sums(2000), 1);
+    repo.saveReaderRow(sheet.id, rowOlder, reader(sara), sums(2000), 1);
+    syncOk();
+
+    struct Case
+    {
+        QString row;
+        QString person;
+        int minute; // of B's edit, after 9:00
+        qint64 expected;
+        bool keptWaiting;
+    };
+    const QList<Case> cases{
+        {rowNewer, ali, 65, 3000, true},   // 10:05, after A's edit: B's stays and goes up
+        {rowOlder, sara, 55, 2000, false}, // 09:55, before A's edit: A's replaces it
+    };
+
+    use(b);
+    // The branch's cost choice goes up after the upload and before the
+    // download; its settings write is where B's user "types" the edits.
+    repo.saveSettings({{QStringLiteral("hidden_costs"), QStringLiteral("7")},
+                       {QStringLiteral("hidden_costs_dirty"), QStringLiteral("1")}});
+    bool edited = false;
+    const auto hook = QObject::connect(&repo, &Repo::changed, [&] {
+        if (edited || !cloud.syncing() || repo.setting(QStringLiteral("hidden_costs_dirty")) != QLatin1String("0"))
+            return;
+        edited = true;
+        for (const Case &c : cases) {
+            at(9 + c.minute / 60, c.minute % 60);
+            repo.saveReaderRow(sheet.id, c.row, reader(c.person), sums(3000), 1);
+        }
+    });
+    QCoro::waitFor(cloud.sync());
+    settle();
+    QObject::disconnect(hook);
+    ASSERT_TRUE(edited) << "the run never reached its download";
+    EXPECT_EQ(cloud.lastError(), QString());
+    for (const Case &c : cases) {
+        const Row r =
+            repo.queryOne(QStringLiteral("SELECT home_amount, synced FROM reader_rows WHERE id = ?"), {c.row});
+        EXPECT_EQ(r.value(QStringLiteral("home_amount")).toLongLong(), c.expected) << c.minute;
+        EXPECT_EQ(r.value(QStringLiteral("synced")).toInt(), c.keptWaiting ? 0 : 1) << c.minute;
+    }
+
+    at(10, 30);
+    syncOk(); // B's kept edit goes up
+    const Snapshot onB = snapshot();
+    use(a);
+    EXPECT_EQ(cloud.lastError(), QString());
+    EXPECT_EQ(differences(onB, snapshot()), QStringList());
+    for (const Case &c : cases)
+        EXPECT_EQ(rowOf(sheet.id, c.row).sums.home, c.expected) << c.minute;
+}
+
+// Both devices edit the same row while neither talks to the backend; each
+// then synchronises twice. Whichever version wins, the devices and the
+// server must end with the same one: a row never stays different.
+TEST_F(TwoDevices, EditsMadeOfflineOnBothDevicesEndTheSameEverywhere)
+{
+    const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع الشعلة"));
+    const Device a = newDevice(QStringLiteral("a"));
+    const Device b = newDevice(QStringLiteral("b"));
+    use(a);
+    at(8, 0);
+    signIn(branch);
+    const QString branchId = repo.setting(QStringLiteral("branch_id"));
+    const QString ali =
+        repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+    const Sheet sheet = repo.openSheet(Channel::cash, QStringLiteral("2026-03-05"));
+    const QString row = repo.saveReaderRow(sheet.id, {}, reader(ali), sums(1000), 1);
+    syncOk();
+    use(b);
+    signIn(branch);
+
+    // B's user edits at 09:55 and A's at 10:00, each on its own device.
+    at(9, 55);
+    repo.saveReaderRow(sheet.id, row, reader(ali), sums(1955), 1);
+    use(a);
+    at(10, 0);
+    repo.saveReaderRow(sheet.id, row, reader(ali), sums(2000), 1);
+    syncOk();
+    use(b);
+    syncOk();
+    const Snapshot onB = snapshot();
+    use(a);
+    syncOk();
+    EXPECT_EQ(differences(onB, snapshot()), QStringList());
+    const QString stamp = repo.queryOne(QStringLiteral("SELECT updated_at FROM reader_rows WHERE id = ?"), {row})
+                              .value(QStringLiteral("updated_at"))
+                              .toString();
+    ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_EQ(serverRows(QStringLiteral("reader_rows"), branchId).value(row), stamp);
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "core/format.h"
 
+#include "core/platform/platform.h"
+
 #include <limits>
 
 namespace format {
@@ -109,7 +111,14 @@ QString dayKey(const QDate &date) { return ymd(date, QStringLiteral("-")); }
 
 QString dayKey(const QDateTime &time) { return dayKey(time.date()); }
 
-QString todayKey() { return dayKey(QDate::currentDate()); }
+QDateTime localNow()
+{
+    // Whole milliseconds, rounded down also before 1970.
+    const qint64 us = platform::clock().nowMicros();
+    return QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime();
+}
+
+QString todayKey() { return dayKey(localNow().date()); }
 
 QString monthKey(const QDate &date) { return dayKey(date).left(7); }
 

@@ -32,7 +32,10 @@ QString ymd(const QDateTime &time, const QString &separator);
 // 2026-03-05
 QString dayKey(const QDate &date);
 QString dayKey(const QDateTime &time);
-// Day key of the current local date.
+// The program clock's current moment (platform::clock(), which tests fix),
+// in local time.
+QDateTime localNow();
+// Day key of the current local date of the program clock.
 QString todayKey();
 // 2026-03
 QString monthKey(const QDate &date);

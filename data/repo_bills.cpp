@@ -558,9 +558,12 @@ QList<Bill> Repo::bills(const BillFilter &f)
         args << *f.readerId;
     }
     if (f.day) {
+        // Up to the next local midnight, not 24 hours on: a day where the
+        // clocks change has 23 or 25 hours.
         const QDateTime start(*f.day, QTime(0, 0), QTimeZone::systemTimeZone());
+        const QDateTime end(f.day->addDays(1), QTime(0, 0), QTimeZone::systemTimeZone());
         where << QStringLiteral("taken_at >= ? AND taken_at < ?");
-        args << utc(start) << utc(start.addMSecs(24LL * 3600 * 1000));
+        args << utc(start) << utc(end);
     }
     if (f.year) {
         const QDateTime start(QDate(*f.year, 1, 1), QTime(0, 0), QTimeZone::systemTimeZone());

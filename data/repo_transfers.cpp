@@ -539,12 +539,12 @@ Repo::Untransferred Repo::untransferred(const QList<Channel> &channels)
 
 QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 {
-    const qint64 nowUs = platform::clock().nowMicros();
+    // Calendar days back from today: 24-hour steps would skip a day or
+    // repeat one where the clocks change.
+    const QDate today = localNow().date();
     QStringList days;
-    for (int back = 6; back >= 0; --back) {
-        const qint64 us = nowUs - qint64(back) * 86'400'000'000LL;
-        days << format::dayKey(QDateTime::fromMSecsSinceEpoch(us / 1000).toLocalTime().date());
-    }
+    for (int back = 6; back >= 0; --back)
+        days << format::dayKey(today.addDays(-back));
     QHash<QString, qint64> totals;
     if (!channels.isEmpty()) {
         const QStringList codes = channelCodes(channels);

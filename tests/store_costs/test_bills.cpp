@@ -4,6 +4,9 @@
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>
+#include <QTimeZone>
+
+#include <ctime>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -634,4 +637,56 @@ TEST_F(Bills, QueriesByLocalDayYearAndMonth)
     ASSERT_EQ(repo.readerDays(f).size(), 1);
     EXPECT_EQ(repo.readerDays(f).first().sums.count, 2);
     EXPECT_EQ(repo.readerDays().size(), 4);
+}
+
+namespace {
+
+// The same store in a zone whose clocks change twice a year.
+class BillsWhereClocksChange : public Bills
+{
+protected:
+    void SetUp() override
+    {
+        m_oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Bills::SetUp();
+    }
+    void TearDown() override
+    {
+        Bills::TearDown();
+        qputenv("TZ", m_oldZone);
+        tzset();
+    }
+    QByteArray m_oldZone;
+};
+
+} // namespace
+
+TEST_F(BillsWhereClocksChange, DayQueryRunsFromMidnightToMidnight)
+{
+    // 29 March 2026 has 23 hours there, 25 October 25 hours.
+    const struct
+    {
+        QDate day;
+        int hour;
+        const char *account;
+    } taken[] = {
+        {QDate(2026, 3, 29), 23, "595555000016"},
+        {QDate(2026, 3, 30), 0, "595555000024"},  // within 24 hours of the 29th's midnight
+        {QDate(2026, 10, 25), 23, "595555000032"}, // more than 24 hours after that midnight
+        {QDate(2026, 10, 26), 0, "595555000040"},
+    };
+    for (const auto &t : taken) {
+        clock->set(QDateTime(t.day, QTime(t.hour, 30), QTimeZone("Europe/Berlin")).toMSecsSinceEpoch() * 1000);
+        added(bill(QString::fromLatin1(t.account), 100));
+    }
+    for (const auto &t : taken) {
+        Repo::BillFilter f;
+        f.day = t.day;
+        QStringList accounts;
+        for (const Bill &b : repo.bills(f))
+            accounts << b.accountNo;
+        EXPECT_EQ(accounts, QStringList{QString::fromLatin1(t.account)}) << t.day.toString(Qt::ISODate).toStdString();
+    }
 }

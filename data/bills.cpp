@@ -1,6 +1,6 @@
 #include "data/bills.h"
 
-#include "core/platform/platform.h"
+#include "core/format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,12 +76,6 @@ std::optional<QDateTime> dayStamp(const QVariantMap &row, const char *key)
     if (!t)
         return std::nullopt;
     return t->toLocalTime();
-}
-
-QDateTime nowLocal()
-{
-    const qint64 us = platform::clock().nowMicros();
-    return QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime();
 }
 
 } // namespace
@@ -222,7 +216,7 @@ RefusedBill RefusedBill::fromJson(const QJsonObject &o)
     }
     r.reason = textAt("r");
     const std::optional<QDateTime> at = parseIso(textAt("t"));
-    r.at = at ? at->toLocalTime() : nowLocal();
+    r.at = at ? at->toLocalTime() : format::localNow();
     return r;
 }
 

@@ -65,11 +65,6 @@ QString duplicateMessage(const QString &n)
            str(" مستلَم في هذا النصف من الشهر");
 }
 
-QDateTime localNow()
-{
-    return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
-}
-
 QString typeText(AccountType t)
 {
     return t == AccountType::commercialHigh ? str("تجاري أحمال عالية") : models::label(t);
@@ -463,7 +458,7 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
         throw RepoError(str("قارئ المقياس غير موجود في قائمة الفرع"));
 
     const models::Channel channel = channelOf(day);
-    const QString today = format::dayKey(localNow().date());
+    const QString today = format::todayKey();
 
     Tx tx(*this);
     const QString sheetId = daySheet(*this, channel, today);
@@ -520,7 +515,7 @@ void Repo::refuseBill(const QVariantMap &row, const QString &reason)
 
 void Repo::logRefused(const QString &accountNo, qint64 amount, const QString &reason)
 {
-    QList<models::RefusedBill> list{{accountNo, amount, reason, localNow()}};
+    QList<models::RefusedBill> list{{accountNo, amount, reason, format::localNow()}};
     list += refusedLog();
     if (list.size() > bills::refusedLogLimit)
         list = list.mid(0, bills::refusedLogLimit);

@@ -3,7 +3,6 @@
 #include "data/repo.h"
 
 #include "core/format.h"
-#include "core/platform/platform.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -23,16 +22,6 @@ std::function<void()> &transferHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-QDateTime localNow()
-{
-    return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
-}
-
-QString todayKey()
-{
-    return format::dayKey(localNow().date());
 }
 
 QStringList scopeNames(const QList<TransferScope> &scopes)
@@ -466,7 +455,7 @@ QMap<QString, LoadSums> Repo::yearLoads(const QList<TransferScope> &scopes, int 
 
 QList<int> Repo::transferYears(const QList<TransferScope> &scopes)
 {
-    QList<int> years{localNow().date().year()};
+    QList<int> years{format::localNow().date().year()};
     if (!scopes.isEmpty()) {
         for (const Row &r :
              query(QStringLiteral("SELECT DISTINCT substr(date, 1, 4) AS y FROM transfers WHERE scope IN (%1)")
@@ -541,7 +530,7 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 {
     // Calendar days back from today: 24-hour steps would skip a day or
     // repeat one where the clocks change.
-    const QDate today = localNow().date();
+    const QDate today = format::localNow().date();
     QStringList days;
     for (int back = 6; back >= 0; --back)
         days << format::dayKey(today.addDays(-back));
@@ -562,7 +551,7 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 
 HomeStats Repo::homeStats()
 {
-    const QString today = todayKey();
+    const QString today = format::todayKey();
     const auto totalOf = [&](const QStringList &codes) {
         QVariantList args{today};
         args += asArgs(codes);

@@ -1,6 +1,6 @@
 #include "data/server_records.h"
 
-#include "core/platform/platform.h"
+#include "core/format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -294,9 +294,7 @@ qint64 PendingDay::calendarAge() const
     const QDate from = json::dayOf(day);
     if (!from.isValid())
         return 0;
-    const qint64 us = platform::clock().nowMicros();
-    const QDate today = QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime().date();
-    return from.daysTo(today);
+    return from.daysTo(format::localNow().date());
 }
 
 OverrunMonth OverrunMonth::fromMap(const QJsonObject &o)

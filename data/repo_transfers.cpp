@@ -85,22 +85,6 @@ QVariantList linesArgs(const QList<TransferScope> &scopes, const QString &from, 
     return args + args;
 }
 
-QList<Cost> costsMatching(Repo &repo, const QString &condition, const QVariantList &args)
-{
-    QList<Cost> out;
-    for (const Row &r : repo.query(
-             QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date, c.created_at").arg(condition), args))
-        out.append(Cost::fromMap(r));
-    return out;
-}
-
-QList<Cost> transferredCosts(Repo &repo, const QString &from, const QString &to, TransferScope scope)
-{
-    return costsMatching(
-        repo, QStringLiteral("c.transfer_id IN (SELECT id FROM transfers WHERE scope = ? AND date BETWEEN ? AND ?)"),
-        {name(scope), from, to});
-}
-
 } // namespace
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -334,7 +318,7 @@ QList<Payment> Repo::transferPayments(const QString &transferId)
 
 QList<Cost> Repo::transferCosts(const QString &transferId)
 {
-    return costsMatching(*this, QStringLiteral("c.transfer_id = ?"), {transferId});
+    return costsWhere(QStringLiteral("c.transfer_id = ?"), {transferId});
 }
 
 // ---- the pending transfer -------------------------------------------------------------------------
@@ -363,9 +347,8 @@ QList<Payment> Repo::readyPayments(TransferScope scope)
 
 QList<Cost> Repo::readyCosts(TransferScope scope)
 {
-    return costsMatching(*this,
-                         QStringLiteral("c.sheet_id IS NULL AND c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ?"),
-                         {name(scope)});
+    return costsWhere(QStringLiteral("c.sheet_id IS NULL AND c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ?"),
+                      {name(scope)});
 }
 
 QList<Cost> Repo::readyOverrunCosts(TransferScope scope)
@@ -373,9 +356,8 @@ QList<Cost> Repo::readyOverrunCosts(TransferScope scope)
     if (!isViolationsScope(scope))
         return {};
     const Channel costsChannel = scope == TransferScope::overruns ? Channel::overrunCosts : Channel::eOverrunCosts;
-    return costsMatching(*this,
-                         QStringLiteral("c.sheet_id IN (SELECT id FROM sheets WHERE channel = ? AND status = ?)"),
-                         {code(costsChannel), kReady});
+    return costsWhere(QStringLiteral("c.sheet_id IN (SELECT id FROM sheets WHERE channel = ? AND status = ?)"),
+                      {code(costsChannel), kReady});
 }
 
 // ---- ranges and summaries -------------------------------------------------------------------------
@@ -492,8 +474,8 @@ OverrunsMonthSums Repo::overrunsMonth(const QString &month)
     OverrunsMonthSums out;
     out.cash = monthLoads({TransferScope::overruns}, from, to).value(month, LoadSums::zero());
     out.electronic = monthLoads({TransferScope::eOverruns}, from, to).value(month, LoadSums::zero());
-    const QList<Cost> cash = transferredCosts(*this, from, to, TransferScope::overruns);
-    const QList<Cost> electronic = transferredCosts(*this, from, to, TransferScope::eOverruns);
+    const QList<Cost> cash = rangeCosts(from, to, TransferScope::overruns);
+    const QList<Cost> electronic = rangeCosts(from, to, TransferScope::eOverruns);
     QList<PartAmounts> parts;
     for (const Cost &c : cash)
         parts << c.parts;

@@ -25,7 +25,8 @@ int digitValue(QChar c)
     return -1;
 }
 
-// The digits of `text` in any of the three sets, as ASCII.
+} // namespace
+
 QString digitsOnly(const QString &text)
 {
     QString out;
@@ -37,8 +38,6 @@ QString digitsOnly(const QString &text)
     }
     return out;
 }
-
-} // namespace
 
 QString money(qint64 amount)
 {

@@ -40,20 +40,9 @@ QString textOf(const QVariant &v)
     return v.isNull() || !v.isValid() ? QString() : v.toString();
 }
 
-// Latin digits, then 0-9 only.
-QString normalise(const QString &typed)
-{
-    const QString latin = format::latinDigits(typed);
-    QString out;
-    for (QChar c : latin)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
-
 QString requireNumber(const QString &typed)
 {
-    const QString n = normalise(typed);
+    const QString n = format::digitsOnly(typed);
     if (n.size() < 11 || n.size() > 13)
         throw RepoError(str("رقم الحساب غير صحيح"));
     return n;

@@ -22,18 +22,6 @@ QString str(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Latin digits, then only 0-9: the form the registers and reservations hold.
-QString cleanAccount(const QString &typed)
-{
-    const QString latin = format::latinDigits(typed);
-    QString out;
-    out.reserve(latin.size());
-    for (QChar c : latin)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
-
 bool isViolationBook(TransferScope scope)
 {
     return scope == TransferScope::overruns || scope == TransferScope::eOverruns;
@@ -98,7 +86,7 @@ std::optional<AccountState> Repo::accountState(const QString &accountNo, bool ov
     const Rows books = query(QStringLiteral("SELECT overruns FROM account_ranges GROUP BY overruns"));
     if (books.isEmpty())
         return std::nullopt;
-    const QString number = cleanAccount(accountNo);
+    const QString number = format::digitsOnly(accountNo);
     if (number.isEmpty())
         return AccountState{AccountRefusal::malformed};
     // Before the loaded-book test: a number of the other system is refused as
@@ -172,11 +160,11 @@ QString Repo::saveCost(const CostInput &in)
         // The stored number keeps the separators it was typed with; compare
         // the cleaned forms, or an unchanged number would look new and run
         // into the cost's own reservation.
-        oldNumber = cleanAccount(stored.value(QStringLiteral("account_no")).toString());
+        oldNumber = format::digitsOnly(stored.value(QStringLiteral("account_no")).toString());
     }
 
     // 5-7: the account check and the reservation rules.
-    const QString number = cleanAccount(in.accountNo);
+    const QString number = format::digitsOnly(in.accountNo);
     const bool overruns = isViolationBook(scope);
     const registry::CostNeed need = registry::costNeed(type.type, in.meterSwap);
     bool takeBooking = false;

@@ -80,6 +80,24 @@ TEST(Digits, EveryArabicDigitSetBecomesLatin)
         EXPECT_EQ(format::latinDigits(u(c.in)), u(c.out)) << c.in;
 }
 
+TEST(Digits, DigitsOnlyKeepsEveryDigitSetInOrder)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"٥٩٥٥٥٥-٠٠٠٠١٦", "595555000016"}, // a typed account with a hyphen
+        {"۵۹۵ 555 ٠٠٠ 016", "595555000016"},  // both Arabic sets and Latin, spaces between
+        {"١٬٢٥٠ د.ع", "1250"},
+        {"-12.5", "125"},
+        {"رقم", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::digitsOnly(u(c.in)), u(c.out)) << c.in;
+}
+
 TEST(Digits, ParseAmountKeepsOnlyDigitsAndRefusesOverflow)
 {
     const struct

@@ -3,6 +3,7 @@
 // audit, the cash box's receipt and the refused log.
 
 #include "data/repo.h"
+#include "data/repo_internal.h"
 
 #include "core/format.h"
 #include "core/platform/platform.h"
@@ -35,10 +36,7 @@ QString nl()
     return QStringLiteral("\n");
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
+using repo_internal::textOf;
 
 QString requireNumber(const QString &typed)
 {
@@ -174,22 +172,6 @@ void writeEdits(Repo &repo, const QString &billId, const QList<Change> &changes,
                      {QStringLiteral("new_value"), c.newValue},
                      {QStringLiteral("edited_by_name"), editor},
                      {QStringLiteral("editor_role"), QString::fromLatin1(role)}});
-}
-
-// The day's sheet of a channel to receive into: the untransferred one (open
-// or ready), else the newest transferred one, else a new open sheet. Runs
-// inside the caller's transaction and does not notify.
-QString daySheet(Repo &repo, models::Channel channel, const QString &day)
-{
-    const Row found = repo.queryOne(QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? "
-                                                   "ORDER BY transfer_id IS NOT NULL, created_at DESC LIMIT 1"),
-                                    {models::code(channel), day});
-    if (!found.isEmpty())
-        return found.value(QStringLiteral("id")).toString();
-    return repo.upsert(QStringLiteral("sheets"), {},
-                       {{QStringLiteral("channel"), models::code(channel)},
-                        {QStringLiteral("date"), day},
-                        {QStringLiteral("status"), QStringLiteral("open")}});
 }
 
 } // namespace
@@ -450,7 +432,7 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
     const QString today = format::todayKey();
 
     Tx tx(*this);
-    const QString sheetId = daySheet(*this, channel, today);
+    const QString sheetId = repo_internal::sheetOfDay(*this, channel, today);
     const models::SheetStatus sheetStatus = sheet(sheetId).status;
     const QString where = str("كشف اليوم في ") + models::label(channel) + QLatin1Char(' ') + models::label(sheetStatus);
     if (sheetStatus == models::SheetStatus::ready)

@@ -2,6 +2,7 @@
 // register books of the branch.
 
 #include "data/repo.h"
+#include "data/repo_internal.h"
 
 #include "core/format.h"
 #include "data/registry.h"
@@ -27,10 +28,7 @@ bool isViolationBook(TransferScope scope)
     return scope == TransferScope::overruns || scope == TransferScope::eOverruns;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
+using repo_internal::textOf;
 
 const QString kCostColumns =
     QStringLiteral("c.*, (SELECT t.date FROM transfers t WHERE t.id = c.transfer_id) AS transfer_date");

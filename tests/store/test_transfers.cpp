@@ -50,15 +50,6 @@ protected:
     {
         return cell(QStringLiteral("SELECT transfer_id FROM sheets WHERE id = ?"), {sheet});
     }
-    static QString message(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
-    }
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "costs_support.h"
+
 #include "data/repo.h"
 
 #include <QCoro/QCoroTimer>
@@ -17,15 +19,8 @@ using models::PayKind;
 
 namespace {
 
-QString str(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-QString acc(const char *prefix, int serial)
-{
-    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
-}
+using costs_support::acc;
+using costs_support::str;
 
 struct Outcome
 {
@@ -126,15 +121,7 @@ protected:
         EXPECT_EQ(o.error, QString());
         return o.bill.value_or(Bill{});
     }
-    QString error(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
-    }
+    static QString error(const std::function<void()> &f) { return costs_support::errorOf(f); }
     // A day of bills taken on `d`, sent, audited and passed to the cash box.
     models::ReaderDay dayInCashbox(int d, const QList<std::pair<QString, qint64>> &bills, bool overrun = false,
                                    PayKind pay = PayKind::cash)

@@ -469,34 +469,52 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
 
 // ---- refusals -------------------------------------------------------------------------------------
 
+namespace {
+
+const QString kRefusedLog = QStringLiteral("refused_log");
+
+// The refused log with a new entry first, at most the newest 300.
+QString withRefusal(const Repo &repo, const QString &accountNo, qint64 amount, const QString &reason)
+{
+    QList<models::RefusedBill> list{{accountNo, amount, reason, format::localNow()}};
+    list += repo.refusedLog();
+    if (list.size() > bills::refusedLogLimit)
+        list = list.mid(0, bills::refusedLogLimit);
+    return bills::refusedLogText(list);
+}
+
+} // namespace
+
 void Repo::refuseBill(const QVariantMap &row, const QString &reason)
 {
     const QString id = textOf(row.value(QStringLiteral("id")));
-    {
-        // The server never took this bill: nothing to tell it, so no tombstone.
-        Tx tx(*this);
-        exec(QStringLiteral("DELETE FROM bill_edits WHERE bill_id = ?"), {id});
-        exec(QStringLiteral("DELETE FROM bills WHERE id = ?"), {id});
-        tx.commit();
-    }
     const QVariant amount = row.value(QStringLiteral("amount"));
-    logRefused(textOf(row.value(QStringLiteral("account_no"))),
-               amount.isNull() || !amount.isValid() ? 0 : qint64(amount.toDouble()), reason);
+    const QString log = withRefusal(*this, textOf(row.value(QStringLiteral("account_no"))),
+                                    amount.isNull() || !amount.isValid() ? 0 : qint64(amount.toDouble()), reason);
+    // The bill and its log entry go together: a bill must never leave the
+    // store without the reader being told why. The server never took it, so
+    // there is nothing to tell the server and no tombstone.
+    Tx tx(*this);
+    exec(QStringLiteral("DELETE FROM bill_edits WHERE bill_id = ?"), {id});
+    exec(QStringLiteral("DELETE FROM bills WHERE id = ?"), {id});
+    exec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+         {kRefusedLog, log});
+    tx.commit();
+    // The cache sees the log only once it is committed.
+    m_settings.insert(kRefusedLog, log);
+    notify();
 }
 
 void Repo::logRefused(const QString &accountNo, qint64 amount, const QString &reason)
 {
-    QList<models::RefusedBill> list{{accountNo, amount, reason, format::localNow()}};
-    list += refusedLog();
-    if (list.size() > bills::refusedLogLimit)
-        list = list.mid(0, bills::refusedLogLimit);
     // One write, one notification.
-    saveSettings({{QStringLiteral("refused_log"), bills::refusedLogText(list)}});
+    saveSettings({{kRefusedLog, withRefusal(*this, accountNo, amount, reason)}});
 }
 
 QList<models::RefusedBill> Repo::refusedLog() const
 {
-    return bills::readRefusedLog(setting(QStringLiteral("refused_log")));
+    return bills::readRefusedLog(setting(kRefusedLog));
 }
 
 // ---- queries ----------------------------------------------------------------------------------------

@@ -315,6 +315,36 @@ TEST_F(Bills, RefusedLogKeepsTheNewest300)
     EXPECT_EQ(repo.refusedLog().first().reason, str("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
 }
 
+TEST_F(Bills, ServerRefusalKeepsTheBillWhenTheLogCannotBeWritten)
+{
+    const Bill b = added(bill(n1, 5000));
+    const QVariantMap row = repo.queryOne(QStringLiteral("SELECT * FROM bills"));
+    // The setting write fails, as a full disk or a locked file would make it.
+    repo.exec(QStringLiteral("CREATE TEMP TRIGGER no_log BEFORE UPDATE ON settings WHEN NEW.key = 'refused_log' "
+                             "BEGIN SELECT RAISE(ABORT, 'no log'); END"));
+    repo.exec(QStringLiteral("CREATE TEMP TRIGGER no_new_log BEFORE INSERT ON settings WHEN NEW.key = 'refused_log' "
+                             "BEGIN SELECT RAISE(ABORT, 'no log'); END"));
+    QSignalSpy spy(&repo, &Repo::changed);
+    EXPECT_ANY_THROW(repo.refuseBill(row));
+    EXPECT_EQ(spy.count(), 0);
+    ASSERT_EQ(repo.bills().size(), 1);
+    EXPECT_EQ(repo.bills().first().id, b.id);
+    EXPECT_TRUE(repo.refusedLog().isEmpty());
+
+    // Once the log can be written, the refusal goes through in one step.
+    repo.exec(QStringLiteral("DROP TRIGGER no_log"));
+    repo.exec(QStringLiteral("DROP TRIGGER no_new_log"));
+    repo.refuseBill(row);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(repo.bills().isEmpty());
+    ASSERT_EQ(repo.refusedLog().size(), 1);
+    EXPECT_EQ(repo.refusedLog().first().accountNo, n1);
+    EXPECT_EQ(repo.setting(QStringLiteral("refused_log")),
+              repo.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = 'refused_log'"))
+                  .value(QStringLiteral("value"))
+                  .toString());
+}
+
 TEST_F(Bills, ReaderCorrections)
 {
     const Bill b = added(bill(n1, 5000));

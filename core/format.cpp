@@ -25,7 +25,8 @@ int digitValue(QChar c)
     return -1;
 }
 
-// The digits of `text` in any of the three sets, as ASCII.
+} // namespace
+
 QString digitsOnly(const QString &text)
 {
     QString out;
@@ -37,8 +38,6 @@ QString digitsOnly(const QString &text)
     }
     return out;
 }
-
-} // namespace
 
 QString money(qint64 amount)
 {
@@ -111,11 +110,14 @@ QString dayKey(const QDate &date) { return ymd(date, QStringLiteral("-")); }
 
 QString dayKey(const QDateTime &time) { return dayKey(time.date()); }
 
-// Today on the platform clock, the same clock the store stamps rows with.
-QString todayKey()
+QDateTime localNow()
 {
-    return dayKey(QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime().date());
+    // Whole milliseconds, rounded down also before 1970.
+    const qint64 us = platform::clock().nowMicros();
+    return QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime();
 }
+
+QString todayKey() { return dayKey(localNow().date()); }
 
 QString monthKey(const QDate &date) { return dayKey(date).left(7); }
 

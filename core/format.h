@@ -22,6 +22,9 @@ QString latinDigits(const QString &text);
 // Latin digits, then every non-digit dropped, then a decimal integer; 0 when
 // no digit is left or the value does not fit 64 bits.
 qint64 parseAmount(const QString &text);
+// Latin digits, then every character other than 0-9 dropped: the form in
+// which account numbers are checked and stored.
+QString digitsOnly(const QString &text);
 // Decimal text left-filled with "0" to at least two characters.
 QString two(int n);
 
@@ -32,7 +35,10 @@ QString ymd(const QDateTime &time, const QString &separator);
 // 2026-03-05
 QString dayKey(const QDate &date);
 QString dayKey(const QDateTime &time);
-// Day key of the current local date.
+// The program clock's current moment (platform::clock(), which tests fix),
+// in local time.
+QDateTime localNow();
+// Day key of the current local date of the program clock.
 QString todayKey();
 // 2026-03
 QString monthKey(const QDate &date);

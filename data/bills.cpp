@@ -1,6 +1,6 @@
 #include "data/bills.h"
 
-#include "core/platform/platform.h"
+#include "core/format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -37,11 +37,6 @@ int codeIndex(const QString (&table)[N], const QVariant &value)
     return -1;
 }
 
-[[noreturn]] void fail(const QString &key, const char *wanted)
-{
-    throw ReadError(QStringLiteral("القيمة \"%1\" ليست %2").arg(key, QString::fromUtf8(wanted)));
-}
-
 QString k(const char *key) { return QString::fromLatin1(key); }
 
 // A number, truncated towards zero.
@@ -52,10 +47,10 @@ qint64 truncated(const QVariant &v, const QString &key)
     if (field::isNumber(v)) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
-            fail(key, "رقماً");
+            field::fail(key, "رقماً");
         return qint64(d);
     }
-    fail(key, "رقماً");
+    field::fail(key, "رقماً");
 }
 
 bool oneOrTrue(const QVariantMap &row, const char *key)
@@ -76,12 +71,6 @@ std::optional<QDateTime> dayStamp(const QVariantMap &row, const char *key)
     if (!t)
         return std::nullopt;
     return t->toLocalTime();
-}
-
-QDateTime nowLocal()
-{
-    const qint64 us = platform::clock().nowMicros();
-    return QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime();
 }
 
 } // namespace
@@ -124,7 +113,7 @@ Bill Bill::fromMap(const QVariantMap &row)
     b.accountType = accountTypeFromName(row.value(k("account_type")));
     const std::optional<QDateTime> taken = parseIso(text(row, k("taken_at")));
     if (!taken)
-        fail(k("taken_at"), "وقتاً مقروءاً");
+        field::fail(k("taken_at"), "وقتاً مقروءاً");
     b.takenAt = taken->toLocalTime();
     b.half = text(row, k("half"));
     b.status = billStatusFromCode(row.value(k("status")));
@@ -134,7 +123,7 @@ Bill Bill::fromMap(const QVariantMap &row)
     (void)textOrAbsent(row, k("sheet_id"));
     if (!absent(row, k("scanned")) && !isInteger(row.value(k("scanned")))
         && row.value(k("scanned")).typeId() != QMetaType::Bool)
-        fail(k("scanned"), "عدداً صحيحاً");
+        field::fail(k("scanned"), "عدداً صحيحاً");
     return b;
 }
 
@@ -178,7 +167,7 @@ BillEdit BillEdit::fromMap(const QVariantMap &row)
     e.editedByName = textOr(row, k("edited_by_name"));
     const std::optional<QDateTime> created = parseIso(text(row, k("created_at")));
     if (!created)
-        fail(k("created_at"), "وقتاً مقروءاً");
+        field::fail(k("created_at"), "وقتاً مقروءاً");
     e.createdAt = *created;
     e.accountNo = textOr(row, k("account_no"));
     const QVariant role = row.value(k("editor_role"));
@@ -209,7 +198,7 @@ RefusedBill RefusedBill::fromJson(const QJsonObject &o)
             return QString();
         const QJsonValue v = o.value(k(key));
         if (!v.isString())
-            fail(k(key), "نصاً");
+            field::fail(k(key), "نصاً");
         return v.toString();
     };
     RefusedBill r;
@@ -217,12 +206,12 @@ RefusedBill RefusedBill::fromJson(const QJsonObject &o)
     if (present("m")) {
         const QJsonValue m = o.value(k("m"));
         if (!m.isDouble() || !std::isfinite(m.toDouble()))
-            fail(k("m"), "رقماً");
+            field::fail(k("m"), "رقماً");
         r.amount = qint64(m.toDouble());
     }
     r.reason = textAt("r");
     const std::optional<QDateTime> at = parseIso(textAt("t"));
-    r.at = at ? at->toLocalTime() : nowLocal();
+    r.at = at ? at->toLocalTime() : format::localNow();
     return r;
 }
 

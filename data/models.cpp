@@ -27,11 +27,6 @@ int find(const QString (&table)[N], const QString &text)
     return -1;
 }
 
-[[noreturn]] void fail(const QString &key, const char *wanted)
-{
-    throw ReadError(QStringLiteral("القيمة \"%1\" ليست %2").arg(key, QString::fromUtf8(wanted)));
-}
-
 const QString accountTypeNames[] = {
     QStringLiteral("home"),       QStringLiteral("commercial"), QStringLiteral("agricultural"),
     QStringLiteral("government"), QStringLiteral("industrial"), QStringLiteral("commercialHigh"),
@@ -240,6 +235,11 @@ HomeMode homeModeFromName(const QString &text)
 // ---- conversion ---------------------------------------------------------------------
 
 namespace field {
+
+[[noreturn]] void fail(const QString &key, const char *wanted)
+{
+    throw ReadError(QStringLiteral("القيمة \"%1\" ليست %2").arg(key, QString::fromUtf8(wanted)));
+}
 
 bool isInteger(const QVariant &v)
 {

@@ -295,6 +295,9 @@ struct HomeStats
 // ---- reading helpers, shared with the other record readers ---------------------------
 
 namespace field {
+// Throws the ReadError that names the key and the kind of value it must hold
+// (an Arabic noun phrase such as "نصاً").
+[[noreturn]] void fail(const QString &key, const char *wanted);
 // The column must hold text.
 QString text(const QVariantMap &row, const QString &key);
 // Text, or absent for a missing or NULL value; anything else fails.

@@ -3,6 +3,7 @@
 // audit, the cash box's receipt and the refused log.
 
 #include "data/repo.h"
+#include "data/repo_internal.h"
 
 #include "core/format.h"
 #include "core/platform/platform.h"
@@ -35,25 +36,11 @@ QString nl()
     return QStringLiteral("\n");
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
-
-// Latin digits, then 0-9 only.
-QString normalise(const QString &typed)
-{
-    const QString latin = format::latinDigits(typed);
-    QString out;
-    for (QChar c : latin)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
+using repo_internal::textOf;
 
 QString requireNumber(const QString &typed)
 {
-    const QString n = normalise(typed);
+    const QString n = format::digitsOnly(typed);
     if (n.size() < 11 || n.size() > 13)
         throw RepoError(str("رقم الحساب غير صحيح"));
     return n;
@@ -63,11 +50,6 @@ QString duplicateMessage(const QString &n)
 {
     return str("هذه القائمة مكررة ولا يمكن استلامها") + nl() + str("رقم الحساب ") + n +
            str(" مستلَم في هذا النصف من الشهر");
-}
-
-QDateTime localNow()
-{
-    return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
 }
 
 QString typeText(AccountType t)
@@ -190,22 +172,6 @@ void writeEdits(Repo &repo, const QString &billId, const QList<Change> &changes,
                      {QStringLiteral("new_value"), c.newValue},
                      {QStringLiteral("edited_by_name"), editor},
                      {QStringLiteral("editor_role"), QString::fromLatin1(role)}});
-}
-
-// The day's sheet of a channel to receive into: the untransferred one (open
-// or ready), else the newest transferred one, else a new open sheet. Runs
-// inside the caller's transaction and does not notify.
-QString daySheet(Repo &repo, models::Channel channel, const QString &day)
-{
-    const Row found = repo.queryOne(QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? "
-                                                   "ORDER BY transfer_id IS NOT NULL, created_at DESC LIMIT 1"),
-                                    {models::code(channel), day});
-    if (!found.isEmpty())
-        return found.value(QStringLiteral("id")).toString();
-    return repo.upsert(QStringLiteral("sheets"), {},
-                       {{QStringLiteral("channel"), models::code(channel)},
-                        {QStringLiteral("date"), day},
-                        {QStringLiteral("status"), QStringLiteral("open")}});
 }
 
 } // namespace
@@ -463,10 +429,10 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
         throw RepoError(str("قارئ المقياس غير موجود في قائمة الفرع"));
 
     const models::Channel channel = channelOf(day);
-    const QString today = format::dayKey(localNow().date());
+    const QString today = format::todayKey();
 
     Tx tx(*this);
-    const QString sheetId = daySheet(*this, channel, today);
+    const QString sheetId = repo_internal::sheetOfDay(*this, channel, today);
     const models::SheetStatus sheetStatus = sheet(sheetId).status;
     const QString where = str("كشف اليوم في ") + models::label(channel) + QLatin1Char(' ') + models::label(sheetStatus);
     if (sheetStatus == models::SheetStatus::ready)
@@ -503,34 +469,52 @@ models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
 
 // ---- refusals -------------------------------------------------------------------------------------
 
+namespace {
+
+const QString kRefusedLog = QStringLiteral("refused_log");
+
+// The refused log with a new entry first, at most the newest 300.
+QString withRefusal(const Repo &repo, const QString &accountNo, qint64 amount, const QString &reason)
+{
+    QList<models::RefusedBill> list{{accountNo, amount, reason, format::localNow()}};
+    list += repo.refusedLog();
+    if (list.size() > bills::refusedLogLimit)
+        list = list.mid(0, bills::refusedLogLimit);
+    return bills::refusedLogText(list);
+}
+
+} // namespace
+
 void Repo::refuseBill(const QVariantMap &row, const QString &reason)
 {
     const QString id = textOf(row.value(QStringLiteral("id")));
-    {
-        // The server never took this bill: nothing to tell it, so no tombstone.
-        Tx tx(*this);
-        exec(QStringLiteral("DELETE FROM bill_edits WHERE bill_id = ?"), {id});
-        exec(QStringLiteral("DELETE FROM bills WHERE id = ?"), {id});
-        tx.commit();
-    }
     const QVariant amount = row.value(QStringLiteral("amount"));
-    logRefused(textOf(row.value(QStringLiteral("account_no"))),
-               amount.isNull() || !amount.isValid() ? 0 : qint64(amount.toDouble()), reason);
+    const QString log = withRefusal(*this, textOf(row.value(QStringLiteral("account_no"))),
+                                    amount.isNull() || !amount.isValid() ? 0 : qint64(amount.toDouble()), reason);
+    // The bill and its log entry go together: a bill must never leave the
+    // store without the reader being told why. The server never took it, so
+    // there is nothing to tell the server and no tombstone.
+    Tx tx(*this);
+    exec(QStringLiteral("DELETE FROM bill_edits WHERE bill_id = ?"), {id});
+    exec(QStringLiteral("DELETE FROM bills WHERE id = ?"), {id});
+    exec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+         {kRefusedLog, log});
+    tx.commit();
+    // The cache sees the log only once it is committed.
+    m_settings.insert(kRefusedLog, log);
+    notify();
 }
 
 void Repo::logRefused(const QString &accountNo, qint64 amount, const QString &reason)
 {
-    QList<models::RefusedBill> list{{accountNo, amount, reason, localNow()}};
-    list += refusedLog();
-    if (list.size() > bills::refusedLogLimit)
-        list = list.mid(0, bills::refusedLogLimit);
     // One write, one notification.
-    saveSettings({{QStringLiteral("refused_log"), bills::refusedLogText(list)}});
+    saveSettings({{kRefusedLog, withRefusal(*this, accountNo, amount, reason)}});
 }
 
 QList<models::RefusedBill> Repo::refusedLog() const
 {
-    return bills::readRefusedLog(setting(QStringLiteral("refused_log")));
+    return bills::readRefusedLog(setting(kRefusedLog));
 }
 
 // ---- queries ----------------------------------------------------------------------------------------
@@ -558,9 +542,12 @@ QList<Bill> Repo::bills(const BillFilter &f)
         args << *f.readerId;
     }
     if (f.day) {
+        // Up to the next local midnight, not 24 hours on: a day where the
+        // clocks change has 23 or 25 hours.
         const QDateTime start(*f.day, QTime(0, 0), QTimeZone::systemTimeZone());
+        const QDateTime end(f.day->addDays(1), QTime(0, 0), QTimeZone::systemTimeZone());
         where << QStringLiteral("taken_at >= ? AND taken_at < ?");
-        args << utc(start) << utc(start.addMSecs(24LL * 3600 * 1000));
+        args << utc(start) << utc(end);
     }
     if (f.year) {
         const QDateTime start(QDate(*f.year, 1, 1), QTime(0, 0), QTimeZone::systemTimeZone());

@@ -2,6 +2,7 @@
 // register books of the branch.
 
 #include "data/repo.h"
+#include "data/repo_internal.h"
 
 #include "core/format.h"
 #include "data/registry.h"
@@ -22,27 +23,12 @@ QString str(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Latin digits, then only 0-9: the form the registers and reservations hold.
-QString cleanAccount(const QString &typed)
-{
-    const QString latin = format::latinDigits(typed);
-    QString out;
-    out.reserve(latin.size());
-    for (QChar c : latin)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            out.append(c);
-    return out;
-}
-
 bool isViolationBook(TransferScope scope)
 {
     return scope == TransferScope::overruns || scope == TransferScope::eOverruns;
 }
 
-QString textOf(const QVariant &v)
-{
-    return v.isNull() || !v.isValid() ? QString() : v.toString();
-}
+using repo_internal::textOf;
 
 const QString kCostColumns =
     QStringLiteral("c.*, (SELECT t.date FROM transfers t WHERE t.id = c.transfer_id) AS transfer_date");
@@ -98,7 +84,7 @@ std::optional<AccountState> Repo::accountState(const QString &accountNo, bool ov
     const Rows books = query(QStringLiteral("SELECT overruns FROM account_ranges GROUP BY overruns"));
     if (books.isEmpty())
         return std::nullopt;
-    const QString number = cleanAccount(accountNo);
+    const QString number = format::digitsOnly(accountNo);
     if (number.isEmpty())
         return AccountState{AccountRefusal::malformed};
     // Before the loaded-book test: a number of the other system is refused as
@@ -172,11 +158,11 @@ QString Repo::saveCost(const CostInput &in)
         // The stored number keeps the separators it was typed with; compare
         // the cleaned forms, or an unchanged number would look new and run
         // into the cost's own reservation.
-        oldNumber = cleanAccount(stored.value(QStringLiteral("account_no")).toString());
+        oldNumber = format::digitsOnly(stored.value(QStringLiteral("account_no")).toString());
     }
 
     // 5-7: the account check and the reservation rules.
-    const QString number = cleanAccount(in.accountNo);
+    const QString number = format::digitsOnly(in.accountNo);
     const bool overruns = isViolationBook(scope);
     const registry::CostNeed need = registry::costNeed(type.type, in.meterSwap);
     bool takeBooking = false;

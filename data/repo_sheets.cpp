@@ -1,6 +1,7 @@
 // Daily sheets, their reader rows and payments, and the branch's people.
 
 #include "data/repo.h"
+#include "data/repo_internal.h"
 
 #include "core/format.h"
 
@@ -61,6 +62,24 @@ bool needsCashier(Channel c)
 
 } // namespace
 
+QString repo_internal::sheetOfDay(Repo &repo, Channel channel, const QString &day)
+{
+    const Row found = repo.queryOne(QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? "
+                                                   "ORDER BY transfer_id IS NOT NULL, created_at DESC LIMIT 1"),
+                                    {code(channel), day});
+    if (!found.isEmpty())
+        return found.value(QStringLiteral("id")).toString();
+    return repo.upsert(kSheets, {},
+                       {{QStringLiteral("channel"), code(channel)},
+                        {QStringLiteral("date"), day},
+                        {QStringLiteral("status"), name(SheetStatus::open)}});
+}
+
+QString repo_internal::textOf(const QVariant &v)
+{
+    return v.isNull() || !v.isValid() ? QString() : v.toString();
+}
+
 // ---- sheets -------------------------------------------------------------------------
 
 QList<Sheet> Repo::sheetsWhere(const QString &condition, const QVariantList &args)
@@ -90,18 +109,9 @@ QList<Sheet> Repo::sheets(Channel channel)
 
 Sheet Repo::openSheet(Channel channel, const QString &day)
 {
-    const Row existing = queryOne(QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? "
-                                                 "ORDER BY transfer_id IS NOT NULL, created_at DESC LIMIT 1"),
-                                  {code(channel), day});
-    QString id = existing.value(QStringLiteral("id")).toString();
-    if (id.isEmpty()) {
-        Tx tx(*this);
-        id = upsert(kSheets, {},
-                    {{QStringLiteral("channel"), code(channel)},
-                     {QStringLiteral("date"), day},
-                     {QStringLiteral("status"), name(SheetStatus::open)}});
-        tx.commit();
-    }
+    Tx tx(*this);
+    const QString id = repo_internal::sheetOfDay(*this, channel, day);
+    tx.commit();
     notify();
     return sheet(id);
 }

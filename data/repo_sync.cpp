@@ -4,7 +4,7 @@
 
 #include "data/repo.h"
 
-#include "core/platform/platform.h"
+#include "core/format.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -282,7 +282,7 @@ int Repo::closeBillYears(bool keep)
 {
     if (keep)
         return 0;
-    const QDateTime nowLocal = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
+    const QDateTime nowLocal = format::localNow();
     const QDateTime newYear(QDate(nowLocal.date().year(), 1, 1), QTime(0, 0), QTimeZone::systemTimeZone());
     const QString cutOff = utc(newYear);
     // Only bills the backend already has may go, and only when every edit of

@@ -3,7 +3,6 @@
 #include "data/repo.h"
 
 #include "core/format.h"
-#include "core/platform/platform.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -23,16 +22,6 @@ std::function<void()> &transferHook()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-QDateTime localNow()
-{
-    return QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000).toLocalTime();
-}
-
-QString todayKey()
-{
-    return format::dayKey(localNow().date());
 }
 
 QStringList scopeNames(const QList<TransferScope> &scopes)
@@ -94,22 +83,6 @@ QVariantList linesArgs(const QList<TransferScope> &scopes, const QString &from, 
     QVariantList args = asArgs(scopeNames(scopes));
     args << from << to;
     return args + args;
-}
-
-QList<Cost> costsMatching(Repo &repo, const QString &condition, const QVariantList &args)
-{
-    QList<Cost> out;
-    for (const Row &r : repo.query(
-             QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date, c.created_at").arg(condition), args))
-        out.append(Cost::fromMap(r));
-    return out;
-}
-
-QList<Cost> transferredCosts(Repo &repo, const QString &from, const QString &to, TransferScope scope)
-{
-    return costsMatching(
-        repo, QStringLiteral("c.transfer_id IN (SELECT id FROM transfers WHERE scope = ? AND date BETWEEN ? AND ?)"),
-        {name(scope), from, to});
 }
 
 } // namespace
@@ -345,7 +318,7 @@ QList<Payment> Repo::transferPayments(const QString &transferId)
 
 QList<Cost> Repo::transferCosts(const QString &transferId)
 {
-    return costsMatching(*this, QStringLiteral("c.transfer_id = ?"), {transferId});
+    return costsWhere(QStringLiteral("c.transfer_id = ?"), {transferId});
 }
 
 // ---- the pending transfer -------------------------------------------------------------------------
@@ -374,9 +347,8 @@ QList<Payment> Repo::readyPayments(TransferScope scope)
 
 QList<Cost> Repo::readyCosts(TransferScope scope)
 {
-    return costsMatching(*this,
-                         QStringLiteral("c.sheet_id IS NULL AND c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ?"),
-                         {name(scope)});
+    return costsWhere(QStringLiteral("c.sheet_id IS NULL AND c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ?"),
+                      {name(scope)});
 }
 
 QList<Cost> Repo::readyOverrunCosts(TransferScope scope)
@@ -384,9 +356,8 @@ QList<Cost> Repo::readyOverrunCosts(TransferScope scope)
     if (!isViolationsScope(scope))
         return {};
     const Channel costsChannel = scope == TransferScope::overruns ? Channel::overrunCosts : Channel::eOverrunCosts;
-    return costsMatching(*this,
-                         QStringLiteral("c.sheet_id IN (SELECT id FROM sheets WHERE channel = ? AND status = ?)"),
-                         {code(costsChannel), kReady});
+    return costsWhere(QStringLiteral("c.sheet_id IN (SELECT id FROM sheets WHERE channel = ? AND status = ?)"),
+                      {code(costsChannel), kReady});
 }
 
 // ---- ranges and summaries -------------------------------------------------------------------------
@@ -466,7 +437,7 @@ QMap<QString, LoadSums> Repo::yearLoads(const QList<TransferScope> &scopes, int 
 
 QList<int> Repo::transferYears(const QList<TransferScope> &scopes)
 {
-    QList<int> years{localNow().date().year()};
+    QList<int> years{format::localNow().date().year()};
     if (!scopes.isEmpty()) {
         for (const Row &r :
              query(QStringLiteral("SELECT DISTINCT substr(date, 1, 4) AS y FROM transfers WHERE scope IN (%1)")
@@ -503,8 +474,8 @@ OverrunsMonthSums Repo::overrunsMonth(const QString &month)
     OverrunsMonthSums out;
     out.cash = monthLoads({TransferScope::overruns}, from, to).value(month, LoadSums::zero());
     out.electronic = monthLoads({TransferScope::eOverruns}, from, to).value(month, LoadSums::zero());
-    const QList<Cost> cash = transferredCosts(*this, from, to, TransferScope::overruns);
-    const QList<Cost> electronic = transferredCosts(*this, from, to, TransferScope::eOverruns);
+    const QList<Cost> cash = rangeCosts(from, to, TransferScope::overruns);
+    const QList<Cost> electronic = rangeCosts(from, to, TransferScope::eOverruns);
     QList<PartAmounts> parts;
     for (const Cost &c : cash)
         parts << c.parts;
@@ -539,12 +510,12 @@ Repo::Untransferred Repo::untransferred(const QList<Channel> &channels)
 
 QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 {
-    const qint64 nowUs = platform::clock().nowMicros();
+    // Calendar days back from today: 24-hour steps would skip a day or
+    // repeat one where the clocks change.
+    const QDate today = format::localNow().date();
     QStringList days;
-    for (int back = 6; back >= 0; --back) {
-        const qint64 us = nowUs - qint64(back) * 86'400'000'000LL;
-        days << format::dayKey(QDateTime::fromMSecsSinceEpoch(us / 1000).toLocalTime().date());
-    }
+    for (int back = 6; back >= 0; --back)
+        days << format::dayKey(today.addDays(-back));
     QHash<QString, qint64> totals;
     if (!channels.isEmpty()) {
         const QStringList codes = channelCodes(channels);
@@ -562,7 +533,7 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 
 HomeStats Repo::homeStats()
 {
-    const QString today = todayKey();
+    const QString today = format::todayKey();
     const auto totalOf = [&](const QStringList &codes) {
         QVariantList args{today};
         args += asArgs(codes);

@@ -24,6 +24,18 @@ int sparesPerAccount(const SlotRule &rule)
     return rule.sparesPerAccount();
 }
 
+// Sets `key` to `value`, keeping the key's first place in the order.
+void put(SerialMap &map, int key, int value)
+{
+    for (auto &entry : map) {
+        if (entry.first == key) {
+            entry.second = value;
+            return;
+        }
+    }
+    map.append({key, value});
+}
+
 } // namespace
 
 int BookSegment::spares() const
@@ -60,17 +72,6 @@ RegisterBook::RegisterBook(const QString &prefix, int from, int to, const SlotRu
         const int places = placesPerSlot(m_segments.at(m_slotSegments[size_t(s)]).rule);
         put(m_widths, s, fits(s, std::max(1, (k + places) / places)));
     }
-}
-
-void RegisterBook::put(SerialMap &map, int key, int value)
-{
-    for (auto &entry : map) {
-        if (entry.first == key) {
-            entry.second = value;
-            return;
-        }
-    }
-    map.append({key, value});
 }
 
 void RegisterBook::cutSegments(const QList<BookBlock> &blocks)
@@ -303,18 +304,8 @@ RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantM
             pending.insert(serial);
         const QVariant asked = row.value(QStringLiteral("plot_slots"));
         const int n = asked.isNull() || !asked.isValid() ? 1 : int(asked.toDouble());
-        if (n > 1) {
-            bool found = false;
-            for (auto &entry : plotSlots) {
-                if (entry.first == serial) {
-                    entry.second = n;
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                plotSlots.append({serial, n});
-        }
+        if (n > 1)
+            put(plotSlots, serial, n); // a later row for the serial replaces the width
     }
 
     SerialMap spares;

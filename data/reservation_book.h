@@ -90,7 +90,6 @@ private:
     int fits(int slot, int n) const;
     bool slotHasReserved(int slot) const;
     std::optional<int> lowestReservedIn(int slot) const;
-    static void put(SerialMap &map, int key, int value);
 
     QString m_prefix;
     int m_from = 0;

@@ -1,6 +1,6 @@
 #include "data/server_records.h"
 
-#include "core/platform/platform.h"
+#include "core/format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,11 +27,6 @@ const QString noticeKindLabels[] = {
     QStringLiteral("استدعاء أمين الصندوق"),
 };
 
-[[noreturn]] void fail(const QString &key, const char *wanted)
-{
-    throw ReadError(QStringLiteral("القيمة \"%1\" ليست %2").arg(key, QString::fromUtf8(wanted)));
-}
-
 QString k(const char *key) { return QString::fromLatin1(key); }
 
 QJsonObject embedded(const QJsonObject &o, const char *key)
@@ -46,7 +41,7 @@ QJsonArray embeddedList(const QJsonObject &o, const char *key)
     if (v.isNull() || v.isUndefined())
         return {};
     if (!v.isArray())
-        fail(k(key), "قائمة");
+        field::fail(k(key), "قائمة");
     return v.toArray();
 }
 
@@ -66,7 +61,7 @@ QString text(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     if (!v.isString())
-        fail(key, "نصاً");
+        field::fail(key, "نصاً");
     return v.toString();
 }
 
@@ -106,10 +101,10 @@ qint64 number(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     if (!v.isDouble())
-        fail(key, "رقماً");
+        field::fail(key, "رقماً");
     const double d = v.toDouble();
     if (!std::isfinite(d))
-        fail(key, "رقماً");
+        field::fail(key, "رقماً");
     return std::llround(d);
 }
 
@@ -141,7 +136,7 @@ QDateTime localTime(const QJsonObject &o, const QString &key)
 {
     const std::optional<QDateTime> t = field::parseIso(text(o, key));
     if (!t)
-        fail(key, "وقتاً مقروءاً");
+        field::fail(key, "وقتاً مقروءاً");
     return t->toLocalTime();
 }
 
@@ -153,14 +148,7 @@ QDate dayOf(const QString &key)
     const qsizetype cut = day.indexOf(QRegularExpression(QStringLiteral("[T ]")));
     if (cut >= 0)
         day = day.left(cut);
-    const QStringList parts = day.split(QLatin1Char('-'));
-    if (parts.size() != 3)
-        return {};
-    bool okY = false, okM = false, okD = false;
-    const int y = parts[0].toInt(&okY), m = parts[1].toInt(&okM), d = parts[2].toInt(&okD);
-    if (!okY || !okM || !okD)
-        return {};
-    return QDate(y, m, d);
+    return format::parseDay(day);
 }
 
 } // namespace json
@@ -294,9 +282,7 @@ qint64 PendingDay::calendarAge() const
     const QDate from = json::dayOf(day);
     if (!from.isValid())
         return 0;
-    const qint64 us = platform::clock().nowMicros();
-    const QDate today = QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime().date();
-    return from.daysTo(today);
+    return from.daysTo(format::localNow().date());
 }
 
 OverrunMonth OverrunMonth::fromMap(const QJsonObject &o)
@@ -352,7 +338,7 @@ Holiday Holiday::fromMap(const QJsonObject &o)
     const QString from = text(o, k("date_from"));
     h.dateFrom = dayOf(from);
     if (!h.dateFrom.isValid())
-        fail(k("date_from"), "تاريخاً مقروءاً");
+        field::fail(k("date_from"), "تاريخاً مقروءاً");
     h.days = number(o, k("days"));
     h.note = textOr(o, k("note"));
     (void)textOrAbsent(o, k("governorate"));
@@ -415,7 +401,7 @@ AccountUpload AccountUpload::fromMap(const QJsonObject &o)
     if (summary.isObject())
         u.summary = summary.toObject().toVariantMap();
     else if (!summary.isNull() && !summary.isUndefined())
-        fail(k("summary"), "كائناً");
+        field::fail(k("summary"), "كائناً");
     u.createdAt = localTime(o, k("created_at"));
     const QJsonObject branch = embedded(o, "branches");
     u.name = asText(branch, k("name"));

@@ -1,4 +1,7 @@
 #include "core/format.h"
+#include "core/platform/platform.h"
+
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,24 @@ TEST(Digits, EveryArabicDigitSetBecomesLatin)
         EXPECT_EQ(format::latinDigits(u(c.in)), u(c.out)) << c.in;
 }
 
+TEST(Digits, DigitsOnlyKeepsEveryDigitSetInOrder)
+{
+    const struct
+    {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"٥٩٥٥٥٥-٠٠٠٠١٦", "595555000016"}, // a typed account with a hyphen
+        {"۵۹۵ 555 ٠٠٠ 016", "595555000016"},  // both Arabic sets and Latin, spaces between
+        {"١٬٢٥٠ د.ع", "1250"},
+        {"-12.5", "125"},
+        {"رقم", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(format::digitsOnly(u(c.in)), u(c.out)) << c.in;
+}
+
 TEST(Digits, ParseAmountKeepsOnlyDigitsAndRefusesOverflow)
 {
     const struct
@@ -130,6 +151,29 @@ TEST(Dates, KeysAndLabels)
     EXPECT_EQ(format::dayShort("2026-03-05"), "2026/03/05");
     EXPECT_EQ(format::rangeLabel("2026-03-01", "2026-03-15"), u("من 2026/03/01 إلى 2026/03/15"));
     EXPECT_EQ(format::timeStamp(QDateTime(QDate(2026, 3, 5), QTime(7, 4, 59))), "2026/03/05  07:04");
+}
+
+// Today is the program clock's day, not the machine's: the store stamps its
+// rows by that clock, and a screen must agree with it on what today is.
+TEST(Dates, TodayFollowsTheProgramClock)
+{
+    using testing_support::FixedClock;
+    using testing_support::localMicros;
+    const struct
+    {
+        qint64 micros;
+        const char *today;
+    } cases[] = {
+        {localMicros(2019, 12, 31, 23, 59, 59, 999999), "2019-12-31"},
+        {localMicros(2020, 1, 1, 0, 0, 0), "2020-01-01"},
+        {localMicros(2026, 3, 5, 9, 0, 0), "2026-03-05"},
+    };
+    for (const auto &c : cases) {
+        platform::setClock(std::make_unique<FixedClock>(c.micros));
+        EXPECT_EQ(format::todayKey(), c.today);
+        EXPECT_EQ(format::dayKey(format::localNow()), c.today);
+    }
+    platform::setClock(nullptr);
 }
 
 TEST(Dates, MonthRangesAndLabels)

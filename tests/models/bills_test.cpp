@@ -1,3 +1,4 @@
+#include "read_cases.h"
 #include "testsupport.h"
 
 #include "data/bills.h"
@@ -35,16 +36,6 @@ QVariantMap editRow()
             {"new_value", "20"}, {"edited_by_name", null()}, {"created_at", "2026-03-05T09:00:00.000"},
             {"account_no", null()}, {"editor_role", "auditor"}};
 }
-QVariantMap with(QVariantMap row, const char *key, const QVariant &value)
-{
-    row.insert(QString::fromLatin1(key), value);
-    return row;
-}
-QVariantMap without(QVariantMap row, const char *key)
-{
-    row.remove(QString::fromLatin1(key));
-    return row;
-}
 
 } // namespace
 
@@ -69,12 +60,7 @@ TEST(HalfMonthTest, KeysOfTheDay)
 
 TEST(BillReadersTest, StrictColumns)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void()> read;
-        bool ok;
-    };
+    using Case = ReadCase;
     const Case cases[] = {
         {"bill: good", [] { Bill::fromMap(billRow()); }, true},
         {"bill: reader id missing", [] { Bill::fromMap(without(billRow(), "reader_id")); }, false},
@@ -93,13 +79,7 @@ TEST(BillReadersTest, StrictColumns)
         {"edit: bill id missing", [] { BillEdit::fromMap(without(editRow(), "bill_id")); }, false},
         {"edit: created_at not a time", [] { BillEdit::fromMap(with(editRow(), "created_at", "")); }, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.ok)
-            EXPECT_NO_THROW(c.read());
-        else
-            EXPECT_THROW(c.read(), ReadError);
-    }
+    expectReads(cases);
 }
 
 TEST(BillReadersTest, CodesFlagsAndTimes)

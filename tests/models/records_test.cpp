@@ -1,3 +1,4 @@
+#include "read_cases.h"
 #include "testsupport.h"
 
 #include "data/models.h"
@@ -196,27 +197,12 @@ QVariantMap closureRow()
     return {{"id", "k1"}, {"scope", "cash"}, {"kind", "half"}, {"date_from", "2026-03-01"}, {"date_to", "2026-03-15"}};
 }
 
-QVariantMap with(QVariantMap row, const char *key, const QVariant &value)
-{
-    row.insert(QString::fromLatin1(key), value);
-    return row;
-}
-QVariantMap without(QVariantMap row, const char *key)
-{
-    row.remove(QString::fromLatin1(key));
-    return row;
-}
 
 } // namespace
 
 TEST(RecordReadersTest, StrictWhereTheSchemaGuarantees)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void()> read;
-        bool ok;
-    };
+    using Case = ReadCase;
     const Case cases[] = {
         {"sheet: good row", [] { Sheet::fromMap(sheetRow()); }, true},
         {"sheet: missing n and total", [] { Sheet::fromMap(without(without(sheetRow(), "n"), "total")); }, true},
@@ -248,13 +234,7 @@ TEST(RecordReadersTest, StrictWhereTheSchemaGuarantees)
         {"closure: scope no member", [] { Closure::fromMap(with(closureRow(), "scope", "all")); }, false},
         {"closure: unknown kind", [] { Closure::fromMap(with(closureRow(), "kind", "year")); }, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.ok)
-            EXPECT_NO_THROW(c.read());
-        else
-            EXPECT_THROW(c.read(), ReadError);
-    }
+    expectReads(cases);
 }
 
 TEST(RecordReadersTest, LenientWhereDataMayBeOldOrAbsent)

@@ -1,3 +1,4 @@
+#include "read_cases.h"
 #include "testsupport.h"
 
 #include "data/server_records.h"
@@ -27,12 +28,7 @@ QJsonObject obj(const char *json)
 
 TEST(ServerRecordsTest, StrictReadersRefuseWrongKinds)
 {
-    struct Case
-    {
-        const char *name;
-        std::function<void()> read;
-        bool ok;
-    };
+    using Case = ReadCase;
     const Case cases[] = {
         {"account: good", [] { BranchAccount::fromMap(obj(R"({"id":"a","username":"U","role":"branch"})")); }, true},
         {"account: id null", [] { BranchAccount::fromMap(obj(R"({"id":null,"username":"U","role":"branch"})")); }, false},
@@ -81,13 +77,7 @@ TEST(ServerRecordsTest, StrictReadersRefuseWrongKinds)
          false},
         {"upload: created_at missing", [] { AccountUpload::fromMap(obj(R"({"kind":"report"})")); }, false},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.ok)
-            EXPECT_NO_THROW(c.read());
-        else
-            EXPECT_THROW(c.read(), ReadError);
-    }
+    expectReads(cases);
 }
 
 TEST(ServerRecordsTest, AccountsAndBranches)

@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 // A fresh store in the test's support folder, a notification counter and a
 // few shortcuts for rows written behind the operations' backs.
 class StoreTest : public testing_support::TempSupport
@@ -43,6 +45,16 @@ protected:
         return r.isEmpty() ? QVariant() : r.first();
     }
     qint64 count(const QString &sql, const QVariantList &args = {}) { return repo().sum(sql, args); }
+    // The Arabic message `f` fails with, or "" when it succeeds.
+    static QString message(const std::function<void()> &f)
+    {
+        try {
+            f();
+        } catch (const RepoError &e) {
+            return e.message();
+        }
+        return {};
+    }
 
     // A person saved through the store, read back as its record.
     models::Reader person(const QString &name, const QString &seal,

@@ -57,15 +57,6 @@ protected:
                                        {{QStringLiteral("sheet_id"), QStringLiteral("no sheet")},
                                         {QStringLiteral("reader_name"), QStringLiteral("x")}}));
     }
-    static QString message(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
-    }
 
     QString m_sheet;
 };

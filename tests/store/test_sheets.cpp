@@ -38,15 +38,6 @@ protected:
                               {QStringLiteral("account_type"), type},
                               {QStringLiteral("amount"), amount}});
     }
-    static QString message(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
-    }
 };
 
 } // namespace

@@ -1,5 +1,11 @@
 #include "store_fixture.h"
 
+#include "core/format.h"
+
+#include <QTimeZone>
+
+#include <ctime>
+
 using namespace testing_support;
 using namespace models;
 
@@ -43,15 +49,6 @@ protected:
     QVariant transferOf(const QString &sheet)
     {
         return cell(QStringLiteral("SELECT transfer_id FROM sheets WHERE id = ?"), {sheet});
-    }
-    static QString message(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
     }
 };
 
@@ -390,4 +387,65 @@ TEST_F(Transfers, OverrunsMonth)
     EXPECT_EQ(m.costParts.value(CostPart::labor), 15);
     EXPECT_EQ(m.eCostCount, 0);
     EXPECT_EQ(repo().overrunsMonth(QStringLiteral("2026-04")).electronic.home, 7);
+}
+
+namespace {
+
+// The same store in a zone whose clocks change twice a year.
+class TransfersWhereClocksChange : public Transfers
+{
+protected:
+    void SetUp() override
+    {
+        m_oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Transfers::SetUp();
+    }
+    void TearDown() override
+    {
+        Transfers::TearDown();
+        qputenv("TZ", m_oldZone);
+        tzset();
+    }
+    static qint64 berlin(const QDate &day, int hour, int minute)
+    {
+        return QDateTime(day, QTime(hour, minute), QTimeZone("Europe/Berlin")).toMSecsSinceEpoch() * 1000;
+    }
+    QByteArray m_oldZone;
+};
+
+} // namespace
+
+TEST_F(TransfersWhereClocksChange, RecentCashHasSevenCalendarDays)
+{
+    // Just after the midnights that follow the 23-hour and the 25-hour day.
+    const struct
+    {
+        QDate today;
+        int hour;
+        const char *first;
+        const char *changeDay;
+    } cases[] = {
+        {QDate(2026, 3, 30), 0, "2026-03-24", "2026-03-29"},
+        {QDate(2026, 3, 30), 23, "2026-03-24", "2026-03-29"},
+        {QDate(2026, 10, 26), 0, "2026-10-20", "2026-10-25"},
+        {QDate(2026, 10, 26), 23, "2026-10-20", "2026-10-25"},
+    };
+    for (const auto &c : cases) {
+        clock->set(berlin(c.today, c.hour, 30));
+        if (c.hour == 0) // one sheet per day: the second case reads the same one
+            readySheet(Channel::cash, QString::fromLatin1(c.changeDay), {70});
+        const auto recent = repo().recentCash({Channel::cash});
+        QStringList days;
+        for (const auto &d : recent)
+            days << d.first;
+        QStringList expected;
+        for (int i = 6; i >= 0; --i)
+            expected << format::dayKey(c.today.addDays(-i));
+        EXPECT_EQ(days, expected) << c.changeDay << " " << c.hour;
+        EXPECT_EQ(days.first(), QString::fromLatin1(c.first));
+        ASSERT_EQ(recent.size(), 7);
+        EXPECT_EQ(recent.at(5).second, 70) << "the day the clocks changed keeps its money";
+    }
 }

@@ -1,9 +1,14 @@
 #include "testsupport.h"
 
+#include "costs_support.h"
+
 #include "data/repo.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>
+#include <QTimeZone>
+
+#include <ctime>
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -14,15 +19,8 @@ using models::PayKind;
 
 namespace {
 
-QString str(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-QString acc(const char *prefix, int serial)
-{
-    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
-}
+using costs_support::acc;
+using costs_support::str;
 
 struct Outcome
 {
@@ -123,15 +121,7 @@ protected:
         EXPECT_EQ(o.error, QString());
         return o.bill.value_or(Bill{});
     }
-    QString error(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
-    }
+    static QString error(const std::function<void()> &f) { return costs_support::errorOf(f); }
     // A day of bills taken on `d`, sent, audited and passed to the cash box.
     models::ReaderDay dayInCashbox(int d, const QList<std::pair<QString, qint64>> &bills, bool overrun = false,
                                    PayKind pay = PayKind::cash)
@@ -323,6 +313,36 @@ TEST_F(Bills, RefusedLogKeepsTheNewest300)
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 0);
     EXPECT_EQ(repo.refusedLog().first().amount, 6000);
     EXPECT_EQ(repo.refusedLog().first().reason, str("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+}
+
+TEST_F(Bills, ServerRefusalKeepsTheBillWhenTheLogCannotBeWritten)
+{
+    const Bill b = added(bill(n1, 5000));
+    const QVariantMap row = repo.queryOne(QStringLiteral("SELECT * FROM bills"));
+    // The setting write fails, as a full disk or a locked file would make it.
+    repo.exec(QStringLiteral("CREATE TEMP TRIGGER no_log BEFORE UPDATE ON settings WHEN NEW.key = 'refused_log' "
+                             "BEGIN SELECT RAISE(ABORT, 'no log'); END"));
+    repo.exec(QStringLiteral("CREATE TEMP TRIGGER no_new_log BEFORE INSERT ON settings WHEN NEW.key = 'refused_log' "
+                             "BEGIN SELECT RAISE(ABORT, 'no log'); END"));
+    QSignalSpy spy(&repo, &Repo::changed);
+    EXPECT_ANY_THROW(repo.refuseBill(row));
+    EXPECT_EQ(spy.count(), 0);
+    ASSERT_EQ(repo.bills().size(), 1);
+    EXPECT_EQ(repo.bills().first().id, b.id);
+    EXPECT_TRUE(repo.refusedLog().isEmpty());
+
+    // Once the log can be written, the refusal goes through in one step.
+    repo.exec(QStringLiteral("DROP TRIGGER no_log"));
+    repo.exec(QStringLiteral("DROP TRIGGER no_new_log"));
+    repo.refuseBill(row);
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_TRUE(repo.bills().isEmpty());
+    ASSERT_EQ(repo.refusedLog().size(), 1);
+    EXPECT_EQ(repo.refusedLog().first().accountNo, n1);
+    EXPECT_EQ(repo.setting(QStringLiteral("refused_log")),
+              repo.queryOne(QStringLiteral("SELECT value FROM settings WHERE key = 'refused_log'"))
+                  .value(QStringLiteral("value"))
+                  .toString());
 }
 
 TEST_F(Bills, ReaderCorrections)
@@ -634,4 +654,56 @@ TEST_F(Bills, QueriesByLocalDayYearAndMonth)
     ASSERT_EQ(repo.readerDays(f).size(), 1);
     EXPECT_EQ(repo.readerDays(f).first().sums.count, 2);
     EXPECT_EQ(repo.readerDays().size(), 4);
+}
+
+namespace {
+
+// The same store in a zone whose clocks change twice a year.
+class BillsWhereClocksChange : public Bills
+{
+protected:
+    void SetUp() override
+    {
+        m_oldZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Bills::SetUp();
+    }
+    void TearDown() override
+    {
+        Bills::TearDown();
+        qputenv("TZ", m_oldZone);
+        tzset();
+    }
+    QByteArray m_oldZone;
+};
+
+} // namespace
+
+TEST_F(BillsWhereClocksChange, DayQueryRunsFromMidnightToMidnight)
+{
+    // 29 March 2026 has 23 hours there, 25 October 25 hours.
+    const struct
+    {
+        QDate day;
+        int hour;
+        const char *account;
+    } taken[] = {
+        {QDate(2026, 3, 29), 23, "595555000016"},
+        {QDate(2026, 3, 30), 0, "595555000024"},  // within 24 hours of the 29th's midnight
+        {QDate(2026, 10, 25), 23, "595555000032"}, // more than 24 hours after that midnight
+        {QDate(2026, 10, 26), 0, "595555000040"},
+    };
+    for (const auto &t : taken) {
+        clock->set(QDateTime(t.day, QTime(t.hour, 30), QTimeZone("Europe/Berlin")).toMSecsSinceEpoch() * 1000);
+        added(bill(QString::fromLatin1(t.account), 100));
+    }
+    for (const auto &t : taken) {
+        Repo::BillFilter f;
+        f.day = t.day;
+        QStringList accounts;
+        for (const Bill &b : repo.bills(f))
+            accounts << b.accountNo;
+        EXPECT_EQ(accounts, QStringList{QString::fromLatin1(t.account)}) << t.day.toString(Qt::ISODate).toStdString();
+    }
 }

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "costs_support.h"
+
 #include "core/format.h"
 #include "data/repo.h"
 
@@ -10,15 +12,8 @@ using models::TransferScope;
 
 namespace {
 
-QString str(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
-QString acc(const char *prefix, int serial)
-{
-    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
-}
+using costs_support::acc;
+using costs_support::str;
 
 // Arabic-Indic digits of a Latin text, with hyphens every four digits.
 QString typedArabic(const QString &latin)
@@ -93,15 +88,7 @@ protected:
         return repo.query(QStringLiteral("SELECT * FROM reserved_accounts ORDER BY created_at, rowid"));
     }
     Row costRow(const QString &id) { return repo.queryOne(QStringLiteral("SELECT * FROM costs WHERE id = ?"), {id}); }
-    QString error(const std::function<void()> &f)
-    {
-        try {
-            f();
-        } catch (const RepoError &e) {
-            return e.message();
-        }
-        return {};
-    }
+    static QString error(const std::function<void()> &f) { return costs_support::errorOf(f); }
 };
 
 } // namespace

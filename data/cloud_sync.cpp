@@ -149,6 +149,7 @@ QCoro::Task<> Cloud::runPlan()
         co_await syncAccounts(true);
         co_await refreshBranch();
         co_await escalate();
+        co_await refreshNotices();
     }
 }
 

@@ -25,7 +25,4 @@ QWidget *makeDirectorPage();
 QWidget *makeAdminPage();
 QWidget *makeBranchShell();
 
-// The branch office's destinations, built once on first use.
-const Destinations &branchDestinations();
-
 } // namespace ui

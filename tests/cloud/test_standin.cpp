@@ -6,16 +6,22 @@
 #include "backend_fixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 
+#include <algorithm>
+#include <cstdio>
 #include <random>
-#include <QJsonDocument>
 
 using namespace cloudtest;
 using testing_support::LocalBackend;
 
 namespace {
+
+// The kill test's child prints this line when its sync begins.
+constexpr char kSyncStarts[] = "varnod-kill: sync starts";
 
 // One device: its own support folder and its own secure store entries.
 struct Device
@@ -206,6 +212,10 @@ TEST_F(CloudTest, KillChildRun)
     c.signInDomain = qEnvironmentVariable("VARNOD_KILL_DOMAIN");
     cloud.init(c);
     settle();
+    // Tells the parent the sync starts now, so its kill lands inside the sync
+    // however long start-up took on a busy machine.
+    std::printf("%s\n", kSyncStarts);
+    std::fflush(stdout);
     QCoro::waitFor(cloud.sync());
 }
 
@@ -247,11 +257,17 @@ TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
     env.insert(QStringLiteral("VARNOD_KILL_KEY"), standin().key);
     env.insert(QStringLiteral("VARNOD_KILL_DOMAIN"), standin().signInDomain);
 
+    // Each kill falls at a random point of the sync, measured from the
+    // child's own "sync starts" line. The span to draw from is the length of
+    // the last sync that ran to its end (a first guess until one has), so a
+    // slow or loaded machine stretches the delays instead of letting the
+    // child finish first; a run that finishes anyway only teaches the span.
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<int> when(20, 900);
+    std::uniform_real_distribution<double> share(0.02, 0.95);
+    qint64 spanMs = 900;
     int killed = 0;
     int run = 0;
-    for (; run < 40 && killed < 20; ++run) {
+    for (; run < 80 && killed < 20; ++run) {
         settle();
         cloud.resetForTests();
         Repo::instance().resetForTests();
@@ -261,12 +277,31 @@ TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
         child.setArguments({QStringLiteral("--gtest_filter=CloudTest.KillChildRun")});
         child.start();
         ASSERT_TRUE(child.waitForStarted());
-        const int after = when(random);
-        if (!child.waitForFinished(after)) {
+        QElapsedTimer wait;
+        wait.start();
+        QByteArray said;
+        while (!said.contains(kSyncStarts) && child.state() == QProcess::Running && wait.elapsed() < 60000) {
+            child.waitForReadyRead(100);
+            said += child.readAllStandardOutput();
+        }
+        QElapsedTimer syncing;
+        syncing.start();
+        const bool started = said.contains(kSyncStarts);
+        const int after = int(std::max<qint64>(1, qint64(share(random) * double(spanMs))));
+        if (started && !child.waitForFinished(after)) {
             child.kill();
             child.waitForFinished();
             ++killed;
+        } else {
+            if (!child.waitForFinished(120000)) {
+                child.kill();
+                child.waitForFinished();
+            }
+            if (started)
+                spanMs = std::max<qint64>(20, syncing.elapsed());
         }
+        ASSERT_TRUE(started || child.exitCode() == 0) << "run " << run << " failed before its sync: "
+                                                      << child.readAllStandardError().toStdString();
         openRepo(db);
         EXPECT_EQ(Repo::instance().rawRows(QStringLiteral("PRAGMA integrity_check")).value(0).values().value(0).toString(),
                   QStringLiteral("ok"))

@@ -268,17 +268,24 @@ TEST_F(TwoDevices, EditsMadeOfflineOnBothDevicesEndTheSameEverywhere)
     use(a);
     at(10, 0);
     repo.saveReaderRow(sheet.id, row, reader(ali), sums(2000), 1);
+    const QString newer = repo.queryOne(QStringLiteral("SELECT updated_at FROM reader_rows WHERE id = ?"), {row})
+                              .value(QStringLiteral("updated_at"))
+                              .toString();
     syncOk();
     use(b);
+    // B pushes its older edit first, then pulls: the newer edit must come back.
     syncOk();
     const Snapshot onB = snapshot();
+    EXPECT_EQ(rowOf(sheet.id, row).sums.home, 2000) << "device B";
     use(a);
     syncOk();
     EXPECT_EQ(differences(onB, snapshot()), QStringList());
+    EXPECT_EQ(rowOf(sheet.id, row).sums.home, 2000) << "device A";
     const QString stamp = repo.queryOne(QStringLiteral("SELECT updated_at FROM reader_rows WHERE id = ?"), {row})
                               .value(QStringLiteral("updated_at"))
                               .toString();
     ASSERT_FALSE(stamp.isEmpty());
+    EXPECT_EQ(stamp, newer);
     EXPECT_EQ(serverRows(QStringLiteral("reader_rows"), branchId).value(row), stamp);
 }
 

@@ -1,0 +1,133 @@
+// Edits sent out of order: a device pushes its unsent edits before it pulls,
+// so an edit made offline earlier can reach the server after a newer one. The
+// stored row must keep the newer edit (and still move its server_at, so the
+// late device pulls it back), while withdrawals always apply.
+
+#include "sql_world.h"
+
+#include <gtest/gtest.h>
+
+using namespace sqlworld;
+
+namespace {
+
+struct Stored
+{
+    std::string createdAt, updatedAt, serverAt;
+    bool deleted = false;
+};
+
+// Table names come from the fixed list of synchronised tables only.
+Stored stored(Tx &tx, const std::string &table, const std::string &id)
+{
+    Outcome o = tx.run("select created_at, updated_at, server_at::text, deleted from public." + table +
+                       " where id = $1", id);
+    EXPECT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(o.rows.size(), 1u);
+    if (!o.ok || o.rows.size() != 1)
+        return {};
+    return {o.text(0, 0), o.text(0, 1), o.text(0, 2), o.rows[0][3].as<bool>()};
+}
+
+} // namespace
+
+TEST(NewerWins, UpdatesOfEverySynchronisedTableKeepTheNewerEditAndApplyWithdrawals)
+{
+    struct Case
+    {
+        const char *name;
+        const char *updatedAt; // stamp sent; the stored one is "u"
+        bool withdraw;         // deleted = true sent along
+        bool applied;          // the sent created_at replaces the stored one
+        const char *updatedAfter;
+        bool deletedAfter;
+    };
+    const Case cases[] = {
+        {"older edit", "t", false, false, "u", false},
+        {"newer edit", "w", false, true, "w", false},
+        {"equal stamp", "u", false, true, "u", false},
+        {"older withdrawal", "t", true, false, "u", true},
+        {"newer withdrawal", "w", true, true, "w", true},
+    };
+    const World &w = world();
+    for (const std::string &table : syncTables()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(table + ": " + c.name);
+            Tx tx;
+            tx.becomeSuperuser();
+            const std::string id = table + "-newer-wins";
+            ASSERT_TRUE(insertRow(tx, table, id, w.branchIdA1, w.readerIdA1).ok);
+            const Stored before = stored(tx, table, id);
+            ASSERT_EQ(before.updatedAt, "u");
+            Outcome up = tx.run("update public." + table +
+                                    " set created_at = 'sent', updated_at = $2, deleted = deleted or $3 where id = $1",
+                                id, std::string(c.updatedAt), c.withdraw);
+            ASSERT_TRUE(up.ok) << up.message;
+            EXPECT_EQ(up.affected, 1);
+            const Stored after = stored(tx, table, id);
+            EXPECT_EQ(after.createdAt, c.applied ? "sent" : "c");
+            EXPECT_EQ(after.updatedAt, c.updatedAfter);
+            EXPECT_EQ(after.deleted, c.deletedAfter);
+            Outcome later = tx.run("select $1::timestamptz > $2::timestamptz", after.serverAt, before.serverAt);
+            ASSERT_TRUE(later.ok) << later.message;
+            EXPECT_EQ(later.text(), "t") << "server_at must move so the sender pulls the stored row back";
+        }
+    }
+}
+
+TEST(NewerWins, AnOlderUpsertDoesNotBringBackAWithdrawnRow)
+{
+    const World &w = world();
+    Tx tx;
+    tx.becomeSuperuser();
+    ASSERT_TRUE(insertRow(tx, "costs", "costs-withdrawn", w.branchIdA1).ok);
+    ASSERT_TRUE(tx.run("update public.costs set deleted = true, updated_at = 'v' where id = 'costs-withdrawn'").ok);
+    tx.become(w.branchA1);
+    Outcome up = tx.run("insert into public.costs (id, date, type, created_at, updated_at, branch_id) "
+                        "values ('costs-withdrawn', '2026-03-02', 2, 'c', 'u', $1) on conflict (id) do update set "
+                        "date = excluded.date, type = excluded.type, updated_at = excluded.updated_at",
+                        w.branchIdA1);
+    ASSERT_TRUE(up.ok) << up.message;
+    tx.becomeSuperuser();
+    Outcome row = tx.run("select date, deleted::text, updated_at from public.costs where id = 'costs-withdrawn'");
+    ASSERT_TRUE(row.ok) << row.message;
+    EXPECT_EQ(row.text(0, 0), "2026-03-01");
+    EXPECT_EQ(row.text(0, 1), "true");
+    EXPECT_EQ(row.text(0, 2), "v");
+}
+
+TEST(NewerWins, BranchUpsertsCompareIsoStampsAsTheDevicesDo)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sentStamp;
+        const char *statusAfter;
+    };
+    // stored: status 'closed' at 10:00:00.500
+    const Case cases[] = {
+        {"a second earlier", "2026-03-05T09:59:59.999Z", "closed"},
+        {"a millisecond later", "2026-03-05T10:00:00.501Z", "open"},
+        {"the same instant", "2026-03-05T10:00:00.500Z", "open"},
+        {"a day later", "2026-03-06T00:00:00.000Z", "open"},
+    };
+    const World &w = world();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tx tx;
+        tx.become(w.branchA1);
+        const std::string upsert =
+            "insert into public.sheets (id, channel, date, status, created_at, updated_at, branch_id) "
+            "values ('sheet-iso', 'cash', '2026-03-05', $1, '2026-03-05T08:00:00.000Z', $2, $3) "
+            "on conflict (id) do update set status = excluded.status, updated_at = excluded.updated_at, "
+            "branch_id = excluded.branch_id returning status, server_at::text";
+        Outcome first = tx.run(upsert, std::string("closed"), std::string("2026-03-05T10:00:00.500Z"), w.branchIdA1);
+        ASSERT_TRUE(first.ok) << first.message;
+        Outcome second = tx.run(upsert, std::string("open"), std::string(c.sentStamp), w.branchIdA1);
+        ASSERT_TRUE(second.ok) << second.message;
+        EXPECT_EQ(second.text(0, 0), c.statusAfter);
+        Outcome later = tx.run("select $1::timestamptz > $2::timestamptz", second.text(0, 1), first.text(0, 1));
+        ASSERT_TRUE(later.ok);
+        EXPECT_EQ(later.text(), "t");
+    }
+}

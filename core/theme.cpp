@@ -1,4 +1,5 @@
 #include "core/theme.h"
+#include "build_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "build_paths.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

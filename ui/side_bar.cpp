@@ -73,9 +73,21 @@ QRectF fromStart(const QWidget *w, qreal x, qreal y, qreal width, qreal height)
     return {x, y, width, height};
 }
 
+// The store's answer: any reader day waiting in the cash box whose channel is
+// one of ours.
+bool daysWaiting(const QList<models::Channel> &channels)
+{
+    Repo::DayFilter waiting;
+    waiting.statuses = QList<models::DayStatus>{models::DayStatus::cashbox};
+    for (const models::ReaderDay &day : Repo::instance().readerDays(waiting))
+        if (channels.contains(Repo::channelOf(day)))
+            return true;
+    return false;
+}
+
 WaitingDot::Probe &probe()
 {
-    static WaitingDot::Probe p;
+    static WaitingDot::Probe p = daysWaiting;
     return p;
 }
 

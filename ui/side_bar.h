@@ -26,8 +26,8 @@ class WaitingDot : public QWidget
 public:
     explicit WaitingDot(const QList<models::Channel> &channels, QWidget *parent = nullptr);
     bool lit() const { return m_lit; }
-    // Whether any reader day waiting in the cash box has one of `channels`.
-    // Replaced by the reader-day store once it exists; no day waits until then.
+    // Whether any reader day waiting in the cash box has one of `channels`;
+    // the store answers unless a test puts its own probe in place.
     using Probe = std::function<bool(const QList<models::Channel> &channels)>;
     static void setProbe(Probe probe);
     QSize sizeHint() const override { return m_lit ? QSize(10, 10) : QSize(0, 0); }

@@ -1,15 +1,15 @@
 #include "main.h"
 
-#include "data/updates.h"
-#include "ui/update_gate.h"
+#include "data/cloud/updates.h"
+#include "ui/frame/update_gate.h"
 
 #include "core/icons.h"
-#include "data/cloud.h"
-#include "data/repo.h"
-#include "ui/components.h"
-#include "ui/intro.h"
-#include "ui/motion.h"
-#include "ui/placeholders.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "ui/frame/components.h"
+#include "ui/frame/intro.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/placeholders.h"
 
 #include <QApplication>
 #include <QLabel>

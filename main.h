@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme.h"
-#include "ui/intro.h"
+#include "ui/frame/intro.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -12,8 +12,8 @@
 
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
-#include "data/cloud.h"
-#include "data/repo.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // ten seconds offscreen. Prints the process's CPU time over that span as a
 // share of one core, and how often the backdrop painted.
 #include "core/platform/platform.h"
-#include "data/repo.h"
+#include "data/store/repo.h"
 #include "main.h"
-#include "ui/motion.h"
-#include "ui/shell.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/shell.h"
 
 #include <QApplication>
 #include <QDir>

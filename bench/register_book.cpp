@@ -1,7 +1,7 @@
 // Building and reading the reservation book of a full register: 100,000
 // serials, every cell of the book page asking for its kind, and the count of
 // free slots that the page header shows.
-#include "data/reservation_book.h"
+#include "data/records/reservation_book.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Reading a large register file: a workbook of 50,000 accounts as the
 // program administrator uploads it (one row per account with a name and an
 // address, every twentieth account starred in the shared strings).
-#include "data/registry.h"
+#include "data/records/registry.h"
 
 #include <benchmark/benchmark.h>
 

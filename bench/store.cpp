@@ -3,7 +3,7 @@
 // same inserts in one transaction. Rates are rows per second.
 
 #include "core/platform/platform.h"
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -5,8 +5,8 @@
 
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
-#include "data/cloud.h"
-#include "data/repo.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
 
 #include <QApplication>
 #include <QCoroTask>

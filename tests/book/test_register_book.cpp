@@ -1,7 +1,7 @@
-#include "data/reservation_book.h"
+#include "data/records/reservation_book.h"
 
-#include "data/book_rules.h"
-#include "data/registry.h"
+#include "data/records/book_rules.h"
+#include "data/records/registry.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "fake_http.h"
 
 #include "core/platform/secure_store.h"
-#include "data/cloud.h"
-#include "data/repo.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
 #include "testsupport.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 // secure store, the roles and the debounce after local changes.
 #include "cloud_fixture.h"
 
-#include "data/saved_login.h"
+#include "data/cloud/saved_login.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // port come out, what a PATCH reports, and the token's renewal.
 #include "cloud_fixture.h"
 
-#include "data/backend_client.h"
+#include "data/cloud/backend_client.h"
 
 #include <QTcpServer>
 

@@ -1,9 +1,9 @@
 // The sign-in screen and the synchronisation status page.
 #include "cloud_fixture.h"
 
-#include "data/saved_login.h"
-#include "ui/login_page.h"
-#include "ui/sync_page.h"
+#include "data/cloud/saved_login.h"
+#include "ui/account/login_page.h"
+#include "ui/account/sync_page.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // that covers the program while a newer build is published.
 #include "cloud_fixture.h"
 
-#include "data/updates.h"
-#include "ui/update_gate.h"
+#include "data/cloud/updates.h"
+#include "ui/frame/update_gate.h"
 
 #include <QApplication>
 #include <QLineEdit>

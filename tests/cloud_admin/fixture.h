@@ -2,7 +2,7 @@
 
 #include "backend_fixture.h"
 #include "core/platform/secure_store.h"
-#include "data/cloud.h"
+#include "data/cloud/cloud.h"
 #include "fake_server.h"
 #include "testsupport.h"
 

@@ -3,7 +3,7 @@
 #include "fixture.h"
 
 #include "core/format.h"
-#include "data/registry.h"
+#include "data/records/registry.h"
 
 using namespace admintest;
 using namespace models;

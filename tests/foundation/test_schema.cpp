@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
 #include "main.h"
-#include "ui/motion.h"
+#include "ui/frame/motion.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "testsupport.h"
 
 #include "core/theme.h"
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
-#include "data/repo_error.h"
-#include "ui/components.h"
+#include "data/store/repo_error.h"
+#include "ui/frame/components.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>

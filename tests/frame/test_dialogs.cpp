@@ -1,8 +1,8 @@
 #include "frame_fixture.h"
 
 #include "core/format.h"
-#include "data/repo_error.h"
-#include "ui/dialogs.h"
+#include "data/store/repo_error.h"
+#include "ui/frame/dialogs.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
 #include "core/format.h"
-#include "ui/figures.h"
+#include "ui/frame/figures.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
-#include "ui/intro.h"
-#include "ui/logo.h"
+#include "ui/frame/intro.h"
+#include "ui/frame/logo.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 
-#include "ui/shell.h"
-#include "ui/side_bar.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/side_bar.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #include "frame_fixture.h"
 
 #include "main.h"
-#include "ui/components.h"
-#include "ui/dialogs.h"
-#include "ui/figures.h"
-#include "ui/intro.h"
-#include "ui/logo.h"
-#include "ui/motion.h"
-#include "ui/shell.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/intro.h"
+#include "ui/frame/logo.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/shell.h"
 
 #include <QDir>
 #include <QLabel>

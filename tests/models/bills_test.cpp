@@ -1,7 +1,7 @@
 #include "read_cases.h"
 #include "testsupport.h"
 
-#include "data/bills.h"
+#include "data/records/bills.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/models.h"
+#include "data/records/models.h"
 
 #include <gtest/gtest.h>
 

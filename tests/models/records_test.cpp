@@ -1,8 +1,8 @@
 #include "read_cases.h"
 #include "testsupport.h"
 
-#include "data/models.h"
-#include "data/repo.h"
+#include "data/records/models.h"
+#include "data/store/repo.h"
 
 #include <functional>
 

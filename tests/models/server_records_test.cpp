@@ -1,7 +1,7 @@
 #include "read_cases.h"
 #include "testsupport.h"
 
-#include "data/server_records.h"
+#include "data/records/server_records.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "testsupport.h"
 
 #include "build_config.h"
-#include "data/cost_types.h"
-#include "data/models.h"
-#include "data/repo.h"
+#include "data/records/cost_types.h"
+#include "data/records/models.h"
+#include "data/store/repo.h"
 
 #include <QSignalSpy>
 

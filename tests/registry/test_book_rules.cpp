@@ -1,5 +1,5 @@
-#include "data/book_rules.h"
-#include "data/repo.h"
+#include "data/records/book_rules.h"
+#include "data/store/repo.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/cost_types.h"
+#include "data/records/cost_types.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/registry.h"
+#include "data/records/registry.h"
 
 #include <gtest/gtest.h>
 

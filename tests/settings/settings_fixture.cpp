@@ -1,8 +1,8 @@
 #include "settings_fixture.h"
 
 #include "core/theme.h"
-#include "data/repo.h"
-#include "ui/dialogs.h"
+#include "data/store/repo.h"
+#include "ui/frame/dialogs.h"
 
 #include <QApplication>
 #include <QLabel>

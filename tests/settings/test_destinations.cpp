@@ -2,12 +2,12 @@
 // entries that only set the home mode.
 #include "settings_fixture.h"
 
-#include "data/repo.h"
-#include "ui/branch_destinations.h"
-#include "ui/settings_page.h"
-#include "ui/shell.h"
-#include "ui/side_bar.h"
-#include "ui/sync_page.h"
+#include "data/store/repo.h"
+#include "ui/home/branch_destinations.h"
+#include "ui/account/settings_page.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/side_bar.h"
+#include "ui/account/sync_page.h"
 
 #include <QApplication>
 

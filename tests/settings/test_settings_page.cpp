@@ -2,13 +2,13 @@
 #include "settings_fixture.h"
 
 #include "build_config.h"
-#include "data/cloud.h"
-#include "data/repo.h"
-#include "ui/about_page.h"
-#include "ui/branch_destinations.h"
-#include "ui/settings_page.h"
-#include "ui/settings_widgets.h"
-#include "ui/shell.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "ui/account/about_page.h"
+#include "ui/home/branch_destinations.h"
+#include "ui/account/settings_page.h"
+#include "ui/account/settings_widgets.h"
+#include "ui/frame/shell.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,12 +4,12 @@
 
 #include "backend_fixture.h"
 #include "core/platform/secure_store.h"
-#include "data/cloud.h"
-#include "data/repo.h"
-#include "ui/branch_destinations.h"
-#include "ui/settings_page.h"
-#include "ui/settings_widgets.h"
-#include "ui/shell.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "ui/home/branch_destinations.h"
+#include "ui/account/settings_page.h"
+#include "ui/account/settings_widgets.h"
+#include "ui/frame/shell.h"
 
 #include <QApplication>
 #include <QPushButton>

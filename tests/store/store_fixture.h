@@ -2,7 +2,7 @@
 
 #include "testsupport.h"
 
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <QObject>
 

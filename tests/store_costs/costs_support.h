@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <QString>
 

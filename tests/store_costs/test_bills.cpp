@@ -2,7 +2,7 @@
 
 #include "costs_support.h"
 
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>

@@ -3,7 +3,7 @@
 #include "costs_support.h"
 
 #include "core/format.h"
-#include "data/repo.h"
+#include "data/store/repo.h"
 
 #include <QSignalSpy>
 

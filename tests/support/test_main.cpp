@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#ifdef VARNOD_TEST_WIDGETS
 #include <QApplication>
-#include <QLocale>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
-// Every test program runs with an offscreen QApplication, Baghdad's time zone
-// and a UTF-8 locale, whatever the calling shell has.
+// Every test program runs offscreen, in Baghdad's time zone and right to left,
+// whatever the calling shell has. Programs of the widget-free layers get a
+// QGuiApplication, the screens' programs a QApplication.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
@@ -12,7 +18,7 @@ int main(int argc, char **argv)
     if (qgetenv("TZ").isEmpty())
         qputenv("TZ", "Asia/Baghdad");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    TestApplication app(argc, argv);
+    TestApplication::setLayoutDirection(Qt::RightToLeft);
     return RUN_ALL_TESTS();
 }

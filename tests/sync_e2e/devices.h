@@ -8,8 +8,8 @@
 #include "testsupport.h"
 
 #include "core/platform/secure_store.h"
-#include "data/cloud.h"
-#include "data/repo.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
 
 #include <QCoroTask>
 #include <QMap>

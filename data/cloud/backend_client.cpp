@@ -1,0 +1,429 @@
+#include "data/cloud/backend_client.h"
+
+#include "build_config.h"
+#include "core/platform/platform.h"
+
+#include <QCoroNetworkReply>
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+// ---- configuration --------------------------------------------------------
+
+BackendConfig BackendConfig::fromBuild()
+{
+    BackendConfig c;
+    c.url = QString::fromUtf8(build_config::backendUrl);
+    c.key = QString::fromUtf8(build_config::backendKey);
+    c.signInDomain = QString::fromUtf8(build_config::signInDomain);
+    c.updateHost = QString::fromUtf8(build_config::updateHost);
+    return c;
+}
+
+bool BackendConfig::usable() const
+{
+    const QUrl u(url);
+    return u.isValid() && !u.host().isEmpty() && (u.scheme() == QLatin1String("https") || u.scheme() == QLatin1String("http"))
+        && !key.isEmpty();
+}
+
+// ---- errors -----------------------------------------------------------------
+
+BackendError::BackendError(Kind kind, int status, QString code, QString message, QByteArray body)
+    : m_kind(kind)
+    , m_status(status)
+    , m_code(std::move(code))
+    , m_message(std::move(message))
+    , m_body(std::move(body))
+{
+    m_what = QStringLiteral("%1 %2 %3").arg(m_status).arg(m_code, m_message).toUtf8();
+}
+
+namespace {
+
+QString textOf(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return {};
+}
+
+// The code and message out of an error body of any of the backend's services
+// (tables, auth, functions).
+BackendError serverError(int status, const QByteArray &body)
+{
+    QString code;
+    QString message;
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject()) {
+        const QJsonObject o = doc.object();
+        code = textOf(o.value(QStringLiteral("error_code")));
+        if (code.isEmpty())
+            code = textOf(o.value(QStringLiteral("code")));
+        for (const char *k : {"message", "msg", "error_description", "error"}) {
+            message = textOf(o.value(QLatin1String(k)));
+            if (!message.isEmpty())
+                break;
+        }
+        if (code.isEmpty() && o.value(QStringLiteral("error")).isString() && o.contains(QStringLiteral("error_description")))
+            code = o.value(QStringLiteral("error")).toString();
+    }
+    if (message.isEmpty())
+        message = QString::fromUtf8(body.left(300));
+    return BackendError(BackendError::Kind::Server, status, code, message, body);
+}
+
+// Aborts a reply whose current phase takes too long: getting the request
+// out, then waiting for the answer's headers, then reading the body.
+class Watchdog : public QObject
+{
+public:
+    Watchdog(QNetworkReply *reply, const Timeouts &limits)
+        : QObject(reply)
+        , m_reply(reply)
+        , m_limits(limits)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_fired = true;
+            m_reply->abort();
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            if (m_phase == 0) {
+                m_phase = 1;
+                m_timer.start(m_limits.responseMs);
+            }
+        });
+        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+            if (m_phase < 2) {
+                m_phase = 2;
+                m_timer.start(m_limits.bodyMs);
+            }
+        });
+        m_timer.start(m_limits.connectMs);
+        if (m_limits.totalMs > 0) {
+            m_total.setSingleShot(true);
+            connect(&m_total, &QTimer::timeout, this, [this] {
+                m_fired = true;
+                m_reply->abort();
+            });
+            m_total.start(m_limits.totalMs);
+        }
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    QNetworkReply *m_reply;
+    Timeouts m_limits;
+    QTimer m_timer;
+    QTimer m_total;
+    int m_phase = 0;
+    bool m_fired = false;
+};
+
+struct LaterDelete
+{
+    void operator()(QNetworkReply *r) const
+    {
+        if (r)
+            r->deleteLater();
+    }
+};
+
+// Waits for `raw` with the watchdog; returns status and body when the
+// server answered at all.
+QCoro::Task<HttpAnswer> finish(QNetworkReply *raw, Timeouts limits)
+{
+    std::unique_ptr<QNetworkReply, LaterDelete> reply(raw);
+    auto *dog = new Watchdog(raw, limits);
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished();
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (dog->fired())
+        throw BackendError(BackendError::Kind::Timeout, 0, {}, QStringLiteral("timed out"));
+    if (!status.isValid() || status.toInt() <= 0)
+        throw BackendError(BackendError::Kind::Network, 0, {}, raw->errorString());
+    HttpAnswer a;
+    a.status = status.toInt();
+    a.body = raw->readAll();
+    co_return a;
+}
+
+qint64 nowSecs() { return platform::clock().nowMicros() / 1000000; }
+
+} // namespace
+
+QCoro::Task<HttpAnswer> httpGet(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, Timeouts limits)
+{
+    // A client of its own, closed after the attempt: nothing is kept alive.
+    QNetworkAccessManager nam;
+    QNetworkRequest req(url);
+    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    for (const auto &h : headers)
+        req.setRawHeader(h.first, h.second);
+    co_return co_await finish(nam.get(req), limits);
+}
+
+// ---- session ------------------------------------------------------------------
+
+QByteArray Session::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("access_token"), accessToken);
+    o.insert(QStringLiteral("refresh_token"), refreshToken);
+    o.insert(QStringLiteral("user_id"), userId);
+    o.insert(QStringLiteral("expires_at"), double(expiresAt));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+Session Session::fromJson(const QByteArray &json)
+{
+    Session s;
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    s.accessToken = o.value(QStringLiteral("access_token")).toString();
+    s.refreshToken = o.value(QStringLiteral("refresh_token")).toString();
+    s.userId = o.value(QStringLiteral("user_id")).toString();
+    s.expiresAt = qint64(o.value(QStringLiteral("expires_at")).toDouble());
+    return s;
+}
+
+// ---- client ---------------------------------------------------------------------
+
+BackendClient::BackendClient(BackendConfig config, QObject *parent)
+    : QObject(parent)
+    , m_config(std::move(config))
+    , m_nam(new QNetworkAccessManager(this))
+{
+    while (m_config.url.endsWith(QLatin1Char('/')))
+        m_config.url.chop(1);
+}
+
+BackendClient::~BackendClient() = default;
+
+QString BackendClient::filter(const char *op, QString value)
+{
+    value.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    value.replace(QLatin1Char('+'), QStringLiteral("%2B"));
+    value.replace(QLatin1Char('&'), QStringLiteral("%26"));
+    value.replace(QLatin1Char('#'), QStringLiteral("%23"));
+    return QLatin1String(op) + QLatin1Char('.') + value;
+}
+
+QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray method, QString path, QUrlQuery query, QByteArray body,
+                                                      QList<QPair<QByteArray, QByteArray>> headers, bool authed,
+                                                      Timeouts limits)
+{
+    QUrl url(m_config.url + path);
+    if (!query.isEmpty())
+        url.setQuery(query);
+    QNetworkRequest req(url);
+    req.setRawHeader("apikey", m_config.key.toUtf8());
+    const QString bearer = authed && m_session.valid() ? m_session.accessToken : m_config.key;
+    req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
+    if (!body.isEmpty() || method != "GET")
+        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto &h : headers)
+        req.setRawHeader(h.first, h.second);
+    QNetworkReply *raw = m_nam->sendCustomRequest(req, method, body);
+    const HttpAnswer a = co_await finish(raw, limits);
+    co_return Reply{a.status, a.body};
+}
+
+QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString path, QUrlQuery query, QByteArray body,
+                                                      QList<QPair<QByteArray, QByteArray>> headers,
+                                                      std::optional<Timeouts> limits, bool refuseErrors)
+{
+    const Timeouts t = limits.value_or(timeouts);
+    if (m_session.valid() && m_session.expiresAt > 0 && m_session.expiresAt - 60 <= nowSecs())
+        co_await refresh();
+    const QString used = m_session.accessToken;
+    Reply r = co_await send(method, path, query, body, headers, true, t);
+    if (r.status == 401 && m_session.valid()) {
+        // The token ran out on the server's clock: renew once (unless a
+        // parallel call already did) and retry.
+        if (m_session.accessToken == used)
+            co_await refresh();
+        r = co_await send(method, path, query, body, headers, true, t);
+    }
+    if (refuseErrors && r.status >= 300)
+        throw serverError(r.status, r.body);
+    co_return r;
+}
+
+void BackendClient::takeSession(const QJsonObject &auth)
+{
+    Session s;
+    s.accessToken = auth.value(QStringLiteral("access_token")).toString();
+    s.refreshToken = auth.value(QStringLiteral("refresh_token")).toString();
+    s.userId = auth.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
+    if (s.userId.isEmpty())
+        s.userId = m_session.userId;
+    if (auth.contains(QStringLiteral("expires_at")))
+        s.expiresAt = qint64(auth.value(QStringLiteral("expires_at")).toDouble());
+    else if (auth.contains(QStringLiteral("expires_in")))
+        s.expiresAt = nowSecs() + qint64(auth.value(QStringLiteral("expires_in")).toDouble());
+    if (!s.valid())
+        throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no session in the answer"));
+    m_session = s;
+    Q_EMIT sessionChanged();
+}
+
+void BackendClient::dropSession()
+{
+    if (!m_session.valid() && m_session.userId.isEmpty())
+        return;
+    m_session = Session{};
+    Q_EMIT sessionChanged();
+}
+
+QCoro::Task<> BackendClient::signInWithPassword(QString email, QString password)
+{
+    QJsonObject b{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("password"));
+    const Reply r = co_await send("POST", QStringLiteral("/auth/v1/token"), q, QJsonDocument(b).toJson(QJsonDocument::Compact),
+                                  {}, false, timeouts);
+    if (r.status >= 300)
+        throw serverError(r.status, r.body);
+    takeSession(QJsonDocument::fromJson(r.body).object());
+}
+
+// One renewal at a time: a refresh token serves once, so a second caller
+// waits for the renewal under way instead of spending the token again.
+QCoro::Task<> BackendClient::refresh()
+{
+    if (m_refreshing) {
+        co_await qCoro(this, &BackendClient::refreshEnded);
+        if (!m_session.valid())
+            throw BackendError(BackendError::Kind::Server, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
+        co_return;
+    }
+    m_refreshing = true;
+    try {
+        co_await renew();
+    } catch (...) {
+        m_refreshing = false;
+        Q_EMIT refreshEnded();
+        throw;
+    }
+    m_refreshing = false;
+    Q_EMIT refreshEnded();
+}
+
+QCoro::Task<> BackendClient::renew()
+{
+    const QJsonObject b{{QStringLiteral("refresh_token"), m_session.refreshToken}};
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    const Reply r = co_await send("POST", QStringLiteral("/auth/v1/token"), q, QJsonDocument(b).toJson(QJsonDocument::Compact),
+                                  {}, false, timeouts);
+    if (r.status == 400 || r.status == 401 || r.status == 403) {
+        // The server no longer knows this session: it is over.
+        dropSession();
+        throw serverError(r.status, r.body);
+    }
+    if (r.status >= 300)
+        throw serverError(r.status, r.body);
+    takeSession(QJsonDocument::fromJson(r.body).object());
+}
+
+QCoro::Task<> BackendClient::signOut()
+{
+    if (!m_session.valid()) {
+        dropSession();
+        co_return;
+    }
+    std::exception_ptr failure;
+    try {
+        const Reply r = co_await send("POST", QStringLiteral("/auth/v1/logout"), {}, {}, {}, true, timeouts);
+        if (r.status >= 300 && r.status != 401 && r.status != 403)
+            failure = std::make_exception_ptr(serverError(r.status, r.body));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Whatever the server said, this device holds no session afterwards.
+    dropSession();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
+{
+    const Reply r = co_await call("GET", QStringLiteral("/rest/v1/") + table, query, {}, {});
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    if (doc.isArray())
+        co_return doc.array();
+    if (doc.isObject())
+        co_return QJsonArray{doc.object()};
+    throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
+}
+
+QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows)
+{
+    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates,return=minimal"))};
+    co_await call("POST", QStringLiteral("/rest/v1/") + table, {}, QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+}
+
+QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bool returning)
+{
+    const QList<QPair<QByteArray, QByteArray>> prefer{
+        qMakePair(QByteArray("Prefer"), QByteArray(returning ? "return=representation" : "return=minimal"))};
+    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, {},
+                                  QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+    if (!returning)
+        co_return QJsonArray{};
+    co_return QJsonDocument::fromJson(r.body).array();
+}
+
+QCoro::Task<int> BackendClient::update(QString table, QUrlQuery filter, QJsonObject values)
+{
+    // The rows come back so that an update that reached nothing is known.
+    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("return=representation"))};
+    const Reply r = co_await call("PATCH", QStringLiteral("/rest/v1/") + table, filter,
+                                  QJsonDocument(values).toJson(QJsonDocument::Compact), prefer);
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    if (doc.isArray())
+        co_return int(doc.array().size());
+    if (doc.isObject())
+        co_return 1;
+    // No body: the server did not say, which only a server without
+    // representation support does; count it as reached.
+    co_return r.status == 204 ? 1 : 0;
+}
+
+QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject args, std::optional<Timeouts> limits)
+{
+    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/rpc/") + name, {},
+                                  QJsonDocument(args).toJson(QJsonDocument::Compact), {}, limits);
+    if (r.body.trimmed().isEmpty())
+        co_return QJsonValue(QJsonValue::Null);
+    // A scalar answer is valid JSON too; wrap it so the parser takes it.
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + r.body + "]");
+    if (!doc.isArray() || doc.array().isEmpty())
+        throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
+    co_return doc.array().first();
+}
+
+QCoro::Task<QJsonValue> BackendClient::function(QString name, QJsonObject body)
+{
+    const Reply r = co_await call("POST", QStringLiteral("/functions/v1/") + name, {},
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact), {});
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + r.body + "]");
+    co_return doc.isArray() && !doc.array().isEmpty() ? doc.array().first() : QJsonValue();
+}
+
+QCoro::Task<HttpAnswer> BackendClient::functionReply(QString name, QJsonObject body)
+{
+    const Reply r = co_await call("POST", QStringLiteral("/functions/v1/") + name, {},
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact), {}, std::nullopt, false);
+    co_return HttpAnswer{r.status, r.body};
+}

@@ -1,0 +1,462 @@
+#include "data/cloud/cloud.h"
+
+#include "core/platform/platform.h"
+#include "core/platform/secure_store.h"
+#include "data/cloud/updates.h"
+
+#include <QCoroSignal>
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+const QString kSessionKey = QStringLiteral("varnod_session");
+
+const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
+const QString kNoServerSignIn = QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت");
+const QString kNoInternetSignIn = QStringLiteral("لا يوجد اتصال بالإنترنت — الدخول أول مرة يحتاج الإنترنت");
+const QString kWrongCode = QStringLiteral("اسم المستخدم أو الرمز غير صحيح");
+const QString kDisabled = QStringLiteral("هذا الحساب موقوف — راجع الدائرة");
+const QString kRowsWaiting = QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة");
+const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
+const QString kSessionGone = QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
+
+QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
+bool roleIs(const char *code) { return setting("account_role") == QLatin1String(code); }
+
+QString text(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+} // namespace
+
+// ---- records ------------------------------------------------------------------
+
+SignInEvent SignInEvent::fromJson(const QJsonObject &row)
+{
+    SignInEvent e;
+    e.isSignIn = row.value(QStringLiteral("action")).toString() == QLatin1String("sign_in");
+    e.isPhone = row.value(QStringLiteral("device")).toString() == QLatin1String("phone");
+    e.deviceName = row.value(QStringLiteral("device_name")).toString();
+    e.username = row.value(QStringLiteral("accounts")).toObject().value(QStringLiteral("username")).toString();
+    e.appVersion = row.value(QStringLiteral("app_version")).toString();
+    e.at = QDateTime::fromString(row.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs);
+    return e;
+}
+
+// ---- start ----------------------------------------------------------------------
+
+Cloud &Cloud::instance()
+{
+    static Cloud *cloud = new Cloud;
+    return *cloud;
+}
+
+Cloud::Cloud()
+{
+    m_debounce = new QTimer(this);
+    m_debounce->setSingleShot(true);
+    connect(m_debounce, &QTimer::timeout, this, &Cloud::onDebounce);
+    m_periodic = new QTimer(this);
+    m_periodic->setInterval(45000);
+    connect(m_periodic, &QTimer::timeout, this, [this] { sync(); });
+}
+
+void Cloud::init() { init(BackendConfig::fromBuild()); }
+
+void Cloud::init(const BackendConfig &config)
+{
+    if (m_ready)
+        return;
+    if (!config.usable())
+        return; // offline for the whole run
+    m_client = std::make_unique<BackendClient>(config);
+    connect(m_client.get(), &BackendClient::sessionChanged, this, [this] { keepSession(); });
+    m_ready = true;
+    m_listener = connect(&Repo::instance(), &Repo::changed, this, &Cloud::changedHere);
+    m_periodic->start();
+    // Neither waits for the network: a device started offline catches up on
+    // a later tick.
+    [](Cloud *self) -> QCoro::Task<> {
+        co_await self->restoreSession();
+        self->sync();
+        self->refreshAccount();
+    }(this);
+}
+
+void Cloud::resetForTests()
+{
+    m_debounce->stop();
+    m_periodic->stop();
+    disconnect(m_listener);
+    m_client.reset();
+    m_ready = false;
+    m_syncing = false;
+    m_restoring = false;
+    m_wiping = false;
+    m_lastError.clear();
+    m_lastSyncAt = {};
+    debounceMs = 3000;
+    billTakenMs = 5000;
+}
+
+QCoro::Task<> Cloud::restoreSession()
+{
+    m_restoring = true;
+    try {
+        const std::optional<QString> kept = co_await platform::secureStore().read(kSessionKey);
+        if (kept && m_client && !m_client->hasSession())
+            m_client->restoreSession(Session::fromJson(kept->toUtf8()));
+    } catch (...) {
+        // No store: the device must sign in again.
+    }
+    m_restoring = false;
+    Q_EMIT restored();
+}
+
+QCoro::Task<> Cloud::sessionRestored()
+{
+    if (m_restoring)
+        co_await qCoro(this, &Cloud::restored);
+}
+
+QCoro::Task<> Cloud::keepSession()
+{
+    try {
+        if (m_client && m_client->hasSession())
+            co_await platform::secureStore().write(kSessionKey, QString::fromUtf8(m_client->session().toJson()));
+        else
+            co_await platform::secureStore().remove(kSessionKey);
+    } catch (...) {
+        // The session then lasts for this run only.
+    }
+}
+
+void Cloud::saveSettings(const QMap<QString, QString> &values) { Repo::instance().saveSettings(values); }
+
+void Cloud::setSyncing(bool on)
+{
+    m_syncing = on;
+    Q_EMIT changed();
+    if (!on)
+        Q_EMIT runEnded();
+}
+
+// ---- roles ------------------------------------------------------------------------
+
+bool Cloud::isBranch() { return roleIs("branch"); }
+bool Cloud::isReader() { return roleIs("reader"); }
+bool Cloud::isAuditor() { return roleIs("auditor"); }
+bool Cloud::isBooker() { return roleIs("booker"); }
+bool Cloud::isSysadmin() { return roleIs("sysadmin"); }
+bool Cloud::isDirector() { return roleIs("director"); }
+bool Cloud::isAdmin() { return roleIs("admin"); }
+bool Cloud::seesAll() { return isDirector() || isSysadmin(); }
+bool Cloud::isSyncRole() { return isBranch() || isReader() || isAuditor() || isBooker(); }
+QString Cloud::username() { return setting("account_username"); }
+
+// ---- account ------------------------------------------------------------------------
+
+QString Cloud::email(const QString &username) const
+{
+    const QString domain = m_client ? m_client->config().signInDomain : BackendConfig::fromBuild().signInDomain;
+    return username.trimmed().toLower() + QLatin1Char('@') + domain;
+}
+
+std::pair<QString, QString> Cloud::device() { return {QStringLiteral("computer"), platform::computerName()}; }
+
+QCoro::Task<> Cloud::signIn(QString username, QString code)
+{
+    const QString user = username.trimmed().toUpper();
+    const QString pass = code.trimmed();
+    if (user.isEmpty())
+        throw RepoError(QStringLiteral("اكتب اسم المستخدم"));
+    if (pass.isEmpty())
+        throw RepoError(QStringLiteral("اكتب الرمز"));
+    if (!m_ready)
+        throw RepoError(kNoServerSignIn);
+    co_await sessionRestored();
+
+    try {
+        co_await m_client->signInWithPassword(email(user), pass);
+    } catch (const BackendError &e) {
+        if (!e.refused())
+            throw RepoError(kNoInternetSignIn);
+        if (e.code() == QLatin1String("invalid_credentials") || e.status() == 400)
+            throw RepoError(kWrongCode);
+        throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.message());
+    }
+
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("select"),
+                   QStringLiteral("id,username,role,disabled,branch_id,governorate,reader_id,branches(name,governorate)"));
+    q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", m_client->session().userId));
+    const QJsonArray found = co_await m_client->select(QStringLiteral("accounts"), q);
+    if (found.size() != 1)
+        throw BackendError(BackendError::Kind::Server, 406, QStringLiteral("PGRST116"),
+                           QStringLiteral("no single account row"));
+    const QJsonObject acc = found.first().toObject();
+
+    if (acc.value(QStringLiteral("disabled")).toBool()) {
+        try {
+            co_await m_client->signOut();
+        } catch (...) {
+        }
+        throw RepoError(kDisabled);
+    }
+
+    const QString branchId = text(acc.value(QStringLiteral("branch_id")));
+    if (setting("account_role").isEmpty() || setting("branch_id") != branchId)
+        Repo::instance().wipeData();
+
+    const QJsonObject branch = acc.value(QStringLiteral("branches")).toObject();
+    QString governorate = text(branch.value(QStringLiteral("governorate")));
+    if (governorate.isEmpty())
+        governorate = text(acc.value(QStringLiteral("governorate")));
+    const QString role = text(acc.value(QStringLiteral("role")));
+    const QString readerId = text(acc.value(QStringLiteral("reader_id")));
+    saveSettings({{QStringLiteral("account_id"), text(acc.value(QStringLiteral("id")))},
+                  {QStringLiteral("account_username"), text(acc.value(QStringLiteral("username")))},
+                  {QStringLiteral("account_role"), role},
+                  {QStringLiteral("branch_id"), branchId},
+                  {QStringLiteral("reader_id"), readerId},
+                  {QStringLiteral("branch_name"), text(branch.value(QStringLiteral("name")))},
+                  {QStringLiteral("governorate"), governorate}});
+
+    if (role == QLatin1String("reader") && !readerId.isEmpty()) {
+        try {
+            QUrlQuery rq;
+            rq.addQueryItem(QStringLiteral("select"), QStringLiteral("name,seal_no"));
+            rq.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", readerId));
+            const QJsonArray r = co_await m_client->select(QStringLiteral("readers"), rq);
+            if (!r.isEmpty()) {
+                const QJsonObject o = r.first().toObject();
+                saveSettings({{QStringLiteral("reader_name"), text(o.value(QStringLiteral("name")))},
+                              {QStringLiteral("reader_seal"), text(o.value(QStringLiteral("seal_no")))}});
+            }
+        } catch (...) {
+        }
+    }
+
+    m_lastError.clear();
+    Q_EMIT changed();
+    log(QStringLiteral("sign_in"));
+    sync();
+}
+
+QCoro::Task<> Cloud::signOut()
+{
+    if (isSyncRole()) {
+        // A run already under way finishes first; then this sign-out's own
+        // run, and only then the check: the wipe must never meet rows
+        // that a run is still writing or that still wait.
+        while (m_syncing)
+            co_await qCoro(this, &Cloud::runEnded);
+        co_await sync();
+        auto &repo = Repo::instance();
+        bool waiting = repo.pendingTotal() > 0;
+        for (const char *t : {"bills", "bill_edits", "reader_days"}) {
+            if (!waiting)
+                waiting = repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(QLatin1String(t))) > 0;
+        }
+        if (waiting)
+            throw RepoError(kRowsWaiting);
+    }
+    m_wiping = true;
+    m_debounce->stop();
+    try {
+        co_await log(QStringLiteral("sign_out"));
+        co_await signOutHere();
+    } catch (...) {
+        m_wiping = false;
+        throw;
+    }
+    m_wiping = false;
+    Q_EMIT changed();
+}
+
+// The local half of signing out, which no backend failure may stop.
+QCoro::Task<> Cloud::signOutHere()
+{
+    if (m_client) {
+        try {
+            co_await m_client->signOut();
+        } catch (...) {
+        }
+    }
+    try {
+        co_await platform::secureStore().remove(kSessionKey);
+    } catch (...) {
+    }
+    Repo::instance().wipeData();
+    const QString empty;
+    saveSettings({{QStringLiteral("account_id"), empty},
+                  {QStringLiteral("account_username"), empty},
+                  {QStringLiteral("account_role"), empty},
+                  {QStringLiteral("branch_id"), empty},
+                  {QStringLiteral("reader_id"), empty},
+                  {QStringLiteral("branch_name"), empty},
+                  {QStringLiteral("governorate"), empty},
+                  {QStringLiteral("hidden_costs"), empty},
+                  {QStringLiteral("hidden_costs_dirty"), QStringLiteral("0")},
+                  {QStringLiteral("booking_required"), QStringLiteral("0")},
+                  // The next account on this device must not see these.
+                  {QStringLiteral("reader_name"), empty},
+                  {QStringLiteral("reader_seal"), empty},
+                  {QStringLiteral("notices_cache"), empty}});
+}
+
+QCoro::Task<> Cloud::refreshAccount()
+{
+    try {
+        if (!m_ready)
+            co_return;
+        co_await sessionRestored();
+        if (!m_client->hasSession() || setting("account_role").isEmpty())
+            co_return;
+        QString id = m_client->session().userId;
+        if (id.isEmpty())
+            id = setting("account_id");
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("role,governorate,disabled"));
+        q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
+        const QJsonArray rows = co_await m_client->select(QStringLiteral("accounts"), q);
+        if (rows.size() != 1)
+            co_return;
+        const QJsonObject acc = rows.first().toObject();
+        if (acc.value(QStringLiteral("disabled")).toBool()) {
+            // Stopped on the server: leave as a sign-in would, once nothing
+            // waits for upload (signOut refuses otherwise).
+            co_await signOut();
+            co_return;
+        }
+        if (isBranch())
+            co_return;
+        const QString role = text(acc.value(QStringLiteral("role")));
+        const QString gov = text(acc.value(QStringLiteral("governorate")));
+        if (role != setting("account_role") || gov != setting("governorate"))
+            saveSettings({{QStringLiteral("account_role"), role}, {QStringLiteral("governorate"), gov}});
+    } catch (...) {
+    }
+}
+
+QCoro::Task<std::optional<bool>> Cloud::hasAdmin()
+{
+    if (!m_ready)
+        co_return std::nullopt;
+    try {
+        const QJsonValue v = co_await m_client->rpc(QStringLiteral("has_admin"));
+        if (v.isBool())
+            co_return v.toBool();
+    } catch (...) {
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<SignInEvent>> Cloud::signIns(std::optional<QString> accountId)
+{
+    if (!m_ready)
+        throw RepoError(kNoServer);
+    QList<SignInEvent> out;
+    try {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("*,accounts(username)"));
+        if (accountId)
+            q.addQueryItem(QStringLiteral("account_id"), BackendClient::filter("eq", *accountId));
+        q.addQueryItem(QStringLiteral("order"), QStringLiteral("at.desc"));
+        q.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
+        const QJsonArray rows = co_await m_client->select(QStringLiteral("sign_ins"), q);
+        for (const QJsonValue &r : rows)
+            out.append(SignInEvent::fromJson(r.toObject()));
+    } catch (...) {
+        throw RepoError(QStringLiteral("تعذّر جلب سجل الدخول — تأكّد من الإنترنت"));
+    }
+    co_return out;
+}
+
+QCoro::Task<> Cloud::log(QString action)
+{
+    try {
+        if (!m_ready || !m_client->hasSession())
+            co_return;
+        const std::pair<QString, QString> dev = device();
+        const QString branchId = setting("branch_id");
+        QJsonObject row{{QStringLiteral("account_id"), m_client->session().userId},
+                        {QStringLiteral("branch_id"), branchId.isEmpty() ? QJsonValue() : QJsonValue(branchId)},
+                        {QStringLiteral("action"), action},
+                        {QStringLiteral("device"), dev.first},
+                        {QStringLiteral("device_name"), dev.second},
+                        {QStringLiteral("app_version"), QString::fromLatin1(updates::versionText)}};
+        QJsonArray rows;
+        rows.append(row);
+        co_await m_client->insert(QStringLiteral("sign_ins"), rows);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<QJsonObject> Cloud::accountsCall(QJsonObject body)
+{
+    if (!m_ready)
+        throw RepoError(kNoServer);
+    int status = 0;
+    QByteArray reply;
+    try {
+        const HttpAnswer a = co_await m_client->functionReply(QStringLiteral("accounts"), body);
+        status = a.status;
+        reply = a.body;
+    } catch (const BackendError &) {
+        status = 0; // no reply at all
+    } catch (...) {
+        throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    const QJsonValue error = doc.isObject() ? doc.object().value(QStringLiteral("error")) : QJsonValue(QJsonValue::Undefined);
+    const bool refused = !error.isUndefined() && !error.isNull();
+    if (status >= 200 && status <= 299) {
+        if (!doc.isObject())
+            throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
+        if (refused)
+            throw RepoError(text(error));
+        co_return doc.object();
+    }
+    if (refused)
+        throw RepoError(text(error));
+    throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(status));
+}
+
+QCoro::Task<Credentials> Cloud::makeAdmin()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), QStringLiteral("bootstrap"));
+    const QJsonObject o = co_await accountsCall(body);
+    co_return Credentials{text(o.value(QStringLiteral("username"))), text(o.value(QStringLiteral("code")))};
+}
+
+// ---- debounce -------------------------------------------------------------------------
+
+void Cloud::changedHere()
+{
+    if (!isSyncRole() || m_syncing || m_wiping)
+        return;
+    m_debounce->start(debounceMs);
+}
+
+void Cloud::onDebounce()
+{
+    try {
+        if (Repo::instance().pendingTotal() < 1 && setting("hidden_costs_dirty") != QLatin1String("1"))
+            return;
+    } catch (...) {
+        return;
+    }
+    sync();
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "data/cloud/backend_client.h"
+#include "data/store/repo.h"
+#include "data/records/account_check.h"
+#include "data/records/book_rules.h"
+#include "data/records/registry.h"
+#include "data/records/server_records.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+// One row of the sign-in log.
+struct SignInEvent
+{
+    bool isSignIn = false;
+    bool isPhone = false;
+    QString deviceName;
+    QString username;
+    QString appVersion;
+    QDateTime at;
+
+    static SignInEvent fromJson(const QJsonObject &row);
+};
+
+// User name and one-time code handed out by the accounts function.
+struct Credentials
+{
+    QString username;
+    QString code;
+};
+
+// The one client of the hosted backend: start-up (online or offline), the
+// session, sign-in and sign-out, the role tests and the two-way
+// synchronisation of the branch-side roles. Listenable: changed() whenever
+// its state moves.
+class Cloud : public QObject
+{
+    Q_OBJECT
+
+public:
+    static Cloud &instance();
+
+    // ---- start -----------------------------------------------------------
+    // Initialises with the build's configuration; never fails outward (an
+    // unusable configuration leaves the run offline). Needs no network.
+    void init();
+    void init(const BackendConfig &config);
+    // Back to the state before init (tests only).
+    void resetForTests();
+
+    bool ready() const { return m_ready; }
+    bool syncing() const { return m_syncing; }
+    // Text of the last synchronisation failure, empty when none.
+    QString lastError() const { return m_lastError; }
+    // End of the last successful run, invalid when none.
+    QDateTime lastSyncAt() const { return m_lastSyncAt; }
+    QTimer *debounce() const { return m_debounce; }
+    QTimer *periodic() const { return m_periodic; }
+    // The HTTP client; null before a successful init.
+    BackendClient *client() const { return m_client.get(); }
+    bool hasSession() const { return m_client && m_client->hasSession(); }
+    // Completes once the kept session has been read back at start.
+    QCoro::Task<> sessionRestored();
+
+    // ---- roles (the stored `account_role`) ---------------------------------
+    static bool isBranch();
+    static bool isReader();
+    static bool isAuditor();
+    static bool isBooker();
+    static bool isSysadmin();
+    static bool isDirector();
+    static bool isAdmin();
+    static bool seesAll();
+    // branch, reader, auditor or booker: the roles that synchronise.
+    static bool isSyncRole();
+    static QString username();
+
+    // ---- account -------------------------------------------------------------
+    // The e-mail the backend knows a user name by.
+    QString email(const QString &username) const;
+    // Throws RepoError with the Arabic text of the failure.
+    QCoro::Task<> signIn(QString username, QString code);
+    // Throws RepoError when rows still wait for upload.
+    QCoro::Task<> signOut();
+    QCoro::Task<> refreshAccount();
+    // true/false, or none when it cannot be known.
+    QCoro::Task<std::optional<bool>> hasAdmin();
+    QCoro::Task<QList<SignInEvent>> signIns(std::optional<QString> accountId = std::nullopt);
+    QCoro::Task<> log(QString action);
+    // ("computer", the computer name).
+    static std::pair<QString, QString> device();
+    // Posts to the accounts function; the reply object or RepoError.
+    QCoro::Task<QJsonObject> accountsCall(QJsonObject body);
+    // Creates the first administrator of a new system.
+    QCoro::Task<Credentials> makeAdmin();
+
+    // Store listener: restarts the debounce on local changes.
+    void changedHere();
+
+    // ---- synchronisation ---------------------------------------------------------
+    // One run; never fails (the outcome is in lastError/lastSyncAt). A
+    // request while a run is under way returns at once.
+    QCoro::Task<> sync();
+    QCoro::Task<> push(QStringList tables, bool forgiving = false, QSet<QString> updateOnly = {});
+    QCoro::Task<> pull(QStringList tables);
+    QCoro::Task<> syncAccounts(bool upload);
+    QCoro::Task<> pullSlotRules();
+    QCoro::Task<> pushCostChoice();
+    QCoro::Task<> refreshBranch();
+    QCoro::Task<> refreshCycle(QString branchId);
+    QCoro::Task<> closeBillYears();
+    QCoro::Task<> escalate();
+    // Whether the backend already holds a bill of `account`; false offline,
+    // signed out, on failure or after 5 s.
+    QCoro::Task<bool> billTaken(QString account);
+
+    // How long the debounce waits and how long bill_taken may take (tests
+    // shorten them).
+    int debounceMs = 3000;
+    int billTakenMs = 5000;
+
+Q_SIGNALS:
+    void changed();
+    // A synchronisation run has ended.
+    void runEnded();
+    // The kept session has been read back.
+    void restored();
+
+private:
+    Cloud();
+    void setSyncing(bool on);
+    QCoro::Task<> restoreSession();
+    QCoro::Task<> keepSession();
+    QCoro::Task<> runPlan();
+    QCoro::Task<> finishRun();
+    QCoro::Task<> signOutHere();
+    QCoro::Task<> pushRows(QString table, bool forgiving, bool updateOnly, QString branchId);
+    QCoro::Task<> pushDeletions();
+    void keepWaiting(const QString &table, const QString &id, const QString &why);
+    void refuseBill(const Row &bill, const QString &reason);
+    void onDebounce();
+    void saveSettings(const QMap<QString, QString> &values);
+
+    bool m_ready = false;
+    bool m_syncing = false;
+    bool m_restoring = false;
+    bool m_wiping = false;
+    QString m_lastError;
+    QStringList m_kept; // rows the server would not take, kept waiting this run
+    QDateTime m_lastSyncAt;
+    QTimer *m_debounce = nullptr;
+    QTimer *m_periodic = nullptr;
+    std::unique_ptr<BackendClient> m_client;
+    QMetaObject::Connection m_listener;
+
+    // ---- management operations ----
+public:
+    // Reads across branches for the management roles. Each fails at once
+    // with "لا يوجد اتصال بالخادم" (sending nothing) when the client did not
+    // start, and with its own Arabic text on any other failure.
+    // branch id -> month key -> sums
+    using CollectionMap = QMap<QString, QMap<QString, models::LoadSums>>;
+    // branch id -> person key -> (name, sums)
+    using PeopleSums = QMap<QString, QMap<QString, std::pair<QString, models::LoadSums>>>;
+
+    QCoro::Task<QList<models::BranchInfo>> branches();
+    QCoro::Task<CollectionMap> collection(QString firstDay, QString lastDay,
+                                          QList<models::TransferScope> scopes = {models::TransferScope::cash,
+                                                                                 models::TransferScope::electronic});
+    QCoro::Task<PeopleSums> peopleSums(QString firstDay, QString lastDay);
+    QCoro::Task<QList<models::Person>> people();
+    QCoro::Task<QList<models::OverrunMonth>> overrunsByMonth(QString firstDay, QString lastDay);
+    QCoro::Task<models::OverrunsMonthSums> overrunsMonth(QString branchId, QString monthKey);
+    QCoro::Task<QList<models::PendingDay>> pendingDays();
+    // Years with transfers, newest first; the current year alone on failure.
+    QCoro::Task<QList<int>> collectionYears();
+
+    // ---- limits, holidays, cycles, archive ----
+    // Empty on failure.
+    QCoro::Task<QMap<QString, models::AdminLimits>> allLimits();
+    // The governorate's limits, else the system's, else the defaults; never fails.
+    QCoro::Task<models::AdminLimits> limitsFor(QString governorate);
+    QCoro::Task<models::AdminLimits> limits();
+    QCoro::Task<> setLimits(models::AdminLimits limits);
+    // `governorate` defaults to the setting; empty list on failure.
+    QCoro::Task<QList<models::Holiday>> holidays(std::optional<QString> governorate = std::nullopt, bool all = false);
+    QCoro::Task<> addHoliday(QDate firstDay, int days, QString note);
+    QCoro::Task<> removeHoliday(QString id);
+    QCoro::Task<> setMonthlyCycle(QString branchId, qint64 amount);
+    QCoro::Task<> setBookingRequired(bool required);
+    // branch id -> (name, governorate)
+    QCoro::Task<QMap<QString, std::pair<QString, QString>>> archiveBranches();
+    // Live rows of one archived table, newest id first. Only the archived
+    // tables are read, a filter only on the table's own date column and
+    // only with a period prefix ("2026", "2026-03", "2026-03-05") and "%".
+    QCoro::Task<QList<QJsonObject>> archiveRows(QString table, std::optional<QString> column = std::nullopt,
+                                                std::optional<QString> pattern = std::nullopt);
+    // The date column an archived table is filtered on; none for `readers`
+    // and for tables outside the archive.
+    static std::optional<QString> archiveDateColumn(const QString &table);
+    static bool isArchiveTable(const QString &table);
+
+    // ---- account administration (the accounts function) ----
+    // Both members must be texts; otherwise RepoError.
+    static Credentials credentials(const QJsonObject &reply);
+    QCoro::Task<Credentials> createDepartment(QString governorate);
+    QCoro::Task<Credentials> createBranch(QString name);
+    QCoro::Task<> renameBranch(QString accountId, QString name);
+    QCoro::Task<Credentials> makeSysadmin();
+    QCoro::Task<Credentials> makeDirector();
+    QCoro::Task<Credentials> resetCode(QString accountId);
+    // Notifies the listeners after success only.
+    QCoro::Task<> setDisabled(QString accountId, bool disabled);
+    QCoro::Task<Credentials> createReaderAccount(QString readerId);
+    QCoro::Task<Credentials> createAuditorAccount();
+    QCoro::Task<Credentials> createBookerAccount();
+    // How many codes were renewed.
+    QCoro::Task<qint64> renewCodes(std::optional<QString> branchId, bool management);
+
+    QCoro::Task<QList<models::BranchAccount>> accounts();
+    QCoro::Task<QList<models::AccountEntry>> everyAccount();
+    // account id -> sign-in code. The codes are secrets: read them only
+    // when one is about to be shown or printed, never ahead of time, and
+    // never keep the map longer than the screen that shows it.
+    QCoro::Task<QMap<QString, QString>> keptCodes();
+    // reader id -> (name, seal number)
+    QCoro::Task<QMap<QString, std::pair<QString, QString>>> readerNames();
+    // reader id -> account
+    QCoro::Task<QMap<QString, models::BranchAccount>> readerAccounts();
+    QCoro::Task<QList<models::BranchAccount>> auditorAccounts();
+    QCoro::Task<QList<models::BranchAccount>> bookerAccounts();
+    // True also when it cannot be known.
+    QCoro::Task<bool> hasDirector();
+
+    // ---- notices ----
+    QCoro::Task<QList<models::Notice>> sentNotices();
+    QCoro::Task<> sendNotice(QString body, std::optional<QString> branchId, models::NoticeKind kind, QString title,
+                             bool overruns = false);
+    QCoro::Task<> sendWarning(QString branchId, QList<models::PendingDay> days);
+    static QString warningBody(const QList<models::PendingDay> &days);
+    QCoro::Task<> withdrawNotice(QString id);
+    // The branch's received notices of its current mode, from the cache.
+    static QList<models::Notice> notices();
+    static int unreadNotices();
+    QCoro::Task<> markNoticesRead();
+    QCoro::Task<> refreshNotices();
+
+    // ---- registers and reservations ----
+    // A remote procedure whose reply is one JSON object.
+    QCoro::Task<QJsonObject> rpcMap(QString name, QJsonObject params);
+    QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
+                                            bool overruns);
+    QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
+                                            bool overruns);
+    QCoro::Task<QList<models::AccountUpload>> accountUploads();
+    // (prefix, violations register): regular registers first, each group
+    // by prefix.
+    QCoro::Task<QList<std::pair<QString, bool>>> branchRegisters(QString branchId);
+    struct Book
+    {
+        qint64 lowest = 0;
+        qint64 highest = 0;
+        QList<QJsonObject> rows; // reservations of the register, highest number first
+    };
+    // `prefix` must be a six-digit register prefix.
+    QCoro::Task<Book> branchBook(QString branchId, QString prefix, bool overruns);
+    // Reservations that a cost has used; an empty list of branch ids is
+    // treated like none (every visible branch).
+    QCoro::Task<QList<models::ReservedAccount>> reservations(std::optional<QStringList> branchIds, QString firstDay, bool overruns,
+                                                 QString lastDay);
+    QCoro::Task<reservation_book::SlotSettings> slotRules();
+    QCoro::Task<> setSlotRules(reservation_book::SlotSettings rules);
+    QCoro::Task<> bookAccounts(QStringList accountNumbers, QString holder, QString holderPhone, QString kind,
+                               bool overruns, QString parent, int plotSlots);
+
+private:
+    QCoro::Task<QJsonArray> selectAll(QString table, QUrlQuery query);
+    QCoro::Task<QList<models::BranchAccount>> roleAccounts(QString role, QString failure);
+    QCoro::Task<Credentials> accountsAction(QString action, QJsonObject body = {});
+};

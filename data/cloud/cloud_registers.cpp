@@ -1,0 +1,293 @@
+// Account registers and reservations on the backend: uploads by the program
+// administrator, the books across branches, the book rules and booking new
+// account numbers straight on the server.
+#include "data/cloud/cloud.h"
+#include "data/cloud/cloud_management.h"
+
+#include "core/format.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace models;
+using namespace cloud_io;
+
+namespace {
+
+const QString kReserved = QStringLiteral("reserved_accounts");
+
+// A server row as the local store takes it: whole numbers as integers.
+Row storeRow(const QJsonObject &o)
+{
+    Row r;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QJsonValue v = it.value();
+        if (v.isDouble() && std::trunc(v.toDouble()) == v.toDouble() && std::fabs(v.toDouble()) < 9.0e15)
+            r.insert(it.key(), qint64(v.toDouble()));
+        else if (v.isObject())
+            r.insert(it.key(), QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)));
+        else if (v.isArray())
+            r.insert(it.key(), QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
+        else
+            r.insert(it.key(), v.toVariant());
+    }
+    return r;
+}
+
+} // namespace
+
+// ---- uploads -------------------------------------------------------------------------------
+
+QCoro::Task<QJsonObject> Cloud::rpcMap(QString name, QJsonObject params)
+{
+    if (!m_ready)
+        throw RepoError(noServer);
+    QJsonValue reply;
+    try {
+        reply = co_await m_client->rpc(name, params);
+    } catch (const BackendError &e) {
+        if (e.refused() && !e.message().isEmpty())
+            throw RepoError(e.message());
+        throw RepoError(QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+    } catch (...) {
+        throw RepoError(QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+    }
+    if (!reply.isObject())
+        throw RepoError(QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+    co_return reply.toObject();
+}
+
+QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
+                                               bool overruns)
+{
+    QJsonArray starred;
+    QStringList marked(file.starred.begin(), file.starred.end());
+    marked.sort();
+    for (const QString &a : marked)
+        starred.append(a);
+    const QJsonObject params{{QStringLiteral("p_branch"), branchId},
+                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                             {QStringLiteral("p_file"), fileName},
+                             {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
+                             {QStringLiteral("p_starred"), starred}};
+    co_return co_await rpcMap(QStringLiteral("upload_register"), params);
+}
+
+QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
+                                               bool overruns)
+{
+    const QJsonObject params{{QStringLiteral("p_branch"), branchId},
+                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                             {QStringLiteral("p_file"), fileName},
+                             {QStringLiteral("p_accounts"), QJsonArray::fromStringList(file.accounts)}};
+    co_return co_await rpcMap(QStringLiteral("upload_reserved"), params);
+}
+
+QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()
+{
+    if (!m_client)
+        throw RepoError(noServer);
+    QUrlQuery q = selectQuery(QStringLiteral("kind,overruns,file_name,summary,created_at,branches(name,governorate)"));
+    q.addQueryItem(QStringLiteral("order"), QStringLiteral("created_at.desc"));
+    q.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
+    const QJsonArray rows = co_await m_client->select(QStringLiteral("account_uploads"), q);
+    QList<AccountUpload> out;
+    for (const QJsonValue &v : rows)
+        out.append(AccountUpload::fromMap(v.toObject()));
+    co_return out;
+}
+
+// ---- registers and books ---------------------------------------------------------------------
+
+QCoro::Task<QList<std::pair<QString, bool>>> Cloud::branchRegisters(QString branchId)
+{
+    if (!m_ready)
+        throw RepoError(noServer);
+    QUrlQuery q = selectQuery(QStringLiteral("prefix,overruns"));
+    q.addQueryItem(QStringLiteral("branch_id"), QStringLiteral("eq.") + branchId);
+    q.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
+    q.addQueryItem(QStringLiteral("stray"), QStringLiteral("eq.0"));
+    q.addQueryItem(QStringLiteral("order"), QStringLiteral("id"));
+    const QJsonArray rows = co_await selectAll(QStringLiteral("account_ranges"), q);
+    QList<std::pair<QString, bool>> out;
+    for (const QJsonValue &v : rows) {
+        const QJsonObject row = v.toObject();
+        const QJsonValue prefix = row.value(QStringLiteral("prefix"));
+        const std::pair<QString, bool> pair{prefix.isDouble() ? QString::number(qint64(prefix.toDouble())) : prefix.toString(),
+                                            isOne(row.value(QStringLiteral("overruns")))};
+        if (!out.contains(pair))
+            out.append(pair);
+    }
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+        if (a.second != b.second)
+            return !a.second;
+        return a.first < b.first;
+    });
+    co_return out;
+}
+
+QCoro::Task<Cloud::Book> Cloud::branchBook(QString branchId, QString prefix, bool overruns)
+{
+    if (!m_ready)
+        throw RepoError(noServer);
+    // The prefix goes into a LIKE pattern: anything but six digits could
+    // widen it to other registers.
+    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    if (!sixDigits.match(prefix).hasMatch())
+        throw RepoError(QStringLiteral("رقم السجل ستة أرقام"));
+
+    QUrlQuery rq = selectQuery(QStringLiteral("from_serial,to_serial"));
+    rq.addQueryItem(QStringLiteral("branch_id"), QStringLiteral("eq.") + branchId);
+    rq.addQueryItem(QStringLiteral("prefix"), QStringLiteral("eq.") + prefix);
+    rq.addQueryItem(QStringLiteral("overruns"), overruns ? QStringLiteral("eq.1") : QStringLiteral("eq.0"));
+    rq.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
+    rq.addQueryItem(QStringLiteral("stray"), QStringLiteral("eq.0"));
+    rq.addQueryItem(QStringLiteral("order"), QStringLiteral("id"));
+    const QJsonArray ranges = co_await selectAll(QStringLiteral("account_ranges"), rq);
+
+    Book book;
+    bool first = true;
+    for (const QJsonValue &v : ranges) {
+        const QJsonObject r = v.toObject();
+        const qint64 from = wholeNumber(r.value(QStringLiteral("from_serial")));
+        const qint64 to = wholeNumber(r.value(QStringLiteral("to_serial")));
+        book.lowest = first ? from : std::min(book.lowest, from);
+        book.highest = first ? to : std::max(book.highest, to);
+        first = false;
+    }
+
+    QUrlQuery q = selectQuery(QStringLiteral("account_no,holder,kind,parent,plot_slots,source,cost_id"));
+    q.addQueryItem(QStringLiteral("branch_id"), QStringLiteral("eq.") + branchId);
+    q.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
+    q.addQueryItem(QStringLiteral("account_no"), QStringLiteral("like.") + prefix + QLatin1Char('%'));
+    q.addQueryItem(QStringLiteral("order"), QStringLiteral("account_no.desc"));
+    const QJsonArray rows = co_await selectAll(kReserved, q);
+    for (const QJsonValue &v : rows)
+        book.rows.append(v.toObject());
+    co_return book;
+}
+
+QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringList> branchIds, QString firstDay,
+                                                     bool overruns, QString lastDay)
+{
+    if (!m_client)
+        throw RepoError(noServer);
+    QUrlQuery q = selectQuery(QStringLiteral("account_no,holder,reserved_on,overruns,source,branch_id"));
+    q.addQueryItem(QStringLiteral("deleted"), QStringLiteral("eq.false"));
+    q.addQueryItem(QStringLiteral("or"),
+                   QStringLiteral("(source.eq.cost,and(source.eq.book,cost_id.not.is.null,cost_id.neq.))"));
+    q.addQueryItem(QStringLiteral("overruns"), overruns ? QStringLiteral("eq.1") : QStringLiteral("eq.0"));
+    q.addQueryItem(QStringLiteral("reserved_on"), QStringLiteral("gte.") + firstDay);
+    q.addQueryItem(QStringLiteral("reserved_on"), QStringLiteral("lte.") + lastDay);
+    if (branchIds && !branchIds->isEmpty())
+        q.addQueryItem(QStringLiteral("branch_id"), inList(*branchIds));
+    q.addQueryItem(QStringLiteral("order"), QStringLiteral("reserved_on.desc,account_no.desc"));
+    const QJsonArray rows = co_await selectAll(kReserved, q);
+    QList<ReservedAccount> out;
+    for (const QJsonValue &v : rows)
+        out.append(ReservedAccount::fromMap(v.toObject().toVariantMap()));
+    co_return out;
+}
+
+// ---- book rules ------------------------------------------------------------------------------
+
+QCoro::Task<reservation_book::SlotSettings> Cloud::slotRules()
+{
+    if (!m_client)
+        throw RepoError(noServer);
+    QUrlQuery q = selectQuery(QStringLiteral("slot_rules"));
+    q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
+    const QJsonArray rows = co_await m_client->select(QStringLiteral("app_settings"), q);
+    if (!rows.isEmpty()) {
+        const QJsonValue rules = rows.first().toObject().value(QStringLiteral("slot_rules"));
+        if (rules.isObject() && !rules.toObject().isEmpty())
+            co_return reservation_book::SlotSettings::decode(
+                QString::fromUtf8(QJsonDocument(rules.toObject()).toJson(QJsonDocument::Compact)));
+    }
+    co_return reservation_book::SlotSettings::decode(std::nullopt);
+}
+
+QCoro::Task<> Cloud::setSlotRules(reservation_book::SlotSettings rules)
+{
+    const QString text = rules.encode();
+    try {
+        if (!m_client)
+            throw RepoError(noServer);
+        const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}};
+        co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
+    } catch (const BackendError &e) {
+        if (e.refused() && !e.message().isEmpty())
+            throw RepoError(e.message());
+        throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
+    } catch (...) {
+        throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
+    }
+    Repo::instance().saveSettings({{QStringLiteral("slot_rules"), text}});
+}
+
+// ---- booking ----------------------------------------------------------------------------------
+
+QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QString holderPhone, QString kind,
+                                  bool overruns, QString parent, int plotSlots)
+{
+    if (!m_ready)
+        throw RepoError(QStringLiteral("الحجز من الدفتر يحتاج إنترنت") + QLatin1Char('\n')
+                        + QStringLiteral("حتى لا يُحجز الحساب نفسه مرتين"));
+    auto &repo = Repo::instance();
+    const QString stamp = repo.utcNow();
+    const QString today = format::todayKey();
+    const QString branchId = repo.setting(QStringLiteral("branch_id"));
+    QJsonArray rows;
+    for (qsizetype i = 0; i < accountNumbers.size(); ++i) {
+        const int taken = i == 0 && parent.isEmpty() ? plotSlots : 1;
+        rows.append(QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                {QStringLiteral("branch_id"), branchId},
+                                {QStringLiteral("account_no"), accountNumbers.at(i)},
+                                {QStringLiteral("overruns"), overruns ? 1 : 0},
+                                {QStringLiteral("source"), QStringLiteral("book")},
+                                {QStringLiteral("holder"), holder.trimmed()},
+                                {QStringLiteral("holder_phone"), holderPhone.trimmed()},
+                                {QStringLiteral("reserved_on"), today},
+                                {QStringLiteral("kind"), kind},
+                                {QStringLiteral("parent"), parent},
+                                {QStringLiteral("plot_slots"), taken},
+                                {QStringLiteral("created_at"), stamp},
+                                {QStringLiteral("updated_at"), stamp}});
+    }
+    bool clash = false;
+    QJsonArray stored;
+    try {
+        stored = co_await m_client->insert(kReserved, rows, true);
+    } catch (const BackendError &e) {
+        if (!e.refused())
+            throw RepoError(QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت"));
+        if (e.code() != QLatin1String("23505"))
+            throw RepoError(e.message());
+        clash = true;
+    } catch (const RepoError &) {
+        throw;
+    } catch (...) {
+        throw RepoError(QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت"));
+    }
+    if (clash) {
+        // One of the numbers went to another device meanwhile: bring the
+        // book up to date before the user asks for new suggestions.
+        co_await syncAccounts(false);
+        throw RepoError(QStringLiteral("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر") + QLatin1Char('\n')
+                        + QStringLiteral("اقترح الحسابات من جديد"));
+    }
+    Rows local;
+    for (const QJsonValue &v : stored)
+        local.append(storeRow(v.toObject()));
+    try {
+        repo.applyRemote(kReserved, local);
+    } catch (const RepoError &) {
+        throw;
+    } catch (...) {
+        throw RepoError(QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت"));
+    }
+}

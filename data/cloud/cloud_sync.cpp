@@ -1,0 +1,529 @@
+// The two-way synchronisation of the branch-side roles: push in passes,
+// pull in pages by server time, and the small steps around them.
+#include "data/cloud/cloud.h"
+
+#include "core/platform/platform.h"
+
+#include <QJsonDocument>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kPassRows = 500;
+constexpr int kMaxPasses = 40;
+constexpr int kPageRows = 1000;
+constexpr int kMaxPages = 200;
+constexpr int kOverlapSecs = 120;
+
+const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
+const QString kSessionGone = QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
+const QString kDuplicateBill = QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر");
+const QString kBadBill = QStringLiteral("رفضها الخادم — بيانات القائمة غير صحيحة");
+
+QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
+
+QJsonValue toJson(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QJsonValue(QJsonValue::Null);
+    return QJsonValue::fromVariant(v);
+}
+
+QJsonObject upload(const Row &row, const QString &branchId, bool withId = true)
+{
+    QJsonObject o;
+    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
+        if (it.key() == QLatin1String("synced") || (!withId && it.key() == QLatin1String("id")))
+            continue;
+        o.insert(it.key(), toJson(it.value()));
+    }
+    o.insert(QStringLiteral("branch_id"), branchId);
+    return o;
+}
+
+// A pulled row as the store takes it: whole numbers as integers.
+Row fromJson(const QJsonObject &o)
+{
+    Row r;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const QJsonValue v = it.value();
+        if (v.isDouble()) {
+            const double d = v.toDouble();
+            if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
+                r.insert(it.key(), qint64(d));
+            else
+                r.insert(it.key(), d);
+        } else if (v.isObject() || v.isArray()) {
+            r.insert(it.key(), QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
+                                                              : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
+        } else {
+            r.insert(it.key(), v.toVariant());
+        }
+    }
+    return r;
+}
+
+QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
+
+QString jsonText(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 15);
+    return {};
+}
+
+} // namespace
+
+// ---- the run -------------------------------------------------------------------
+
+QCoro::Task<> Cloud::sync()
+{
+    if (!m_ready || m_syncing || m_wiping || !isSyncRole())
+        co_return;
+    if (m_restoring) {
+        // Hold the place of a run while the kept session is read back.
+        m_syncing = true;
+        co_await sessionRestored();
+        m_syncing = false;
+        Q_EMIT runEnded(); // a sign-out may be waiting for this place
+        if (m_wiping || !isSyncRole())
+            co_return;
+    }
+    if (!m_client->hasSession()) {
+        m_lastError = kSessionGone;
+        Q_EMIT changed();
+        co_return;
+    }
+    setSyncing(true);
+    m_kept.clear();
+    QString failure;
+    try {
+        co_await runPlan();
+        co_await closeBillYears();
+    } catch (const RepoError &e) {
+        failure = e.message();
+    } catch (...) {
+        failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
+    }
+    if (failure.isEmpty() && !m_kept.isEmpty()) {
+        // The run went through, but the server would not take some rows:
+        // they stay waiting, and the user must learn of them.
+        failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_kept.size());
+    }
+    if (failure.isEmpty()) {
+        m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);
+        m_lastError.clear();
+    } else {
+        m_lastError = failure;
+    }
+    setSyncing(false);
+}
+
+QCoro::Task<> Cloud::runPlan()
+{
+    const QStringList mine{QStringLiteral("bills"), QStringLiteral("bill_edits"), QStringLiteral("reader_days")};
+    if (isReader()) {
+        co_await push(mine, true);
+        co_await pull(mine);
+        co_await syncAccounts(false);
+    } else if (isBooker()) {
+        co_await syncAccounts(false);
+    } else if (isAuditor()) {
+        const QSet<QString> updateOnly{QStringLiteral("bills"), QStringLiteral("reader_days")};
+        const QStringList pulled = QStringList{QStringLiteral("readers")} + mine;
+        co_await push(mine, true, updateOnly);
+        co_await pull(pulled);
+        co_await syncAccounts(false);
+    } else {
+        const QStringList branch{QStringLiteral("readers"),     QStringLiteral("transfers"), QStringLiteral("sheets"),
+                                 QStringLiteral("reader_rows"), QStringLiteral("payments"),  QStringLiteral("costs"),
+                                 QStringLiteral("closures"),    QStringLiteral("reader_days")};
+        const QSet<QString> updateOnly{QStringLiteral("reader_days")};
+        co_await push(branch, false, updateOnly);
+        co_await pushCostChoice();
+        co_await pull(branch);
+        co_await syncAccounts(true);
+        co_await refreshBranch();
+        co_await escalate();
+        co_await refreshNotices();
+    }
+}
+
+// ---- push ---------------------------------------------------------------------------
+
+void Cloud::keepWaiting(const QString &table, const QString &id, const QString &why)
+{
+    std::fprintf(stderr, "varnod: %s %s kept waiting: %s\n", qPrintable(table), qPrintable(id), qPrintable(why));
+    m_kept.append(table + QLatin1Char(' ') + id.left(8));
+}
+
+void Cloud::refuseBill(const Row &bill, const QString &reason) { Repo::instance().refuseBill(bill, reason); }
+
+QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
+{
+    const QString branchId = setting("branch_id");
+    for (const QString &table : tables) {
+        Repo::checkTable(table);
+        co_await pushRows(table, forgiving, updateOnly.contains(table), branchId);
+    }
+    co_await pushDeletions();
+}
+
+QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QString branchId)
+{
+    auto &repo = Repo::instance();
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        const Rows rows = repo.unsynced(table);
+        if (rows.isEmpty())
+            co_return;
+        Rows sent;
+        try {
+            if (updateOnly) {
+                for (const Row &row : rows) {
+                    const QString id = row.value(QStringLiteral("id")).toString();
+                    QUrlQuery filter;
+                    filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
+                    try {
+                        const int reached = co_await m_client->update(table, filter, upload(row, branchId, false));
+                        if (reached > 0)
+                            sent.append(row);
+                        else
+                            keepWaiting(table, id, QStringLiteral("no such row on the server"));
+                    } catch (const BackendError &e) {
+                        if (!e.refused() || !forgiving)
+                            throw;
+                        keepWaiting(table, id, e.message());
+                    }
+                }
+            } else {
+                QJsonArray all;
+                for (const Row &row : rows)
+                    all.append(upload(row, branchId));
+                bool whole = true;
+                try {
+                    co_await m_client->upsert(table, all);
+                } catch (const BackendError &e) {
+                    if (!e.refused() || !forgiving)
+                        throw;
+                    whole = false;
+                }
+                if (whole) {
+                    sent = rows;
+                } else {
+                    for (const Row &row : rows) {
+                        try {
+                            QJsonArray one;
+                            one.append(upload(row, branchId));
+                            co_await m_client->upsert(table, one);
+                            sent.append(row);
+                        } catch (const BackendError &e) {
+                            if (!e.refused())
+                                throw;
+                            const QString id = row.value(QStringLiteral("id")).toString();
+                            if (table == QLatin1String("bills") && e.code() == QLatin1String("23505"))
+                                refuseBill(row, kDuplicateBill);
+                            else if (table == QLatin1String("bills") && e.code() == QLatin1String("23514"))
+                                refuseBill(row, kBadBill);
+                            else
+                                keepWaiting(table, id, e.message());
+                        }
+                    }
+                }
+            }
+        } catch (...) {
+            // What went up before the failure stays delivered.
+            if (!sent.isEmpty())
+                repo.markSynced(table, sent);
+            throw;
+        }
+        if (!sent.isEmpty())
+            repo.markSynced(table, sent);
+        // A pass that delivered nothing would only fetch the same rows again.
+        if (rows.size() < kPassRows || sent.isEmpty())
+            co_return;
+    }
+}
+
+QCoro::Task<> Cloud::pushDeletions()
+{
+    auto &repo = Repo::instance();
+    const Rows dead = repo.unsyncedDeletions();
+    if (dead.isEmpty())
+        co_return;
+    for (const Row &t : dead) {
+        const QString table = t.value(QStringLiteral("table_name")).toString();
+        Repo::checkTable(table);
+        QUrlQuery filter;
+        filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", t.value(QStringLiteral("row_id")).toString()));
+        QJsonObject gone;
+        gone.insert(QStringLiteral("deleted"), true);
+        gone.insert(QStringLiteral("updated_at"), t.value(QStringLiteral("deleted_at")).toString());
+        co_await m_client->update(table, filter, gone);
+    }
+    repo.markDeletionsSynced(dead);
+}
+
+// ---- pull ------------------------------------------------------------------------------
+
+QCoro::Task<> Cloud::pull(QStringList tables)
+{
+    auto &repo = Repo::instance();
+    QMap<QString, QString> marks;
+    for (const QString &table : tables) {
+        Repo::checkTable(table);
+        const QString key = QStringLiteral("pull_") + table;
+        const QString was = repo.setting(key);
+        QString after;
+        if (!was.isEmpty()) {
+            const QDateTime w = instant(was);
+            if (w.isValid())
+                after = w.addSecs(-kOverlapSecs).toUTC().toString(Qt::ISODateWithMs);
+        }
+        QString newest = was;
+        for (int page = 0; page < kMaxPages; ++page) {
+            QUrlQuery q;
+            q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+            if (!after.isEmpty()) {
+                q.addQueryItem(QStringLiteral("server_at"), BackendClient::filter("gt", after));
+            }
+            q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
+            q.addQueryItem(QStringLiteral("limit"), QString::number(kPageRows));
+            const QJsonArray got = co_await m_client->select(table, q);
+            if (got.isEmpty())
+                break;
+            Rows rows;
+            rows.reserve(got.size());
+            for (const QJsonValue &v : got)
+                rows.append(fromJson(v.toObject()));
+            repo.applyRemote(table, rows);
+            const QString last = rows.last().value(QStringLiteral("server_at")).toString();
+            after = last;
+            // Pages come in server order, so a later page is never older;
+            // the instant test only guards against a server that is not.
+            if (newest.isEmpty() || !(instant(last) < instant(newest)))
+                newest = last;
+            if (got.size() < kPageRows)
+                break;
+        }
+        if (newest != was)
+            marks.insert(key, newest);
+    }
+    if (!marks.isEmpty())
+        saveSettings(marks);
+}
+
+// ---- around the run ------------------------------------------------------------------------
+
+QCoro::Task<> Cloud::syncAccounts(bool upload_)
+{
+    try {
+        if (upload_) {
+            auto &repo = Repo::instance();
+            const QString branchId = setting("branch_id");
+            const QString table = QStringLiteral("reserved_accounts");
+            for (int pass = 0; pass < kMaxPasses; ++pass) {
+                const Rows rows = repo.unsynced(table);
+                if (rows.isEmpty())
+                    break;
+                Rows sent;
+                for (const Row &row : rows) {
+                    try {
+                        QJsonArray one;
+                        one.append(upload(row, branchId));
+                        co_await m_client->upsert(table, one);
+                        sent.append(row);
+                    } catch (const BackendError &e) {
+                        if (!(e.refused() && e.code() == QLatin1String("23505")))
+                            throw;
+                        sent.append(row); // already on the server
+                    }
+                }
+                repo.markSynced(table, sent);
+                if (rows.size() < kPassRows)
+                    break;
+            }
+        }
+        const QStringList books{QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts")};
+        co_await pull(books);
+    } catch (...) {
+    }
+    co_await pullSlotRules();
+}
+
+QCoro::Task<> Cloud::pullSlotRules()
+{
+    try {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("slot_rules"));
+        q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
+        const QJsonArray rows = co_await m_client->select(QStringLiteral("app_settings"), q);
+        if (rows.isEmpty())
+            co_return;
+        const QJsonValue v = rows.first().toObject().value(QStringLiteral("slot_rules"));
+        const QString rules = v.isObject() && !v.toObject().isEmpty()
+            ? QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact))
+            : QString();
+        if (rules != setting("slot_rules"))
+            saveSettings({{QStringLiteral("slot_rules"), rules}});
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Cloud::pushCostChoice()
+{
+    if (setting("hidden_costs_dirty") != QLatin1String("1"))
+        co_return;
+    QJsonObject args;
+    args.insert(QStringLiteral("codes"), setting("hidden_costs"));
+    co_await m_client->rpc(QStringLiteral("set_hidden_costs"), args);
+    saveSettings({{QStringLiteral("hidden_costs_dirty"), QStringLiteral("0")}});
+}
+
+QCoro::Task<> Cloud::refreshBranch()
+{
+    const QString id = setting("branch_id");
+    if (id.isEmpty())
+        co_return;
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("select"), QStringLiteral("name,governorate,hidden_costs"));
+    q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
+    const QJsonArray rows = co_await m_client->select(QStringLiteral("branches"), q);
+    if (rows.isEmpty())
+        co_return;
+    const QJsonObject b = rows.first().toObject();
+    co_await refreshCycle(id);
+
+    try {
+        QUrlQuery bq;
+        bq.addQueryItem(QStringLiteral("select"), QStringLiteral("booking_required"));
+        bq.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
+        const QJsonArray br = co_await m_client->select(QStringLiteral("branches"), bq);
+        const bool on = !br.isEmpty() && br.first().toObject().value(QStringLiteral("booking_required")).toBool();
+        const QString flag = on ? QStringLiteral("1") : QStringLiteral("0");
+        if (flag != setting("booking_required"))
+            saveSettings({{QStringLiteral("booking_required"), flag}});
+    } catch (...) {
+    }
+
+    QString hidden;
+    const QJsonValue hv = b.value(QStringLiteral("hidden_costs"));
+    if (hv.isArray()) {
+        QList<int> codes;
+        for (const QJsonValue &c : hv.toArray())
+            codes.append(c.toInt());
+        std::sort(codes.begin(), codes.end());
+        QStringList parts;
+        for (int c : codes)
+            parts.append(QString::number(c));
+        hidden = parts.join(QLatin1Char(','));
+    } else {
+        hidden = jsonText(hv);
+    }
+    const bool takeHidden = setting("hidden_costs_dirty") != QLatin1String("1") && hidden != setting("hidden_costs");
+    const QString name = jsonText(b.value(QStringLiteral("name")));
+    const QString gov = jsonText(b.value(QStringLiteral("governorate")));
+    if (name == setting("branch_name") && gov == setting("governorate") && !takeHidden)
+        co_return;
+    QMap<QString, QString> values{{QStringLiteral("branch_name"), name}, {QStringLiteral("governorate"), gov}};
+    if (takeHidden)
+        values.insert(QStringLiteral("hidden_costs"), hidden);
+    saveSettings(values);
+}
+
+QCoro::Task<> Cloud::refreshCycle(QString branchId)
+{
+    try {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("monthly_cycle"));
+        q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", branchId));
+        const QJsonArray rows = co_await m_client->select(QStringLiteral("branches"), q);
+        if (rows.isEmpty())
+            co_return;
+        const double cycle = rows.first().toObject().value(QStringLiteral("monthly_cycle")).toDouble();
+        // The governorate's limits, else the system's, else the defaults.
+        double good = 80, min = 60, warn = 3;
+        bool found = false;
+        const QString gov = setting("governorate");
+        const QStringList sources{QStringLiteral("gov_settings"), QStringLiteral("app_settings")};
+        for (const QString &table : sources) {
+            if (found)
+                break;
+            try {
+                QUrlQuery lq;
+                lq.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+                if (table == QLatin1String("gov_settings"))
+                    lq.addQueryItem(QStringLiteral("governorate"), BackendClient::filter("eq", gov));
+                else
+                    lq.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
+                const QJsonArray lr = co_await m_client->select(table, lq);
+                if (lr.isEmpty())
+                    continue;
+                const QJsonObject l = lr.first().toObject();
+                good = l.value(QStringLiteral("pct_good")).toDouble(80);
+                min = l.value(QStringLiteral("pct_min")).toDouble(60);
+                warn = l.value(QStringLiteral("warn_days")).toDouble(3);
+                found = true;
+            } catch (...) {
+            }
+        }
+        const QMap<QString, QString> values{{QStringLiteral("monthly_cycle"), QString::number(qint64(std::round(cycle)))},
+                                            {QStringLiteral("pct_good"), QString::number(qint64(std::round(good)))},
+                                            {QStringLiteral("pct_min"), QString::number(qint64(std::round(min)))},
+                                            {QStringLiteral("warn_days"), QString::number(qint64(std::round(warn)))}};
+        bool differs = false;
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            differs = differs || Repo::instance().setting(it.key()) != it.value();
+        if (differs)
+            saveSettings(values);
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> Cloud::closeBillYears()
+{
+    const QString today = Repo::instance().now().left(10);
+    if (setting("bill_years_closed") == today)
+        co_return;
+    bool keep = false;
+    try {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("keep_bill_details"));
+        q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
+        const QJsonArray rows = co_await m_client->select(QStringLiteral("app_settings"), q);
+        keep = !rows.isEmpty() && rows.first().toObject().value(QStringLiteral("keep_bill_details")).toBool();
+        if (!keep)
+            co_await m_client->rpc(QStringLiteral("close_bill_years"));
+    } catch (...) {
+        co_return; // tried again on the next run
+    }
+    Repo::instance().closeBillYears(keep);
+    saveSettings({{QStringLiteral("bill_years_closed"), today}});
+}
+
+QCoro::Task<> Cloud::escalate()
+{
+    try {
+        if (m_ready)
+            co_await m_client->rpc(QStringLiteral("escalate_warnings"));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<bool> Cloud::billTaken(QString account)
+{
+    if (!m_ready || !m_client->hasSession())
+        co_return false;
+    try {
+        Timeouts limit{billTakenMs, billTakenMs, billTakenMs, billTakenMs};
+        QJsonObject args;
+        args.insert(QStringLiteral("account"), account);
+        const QJsonValue v = co_await m_client->rpc(QStringLiteral("bill_taken"), args, limit);
+        co_return v.isBool() && v.toBool();
+    } catch (...) {
+        co_return false;
+    }
+}

@@ -1,0 +1,331 @@
+#include "data/records/reservation_book.h"
+
+#include "data/records/registry.h"
+
+#include <algorithm>
+
+namespace reservation_book {
+
+namespace {
+
+const QString &homeLabel()
+{
+    static const QString label = QStringLiteral("منزلي");
+    return label;
+}
+
+int placesPerSlot(const SlotRule &rule)
+{
+    return std::max(1, rule.placesPerSlot());
+}
+
+int sparesPerAccount(const SlotRule &rule)
+{
+    return rule.sparesPerAccount();
+}
+
+// Sets `key` to `value`, keeping the key's first place in the order.
+void put(SerialMap &map, int key, int value)
+{
+    for (auto &entry : map) {
+        if (entry.first == key) {
+            entry.second = value;
+            return;
+        }
+    }
+    map.append({key, value});
+}
+
+} // namespace
+
+int BookSegment::spares() const
+{
+    return sparesPerAccount(rule);
+}
+
+RegisterBook::RegisterBook(const QString &prefix, int from, int to, const SlotRule &rule, const QSet<int> &reserved,
+                           const QSet<int> &pending, const QList<BookBlock> &blocks, const SerialMap &plotSlots,
+                           const SerialMap &spares)
+    : m_prefix(prefix)
+    , m_from(from)
+    , m_to(std::max(from, to))
+    , m_rule(rule)
+    , m_reserved(reserved)
+    , m_pending(pending)
+{
+    m_sortedReserved.assign(m_reserved.cbegin(), m_reserved.cend());
+    std::sort(m_sortedReserved.begin(), m_sortedReserved.end());
+    cutSegments(blocks);
+    cutSlots();
+
+    for (const auto &[serial, n] : plotSlots) {
+        if (serial < m_from || serial > m_to)
+            continue;
+        const int s = slotOf(serial);
+        put(m_widths, s, fits(s, n));
+    }
+    for (const auto &[serial, k] : spares) {
+        if (serial < m_from || serial > m_to)
+            continue;
+        const int s = slotOf(serial);
+        m_placeCaps.insert(s, k + 1);
+        const int places = placesPerSlot(m_segments.at(m_slotSegments[size_t(s)]).rule);
+        put(m_widths, s, fits(s, std::max(1, (k + places) / places)));
+    }
+}
+
+void RegisterBook::cutSegments(const QList<BookBlock> &blocks)
+{
+    const SlotRule r = m_rule;
+    QList<BookBlock> inBook;
+    for (const BookBlock &b : blocks)
+        if (b.to >= m_from && b.from <= m_to)
+            inBook.append(b);
+    std::stable_sort(inBook.begin(), inBook.end(),
+                     [](const BookBlock &a, const BookBlock &b) { return a.from < b.from; });
+
+    int cursor = m_from;
+    for (const BookBlock &b : inBook) {
+        const int lo = std::max(b.from, cursor);
+        const int hi = std::min(b.to, m_to);
+        if (hi < lo)
+            continue;
+        if (lo > cursor)
+            m_segments.append({cursor, lo - 1, r, std::nullopt, homeLabel(), false});
+
+        SlotRule home = r;
+        if (b.homeSpares.has_value() || b.homeStep.has_value())
+            home = spareRule(b.homeSpares.value_or(sparesPerAccount(r)), b.homeStep.value_or(r.step));
+
+        QList<BlockPart> parts;
+        for (const BlockPart &p : b.parts)
+            if (p.to >= lo && p.from <= hi)
+                parts.append(p);
+        std::stable_sort(parts.begin(), parts.end(),
+                         [](const BlockPart &a, const BlockPart &c) { return a.from < c.from; });
+
+        int pos = lo;
+        for (const BlockPart &part : parts) {
+            const int a = std::max(part.from, pos);
+            const int e = std::min(part.to, hi);
+            if (e < a)
+                continue;
+            if (a > pos)
+                m_segments.append({pos, a - 1, home, b.name, homeLabel(), false});
+            m_segments.append({a, e, spareRule(part.spares, part.step), b.name, part.name, part.shop});
+            pos = e + 1;
+        }
+        if (pos <= hi)
+            m_segments.append({pos, hi, home, b.name, homeLabel(), false});
+        cursor = hi + 1;
+    }
+    if (cursor <= m_to)
+        m_segments.append({cursor, m_to, r, std::nullopt, homeLabel(), false});
+}
+
+void RegisterBook::cutSlots()
+{
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const BookSegment &seg = m_segments.at(i);
+        const int size = std::max(1, seg.rule.size);
+        // 64-bit steps so that a huge size cannot overflow past the end.
+        for (qint64 start = seg.from; start <= seg.to; start += size) {
+            m_slotStarts.push_back(int(start));
+            m_slotEnds.push_back(int(std::min<qint64>(start + size - 1, seg.to)));
+            m_slotSegments.push_back(i);
+        }
+    }
+}
+
+int RegisterBook::slotOf(int serial) const
+{
+    auto it = std::upper_bound(m_slotStarts.begin(), m_slotStarts.end(), serial);
+    if (it == m_slotStarts.begin())
+        return 0;
+    return int(it - m_slotStarts.begin()) - 1;
+}
+
+int RegisterBook::slotStart(int slot) const
+{
+    return m_slotStarts.at(size_t(slot));
+}
+
+int RegisterBook::slotEnd(int slot) const
+{
+    return m_slotEnds.at(size_t(slot));
+}
+
+bool RegisterBook::onStep(int serial) const
+{
+    const int slot = slotOf(serial);
+    const int step = std::max(1, m_segments.at(m_slotSegments[size_t(slot)]).rule.step);
+    return (serial - m_slotStarts[size_t(slot)]) % step == 0;
+}
+
+bool RegisterBook::slotHasReserved(int slot) const
+{
+    return lowestReservedIn(slot).has_value();
+}
+
+std::optional<int> RegisterBook::lowestReservedIn(int slot) const
+{
+    auto it = std::lower_bound(m_sortedReserved.begin(), m_sortedReserved.end(), m_slotStarts[size_t(slot)]);
+    if (it == m_sortedReserved.end() || *it > m_slotEnds[size_t(slot)])
+        return std::nullopt;
+    return *it;
+}
+
+int RegisterBook::fits(int slot, int n) const
+{
+    if (n <= 1)
+        return 1;
+    int count = 1;
+    const int segment = m_slotSegments[size_t(slot)];
+    for (int t = slot + 1; count < n && t < slotCount(); ++t) {
+        if (m_slotSegments[size_t(t)] != segment || slotHasReserved(t))
+            break;
+        ++count;
+    }
+    return count;
+}
+
+std::optional<int> RegisterBook::plotOf(int slot) const
+{
+    for (const auto &[k, w] : m_widths) {
+        if (k <= slot && slot < k + w && m_slotSegments[size_t(slot)] == m_slotSegments[size_t(k)])
+            return k;
+    }
+    if (slot >= 0 && slot < slotCount() && slotHasReserved(slot))
+        return slot;
+    return std::nullopt;
+}
+
+int RegisterBook::widthOf(int firstSlot) const
+{
+    for (const auto &[k, w] : m_widths)
+        if (k == firstSlot)
+            return w;
+    return 1;
+}
+
+std::optional<int> RegisterBook::originalOf(int slot) const
+{
+    const std::optional<int> p = plotOf(slot);
+    if (!p)
+        return std::nullopt;
+    if (const std::optional<int> low = lowestReservedIn(*p))
+        return low;
+    return m_slotStarts[size_t(*p)];
+}
+
+QList<int> RegisterBook::ownPlaces(int firstSlot) const
+{
+    if (firstSlot < 0 || firstSlot >= slotCount())
+        return {};
+    auto cached = m_placesCache.constFind(firstSlot);
+    if (cached != m_placesCache.constEnd())
+        return *cached;
+    QList<int> places;
+    const int segment = m_slotSegments[size_t(firstSlot)];
+    const int width = widthOf(firstSlot);
+    for (int t = firstSlot; t < firstSlot + width && t < slotCount(); ++t) {
+        if (m_slotSegments[size_t(t)] != segment)
+            break;
+        const int step = std::max(1, m_segments.at(segment).rule.step);
+        for (qint64 s = m_slotStarts[size_t(t)]; s <= m_slotEnds[size_t(t)]; s += step)
+            places.append(int(s));
+    }
+    auto cap = m_placeCaps.constFind(firstSlot);
+    if (cap != m_placeCaps.constEnd() && *cap < places.size())
+        places = places.mid(0, std::max(0, *cap));
+    m_placesCache.insert(firstSlot, places);
+    return places;
+}
+
+int RegisterBook::sparesOf(int firstSlot) const
+{
+    return int(ownPlaces(firstSlot).size()) - 1;
+}
+
+QList<int> RegisterBook::freeOwn(int firstSlot) const
+{
+    QList<int> out;
+    for (int s : ownPlaces(firstSlot))
+        if (!m_reserved.contains(s))
+            out.append(s);
+    return out;
+}
+
+PlaceKind RegisterBook::kindOf(int serial) const
+{
+    if (m_reserved.contains(serial))
+        return PlaceKind::reserved;
+    if (!onStep(serial))
+        return PlaceKind::between;
+    const std::optional<int> p = plotOf(slotOf(serial));
+    if (!p)
+        return PlaceKind::free;
+    return ownPlaces(*p).contains(serial) ? PlaceKind::kept : PlaceKind::free;
+}
+
+int RegisterBook::freeSlots() const
+{
+    int n = 0;
+    for (int s = 0; s < slotCount(); ++s)
+        if (!plotOf(s))
+            ++n;
+    return n;
+}
+
+namespace {
+
+// Characters 7 to 11 of a twelve-character account.
+int serialOf(const QString &account)
+{
+    return account.mid(6, 5).toInt();
+}
+
+} // namespace
+
+RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantMap> &rows, const SlotSettings &settings,
+                          int to)
+{
+    QSet<int> reserved;
+    QSet<int> pending;
+    SerialMap plotSlots;
+    for (const QVariantMap &row : rows) {
+        const QString account = row.value(QStringLiteral("account_no")).toString();
+        if (account.size() != 12 || !account.startsWith(prefix))
+            continue;
+        const int serial = serialOf(account);
+        reserved.insert(serial);
+        if (row.value(QStringLiteral("source")).toString() == QLatin1String("book") &&
+            row.value(QStringLiteral("cost_id")).toString().isEmpty())
+            pending.insert(serial);
+        const QVariant asked = row.value(QStringLiteral("plot_slots"));
+        const int n = asked.isNull() || !asked.isValid() ? 1 : int(asked.toDouble());
+        if (n > 1)
+            put(plotSlots, serial, n); // a later row for the serial replaces the width
+    }
+
+    SerialMap spares;
+    for (const auto &[account, count] : settings.spares) {
+        if (account.size() == 12 && account.startsWith(prefix))
+            spares.append({serialOf(account), count});
+    }
+    return RegisterBook(prefix, from, to, settings.ruleFor(prefix), reserved, pending, settings.blocksFor(prefix),
+                        plotSlots, spares);
+}
+
+QString accountOf(const QString &prefix, int serial)
+{
+    const QString head = prefix + QString::number(serial).rightJustified(5, QLatin1Char('0'));
+    for (int d = 0; d <= 9; ++d) {
+        const QString candidate = head + QString::number(d);
+        if (registry::luhnValid(candidate))
+            return candidate;
+    }
+    return head + QLatin1Char('0');
+}
+
+} // namespace reservation_book

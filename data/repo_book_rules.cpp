@@ -1,6 +1,0 @@
-#include "data/repo.h"
-
-reservation_book::SlotSettings Repo::slotSettings() const
-{
-    return reservation_book::SlotSettings::decode(setting(QStringLiteral("slot_rules")));
-}

@@ -1,0 +1,454 @@
+#include "data/store/repo.h"
+
+#include "core/platform/platform.h"
+#include "data/store/schema.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTimeZone>
+#include <QUuid>
+
+namespace {
+
+
+QVariant columnValue(const SQLite::Column &c)
+{
+    switch (c.getType()) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue<qint64>(c.getInt64());
+    case SQLITE_FLOAT:
+        return c.getDouble();
+    case SQLITE_TEXT:
+        return QString::fromUtf8(c.getText(), c.getBytes());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(c.getBlob()), c.getBytes());
+    default:
+        return {};
+    }
+}
+
+// "2026-03-05T14:07:09.123" with ".123456" when the microseconds are not zero.
+QString stamp(const QDateTime &t, int micros, bool fixedFraction)
+{
+    QString s = t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    s += QLatin1Char('.') + QString::number(micros / 1000).rightJustified(3, QLatin1Char('0'));
+    if (fixedFraction || micros % 1000 != 0)
+        s += QString::number(micros % 1000).rightJustified(3, QLatin1Char('0'));
+    return s;
+}
+
+} // namespace
+
+Repo &Repo::instance()
+{
+    static Repo *repo = new Repo;
+    return *repo;
+}
+
+Repo::Repo() = default;
+Repo::~Repo() = default;
+
+const QString &Repo::dataFolderName()
+{
+    static const QString name = QStringLiteral("بيانات الجباية");
+    return name;
+}
+
+const QStringList &Repo::syncedTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("readers"),  QStringLiteral("sheets"),         QStringLiteral("reader_rows"),
+        QStringLiteral("payments"), QStringLiteral("costs"),          QStringLiteral("transfers"),
+        QStringLiteral("closures"), QStringLiteral("bills"),          QStringLiteral("bill_edits"),
+        QStringLiteral("reader_days"), QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts"),
+    };
+    return tables;
+}
+
+const QStringList &Repo::allTables()
+{
+    static const QStringList tables = QStringList{QStringLiteral("settings")} + syncedTables()
+                                      + QStringList{QStringLiteral("tombstones")};
+    return tables;
+}
+
+void Repo::checkTable(const QString &table)
+{
+    if (!allTables().contains(table))
+        throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
+}
+
+// ---- location ---------------------------------------------------------------
+
+QString Repo::defaultPath() { return QDir(platform::supportDir()).filePath(QString::fromLatin1(dbFileName)); }
+
+QString Repo::pointerPath() { return QDir(platform::supportDir()).filePath(QStringLiteral("data_location.txt")); }
+
+QString Repo::whereData()
+{
+    const QString pointer = pointerPath();
+    if (QFileInfo::exists(pointer)) {
+        QFile f(pointer);
+        if (!f.open(QIODevice::ReadOnly))
+            throw RepoError(QStringLiteral("تعذّر قراءة ملف موقع البيانات: %1").arg(pointer));
+        const QString folder = QString::fromUtf8(f.readAll()).trimmed();
+        if (!folder.isEmpty()) {
+            const QString candidate = QDir(folder).filePath(QString::fromLatin1(dbFileName));
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        }
+    }
+    const QString fallback = defaultPath();
+    if (QFileInfo::exists(fallback))
+        return fallback;
+
+    // Lettered drives D..Z; A, B and C are never searched.
+    for (char letter = 'D'; letter <= 'Z'; ++letter) {
+        const QString root = platform::drives().rootOf(QLatin1Char(letter));
+        if (root.isEmpty())
+            continue;
+        const QString folder = root + dataFolderName();
+        const QString candidate = QDir(folder).filePath(QString::fromLatin1(dbFileName));
+        if (!QFileInfo::exists(candidate))
+            continue;
+        QDir().mkpath(QFileInfo(pointer).absolutePath());
+        QSaveFile out(pointer);
+        if (!out.open(QIODevice::WriteOnly))
+            continue;
+        out.write(QDir::toNativeSeparators(folder).toUtf8());
+        if (!out.commit())
+            continue;
+        return candidate;
+    }
+    return fallback;
+}
+
+QString Repo::dataFolder() const { return QFileInfo(m_dbPath).absolutePath(); }
+
+bool Repo::isOpen() const { return m_db != nullptr; }
+
+// ---- opening ------------------------------------------------------------------
+
+void Repo::closeDb()
+{
+    m_statements.clear();
+    m_db.reset();
+    m_txDepth = 0;
+}
+
+void Repo::open(const QString &path)
+{
+    closeDb();
+    const QString file = path.isEmpty() ? whereData() : path;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    auto db = std::make_unique<SQLite::Database>(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->exec("PRAGMA journal_mode = WAL");
+    db->exec("PRAGMA synchronous = FULL");
+    db->exec("PRAGMA foreign_keys = OFF");
+
+    const int current = db->execAndGet("PRAGMA user_version").getInt();
+    if (current < schema::version) {
+        SQLite::Transaction tx(*db);
+        if (current == 0)
+            schema::create(*db);
+        else
+            schema::upgrade(*db, current, now(), &Repo::newId);
+        db->exec("PRAGMA user_version = " + std::to_string(schema::version));
+        tx.commit();
+    }
+    db->exec("PRAGMA foreign_keys = ON");
+    m_db = std::move(db);
+    m_dbPath = QFileInfo(file).absoluteFilePath();
+    loadSettings();
+    cleanEmptySheets();
+}
+
+void Repo::loadSettings()
+{
+    // Not emptied first: a reopen overwrites equal keys and keeps the others.
+    for (const Row &r : query(QStringLiteral("SELECT key, value FROM settings")))
+        m_settings.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
+}
+
+void Repo::cleanEmptySheets()
+{
+    // Only sheets that never reached the server go (see disposableSheets).
+    for (const QString &id : disposableSheets())
+        remove(QStringLiteral("sheets"), id);
+}
+
+// ---- statements -----------------------------------------------------------------
+
+SQLite::Statement &Repo::statement(const QString &sql)
+{
+    if (!m_db)
+        throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
+    const std::string key = sql.toStdString();
+    auto it = m_statements.find(key);
+    if (it == m_statements.end())
+        it = m_statements.emplace(key, std::make_unique<SQLite::Statement>(*m_db, key)).first;
+    SQLite::Statement &st = *it->second;
+    st.tryReset();
+    st.clearBindings();
+    return st;
+}
+
+void Repo::bindAll(SQLite::Statement &st, const QVariantList &args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant &v = args.at(i);
+        const int n = i + 1;
+        if (v.isNull() || !v.isValid()) {
+            st.bind(n);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+            st.bind(n, v.toBool() ? 1 : 0);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            st.bind(n, static_cast<int64_t>(v.toLongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            st.bind(n, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            st.bind(n, b.constData(), static_cast<int>(b.size()));
+            break;
+        }
+        default:
+            st.bind(n, v.toString().toStdString());
+        }
+    }
+}
+
+Rows Repo::query(const QString &sql, const QVariantList &args)
+{
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    Rows rows;
+    const int n = st.getColumnCount();
+    QStringList names;
+    names.reserve(n);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(st.getColumnName(i));
+    while (st.executeStep()) {
+        Row r;
+        for (int i = 0; i < n; ++i)
+            r.insert(names.at(i), columnValue(st.getColumn(i)));
+        rows.append(r);
+    }
+    st.tryReset();
+    return rows;
+}
+
+Row Repo::queryOne(const QString &sql, const QVariantList &args)
+{
+    const Rows rows = query(sql, args);
+    return rows.isEmpty() ? Row{} : rows.first();
+}
+
+int Repo::exec(const QString &sql, const QVariantList &args)
+{
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    const int changes = st.exec();
+    st.tryReset();
+    return changes;
+}
+
+void Repo::notify() { Q_EMIT changed(); }
+
+void Repo::resetForTests()
+{
+    closeDb();
+    m_dbPath.clear();
+    m_settings.clear();
+    m_columns.clear();
+}
+
+// ---- transactions -----------------------------------------------------------------
+
+Repo::Tx::Tx(Repo &repo)
+    : m_repo(repo)
+{
+    if (!repo.m_db)
+        throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
+    m_outer = repo.m_txDepth == 0;
+    if (m_outer)
+        repo.m_db->exec("BEGIN IMMEDIATE");
+    ++repo.m_txDepth;
+}
+
+void Repo::Tx::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    --m_repo.m_txDepth;
+    if (m_outer)
+        m_repo.m_db->exec("COMMIT");
+}
+
+Repo::Tx::~Tx()
+{
+    if (m_done)
+        return;
+    --m_repo.m_txDepth;
+    if (m_outer) {
+        try {
+            m_repo.m_db->exec("ROLLBACK");
+        } catch (...) {
+        }
+        m_repo.m_txDepth = 0;
+    } else {
+        // An inner scope that fails poisons the whole write: the outer scope
+        // sees the exception that unwound us and rolls back.
+    }
+}
+
+// ---- rows ---------------------------------------------------------------------------
+
+QString Repo::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+
+QString Repo::upsert(const QString &table, const QString &id, const QVariantMap &values)
+{
+    if (!syncedTables().contains(table))
+        throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
+    const QStringList known = tableColumns(table);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!known.contains(it.key()))
+            throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, it.key()));
+
+    const QString stampNow = now();
+    if (id.isEmpty()) {
+        const QString newRow = newId();
+        QStringList cols{QStringLiteral("id")};
+        QVariantList args{newRow};
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at")
+                || it.key() == QLatin1String("updated_at") || it.key() == QLatin1String("synced"))
+                continue;
+            cols << it.key();
+            args << it.value();
+        }
+        cols << QStringLiteral("created_at") << QStringLiteral("updated_at") << QStringLiteral("synced");
+        args << stampNow << stampNow << 0;
+        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), marks(int(cols.size()))),
+             args);
+        return newRow;
+    }
+
+    QStringList sets;
+    QVariantList args;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at")
+            || it.key() == QLatin1String("updated_at") || it.key() == QLatin1String("synced"))
+            continue;
+        sets << it.key() + QStringLiteral(" = ?");
+        args << it.value();
+    }
+    sets << QStringLiteral("updated_at = ?") << QStringLiteral("synced = 0");
+    args << stampNow << id;
+    const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), args);
+    if (n == 0)
+        throw RowGone(QStringLiteral("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
+    return id;
+}
+
+void Repo::remove(const QString &table, const QString &id)
+{
+    if (!syncedTables().contains(table))
+        throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
+    Tx tx(*this);
+    exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table), {id});
+    exec(QStringLiteral("INSERT OR REPLACE INTO tombstones (table_name, row_id, deleted_at, synced) VALUES (?, ?, ?, 0)"),
+         {table, id, now()});
+    tx.commit();
+}
+
+// ---- time ------------------------------------------------------------------------------
+
+QString Repo::now() const
+{
+    const qint64 us = platform::clock().nowMicros();
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0)).toLocalTime();
+    const int micros = int(((us % 1000000) + 1000000) % 1000000);
+    return stamp(t, micros, false);
+}
+
+QString Repo::utc(qint64 us)
+{
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(us / 1000 - (us % 1000 < 0 ? 1 : 0), QTimeZone::utc());
+    const int micros = int(((us % 1000000) + 1000000) % 1000000);
+    return stamp(t, micros, true) + QLatin1Char('Z');
+}
+
+QString Repo::utc(const QDateTime &time) { return utc(time.toMSecsSinceEpoch() * 1000); }
+
+QString Repo::utcNow() const { return utc(platform::clock().nowMicros()); }
+
+// ---- small queries ------------------------------------------------------------------------
+
+QString Repo::marks(int n)
+{
+    QStringList m;
+    for (int i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+qint64 Repo::sum(const QString &sql, const QVariantList &args)
+{
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    qint64 value = 0;
+    if (st.executeStep() && !st.getColumn(0).isNull())
+        value = st.getColumn(0).getInt64();
+    st.tryReset();
+    return value;
+}
+
+QStringList Repo::tableColumns(const QString &table)
+{
+    checkTable(table);
+    auto it = m_columns.constFind(table);
+    if (it != m_columns.constEnd())
+        return *it;
+    QStringList cols;
+    for (const Row &r : query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        cols << r.value(QStringLiteral("name")).toString();
+    m_columns.insert(table, cols);
+    return cols;
+}
+
+QStringList Repo::columnsOf(const QString &table)
+{
+    QStringList cols = tableColumns(table);
+    cols.removeAll(QStringLiteral("synced"));
+    return cols;
+}
+
+bool Repo::hasTable(const QString &table)
+{
+    return sum(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}) > 0;
+}
+
+Rows Repo::rawRows(const QString &sql, const QVariantList &args) { return query(sql, args); }
+
+QString Repo::setting(const QString &key) const { return m_settings.value(key); }

@@ -1,0 +1,708 @@
+#include "ui/account/settings_page.h"
+
+#include "build_config.h"
+#include "core/icons.h"
+#include "core/platform/file_dialogs.h"
+#include "core/theme.h"
+#include "data/records/bills.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "data/cloud/updates.h"
+#include "ui/account/about_page.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/placeholders.h"
+#include "ui/account/settings_widgets.h"
+#include "ui/frame/shell.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace ui {
+
+using namespace settings_parts;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+void save(const QString &key, const QString &value)
+{
+    try {
+        Repo::instance().saveSettings({{key, value}});
+    } catch (const std::exception &e) {
+        // A setting that cannot be written leaves the control on the stored
+        // value at the next notification.
+        std::fprintf(stderr, "varnod: cannot store the setting %s: %s\n", qPrintable(key), e.what());
+    }
+}
+
+QString themeName(Repo::ThemeMode m)
+{
+    switch (m) {
+    case Repo::ThemeMode::light:
+        return QStringLiteral("light");
+    case Repo::ThemeMode::dark:
+        return QStringLiteral("dark");
+    case Repo::ThemeMode::system:
+        break;
+    }
+    return QStringLiteral("system");
+}
+
+QLabel *heading(const QString &text, int size, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QStringLiteral("heading"));
+    l->setFont(sized(size, QFont::ExtraBold));
+    tone(l, "ink");
+    return l;
+}
+
+QLabel *note(const QString &text, QWidget *parent, int size = 12)
+{
+    auto *l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setFont(sized(size));
+    tone(l, "muted");
+    return l;
+}
+
+// A card holding one row.
+Card *rowCard(TileRow *row, QWidget *parent)
+{
+    auto *card = new Card(4, parent);
+    row->setParent(card);
+    card->column()->addWidget(row);
+    return card;
+}
+
+// The configured firm's name and the governorate, without a dangling
+// separator when either is missing.
+QString letterheadName()
+{
+    QString org = Repo::instance().orgName().trimmed();
+    if (org.startsWith(QLatin1String("/")))
+        org = org.mid(1).trimmed();
+    if (org.endsWith(QLatin1String("/")))
+        org.chop(1);
+    return org.trimmed();
+}
+
+QPushButton *outlined(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("kind", QStringLiteral("outlined"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    b->setFont(sized(14, 600));
+    auto paint = [b, icon] {
+        const Palette &p = PaletteOf::pal();
+        b->setIcon(icons::icon(icon, p.accent, 18));
+        b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                        " border-radius: %3px; padding: 8px 18px; }"
+                                        "QPushButton:hover { background: %4; }")
+                             .arg(p.accent.name(QColor::HexArgb), p.line.name(QColor::HexArgb))
+                             .arg(qRound(theme::rr(20)))
+                             .arg(theme::alpha(p.soft, 0.6).name(QColor::HexArgb)));
+    };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
+    return b;
+}
+
+void pushPage(QWidget *from, QWidget *page)
+{
+    // The task completes when the page is popped; nothing waits for it here.
+    ShellScope::push(from, page);
+}
+
+QCoro::Task<> signOutWith(QWidget *context, QString message, bool danger)
+{
+    QPointer<QWidget> page(context);
+    const bool yes = co_await confirmDialog(context, S("خروج"), message, S("تسجيل الخروج"), danger);
+    if (!yes || !page)
+        co_return;
+    // On success the backend client clears the account and the root shows
+    // the sign-in screen; this page goes with the shell.
+    co_await attempt(page, [] () -> QCoro::Task<> { co_await Cloud::instance().signOut(); });
+}
+
+} // namespace
+
+// ---- LookChoice ---------------------------------------------------------------------------
+
+LookChoice::LookChoice(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("LookChoice"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *lookCaption = new QLabel(S("الشكل"), this);
+    lookCaption->setFont(sized(14, 700));
+    tone(lookCaption, "muted");
+    col->addWidget(lookCaption);
+    col->addSpacing(8);
+    m_look = new Segments({{QStringLiteral("ordinary"), S("المعتاد"), QStringLiteral("rounded_corner"), {}},
+                           {QStringLiteral("formal"), S("رسمي"), QStringLiteral("crop_square"), {}}},
+                          this);
+    m_look->setObjectName(QStringLiteral("look"));
+    col->addWidget(m_look);
+    col->addSpacing(6);
+    col->addWidget(note(S("الرسمي: زوايا حادة وبطاقات مسطّحة بحدود واضحة على خلفية سادة."), this));
+
+    col->addSpacing(16);
+    auto *fontCaption = new QLabel(S("الخط"), this);
+    fontCaption->setFont(sized(14, 700));
+    tone(fontCaption, "muted");
+    col->addWidget(fontCaption);
+    col->addSpacing(8);
+    m_font = new Segments({{QStringLiteral("tajawal"), S("تجوّل"), {}, QStringLiteral("Tajawal")},
+                           {QStringLiteral("cairo"), S("القاهرة"), {}, QStringLiteral("Cairo")},
+                           {QStringLiteral("system"), S("خط النظام"), {}, QStringLiteral("Segoe UI")}},
+                          this);
+    m_font->setObjectName(QStringLiteral("font"));
+    col->addWidget(m_font);
+    col->addSpacing(6);
+    const QString parent_ = QString::fromUtf8(build_config::orgParent).trimmed();
+    // Without a configured parent authority the comparison has nothing to
+    // name, so it is left out.
+    const QString tajawal = parent_.isEmpty() ? S("تجوّل (الأساسي).")
+                                              : S("تجوّل (الأساسي): نفس خط منظومات ") + parent_ + QStringLiteral(".");
+    m_fontNote = note(tajawal + S(" القاهرة (Cairo): أعرض وأوضح."), this);
+    m_fontNote->setObjectName(QStringLiteral("fontNote"));
+    col->addWidget(m_fontNote);
+
+    connect(m_look, &Segments::chosen, this, [](const QString &v) {
+        save(QStringLiteral("look"), v == QLatin1String("formal") ? v : QString());
+    });
+    connect(m_font, &Segments::chosen, this, [](const QString &v) {
+        // Tajawal is the default and is stored as no choice at all.
+        save(QStringLiteral("font"), v == QLatin1String("tajawal") ? QString() : v);
+    });
+    connect(&Repo::instance(), &Repo::changed, this, &LookChoice::follow);
+    follow();
+}
+
+QString LookChoice::fontNote() const { return m_fontNote->text(); }
+
+void LookChoice::follow()
+{
+    const Repo &r = Repo::instance();
+    m_look->setSelected(r.setting(QStringLiteral("look")) == QLatin1String("formal") ? QStringLiteral("formal")
+                                                                                        : QStringLiteral("ordinary"));
+    m_font->setSelected(r.fontChoice());
+}
+
+// ---- SettingsPage -------------------------------------------------------------------------
+
+SettingsPage::SettingsPage(QWidget *parent)
+    : QWidget(parent)
+    , m_repo(Repo::instance())
+{
+    setObjectName(QStringLiteral("SettingsPage"));
+    setWindowTitle(S("الإعدادات"));
+    setProperty("ownAppBar", true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new TitleBar(S("الإعدادات"), this));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll, 1);
+    m_content = new QWidget;
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setAutoFillBackground(false);
+    m_scroll->setWidget(m_content);
+    m_groupOne = buildGroupOne();
+    m_groupTwo = buildGroupTwo();
+    m_bottom = new QWidget(m_content);
+    arrange(false);
+
+    connect(&m_repo, &Repo::changed, this, &SettingsPage::follow);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+        restyle(this);
+        readAccount();
+    });
+    follow();
+}
+
+QWidget *SettingsPage::buildGroupOne()
+{
+    auto *group = new QWidget(m_content);
+    group->setObjectName(QStringLiteral("groupOne"));
+    auto *col = new QVBoxLayout(group);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+
+    // 1. The account card.
+    auto *account = new Card(20, group);
+    account->setObjectName(QStringLiteral("accountCard"));
+    QVBoxLayout *a = account->column();
+    a->addWidget(heading(S("حساب الفرع"), 16, account));
+    a->addSpacing(10);
+    m_figures = new QWidget(account);
+    m_figures->setObjectName(QStringLiteral("figures"));
+    // 28 pixels between figures, 10 between rows when they wrap.
+    new FlowLayout(m_figures, 28, 10);
+    a->addWidget(m_figures);
+    a->addSpacing(10);
+    m_letterhead = note(QString(), account, 13);
+    m_letterhead->setObjectName(QStringLiteral("letterhead"));
+    a->addWidget(m_letterhead);
+    a->addSpacing(10);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    auto *log = outlined(QStringLiteral("history"), S("سجل الدخول"), account);
+    log->setObjectName(QStringLiteral("signIns"));
+    auto *out = outlined(QStringLiteral("logout"), S("تسجيل الخروج"), account);
+    out->setObjectName(QStringLiteral("signOut"));
+    buttons->addWidget(log);
+    buttons->addWidget(out);
+    buttons->addStretch(1);
+    a->addLayout(buttons);
+    connect(log, &QPushButton::clicked, this, [this] {
+        // The sign-in log comes with the accounts pages; until then its own
+        // page carries the title.
+        auto *p = new PlaceholderPage(QStringLiteral("SignInsPage"), S("سجل الدخول"));
+        p->setWindowTitle(S("سجل الدخول"));
+        openPushed(p);
+    });
+    connect(out, &QPushButton::clicked, this, [this] { signOut(); });
+    col->addWidget(account);
+
+    // 2. The auditor's account.
+    auto *auditor = new TileRow(QStringLiteral("checklist"), S("حساب مدقق الحاسبة"),
+                                S("حساب مستقل لتدقيق قوائم قارئي المقياس وتصحيحها"));
+    auditor->setObjectName(QStringLiteral("auditor"));
+    auditor->setOnTap([this] { showSnack(this, S("إدارة حساب مدقق الحاسبة غير متوفرة بعد في هذه النسخة")); });
+    col->addWidget(rowCard(auditor, group));
+
+    // 3. The booking unit.
+    auto *booking = new TileRow(QStringLiteral("menu_book"), S("شعبة الحجز"), QString());
+    booking->setObjectName(QStringLiteral("booking"));
+    booking->setOnTap([this] { showSnack(this, S("إدارة حساب شعبة الحجز غير متوفرة بعد في هذه النسخة")); });
+    col->addWidget(rowCard(booking, group));
+
+    // 4. Where the data lives.
+    auto *folder = new TileRow(QStringLiteral("save"), S("مكان حفظ البيانات"), QString());
+    folder->setObjectName(QStringLiteral("dataFolder"));
+    folder->subtitleLabel()->setTextFormat(Qt::PlainText);
+    folder->setOnTap([this] { settings_page::moveData(this); });
+    col->addWidget(rowCard(folder, group));
+
+    // 5. Archiving.
+    auto *archive = new TileRow(QStringLiteral("archive"), S("أرشفة البيانات"),
+                                S("حفظ بيانات الفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش"));
+    archive->setObjectName(QStringLiteral("archive"));
+    archive->setOnTap([this] { settings_page::showArchivePending(this); });
+    col->addWidget(rowCard(archive, group));
+    col->addStretch(1);
+    return group;
+}
+
+QWidget *SettingsPage::buildGroupTwo()
+{
+    auto *group = new QWidget(m_content);
+    group->setObjectName(QStringLiteral("groupTwo"));
+    auto *col = new QVBoxLayout(group);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+
+    // 1. Appearance.
+    auto *looks = new Card(20, group);
+    looks->setObjectName(QStringLiteral("appearanceCard"));
+    QVBoxLayout *l = looks->column();
+    l->addWidget(heading(S("المظهر"), 16, looks));
+    l->addSpacing(12);
+    m_theme = new Segments({{QStringLiteral("system"), S("حسب الجهاز"), QStringLiteral("brightness_auto"), {}},
+                            {QStringLiteral("light"), S("نهاري"), QStringLiteral("light_mode"), {}},
+                            {QStringLiteral("dark"), S("ليلي"), QStringLiteral("dark_mode"), {}}},
+                           looks);
+    m_theme->setObjectName(QStringLiteral("theme"));
+    connect(m_theme, &Segments::chosen, this, [](const QString &v) { save(QStringLiteral("theme"), v); });
+    l->addWidget(m_theme);
+    l->addSpacing(16);
+    m_lookChoice = new LookChoice(looks);
+    l->addWidget(m_lookChoice);
+    col->addWidget(looks);
+
+    // 2. Keep place.
+    auto *keep = new TileRow(QStringLiteral("bookmark_outlined"), S("تذكّر مكان العمل داخل الأقسام"),
+                             S("عند الخروج من قسم والعودة إليه يفتح على آخر صفحة كنت فيها. إذا كان مطفأً يفتح القسم "
+                               "من صفحته الأولى."));
+    keep->setObjectName(QStringLiteral("keepPlace"));
+    m_keepPlace = new Toggle(keep);
+    m_keepPlace->setObjectName(QStringLiteral("keepPlaceSwitch"));
+    m_keepPlace->setAccessibleName(keep->title());
+    keep->setTrailing(m_keepPlace);
+    connect(m_keepPlace, &Toggle::clicked, this,
+            [](bool on) { save(QStringLiteral("keep_place"), on ? QStringLiteral("1") : QStringLiteral("0")); });
+    keep->setOnTap([this] { m_keepPlace->click(); });
+    col->addWidget(rowCard(keep, group));
+
+    // 3. The information pages.
+    auto *info = new Card(4, group);
+    auto *privacy = new TileRow(QStringLiteral("privacy_tip_outlined"), S("سياسة الخصوصية"), QString(), info);
+    privacy->setObjectName(QStringLiteral("privacy"));
+    privacy->setOnTap([this] { openPushed(new PrivacyPage); });
+    auto *about = new TileRow(QStringLiteral("info_outlined"), S("حول البرنامج"), QString(), info);
+    about->setObjectName(QStringLiteral("about"));
+    about->setOnTap([this] { openPushed(new AboutPage); });
+    info->column()->addWidget(privacy);
+    info->column()->addWidget(divider(info));
+    info->column()->addWidget(about);
+    col->addWidget(info);
+
+    // 4. The version line.
+    auto *version = note(QStringLiteral("Varnod — ") + S("الإصدار ") + QString::fromLatin1(updates::versionText), group, 13);
+    version->setObjectName(QStringLiteral("versionLine"));
+    version->setAlignment(Qt::AlignCenter);
+    col->addWidget(version);
+    col->addStretch(1);
+    return group;
+}
+
+void SettingsPage::arrange(bool sideBySide)
+{
+    if (m_arranged && sideBySide == m_sideBySide)
+        return;
+    m_arranged = true;
+    m_sideBySide = sideBySide;
+    // The groups move to the new arrangement before the old one goes.
+    m_groupOne->setParent(m_content);
+    m_groupTwo->setParent(m_content);
+    delete m_content->layout();
+    if (m_holder)
+        m_holder->deleteLater();
+    m_holder = nullptr;
+    // Both arrangements sit in the same scrolling list: 20 at the sides, 4 at
+    // the top, the phone bar's room + 40 at the bottom.
+    auto *outer = new QVBoxLayout(m_content);
+    outer->setContentsMargins(20, 4, 20, 0);
+    outer->setSpacing(0);
+    if (sideBySide) {
+        m_groupOne->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_groupTwo->setMaximumWidth(QWIDGETSIZE_MAX);
+        auto *two = new QHBoxLayout;
+        two->setSpacing(20);
+        // Group one at the start side: the right in a right-to-left layout.
+        two->addWidget(m_groupOne, 1, Qt::AlignTop);
+        two->addWidget(m_groupTwo, 1, Qt::AlignTop);
+        outer->addLayout(two);
+    } else {
+        auto *column = new QWidget;
+        column->setObjectName(QStringLiteral("stacked"));
+        auto *one = new QVBoxLayout(column);
+        one->setContentsMargins(0, 0, 0, 0);
+        one->setSpacing(16);
+        one->addWidget(m_groupOne);
+        one->addWidget(m_groupTwo);
+        m_holder = new PageBody(column, stackedMaxWidth, m_content);
+        outer->addWidget(m_holder);
+    }
+    m_groupOne->show();
+    m_groupTwo->show();
+    outer->addWidget(m_bottom);
+    outer->addStretch(1);
+}
+
+void SettingsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrange(width() >= sideBySideWidth);
+    fitBottom();
+}
+
+void SettingsPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitBottom();
+    // The phone bar comes and goes with the shell's layout.
+    if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
+        m_followsShell = true;
+        connect(shell, &Shell::layoutChanged, this, [this] { fitBottom(); });
+    }
+}
+
+void SettingsPage::fitBottom()
+{
+    m_bottom->setFixedHeight(barRoom(this) + 40);
+}
+
+void SettingsPage::readAccount()
+{
+    m_values = {{QStringLiteral("branch"), m_repo.setting(QStringLiteral("branch_name"))},
+                {QStringLiteral("governorate"), m_repo.setting(QStringLiteral("governorate"))},
+                {QStringLiteral("user"), m_repo.setting(QStringLiteral("account_username"))}};
+    // Figures take their colours when made: made anew with every redraw.
+    QLayout *line = m_figures->layout();
+    while (QLayoutItem *item = line->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    line->addWidget(new Figure(S("اسم الفرع"), m_values.value(QStringLiteral("branch")), false, m_figures));
+    line->addWidget(new Figure(S("المحافظة"), m_values.value(QStringLiteral("governorate")), false, m_figures));
+    line->addWidget(new Figure(S("اسم المستخدم"), m_values.value(QStringLiteral("user")), false, m_figures));
+    m_letterhead->setText(S("رأس المطبوعات: ") + letterheadName() + S(". تعديل اسم الفرع من الدائرة."));
+    row(QStringLiteral("booking"))
+        ->setSubtitle(m_repo.bookingRequired()
+                          ? S("حسابها، والصندوق ملزم بحجوزاتها")
+                          : S("حساب مستقل يحجز من «دفتر الحجز» — والصندوق غير ملزم بحجوزاتها"));
+    // The folder is a path: keep it left to right inside the Arabic line.
+    row(QStringLiteral("dataFolder"))
+        ->setSubtitle(QChar(0x2066) + QDir::toNativeSeparators(m_repo.dataFolder()) + QChar(0x2069) + QLatin1Char('\n')
+                      + S("انقلها إلى قرص آخر (مثل D) حتى تبقى سالمة إذا فُرمتت الحاسبة"));
+}
+
+void SettingsPage::follow()
+{
+    m_theme->setSelected(themeName(m_repo.themeMode()));
+    m_keepPlace->setChecked(m_repo.setting(QStringLiteral("keep_place")) == QLatin1String("1"));
+    readAccount();
+}
+
+TileRow *SettingsPage::row(const QString &name) const { return findChild<TileRow *>(name); }
+
+QString SettingsPage::letterhead() const { return m_letterhead->text(); }
+
+QString SettingsPage::figureValue(const QString &name) const { return m_values.value(name); }
+
+void SettingsPage::openPushed(QWidget *page) { pushPage(this, page); }
+
+QCoro::Task<> SettingsPage::signOut()
+{
+    return signOutWith(this,
+                       S("تُرسل بيانات هذا الجهاز إلى الخادم أولاً، ثم تُمسح من الجهاز. تعود كاملة عند الدخول من "
+                         "جديد."),
+                       false);
+}
+
+// ---- moveData -----------------------------------------------------------------------------
+
+namespace settings_page {
+
+QCoro::Task<> moveData(QWidget *context)
+{
+    QPointer<QWidget> page(context);
+    const bool go = co_await confirmDialog(
+        context, S("اختيار القرص"),
+        S("اختر قرصاً غير C (مثل D). يُنشأ فيه مجلد «بيانات الجباية» وتُنقل إليه بيانات البرنامج، ويستمر البرنامج "
+          "بالحفظ فيه.")
+            + QStringLiteral("\n\n")
+            + S("إذا فُرمتت الحاسبة: نصّب البرنامج من جديد، فيجد المجلد وحده ويكمل ببياناتك — حتى ما لم يُرسل منها "
+                "إلى الخادم."),
+        S("نقل البيانات إلى قرص آخر"));
+    if (!go || !page)
+        co_return;
+    const QString chosen = co_await platform::fileDialogs().pickFolder(S("اختيار"), QString());
+    if (chosen.isEmpty() || !page)
+        co_return;
+    if (chosen.toUpper().startsWith(QLatin1String("C:"))) {
+        const bool onC = co_await confirmDialog(
+            page, S("متابعة"), S("القرص C يُمسح عند الفورمات. الأفضل اختيار قرص آخر مثل D. هل تريد المتابعة على C؟"),
+            S("المكان على القرص C"));
+        if (!onC || !page)
+            co_return;
+    }
+    try {
+        const QString folder = Repo::instance().moveDataTo(chosen);
+        if (page)
+            showSnack(page, S("نُقلت البيانات إلى ") + QDir::toNativeSeparators(folder));
+    } catch (...) {
+        // A refusal (RepoError) shows its own text; anything else the fixed
+        // failure text, so a failed move is never silent.
+        const QString text = failureText(std::current_exception());
+        if (page)
+            showSnack(page, text, true);
+    }
+}
+
+void showArchivePending(QWidget *context)
+{
+    showSnack(context, S("أرشفة البيانات غير متوفرة بعد في هذه النسخة"));
+}
+
+} // namespace settings_page
+
+// ---- AccountSettings ----------------------------------------------------------------------
+
+AccountSettings::AccountSettings(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AccountSettings"));
+    setWindowTitle(S("الإعدادات"));
+    setProperty("ownAppBar", true);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new TitleBar(S("الإعدادات"), this));
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    auto *frame = new QVBoxLayout(content);
+    frame->setContentsMargins(16, 8, 16, 0);
+    frame->setSpacing(0);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    frame->addWidget(new PageBody(body, 720, content));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+
+    // 1. The account and sending.
+    auto *account = new Card(4, body);
+    auto *who = new TileRow(QStringLiteral("badge"), QString(), QString(), account);
+    who->setObjectName(QStringLiteral("account"));
+    who->setChevron(false);
+    auto *send = new TileRow(QStringLiteral("cloud_done"), QString(), QString(), account);
+    send->setObjectName(QStringLiteral("send"));
+    send->setChevron(false);
+    send->setOnTap([] { Cloud::instance().sync(); });
+    account->column()->addWidget(who);
+    account->column()->addWidget(divider(account));
+    account->column()->addWidget(send);
+    col->addWidget(account);
+
+    // 2. Archiving (not for a booker).
+    auto *archive = new TileRow(QStringLiteral("archive"), S("أرشفة البيانات"), QString());
+    archive->setObjectName(QStringLiteral("archive"));
+    archive->setOnTap([this] { settings_page::showArchivePending(this); });
+    m_archiveCard = rowCard(archive, body);
+    col->addWidget(m_archiveCard);
+
+    // 3. The pinned pay kind (meter reader only).
+    auto *pin = new TileRow(QStringLiteral("push_pin"), S("نوع الاستلام الثابت"), QString());
+    pin->setObjectName(QStringLiteral("pin"));
+    pin->setChevron(false);
+    auto *unpin = new QPushButton(S("إلغاء التثبيت"), pin);
+    unpin->setObjectName(QStringLiteral("unpin"));
+    unpin->setProperty("kind", QStringLiteral("text"));
+    unpin->setFlat(true);
+    unpin->setCursor(Qt::PointingHandCursor);
+    connect(unpin, &QPushButton::clicked, this, [this] {
+        attempt(this, action([] { Repo::instance().pinPay(std::nullopt); }));
+    });
+    pin->setTrailing(unpin);
+    m_unpin = unpin;
+    m_pinCard = rowCard(pin, body);
+    col->addWidget(m_pinCard);
+
+    // 4. Appearance: the theme only.
+    auto *looks = new Card(14, body);
+    looks->column()->addWidget(heading(S("المظهر"), 16, looks));
+    looks->column()->addSpacing(8);
+    m_theme = new Segments({{QStringLiteral("light"), S("نهاري"), {}, {}},
+                            {QStringLiteral("dark"), S("ليلي"), {}, {}},
+                            {QStringLiteral("system"), S("تلقائي"), {}, {}}},
+                           looks);
+    m_theme->setObjectName(QStringLiteral("theme"));
+    connect(m_theme, &Segments::chosen, this, [](const QString &v) { save(QStringLiteral("theme"), v); });
+    looks->column()->addWidget(m_theme);
+    col->addWidget(looks);
+
+    // 5. Sign-out.
+    auto *out = new TileRow(QStringLiteral("logout"), S("تسجيل الخروج"), QString());
+    out->setObjectName(QStringLiteral("signOut"));
+    out->setChevron(false);
+    out->iconLabel()->setTone("danger");
+    tone(out->titleLabel(), "danger");
+    out->setOnTap([this] { signOut(); });
+    col->addWidget(rowCard(out, body));
+
+    m_bottom = new QWidget(content);
+    frame->addWidget(m_bottom);
+    frame->addStretch(1);
+
+    connect(&Repo::instance(), &Repo::changed, this, &AccountSettings::follow);
+    connect(&Cloud::instance(), &Cloud::changed, this, &AccountSettings::follow);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { restyle(this); });
+    follow();
+}
+
+void AccountSettings::follow()
+{
+    const Repo &r = Repo::instance();
+    const Cloud &c = Cloud::instance();
+    const bool booker = Cloud::isBooker();
+    const bool auditor = Cloud::isAuditor();
+    const bool reader = !booker && !auditor;
+
+    TileRow *who = row(QStringLiteral("account"));
+    who->titleLabel()->setText(booker    ? S("حساب شعبة الحجز")
+                               : auditor ? S("حساب مدقق الحاسبة")
+                                         : S("حساب قارئ المقياس"));
+    who->setSubtitle(r.setting(QStringLiteral("account_username")) + S(" — ") + r.setting(QStringLiteral("branch_name")));
+
+    TileRow *send = row(QStringLiteral("send"));
+    send->iconLabel()->setName(c.syncing() ? QStringLiteral("sync") : QStringLiteral("cloud_done"));
+    send->titleLabel()->setText(auditor || booker ? S("مزامنة الآن") : S("إرسال القوائم الآن"));
+    if (!c.lastError().isEmpty()) {
+        send->setSubtitle(c.lastError());
+        tone(send->subtitleLabel(), "danger");
+    } else {
+        tone(send->subtitleLabel(), "muted");
+        const QDateTime at = c.lastSyncAt();
+        send->setSubtitle(at.isValid() ? S("آخر إرسال ") + at.toLocalTime().toString(QStringLiteral("HH:mm"))
+                                       : S("تُرسل تلقائياً عند الاتصال"));
+    }
+    send->setEnabled(!c.syncing());
+
+    m_archiveCard->setVisible(!booker);
+    row(QStringLiteral("archive"))
+        ->setSubtitle(auditor ? S("حفظ كشوفات القرّاء وسجل التعديلات في ملف على الحاسبة أو الفلاش")
+                              : S("حفظ قوائمك وكشوفاتك وتعديلاتها في ملف"));
+
+    m_pinCard->setVisible(reader);
+    const bool pinned = r.payPinned();
+    row(QStringLiteral("pin"))
+        ->setSubtitle(pinned ? S("كل قائمة تبدأ على «") + models::label(r.pinnedPay()) + S("» — غيّره من نافذة الاستلام")
+                             : S("غير مثبّت — كل قائمة تبدأ على «نقدي»"));
+    m_unpin->setVisible(pinned);
+
+    m_theme->setSelected(themeName(r.themeMode()));
+}
+
+TileRow *AccountSettings::row(const QString &name) const { return findChild<TileRow *>(name); }
+
+QWidget *AccountSettings::unpinButton() const { return m_unpin; }
+
+bool AccountSettings::shows(const QString &name) const
+{
+    const TileRow *r = row(name);
+    return r && r->isVisibleTo(const_cast<AccountSettings *>(this));
+}
+
+void AccountSettings::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_bottom->setFixedHeight(barRoom(this) + 24);
+}
+
+QCoro::Task<> AccountSettings::signOut()
+{
+    return signOutWith(this, S("تُرسل بياناتك أولاً، ثم تُحذف من هذا الجهاز."), true);
+}
+
+} // namespace ui

@@ -1,0 +1,495 @@
+#include "ui/account/settings_widgets.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ui::settings_parts {
+
+QFont sized(qreal pixelSize, int weight)
+{
+    QFont f;
+    f.setPixelSize(qMax(1, qRound(pixelSize)));
+    f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+namespace {
+
+QColor colourOf(const QByteArray &role)
+{
+    const Palette &p = PaletteOf::pal();
+    if (role == "muted")
+        return p.muted;
+    if (role == "danger")
+        return p.danger;
+    if (role == "accent")
+        return p.accent;
+    return p.ink;
+}
+
+void applyTone(QWidget *w)
+{
+    const QByteArray role = w->property("tone").toByteArray();
+    if (role.isEmpty())
+        return;
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colourOf(role));
+    pal.setColor(QPalette::Text, colourOf(role));
+    w->setPalette(pal);
+    // A style sheet colour would win over the palette: name it there too.
+    w->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colourOf(role).name(QColor::HexArgb)));
+}
+
+} // namespace
+
+void tone(QWidget *w, const char *role)
+{
+    w->setProperty("tone", QByteArray(role));
+    applyTone(w);
+}
+
+void restyle(QWidget *root)
+{
+    applyTone(root);
+    const auto all = root->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        applyTone(w);
+    root->update();
+}
+
+// ---- Card ---------------------------------------------------------------------------------
+
+Card::Card(int innerSpace, QWidget *parent)
+    : QFrame(parent)
+    , m_column(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("Card"));
+    m_column->setContentsMargins(innerSpace, innerSpace, innerSpace, innerSpace);
+    m_column->setSpacing(0);
+}
+
+void Card::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const theme::Theme &t = theme::current();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(t.pal.cardBorder, 1));
+    p.setBrush(t.pal.card);
+    p.drawRoundedRect(r, t.cardRadius, t.cardRadius);
+}
+
+// ---- IconLabel ----------------------------------------------------------------------------
+
+IconLabel::IconLabel(const QString &name, int pixelSize, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_size(pixelSize)
+{
+    setFixedSize(pixelSize + 4, pixelSize + 4);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void IconLabel::setName(const QString &name)
+{
+    m_name = name;
+    update();
+}
+
+void IconLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    icons::draw(p, rect(), m_name, colourOf(m_tone), m_size);
+}
+
+// ---- TileRow ------------------------------------------------------------------------------
+
+TileRow::TileRow(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(new IconLabel(icon, 24, this))
+    , m_title(new QLabel(title, this))
+    , m_subtitle(new QLabel(subtitle, this))
+    , m_chevron(new IconLabel(QStringLiteral("chevron_left"), 22, this))
+    , m_row(new QHBoxLayout(this))
+{
+    setObjectName(QStringLiteral("TileRow"));
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(title);
+    static_cast<IconLabel *>(m_chevron)->setTone("muted");
+    m_row->setContentsMargins(12, 10, 12, 10);
+    m_row->setSpacing(14);
+    m_row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title->setObjectName(QStringLiteral("title"));
+    m_title->setFont(sized(15, 700));
+    m_title->setWordWrap(true);
+    tone(m_title, "ink");
+    m_subtitle->setObjectName(QStringLiteral("subtitle"));
+    m_subtitle->setFont(sized(13));
+    m_subtitle->setWordWrap(true);
+    tone(m_subtitle, "muted");
+    setSubtitle(subtitle);
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    m_row->addLayout(texts, 1);
+    m_row->addWidget(m_chevron, 0, Qt::AlignVCenter);
+}
+
+void TileRow::setSubtitle(const QString &text)
+{
+    m_subtitleText = text;
+    // A line that starts with Latin text (a user name, a path) still reads
+    // right to left, like the rest of the page.
+    m_subtitle->setText(text.isEmpty() ? text : QChar(0x200F) + text);
+    m_subtitle->setVisible(!text.isEmpty());
+}
+
+QString TileRow::subtitle() const { return m_subtitleText; }
+QString TileRow::title() const { return m_title->text(); }
+
+void TileRow::setChevron(bool on) { m_chevron->setVisible(on); }
+
+void TileRow::setTrailing(QWidget *w)
+{
+    if (m_trailing)
+        m_trailing->deleteLater();
+    m_trailing = w;
+    if (w) {
+        m_chevron->hide();
+        m_row->addWidget(w, 0, Qt::AlignVCenter);
+    }
+}
+
+void TileRow::setOnTap(std::function<void()> tap)
+{
+    m_tap = std::move(tap);
+    setCursor(m_tap ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TileRow::tap()
+{
+    if (m_tap && isEnabled())
+        m_tap();
+}
+
+void TileRow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void TileRow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+        tap();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void TileRow::paintEvent(QPaintEvent *)
+{
+    if (!m_hover || !m_tap)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::alpha(PaletteOf::pal().soft, 0.5));
+    const qreal r = theme::rr(12);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+}
+
+void TileRow::enterEvent(QEnterEvent *)
+{
+    m_hover = true;
+    update();
+}
+
+void TileRow::leaveEvent(QEvent *)
+{
+    m_hover = false;
+    update();
+}
+
+// ---- Segments -----------------------------------------------------------------------------
+
+namespace {
+
+// One segment: its icon and label centred; the fill and the outline are
+// drawn by the row around it.
+class SegmentButton : public QAbstractButton
+{
+public:
+    SegmentButton(const Segments::Item &item, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_icon(item.icon)
+    {
+        setText(item.label);
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QFont f = sized(14, 600);
+        if (!item.fontFamily.isEmpty())
+            f.setFamilies({item.fontFamily});
+        setFont(f);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(text()) + (m_icon.isEmpty() ? 0 : 26) + 28, 42};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Palette &pal = PaletteOf::pal();
+        const QFontMetrics fm(font());
+        const int iconW = m_icon.isEmpty() ? 0 : 18;
+        const int gap = m_icon.isEmpty() ? 0 : 8;
+        const int avail = qMax(0, width() - 12 - iconW - gap);
+        const int textW = qMin(fm.horizontalAdvance(text()) + 2, avail);
+        const QString shown = fm.horizontalAdvance(text()) + 2 <= avail ? text()
+                                                                        : fm.elidedText(text(), Qt::ElideRight, avail);
+        // Right to left: the icon leads at the right.
+        const int right = (width() + textW + iconW + gap) / 2;
+        if (iconW)
+            icons::draw(p, QRectF(right - iconW, (height() - iconW) / 2.0, iconW, iconW), m_icon,
+                        isChecked() ? pal.ink : pal.accent, 18);
+        p.setPen(isEnabled() ? pal.ink : pal.muted);
+        p.setFont(font());
+        p.drawText(QRect(right - iconW - gap - textW, 0, textW, height()), Qt::AlignCenter, shown);
+    }
+
+private:
+    QString m_icon;
+};
+
+} // namespace
+
+Segments::Segments(const QList<Item> &items, QWidget *parent)
+    : QWidget(parent)
+    , m_items(items)
+    , m_group(new QButtonGroup(this))
+{
+    setObjectName(QStringLiteral("Segments"));
+    m_group->setExclusive(true);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        const Item &it = items[i];
+        auto *b = new SegmentButton(it, this);
+        b->setObjectName(QStringLiteral("segment_") + it.value);
+        b->setAccessibleName(it.label);
+        m_group->addButton(b, i);
+        row->addWidget(b, 1);
+        connect(b, &QAbstractButton::clicked, this, [this, v = it.value] { choose(v); });
+        connect(b, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));
+    }
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, qOverload<>(&QWidget::update));
+}
+
+void Segments::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = PaletteOf::pal();
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal r = qMin(theme::rr(21), box.height() / 2);
+    QPainterPath outline;
+    outline.addRoundedRect(box, r, r);
+    if (QAbstractButton *on = m_group->checkedButton()) {
+        p.save();
+        p.setClipPath(outline);
+        p.fillRect(on->geometry(), pal.soft);
+        p.restore();
+    }
+    p.setPen(QPen(pal.line, 1));
+    const auto buttons = m_group->buttons();
+    for (int i = 0; i < buttons.size(); ++i) {
+        const QRect g = buttons[i]->geometry();
+        // A divider at the left edge of every segment but the leftmost.
+        if (g.left() > 1)
+            p.drawLine(QPointF(g.left() + 0.5, box.top()), QPointF(g.left() + 0.5, box.bottom()));
+    }
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(outline);
+}
+
+void Segments::setSelected(const QString &value)
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].value == value)
+            m_group->button(i)->setChecked(true);
+}
+
+QString Segments::selected() const
+{
+    const int id = m_group->checkedId();
+    return id < 0 ? QString() : m_items[id].value;
+}
+
+QAbstractButton *Segments::button(const QString &value) const
+{
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i].value == value)
+            return m_group->button(i);
+    return nullptr;
+}
+
+void Segments::choose(const QString &value)
+{
+    setSelected(value);
+    Q_EMIT chosen(value);
+}
+
+// ---- Toggle -------------------------------------------------------------------------------
+
+Toggle::Toggle(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Toggle::sizeHint() const { return {52, 32}; }
+
+void Toggle::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = PaletteOf::pal();
+    const QRectF track = QRectF(rect()).adjusted(2, 4, -2, -4);
+    const qreal r = track.height() / 2;
+    p.setPen(isChecked() ? Qt::NoPen : QPen(pal.line, 2));
+    p.setBrush(isChecked() ? pal.accent : pal.surface);
+    p.drawRoundedRect(track, r, r);
+    // On puts the knob at the end side: the left in a right-to-left layout.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool right = isChecked() != rtl;
+    const qreal d = track.height() - 8;
+    const qreal x = right ? track.right() - 4 - d : track.left() + 4;
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? pal.surface : pal.muted);
+    p.drawEllipse(QRectF(x, track.top() + 4, d, d));
+}
+
+// ---- TitleBar -----------------------------------------------------------------------------
+
+TitleBar::TitleBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_label(new QLabel(title, this))
+{
+    setObjectName(QStringLiteral("TitleBar"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(20, 12, 20, 8);
+    m_label->setObjectName(QStringLiteral("TitleBarTitle"));
+    m_label->setFont(sized(20, QFont::Bold));
+    tone(m_label, "ink");
+    row->addWidget(m_label, 1);
+}
+
+QString TitleBar::title() const { return m_label->text(); }
+
+// ---- FlowLayout ---------------------------------------------------------------------------
+
+FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)
+    : QLayout(parent)
+    , m_h(hSpacing)
+    , m_v(vSpacing)
+{
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void FlowLayout::addItem(QLayoutItem *item) { m_items.append(item); }
+
+QLayoutItem *FlowLayout::takeAt(int index)
+{
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    return m_items.takeAt(index);
+}
+
+int FlowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+
+QSize FlowLayout::sizeHint() const
+{
+    int w = 0, h = 0;
+    for (const QLayoutItem *item : m_items) {
+        const QSize s = item->sizeHint();
+        w += s.width() + (w ? m_h : 0);
+        h = qMax(h, s.height());
+    }
+    return {w, h};
+}
+
+QSize FlowLayout::minimumSize() const
+{
+    QSize s;
+    for (const QLayoutItem *item : m_items)
+        s = s.expandedTo(item->minimumSize());
+    return s;
+}
+
+void FlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    place(rect, true);
+}
+
+int FlowLayout::place(const QRect &rect, bool apply) const
+{
+    const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
+    int x = 0, y = 0, lineHeight = 0;
+    for (QLayoutItem *item : m_items) {
+        const QSize s = item->sizeHint();
+        if (x > 0 && x + s.width() > rect.width()) {
+            x = 0;
+            y += lineHeight + m_v;
+            lineHeight = 0;
+        }
+        if (apply) {
+            // An item wider than the row keeps its start at the row's left edge.
+            const int left = rtl ? qMax(rect.left(), rect.right() + 1 - x - s.width()) : rect.left() + x;
+            item->setGeometry(QRect(QPoint(left, rect.top() + y), s));
+        }
+        x += s.width() + m_h;
+        lineHeight = qMax(lineHeight, s.height());
+    }
+    return y + lineHeight;
+}
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(false);
+    auto paint = [line] {
+        line->setStyleSheet(
+            QStringLiteral("background: %1; border: none;").arg(PaletteOf::pal().line.name(QColor::HexArgb)));
+    };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, line, paint);
+    return line;
+}
+
+} // namespace ui::settings_parts

@@ -1,0 +1,920 @@
+#include "ui/frame/components.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/shell.h"
+
+#include <QAbstractScrollArea>
+#include <QEasingCurve>
+#include <QEnterEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ui {
+
+int barRoom(const QWidget *w)
+{
+    if (Shell *s = ShellScope::of(w))
+        return s->barRoom();
+    return 0;
+}
+
+namespace {
+
+QScrollArea *transparentScroll(QWidget *parent)
+{
+    auto *s = new QScrollArea(parent);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setWidgetResizable(true);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return s;
+}
+
+QLabel *iconLabel(const QString &icon, qreal px, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(icons::glyph(icon), parent);
+    l->setFont(icons::font(icon, px));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+} // namespace
+
+// ---- Spinner -------------------------------------------------------------------
+
+Spinner::Spinner(QWidget *parent)
+    : QWidget(parent)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("Spinner"));
+    setFixedSize(36, 36);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    m_anim->setDuration(1200);
+    m_anim->setLoopCount(-1);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+void Spinner::showEvent(QShowEvent *)
+{
+    if (!reducedMotion())
+        m_anim->start();
+}
+
+void Spinner::hideEvent(QHideEvent *)
+{
+    m_anim->stop();
+}
+
+void Spinner::paintEvent(QPaintEvent *)
+{
+    const qreal v = m_anim->state() == QAbstractAnimation::Running ? m_anim->currentValue().toReal() : 0.0;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(PaletteOf::pal().accent, 3.5);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const QRectF r = QRectF(rect()).adjusted(4, 4, -4, -4);
+    p.drawArc(r, int(-v * 360 * 16), 270 * 16);
+}
+
+// ---- RepoBuilder --------------------------------------------------------------------
+
+RepoBuilder::RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent)
+    : QWidget(parent)
+    , m_load(std::move(load))
+    , m_build(std::move(build))
+    , m_layout(new QVBoxLayout(this))
+{
+    setObjectName(QStringLiteral("RepoBuilder"));
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    auto *wait = new QWidget(this);
+    auto *col = new QVBoxLayout(wait);
+    col->addStretch(1);
+    col->addWidget(new Spinner(wait), 0, Qt::AlignCenter);
+    col->addStretch(1);
+    wait->setObjectName(QStringLiteral("RepoBuilderWaiting"));
+    m_content = wait;
+    m_layout->addWidget(wait);
+    connect(&Repo::instance(), &Repo::changed, this, [this] {
+        if (isVisible())
+            reload();
+    });
+}
+
+void RepoBuilder::showEvent(QShowEvent *)
+{
+    if (!m_started) {
+        m_started = true;
+        reload();
+    }
+}
+
+void RepoBuilder::reload()
+{
+    m_started = true;
+    const int generation = ++m_generation;
+    [](QPointer<RepoBuilder> self, AnyLoad load, int gen) -> QCoro::Task<> {
+        std::any data;
+        std::exception_ptr failure;
+        try {
+            data = co_await load();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (self)
+            self->settle(gen, std::move(data), failure);
+    }(QPointer<RepoBuilder>(this), m_load, generation);
+}
+
+void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failure)
+{
+    if (generation != m_generation)
+        return; // overtaken by a newer load
+    if (failure) {
+        m_state = State::Failed;
+        m_failure = failureText(failure);
+        auto *label = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
+        label->setObjectName(QStringLiteral("RepoBuilderFailure"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        replaceContent(label);
+        return;
+    }
+    if (!data.has_value())
+        return; // nothing yet: the indicator (or the old content) stays
+    QWidget *next = nullptr;
+    try {
+        next = m_build(this, data);
+    } catch (...) {
+        m_state = State::Failed;
+        m_failure = failureText(std::current_exception());
+        next = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
+        replaceContent(next);
+        return;
+    }
+    m_state = State::Data;
+    m_failure.clear();
+    replaceContent(next ? next : new QWidget(this));
+}
+
+void RepoBuilder::replaceContent(QWidget *next)
+{
+    // Keep the scroll position of the list the content shows.
+    int scrollValue = -1;
+    if (m_content) {
+        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(m_content.data());
+        if (!old)
+            old = m_content->findChild<QAbstractScrollArea *>();
+        if (old)
+            scrollValue = old->verticalScrollBar()->value();
+        m_layout->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_content = next;
+    m_layout->addWidget(next);
+    next->show();
+    if (scrollValue > 0) {
+        QAbstractScrollArea *area = qobject_cast<QAbstractScrollArea *>(next);
+        if (!area)
+            area = next->findChild<QAbstractScrollArea *>();
+        if (area) {
+            QPointer<QAbstractScrollArea> guard(area);
+            auto restore = [guard, scrollValue] {
+                if (guard)
+                    guard->verticalScrollBar()->setValue(scrollValue);
+            };
+            restore();
+            QTimer::singleShot(0, area, restore);
+        }
+    }
+}
+
+// ---- PageBody ---------------------------------------------------------------------------
+
+PageBody::PageBody(QWidget *child, int maxWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
+{
+    setObjectName(QStringLiteral("PageBody"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // A child that grows vertically (a scrolling list) fills the height; any
+    // other stands at the top.
+    auto *col = new QVBoxLayout;
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(child, 1);
+    if (!(child->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag))
+        col->addStretch(0);
+    child->setSizePolicy(QSizePolicy::Expanding, child->sizePolicy().verticalPolicy());
+    if (caps(maxWidth)) {
+        child->setMaximumWidth(maxWidth);
+        row->addStretch(1);
+        row->addLayout(col, 1000);
+        row->addStretch(1);
+    } else {
+        row->addLayout(col, 1);
+    }
+}
+
+// ---- MoreButton --------------------------------------------------------------------------
+
+MoreButton::MoreButton(int remaining, std::function<void()> onPressed, QWidget *parent)
+    : QWidget(parent)
+    , m_remaining(remaining)
+    , m_onPressed(std::move(onPressed))
+{
+    setObjectName(QStringLiteral("MoreButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(text());
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QString MoreButton::textFor(int remaining)
+{
+    return QStringLiteral("عرض %1 أخرى — المتبقي %2").arg(qMin(remaining, 10)).arg(remaining);
+}
+
+QSize MoreButton::sizeHint() const
+{
+    const QFontMetrics fm(theme::current().font(14, QFont::Bold));
+    return {fm.horizontalAdvance(text()) + 36 + 26, fm.height() + 24 + 8};
+}
+
+void MoreButton::press()
+{
+    if (m_onPressed)
+        m_onPressed();
+}
+
+void MoreButton::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        press();
+}
+
+void MoreButton::paintEvent(QPaintEvent *)
+{
+    const Palette &pal = PaletteOf::pal();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QFont f = theme::current().font(14, QFont::Bold);
+    const QFontMetricsF fm(f);
+    const qreal w = fm.horizontalAdvance(text()) + 36 + 26;
+    const QRectF box((width() - w) / 2, 4, w, height() - 8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::alpha(pal.soft, 0.45 * pal.soft.alphaF()));
+    const qreal r = theme::rr(14);
+    p.drawRoundedRect(box, r, r);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconRect = rtl ? QRectF(box.right() - 18 - 20, box.top(), 20, box.height())
+                                : QRectF(box.left() + 18, box.top(), 20, box.height());
+    icons::draw(p, iconRect, QStringLiteral("keyboard_double_arrow_down"), pal.accent, 20);
+    p.setFont(f);
+    p.setPen(pal.accent);
+    const QRectF textRect = rtl ? box.adjusted(18, 0, -18 - 26, 0) : box.adjusted(18 + 26, 0, -18, 0);
+    p.drawText(textRect, Qt::AlignCenter, text());
+}
+
+// ---- PagedListView -------------------------------------------------------------------------
+
+PagedListView::PagedListView(int count, int lead, ItemBuilder itemBuilder, ItemBuilder separatorBuilder,
+                             QMargins padding, QWidget *parent)
+    : QWidget(parent)
+    , m_count(count)
+    , m_lead(lead)
+    , m_item(std::move(itemBuilder))
+    , m_separator(std::move(separatorBuilder))
+    , m_scroll(transparentScroll(this))
+    , m_column(new QWidget)
+{
+    setObjectName(QStringLiteral("PagedListView"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+    auto *col = new QVBoxLayout(m_column);
+    col->setContentsMargins(padding);
+    col->setSpacing(0);
+    m_scroll->setWidget(m_column);
+    rebuild();
+}
+
+int PagedListView::visibleRows() const
+{
+    return qMin(m_count, m_lead + m_shown);
+}
+
+void PagedListView::setCount(int count)
+{
+    m_count = count;
+    rebuild();
+}
+
+void PagedListView::rebuild()
+{
+    auto *col = static_cast<QVBoxLayout *>(m_column->layout());
+    while (QLayoutItem *item = col->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_more = nullptr;
+    const int visible = visibleRows();
+    auto separator = [&](int i) {
+        if (m_separator)
+            if (QWidget *s = m_separator(m_column, i))
+                col->addWidget(s);
+    };
+    for (int i = 0; i < visible; ++i) {
+        if (i > 0)
+            separator(i - 1);
+        QWidget *row = m_item ? m_item(m_column, i) : nullptr;
+        col->addWidget(row ? row : new QWidget(m_column));
+    }
+    if (visible < m_count) {
+        if (visible > 0)
+            separator(visible - 1);
+        m_more = new MoreButton(m_count - visible, [this] {
+            m_shown += 10;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }, m_column);
+        col->addWidget(m_more);
+    }
+    col->addStretch(1);
+}
+
+// ---- ShowMore --------------------------------------------------------------------------------
+
+ShowMore::ShowMore(int count, ItemBuilder itemBuilder, int gap, QWidget *parent)
+    : QWidget(parent)
+    , m_count(count)
+    , m_item(std::move(itemBuilder))
+    , m_gap(gap)
+{
+    setObjectName(QStringLiteral("ShowMore"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    rebuild();
+}
+
+void ShowMore::setCount(int count)
+{
+    m_count = count;
+    rebuild();
+}
+
+void ShowMore::rebuild()
+{
+    auto *col = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = col->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_more = nullptr;
+    const int n = qMin(m_count, m_shown);
+    for (int i = 0; i < n; ++i) {
+        if (i > 0)
+            col->addSpacing(m_gap);
+        QWidget *w = m_item ? m_item(this, i) : nullptr;
+        col->addWidget(w ? w : new QWidget(this));
+    }
+    if (n < m_count) {
+        col->addSpacing(m_gap);
+        m_more = new MoreButton(m_count - n, [this] {
+            m_shown += 10;
+            QTimer::singleShot(0, this, [this] { rebuild(); });
+        }, this);
+        col->addWidget(m_more);
+    }
+}
+
+// ---- EmptyState ----------------------------------------------------------------------------------
+
+EmptyState::EmptyState(const QString &icon, const QString &title, const QString &subtitle, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EmptyState"));
+    const Palette &pal = PaletteOf::pal();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(32, 32, 32, 32);
+    col->setSpacing(0);
+    col->addStretch(1);
+    col->addWidget(iconLabel(icon, 56, pal.accent2, this), 0, Qt::AlignHCenter);
+    col->addSpacing(16);
+    auto *t = new QLabel(title, this);
+    t->setObjectName(QStringLiteral("EmptyTitle"));
+    t->setFont(theme::current().font(18, QFont::Bold));
+    t->setStyleSheet(QStringLiteral("color: %1;").arg(pal.ink.name()));
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    col->addWidget(t);
+    if (!subtitle.isEmpty()) {
+        col->addSpacing(8);
+        auto *s = new QLabel(subtitle, this);
+        s->setObjectName(QStringLiteral("EmptySubtitle"));
+        s->setFont(theme::current().font(14.5));
+        s->setStyleSheet(QStringLiteral("color: %1;").arg(pal.muted.name()));
+        s->setAlignment(Qt::AlignCenter);
+        s->setWordWrap(true);
+        col->addWidget(s);
+    }
+    col->addStretch(1);
+}
+
+// ---- NavCard -------------------------------------------------------------------------------------
+
+NavCard::NavCard(const QString &icon, const QString &title, const QString &subtitle, std::function<void()> onTap,
+                 std::optional<QColor> color, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_title(title)
+    , m_subtitle(subtitle)
+    , m_onTap(std::move(onTap))
+    , m_color(color)
+{
+    setObjectName(QStringLiteral("NavCard"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize NavCard::sizeHint() const
+{
+    const QFontMetrics ft(theme::current().font(17, QFont::ExtraBold));
+    const QFontMetrics fs(theme::current().font(13.5));
+    const int text = ft.height() + (m_subtitle.isEmpty() ? 0 : 4 + fs.height());
+    return {360, qMax(50, text) + 32 + 4};
+}
+
+void NavCard::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+void NavCard::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void NavCard::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    const Palette &pal = t.pal;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setTransform(cardTransform(this));
+    const QRectF card = QRectF(rect()).adjusted(2, 2, -2, -2);
+    const qreal r = t.cardRadius;
+    QPainterPath path;
+    path.addRoundedRect(card, r, r);
+    p.fillPath(path, pal.card);
+    p.setPen(QPen(hasFocus() ? pal.accent : pal.cardBorder, 1));
+    p.drawPath(path);
+
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF inner = card.adjusted(16, 16, -16, -16);
+    const QRectF square = rtl ? QRectF(inner.right() - 50, inner.center().y() - 25, 50, 50)
+                              : QRectF(inner.left(), inner.center().y() - 25, 50, 50);
+    const QColor fill = m_color ? theme::alpha(*m_color, 0.13) : theme::alpha(pal.soft, 0.7);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    const qreal sr = theme::rr(16);
+    p.drawRoundedRect(square, sr, sr);
+    icons::draw(p, square, m_icon, m_color.value_or(pal.accent), 28);
+
+    const QRectF chevron = rtl ? QRectF(inner.left(), inner.top(), 24, inner.height())
+                               : QRectF(inner.right() - 24, inner.top(), 24, inner.height());
+    icons::draw(p, chevron, rtl ? QStringLiteral("chevron_left") : QStringLiteral("chevron_right"), pal.muted, 24);
+
+    const QRectF text = rtl ? QRectF(chevron.right() + 8, inner.top(), square.left() - 16 - chevron.right() - 8,
+                                     inner.height())
+                            : QRectF(square.right() + 16, inner.top(), chevron.left() - 8 - square.right() - 16,
+                                     inner.height());
+    const QFont ft = t.font(17, QFont::ExtraBold);
+    const QFont fs = t.font(13.5);
+    const QFontMetricsF mt(ft), ms(fs);
+    const qreal block = mt.height() + (m_subtitle.isEmpty() ? 0 : 4 + ms.height());
+    const qreal top = text.top() + (text.height() - block) / 2;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
+    p.setFont(ft);
+    p.setPen(m_color.value_or(pal.ink));
+    p.drawText(QRectF(text.left(), top, text.width(), mt.height()), align,
+               mt.elidedText(m_title, Qt::ElideRight, text.width()));
+    if (!m_subtitle.isEmpty()) {
+        p.setFont(fs);
+        p.setPen(pal.muted);
+        p.drawText(QRectF(text.left(), top + mt.height() + 4, text.width(), ms.height()), align,
+                   ms.elidedText(m_subtitle, Qt::ElideRight, text.width()));
+    }
+}
+
+// ---- Entrance --------------------------------------------------------------------------------------
+
+Entrance::Entrance(int index, QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
+    , m_index(index)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("Entrance"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(child);
+    QSizePolicy sp = child->sizePolicy();
+    sp.setRetainSizeWhenHidden(true);
+    child->setSizePolicy(sp);
+    setSizePolicy(sp);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    m_anim->setDuration(durationMs);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_progress = v.toReal();
+        update();
+    });
+    connect(m_anim, &QVariantAnimation::finished, this, [this] {
+        m_progress = 1;
+        m_snapshot = QPixmap();
+        m_child->show();
+        update();
+    });
+    if (reducedMotion())
+        m_progress = 1;
+    else
+        child->hide();
+}
+
+int Entrance::delayMs(int index)
+{
+    return (((index % 8) + 8) % 8) * 45;
+}
+
+qreal Entrance::spring(qreal t)
+{
+    return cubicBezier(0.175, 0.885, 0.32, 1.4, t);
+}
+
+qreal Entrance::fade(qreal t)
+{
+    return QEasingCurve(QEasingCurve::OutQuad).valueForProgress(qMin<qreal>(1, t / 0.55));
+}
+
+void Entrance::showEvent(QShowEvent *)
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    if (reducedMotion()) {
+        m_progress = 1;
+        m_child->show();
+        return;
+    }
+    QTimer::singleShot(delayMs(m_index), this, [this] {
+        if (isVisible())
+            begin();
+        else {
+            m_progress = 1;
+            m_child->show();
+        }
+    });
+}
+
+void Entrance::begin()
+{
+    m_started = true;
+    m_snapshot = snapshot(m_child);
+    m_anim->start();
+}
+
+void Entrance::paintEvent(QPaintEvent *)
+{
+    if (m_progress >= 1 || m_child->isVisible() || m_snapshot.isNull())
+        return;
+    const qreal s = spring(m_progress);
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(qBound<qreal>(0, fade(m_progress), 1));
+    const QPointF c(width() / 2.0, height() / 2.0);
+    p.translate(0, (1 - s) * 0.12 * height());
+    p.translate(c);
+    const qreal k = 0.9 + 0.1 * s;
+    p.scale(k, k);
+    p.translate(-c);
+    p.drawPixmap(m_child->geometry().topLeft(), m_snapshot);
+}
+
+// ---- NavList -----------------------------------------------------------------------------------------
+
+NavList::NavList(QWidget *header, const QList<QWidget *> &items, QWidget *parent)
+    : QWidget(parent)
+    , m_scroll(transparentScroll(nullptr))
+{
+    setObjectName(QStringLiteral("NavList"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PageBody(m_scroll, 900, this));
+    auto *column = new QWidget;
+    m_column = new QVBoxLayout(column);
+    m_column->setSpacing(0);
+    if (header) {
+        m_column->addWidget(header);
+        m_column->addSpacing(16);
+    }
+    int index = 0;
+    for (QWidget *item : items) {
+        if (qobject_cast<NavCard *>(item)) {
+            new HoverLift(item);
+            new Pressable(item);
+        }
+        m_column->addWidget(new Entrance(index++, item, column));
+        m_column->addSpacing(12);
+    }
+    m_column->addStretch(1);
+    m_scroll->setWidget(column);
+    updateBottom();
+}
+
+void NavList::updateBottom()
+{
+    m_column->setContentsMargins(20, 4, 20, barRoom(this) + 40);
+}
+
+void NavList::showEvent(QShowEvent *)
+{
+    updateBottom();
+    // The phone bar's room changes with the shell's layout.
+    if (Shell *shell = ShellScope::of(this); shell && !property("followsShell").toBool()) {
+        setProperty("followsShell", true);
+        connect(shell, &Shell::layoutChanged, this, &NavList::updateBottom);
+    }
+}
+
+// ---- WideAddButton ----------------------------------------------------------------------------------------
+
+WideAddButton::WideAddButton(const QString &label, const QString &icon, std::function<void()> onPressed,
+                             QWidget *parent)
+    : QPushButton(parent)
+    , m_label(label)
+    , m_icon(icon)
+{
+    setObjectName(QStringLiteral("WideAddButton"));
+    setAccessibleName(label);
+    setFixedHeight(54);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setStyleSheet(QStringLiteral("border-radius: %1px; min-height: 36px; max-height: 36px;").arg(theme::rr(14)));
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [onPressed] {
+        if (onPressed)
+            onPressed();
+    });
+}
+
+void WideAddButton::paintEvent(QPaintEvent *event)
+{
+    // The fill comes from the style sheet; icon and label are centred here.
+    QPushButton::paintEvent(event);
+    const theme::Theme &t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor fg = isEnabled() ? (t.dark() ? QColor(0x0F, 0x16, 0x1E) : QColor(Qt::white)) : theme::alpha(t.pal.ink, 0.38);
+    const QFont f = t.font(17, QFont::ExtraBold);
+    const qreal textW = QFontMetricsF(f).horizontalAdvance(m_label);
+    const qreal total = 24 + 8 + textW;
+    const qreal x0 = (width() - total) / 2;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconRect = rtl ? QRectF(x0 + total - 24, 0, 24, height()) : QRectF(x0, 0, 24, height());
+    const QRectF textRect = rtl ? QRectF(x0, 0, textW + 1, height()) : QRectF(x0 + 32, 0, textW + 1, height());
+    icons::draw(p, iconRect, m_icon, fg, 24);
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(textRect, Qt::AlignCenter, m_label);
+}
+
+// ---- MoreArrow ---------------------------------------------------------------------------------------------
+
+MoreArrow::MoreArrow(bool open, const QString &label, std::function<void()> onTap, const QString &hint,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_open(open)
+    , m_label(label)
+    , m_hint(hint)
+    , m_onTap(std::move(onTap))
+    , m_turn(open ? 1 : 0)
+    , m_turnAnim(new QVariantAnimation(this))
+    , m_breath(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("MoreArrow"));
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    connect(m_turnAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_turn = v.toReal();
+        update();
+    });
+    m_breath->setStartValue(0.0);
+    m_breath->setKeyValueAt(0.5, 1.0);
+    m_breath->setEndValue(0.0);
+    m_breath->setDuration(3600);
+    m_breath->setLoopCount(-1);
+    connect(m_breath, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    updateTexts();
+}
+
+void MoreArrow::updateTexts()
+{
+    setToolTip(m_open ? QStringLiteral("إخفاء ") + m_label : m_label);
+    setAccessibleName((m_open ? QStringLiteral("إخفاء ") : QStringLiteral("إظهار ")) + m_label);
+}
+
+void MoreArrow::setOpen(bool open)
+{
+    if (open == m_open)
+        return;
+    m_open = open;
+    updateTexts();
+    m_turnAnim->stop();
+    if (reducedMotion()) {
+        m_turn = open ? 1 : 0;
+        update();
+        return;
+    }
+    m_turnAnim->setStartValue(m_turn);
+    m_turnAnim->setEndValue(open ? 1.0 : 0.0);
+    m_turnAnim->setDuration(260);
+    m_turnAnim->setEasingCurve(QEasingCurve::OutCubic);
+    m_turnAnim->start();
+}
+
+bool MoreArrow::breathing() const
+{
+    return !m_open && !m_hovered && m_breath->state() == QAbstractAnimation::Running;
+}
+
+qreal MoreArrow::iconOpacity() const
+{
+    if (!breathing())
+        return 1;
+    return 0.35 + 0.6 * QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(m_breath->currentValue().toReal());
+}
+
+QSize MoreArrow::sizeHint() const
+{
+    int w = 36 + 24;
+    if (!m_hint.isEmpty())
+        w += 4 + QFontMetrics(theme::current().font(12.5, QFont::Bold)).horizontalAdvance(m_label + QStringLiteral(": ") + m_hint);
+    return {w, 28};
+}
+
+void MoreArrow::showEvent(QShowEvent *)
+{
+    if (reducedMotion())
+        m_breath->stop();
+    else if (m_breath->state() != QAbstractAnimation::Running)
+        m_breath->start();
+}
+
+void MoreArrow::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void MoreArrow::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
+}
+
+void MoreArrow::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
+        m_onTap();
+}
+
+void MoreArrow::paintEvent(QPaintEvent *)
+{
+    const Palette &pal = PaletteOf::pal();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QSize hint = sizeHint();
+    const qreal x0 = (width() - hint.width()) / 2.0 + 18;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconRect = rtl ? QRectF(width() - x0 - 24, (height() - 24) / 2.0, 24, 24)
+                                : QRectF(x0, (height() - 24) / 2.0, 24, 24);
+    p.save();
+    p.setOpacity(iconOpacity());
+    p.translate(iconRect.center());
+    p.rotate(180 * m_turn);
+    p.translate(-iconRect.center());
+    icons::draw(p, iconRect, QStringLiteral("expand_more"), pal.accent, 24);
+    p.restore();
+    if (!m_hint.isEmpty()) {
+        p.setFont(theme::current().font(12.5, QFont::Bold));
+        p.setPen(pal.warn);
+        const QRectF t = rtl ? QRectF(0, 0, iconRect.left() - 4, height())
+                             : QRectF(iconRect.right() + 4, 0, width() - iconRect.right() - 4, height());
+        p.drawText(t, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_label + QStringLiteral(": ") + m_hint);
+    }
+}
+
+// ---- TabletFrame ---------------------------------------------------------------------------------------------
+
+TabletFrame::TabletFrame(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+    , m_child(child)
+{
+    setObjectName(QStringLiteral("TabletFrame"));
+    child->setParent(this);
+    connect(&Repo::instance(), &Repo::changed, this, &TabletFrame::apply);
+    apply();
+}
+
+TabletFrame::Fit TabletFrame::fitFor(const QSize &window, bool tabletMode)
+{
+    Fit f;
+    if (!tabletMode || window.width() >= frameWidth || window.width() <= 0) {
+        f.logical = window;
+        return f;
+    }
+    f.scaled = true;
+    f.scale = qreal(window.width()) / frameWidth;
+    f.logical = QSize(frameWidth, qRound(window.height() / f.scale));
+    return f;
+}
+
+void TabletFrame::resizeEvent(QResizeEvent *)
+{
+    apply();
+}
+
+void TabletFrame::apply()
+{
+    const Fit f = fitFor(size(), Repo::instance().setting(QStringLiteral("tablet_mode")) == QLatin1String("1"));
+    m_fit = f;
+    if (f.scaled && !m_view) {
+        // The program drawn at 590 and scaled to the window.
+        m_view = new QGraphicsView(this);
+        m_view->setFrameShape(QFrame::NoFrame);
+        m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        m_view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        auto *scene = new QGraphicsScene(m_view);
+        m_view->setScene(scene);
+        m_child->setParent(nullptr);
+        m_proxy = scene->addWidget(m_child);
+        m_view->show();
+    } else if (!f.scaled && m_view) {
+        m_proxy->setWidget(nullptr);
+        m_child->setParent(this);
+        m_child->show();
+        m_view->deleteLater();
+        m_view = nullptr;
+        m_proxy = nullptr;
+    }
+    if (m_view) {
+        m_view->setGeometry(rect());
+        m_proxy->resize(f.logical);
+        m_view->resetTransform();
+        m_view->scale(f.scale, f.scale);
+        m_view->setSceneRect(0, 0, f.logical.width(), f.logical.height());
+    } else {
+        m_child->setGeometry(rect());
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,932 @@
+#include "ui/frame/dialogs.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo_error.h"
+#include "ui/frame/motion.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cstdio>
+
+namespace ui {
+
+const char *const unexpectedFailureText = "حدث خطأ غير متوقع، أعد المحاولة";
+
+Action action(std::function<void()> fn)
+{
+    return [fn = std::move(fn)]() -> QCoro::Task<> {
+        fn();
+        co_return;
+    };
+}
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RepoError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "varnod: action failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "varnod: action failed with an unknown failure\n");
+    }
+    return QString::fromUtf8(unexpectedFailureText);
+}
+
+QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent)
+{
+    // The glyph as text in the icon font: never mirrored by the layout.
+    auto *b = new QPushButton(icons::glyph(icon), parent);
+    b->setProperty("kind", QStringLiteral("text"));
+    b->setFont(icons::font(icon, pixelSize));
+    b->setFixedSize(pixelSize + 18, pixelSize + 14);
+    b->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400;"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+namespace {
+
+// Overlays open over the nearest widget marked as the overlay host (the root's
+// routes, which the update gate covers), else over the whole window.
+QWidget *hostOf(QWidget *context)
+{
+    for (QWidget *w = context; w; w = w->parentWidget())
+        if (w->property("overlayHost").toBool())
+            return w;
+    return context ? context->window() : nullptr;
+}
+
+bool onScreen(const QPointer<QWidget> &w)
+{
+    return w && w->isVisible();
+}
+
+QPushButton *textButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("kind", QStringLiteral("text"));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QPushButton *filledButton(const QString &text, QWidget *parent, bool danger = false)
+{
+    auto *b = new QPushButton(text, parent);
+    if (danger)
+        b->setProperty("kind", QStringLiteral("danger"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setDefault(true);
+    return b;
+}
+
+// ---- snack bar --------------------------------------------------------------------
+
+class SnackBar : public QWidget
+{
+public:
+    SnackBar(QWidget *window, const QString &text, bool error)
+        : QWidget(window)
+        , m_window(window)
+        , m_text(text)
+        , m_error(error)
+    {
+        setObjectName(QStringLiteral("SnackBar"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setProperty("snackText", text);
+        setProperty("snackError", error);
+        window->installEventFilter(this);
+        if (reducedMotion()) {
+            m_opacity = 1;
+        } else {
+            auto *fade = new QVariantAnimation(this);
+            fade->setStartValue(0.0);
+            fade->setEndValue(1.0);
+            fade->setDuration(180);
+            connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+                m_opacity = v.toReal();
+                update();
+            });
+            fade->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+        // The default display time; the bar never waits for the user.
+        QTimer::singleShot(4000, this, [this] { close(); });
+        place();
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const theme::Theme &t = theme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(m_opacity);
+        const QRectF box = QRectF(rect()).adjusted(8, 4, -8, -10);
+        const qreal r = theme::rr(12);
+        drawShadow(p, box, r, QColor(0, 0, 0, 60), 16, QPointF(0, 4));
+        // The default bar is the inverse of the surface; errors are red.
+        const QColor bg = m_error ? t.pal.danger : (t.dark() ? QColor(0xE7, 0xED, 0xF4) : QColor(0x1B, 0x2B, 0x3D));
+        const QColor fg = (m_error || !t.dark()) ? QColor(Qt::white) : QColor(0x0F, 0x16, 0x1E);
+        p.setPen(Qt::NoPen);
+        p.setBrush(bg);
+        p.drawRoundedRect(box, r, r);
+        p.setPen(fg);
+        p.setFont(t.font(15, QFont::Medium));
+        p.drawText(box.adjusted(18, 0, -18, 0), Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute | Qt::TextWordWrap, m_text);
+    }
+
+private:
+    void place()
+    {
+        const QFont f = theme::current().font(15, QFont::Medium);
+        const QFontMetrics fm(f);
+        const int maxW = qMin(m_window->width() - 24, 640);
+        // Text inside: 8 of shadow room and 18 of padding on each side.
+        const int w = qMin(maxW, fm.horizontalAdvance(m_text) + 52 + 6);
+        const QRect textRect = fm.boundingRect(QRect(0, 0, w - 52, 2000), Qt::TextWordWrap, m_text);
+        const int h = qMax(48, textRect.height() + 28) + 14;
+        // Above the phone bar on narrow windows.
+        const int bottom = m_window->width() < 760 ? 84 : 18;
+        setGeometry((m_window->width() - w) / 2, m_window->height() - h - bottom, w, h);
+    }
+
+    QWidget *m_window;
+    QString m_text;
+    bool m_error;
+    qreal m_opacity = 0;
+};
+
+} // namespace
+
+void showSnack(QWidget *context, const QString &text, bool error)
+{
+    QWidget *window = hostOf(context);
+    if (!window)
+        return;
+    for (QWidget *old : window->findChildren<QWidget *>(QStringLiteral("SnackBar"), Qt::FindDirectChildrenOnly)) {
+        old->setObjectName(QString());
+        old->hide();
+        old->deleteLater();
+    }
+    new SnackBar(window, text, error);
+}
+
+QCoro::Task<bool> attempt(QWidget *context, Action act)
+{
+    QPointer<QWidget> ctx(context);
+    std::exception_ptr failure;
+    try {
+        co_await act();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    const QString text = failureText(failure);
+    if (onScreen(ctx))
+        showSnack(ctx, text, true);
+    co_return false;
+}
+
+// ---- OverlayDialog ------------------------------------------------------------------
+
+OverlayDialog::OverlayDialog(QWidget *window, Kind kind, const QString &title)
+    : QWidget(window)
+    , m_window(window)
+    , m_kind(kind)
+    , m_panel(new QWidget(this))
+    , m_body(new QVBoxLayout(m_panel))
+{
+    setObjectName(kind == Kind::Sheet ? QStringLiteral("BottomSheet") : QStringLiteral("Dialog"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_panel->setObjectName(QStringLiteral("OverlayPanel"));
+    m_panel->setAttribute(Qt::WA_StyledBackground, false);
+    m_panel->installEventFilter(this);
+    m_body->setSpacing(0);
+    if (kind == Kind::Sheet) {
+        m_body->setContentsMargins(0, 10, 0, 18);
+        auto *handle = new QWidget(m_panel);
+        handle->setObjectName(QStringLiteral("DragHandle"));
+        handle->setFixedHeight(22);
+        handle->setCursor(Qt::SizeVerCursor);
+        handle->installEventFilter(this);
+        m_body->addWidget(handle);
+        auto *t = new QLabel(title, m_panel);
+        t->setObjectName(QStringLiteral("OverlayTitle"));
+        QFont f = theme::current().font(21, QFont::ExtraBold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, -0.2);
+        t->setFont(f);
+        t->setContentsMargins(22, 0, 22, 14);
+        t->setWordWrap(true);
+        m_body->addWidget(t);
+    } else {
+        m_body->setContentsMargins(24, 24, 24, 20);
+        auto *t = new QLabel(title, m_panel);
+        t->setObjectName(QStringLiteral("OverlayTitle"));
+        t->setFont(theme::current().font(22, QFont::Bold));
+        t->setWordWrap(true);
+        t->setContentsMargins(0, 0, 0, 16);
+        m_body->addWidget(t);
+    }
+    window->installEventFilter(this);
+    hide();
+}
+
+OverlayDialog::~OverlayDialog()
+{
+    // A window going away closes its dialogs without a value.
+    if (!m_finished) {
+        m_finished = true;
+        Q_EMIT finished(false);
+    }
+}
+
+void OverlayDialog::present()
+{
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+void OverlayDialog::finish(bool value)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    hide();
+    Q_EMIT finished(value);
+    deleteLater();
+}
+
+void OverlayDialog::place()
+{
+    setGeometry(m_window->rect());
+    const QSize hint = m_panel->sizeHint();
+    if (m_kind == Kind::Sheet) {
+        const int h = qMin(hint.height(), int(height() * 0.92));
+        m_panel->setGeometry(0, height() - h, width(), h);
+    } else {
+        const int w = qMin(hint.width(), width() - 48);
+        const int h = qMin(m_panel->heightForWidth(w) > 0 ? m_panel->heightForWidth(w) : hint.height(),
+                           height() - 48);
+        m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+}
+
+bool OverlayDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Resize) {
+        place();
+    } else if (watched == m_panel) {
+        if (event->type() == QEvent::Paint) {
+            const theme::Theme &t = theme::current();
+            QPainter p(m_panel);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF r = m_panel->rect();
+            QPainterPath path;
+            if (m_kind == Kind::Sheet) {
+                // Top corners curved, bottom corners square.
+                const qreal k = theme::rad();
+                path.moveTo(r.left(), r.bottom());
+                path.lineTo(r.left(), r.top() + k);
+                path.quadTo(r.topLeft(), QPointF(r.left() + k, r.top()));
+                path.lineTo(r.right() - k, r.top());
+                path.quadTo(r.topRight(), QPointF(r.right(), r.top() + k));
+                path.lineTo(r.bottomRight());
+                path.closeSubpath();
+            } else {
+                const qreal k = t.dialogRadius;
+                path.addRoundedRect(r, k, k);
+            }
+            p.fillPath(path, t.pal.surface);
+            if (t.formal) {
+                p.setPen(QPen(t.pal.line, 1));
+                p.drawPath(path);
+            }
+            return false;
+        }
+        if (event->type() == QEvent::LayoutRequest)
+            QTimer::singleShot(0, this, [this] { place(); });
+    } else if (auto *w = qobject_cast<QWidget *>(watched); w && w->objectName() == QLatin1String("DragHandle")) {
+        if (event->type() == QEvent::Paint) {
+            QPainter p(w);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme::alpha(PaletteOf::pal().muted, 0.4));
+            p.drawRoundedRect(QRectF((w->width() - 32) / 2.0, 4, 32, 4), 2, 2);
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_dragStart = static_cast<QMouseEvent *>(event)->globalPosition().y();
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const qreal dy = static_cast<QMouseEvent *>(event)->globalPosition().y() - m_dragStart;
+            m_dragStart = -1;
+            if (dy > 60)
+                finish(false); // dragged down
+        }
+    }
+    return false;
+}
+
+void OverlayDialog::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, theme::current().dark() ? 140 : 100));
+    if (m_kind == Kind::Dialog && !theme::current().formal)
+        drawShadow(p, m_panel->geometry(), theme::current().dialogRadius, QColor(0, 0, 0, 70), 30, QPointF(0, 10));
+}
+
+void OverlayDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (!m_panel->geometry().contains(event->position().toPoint()))
+        finish(false); // a tap outside
+}
+
+void OverlayDialog::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        finish(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- confirmDialog ------------------------------------------------------------------
+
+QCoro::Task<bool> confirmDialog(QWidget *context, const QString &confirmLabel, const QString &message,
+                                const QString &title, bool danger)
+{
+    QWidget *window = hostOf(context);
+    if (!window)
+        co_return false;
+    auto *dlg = new OverlayDialog(window, OverlayDialog::Kind::Dialog, title);
+    auto *text = new QLabel(message, dlg->panel());
+    text->setObjectName(QStringLiteral("ConfirmMessage"));
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    text->setFont(theme::current().font(15.5));
+    text->setMinimumWidth(300);
+    text->setMaximumWidth(460);
+    dlg->body()->addWidget(text);
+    dlg->body()->addSpacing(24);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto *cancel = textButton(QStringLiteral("إلغاء"), dlg->panel());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    auto *ok = filledButton(confirmLabel, dlg->panel(), danger);
+    ok->setObjectName(QStringLiteral("ConfirmButton"));
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    dlg->body()->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
+    QObject::connect(ok, &QPushButton::clicked, dlg, [dlg] { dlg->finish(true); });
+    dlg->present();
+    const bool result = co_await qCoro(dlg, &OverlayDialog::finished);
+    co_return result;
+}
+
+// ---- formDialog ---------------------------------------------------------------------
+
+bool formOpensAsDialog(int windowWidth)
+{
+    return windowWidth >= dialogMinWidth;
+}
+
+using detail::SaveState;
+
+QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save, const QString &title,
+                             const QString &saveLabel)
+{
+    QWidget *window = hostOf(context);
+    if (!window)
+        co_return false;
+    QPointer<QWidget> ctx(context);
+    const bool asDialog = formOpensAsDialog(window->width());
+    auto *dlg = new OverlayDialog(window, asDialog ? OverlayDialog::Kind::Dialog : OverlayDialog::Kind::Sheet, title);
+    QPointer<OverlayDialog> guard(dlg);
+    auto state = std::make_shared<SaveState>();
+
+    auto *scroll = new QScrollArea(dlg->panel());
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    auto *holderCol = new QVBoxLayout(holder);
+    holderCol->setContentsMargins(asDialog ? 0 : 22, 0, asDialog ? 0 : 22, 0);
+    holderCol->setSpacing(0);
+    auto *contentBox = new QWidget(holder);
+    auto *contentCol = new QVBoxLayout(contentBox);
+    contentCol->setContentsMargins(0, 0, 0, 0);
+    holderCol->addWidget(contentBox);
+    auto *errorGap = new QWidget(holder);
+    errorGap->setFixedHeight(12);
+    errorGap->hide();
+    holderCol->addWidget(errorGap);
+    auto *error = new QLabel(holder);
+    error->setObjectName(QStringLiteral("FormError"));
+    error->setWordWrap(true);
+    error->setTextFormat(Qt::PlainText);
+    error->setFont(theme::current().font(14, QFont::DemiBold));
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name()));
+    error->hide();
+    holderCol->addWidget(error);
+    holderCol->addStretch(1);
+    scroll->setWidget(holder);
+    if (asDialog) {
+        holder->setFixedWidth(460);
+        scroll->setFixedWidth(460 + 2);
+    }
+
+    std::shared_ptr<std::function<void()>> redraw = std::make_shared<std::function<void()>>();
+    *redraw = [contentBox, contentCol, builder, redraw, dlg]() {
+        while (QLayoutItem *item = contentCol->takeAt(0)) {
+            if (QWidget *w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+        std::weak_ptr<std::function<void()>> weak = redraw;
+        if (QWidget *content = builder(contentBox, [weak] {
+                if (auto r = weak.lock())
+                    QTimer::singleShot(0, [r] { (*r)(); });
+            }))
+            contentCol->addWidget(content);
+        Q_UNUSED(dlg);
+    };
+    (*redraw)();
+    // The scrolling area takes the content's height, up to most of the window.
+    auto fit = [scroll, holder, window, asDialog]() {
+        const int h = holder->sizeHint().height();
+        scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
+    };
+    fit();
+
+    auto *saveButton = filledButton(saveLabel, dlg->panel());
+    saveButton->setObjectName(QStringLiteral("SaveButton"));
+    auto *cancel = textButton(QStringLiteral("إلغاء"), dlg->panel());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    if (asDialog) {
+        dlg->body()->addWidget(scroll, 1);
+        dlg->body()->addSpacing(20);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addStretch(1);
+        row->addWidget(cancel);
+        row->addWidget(saveButton);
+        dlg->body()->addLayout(row);
+    } else {
+        dlg->body()->addWidget(scroll, 1);
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(22, 16, 22, 0);
+        row->setSpacing(10);
+        saveButton->setFixedHeight(54);
+        saveButton->setFont(theme::current().font(17, QFont::ExtraBold));
+        saveButton->setStyleSheet(QStringLiteral("border-radius: %1px; min-height: 36px; max-height: 36px;").arg(theme::rr(16)));
+        cancel->setMinimumSize(88, 54);
+        row->addWidget(saveButton, 1);
+        row->addWidget(cancel);
+        dlg->body()->addLayout(row);
+    }
+    auto setBusy = [saveButton, cancel](bool busy) {
+        saveButton->setEnabled(!busy);
+        cancel->setEnabled(!busy);
+    };
+    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
+    QObject::connect(saveButton, &QPushButton::clicked, dlg, [=]() {
+        if (state->running)
+            return; // one save at a time
+        state->running = true;
+        error->hide();
+        errorGap->hide();
+        error->clear();
+        setBusy(true);
+        [](std::shared_ptr<SaveState> st, Action act, QPointer<OverlayDialog> form, QPointer<QWidget> c,
+           QLabel *err, QWidget *gap, std::function<void(bool)> busy, std::function<void()> fitForm) -> QCoro::Task<> {
+            std::exception_ptr failure;
+            try {
+                co_await act();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            st->running = false;
+            st->ok = !failure;
+            const QString text = failure ? failureText(failure) : QString();
+            if (form && !form->isFinished()) {
+                if (!failure) {
+                    form->finish(true);
+                } else {
+                    busy(false);
+                    err->setText(text);
+                    err->show();
+                    gap->show();
+                    fitForm();
+                }
+            } else if (failure && onScreen(c)) {
+                // The form went while the save ran: the user still learns
+                // that it failed.
+                showSnack(c, text, true);
+            }
+            Q_EMIT st->settled(st->ok);
+        }(state, save, guard, ctx, error, errorGap, setBusy, fit);
+    });
+    dlg->present();
+    bool result = co_await qCoro(dlg, &OverlayDialog::finished);
+    if (!result && state->running) {
+        // Closed during a save: report what that save did.
+        result = co_await qCoro(state.get(), &SaveState::settled);
+    } else if (!result && state->ok) {
+        result = true;
+    }
+    co_return result;
+}
+
+// ---- pickDay --------------------------------------------------------------------------
+
+DayRange pickDayRange(const QDate &today)
+{
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    return {QDate(2020, 1, 1), firstOfMonth.addMonths(2).addDays(-1)};
+}
+
+namespace {
+
+// The narrow weekday letters, Saturday first.
+const QStringList &narrowWeekdays()
+{
+    static const QStringList l = {QStringLiteral("س"), QStringLiteral("ح"), QStringLiteral("ن"),
+                                  QStringLiteral("ث"), QStringLiteral("ر"), QStringLiteral("خ"),
+                                  QStringLiteral("ج")};
+    return l;
+}
+
+class DayCell : public QWidget
+{
+public:
+    DayCell(const QDate &d, bool enabled, bool selected, bool today, std::function<void()> onTap, QWidget *parent)
+        : QWidget(parent)
+        , m_day(d)
+        , m_enabled(enabled)
+        , m_selected(selected)
+        , m_today(today)
+        , m_onTap(std::move(onTap))
+    {
+        setFixedSize(40, 40);
+        setObjectName(QStringLiteral("day-%1").arg(d.toString(Qt::ISODate)));
+        if (enabled)
+            setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &pal = PaletteOf::pal();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        const qreal k = theme::rr(18);
+        if (m_selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(pal.accent);
+            p.drawRoundedRect(r, k, k);
+        } else if (m_enabled && underMouse()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(theme::alpha(pal.accent, 0.1));
+            p.drawRoundedRect(r, k, k);
+        }
+        if (m_today && !m_selected) {
+            p.setPen(QPen(pal.accent, 1.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r, k, k);
+        }
+        QColor fg = m_selected ? (theme::current().dark() ? QColor(0x0F, 0x16, 0x1E) : QColor(Qt::white)) : pal.ink;
+        if (!m_enabled)
+            fg = theme::alpha(pal.ink, 0.3);
+        p.setPen(fg);
+        p.setFont(theme::current().font(14, m_selected ? QFont::Bold : QFont::Normal));
+        p.drawText(rect(), Qt::AlignCenter, QString::number(m_day.day()));
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (m_enabled && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    QDate m_day;
+    bool m_enabled, m_selected, m_today;
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+DayCalendar::DayCalendar(const DayRange &range, const QDate &initial, QWidget *parent)
+    : QWidget(parent)
+    , m_range(range)
+    , m_selected(initial)
+{
+    setObjectName(QStringLiteral("DayCalendar"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("CalendarMonth"));
+    m_title->setFont(theme::current().font(16, QFont::Bold));
+    // Right to left: the previous month lies to the right.
+    m_prev = iconButton(QStringLiteral("chevron_right"), 24, this);
+    m_next = iconButton(QStringLiteral("chevron_left"), 24, this);
+    m_prev->setToolTip(QStringLiteral("الشهر السابق"));
+    m_next->setToolTip(QStringLiteral("الشهر التالي"));
+    m_prev->setObjectName(QStringLiteral("PrevMonth"));
+    m_next->setObjectName(QStringLiteral("NextMonth"));
+    head->addWidget(m_title, 1);
+    head->addWidget(m_prev);
+    head->addWidget(m_next);
+    col->addLayout(head);
+    m_grid = new QWidget(this);
+    col->addWidget(m_grid);
+    connect(m_prev, &QPushButton::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
+    connect(m_next, &QPushButton::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
+    QDate start = initial.isValid() ? initial : QDate::currentDate();
+    if (start < range.first)
+        start = range.first;
+    if (start > range.last)
+        start = range.last;
+    showMonth(QDate(start.year(), start.month(), 1));
+}
+
+bool DayCalendar::selectable(const QDate &d) const
+{
+    return d.isValid() && d >= m_range.first && d <= m_range.last;
+}
+
+void DayCalendar::showMonth(const QDate &firstOfMonth)
+{
+    const QDate minMonth(m_range.first.year(), m_range.first.month(), 1);
+    const QDate maxMonth(m_range.last.year(), m_range.last.month(), 1);
+    QDate m(firstOfMonth.year(), firstOfMonth.month(), 1);
+    if (m < minMonth)
+        m = minMonth;
+    if (m > maxMonth)
+        m = maxMonth;
+    m_month = m;
+    rebuild();
+}
+
+void DayCalendar::select(const QDate &d)
+{
+    if (!selectable(d))
+        return;
+    m_selected = d;
+    rebuild();
+    Q_EMIT picked(d);
+}
+
+void DayCalendar::rebuild()
+{
+    m_title->setText(format::monthName(m_month.month()) + QLatin1Char(' ') + QString::number(m_month.year()));
+    m_prev->setEnabled(m_month > QDate(m_range.first.year(), m_range.first.month(), 1));
+    m_next->setEnabled(m_month < QDate(m_range.last.year(), m_range.last.month(), 1));
+    delete m_grid->layout();
+    qDeleteAll(m_grid->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly));
+    auto *grid = new QGridLayout(m_grid);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(2);
+    const Palette &pal = PaletteOf::pal();
+    for (int c = 0; c < 7; ++c) {
+        auto *h = new QLabel(narrowWeekdays()[c], m_grid);
+        h->setAlignment(Qt::AlignCenter);
+        h->setFont(theme::current().font(13, QFont::Bold));
+        h->setStyleSheet(QStringLiteral("color: %1;").arg(pal.muted.name()));
+        h->setFixedSize(40, 28);
+        grid->addWidget(h, 0, c);
+    }
+    // Column of a weekday with Saturday first: Qt's 1 (Monday) .. 7 (Sunday).
+    auto column = [](const QDate &d) { return (d.dayOfWeek() + 1) % 7; };
+    const QDate today = QDate::currentDate();
+    int row = 1;
+    for (QDate d = m_month; d.month() == m_month.month(); d = d.addDays(1)) {
+        const int c = column(d);
+        auto *cell = new DayCell(d, selectable(d), d == m_selected, d == today, [this, d] { select(d); }, m_grid);
+        grid->addWidget(cell, row, c);
+        if (c == 6)
+            ++row;
+    }
+    for (int r = row + 1; r <= 6; ++r)
+        grid->setRowMinimumHeight(r, 40);
+}
+
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial)
+{
+    QWidget *window = hostOf(context);
+    if (!window)
+        co_return std::nullopt;
+    const DayRange range = pickDayRange(QDate::currentDate());
+    auto *dlg = new OverlayDialog(window, OverlayDialog::Kind::Dialog, QStringLiteral("اختر اليوم"));
+    dlg->setObjectName(QStringLiteral("DayPicker"));
+    auto *cal = new DayCalendar(range, initial.value_or(QDate::currentDate()), dlg->panel());
+    dlg->body()->addWidget(cal);
+    dlg->body()->addSpacing(16);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    auto *cancel = textButton(QStringLiteral("إلغاء"), dlg->panel());
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    auto *ok = filledButton(QStringLiteral("حسناً"), dlg->panel());
+    ok->setObjectName(QStringLiteral("ConfirmButton"));
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    dlg->body()->addLayout(row);
+    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
+    QObject::connect(ok, &QPushButton::clicked, dlg, [dlg, cal] { dlg->finish(cal->selectable(cal->selected())); });
+    QPointer<DayCalendar> calGuard(cal);
+    QDate chosen;
+    QObject::connect(dlg, &OverlayDialog::finished, dlg, [&chosen, calGuard](bool ok) {
+        if (ok && calGuard)
+            chosen = calGuard->selected();
+    });
+    dlg->present();
+    const bool result = co_await qCoro(dlg, &OverlayDialog::finished);
+    if (!result || !chosen.isValid())
+        co_return std::nullopt;
+    co_return chosen;
+}
+
+// ---- AmountField ----------------------------------------------------------------------
+
+AmountField::AmountField(const QString &label, bool autofocus, std::function<void(const QString &)> onChanged,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_edit(new QLineEdit(this))
+    , m_autofocus(autofocus)
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("AmountField"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(4);
+    auto *caption = new QLabel(label, this);
+    caption->setObjectName(QStringLiteral("FieldLabel"));
+    caption->setFont(theme::current().font(13, QFont::DemiBold));
+    caption->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().muted.name()));
+    col->addWidget(caption);
+    m_edit->setObjectName(QStringLiteral("AmountEdit"));
+    m_edit->setAccessibleName(label);
+    // Digits run left to right and stand at the right edge.
+    m_edit->setLayoutDirection(Qt::LeftToRight);
+    m_edit->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    m_edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    m_edit->setFont(theme::current().font(16, QFont::DemiBold));
+    m_edit->setTextMargins(40, 0, 0, 0);
+    auto *suffix = new QLabel(QStringLiteral("د.ع"), m_edit);
+    suffix->setObjectName(QStringLiteral("AmountSuffix"));
+    suffix->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none; padding: 0;")
+                              .arg(PaletteOf::pal().muted.name()));
+    suffix->setFont(theme::current().font(14));
+    suffix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    suffix->move(14, 0);
+    suffix->setFixedHeight(44);
+    suffix->setAlignment(Qt::AlignVCenter);
+    m_edit->setMinimumHeight(44);
+    col->addWidget(m_edit);
+    connect(m_edit, &QLineEdit::textEdited, this, &AmountField::onEdited);
+}
+
+void AmountField::setText(const QString &text)
+{
+    const format::FieldEdit out = format::amountEdit({text, int(text.size())});
+    m_edit->setText(out.text);
+}
+
+qint64 AmountField::amount() const
+{
+    return format::parseAmount(m_edit->text());
+}
+
+void AmountField::onEdited()
+{
+    format::FieldEdit in;
+    in.text = m_edit->text();
+    in.cursor = m_edit->cursorPosition();
+    const format::FieldEdit out = format::amountEdit(in);
+    if (out.text != in.text)
+        m_edit->setText(out.text);
+    m_edit->setCursorPosition(out.cursor);
+    if (m_onChanged)
+        m_onChanged(out.text);
+    Q_EMIT changed(out.text);
+}
+
+void AmountField::showEvent(QShowEvent *)
+{
+    if (m_autofocus) {
+        m_autofocus = false;
+        m_edit->setFocus();
+    }
+}
+
+// ---- DateField ----------------------------------------------------------------------------
+
+DateField::DateField(const QString &label, const QString &dayKey, std::function<void(const QString &)> onChanged,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_label(label)
+    , m_value(dayKey)
+    , m_onChanged(std::move(onChanged))
+{
+    setObjectName(QStringLiteral("DateField"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(label);
+    setMinimumHeight(64);
+    setAttribute(Qt::WA_Hover);
+}
+
+void DateField::setValue(const QString &dayKey)
+{
+    m_value = dayKey;
+    update();
+}
+
+QString DateField::shownText() const
+{
+    return m_value.isEmpty() ? QString() : format::dayLabel(m_value);
+}
+
+QCoro::Task<> DateField::pick()
+{
+    QPointer<DateField> self(this);
+    const QDate initial = format::parseDay(m_value);
+    const std::optional<QDate> d
+        = co_await pickDay(this, initial.isValid() ? std::optional<QDate>(initial) : std::nullopt);
+    if (!self || !d)
+        co_return;
+    if (self->m_onChanged)
+        self->m_onChanged(format::dayKey(*d));
+}
+
+void DateField::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        pick();
+}
+
+void DateField::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        pick();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void DateField::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal r = theme::rr(12);
+    p.setPen(QPen(hasFocus() ? t.pal.accent : t.pal.line, hasFocus() ? 2 : 1));
+    p.setBrush(underMouse() ? t.pal.surface.darker(t.dark() ? 90 : 102) : t.pal.surface);
+    p.drawRoundedRect(box, r, r);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    // The calendar icon at the end edge.
+    const QRectF iconRect = rtl ? QRectF(box.left() + 10, box.top(), 28, box.height())
+                                : QRectF(box.right() - 38, box.top(), 28, box.height());
+    icons::draw(p, iconRect, QStringLiteral("calendar_month"), t.pal.accent, 22);
+    const QRectF textRect = box.adjusted(rtl ? 44 : 14, 8, rtl ? -14 : -44, -8);
+    p.setPen(t.pal.muted);
+    p.setFont(t.font(12.5, QFont::DemiBold));
+    p.drawText(textRect, Qt::AlignTop | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_label);
+    p.setPen(t.pal.ink);
+    p.setFont(t.font(15.5, QFont::DemiBold));
+    p.drawText(textRect, Qt::AlignBottom | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, shownText());
+}
+
+} // namespace ui
+

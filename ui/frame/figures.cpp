@@ -1,0 +1,669 @@
+#include "ui/frame/figures.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "ui/frame/motion.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+const QString dinar = QStringLiteral(" د.ع");
+
+QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QColor white(qreal a)
+{
+    return theme::alpha(Qt::white, a);
+}
+
+qint64 roundHalfAway(qreal v)
+{
+    return qint64(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
+}
+
+// Start-edge x of a box `w` wide that begins `x` from the start edge.
+qreal startX(const QWidget *host, qreal x, qreal w)
+{
+    return host->layoutDirection() == Qt::RightToLeft ? host->width() - x - w : x;
+}
+
+} // namespace
+
+QStringList loadDetails(const models::LoadSums &sums)
+{
+    const QList<QPair<QString, qint64>> parts = {
+        {QStringLiteral("منزلي "), sums.home},
+        {QStringLiteral("تجاري "), sums.commercial},
+        {QStringLiteral("زراعي "), sums.agricultural},
+        {QStringLiteral("حكومي "), sums.government},
+        {QStringLiteral("صناعي (أحمال عالية) "), sums.industrial},
+        {QStringLiteral("تجاري (أحمال عالية) "), sums.highCommercial},
+    };
+    QStringList out;
+    for (const auto &p : parts)
+        if (p.second != 0)
+            out << p.first + format::money(p.second);
+    return out;
+}
+
+// ---- CountUp --------------------------------------------------------------------
+
+CountUp::CountUp(qint64 value, const QFont &font, const QColor &color, const QString &suffix, QWidget *parent)
+    : QWidget(parent)
+    , m_value(value)
+    , m_font(font)
+    , m_color(color)
+    , m_suffix(suffix)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("CountUp"));
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shown = v.toReal();
+        update();
+    });
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void CountUp::showEvent(QShowEvent *)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    runTo(m_value);
+}
+
+void CountUp::setValue(qint64 value)
+{
+    if (value == m_value)
+        return; // an unchanged value does not replay
+    m_value = value;
+    if (m_started)
+        runTo(value);
+    updateGeometry();
+}
+
+void CountUp::runTo(qint64 value)
+{
+    m_anim->stop();
+    if (reducedMotion()) {
+        m_shown = qreal(value);
+        update();
+        return;
+    }
+    m_anim->setStartValue(m_shown);
+    m_anim->setEndValue(qreal(value));
+    m_anim->setDuration(900);
+    m_anim->start();
+}
+
+bool CountUp::running() const
+{
+    return m_anim->state() == QAbstractAnimation::Running;
+}
+
+qint64 CountUp::shownNumber() const
+{
+    return roundHalfAway(m_shown);
+}
+
+QString CountUp::text() const
+{
+    return format::money(shownNumber()) + m_suffix;
+}
+
+void CountUp::setTextFont(const QFont &f)
+{
+    if (f == m_font)
+        return;
+    m_font = f;
+    updateGeometry();
+    update();
+}
+
+void CountUp::setColor(const QColor &c)
+{
+    m_color = c;
+    update();
+}
+
+QSize CountUp::sizeHint() const
+{
+    // Sized for the final text so nothing moves while it counts.
+    const QFontMetrics fm(m_font);
+    return {fm.horizontalAdvance(format::money(m_value) + m_suffix) + 2, fm.height()};
+}
+
+QSize CountUp::minimumSizeHint() const
+{
+    return {0, QFontMetrics(m_font).height()};
+}
+
+void CountUp::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont f = m_font;
+    // A number first would make the line left to right; the mark keeps the
+    // suffix on the reading side of the number.
+    const QString t = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + text();
+    // Shrinks to fit its room, never grows.
+    const qreal need = QFontMetricsF(f).horizontalAdvance(t);
+    if (need > width() && need > 0)
+        f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
+    p.setFont(f);
+    p.setPen(m_color);
+    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    p.drawText(rect(), start | Qt::AlignAbsolute | Qt::AlignVCenter, t);
+}
+
+// ---- Figure -----------------------------------------------------------------------
+
+Figure::Figure(const QString &labelText, const QString &value, bool strong, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Figure"));
+    const theme::Theme &t = theme::current();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(label(labelText, t.font(12.5), t.pal.muted, this));
+    // Values are often digits only: keep them at the start edge.
+    const QString shown = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + value;
+    col->addWidget(strong ? label(shown, t.font(17, QFont::ExtraBold), t.pal.accent, this)
+                          : label(shown, t.font(15, QFont::DemiBold), t.pal.ink, this));
+}
+
+// ---- TotalsStrip --------------------------------------------------------------------
+
+TotalsStrip::TotalsStrip(const QList<LabelledAmount> &items, const QSet<int> &counts, QWidget *parent)
+    : QWidget(parent)
+    , m_items(items)
+    , m_counts(counts)
+{
+    setObjectName(QStringLiteral("TotalsStrip"));
+    const theme::Theme &t = theme::current();
+    for (int i = 0; i < items.size(); ++i) {
+        m_labels << label(items[i].first, t.font(13), white(0.75), this);
+        m_amounts << new CountUp(items[i].second, t.font(17, QFont::ExtraBold), Qt::white,
+                                 counts.contains(i) ? QString() : dinar, this);
+    }
+    const LabelledAmount last = items.isEmpty() ? LabelledAmount() : items.last();
+    m_totalLabel = label(last.first, t.font(14.5, QFont::DemiBold), white(0.75), this);
+    m_totalAmount = new CountUp(last.second, t.font(22, QFont::ExtraBold), Qt::white, dinar, this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+bool TotalsStrip::wraps(qreal innerWidth, int items)
+{
+    return innerWidth >= 520 || items < 2;
+}
+
+QList<int> TotalsStrip::narrowRows(int items)
+{
+    if (items <= 0)
+        return {};
+    if (items <= 3)
+        return {items};
+    QList<int> rows;
+    for (int left = items; left > 0; left -= 2)
+        rows << qMin(2, left);
+    return rows;
+}
+
+int TotalsStrip::heightForWidth(int w) const
+{
+    return place(w, false);
+}
+
+QSize TotalsStrip::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 600;
+    return {w, place(w, false)};
+}
+
+void TotalsStrip::resizeEvent(QResizeEvent *)
+{
+    place(width(), true);
+}
+
+int TotalsStrip::place(int width, bool apply) const
+{
+    const theme::Theme &t = theme::current();
+    const qreal inner = width - 40;
+    const int n = int(m_items.size());
+    auto *self = const_cast<TotalsStrip *>(this);
+    if (wraps(inner, n)) {
+        const QFontMetrics fl(t.font(13));
+        qreal x = 0, y = 14, rowH = 0;
+        for (int i = 0; i < n; ++i) {
+            const bool total = i == n - 1;
+            const QFont af = t.font(total ? 22 : 17, QFont::ExtraBold);
+            const QFontMetrics fa(af);
+            const QString amountText = format::money(m_items[i].second) + (m_counts.contains(i) ? QString() : dinar);
+            const qreal w = std::max(fl.horizontalAdvance(m_items[i].first), fa.horizontalAdvance(amountText)) + 2;
+            const qreal h = fl.height() + 2 + fa.height();
+            if (x > 0 && x + w > inner) {
+                x = 0;
+                y += rowH + 8;
+                rowH = 0;
+            }
+            if (apply) {
+                m_labels[i]->setGeometry(QRectF(startX(this, 20 + x, w), y, w, fl.height()).toRect());
+                m_amounts[i]->setGeometry(QRectF(startX(this, 20 + x, w), y + fl.height() + 2, w, fa.height()).toRect());
+                m_amounts[i]->setTextFont(af);
+                m_labels[i]->show();
+                m_amounts[i]->show();
+            }
+            rowH = std::max(rowH, h);
+            x += w + 32;
+        }
+        if (apply) {
+            m_totalLabel->hide();
+            m_totalAmount->hide();
+        }
+        return int(std::ceil(y + rowH + 14));
+    }
+    // Narrow: the others in rows, then the grand total under a divider.
+    const QFontMetrics fl(t.font(13));
+    const QFontMetrics fa(t.font(15.5, QFont::ExtraBold));
+    const QList<int> rows = narrowRows(n - 1);
+    const int perRow = n - 1 <= 3 ? n - 1 : 2;
+    const qreal share = inner / perRow;
+    qreal y = 14;
+    int i = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r]; ++c, ++i) {
+            const bool lastOfFull = rows[r] == perRow && c == perRow - 1;
+            const qreal w = share - (lastOfFull ? 0 : 12);
+            if (apply) {
+                m_amounts[i]->setTextFont(t.font(15.5, QFont::ExtraBold));
+                m_labels[i]->setGeometry(QRectF(startX(this, 20 + c * share, w), y, w, fl.height()).toRect());
+                m_amounts[i]->setGeometry(QRectF(startX(this, 20 + c * share, w), y + fl.height() + 2, w, fa.height()).toRect());
+                m_labels[i]->show();
+                m_amounts[i]->show();
+            }
+        }
+        y += fl.height() + 2 + fa.height();
+        if (r + 1 < rows.size())
+            y += 10;
+    }
+    y += 10;
+    self->setProperty("dividerY", y);
+    y += 1 + 10;
+    const QFontMetrics ft(t.font(22, QFont::ExtraBold));
+    const QFontMetrics ftl(t.font(14.5, QFont::DemiBold));
+    const qreal rowH = std::max(ft.height(), ftl.height());
+    if (apply) {
+        m_labels.last()->hide();
+        m_amounts.last()->hide();
+        const QString amountText = format::money(m_items.last().second) + dinar;
+        const qreal aw = std::min<qreal>(ft.horizontalAdvance(amountText) + 2, inner / 2);
+        m_totalAmount->setGeometry(QRectF(startX(this, 20 + inner - aw, aw), y, aw, rowH).toRect());
+        m_totalLabel->setGeometry(QRectF(startX(this, 20, inner - aw - 12), y, inner - aw - 12, rowH).toRect());
+        m_totalLabel->show();
+        m_totalAmount->show();
+    }
+    return int(std::ceil(y + rowH + 14));
+}
+
+void TotalsStrip::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = theme::rr(16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(t.pal.strong);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    if (!wraps(width() - 40, int(m_items.size()))) {
+        const qreal y = property("dividerY").toReal();
+        p.fillRect(QRectF(20, y, width() - 40, 1), white(0.16));
+    }
+}
+
+// ---- StatGrid -------------------------------------------------------------------------
+
+namespace {
+
+class StatCard : public QWidget
+{
+public:
+    StatCard(const StatItem &item, QWidget *parent)
+        : QWidget(parent)
+        , m_item(item)
+    {
+        setObjectName(QStringLiteral("StatCard"));
+        const theme::Theme &t = theme::current();
+        m_amount = new CountUp(item.amount, t.font(17, QFont::ExtraBold), item.amount != 0 ? t.pal.accent : t.pal.muted,
+                               dinar, this);
+    }
+    static int cardHeight()
+    {
+        const theme::Theme &t = theme::current();
+        return 12 + std::max(18, QFontMetrics(t.font(13)).height()) + 6 + QFontMetrics(t.font(17, QFont::ExtraBold)).height() + 12;
+    }
+    CountUp *amount() const { return m_amount; }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const theme::Theme &t = theme::current();
+        const int top = 12 + std::max(18, QFontMetrics(t.font(13)).height()) + 6;
+        m_amount->setGeometry(14, top, width() - 28, QFontMetrics(t.font(17, QFont::ExtraBold)).height());
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        const theme::Theme &t = theme::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(t.pal.cardBorder, 1));
+        p.setBrush(t.pal.card);
+        p.drawRoundedRect(card, t.cardRadius, t.cardRadius);
+        const int rowH = std::max(18, QFontMetrics(t.font(13)).height());
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon = rtl ? QRectF(width() - 14 - 18, 12, 18, rowH) : QRectF(14, 12, 18, rowH);
+        icons::draw(p, icon, m_item.icon, t.pal.warn, 18);
+        const QFont f = t.font(13);
+        const QFontMetricsF fm(f);
+        const QRectF text = rtl ? QRectF(14, 12, width() - 28 - 24, rowH) : QRectF(14 + 24, 12, width() - 28 - 24, rowH);
+        p.setFont(f);
+        p.setPen(t.pal.muted);
+        p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+                   fm.elidedText(m_item.label, Qt::ElideRight, text.width()));
+    }
+
+private:
+    StatItem m_item;
+    CountUp *m_amount;
+};
+
+} // namespace
+
+StatGrid::StatGrid(const QList<StatItem> &items, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StatGrid"));
+    for (const StatItem &item : items)
+        m_cards << new StatCard(item, this);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+int StatGrid::columns(qreal width, int items)
+{
+    if (width >= 760)
+        return qBound(1, items, 5);
+    if (width >= 500)
+        return 3;
+    return 2;
+}
+
+QList<qreal> StatGrid::cardWidths(qreal width, int items)
+{
+    const int cols = columns(width, items);
+    const qreal w = (width - (cols - 1) * 10) / cols - 0.5;
+    QList<qreal> out(items, w);
+    if (cols == 2 && items % 2 == 1)
+        out.last() = width;
+    return out;
+}
+
+int StatGrid::heightForWidth(int w) const
+{
+    return place(w, false);
+}
+
+QSize StatGrid::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 600;
+    return {w, place(w, false)};
+}
+
+void StatGrid::resizeEvent(QResizeEvent *)
+{
+    place(width(), true);
+}
+
+int StatGrid::place(int width, bool apply) const
+{
+    const int n = int(m_cards.size());
+    if (n == 0)
+        return 0;
+    const QList<qreal> widths = cardWidths(width, n);
+    const int h = StatCard::cardHeight();
+    qreal x = 0, y = 0;
+    for (int i = 0; i < n; ++i) {
+        if (x > 0 && x + widths[i] > width + 0.01) {
+            x = 0;
+            y += h + 10;
+        }
+        if (apply)
+            m_cards[i]->setGeometry(QRectF(startX(this, x, widths[i]), y, widths[i], h).toRect());
+        x += widths[i] + 10;
+    }
+    return int(y + h);
+}
+
+// ---- SummaryBox ----------------------------------------------------------------------------
+
+SummaryBox::SummaryBox(const QString &title, const QString &icon, const QList<QPair<QString, QString>> &lines,
+                       const LabelledAmount &total, bool strong, QWidget *parent)
+    : QWidget(parent)
+    , m_strong(strong)
+{
+    setObjectName(QStringLiteral("SummaryBox"));
+    const theme::Theme &t = theme::current();
+    const QColor main = strong ? QColor(Qt::white) : t.pal.ink;
+    const QColor secondary = strong ? white(0.78) : t.pal.muted;
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(18, 14, 18, 14);
+    col->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    if (!icon.isEmpty()) {
+        auto *i = label(icons::glyph(icon), icons::font(icon, 20), strong ? QColor(Qt::white) : t.pal.warn, this);
+        head->addWidget(i);
+    }
+    head->addWidget(label(title, t.font(16, QFont::ExtraBold), main, this), 1);
+    col->addLayout(head);
+    col->addSpacing(10);
+    for (const auto &line : lines) {
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 5, 0, 5);
+        row->setSpacing(12);
+        row->addWidget(label(line.first, t.font(14.5), secondary, this), 1);
+        row->addWidget(label(line.second, t.font(15.5, QFont::Bold), main, this));
+        col->addLayout(row);
+    }
+    col->addSpacing(8);
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: %1;").arg((strong ? white(0.16) : t.pal.line).name(QColor::HexArgb)));
+    divider->setAttribute(Qt::WA_StyledBackground);
+    col->addWidget(divider);
+    col->addSpacing(8);
+    auto *totalRow = new QHBoxLayout;
+    totalRow->setSpacing(12);
+    totalRow->addWidget(label(total.first, t.font(15.5, QFont::ExtraBold), main, this), 1);
+    totalRow->addWidget(new CountUp(total.second, t.font(strong ? 23 : 19, QFont::ExtraBold),
+                                    strong ? QColor(Qt::white) : t.pal.accent, dinar, this));
+    col->addLayout(totalRow);
+}
+
+void SummaryBox::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (m_strong) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(t.pal.strong);
+        const qreal k = theme::rr(16);
+        p.drawRoundedRect(r, k, k);
+    } else {
+        p.setPen(QPen(t.pal.cardBorder, 1));
+        p.setBrush(t.pal.card);
+        p.drawRoundedRect(r, t.cardRadius, t.cardRadius);
+    }
+}
+
+SummaryHeading::SummaryHeading(const QString &title, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SummaryHeading"));
+    const theme::Theme &t = theme::current();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 18, 4, 10);
+    row->setSpacing(8);
+    row->addWidget(label(icons::glyph(QStringLiteral("payments")), icons::font(QStringLiteral("payments"), 20), t.pal.warn, this));
+    row->addWidget(label(title, t.font(16, QFont::ExtraBold), t.pal.ink, this), 1);
+}
+
+// ---- StatusChip / LockedBanner / TransferredTag ----------------------------------------------
+
+StatusChip::StatusChip(models::SheetStatus status, QWidget *parent)
+    : QWidget(parent)
+    , m_status(status)
+{
+    setObjectName(QStringLiteral("StatusChip"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QColor StatusChip::colorOf(models::SheetStatus status)
+{
+    const Palette &pal = PaletteOf::pal();
+    switch (status) {
+    case models::SheetStatus::open:
+        return pal.accent;
+    case models::SheetStatus::ready:
+        return pal.warn;
+    case models::SheetStatus::transferred:
+        return pal.success;
+    }
+    return pal.accent;
+}
+
+QString StatusChip::text() const
+{
+    return models::label(m_status);
+}
+
+QSize StatusChip::sizeHint() const
+{
+    const QFontMetrics fm(theme::current().font(13, QFont::Bold));
+    return {fm.horizontalAdvance(text()) + 20 + 2, fm.height() + 8};
+}
+
+void StatusChip::paintEvent(QPaintEvent *)
+{
+    const QColor c = colorOf(m_status);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::alpha(c, 0.10));
+    const qreal r = std::min<qreal>(theme::rr(20), height() / 2.0);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    p.setFont(theme::current().font(13, QFont::Bold));
+    p.setPen(c);
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+LockedBanner::LockedBanner(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    setObjectName(QStringLiteral("LockedBanner"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+int LockedBanner::heightForWidth(int w) const
+{
+    const QFontMetrics fm(theme::current().font(14, QFont::DemiBold));
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(40, w - 24 - 30), 2000), Qt::TextWordWrap, m_text);
+    return std::max(20, r.height()) + 24;
+}
+
+QSize LockedBanner::sizeHint() const
+{
+    return {400, heightForWidth(width() > 0 ? width() : 400)};
+}
+
+void LockedBanner::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::alpha(t.pal.warn, 0.10));
+    const qreal r = theme::rr(12);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF icon = rtl ? QRectF(width() - 12 - 20, 12, 20, 20) : QRectF(12, 12, 20, 20);
+    icons::draw(p, icon, QStringLiteral("lock"), t.pal.warn, 20);
+    const QRectF text = rtl ? QRectF(12, 12, width() - 24 - 30, height() - 24) : QRectF(42, 12, width() - 24 - 30, height() - 24);
+    p.setFont(t.font(14, QFont::DemiBold));
+    p.setPen(t.pal.warn);
+    p.drawText(text, Qt::AlignVCenter | Qt::TextWordWrap | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_text);
+}
+
+TransferredTag::TransferredTag(const QString &dayKey, bool shortForm, QWidget *parent)
+    : QWidget(parent)
+    , m_text(textFor(dayKey, shortForm))
+{
+    setObjectName(QStringLiteral("TransferredTag"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString TransferredTag::textFor(const QString &dayKey, bool shortForm)
+{
+    return shortForm ? QStringLiteral("رُحّل ") + format::dayShort(dayKey)
+                     : QStringLiteral("تاريخ الترحيل: ") + format::dayLabel(dayKey);
+}
+
+QSize TransferredTag::sizeHint() const
+{
+    const QFontMetrics fm(theme::current().font(13.5, QFont::Bold));
+    return {20 + 16 + 6 + fm.horizontalAdvance(m_text) + 2, std::max(16, fm.height()) + 8};
+}
+
+void TransferredTag::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    const QColor c = t.pal.success;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = theme::rr(8);
+    p.setPen(QPen(theme::alpha(c, 0.35), 1));
+    p.setBrush(theme::alpha(c, 0.14));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF icon = rtl ? QRectF(width() - 10 - 16, 0, 16, height()) : QRectF(10, 0, 16, height());
+    icons::draw(p, icon, QStringLiteral("outbox"), c, 16);
+    const QRectF text = rtl ? QRectF(10, 0, width() - 20 - 22, height()) : QRectF(32, 0, width() - 20 - 22, height());
+    p.setFont(t.font(13.5, QFont::Bold));
+    p.setPen(c);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_text);
+}
+
+} // namespace ui

@@ -1,0 +1,226 @@
+#include "ui/frame/intro.h"
+
+#include "core/theme.h"
+#include "ui/frame/logo.h"
+#include "ui/frame/motion.h"
+
+#include <QEasingCurve>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+qreal ease(QEasingCurve::Type type, qreal x)
+{
+    return QEasingCurve(type).valueForProgress(x);
+}
+
+} // namespace
+
+IntroScreen::IntroScreen(std::function<void()> onDone, QWidget *parent)
+    : QWidget(parent)
+    , m_onDone(std::move(onDone))
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("IntroScreen"));
+    m_anim->setDuration(durationMs);
+    m_anim->setStartValue(0.0);
+    m_anim->setEndValue(1.0);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_t = v.toReal();
+        update();
+    });
+    connect(m_anim, &QVariantAnimation::finished, this, &IntroScreen::finish);
+}
+
+IntroScreen::Values IntroScreen::valuesAt(qreal t)
+{
+    Values v;
+    v.draw = span(t, 0, 0.39);
+    v.bolt = ease(QEasingCurve::InCubic, span(t, 0.30, 0.44));
+    v.glow = t < 0.44 ? 0.6 * v.bolt : 1 - 0.45 * ease(QEasingCurve::OutQuad, span(t, 0.44, 0.63));
+    v.title = ease(QEasingCurve::OutCubic, span(t, 0.47, 0.64));
+    v.opening = ease(QEasingCurve::InOutCubic, span(t, 0.79, 1.0));
+    v.fade = span(t, 0.79, 0.86);
+    return v;
+}
+
+QPointF IntroScreen::holeCentre(const QSizeF &w)
+{
+    if (w.width() >= 760)
+        return {w.width() - 52, 54};
+    return {w.width() / 2, w.height() / 2};
+}
+
+qreal IntroScreen::holeRadius(const QSizeF &w)
+{
+    const QPointF c = holeCentre(w);
+    qreal r = 0;
+    for (const QPointF corner : {QPointF(0, 0), QPointF(w.width(), 0), QPointF(0, w.height()),
+                                 QPointF(w.width(), w.height())})
+        r = std::max(r, std::hypot(corner.x() - c.x(), corner.y() - c.y()));
+    return r;
+}
+
+qreal IntroScreen::logoSide(const QSizeF &w)
+{
+    return std::min(0.42 * std::min(w.width(), w.height()), 300.0);
+}
+
+qreal IntroScreen::t() const
+{
+    return m_t;
+}
+
+void IntroScreen::setT(qreal t)
+{
+    m_anim->stop();
+    m_t = t;
+    update();
+}
+
+void IntroScreen::showEvent(QShowEvent *)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (reducedMotion()) {
+        m_t = 1;
+        update();
+        // After the current frame.
+        QTimer::singleShot(0, this, &IntroScreen::finish);
+        return;
+    }
+    if (m_anim->state() == QAbstractAnimation::Stopped && m_t == 0)
+        m_anim->start();
+}
+
+void IntroScreen::tap()
+{
+    if (m_done || m_t >= openingAt || m_anim->state() != QAbstractAnimation::Running)
+        return;
+    m_anim->setCurrentTime(int(std::lround(openingAt * durationMs)));
+}
+
+void IntroScreen::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    tap();
+}
+
+void IntroScreen::finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_onDone)
+        m_onDone();
+}
+
+void IntroScreen::paintEvent(QPaintEvent *)
+{
+    const Values v = valuesAt(m_t);
+    const QSizeF size = this->size();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath panel;
+    panel.addRect(rect());
+    const qreal hole = holeRadius(size) * v.opening;
+    if (hole > 0) {
+        QPainterPath circle;
+        circle.addEllipse(holeCentre(size), hole, hole);
+        panel = panel.subtracted(circle);
+    }
+    p.fillPath(panel, QColor(0x2D, 0x2F, 0x33));
+
+    const qreal opacity = 1 - v.fade;
+    if (opacity <= 0)
+        return;
+    p.setClipPath(panel);
+    const qreal d = logoSide(size);
+    const QFont f = theme::current().font(qMax<qreal>(1, 0.15 * d), QFont::ExtraBold);
+    const QFontMetricsF fm(f);
+    const qreal block = d + 0.12 * d + fm.height();
+    const qreal top = (size.height() - block) / 2;
+    const QRectF logoRect((size.width() - d) / 2, top, d, d);
+    p.setOpacity(opacity);
+    LogoPainter lp;
+    lp.draw = v.draw;
+    lp.bolt = v.bolt;
+    lp.glow = v.glow;
+    lp.paint(p, logoRect);
+
+    if (v.title > 0) {
+        p.setOpacity(opacity * v.title);
+        p.setFont(f);
+        p.setPen(QColor(0xE4, 0xE7, 0xEB));
+        const QRectF titleRect(0, logoRect.bottom() + 0.12 * d + (1 - v.title) * 14, size.width(), fm.height());
+        p.drawText(titleRect, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Varnod"));
+    }
+}
+
+// ---- Typewriter ----------------------------------------------------------------
+
+Typewriter::Typewriter(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_font(font)
+    , m_color(color)
+    , m_anim(new QVariantAnimation(this))
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    m_bounds.append(0);
+    while (finder.toNextBoundary() > 0)
+        m_bounds.append(finder.position());
+    if (m_bounds.last() != text.size())
+        m_bounds.append(int(text.size()));
+    const int n = total();
+    m_anim->setStartValue(0);
+    m_anim->setEndValue(n);
+    m_anim->setDuration(qMax(1, n * 35));
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shown = v.toInt();
+        update();
+    });
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QSize Typewriter::sizeHint() const
+{
+    // The whole text's size from the start, so nothing moves while it types.
+    const QFontMetrics fm(m_font);
+    return fm.boundingRect(QRect(0, 0, 10000, 1000), Qt::AlignLeft, m_text).size() + QSize(2, 0);
+}
+
+void Typewriter::showEvent(QShowEvent *)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (reducedMotion() || total() == 0) {
+        m_shown = total();
+        update();
+        return;
+    }
+    m_anim->start();
+}
+
+void Typewriter::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setFont(m_font);
+    p.setPen(m_color);
+    const QString part = m_text.left(m_bounds.value(m_shown, int(m_text.size())));
+    p.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading, part);
+}
+
+} // namespace ui

@@ -1,0 +1,264 @@
+#include "ui/frame/logo.h"
+
+#include "ui/frame/intro.h"
+#include "ui/frame/motion.h"
+
+#include <QEasingCurve>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr qreal kPi = 3.14159265358979323846;
+const QPointF kCentre(1035, 910);
+
+struct Ring
+{
+    qreal radius;
+    QList<QPair<qreal, qreal>> arcs;
+    QRgb color;
+    qreal k;  // rotation factor
+    qreal d;  // swing-in angle (degrees)
+};
+
+const QList<Ring> &rings()
+{
+    static const QList<Ring> r = {
+        {558, {{-41.7, 109.5}, {138.3, 289.2}}, 0xFFA3A9B1, 1.0, -48},
+        {690, {{-110.0, -85.5}, {150.7, 232.2}, {-37.3, -7.8}, {11.7, 44.0}, {78.2, 91.2}}, 0xFF7D838B, -0.7, 48},
+        {822, {{-106.8, -71.5}, {164.3, 199.7}, {8.3, 50.9}, {85.3, 108.9}}, 0xFF5E646C, 0.55, -48},
+    };
+    return r;
+}
+
+const QPolygonF &boltPolygon()
+{
+    static const QPolygonF poly({{1633, 145}, {1090, 840}, {1365, 840}, {437, 1676}, {978, 980}, {703, 980}});
+    return poly;
+}
+
+// Angles in radians, clockwise on screen (y down).
+QPainterPath arcPath(qreal radius, qreal start, qreal sweep)
+{
+    QPainterPath path;
+    const int steps = qMax(2, int(std::ceil(std::abs(sweep) / (kPi / 90))));
+    for (int i = 0; i <= steps; ++i) {
+        const qreal a = start + sweep * i / steps;
+        const QPointF pt(kCentre.x() + radius * std::cos(a), kCentre.y() + radius * std::sin(a));
+        if (i == 0)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+    }
+    return path;
+}
+
+// The blurred bolt, drawn once per target size.
+const QImage &boltGlow(qreal scale)
+{
+    static QHash<int, QImage> cache;
+    const int key = qRound(scale * 10000);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    const qreal sigma = 60 * scale;
+    const int pad = int(std::ceil(sigma * 3));
+    const QRectF bounds = boltPolygon().boundingRect();
+    QImage img(int(std::ceil(bounds.width() * scale)) + 2 * pad, int(std::ceil(bounds.height() * scale)) + 2 * pad,
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(pad, pad);
+    p.scale(scale, scale);
+    p.translate(-bounds.topLeft());
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3F, 0xB5, 0xFF));
+    p.drawPolygon(boltPolygon());
+    p.end();
+    blurImage(img, sigma);
+    if (cache.size() > 16)
+        cache.clear();
+    return *cache.insert(key, img);
+}
+
+} // namespace
+
+qreal LogoPainter::ringProgress(int ring, qreal draw)
+{
+    qreal m = span(draw, 0.16 * ring, 0.16 * ring + 0.68);
+    if (m > 0 && m < 1)
+        m = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m);
+    return m;
+}
+
+bool LogoPainter::operator==(const LogoPainter &o) const
+{
+    return draw == o.draw && bolt == o.bolt && glow == o.glow && rotation == o.rotation && threeD == o.threeD;
+}
+
+void LogoPainter::paint(QPainter &p, const QRectF &target) const
+{
+    const qreal w = target.width(), h = target.height();
+    const qreal s = std::min(w / designWidth, h / designHeight);
+    if (s <= 0)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(target.x() + (w - designWidth * s) / 2, target.y() + (h - designHeight * s) / 2);
+    p.scale(s, s);
+
+    if (glow > 0) {
+        QRadialGradient g(kCentre, 520);
+        QColor c(0x3F, 0xB5, 0xFF);
+        c.setAlphaF(float(qBound<qreal>(0, 0.35 * glow, 1)));
+        g.setColorAt(0, c);
+        c.setAlphaF(0);
+        g.setColorAt(1, c);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawEllipse(kCentre, 520, 520);
+    }
+
+    struct Piece
+    {
+        QPainterPath path;
+        QColor color;
+        bool front;
+    };
+    QList<Piece> pieces;
+    const QList<Ring> &rs = rings();
+    for (int i = 0; i < rs.size(); ++i) {
+        const Ring &ring = rs[i];
+        const qreal m = ringProgress(i, draw);
+        if (m <= 0)
+            continue;
+        QColor color = QColor::fromRgba(ring.color);
+        color.setAlphaF(float(m));
+        for (const auto &arc : ring.arcs) {
+            const qreal start = ((1 - m) * ring.d + arc.first) * kPi / 180 + ring.k * rotation;
+            const qreal sweep = (arc.second - arc.first) * m * kPi / 180;
+            if (!threeD) {
+                pieces.append({arcPath(ring.radius, start, sweep), color, false});
+                continue;
+            }
+            // Cut at every multiple of 180 degrees; the lower half is in front
+            // for rings 0 and 2 and behind for ring 1.
+            qreal a = start;
+            const qreal end = start + sweep;
+            while (a < end - 1e-9) {
+                const qreal next = std::min(end, (std::floor(a / kPi + 1e-9) + 1) * kPi);
+                const qreal mid = (a + next) / 2;
+                const bool lower = std::sin(mid) > 0;
+                const bool front = (i == 1) ? !lower : lower;
+                pieces.append({arcPath(ring.radius, a, next - a), color, front});
+                a = next;
+            }
+        }
+    }
+    auto strokePieces = [&](bool front) {
+        for (const Piece &pc : pieces) {
+            if (pc.front != front)
+                continue;
+            QPen pen(pc.color, 66);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(pc.path);
+        }
+    };
+    strokePieces(false);
+
+    if (bolt > 0) {
+        p.save();
+        p.setClipRect(QRectF(0, 0, 2000, 145 + 40 + 1531 * bolt));
+        if (glow > 0) {
+            const QImage &img = boltGlow(s);
+            const QRectF bounds = boltPolygon().boundingRect();
+            const qreal pad = std::ceil(60 * s * 3) / s;
+            p.setOpacity(std::min(0.75 * glow, 1.0));
+            p.drawImage(QRectF(bounds.x() - pad, bounds.y() - pad, img.width() / s, img.height() / s), img);
+            p.setOpacity(1);
+        }
+        QLinearGradient g(QPointF(1633, 145), QPointF(437, 1676));
+        g.setColorAt(0, QColor(0x1E, 0x88, 0xE5));
+        g.setColorAt(0.5, QColor(0x40, 0xC4, 0xFF));
+        g.setColorAt(1, QColor(0x1E, 0x88, 0xE5));
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawPolygon(boltPolygon());
+        p.restore();
+    }
+    if (threeD)
+        strokePieces(true);
+    p.restore();
+}
+
+// ---- LiveLogo ----------------------------------------------------------------
+
+LiveLogo::LiveLogo(qreal opacity, QWidget *parent)
+    : QWidget(parent)
+    , m_opacity(opacity)
+    , m_entry(new QVariantAnimation(this))
+    , m_turn(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_entry->setDuration(2200);
+    m_entry->setStartValue(0.0);
+    m_entry->setEndValue(1.0);
+    m_turn->setDuration(22000);
+    m_turn->setStartValue(0.0);
+    m_turn->setEndValue(1.0);
+    m_turn->setLoopCount(-1);
+    connect(m_entry, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+bool LiveLogo::turning() const
+{
+    return m_turn->state() == QAbstractAnimation::Running;
+}
+
+LogoPainter LiveLogo::painter() const
+{
+    const qreal e = m_entry->currentValue().isValid() ? m_entry->currentValue().toReal() : 0.0;
+    const qreal u = m_turn->currentValue().isValid() ? m_turn->currentValue().toReal() : 0.0;
+    LogoPainter lp;
+    lp.draw = span(e, 0, 0.65);
+    lp.bolt = QEasingCurve(QEasingCurve::InCubic).valueForProgress(span(e, 0.5, 0.8));
+    lp.glow = 0;
+    lp.rotation = u * 2 * kPi;
+    lp.threeD = true;
+    return lp;
+}
+
+void LiveLogo::showEvent(QShowEvent *)
+{
+    if (reducedMotion()) {
+        m_entry->stop();
+        m_entry->setCurrentTime(m_entry->duration());
+        m_turn->stop();
+        update();
+        return;
+    }
+    if (m_entry->state() == QAbstractAnimation::Stopped && m_entry->currentTime() == 0)
+        m_entry->start();
+    if (m_turn->state() != QAbstractAnimation::Running)
+        m_turn->start();
+}
+
+void LiveLogo::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setOpacity(m_opacity);
+    painter().paint(p, rect());
+}
+
+} // namespace ui

@@ -1,0 +1,455 @@
+#include "ui/frame/motion.h"
+
+#include "core/platform/platform.h"
+#include "core/theme.h"
+
+#include <QDateTime>
+#include <QEasingCurve>
+#include <QHash>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace ui {
+
+bool reducedMotion()
+{
+    return platform::motion().reduced();
+}
+
+qreal cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2, qreal t)
+{
+    if (t <= 0)
+        return 0;
+    if (t >= 1)
+        return 1;
+    // Solve x(s) = t by bisection, then return y(s).
+    auto bez = [](qreal a, qreal b, qreal s) {
+        const qreal u = 1 - s;
+        return 3 * u * u * s * a + 3 * u * s * s * b + s * s * s;
+    };
+    qreal lo = 0, hi = 1, s = t;
+    for (int i = 0; i < 40; ++i) {
+        s = (lo + hi) / 2;
+        if (bez(x1, x2, s) < t)
+            lo = s;
+        else
+            hi = s;
+    }
+    return bez(y1, y2, s);
+}
+
+// ---- AppBackdrop -----------------------------------------------------------
+
+namespace {
+
+constexpr int driftLegMs = 20000;
+// Twice a second at most: one step of the slow gradient is below what the
+// eye notices, and each repaint redraws the whole window in front.
+constexpr int tickMs = 500;
+
+QColor lerpColor(const QColor &a, const QColor &b, qreal t)
+{
+    auto m = [t](int x, int y) { return qRound(x + (y - x) * t); };
+    return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()));
+}
+
+} // namespace
+
+AppBackdrop::AppBackdrop(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AppBackdrop"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(tickMs);
+    m_timer->setTimerType(Qt::CoarseTimer);
+    connect(m_timer, &QTimer::timeout, this, &AppBackdrop::tick);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &AppBackdrop::refresh);
+}
+
+void AppBackdrop::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (child) {
+        child->setParent(this);
+        child->setGeometry(rect());
+        child->show();
+    }
+}
+
+bool AppBackdrop::drifting() const
+{
+    return m_timer->isActive();
+}
+
+QList<AppBackdrop::Blob> AppBackdrop::blobsFor(bool dark)
+{
+    auto c = [](quint32 v) { return QColor::fromRgba(v); };
+    if (dark)
+        return {{0.9, -0.9, 520, c(0xFF1B3A5E)}, {-0.8, 0.7, 560, c(0xFF0F3A3C)}};
+    return {{0.9, -0.9, 520, c(0xFFCFE4F8)},
+            {-0.8, 0.75, 560, c(0xFFCDEDE3)},
+            {-0.6, -0.6, 380, c(0xFFF7E6D8)},
+            {0.6, 0.8, 420, c(0xFFDCE8FA)}};
+}
+
+void AppBackdrop::refresh()
+{
+    const bool still = theme::current().formal || reducedMotion();
+    if (still) {
+        if (m_timer->isActive()) {
+            m_phase = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
+            m_timer->stop();
+        }
+    } else if (!m_timer->isActive() && isVisible()) {
+        m_startMs = QDateTime::currentMSecsSinceEpoch();
+        m_timer->start();
+    }
+    m_blobKey.clear();
+    update();
+}
+
+void AppBackdrop::tick()
+{
+    const qreal pos = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
+    m_drift = pos < driftLegMs ? pos / driftLegMs : 2.0 - pos / driftLegMs;
+    QColor top, bottom;
+    gradientColors(&top, &bottom);
+    if (top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom)
+        update();
+}
+
+void AppBackdrop::gradientColors(QColor *top, QColor *bottom) const
+{
+    const bool dark = theme::current().dark();
+    auto c = [](quint32 v) { return QColor::fromRgba(v); };
+    const QColor t1 = c(dark ? 0xFF111C28 : 0xFFE6F0FA), b1 = c(dark ? 0xFF070B10 : 0xFFCFDDEB);
+    const QColor t2 = c(dark ? 0xFF1F161C : 0xFFF8E9E9), b2 = c(dark ? 0xFF0C080B : 0xFFE8D4D6);
+    const qreal t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(m_drift);
+    *top = lerpColor(t1, t2, t);
+    *bottom = lerpColor(b1, b2, t);
+}
+
+void AppBackdrop::ensureBlobs()
+{
+    const bool dark = theme::current().dark();
+    const QString key = QStringLiteral("%1x%2-%3").arg(width()).arg(height()).arg(dark);
+    if (key == m_blobKey && !m_blobs.isNull())
+        return;
+    m_blobKey = key;
+    // The blur of sigma 90 is done at an eighth of the size: the result is
+    // smooth by nature, so the loss of detail cannot be seen.
+    constexpr qreal k = 8.0;
+    const QSize small(qMax(1, int(std::ceil(width() / k)) + 1), qMax(1, int(std::ceil(height() / k)) + 1));
+    m_blobs = QImage(small, QImage::Format_ARGB32_Premultiplied);
+    m_blobs.fill(Qt::transparent);
+    QPainter p(&m_blobs);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    const qreal alpha = dark ? 0.3 : 0.45;
+    for (const Blob &b : blobsFor(dark)) {
+        const qreal d = b.diameter / k;
+        const qreal x = (b.ax + 1) / 2 * (width() / k - d);
+        const qreal y = (b.ay + 1) / 2 * (height() / k - d);
+        p.setBrush(theme::alpha(b.color, alpha));
+        p.drawEllipse(QRectF(x, y, d, d));
+    }
+    p.end();
+    blurImage(m_blobs, 90.0 / k);
+    ++m_blobRenders;
+}
+
+void AppBackdrop::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const theme::Theme &t = theme::current();
+    if (t.formal) {
+        p.fillRect(rect(), t.pal.background);
+        return;
+    }
+    QColor top, bottom;
+    gradientColors(&top, &bottom);
+    ensureBlobs();
+    // The picture is composed once per visible change of the gradient; a
+    // repaint of a small region (a breathing button above) only copies.
+    if (m_frame.size() != size() * devicePixelRatioF() || top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom
+        || m_frameKey != m_blobKey) {
+        m_lastTop = top.rgb();
+        m_lastBottom = bottom.rgb();
+        m_frameKey = m_blobKey;
+        m_frame = QPixmap(size() * devicePixelRatioF());
+        m_frame.setDevicePixelRatio(devicePixelRatioF());
+        QPainter fp(&m_frame);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, top);
+        g.setColorAt(1, bottom);
+        fp.fillRect(rect(), g);
+        fp.setRenderHint(QPainter::SmoothPixmapTransform);
+        fp.drawImage(QRectF(0, 0, m_blobs.width() * 8.0, m_blobs.height() * 8.0), m_blobs);
+    }
+    p.drawPixmap(event->rect(), m_frame, QRectF(QPointF(event->rect().topLeft()) * devicePixelRatioF(),
+                                                QSizeF(event->rect().size()) * devicePixelRatioF()));
+}
+
+void AppBackdrop::resizeEvent(QResizeEvent *)
+{
+    if (m_child)
+        m_child->setGeometry(rect());
+}
+
+void AppBackdrop::showEvent(QShowEvent *)
+{
+    refresh();
+}
+
+void AppBackdrop::hideEvent(QHideEvent *)
+{
+    if (m_timer->isActive()) {
+        m_phase = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
+        m_timer->stop();
+    }
+}
+
+// ---- blur ------------------------------------------------------------------
+
+namespace {
+
+void boxBlurH(const QImage &src, QImage &dst, int r)
+{
+    const int w = src.width(), h = src.height();
+    const int div = 2 * r + 1;
+    for (int y = 0; y < h; ++y) {
+        const QRgb *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        QRgb *out = reinterpret_cast<QRgb *>(dst.scanLine(y));
+        int sa = 0, sr = 0, sg = 0, sb = 0;
+        for (int i = -r; i <= r; ++i) {
+            const QRgb px = in[qBound(0, i, w - 1)];
+            sa += qAlpha(px), sr += qRed(px), sg += qGreen(px), sb += qBlue(px);
+        }
+        for (int x = 0; x < w; ++x) {
+            out[x] = qRgba(sr / div, sg / div, sb / div, sa / div);
+            const QRgb add = in[qMin(x + r + 1, w - 1)];
+            const QRgb sub = in[qMax(x - r, 0)];
+            sa += qAlpha(add) - qAlpha(sub);
+            sr += qRed(add) - qRed(sub);
+            sg += qGreen(add) - qGreen(sub);
+            sb += qBlue(add) - qBlue(sub);
+        }
+    }
+}
+
+} // namespace
+
+void blurImage(QImage &img, qreal sigma)
+{
+    if (img.isNull() || sigma <= 0)
+        return;
+    if (img.format() != QImage::Format_ARGB32_Premultiplied)
+        img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three box passes of this radius approximate a Gaussian of `sigma`.
+    const int r = qMax(1, qRound(std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0) / 2.0));
+    QImage tmp(img.size(), img.format());
+    QTransform rot;
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurH(img, tmp, r);
+        img.swap(tmp);
+    }
+    QImage t = img.transformed(QTransform().rotate(90));
+    QImage t2(t.size(), t.format());
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurH(t, t2, r);
+        t.swap(t2);
+    }
+    img = t.transformed(QTransform().rotate(-90));
+}
+
+// ---- HoverLift / Pressable -------------------------------------------------
+
+HoverLift::HoverLift(QWidget *target)
+    : QObject(target)
+    , m_target(target)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("HoverLift"));
+    m_anim->setDuration(220);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_value = v.toReal();
+        m_target->update();
+    });
+    target->setAttribute(Qt::WA_Hover);
+    target->installEventFilter(this);
+}
+
+bool HoverLift::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::HoverEnter:
+        setHovered(true);
+        break;
+    case QEvent::Leave:
+    case QEvent::HoverLeave:
+    case QEvent::Hide:
+        setHovered(false);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void HoverLift::setHovered(bool h)
+{
+    if (h == m_hovered)
+        return;
+    m_hovered = h;
+    const qreal target = (h && !reducedMotion()) ? 1.0 : 0.0;
+    m_anim->stop();
+    if (reducedMotion()) {
+        m_value = target;
+        m_target->update();
+        return;
+    }
+    m_anim->setStartValue(m_value);
+    m_anim->setEndValue(target);
+    m_anim->start();
+}
+
+Pressable::Pressable(QWidget *target)
+    : QObject(target)
+    , m_target(target)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("Pressable"));
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_scale = v.toReal();
+        m_target->update();
+    });
+    target->installEventFilter(this);
+}
+
+bool Pressable::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::TouchBegin:
+        setPressed(true);
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::Hide:
+    case QEvent::FocusOut:
+        setPressed(false);
+        break;
+    default:
+        break;
+    }
+    return false; // only watched: the press still reaches the widget
+}
+
+void Pressable::setPressed(bool p)
+{
+    if (p == m_pressed)
+        return;
+    m_pressed = p;
+    const qreal target = (p && !reducedMotion()) ? 0.965 : 1.0;
+    m_anim->stop();
+    if (reducedMotion()) {
+        m_scale = target;
+        m_target->update();
+        return;
+    }
+    m_anim->setDuration(p ? 90 : 340);
+    m_anim->setEasingCurve(p ? QEasingCurve::OutQuad : QEasingCurve::OutBack);
+    m_anim->setStartValue(m_scale);
+    m_anim->setEndValue(target);
+    m_anim->start();
+}
+
+QPixmap snapshot(QWidget *w)
+{
+    const qreal dpr = w->devicePixelRatioF();
+    QPixmap pm(w->size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    w->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);
+    return pm;
+}
+
+QTransform cardTransform(const QWidget *w)
+{
+    qreal scale = 1, lift = 0;
+    if (auto *h = w->findChild<HoverLift *>(QString(), Qt::FindDirectChildrenOnly)) {
+        scale *= 1 + 0.012 * h->value();
+        lift = 0.012 * w->height() * h->value();
+    }
+    if (auto *p = w->findChild<Pressable *>(QString(), Qt::FindDirectChildrenOnly))
+        scale *= p->scale();
+    QTransform t;
+    const QPointF c(w->width() / 2.0, w->height() / 2.0);
+    t.translate(c.x(), c.y() - lift);
+    t.scale(scale, scale);
+    t.translate(-c.x(), -c.y());
+    return t;
+}
+
+} // namespace ui
+
+namespace ui {
+
+void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &color, qreal blur, const QPointF &offset,
+                qreal spread)
+{
+    if (color.alpha() == 0 || rect.isEmpty())
+        return;
+    // Shadows are drawn often (every repaint of a bar or card) and change
+    // rarely: each size, radius, blur and colour is made once.
+    static QHash<QString, QImage> cache;
+    const QRectF r = rect.adjusted(-spread, -spread, spread, spread);
+    const qreal sigma = blur / 2;
+    const int pad = int(std::ceil(sigma * 3)) + 1;
+    const QString key = QStringLiteral("%1x%2-%3-%4-%5")
+                            .arg(qRound(r.width()))
+                            .arg(qRound(r.height()))
+                            .arg(radius)
+                            .arg(sigma)
+                            .arg(QColor(color.red(), color.green(), color.blue()).rgb());
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        QImage img(qRound(r.width()) + 2 * pad, qRound(r.height()) + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.setPen(Qt::NoPen);
+        ip.setBrush(Qt::black);
+        ip.drawRoundedRect(QRectF(pad, pad, qRound(r.width()), qRound(r.height())), radius, radius);
+        ip.end();
+        blurImage(img, sigma);
+        QPainter tp(&img);
+        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tp.fillRect(img.rect(), QColor(color.red(), color.green(), color.blue()));
+        tp.end();
+        if (cache.size() > 96)
+            cache.clear();
+        it = cache.insert(key, img);
+    }
+    p.save();
+    p.setOpacity(p.opacity() * color.alphaF());
+    p.drawImage(QPointF(r.x() - pad + offset.x(), r.y() - pad + offset.y()), *it);
+    p.restore();
+}
+
+} // namespace ui

@@ -1,0 +1,738 @@
+#include "ui/frame/shell.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/frame/motion.h"
+#include "ui/home/branch_destinations.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/placeholders.h"
+#include "ui/frame/side_bar.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+std::function<QDateTime()> &clockFn()
+{
+    static std::function<QDateTime()> fn = [] { return QDateTime::currentDateTime(); };
+    return fn;
+}
+
+bool keepPlace()
+{
+    return Repo::instance().setting(QStringLiteral("keep_place")) == QLatin1String("1");
+}
+
+QString adminMode()
+{
+    const QString m = Repo::instance().setting(QStringLiteral("admin_mode"));
+    return (m == QLatin1String("overruns") || m == QLatin1String("electronic")) ? m : QString();
+}
+
+void saveQuietly(const QMap<QString, QString> &values)
+{
+    // A settings write the shell starts and does not wait for; a failure
+    // must not escape into the event handler that started it.
+    try {
+        Repo::instance().saveSettings(values);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "varnod: cannot store a setting: %s\n", e.what());
+    }
+}
+
+// The back bar of a pushed page: a back button and the page's title.
+class AppBar : public QWidget
+{
+public:
+    AppBar(const QString &title, std::function<void()> onBack, QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("AppBar"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 16, 4);
+        row->setSpacing(6);
+        // Back points to the start edge: right in the right-to-left layout.
+        auto *back = iconButton(QStringLiteral("arrow_forward"), 24, this);
+        back->setObjectName(QStringLiteral("AppBarBack"));
+        back->setToolTip(QStringLiteral("رجوع"));
+        back->setAccessibleName(QStringLiteral("رجوع"));
+        back->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400; color: %1;").arg(PaletteOf::pal().ink.name()));
+        connect(back, &QPushButton::clicked, this, [onBack] { onBack(); });
+        row->addWidget(back);
+        auto *label = new QLabel(title, this);
+        label->setObjectName(QStringLiteral("AppBarTitle"));
+        label->setFont(theme::current().font(20, QFont::Bold));
+        row->addWidget(label, 1);
+    }
+};
+
+} // namespace
+
+// Snapshots that fade while the real widgets wait underneath: the page area
+// after a tab change, or the outgoing and incoming pages of a push.
+class PageFader : public QWidget
+{
+public:
+    // `frame` gives, for the run's value t (0..1), each picture's opacity and
+    // its downward offset as a share of the height.
+    struct Frame
+    {
+        qreal fromOpacity, toOpacity, toOffset;
+    };
+    PageFader(QWidget *parent, int durationMs, std::function<Frame(qreal)> frame)
+        : QWidget(parent)
+        , m_anim(new QVariantAnimation(this))
+        , m_frame(std::move(frame))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_anim->setStartValue(0.0);
+        m_anim->setEndValue(1.0);
+        m_anim->setDuration(durationMs);
+        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_t = v.toReal();
+            update();
+        });
+        connect(m_anim, &QVariantAnimation::finished, this, [this] {
+            hide();
+            m_from = m_to = QPixmap();
+            if (m_done)
+                m_done();
+        });
+        hide();
+    }
+    void run(const QPixmap &from, const QPixmap &to, std::function<void()> done)
+    {
+        m_from = from;
+        m_to = to;
+        m_done = std::move(done);
+        m_t = 0;
+        m_anim->stop();
+        show();
+        raise();
+        m_anim->start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Frame f = m_frame(m_t);
+        QPainter p(this);
+        if (!m_from.isNull() && f.fromOpacity > 0) {
+            p.setOpacity(f.fromOpacity);
+            p.drawPixmap(0, 0, m_from);
+        }
+        if (!m_to.isNull() && f.toOpacity > 0) {
+            p.setOpacity(f.toOpacity);
+            p.drawPixmap(QPointF(0, f.toOffset * height()), m_to);
+        }
+    }
+
+private:
+    QVariantAnimation *m_anim;
+    std::function<Frame(qreal)> m_frame;
+    QPixmap m_from, m_to;
+    qreal m_t = 0;
+    std::function<void()> m_done;
+};
+
+namespace {
+
+// After a tab change the page area fades in and rises by 1.2 % of its height.
+PageFader::Frame tabFrame(qreal t)
+{
+    const qreal e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+    return {0, e, (1 - e) * 0.012};
+}
+
+// A pushed page: the old one fades out over the first 35 %, the new one fades
+// in over the rest while it rises from 2 % of its height below.
+PageFader::Frame pushFrame(qreal t)
+{
+    const qreal out = QEasingCurve(QEasingCurve::InQuad).valueForProgress(qBound<qreal>(0, t / 0.35, 1));
+    const qreal in = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(qBound<qreal>(0, (t - 0.35) / 0.65, 1));
+    return {1 - out, in, (1 - in) * 0.02};
+}
+
+} // namespace
+
+// ---- ShellItems / ShellScope ------------------------------------------------------
+
+ShellItems ShellItems::of(const QWidget *w)
+{
+    if (Shell *s = ShellScope::of(w))
+        return {&s->items(), s->split()};
+    return {};
+}
+
+namespace ShellScope {
+
+Shell *of(const QWidget *w)
+{
+    for (const QWidget *p = w; p; p = p->parentWidget())
+        if (auto *s = qobject_cast<Shell *>(const_cast<QWidget *>(p)))
+            return s;
+    return nullptr;
+}
+
+void openAt(const QWidget *w, int index)
+{
+    if (Shell *s = of(w))
+        s->open(index);
+}
+
+void goHome(const QWidget *w)
+{
+    if (Shell *s = of(w)) {
+        s->home();
+        return;
+    }
+    if (Repo::instance().branchMode() != models::HomeMode::ordinary) {
+        try {
+            Repo::instance().setBranchMode(models::HomeMode::ordinary);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
+        }
+    }
+}
+
+QCoro::Task<> push(const QWidget *w, QWidget *page)
+{
+    Shell *s = of(w);
+    if (!s || !s->stack(s->index())) {
+        delete page;
+        co_return;
+    }
+    co_await s->stack(s->index())->push(page);
+}
+
+} // namespace ShellScope
+
+// ---- PageStack ------------------------------------------------------------------------
+
+PageStack::PageStack(QWidget *firstPage, QWidget *parent)
+    : QWidget(parent)
+    , m_layout(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("PageStack"));
+    m_pages.append(firstPage);
+    m_layout->addWidget(firstPage);
+}
+
+PageStack::~PageStack()
+{
+    // Every waiting push completes when the stack goes.
+    Q_EMIT popped(nullptr);
+}
+
+QWidget *PageStack::wrap(QWidget *page)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("PushedPage"));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (!page->property("ownAppBar").toBool())
+        col->addWidget(new AppBar(page->windowTitle(), [this] {
+            if (Shell *s = ShellScope::of(this))
+                s->back();
+            else
+                pop();
+        }, box));
+    col->addWidget(page, 1);
+    return box;
+}
+
+QCoro::Task<> PageStack::push(QWidget *page)
+{
+    QWidget *box = wrap(page);
+    QPixmap from;
+    const bool animate = !reducedMotion() && isVisible() && !size().isEmpty();
+    if (animate)
+        from = snapshot(m_layout->currentWidget());
+    m_pages.append(page);
+    m_layout->addWidget(box);
+    m_layout->setCurrentWidget(box);
+    Q_EMIT depthChanged();
+    if (animate) {
+        box->resize(size());
+        const QPixmap to = snapshot(box);
+        if (!m_blank) {
+            m_blank = new QWidget(this);
+            m_layout->addWidget(m_blank);
+        }
+        m_layout->setCurrentWidget(m_blank);
+        auto *fader = new PageFader(this, 300, pushFrame);
+        fader->setGeometry(rect());
+        QPointer<QWidget> target(box);
+        fader->run(from, to, [this, target, fader] {
+            if (target && m_pages.size() > 1 && m_pages.last()->parentWidget() == target)
+                m_layout->setCurrentWidget(target);
+            fader->deleteLater();
+        });
+    }
+    // The task completes when the page is popped, or the stack goes.
+    QPointer<PageStack> self(this);
+    while (self) {
+        QWidget *gone = co_await qCoro(this, &PageStack::popped);
+        if (!gone || gone == box)
+            break;
+    }
+}
+
+bool PageStack::pop()
+{
+    if (m_pages.size() <= 1)
+        return false;
+    QWidget *page = m_pages.last();
+    QCloseEvent close;
+    QCoreApplication::sendEvent(page, &close);
+    if (!close.isAccepted())
+        return false;
+    QWidget *box = page->parentWidget();
+    m_pages.removeLast();
+    m_layout->removeWidget(box);
+    box->hide();
+    box->deleteLater();
+    m_layout->setCurrentWidget(m_pages.last()->parentWidget() != this ? m_pages.last()->parentWidget() : m_pages.last());
+    Q_EMIT depthChanged();
+    Q_EMIT popped(box);
+    return true;
+}
+
+void PageStack::popToFirst()
+{
+    while (m_pages.size() > 1) {
+        QWidget *page = m_pages.takeLast();
+        QWidget *box = page->parentWidget();
+        m_layout->removeWidget(box);
+        box->hide();
+        box->deleteLater();
+        Q_EMIT popped(box);
+    }
+    m_layout->setCurrentWidget(m_pages.first());
+    Q_EMIT depthChanged();
+}
+
+int PageStack::depth() const
+{
+    return int(m_pages.size());
+}
+
+QWidget *PageStack::top() const
+{
+    return m_pages.last();
+}
+
+QWidget *PageStack::firstPage() const
+{
+    return m_pages.first();
+}
+
+// ---- Shell ------------------------------------------------------------------------------
+
+Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
+    : QWidget(parent)
+    , m_items(destinations ? destinations : &shell::destinations())
+    , m_split(split)
+    , m_pageArea(new QWidget(this))
+    , m_pageLayout(new QStackedLayout(m_pageArea))
+    , m_placeholder(new QWidget(m_pageArea))
+    , m_fader(new PageFader(this, 420, tabFrame))
+    , m_barAnim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("Shell"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_pageArea->setObjectName(QStringLiteral("PageArea"));
+    m_pageLayout->addWidget(m_placeholder);
+    m_tabs.resize(m_items->size());
+    connect(m_barAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_barScale = v.toReal();
+        if (m_bar)
+            m_bar->setScale(m_barScale);
+    });
+    connect(&Repo::instance(), &Repo::changed, this, &Shell::refreshFromSettings);
+    qApp->installEventFilter(this);
+    if (!m_items->isEmpty())
+        ensureTab(0);
+    if (m_tabs.value(0))
+        m_pageLayout->setCurrentWidget(m_tabs[0]);
+    m_wide = isWide(width());
+    relayout();
+}
+
+Shell::~Shell()
+{
+    qApp->removeEventFilter(this);
+}
+
+void Shell::setClockForTests(std::function<QDateTime()> clock)
+{
+    clockFn() = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}
+
+qreal Shell::threshold()
+{
+    return Repo::instance().setting(QStringLiteral("tablet_mode")) == QLatin1String("1") ? 560 : 760;
+}
+
+bool Shell::isWide(qreal width)
+{
+    return width >= threshold();
+}
+
+bool Shell::visited(int i) const
+{
+    return i >= 0 && i < m_tabs.size() && m_tabs[i];
+}
+
+PageStack *Shell::stack(int i) const
+{
+    return (i >= 0 && i < m_tabs.size()) ? m_tabs[i].data() : nullptr;
+}
+
+QWidget *Shell::currentPage() const
+{
+    PageStack *s = stack(m_index);
+    return s ? s->top() : nullptr;
+}
+
+QList<int> Shell::barItems() const
+{
+    QList<int> out;
+    for (int i = 0; i < m_items->size(); ++i)
+        if (m_items->at(i).primary)
+            out.append(i);
+    return out;
+}
+
+int Shell::barSelection() const
+{
+    const int pos = int(barItems().indexOf(m_index));
+    return pos < 0 ? 0 : pos;
+}
+
+int Shell::barRoom() const
+{
+    return m_wide ? 0 : GlassBar::totalHeight;
+}
+
+void Shell::ensureTab(int i)
+{
+    if (m_tabs[i])
+        return;
+    QWidget *first = m_items->at(i).builder ? m_items->at(i).builder() : new QWidget;
+    auto *stack = new PageStack(first, m_pageArea);
+    m_tabs[i] = stack;
+    m_pageLayout->addWidget(stack);
+    connect(stack, &PageStack::depthChanged, this, [this, stack] { hookScrolls(stack); });
+    hookScrolls(stack);
+}
+
+bool Shell::inMode() const
+{
+    return Repo::instance().branchMode() != models::HomeMode::ordinary || !adminMode().isEmpty();
+}
+
+void Shell::select(int i)
+{
+    if (i < 0 || i >= m_items->size())
+        throw std::out_of_range("destination index outside the list");
+    if (m_items->at(i).onPick) {
+        m_items->at(i).onPick();
+        i = 0;
+    }
+    setBarHidden(false);
+    m_scrollSum = 0;
+    if (i == m_index) {
+        if (PageStack *s = stack(i))
+            s->popToFirst();
+        return;
+    }
+    if (!keepPlace())
+        if (PageStack *s = stack(m_index))
+            s->popToFirst();
+    m_index = i;
+    ensureTab(i);
+    m_pageLayout->setCurrentWidget(m_tabs[i]);
+    if (m_side)
+        m_side->setIndex(i);
+    if (m_bar)
+        m_bar->setState(barItems(), barSelection(), m_homeTick);
+    Q_EMIT indexChanged(i);
+    runSwap();
+}
+
+void Shell::open(int i)
+{
+    if (i < 0 || i >= m_items->size())
+        throw std::out_of_range("destination index outside the list");
+    const Destination &d = m_items->at(i);
+    if (d.onPick) {
+        select(i);
+        return;
+    }
+    if (!m_wide && !d.primary) {
+        select(0);
+        if (PageStack *s = stack(0); s && d.builder) {
+            // The page's task is not awaited here: back pops it.
+            [](PageStack *st, QWidget *page) -> QCoro::Task<> { co_await st->push(page); }(s, d.builder());
+        }
+        return;
+    }
+    select(i);
+}
+
+void Shell::home()
+{
+    m_lastHomeTap.reset();
+    if (Repo::instance().branchMode() != models::HomeMode::ordinary) {
+        try {
+            Repo::instance().setBranchMode(models::HomeMode::ordinary);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
+        }
+    }
+    if (!adminMode().isEmpty())
+        saveQuietly({{QStringLiteral("admin_mode"), QString()}});
+    if (m_index != 0 && !keepPlace())
+        if (PageStack *s = stack(m_index))
+            s->popToFirst();
+    setBarHidden(false);
+    m_scrollSum = 0;
+    const bool moved = m_index != 0;
+    m_index = 0;
+    // Tab 0's stack is dropped and its first page made anew.
+    if (PageStack *old = stack(0)) {
+        m_pageLayout->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+        m_tabs[0] = nullptr;
+    }
+    ensureTab(0);
+    m_pageLayout->setCurrentWidget(m_tabs[0]);
+    if (m_side)
+        m_side->setIndex(0);
+    if (m_bar)
+        m_bar->setState(barItems(), barSelection(), m_homeTick);
+    if (moved)
+        Q_EMIT indexChanged(0);
+    runSwap();
+}
+
+void Shell::barSelect(int i)
+{
+    if (i == 0 && inMode()) {
+        const QDateTime now = clockFn()();
+        const models::HomeMode branch = Repo::instance().branchMode();
+        const QString admin = adminMode();
+        if (m_lastHomeTap && m_lastHomeTap->at.msecsTo(now) < 3200 && m_lastHomeTap->branch == branch
+            && m_lastHomeTap->admin == admin) {
+            m_lastHomeTap.reset();
+            home();
+            return;
+        }
+        select(0);
+        m_lastHomeTap = HomeTap{now, branch, admin};
+        ++m_homeTick;
+        if (m_bar)
+            m_bar->setState(barItems(), barSelection(), m_homeTick);
+        return;
+    }
+    m_lastHomeTap.reset();
+    select(i);
+}
+
+void Shell::setBarHidden(bool hidden)
+{
+    if (hidden == m_barHidden)
+        return;
+    m_barHidden = hidden;
+    const qreal target = hidden ? 0.86 : 1.0;
+    m_barAnim->stop();
+    if (reducedMotion()) {
+        m_barScale = target;
+        if (m_bar)
+            m_bar->setScale(target);
+        return;
+    }
+    m_barAnim->setStartValue(m_barScale);
+    m_barAnim->setEndValue(target);
+    m_barAnim->setDuration(hidden ? 240 : 420);
+    m_barAnim->setEasingCurve(hidden ? QEasingCurve::OutCubic : QEasingCurve::OutBack);
+    m_barAnim->start();
+}
+
+void Shell::onScroll(qreal delta, qreal position, qreal minimum, qreal maximum, bool vertical)
+{
+    if (m_wide || !vertical)
+        return;
+    if (position <= minimum + 1) {
+        m_scrollSum = 0;
+        setBarHidden(false);
+        return;
+    }
+    if (position > maximum || position < minimum || delta == 0)
+        return;
+    if (!((delta > 0 && m_scrollSum > 0) || (delta < 0 && m_scrollSum <= 0)))
+        m_scrollSum = 0;
+    m_scrollSum += delta;
+    if (m_scrollSum > 14 && !m_barHidden)
+        setBarHidden(true);
+    else if (m_scrollSum < -14 && m_barHidden)
+        setBarHidden(false);
+}
+
+Shell::BackResult Shell::back()
+{
+    if (PageStack *s = stack(m_index); s && s->depth() > 1 && s->pop())
+        return BackResult::Popped;
+    if (m_index != 0) {
+        select(0);
+        return BackResult::WentHome;
+    }
+    return BackResult::AtRoot;
+}
+
+void Shell::runSwap()
+{
+    if (reducedMotion() || !isVisible() || m_pageArea->size().isEmpty())
+        return;
+    m_pageArea->show();
+    const QPixmap pm = snapshot(m_pageArea);
+    m_pageArea->hide();
+    m_fader->setGeometry(m_pageArea->geometry());
+    m_fader->run(QPixmap(), pm, [this] { m_pageArea->show(); });
+}
+
+void Shell::refreshFromSettings()
+{
+    if (m_side)
+        m_side->setOpen(Repo::instance().setting(QStringLiteral("sidebar_open")) == QLatin1String("1"));
+    relayout();
+}
+
+void Shell::relayout()
+{
+    const bool wide = isWide(width());
+    const bool changed = wide != m_wide;
+    m_wide = wide;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (wide) {
+        if (!m_side) {
+            const bool open = Repo::instance().setting(QStringLiteral("sidebar_open")) == QLatin1String("1");
+            m_side = new SideBar(
+                m_index, [this](int i) { select(i); }, [this] { home(); }, open,
+                [] {
+                    const bool isOpen = Repo::instance().setting(QStringLiteral("sidebar_open")) == QLatin1String("1");
+                    saveQuietly({{QStringLiteral("sidebar_open"), isOpen ? QStringLiteral("0") : QStringLiteral("1")}});
+                },
+                this);
+            m_side->build();
+            connect(m_side, &SideBar::widthChanged, this, &Shell::relayout);
+        }
+        if (m_bar)
+            m_bar->hide();
+        if (m_veil)
+            m_veil->hide();
+        const int sw = m_side->totalWidth();
+        m_side->setGeometry(rtl ? width() - sw : 0, 0, sw, height());
+        m_side->show();
+        m_pageArea->setGeometry(rtl ? 0 : sw, 0, qMax(0, width() - sw), height());
+    } else {
+        if (!m_bar) {
+            m_veil = new BarVeil(this);
+            m_bar = new GlassBar(barItems(), barSelection(), [this](int pos) {
+                const QList<int> items = barItems();
+                if (pos >= 0 && pos < items.size())
+                    barSelect(items[pos]);
+            }, m_homeTick, this);
+            m_bar->setScale(m_barScale);
+        }
+        if (m_side)
+            m_side->hide();
+        m_pageArea->setGeometry(rect());
+        m_veil->setGeometry(0, height() - 130, width(), 130);
+        m_bar->setGeometry(0, height() - GlassBar::totalHeight, width(), GlassBar::totalHeight);
+        m_bar->setState(barItems(), barSelection(), m_homeTick);
+        m_veil->show();
+        m_bar->show();
+        m_veil->raise();
+        m_bar->raise();
+    }
+    m_fader->setGeometry(m_pageArea->geometry());
+    if (changed)
+        Q_EMIT layoutChanged(wide);
+}
+
+void Shell::resizeEvent(QResizeEvent *)
+{
+    relayout();
+}
+
+void Shell::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        back();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Shell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (me->button() == Qt::BackButton && w && (w == this || isAncestorOf(w)) && isVisible()) {
+            back();
+            return true;
+        }
+    } else if (event->type() == QEvent::Show) {
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(watched); area && m_pageArea->isAncestorOf(area))
+            hookScrolls(area);
+    }
+    return false;
+}
+
+void Shell::hookScrolls(QWidget *root)
+{
+    QList<QAbstractScrollArea *> areas = root->findChildren<QAbstractScrollArea *>();
+    if (auto *self = qobject_cast<QAbstractScrollArea *>(root))
+        areas.prepend(self);
+    for (QAbstractScrollArea *area : areas) {
+        if (area->property("shellHooked").toBool())
+            continue;
+        area->setProperty("shellHooked", true);
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setProperty("lastValue", bar->value());
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            const int last = bar->property("lastValue").toInt();
+            bar->setProperty("lastValue", value);
+            onScroll(value - last, value, bar->minimum(), bar->maximum());
+        });
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,184 @@
+#pragma once
+
+#include "data/records/models.h"
+
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QStackedLayout;
+class QVariantAnimation;
+class QAbstractScrollArea;
+
+namespace ui {
+
+class SideBar;
+class GlassBar;
+class BarVeil;
+class PageStack;
+
+// One entry of a role's navigation list.
+struct Destination
+{
+    QString icon;                       // side-bar icon; phone-bar icon too unless selectedIcon
+    std::function<void()> onPick;       // when set, choosing runs it and shows the home tab
+    QList<models::Channel> channels;    // channels whose waiting reader days light the dot
+    bool alert = false;                 // red alert colours in the side bar
+    QString selectedIcon;               // phone-bar icon
+    QString label;                      // Arabic label
+    std::function<QWidget *()> builder; // makes a new page at every call
+    bool primary = false;               // has a phone-bar item
+};
+using Destinations = QList<Destination>;
+
+// The destination list and split that the two bars show.
+struct ShellItems
+{
+    const Destinations *list = nullptr;
+    int split = 9;
+    // The nearest shell's items above `w` (must exist).
+    static ShellItems of(const QWidget *w);
+};
+
+// A page stack of one tab: its first page and the pages pushed on it. A
+// pushed page gets a bar with a back button and its window title.
+class PageStack : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PageStack(QWidget *firstPage, QWidget *parent = nullptr);
+    ~PageStack() override;
+    // Pushes `page`; the task completes when the page is popped (or the
+    // stack goes).
+    QCoro::Task<> push(QWidget *page);
+    // Pops the top page unless it refuses (its closeEvent ignores the close).
+    // False when only the first page is left or the page refused.
+    bool pop();
+    void popToFirst();
+    int depth() const;
+    QWidget *top() const;
+    QWidget *firstPage() const;
+
+Q_SIGNALS:
+    void depthChanged();
+    // A page's box left the stack (null: the stack is going).
+    void popped(QWidget *box);
+
+private:
+    QWidget *wrap(QWidget *page);
+    QStackedLayout *m_layout;
+    QList<QWidget *> m_pages; // bare pages, first to top
+    QWidget *m_blank = nullptr; // shown under a push's fade
+};
+
+// The navigation shell every role's home is: a side bar on wide windows, a
+// floating phone bar on narrow ones, one page stack per destination.
+class Shell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `destinations` must outlive the shell (lists are built once per run);
+    // null takes the branch office's list.
+    explicit Shell(const Destinations *destinations = nullptr, int split = 9, QWidget *parent = nullptr);
+    ~Shell() override;
+
+    const Destinations &items() const { return *m_items; }
+    int split() const { return m_split; }
+    int index() const { return m_index; }
+    bool wide() const { return m_wide; }
+    bool barHidden() const { return m_barHidden; }
+    qreal scrollSum() const { return m_scrollSum; }
+    int homeTick() const { return m_homeTick; }
+    bool visited(int i) const;
+    PageStack *stack(int i) const;
+    QWidget *currentPage() const;
+    // Threshold between the two layouts: 560 in tablet mode, else 760.
+    static qreal threshold();
+    static bool isWide(qreal width);
+    // Phone-bar items (indices of the primary destinations) and selection.
+    QList<int> barItems() const;
+    int barSelection() const;
+    // Room the phone bar covers at the bottom (0 in the wide layout).
+    int barRoom() const;
+    SideBar *sideBar() const { return m_side; }
+    GlassBar *phoneBar() const { return m_bar; }
+
+    // The shell's operations (Part of its contract with the bars and pages).
+    void select(int i);
+    void open(int i);
+    void home();
+    void barSelect(int i);
+    // One scroll update from the page area: delta > 0 when scrolling down.
+    void onScroll(qreal delta, qreal position, qreal minimum, qreal maximum, bool vertical = true);
+    enum class BackResult { Popped, WentHome, AtRoot };
+    // The back request (app-bar back, Esc, mouse back). On the first page of
+    // tab 0 it does nothing: a desktop program is closed by its window.
+    BackResult back();
+
+    // The clock for the double tap (tests move it).
+    static void setClockForTests(std::function<QDateTime()> clock);
+
+Q_SIGNALS:
+    void indexChanged(int index);
+    void layoutChanged(bool wide);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void ensureTab(int i);
+    void relayout();
+    void refreshFromSettings();
+    void runSwap();
+    void setBarHidden(bool hidden);
+    void hookScrolls(QWidget *root);
+    bool inMode() const;
+
+    const Destinations *m_items;
+    int m_split;
+    QList<QPointer<PageStack>> m_tabs;
+    QWidget *m_pageArea;
+    QStackedLayout *m_pageLayout;
+    QWidget *m_placeholder;
+    class PageFader *m_fader;
+    SideBar *m_side = nullptr;
+    GlassBar *m_bar = nullptr;
+    BarVeil *m_veil = nullptr;
+    QVariantAnimation *m_barAnim;
+    qreal m_barScale = 1;
+    int m_index = 0;
+    bool m_wide = true;
+    struct HomeTap
+    {
+        QDateTime at;
+        models::HomeMode branch;
+        QString admin;
+    };
+    std::optional<HomeTap> m_lastHomeTap;
+    int m_homeTick = 0;
+    bool m_barHidden = false;
+    qreal m_scrollSum = 0;
+};
+
+// The handle through which a page opens another destination or goes home.
+namespace ShellScope {
+// The nearest shell above `w`, or null.
+Shell *of(const QWidget *w);
+// Opens destination `index` of the role's list; nothing outside a shell.
+void openAt(const QWidget *w, int index);
+// Goes home; outside a shell only the branch home mode is reset.
+void goHome(const QWidget *w);
+// Pushes `page` on the current tab of the nearest shell; completes when the
+// page is popped (at once outside a shell, where the page is deleted).
+QCoro::Task<> push(const QWidget *w, QWidget *page);
+} // namespace ShellScope
+
+} // namespace ui

@@ -1,0 +1,101 @@
+#include "ui/home/branch_destinations.h"
+
+#include "data/store/repo.h"
+#include "ui/frame/placeholders.h"
+#include "ui/account/settings_page.h"
+#include "ui/account/sync_page.h"
+
+#include <cstdio>
+
+namespace ui::shell {
+namespace {
+
+// The pages of later parts of the program open as a page of their own that
+// carries the destination's title until they are there.
+std::function<QWidget *()> pending(const QString &objectName, const QString &title)
+{
+    return [objectName, title] {
+        auto *p = new PlaceholderPage(objectName, title);
+        p->setWindowTitle(title);
+        return p;
+    };
+}
+
+std::function<void()> setMode(models::HomeMode mode)
+{
+    return [mode] {
+        try {
+            Repo::instance().setBranchMode(mode);
+        } catch (const std::exception &e) {
+            // The tab still switches home; the mode stays as it was.
+            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
+        }
+    };
+}
+
+struct Entry
+{
+    QString icon;
+    QString selectedIcon;
+    QString label;
+    bool primary = false;
+    bool alert = false;
+    QList<models::Channel> channels;
+    std::function<void()> onPick;
+    std::function<QWidget *()> builder;
+};
+
+Destination make(Entry e)
+{
+    Destination d;
+    d.icon = e.icon;
+    d.onPick = std::move(e.onPick);
+    d.channels = e.channels;
+    d.alert = e.alert;
+    d.selectedIcon = e.selectedIcon;
+    d.label = e.label;
+    d.builder = std::move(e.builder);
+    d.primary = e.primary;
+    return d;
+}
+
+Destinations build()
+{
+    using models::Channel;
+    using models::HomeMode;
+    const auto L = [](const char *s) { return QString::fromUtf8(s); };
+    Destinations d;
+    d << make({L("space_dashboard_outlined"), L("home_rounded"), L("الرئيسية"), true, false, {}, {},
+               pending(L("HomePage"), L("الرئيسية"))});
+    d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
+               pending(L("SheetsPage"), L("الجباية اليومية"))});
+    d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {}, pending(L("CostsPage"), L("الكلف"))});
+    d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
+               setMode(HomeMode::electronic), pending(L("ElectronicPage"), L("الجباية الإلكترونية"))});
+    d << make({L("outbox_outlined"), {}, L("الترحيل"), false, false, {}, {},
+               pending(L("TransferPage"), L("الترحيل"))});
+    d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
+               setMode(HomeMode::overruns), pending(L("OverrunsPage"), L("التجاوزات"))});
+    d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
+               pending(L("StatementsPage"), L("الكشوفات"))});
+    d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
+               pending(L("InventoryPage"), L("الجرد السنوي"))});
+    d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
+               pending(L("CalcTransfersPage"), L("تحويلات الحاسبة"))});
+    d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},
+               pending(L("ReadersPage"), L("قارئو المقياس"))});
+    d << make({L("sync"), L("cloud_sync_rounded"), L("المزامنة"), true, false, {}, {}, [] { return new SyncPage; }});
+    d << make({L("settings_outlined"), L("settings_rounded"), L("الإعدادات"), true, false, {}, {},
+               [] { return new SettingsPage; }});
+    return d;
+}
+
+} // namespace
+
+const Destinations &destinations()
+{
+    static const Destinations list = build();
+    return list;
+}
+
+} // namespace ui::shell

@@ -145,6 +145,11 @@ void RepoBuilder::reload()
     }(QPointer<RepoBuilder>(this), m_load, generation);
 }
 
+QString RepoBuilder::failureLine(std::exception_ptr failure)
+{
+    return QStringLiteral("تعذّر التحميل: ") + failureText(failure);
+}
+
 void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failure)
 {
     if (generation != m_generation)
@@ -152,7 +157,7 @@ void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failu
     if (failure) {
         m_state = State::Failed;
         m_failure = failureText(failure);
-        auto *label = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
+        auto *label = new QLabel(failureLine(failure), this);
         label->setObjectName(QStringLiteral("RepoBuilderFailure"));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -168,7 +173,7 @@ void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failu
     } catch (...) {
         m_state = State::Failed;
         m_failure = failureText(std::current_exception());
-        next = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
+        next = new QLabel(failureLine(std::current_exception()), this);
         replaceContent(next);
         return;
     }

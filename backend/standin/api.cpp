@@ -140,8 +140,8 @@ bool storableJson(const QByteArray &text)
             return false; // a low half without its high half
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             uint low = 0;
-            if (i + 2 >= text.size() || text.at(i + 1) != '\\' || text.at(i + 2) != 'u' || !hex4(i + 3, &low)
-                || low < 0xDC00 || low > 0xDFFF)
+            if (i + 2 >= text.size() || text.at(i + 1) != '\\' || text.at(i + 2) != 'u' || !hex4(i + 3, &low) ||
+                low < 0xDC00 || low > 0xDFFF)
                 return false;
             i += 6;
         }

@@ -356,7 +356,8 @@ TEST(Accounts, DepartmentsOnlyForListedGovernoratesAndADisabledOneFreesItsOwn)
     };
     for (const Case &c : cases) {
         Tx tx;
-        const Reply r = entry(tx, w.director, R"({"action":"create_department","governorate":")" + c.governorate + "\"}");
+        const Reply r =
+            entry(tx, w.director, R"({"action":"create_department","governorate":")" + c.governorate + "\"}");
         EXPECT_EQ(r.status, c.status) << c.governorate << " -> " << r.body;
         EXPECT_EQ(r.error, c.error) << c.governorate;
     }
@@ -364,7 +365,8 @@ TEST(Accounts, DepartmentsOnlyForListedGovernoratesAndADisabledOneFreesItsOwn)
     Tx tx;
     tx.becomeSuperuser();
     tx.run("update public.accounts set disabled = true where id = $1::uuid", w.adminB.id);
-    const Reply made = entry(tx, w.director, std::string(R"({"action":"create_department","governorate":")") + kGovB + "\"}");
+    const Reply made =
+        entry(tx, w.director, std::string(R"({"action":"create_department","governorate":")") + kGovB + "\"}");
     EXPECT_EQ(made.status, 200) << made.body;
     // ... and the old department cannot come back beside the new one.
     const Reply back = entry(tx, w.director, accountBody("set_disabled", w.adminB, R"(,"disabled":false)"));

@@ -22,7 +22,10 @@ struct Caller
     QByteArray token; // empty: anonymous
 };
 
-QByteArray json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
 HeaderList as(const Caller &c, HeaderList more = {})
 {
@@ -51,7 +54,8 @@ protected:
     }
     static Caller signIn(const QString &name, const QJsonObject &creds)
     {
-        const QString email = creds.value("username").toString().toLower() + "@" + LocalBackend::instance().signinDomain();
+        const QString email =
+            creds.value("username").toString().toLower() + "@" + LocalBackend::instance().signinDomain();
         const HttpReply r = httpCall("POST", "/auth/v1/token?grant_type=password", {},
                                      json({{"email", email}, {"password", creds.value("code").toString()}}));
         EXPECT_EQ(r.status, 200) << name.toStdString() << ": " << r.body.constData();
@@ -75,8 +79,12 @@ protected:
             signIn("department", call(director, {{"action", "create_department"}, {"governorate", "البصرة"}}));
         const Caller sysadmin = signIn("sysadmin", call(director, {{"action", "make_sysadmin"}}));
         const HttpReply reader = httpCall("POST", "/rest/v1/readers", as(branch),
-                                          json({{"id", "walk-reader"}, {"name", "قارئ"}, {"seal_no", "1"}, {"active", 1},
-                                                {"role", "reader"}, {"created_at", "2026-03-05T08:00:00.000"},
+                                          json({{"id", "walk-reader"},
+                                                {"name", "قارئ"},
+                                                {"seal_no", "1"},
+                                                {"active", 1},
+                                                {"role", "reader"},
+                                                {"created_at", "2026-03-05T08:00:00.000"},
                                                 {"updated_at", "2026-03-05T08:00:00.000"}}));
         EXPECT_EQ(reader.status, 201) << reader.body.constData();
         const Caller readerAccount =
@@ -85,9 +93,9 @@ protected:
         const Caller booker = signIn("booker", call(branch, {{"action", "create_booker"}}));
         const QJsonObject stoppedCreds = call(branch, {{"action", "create_auditor"}});
         const Caller stopped = signIn("disabled", stoppedCreds);
-        const QString stoppedId =
-            rows(QStringLiteral("select id from accounts where username = '%1'").arg(stoppedCreds.value("username").toString()))
-                .value(0);
+        const QString stoppedId = rows(QStringLiteral("select id from accounts where username = '%1'")
+                                           .arg(stoppedCreds.value("username").toString()))
+                                      .value(0);
         call(branch, {{"action", "set_disabled"}, {"account_id", stoppedId}, {"disabled", true}});
         all << admin << branch << director << department << sysadmin << readerAccount << auditor << booker << stopped;
         return all;
@@ -207,7 +215,7 @@ TEST_F(Walk, NoRequestOfAnyCallerGetsAServerError)
         for (const QByteArray &method : {QByteArray("PATCH"), QByteArray("POST")}) {
             const HttpReply r = httpCall(method, "/rest/v1/account_codes", as(who), R"({"code":"12345678"})");
             EXPECT_TRUE(r.status == 401 || r.status == 403) << who.name.toStdString() << " " << method.constData()
-                                                             << " -> " << r.status << " " << r.body.constData();
+                                                            << " -> " << r.status << " " << r.body.constData();
         }
     }
 }
@@ -225,8 +233,13 @@ TEST_F(Walk, NoRequestBodyReachesTheDatabaseLog)
         int status;
     };
     const QByteArray s = secret.toUtf8();
-    const QByteArray row = json({{"id", secret}, {"name", "قارئ"}, {"seal_no", "2"}, {"active", 1}, {"role", "reader"},
-                                 {"created_at", "2026-03-05T08:00:00.000"}, {"updated_at", "2026-03-05T08:00:00.000"}});
+    const QByteArray row = json({{"id", secret},
+                                 {"name", "قارئ"},
+                                 {"seal_no", "2"},
+                                 {"active", 1},
+                                 {"role", "reader"},
+                                 {"created_at", "2026-03-05T08:00:00.000"},
+                                 {"updated_at", "2026-03-05T08:00:00.000"}});
     const QList<Case> cases = {
         {"POST", "/functions/v1/accounts", R"({"action":"reset_code","account_id":")" + s + R"(\u0000"})", 400},
         {"POST", "/functions/v1/accounts", R"({"action":"create_branch","name":")" + s + R"(\ud800"})", 400},
@@ -239,7 +252,8 @@ TEST_F(Walk, NoRequestBodyReachesTheDatabaseLog)
     };
     for (const Case &c : cases) {
         const HttpReply r = httpCall(c.method, c.path, as(branch), c.body);
-        EXPECT_EQ(r.status, c.status) << c.path.toStdString() << " " << c.body.constData() << " -> " << r.body.constData();
+        EXPECT_EQ(r.status, c.status) << c.path.toStdString() << " " << c.body.constData() << " -> "
+                                      << r.body.constData();
     }
     QFile log(LocalBackend::instance().logFile());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

@@ -106,7 +106,8 @@ TEST_F(AuthTest, FailuresFromOneAddressLockThatAddressOnly)
     int failures = 5;
     for (int host = 4; failures < 50; ++host)
         for (int i = 0; i < 4 && failures < 50; ++i, ++failures)
-            ASSERT_EQ(httpCallFrom(QStringLiteral("127.0.0.%1").arg(host), "POST", path, wrong).status, 400) << failures;
+            ASSERT_EQ(httpCallFrom(QStringLiteral("127.0.0.%1").arg(host), "POST", path, wrong).status, 400)
+                << failures;
     EXPECT_EQ(httpCallFrom("127.0.0.99", "POST", path, right).status, 429);
 }
 

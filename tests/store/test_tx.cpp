@@ -10,15 +10,16 @@ class Transactions : public StoreTest
 // the write, say so in Arabic, and leave the store able to write again.
 TEST_F(Transactions, FailedCommitRollsBackAndTheStoreWritesOn)
 {
-    const QString sheet = repo().upsert(QStringLiteral("sheets"), {},
-                                        {{QStringLiteral("channel"), QStringLiteral("cash")},
-                                         {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    const QString sheet = repo().upsert(
+        QStringLiteral("sheets"), {},
+        {{QStringLiteral("channel"), QStringLiteral("cash")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
     const QString failure = message([&] {
         Repo::Tx tx(repo());
         repo().exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-        repo().upsert(QStringLiteral("costs"), {}, {{QStringLiteral("date"), QStringLiteral("2026-03-05")},
-                                                   {QStringLiteral("type"), 1},
-                                                   {QStringLiteral("amount"), 700}});
+        repo().upsert(QStringLiteral("costs"), {},
+                      {{QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                       {QStringLiteral("type"), 1},
+                       {QStringLiteral("amount"), 700}});
         repo().upsert(QStringLiteral("reader_rows"), {},
                       {{QStringLiteral("sheet_id"), QStringLiteral("no-such-sheet")},
                        {QStringLiteral("reader_name"), QStringLiteral("علي")}});
@@ -33,8 +34,9 @@ TEST_F(Transactions, FailedCommitRollsBackAndTheStoreWritesOn)
     EXPECT_EQ(message([&] { cost({{QStringLiteral("amount"), 300}}); }), QString());
     EXPECT_EQ(message([&] {
                   Repo::Tx tx(repo());
-                  repo().upsert(QStringLiteral("reader_rows"), {},
-                                {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("reader_name"), QStringLiteral("علي")}});
+                  repo().upsert(
+                      QStringLiteral("reader_rows"), {},
+                      {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("reader_name"), QStringLiteral("علي")}});
                   tx.commit();
               }),
               QString());

@@ -174,7 +174,10 @@ QString LocalBackend::serviceConnection() const
     return QStringLiteral("host=%1 port=5432 user=postgres dbname=varnod").arg(m_socketDir);
 }
 
-QString LocalBackend::logFile() const { return m_root + QStringLiteral("/postgres.log"); }
+QString LocalBackend::logFile() const
+{
+    return m_root + QStringLiteral("/postgres.log");
+}
 
 bool LocalBackend::run(const QStringList &argv, bool asServerUser, QString *output, const QByteArray &input) const
 {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // What every printed document is before it is laid out: a title, a file
@@ -65,12 +66,12 @@ struct Report
 enum class Kind { caption, header, row, empty, totals, gap };
 
 // One band of one page. `cells` are the row's cells for a row band and the
-// totals for a totals band, empty for every other kind. The table is shared
-// with the report, so a page of bands stays cheap to copy.
+// totals for a totals band, empty for every other kind. The bands of one
+// table share it, so a page of bands stays cheap to copy.
 struct Block
 {
     Kind kind = Kind::gap;
-    const ReportTable *table = nullptr;
+    std::shared_ptr<const ReportTable> table;
     QStringList cells;
 };
 

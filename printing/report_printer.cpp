@@ -470,17 +470,19 @@ struct Outcome
 template <typename T, typename F>
 QCoro::Task<T> onWorker(F work)
 {
-    Outcome<T> out = co_await QtConcurrent::run([work = std::move(work)]() {
+    // A named future: GCC mishandles a temporary awaited in place.
+    QFuture<Outcome<T>> future = QtConcurrent::run([work = std::move(work)]() {
         Outcome<T> result;
         try {
             result.value = work();
         } catch (const RepoError &e) {
             result.error = e.message();
         } catch (const std::exception &e) {
-            result.error = QStringLiteral("تعذّر تجهيز الكشف: ") + QString::fromUtf8(e.what());
+            result.error = QString::fromUtf8(e.what());
         }
         return result;
     });
+    Outcome<T> out = co_await future;
     if (!out.error.isEmpty())
         throw RepoError(out.error);
     co_return std::move(out.value);
@@ -491,8 +493,9 @@ QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
 {
     const QImage logo = loadLogo(); // on the UI thread: the slot is shared
     const ClientTexts client = ClientTexts::configured();
-    co_return co_await onWorker<QList<QByteArray>>(
-        [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); });
+    auto work = [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); };
+    QList<QByteArray> pages = co_await onWorker<QList<QByteArray>>(std::move(work));
+    co_return pages;
 }
 
 QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
@@ -529,7 +532,9 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
 
 QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
 {
-    co_return co_await onWorker<QByteArray>([images = std::move(images)]() { return pdfNow(images); });
+    auto work = [images = std::move(images)]() { return pdfNow(images); };
+    QByteArray pdf = co_await onWorker<QByteArray>(std::move(work));
+    co_return pdf;
 }
 
 } // namespace reports

@@ -95,7 +95,9 @@ int main(int argc, char **argv)
                 (allPages + pdfTime) / (30 * onePage));
 
     // The preview scrolled top to bottom in steps of 60 px, one frame each.
-    ReportPreviewPage preview(report, PreviewOptions{[pngs]() -> QCoro::Task<QList<QByteArray>> { co_return pngs; }});
+    PreviewOptions options;
+    options.pages = [pngs]() -> QCoro::Task<QList<QByteArray>> { co_return pngs; };
+    ReportPreviewPage preview(report, options);
     preview.resize(1360, 860);
     preview.show();
     while (preview.pages().isEmpty())
@@ -114,6 +116,9 @@ int main(int argc, char **argv)
         t.restart();
         viewer->render(&frame);
         frames.append(ms(t));
+        // Between frames the decoded pages arrive, as they would between
+        // two frames of the real loop.
+        QCoreApplication::processEvents();
     }
     std::sort(frames.begin(), frames.end());
     const double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / std::max<qsizetype>(1, frames.size());

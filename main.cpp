@@ -9,7 +9,13 @@
 #include "ui/frame/components.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/placeholders.h"
+#include "ui/account/login_page.h"
+#include "ui/admin/admin_page.h"
+#include "ui/admin/sysadmin_page.h"
+#include "ui/book/booker_page.h"
+#include "ui/management/director_page.h"
+#include "ui/readers/auditor_page.h"
+#include "ui/readers/reader_page.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -125,20 +131,20 @@ QWidget *VarnodApp::makeHome()
 {
     const QString name = homeName();
     if (name == QLatin1String("LoginPage"))
-        return ui::makeLoginPage();
+        return new ui::LoginPage;
     if (name == QLatin1String("ReaderPage"))
-        return ui::makeReaderPage();
+        return new ui::ReaderPage;
     if (name == QLatin1String("AuditorPage"))
-        return ui::makeAuditorPage();
+        return new ui::AuditorPage;
     if (name == QLatin1String("BookerPage"))
-        return ui::makeBookerPage();
+        return new ui::BookerPage;
     if (name == QLatin1String("SysadminPage"))
-        return ui::makeSysadminPage();
+        return new ui::SysadminPage;
     if (name == QLatin1String("DirectorPage"))
-        return ui::makeDirectorPage();
+        return new ui::DirectorPage;
     if (name == QLatin1String("AdminPage"))
-        return ui::makeAdminPage();
-    return ui::makeBranchShell();
+        return new ui::AdminPage;
+    return new ui::Shell();
 }
 
 bool VarnodApp::systemIsDark()

@@ -496,6 +496,20 @@ QCoro::Task<> SettingsPage::signOut()
 
 namespace settings_page {
 
+void saveSetting(const QString &key, const QString &value) { save(key, value); }
+
+QString themeName(int mode) { return ui::themeName(Repo::ThemeMode(mode)); }
+
+QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent)
+{
+    return outlined(icon, text, parent);
+}
+
+QCoro::Task<> confirmSignOut(QWidget *context, QString message, bool danger)
+{
+    return signOutWith(context, std::move(message), danger);
+}
+
 QCoro::Task<> moveData(QWidget *context)
 {
     QPointer<QWidget> page(context);

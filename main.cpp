@@ -3,6 +3,8 @@
 #include "data/cloud/updates.h"
 #include "ui/frame/update_gate.h"
 
+#include "core/platform/platform.h"
+
 #include "core/icons.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
@@ -18,6 +20,8 @@
 #include "ui/readers/reader_page.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -88,7 +92,9 @@ VarnodApp::VarnodApp(QWidget *parent)
     setObjectName(QStringLiteral("VarnodApp"));
     platformPalette();
     platformFont();
-    theme::loadFonts();
+    // Only the family the current look draws in; another is registered when
+    // it is first chosen (applyTheme), icon fonts when an icon first needs them.
+    theme::loadFontFiles(Repo::instance().fontFamily());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_backdrop = new ui::AppBackdrop;
@@ -184,6 +190,7 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root)
     if (appliedOnce && root && root->isVisible() && !ui::reducedMotion())
         before = root->grab();
     appliedOnce = true;
+    theme::loadFontFiles(t.fontFamily);
     theme::setCurrent(t);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
@@ -240,6 +247,14 @@ int varnodMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("varnod"));
     QApplication::setOrganizationName(QStringLiteral("varnod"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // Asks the desktop for its animation setting while the store opens.
+    platform::motion();
+    // Qt's own texts (a field's context menu, standard buttons) in Arabic.
+    QTranslator qtArabic;
+    if (qtArabic.load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtArabic);
+    else
+        std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
 
     try {
         Repo::instance().open();

@@ -1,6 +1,7 @@
 // The sign-in screen and the synchronisation status page.
 #include "cloud_fixture.h"
 
+#include "core/theme.h"
 #include "data/cloud/saved_login.h"
 #include "ui/account/login_page.h"
 #include "ui/account/sync_page.h"
@@ -36,6 +37,7 @@ class LoginTest : public CloudTest
 protected:
     std::unique_ptr<ui::LoginPage> open()
     {
+        theme::loadFonts();
         auto page = std::make_unique<ui::LoginPage>();
         page->resize(900, 700);
         page->show();
@@ -46,7 +48,9 @@ protected:
     void shot(QWidget &w, const char *name)
     {
         const QByteArray dir = qgetenv("VARNOD_SHOTS");
-        if (!dir.isEmpty())
+        if (!dir.isEmpty() && !testing_support::missingShotFonts().isEmpty())
+            ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup)";
+        else if (!dir.isEmpty())
             w.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
 };
@@ -239,7 +243,10 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
     EXPECT_EQ(page.title(), QStringLiteral("غير متصل بالخادم"));
     EXPECT_EQ(page.line(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
     const QDir shots(QString::fromUtf8(qgetenv("VARNOD_SHOTS")));
-    if (!qgetenv("VARNOD_SHOTS").isEmpty())
+    if (!qgetenv("VARNOD_SHOTS").isEmpty()) {
+        EXPECT_TRUE(testing_support::missingShotFonts().isEmpty()) << "screenshots need the bundled fonts";
+    }
+    if (!qgetenv("VARNOD_SHOTS").isEmpty() && testing_support::missingShotFonts().isEmpty())
         page.grab().save(shots.filePath(QStringLiteral("sync_error.png")));
 
     signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));

@@ -144,6 +144,9 @@ LookChoice::LookChoice(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LookChoice"));
+    // Each font's segment is drawn in that font.
+    theme::loadFontFiles(QStringLiteral("Tajawal"));
+    theme::loadFontFiles(QStringLiteral("Cairo"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -67,6 +67,7 @@ LoginPage::LoginPage(QWidget *parent)
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(16, 24, 16, 24);
     auto *card = new Card(28, page);
+    m_card = card;
     card->setObjectName(QStringLiteral("card"));
     card->setMaximumWidth(cardWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -194,6 +195,13 @@ LoginPage::LoginPage(QWidget *parent)
     refresh();
     askAdmin();
     readSaved();
+}
+
+void LoginPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The card's own width, or the window's less its margins when narrower.
+    m_card->setFixedWidth(qMin(cardWidth, qMax(240, width() - 32)));
 }
 
 void LoginPage::showEvent(QShowEvent *event)

@@ -46,6 +46,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<> askAdmin();
@@ -67,6 +68,7 @@ private:
     QAction *m_userIcon = nullptr;
     QAction *m_codeIcon = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QWidget *m_card = nullptr;
     bool m_focused = false;
 
     bool m_busy = false;

@@ -142,16 +142,15 @@ QString defaultNote()
 
 QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString title, std::optional<QString> note)
 {
-    QWidget *host = context;
+    if (!context)
+        co_return;
+    // Over the routes when there are any, so the update gate covers it too.
+    QWidget *host = context->window();
     for (QWidget *w = context; w; w = w->parentWidget())
         if (w->property("overlayHost").toBool()) {
             host = w;
             break;
         }
-    if (!host)
-        co_return;
-    if (!host->property("overlayHost").toBool())
-        host = context->window();
     auto *dlg = new OverlayDialog(host, OverlayDialog::Kind::Dialog, title);
     dlg->setObjectName(QStringLiteral("CredentialsDialog"));
     new StayOpen(dlg);
@@ -162,6 +161,7 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     auto *noteLabel = new QLabel(note.value_or(defaultNote()), dlg->panel());
     noteLabel->setObjectName(QStringLiteral("note"));
     noteLabel->setWordWrap(true);
+    noteLabel->setMinimumWidth(qMin(340, host->width() - 96));
     noteLabel->setFont(theme::current().font(13.5));
     noteLabel->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().muted.name(QColor::HexArgb)));
     dlg->body()->addWidget(noteLabel);

@@ -32,10 +32,16 @@ QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QString region() { return QString::fromUtf8(build_config::orgRegion).trimmed(); }
 
-// A name after a fixed word, without a trailing space when it is missing.
+// A name after a fixed head; without the name the head drops its trailing
+// space and dash, so nothing dangles.
 QString joined(const QString &head, const QString &name)
 {
-    return name.isEmpty() ? head.trimmed() : head + name;
+    if (!name.isEmpty())
+        return head + name;
+    QString h = head.trimmed();
+    if (h.endsWith(QChar(0x2014)))
+        h.chop(1);
+    return h.trimmed();
 }
 
 // A card titled in 16 px bold over its children.
@@ -118,7 +124,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     figures->layout()->addWidget(new Figure(S("الصلاحية"),
                                             sysadmin   ? S("كل المحافظات — مشاهدة، ورفع بيانات ح.ط و 01")
                                             : director ? S("كل المحافظات — مشاهدة وإدارة حسابات الأقسام")
-                                                       : S("قسم مبيعات محافظة ") + governorate,
+                                                       : joined(S("قسم مبيعات محافظة "), governorate),
                                             false, figures));
     account->column()->addWidget(figures);
     account->column()->addSpacing(12);
@@ -138,7 +144,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     auto paintOut = [out] {
         const Palette &p = PaletteOf::pal();
         out->setIcon(icons::icon(QStringLiteral("logout"), p.danger, 18));
-        out->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: %3px; padding: 8px 18px; }"
+        out->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 8px 18px; }"
                                           "QPushButton:hover { background: %4; }")
                                .arg(theme::alpha(p.danger, 0.12).name(QColor::HexArgb), p.danger.name(QColor::HexArgb))
                                .arg(qRound(theme::rr(20)))
@@ -184,14 +190,14 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     // 3. Archiving the branches' server data.
     auto *archive = section(S("أرشفة البيانات"), body);
     link(archive, QStringLiteral("archive"), QStringLiteral("archive"),
-         above ? joined(S("أرشيف "), region()) : S("أرشيف أفرع ") + governorate,
+         above ? joined(S("أرشيف "), region()) : joined(S("أرشيف أفرع "), governorate),
          S("كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"),
          [this] { settings_page::showArchivePending(this); });
     col->addWidget(archive);
 
     // 4. The department's alerts and limits.
     if (admin) {
-        auto *limits = section(S("التنبيهات والحدود — ") + governorate, body);
+        auto *limits = section(joined(S("التنبيهات والحدود — "), governorate), body);
         link(limits, QStringLiteral("lateDays"), QStringLiteral("notification_important_outlined"), S("مدة تنبيه التأخير"),
              S("بعد كم يوم دوام تصبح المبالغ غير المرحّلة برتقالية ثم حمراء"),
              [this] { pushStandIn(this, QStringLiteral("LateDaysEditor"), S("مدة تنبيه التأخير")); });

@@ -4,7 +4,8 @@
 #include "core/theme.h"
 #include "data/cloud/saved_login.h"
 #include "ui/account/about_page.h"
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/widgets.h"
 #include "ui/admin/admin_page.h"
 #include "ui/frame/components.h"
 
@@ -21,8 +22,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-using namespace settings_parts;
 
 namespace {
 
@@ -222,7 +221,7 @@ void LoginPage::showEvent(QShowEvent *event)
 void LoginPage::restyle()
 {
     const Palette &p = PaletteOf::pal();
-    settings_parts::restyle(this);
+    ui::restyle(this);
     m_userIcon->setIcon(icons::icon(QStringLiteral("badge_outlined"), p.muted, 20));
     m_codeIcon->setIcon(icons::icon(QStringLiteral("lock_outlined"), p.muted, 20));
     m_eye->setIcon(icons::icon(m_codeHidden ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),

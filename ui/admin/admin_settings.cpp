@@ -8,7 +8,8 @@
 #include "data/store/repo.h"
 #include "ui/account/about_page.h"
 #include "ui/account/settings_page.h"
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/widgets.h"
 #include "ui/admin/admin_page.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -23,8 +24,6 @@
 #include <QVBoxLayout>
 
 namespace ui {
-
-using namespace settings_parts;
 
 namespace {
 
@@ -91,7 +90,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new TitleBar(S("الإعدادات"), this));
+    outer->addWidget(new PageAppBar(S("الإعدادات"), this));
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setFrameShape(QFrame::NoFrame);

@@ -7,11 +7,9 @@
 
 namespace ui {
 
-namespace settings_parts {
 class Segments;
 class Toggle;
 class TileRow;
-} // namespace settings_parts
 
 // The settings destination of the three management accounts: who is signed
 // in and what the account may do, sign-out, the looks, archiving, the links
@@ -23,11 +21,11 @@ class AdminSettingsPage : public QWidget
 public:
     explicit AdminSettingsPage(QWidget *parent = nullptr);
 
-    settings_parts::Segments *themeChoice() const { return m_theme; }
-    settings_parts::Toggle *keepPlace() const { return m_keepPlace; }
+    Segments *themeChoice() const { return m_theme; }
+    Toggle *keepPlace() const { return m_keepPlace; }
     // Rows by object name: "archive", "lateDays", "limits", "cycle",
     // "holidays", "cards", "accounts", "director", "privacy", "about".
-    settings_parts::TileRow *row(const QString &name) const;
+    TileRow *row(const QString &name) const;
     QString footer() const;
 
 protected:
@@ -35,8 +33,8 @@ protected:
 
 private:
     void follow();
-    settings_parts::Segments *m_theme = nullptr;
-    settings_parts::Toggle *m_keepPlace = nullptr;
+    Segments *m_theme = nullptr;
+    Toggle *m_keepPlace = nullptr;
     QWidget *m_bottom = nullptr;
 };
 

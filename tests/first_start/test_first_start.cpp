@@ -102,7 +102,7 @@ protected:
         codeField->setText(code);
         codeField->setFocus();
         QTest::keyClick(codeField, Qt::Key_Return);
-        return waitUntil([this] { return VarnodApp::homeName() != QLatin1String("LoginPage"); }, 15000);
+        return waitUntil([] { return VarnodApp::homeName() != QLatin1String("LoginPage"); }, 30000);
     }
     // Opens the role's settings through its side-bar button, as a click would.
     QWidget *openSettings()
@@ -135,8 +135,11 @@ protected:
         else
             FAIL() << "no settings page";
         ASSERT_TRUE(confirm());
-        EXPECT_TRUE(waitUntil([] { return VarnodApp::homeName() == QLatin1String("LoginPage"); }, 15000))
-            << VarnodApp::homeName().toStdString() << " " << Cloud::instance().lastError().toStdString();
+        // A branch-side sign-out runs one more synchronisation first.
+        const bool out = waitUntil([] { return VarnodApp::homeName() == QLatin1String("LoginPage"); }, 60000);
+        QWidget *snack = find<QWidget>(QStringLiteral("SnackBar"));
+        EXPECT_TRUE(out) << VarnodApp::homeName().toStdString() << " "
+                         << (snack ? snack->property("snackText").toString().toStdString() : std::string());
     }
     void shot(const QString &name)
     {

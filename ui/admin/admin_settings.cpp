@@ -245,10 +245,9 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     info->column()->addWidget(about);
     col->addWidget(info);
 
-    // 8. The footer. The version is Latin text inside an Arabic line: an
-    // isolate keeps "1.0.0 (26)" in its own order.
+    // 8. The footer.
     auto *foot = new QLabel((above ? S("لوحة مدير مبيعات الطاقة") : S("لوحة قسم المبيعات")) + S(" — Varnod — الإصدار ")
-                                + QChar(0x2066) + QString::fromLatin1(updates::versionText) + QChar(0x2069),
+                                + QString::fromLatin1(updates::versionText),
                             body);
     foot->setObjectName(QStringLiteral("footer"));
     foot->setAlignment(Qt::AlignCenter);

@@ -118,11 +118,19 @@ protected:
         QApplication::processEvents();
         return s->currentPage();
     }
+    // The open question's confirm button (answered ones wait for deletion).
+    QPushButton *openConfirm() const
+    {
+        for (QPushButton *b : m_root->findChildren<QPushButton *>(QStringLiteral("ConfirmButton")))
+            if (b->isVisible())
+                return b;
+        return nullptr;
+    }
     bool confirm()
     {
-        if (!waitUntil([this] { return find<QPushButton>(QStringLiteral("ConfirmButton")) != nullptr; }))
+        if (!waitUntil([this] { return openConfirm() != nullptr; }))
             return false;
-        find<QPushButton>(QStringLiteral("ConfirmButton"))->click();
+        openConfirm()->click();
         return true;
     }
     void signOutFrom(QWidget *settings)

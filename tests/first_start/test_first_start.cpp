@@ -221,6 +221,16 @@ TEST_F(FirstStart, TheFirstAdministratorIsMadeSignsInAndFindsItsWayOut)
     ASSERT_NE(qobject_cast<ui::AdminSettingsPage *>(settings), nullptr);
     EXPECT_EQ(home->index(), 8);
     shot(QStringLiteral("first_start_admin_settings"));
+    if (!qEnvironmentVariableIsEmpty("VARNOD_SHOTS")) {
+        // The same page on a phone-sized window in the dark look.
+        Repo::instance().saveSettings({{QStringLiteral("theme"), QStringLiteral("dark")}});
+        m_root->resize(420, 860);
+        QApplication::processEvents();
+        shot(QStringLiteral("first_start_admin_settings_420_dark"));
+        Repo::instance().saveSettings({{QStringLiteral("theme"), QStringLiteral("light")}});
+        m_root->resize(1360, 860);
+        QApplication::processEvents();
+    }
     signOutFrom(settings);
     ASSERT_NE(qobject_cast<ui::LoginPage *>(m_root->home()), nullptr);
     // Remembered: the next sign-in screen opens filled in.

@@ -119,23 +119,33 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     account->setObjectName(QStringLiteral("accountCard"));
     auto *figures = new QWidget(account);
     new FlowLayout(figures, 28, 10);
-    figures->layout()->addWidget(new Figure(S("اسم المستخدم"), Cloud::username(), false, figures));
-    figures->layout()->addWidget(new Figure(S("الصلاحية"),
-                                            sysadmin   ? S("كل المحافظات — مشاهدة، ورفع بيانات ح.ط و 01")
-                                            : director ? S("كل المحافظات — مشاهدة وإدارة حسابات الأقسام")
-                                                       : joined(S("قسم مبيعات محافظة "), governorate),
-                                            false, figures));
+    const QString right = sysadmin   ? S("كل المحافظات — مشاهدة، ورفع بيانات ح.ط و 01")
+                          : director ? S("كل المحافظات — مشاهدة وإدارة حسابات الأقسام")
+                                     : joined(S("قسم مبيعات محافظة "), governorate);
+    // Figures take their colours when made: made anew with every look.
+    auto fill = [figures, right] {
+        QLayout *line = figures->layout();
+        while (QLayoutItem *item = line->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        line->addWidget(new Figure(S("اسم المستخدم"), Cloud::username(), false, figures));
+        line->addWidget(new Figure(S("الصلاحية"), right, false, figures));
+    };
+    fill();
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, figures, fill);
     account->column()->addWidget(figures);
     account->column()->addSpacing(12);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    // The two buttons wrap onto two lines on a narrow window.
+    auto *buttonRow = new QWidget(account);
+    auto *buttons = new FlowLayout(buttonRow, 10, 10);
     auto *log = settings_page::outlinedButton(QStringLiteral("history"),
                                               above ? S("سجل الدخول لكل الحسابات") : S("سجل الدخول لحسابات المحافظة"),
-                                              account);
+                                              buttonRow);
     log->setObjectName(QStringLiteral("signIns"));
     connect(log, &QPushButton::clicked, this,
             [this] { pushStandIn(this, QStringLiteral("SignInsPage"), S("سجل الدخول — كل الحسابات")); });
-    auto *out = new QPushButton(S("تسجيل الخروج"), account);
+    auto *out = new QPushButton(S("تسجيل الخروج"), buttonRow);
     out->setObjectName(QStringLiteral("signOut"));
     out->setProperty("kind", QStringLiteral("tonal"));
     out->setCursor(Qt::PointingHandCursor);
@@ -154,8 +164,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     connect(out, &QPushButton::clicked, this, [this] { admin_home::adminSignOut(this); });
     buttons->addWidget(log);
     buttons->addWidget(out);
-    buttons->addStretch(1);
-    account->column()->addLayout(buttons);
+    account->column()->addWidget(buttonRow);
     col->addWidget(account);
 
     // 2. The looks.

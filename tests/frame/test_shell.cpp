@@ -373,7 +373,7 @@ TEST_F(ShellTest, KeyboardReachesTheBarsAndTheirTooltipsShowAbove)
     ui::HomeLogo *logo = bar->findChild<ui::HomeLogo *>();
     ASSERT_NE(logo, nullptr);
     for (QWidget *w : QList<QWidget *>{logo, bar->toggle(), bar->buttons()[0], bar->buttons()[4]})
-        EXPECT_EQ(w->focusPolicy(), Qt::StrongFocus) << w->objectName().toStdString();
+        EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << w->objectName().toStdString();
 
     // Down walks the buttons; Enter and Space press them.
     bar->buttons()[0]->setFocus();

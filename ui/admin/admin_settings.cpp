@@ -153,7 +153,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     auto paintOut = [out] {
         const Palette &p = PaletteOf::pal();
         out->setIcon(icons::icon(QStringLiteral("logout"), p.danger, 18));
-        out->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 8px 18px; }"
+        out->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %1; border-radius: %3px; padding: 8px 18px; }"
                                           "QPushButton:hover { background: %4; }")
                                .arg(theme::alpha(p.danger, 0.12).name(QColor::HexArgb), p.danger.name(QColor::HexArgb))
                                .arg(qRound(theme::rr(20)))

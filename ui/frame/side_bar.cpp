@@ -252,7 +252,7 @@ SideButton::SideButton(const QString &icon, bool alert, const QList<models::Chan
         m_dot = new WaitingDot(channels, this);
     setToolTip(label);
     // A keyboard reaches every entry: Tab, the arrow keys, Enter or Space.
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 250);
 }
 
@@ -442,7 +442,7 @@ SideToggle::SideToggle(bool open, std::function<void()> onTap, int durationMs, Q
     m_breath->setInterval(60);
     m_breath->setTimerType(Qt::CoarseTimer);
     connect(m_breath, &QTimer::timeout, this, qOverload<>(&QWidget::update));
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 300);
     updateTexts();
 }
@@ -553,7 +553,7 @@ HomeLogo::HomeLogo(std::function<void()> onTap, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("الرئيسية"));
     setAccessibleName(QStringLiteral("الرئيسية"));
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 300);
     m_pulse->setStartValue(0.0);
     m_pulse->setEndValue(1.0);
@@ -856,7 +856,7 @@ GlassBar::GlassBar(const QList<int> &items, int selection, std::function<void(in
 {
     setObjectName(QStringLiteral("phone-bar"));
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     setCursor(Qt::PointingHandCursor);
     m_pulse->setTick(tick);
     connect(m_pillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

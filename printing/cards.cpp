@@ -60,8 +60,9 @@ QFont fontOf(double sizeMm, bool bold, double spacingMm)
     // Point sizes, since pixel sizes are whole numbers.
     font.setPointSizeF(sizeMm * 72.0 / 25.4);
     font.setWeight(bold ? QFont::ExtraBold : QFont::Normal);
+    // Qt scales absolute spacing with the device's resolution, like a point size.
     if (spacingMm != 0)
-        font.setLetterSpacing(QFont::AbsoluteSpacing, px(spacingMm));
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacingMm * 72.0 / 25.4);
     return font;
 }
 

@@ -1,12 +1,20 @@
 #include "printing/cards.h"
 
 #include "build_config.h"
+#include "core/theme.h"
+#include "data/store/repo_error.h"
+#include "printing/report_printer.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cstdio>
 
 #include <stdexcept>
 
@@ -56,7 +64,13 @@ const QPaintDevice *measuring(const QPaintDevice *device)
 
 QFont fontOf(double sizeMm, bool bold, double spacingMm)
 {
-    QFont font;
+    // The reports' font, so cards and statements read alike on every machine.
+    static const bool loaded = [] {
+        theme::loadFonts();
+        return true;
+    }();
+    Q_UNUSED(loaded);
+    QFont font(QStringLiteral("Tajawal"));
     // Point sizes, since pixel sizes are whole numbers.
     font.setPointSizeF(sizeMm * 72.0 / 25.4);
     font.setWeight(bold ? QFont::ExtraBold : QFont::Normal);
@@ -269,6 +283,31 @@ QList<QByteArray> cardPages(const QList<CardSheet> &sheets, const QImage &logo)
     for (const PagePlan &p : plan(sheets))
         pages << page(p.title, p.cards, p.number, p.count, logo);
     return pages;
+}
+
+QCoro::Task<QList<QByteArray>> cardPages(QList<CardSheet> sheets)
+{
+    const QImage logo = reports::ReportPrinter::logo();
+    struct Outcome
+    {
+        QList<QByteArray> pages;
+        std::optional<QString> error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([sheets = std::move(sheets), logo] {
+        Outcome outcome;
+        try {
+            outcome.pages = cardPages(sheets, logo);
+        } catch (const std::exception &e) {
+            outcome.error = QString::fromUtf8(e.what());
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await future;
+    if (outcome.error) {
+        std::fprintf(stderr, "varnod: cards: %s\n", qPrintable(*outcome.error));
+        throw RepoError(QString::fromUtf8("تعذّر تجهيز صفحات البطاقات"));
+    }
+    co_return std::move(outcome.pages);
 }
 
 QString siteAddress() { return QString::fromUtf8(build_config::siteAddress); }

@@ -113,6 +113,9 @@ void card(QPainter &painter, const AccountCard &card, const QRectF &rect, const 
 QByteArray page(const QString &title, const QList<AccountCard> &cards, int number, int count, const QImage &logo);
 // Every page, drawn one after another.
 QList<QByteArray> cardPages(const QList<CardSheet> &sheets, const QImage &logo);
+// The same with the reports' logo, drawn on a worker. Fails with RepoError
+// (the logo, a page that cannot be made); never gives a part of the pages.
+QCoro::Task<QList<QByteArray>> cardPages(QList<CardSheet> sheets);
 
 // The web address printed on every card (deployment configuration).
 QString siteAddress();

@@ -1,5 +1,12 @@
 #include "core/theme.h"
 #include "printing/cards.h"
+#include "printing/report_printer.h"
+
+#include <QCoroTask>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFile>
@@ -156,4 +163,30 @@ TEST_F(CardsTest, PagesAreA4At300Dpi)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(pages[0]);
     }
+}
+
+TEST_F(CardsTest, OneA4PdfPagePerCardPage)
+{
+    const auto pages =
+        QCoro::waitFor(cards::cardPages({{S("الكحلاء"), someCards(12)}, {S("الميمونة"), someCards(1)}}));
+    ASSERT_EQ(pages.size(), 3);
+    const QByteArray pdf = reports::ReportPrinter::pdfNow(pages);
+    const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");
+    if (pdfinfo.isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cards.pdf");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(pdf);
+    }
+    QProcess info;
+    info.start(pdfinfo, {file});
+    ASSERT_TRUE(info.waitForFinished(20000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QRegularExpression("Pages:\\s+3\\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains("(A4)")) << out.toStdString();
+    if (const QString shots = qEnvironmentVariable("VARNOD_SHOTS"); !shots.isEmpty())
+        QFile::copy(file, QDir(shots).filePath("cards.pdf"));
 }

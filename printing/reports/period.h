@@ -32,7 +32,7 @@ struct ReservationsOptions
     std::optional<QString> governorate;
     std::optional<QStringList> signatures;
 };
-Report reservationsReport(bool overruns, const QString &period, const QList<ReservedAccount> &accounts,
+Report reservationsReport(bool overruns, const QString &period, const QList<models::ReservedAccount> &accounts,
                           const ReservationsOptions &options = {});
 
 // `branch` none: the branch's own inventory.

@@ -4,6 +4,12 @@
 #include "printing/archive.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QCoroTask>
 #include <QFileDevice>
 
@@ -343,4 +349,84 @@ TEST(ServerYears, FromThisYearDownTo2026)
 {
     EXPECT_EQ(ServerArchive::yearsUpTo(2026), QList<int>{2026});
     EXPECT_EQ(ServerArchive::yearsUpTo(2028), (QList<int>{2028, 2027, 2026}));
+}
+
+// The archive as the programs a clerk opens it with read it.
+class ArchiveInOtherPrograms : public StoreArchive
+{
+protected:
+    QString run(const QString &program, const QStringList &args, int ms = 120000)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(ms)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString();
+        return QString::fromUtf8(p.readAll());
+    }
+    QString written()
+    {
+        fill();
+        role("branch");
+        repo().saveSettings({{"branch_name", S("الكحلاء")}});
+        row("costs", {{"date", "2026-03-02"}, {"type", 1}, {"name", "=1+1"}, {"amount", 34250}});
+        BranchArchive source(repo());
+        const auto built = QCoro::waitFor(source.build(std::nullopt));
+        const QString file = QDir(m_work.path()).filePath(source.fileName(std::nullopt));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(built.zip);
+        return file;
+    }
+    QTemporaryDir m_work;
+};
+
+TEST_F(ArchiveInOtherPrograms, UnzipListsThePartsAndTheReadMeLast)
+{
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const QString file = written();
+    const QString listing = run(unzip, {"-l", file});
+    qsizetype at = 0;
+    for (const auto &spec : archive::partSpecs()) {
+        const qsizetype found = listing.indexOf(spec.name + ".csv", at);
+        EXPECT_GT(found, at) << spec.name.toStdString() << "\n" << listing.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_GT(listing.indexOf(S("00 اقرأني.txt")), at);
+
+    QProcess p;
+    p.start(unzip, {"-p", file, S("04 الكلف.csv")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QByteArray part = p.readAllStandardOutput();
+    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF" + S("المعرّف,التاريخ,نوع الكلفة").toUtf8())) << part.left(80).toStdString();
+    EXPECT_TRUE(part.contains(",'=1+1,"));
+}
+
+TEST_F(ArchiveInOtherPrograms, ASpreadsheetKeepsTheHeadersAndTheFormulaAsText)
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (soffice.isEmpty() || unzip.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString file = written();
+    const QString dir = m_work.path();
+    run(unzip, {"-o", "-q", file, "-d", dir});
+    // Its own profile in the test's folder, so nothing is left in the home.
+    const QStringList common{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore"};
+    const QString csv = QDir(dir).filePath(S("04 الكلف.csv"));
+    run(soffice, common + QStringList{"--infilter=CSV:44,34,76,1", "--convert-to", "ods", "--outdir", dir + "/ods", csv});
+    const QString ods = QDir(dir).filePath(S("ods/04 الكلف.ods"));
+    ASSERT_TRUE(QFileInfo::exists(ods));
+    run(soffice, common + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                                      dir + "/back", ods});
+    QFile back(QDir(dir).filePath(S("back/04 الكلف.csv")));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(back.readAll());
+    EXPECT_TRUE(text.contains(S("المعرّف,التاريخ,نوع الكلفة"))) << text.left(200).toStdString();
+    const QStringList lines = text.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("=1+1")) << lines[1].toStdString(); // text, not the sum 2
+    EXPECT_TRUE(lines[1].contains("34250")) << lines[1].toStdString();
 }

@@ -316,7 +316,8 @@ QCoro::Task<Built> zipArchiveAsync(QList<Part> parts, QString owner, QString lin
         std::optional<QString> error;
     };
     // The worker hands back a value, never an exception: QtConcurrent would
-    // turn a foreign one into QUnhandledException and lose its text.
+    // turn a foreign one into QUnhandledException and lose its text. The
+    // future is a named value: GCC 12 mishandles temporaries around co_await.
     QFuture<Outcome> future = QtConcurrent::run([parts = std::move(parts), owner = std::move(owner),
                                                  line = std::move(line), year, extra = std::move(extraLabels)] {
         Outcome outcome;
@@ -390,10 +391,11 @@ QCoro::Task<Built> BranchArchive::build(std::optional<int> year)
 {
     // Reads here, on the store's thread; only the texts and the ZIP go to a worker.
     QList<Part> parts = readParts(year);
-    co_return co_await archive::zipArchiveAsync(std::move(parts), owner(),
-                                                QString::fromUtf8("المحافظة: ") +
-                                                    m_repo.setting(QStringLiteral("governorate")),
-                                                year);
+    // Named values, no temporaries, go into the coroutine (see zipArchiveAsync).
+    QString who = owner();
+    QString line = QString::fromUtf8("المحافظة: ") + m_repo.setting(QStringLiteral("governorate"));
+    QCoro::Task<Built> zipping = archive::zipArchiveAsync(std::move(parts), std::move(who), std::move(line), year);
+    co_return co_await std::move(zipping);
 }
 
 QCoro::Task<QList<int>> BranchArchive::years()
@@ -472,10 +474,11 @@ QCoro::Task<ServerArchive::Read> ServerArchive::readParts(std::optional<int> yea
 QCoro::Task<Built> ServerArchive::build(std::optional<int> year)
 {
     Read read = co_await readParts(year);
-    co_return co_await archive::zipArchiveAsync(std::move(read.parts), m_title,
-                                                QString::fromUtf8("الأفرع: ") + QString::number(read.branches) +
-                                                    QString::fromUtf8(" فرع"),
-                                                year, archive::serverLabels());
+    QString line = QString::fromUtf8("الأفرع: ") + QString::number(read.branches) + QString::fromUtf8(" فرع");
+    QHash<QString, QString> extra = archive::serverLabels();
+    QCoro::Task<Built> zipping =
+        archive::zipArchiveAsync(std::move(read.parts), m_title, std::move(line), year, std::move(extra));
+    co_return co_await std::move(zipping);
 }
 
 QList<int> ServerArchive::yearsUpTo(int currentYear)

@@ -467,10 +467,13 @@ struct Outcome
     QString error;
 };
 
+// Starts the work and hands back its future. Not a coroutine on purpose:
+// GCC 12 destroys a lambda passed by value into a coroutine once too often,
+// which here dropped the shared logo's last reference.
 template <typename T, typename F>
-QCoro::Task<T> onWorker(F work)
+QFuture<Outcome<T>> onWorker(F work)
 {
-    Outcome<T> out = co_await QtConcurrent::run([work = std::move(work)]() {
+    return QtConcurrent::run([work = std::move(work)]() {
         Outcome<T> result;
         try {
             result.value = work();
@@ -481,9 +484,14 @@ QCoro::Task<T> onWorker(F work)
         }
         return result;
     });
+}
+
+template <typename T>
+T valueOf(Outcome<T> &out)
+{
     if (!out.error.isEmpty())
         throw RepoError(out.error);
-    co_return std::move(out.value);
+    return std::move(out.value);
 }
 } // namespace
 
@@ -491,8 +499,10 @@ QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
 {
     const QImage logo = loadLogo(); // on the UI thread: the slot is shared
     const ClientTexts client = ClientTexts::configured();
-    co_return co_await onWorker<QList<QByteArray>>(
+    QFuture<Outcome<QList<QByteArray>>> future = onWorker<QList<QByteArray>>(
         [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); });
+    Outcome<QList<QByteArray>> out = co_await future;
+    co_return valueOf(out);
 }
 
 QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
@@ -529,7 +539,10 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
 
 QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
 {
-    co_return co_await onWorker<QByteArray>([images = std::move(images)]() { return pdfNow(images); });
+    QFuture<Outcome<QByteArray>> future =
+        onWorker<QByteArray>([images = std::move(images)]() { return pdfNow(images); });
+    Outcome<QByteArray> out = co_await future;
+    co_return valueOf(out);
 }
 
 } // namespace reports

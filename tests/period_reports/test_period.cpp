@@ -225,3 +225,46 @@ TEST_F(BuildersTest, OverrunsMonthLeavesZeroCostsEmpty)
     EXPECT_EQ(other.governorate, S("البصرة"));
     EXPECT_EQ(other.tables[2].totals, L({"المبلغ الكلي", "0", "0", "0"}));
 }
+
+#include "printing/report_printer.h"
+#include "printing/reports/oversight.h"
+#include "printing/reports/reader_day.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+// One report of each family goes through the whole pipeline; with
+// VARNOD_SHOTS set the PDFs are kept there to be looked at.
+TEST_F(BuildersTest, EachFamilyPrintsAsA4Pages)
+{
+    fill();
+    models::Bill late;
+    late.accountNo = "123456000011";
+    late.amount = 7500;
+    late.partial = true;
+    late.takenAt = QDateTime(QDate(2026, 3, 4), QTime(21, 5));
+    models::ReaderDay day;
+    day.date = "2026-03-04";
+    day.overrun = true;
+    day.pay = models::PayKind::electronic;
+    const QList<std::pair<const char *, Report>> family{
+        {"period", monthlyReaderReport(zaid, "2026-03", PaySide::all)},
+        {"reader_day", readerDayReport({late}, day, S("زيد كريم"), "12/3")},
+        {"oversight", rankingReport(true, S("ميسان"), false, S("آذار 2026"),
+                                    {{S("العمارة"), QString(), 1000000, 850000, 85.0, S("جيد")}})},
+    };
+    for (const auto &[name, report] : family) {
+        const QList<QByteArray> pages = QCoro::waitFor(ReportPrinter::pages(report));
+        ASSERT_FALSE(pages.isEmpty()) << name;
+        QImage first;
+        ASSERT_TRUE(first.loadFromData(pages[0], "PNG")) << name;
+        EXPECT_EQ(first.size(), QSize(1240, 1754)) << name;
+        if (const QString shots = qEnvironmentVariable("VARNOD_SHOTS"); !shots.isEmpty()) {
+            QFile f(QDir(shots).filePath(QString::fromLatin1(name) + ".pdf"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(ReportPrinter::pdfNow(pages));
+        }
+    }
+}

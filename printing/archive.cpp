@@ -5,6 +5,7 @@
 #include "data/records/models.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
+#include "printing/worker.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -21,7 +22,6 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 
 namespace archive {
@@ -310,30 +310,12 @@ Built zipArchive(const QList<Part> &parts, const QString &owner, const QString &
 QCoro::Task<Built> zipArchiveAsync(QList<Part> parts, QString owner, QString line, std::optional<int> year,
                                    QHash<QString, QString> extraLabels)
 {
-    struct Outcome
-    {
-        Built built;
-        std::optional<QString> error;
-    };
-    // The worker hands back a value, never an exception: QtConcurrent would
-    // turn a foreign one into QUnhandledException and lose its text. The
-    // future is a named value: GCC 12 mishandles temporaries around co_await.
-    QFuture<Outcome> future = QtConcurrent::run([parts = std::move(parts), owner = std::move(owner),
-                                                 line = std::move(line), year, extra = std::move(extraLabels)] {
-        Outcome outcome;
-        try {
-            outcome.built = zipArchive(parts, owner, line, year, extra);
-        } catch (const std::exception &e) {
-            outcome.error = QString::fromUtf8(e.what());
-        }
-        return outcome;
-    });
-    Outcome outcome = co_await future;
-    if (outcome.error) {
-        std::fprintf(stderr, "varnod: archive: %s\n", qPrintable(*outcome.error));
-        throw RepoError(QString::fromUtf8("تعذّر تجهيز ملف الأرشيف"));
-    }
-    co_return std::move(outcome.built);
+    QFuture<worker::Outcome<Built>> future = worker::start<Built>(
+        [parts = std::move(parts), owner = std::move(owner), line = std::move(line), year,
+         extra = std::move(extraLabels)] { return zipArchive(parts, owner, line, year, extra); },
+        QString::fromUtf8("تعذّر تجهيز ملف الأرشيف"));
+    worker::Outcome<Built> out = co_await future;
+    co_return worker::valueOf(out);
 }
 
 } // namespace archive
@@ -391,7 +373,8 @@ QCoro::Task<Built> BranchArchive::build(std::optional<int> year)
 {
     // Reads here, on the store's thread; only the texts and the ZIP go to a worker.
     QList<Part> parts = readParts(year);
-    // Named values, no temporaries, go into the coroutine (see zipArchiveAsync).
+    // Named values, no temporaries, go into the coroutine: GCC 12 may destroy
+    // a temporary argument twice around co_await.
     QString who = owner();
     QString line = QString::fromUtf8("المحافظة: ") + m_repo.setting(QStringLiteral("governorate"));
     QCoro::Task<Built> zipping = archive::zipArchiveAsync(std::move(parts), std::move(who), std::move(line), year);

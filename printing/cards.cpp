@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "printing/report_printer.h"
+#include "printing/worker.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -14,7 +15,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <cstdio>
 
 #include <stdexcept>
 
@@ -288,26 +288,11 @@ QList<QByteArray> cardPages(const QList<CardSheet> &sheets, const QImage &logo)
 QCoro::Task<QList<QByteArray>> cardPages(QList<CardSheet> sheets)
 {
     const QImage logo = reports::ReportPrinter::logo();
-    struct Outcome
-    {
-        QList<QByteArray> pages;
-        std::optional<QString> error;
-    };
-    QFuture<Outcome> future = QtConcurrent::run([sheets = std::move(sheets), logo] {
-        Outcome outcome;
-        try {
-            outcome.pages = cardPages(sheets, logo);
-        } catch (const std::exception &e) {
-            outcome.error = QString::fromUtf8(e.what());
-        }
-        return outcome;
-    });
-    Outcome outcome = co_await future;
-    if (outcome.error) {
-        std::fprintf(stderr, "varnod: cards: %s\n", qPrintable(*outcome.error));
-        throw RepoError(QString::fromUtf8("تعذّر تجهيز صفحات البطاقات"));
-    }
-    co_return std::move(outcome.pages);
+    QFuture<worker::Outcome<QList<QByteArray>>> future = worker::start<QList<QByteArray>>(
+        [sheets = std::move(sheets), logo] { return cardPages(sheets, logo); },
+        S("تعذّر تجهيز صفحات البطاقات"));
+    worker::Outcome<QList<QByteArray>> out = co_await future;
+    co_return worker::valueOf(out);
 }
 
 QString siteAddress() { return QString::fromUtf8(build_config::siteAddress); }

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "printing/worker.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -457,52 +458,15 @@ QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &lo
     return out;
 }
 
-namespace {
-// A worker hands back a value, never an exception: QtConcurrent would
-// rethrow it as an unrelated type.
-template <typename T>
-struct Outcome
-{
-    T value;
-    QString error;
-};
-
-// Starts the work and hands back its future. Not a coroutine on purpose:
-// GCC 12 destroys a lambda passed by value into a coroutine once too often,
-// which here dropped the shared logo's last reference.
-template <typename T, typename F>
-QFuture<Outcome<T>> onWorker(F work)
-{
-    return QtConcurrent::run([work = std::move(work)]() {
-        Outcome<T> result;
-        try {
-            result.value = work();
-        } catch (const RepoError &e) {
-            result.error = e.message();
-        } catch (const std::exception &e) {
-            result.error = QStringLiteral("تعذّر تجهيز الكشف: ") + QString::fromUtf8(e.what());
-        }
-        return result;
-    });
-}
-
-template <typename T>
-T valueOf(Outcome<T> &out)
-{
-    if (!out.error.isEmpty())
-        throw RepoError(out.error);
-    return std::move(out.value);
-}
-} // namespace
-
 QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
 {
     const QImage logo = loadLogo(); // on the UI thread: the slot is shared
     const ClientTexts client = ClientTexts::configured();
-    QFuture<Outcome<QList<QByteArray>>> future = onWorker<QList<QByteArray>>(
-        [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); });
-    Outcome<QList<QByteArray>> out = co_await future;
-    co_return valueOf(out);
+    QFuture<worker::Outcome<QList<QByteArray>>> future = worker::start<QList<QByteArray>>(
+        [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); },
+        QStringLiteral("تعذّر تجهيز الكشف"));
+    worker::Outcome<QList<QByteArray>> out = co_await future;
+    co_return worker::valueOf(out);
 }
 
 QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
@@ -539,10 +503,10 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
 
 QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
 {
-    QFuture<Outcome<QByteArray>> future =
-        onWorker<QByteArray>([images = std::move(images)]() { return pdfNow(images); });
-    Outcome<QByteArray> out = co_await future;
-    co_return valueOf(out);
+    QFuture<worker::Outcome<QByteArray>> future = worker::start<QByteArray>(
+        [images = std::move(images)]() { return pdfNow(images); }, QStringLiteral("تعذّر إنشاء ملف PDF"));
+    worker::Outcome<QByteArray> out = co_await future;
+    co_return worker::valueOf(out);
 }
 
 } // namespace reports

@@ -30,29 +30,42 @@ QString percentText(std::optional<double> percent)
     return percent ? QString::number(*percent, 'f', 1) + u'%' : QString();
 }
 
+namespace {
+
+// Rankings and the monthly cycle share one table: a row per standing with
+// its cycle, its transferred amount, its percentage and its grade.
+ReportTable cycleTable(const QList<ReportColumn> &columns, const QList<CycleRow> &rows)
+{
+    QList<QStringList> cells;
+    qint64 cycles = 0, transferred = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const CycleRow &r = rows[i];
+        cells << QStringList{num(i + 1), r.branch, cell(r.cycle), cell(r.transferred), percentText(r.percent), r.grade};
+        cycles += r.cycle;
+        transferred += r.transferred;
+    }
+    return ReportTable(std::nullopt, columns, cells,
+                       QStringList{QString(), S("المجموع"), format::money(cycles), format::money(transferred),
+                                   percentText(overall(transferred, cycles)), QString()});
+}
+
+} // namespace
+
 Report rankingReport(bool byPercent, const QString &governorate, bool ofGovernorates, const QString &period,
                      const QList<RankingRow> &rows)
 {
     const QString subject = ofGovernorates ? S("المحافظات") : S("فروع المبيعات");
     const QString basis = byPercent ? S("حسب النسبة الشهرية") : S("حسب مبالغ الجباية");
-    QList<QStringList> cells;
-    qint64 cycles = 0, transferred = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const RankingRow &r = rows[i];
-        cells << QStringList{num(i + 1), r.name, cell(r.cycle), cell(r.transferred), percentText(r.percent), r.grade};
-        cycles += r.cycle;
-        transferred += r.transferred;
-    }
-    const ReportTable table(std::nullopt,
-                            {{S("ت"), 0.45, true},
-                             {ofGovernorates ? S("المحافظة") : S("الفرع"), 2.1, false},
-                             {S("الدورة"), 1.6, true},
-                             {S("الجباية المرحّلة"), 1.7, true},
-                             {S("النسبة"), 0.9, true},
-                             {S("التقييم"), 1.1, true}},
-                            cells,
-                            QStringList{QString(), S("المجموع"), format::money(cycles), format::money(transferred),
-                                        percentText(overall(transferred, cycles)), QString()});
+    QList<CycleRow> standings;
+    for (const RankingRow &r : rows)
+        standings << CycleRow{r.name, r.cycle, r.transferred, r.percent, r.grade};
+    const ReportTable table = cycleTable({{S("ت"), 0.45, true},
+                                          {ofGovernorates ? S("المحافظة") : S("الفرع"), 2.1, false},
+                                          {S("الدورة"), 1.6, true},
+                                          {S("الجباية المرحّلة"), 1.7, true},
+                                          {S("النسبة"), 0.9, true},
+                                          {S("التقييم"), 1.1, true}},
+                                         standings);
     return report(S("varnod_ranking_") + format::todayKey(), {{S("المدة"), period}, {S("العدد"), num(rows.size())}},
                   {table}, S("ترتيب ") + subject + u' ' + basis,
                   {.branch = QString(),
@@ -66,24 +79,13 @@ Report rankingReport(bool byPercent, const QString &governorate, bool ofGovernor
 
 Report cycleReport(const QString &month, const QList<CycleRow> &rows)
 {
-    QList<QStringList> cells;
-    qint64 cycles = 0, transferred = 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const CycleRow &r = rows[i];
-        cells << QStringList{num(i + 1), r.branch, cell(r.cycle), cell(r.transferred), percentText(r.percent), r.grade};
-        cycles += r.cycle;
-        transferred += r.transferred;
-    }
-    const ReportTable table(std::nullopt,
-                            {{S("ت"), 0.45, true},
-                             {S("الفرع"), 2.2, false},
-                             {S("الدورة الشهرية"), 1.7, true},
-                             {S("مبلغ الترحيل"), 1.7, true},
-                             {S("النسبة"), 0.9, true},
-                             {S("التقييم"), 1.1, true}},
-                            cells,
-                            QStringList{QString(), S("المجموع"), format::money(cycles), format::money(transferred),
-                                        percentText(overall(transferred, cycles)), QString()});
+    const ReportTable table = cycleTable({{S("ت"), 0.45, true},
+                                          {S("الفرع"), 2.2, false},
+                                          {S("الدورة الشهرية"), 1.7, true},
+                                          {S("مبلغ الترحيل"), 1.7, true},
+                                          {S("النسبة"), 0.9, true},
+                                          {S("التقييم"), 1.1, true}},
+                                         rows);
     return report(S("varnod_cycle_") + month, {{S("الشهر"), format::monthLabel(month)}}, {table},
                   S("النسبة الشهرية لفروع المبيعات"),
                   {.branch = QString(),

@@ -27,10 +27,10 @@ Report monthlyReaderReport(const models::Reader &reader, const QString &month, P
 
 struct ReservationsOptions
 {
-    std::optional<QString> branch;
-    std::optional<QMap<QString, QString>> branchNames; // branch id -> name; adds the branch column
-    std::optional<QString> governorate;
-    std::optional<QStringList> signatures;
+    std::optional<QString> branch{};
+    std::optional<QMap<QString, QString>> branchNames{}; // branch id -> name; adds the branch column
+    std::optional<QString> governorate{};
+    std::optional<QStringList> signatures{};
 };
 Report reservationsReport(bool overruns, const QString &period, const QList<models::ReservedAccount> &accounts,
                           const ReservationsOptions &options = {});

@@ -159,7 +159,7 @@ TEST_F(BuildersTest, InventoryOfThisYearAndOfAnother)
         EXPECT_EQ(r.branch, c.branch.value_or(S("الكحلاء")));
         const ReportTable &main = r.tables[0];
         ASSERT_EQ(main.rows.size(), 12);
-        const int month = col(main, S("الشهر")), home = col(main, S("المنزلي"));
+        const int month = col(main, S("الشهر"));
         EXPECT_EQ(main.rows[0][month], S("كانون الثاني ") + QString::number(c.year));
         EXPECT_EQ(main.rows[11][month], S("كانون الأول ") + QString::number(c.year));
     }

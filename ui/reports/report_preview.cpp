@@ -22,6 +22,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,8 @@ void PageViewer::setPages(QList<QByteArray> pngs)
 {
     m_pngs = std::move(pngs);
     m_scaled.clear();
+    m_loading.clear();
+    ++m_generation;
     update();
 }
 
@@ -146,26 +149,38 @@ void PageViewer::clampPan()
         m_transform = m_transform * QTransform::fromTranslate(dx, dy);
 }
 
-QImage PageViewer::scaledPage(int i, const QSize &shown)
+QImage PageViewer::pageImage(int i, const QSize &shown)
 {
     // Never larger than the page itself: beyond it the painter scales up.
     const QSize target = shown.boundedTo(QSize(int(ReportPage::width), int(ReportPage::height)));
-    if (target != m_scaledFor) {
-        m_scaled.clear();
-        m_scaledFor = target;
-    }
-    if (QImage *hit = m_scaled.object(i))
-        return *hit;
-    QImage page;
-    if (!page.loadFromData(m_pngs[i], "PNG"))
-        return {};
-    auto *scaled = new QImage(page.size() == target ? page
-                                                     : page.scaled(target, Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation));
-    const qsizetype kib = std::max<qsizetype>(1, scaled->sizeInBytes() / 1024);
-    const QImage out = *scaled;
-    m_scaled.insert(i, scaled, kib);
-    return out;
+    const QImage *have = m_scaled.object(i);
+    if (!have || have->size() != target)
+        request(i, target);
+    return have ? *have : QImage();
+}
+
+void PageViewer::request(int i, const QSize &size)
+{
+    if (m_loading.value(i) == size || size.isEmpty())
+        return;
+    m_loading.insert(i, size);
+    const QByteArray png = m_pngs[i];
+    const int generation = m_generation;
+    QtConcurrent::run([png, size]() {
+        const QImage page = QImage::fromData(png, "PNG");
+        if (page.isNull() || page.size() == size)
+            return page;
+        return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }).then(this, [this, i, size, generation](const QImage &image) {
+        if (generation != m_generation)
+            return;
+        if (m_loading.value(i) == size)
+            m_loading.remove(i);
+        if (image.isNull())
+            return;
+        m_scaled.insert(i, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        update();
+    });
 }
 
 void PageViewer::paintEvent(QPaintEvent *)
@@ -176,16 +191,20 @@ void PageViewer::paintEvent(QPaintEvent *)
         return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF view = rect();
+    // Pages within one view's height of the view are decoded ahead.
+    const QRectF near = view.adjusted(0, -view.height(), 0, view.height());
     for (int i = 0; i < m_pngs.size(); ++i) {
         const QRectF sheet = m_transform.mapRect(sheetRect(i));
-        if (!sheet.intersects(view))
+        if (!sheet.intersects(near))
             continue;
         const QSize size = sheet.size().toSize();
+        const QImage img = pageImage(i, size);
+        if (!sheet.intersects(view))
+            continue;
         if (m_shadow.isNull() || m_shadow.size() != size + QSize(40, 40))
             m_shadow = shadowFor(size);
         p.drawPixmap(QPointF(sheet.left() - 20, sheet.top() - 20 + 3), m_shadow);
         p.fillRect(sheet, Qt::white);
-        const QImage img = scaledPage(i, size);
         if (!img.isNull())
             p.drawImage(sheet, img);
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPixmap>
@@ -81,14 +82,18 @@ private:
     QSizeF contentSize() const;
     void pan(const QPointF &delta);
     void clampPan();
-    QImage scaledPage(int i, const QSize &size);
+    // The page's image as last decoded (any size; null before the first),
+    // asking a worker for one of `size` when it differs.
+    QImage pageImage(int i, const QSize &size);
+    void request(int i, const QSize &size);
 
     QList<QByteArray> m_pngs;
     QTransform m_transform;
     QPointF m_drag;
     bool m_dragging = false;
-    QCache<int, QImage> m_scaled; // page -> image at its shown size, by cost in KiB
-    QSize m_scaledFor;
+    QCache<int, QImage> m_scaled; // page -> decoded image, by cost in KiB
+    QHash<int, QSize> m_loading;  // page -> size being decoded
+    int m_generation = 0;         // bumped by setPages: late results are dropped
     QPixmap m_shadow;
 };
 

@@ -80,12 +80,14 @@ enum class Paper { a4 };
 
 // Options of report(); an absent branch or governorate takes the branch's
 // settings, an explicit empty one names none.
+// The members have initializers so that builders can name only the ones they
+// set ({.intro = ...}) without a missing-initializer warning.
 struct ReportOptions
 {
-    std::optional<QString> branch;
-    std::optional<QString> governorate;
-    QString intro;
-    std::optional<QStringList> signatures; // absent: the cashier and the sales officer
+    std::optional<QString> branch{};
+    std::optional<QString> governorate{};
+    QString intro{};
+    std::optional<QStringList> signatures{}; // absent: the cashier and the sales officer
 };
 
 // The builders' way to make a report, with the branch's defaults.

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "printing/worker.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -502,36 +503,15 @@ QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &lo
     return out;
 }
 
-namespace {
-template <typename T, typename F>
-QCoro::Task<T> onWorker(F work)
-{
-    // A named future: GCC mishandles a temporary awaited in place.
-    QFuture<Outcome<T>> future = QtConcurrent::run([work = std::move(work)]() {
-        Outcome<T> result;
-        try {
-            result.value = work();
-        } catch (const RepoError &e) {
-            result.error = e.message();
-        } catch (const std::exception &e) {
-            result.error = QString::fromUtf8(e.what());
-        }
-        return result;
-    });
-    Outcome<T> out = co_await future;
-    if (!out.error.isEmpty())
-        throw RepoError(out.error);
-    co_return std::move(out.value);
-}
-} // namespace
-
 QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
 {
     const QImage logo = loadLogo(); // on the UI thread: the slot is shared
     const ClientTexts client = ClientTexts::configured();
-    auto work = [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); };
-    QList<QByteArray> pages = co_await onWorker<QList<QByteArray>>(std::move(work));
-    co_return pages;
+    QFuture<worker::Outcome<QList<QByteArray>>> future = worker::start<QList<QByteArray>>(
+        [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); },
+        QStringLiteral("تعذّر تجهيز الكشف"));
+    worker::Outcome<QList<QByteArray>> out = co_await future;
+    co_return worker::valueOf(out);
 }
 
 QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
@@ -571,9 +551,10 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
 
 QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
 {
-    auto work = [images = std::move(images)]() { return pdfNow(images); };
-    QByteArray pdf = co_await onWorker<QByteArray>(std::move(work));
-    co_return pdf;
+    QFuture<worker::Outcome<QByteArray>> future = worker::start<QByteArray>(
+        [images = std::move(images)]() { return pdfNow(images); }, QStringLiteral("تعذّر إنشاء ملف PDF"));
+    worker::Outcome<QByteArray> out = co_await future;
+    co_return worker::valueOf(out);
 }
 
 } // namespace reports

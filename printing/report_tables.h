@@ -68,13 +68,13 @@ struct LoadRow
 
 struct LoadOptions
 {
-    std::optional<QString> caption;
-    QList<QStringList> extra; // rows after the input rows, unchanged
+    std::optional<QString> caption{};
+    QList<QStringList> extra{}; // rows after the input rows, unchanged
     qint64 extraTotal = 0;    // what the extra rows add to the totals
     QString highTitle = QStringLiteral("جدول الأحمال العالية");
     bool numbered = true;
-    QList<ReportColumn> trail;
-    QStringList trailTotals;
+    QList<ReportColumn> trail{};
+    QStringList trailTotals{};
     bool whole = true;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/account/settings_page.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/shell.h"
+#include "ui/reports/archive_dialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -366,7 +367,7 @@ TEST_F(Settings, AMoveWhosePageWentAwayEndsWithoutTouchingIt)
 TEST_F(Settings, LaterPartsSayTheyAreNotThereYet)
 {
     ui::SettingsPage *page = open();
-    for (const char *row : {"archive", "auditor", "booking"}) {
+    for (const char *row : {"auditor", "booking"}) {
         page->row(QString::fromUtf8(row))->tap();
         bool error = true;
         const QString text = snack(page->window(), &error);
@@ -591,3 +592,41 @@ TEST_F(Settings, AccountSettingsSignOutAsksAsADangerAndSignsOut)
 }
 
 } // namespace
+
+TEST_F(Settings, ArchiveTilesOpenTheArchiveDialogWithTheRolesDescription)
+{
+    const struct
+    {
+        const char *role; // empty: the branch's own settings page
+        const char *lead;
+    } cases[] = {
+        {"", "ملف واحد فيه كل بيانات الفرع: "},
+        {"auditor", "ملف واحد فيه كشوفات قارئي المقياس وقوائمهم وسجل التعديلات — "},
+        {"reader", "ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها — "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        QWidget *window = nullptr;
+        if (*c.role) {
+            save(QStringLiteral("account_role"), QString::fromUtf8(c.role));
+            auto *page = new ui::AccountSettings;
+            window = host(page, 800);
+            page->row(QStringLiteral("archive"))->tap();
+        } else {
+            ui::SettingsPage *page = open();
+            window = page->window();
+            page->row(QStringLiteral("archive"))->tap();
+        }
+        QPointer<ArchiveDialog> dialog;
+        ASSERT_TRUE(waitUntil([&] {
+            for (auto *d : window->findChildren<ArchiveDialog *>())
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        EXPECT_TRUE(dialog->description().startsWith(QString::fromUtf8(c.lead))) << dialog->description().toStdString();
+        EXPECT_TRUE(snack(window).isEmpty());
+        dialog->findChild<QPushButton *>(QStringLiteral("CloseButton"))->click();
+        ASSERT_TRUE(waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+    }
+}

@@ -15,6 +15,8 @@
 #include "ui/frame/placeholders.h"
 #include "ui/account/settings_widgets.h"
 #include "ui/frame/shell.h"
+#include "printing/archive.h"
+#include "ui/reports/archive_dialog.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -312,7 +314,9 @@ QWidget *SettingsPage::buildGroupOne()
     auto *archive = new TileRow(QStringLiteral("archive"), S("أرشفة البيانات"),
                                 S("حفظ بيانات الفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش"));
     archive->setObjectName(QStringLiteral("archive"));
-    archive->setOnTap([this] { settings_page::showArchivePending(this); });
+    archive->setOnTap([this] {
+        archive_dialog::showArchiveDialog(this, std::make_shared<BranchArchive>(Repo::instance()));
+    });
     col->addWidget(rowCard(archive, group));
     col->addStretch(1);
     return group;
@@ -556,11 +560,6 @@ QCoro::Task<> moveData(QWidget *context)
     }
 }
 
-void showArchivePending(QWidget *context)
-{
-    showSnack(context, S("أرشفة البيانات غير متوفرة بعد في هذه النسخة"));
-}
-
 } // namespace settings_page
 
 // ---- AccountSettings ----------------------------------------------------------------------
@@ -612,7 +611,12 @@ AccountSettings::AccountSettings(QWidget *parent)
     // 2. Archiving (not for a booker).
     auto *archive = new TileRow(QStringLiteral("archive"), S("أرشفة البيانات"), QString());
     archive->setObjectName(QStringLiteral("archive"));
-    archive->setOnTap([this] { settings_page::showArchivePending(this); });
+    archive->setOnTap([this] {
+        archive_dialog::showArchiveDialog(this, std::make_shared<BranchArchive>(Repo::instance()),
+                                          Cloud::isAuditor()
+                                              ? S("ملف واحد فيه كشوفات قارئي المقياس وقوائمهم وسجل التعديلات")
+                                              : S("ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها"));
+    });
     m_archiveCard = rowCard(archive, body);
     col->addWidget(m_archiveCard);
 

@@ -137,8 +137,6 @@ QCoro::Task<> confirmSignOut(QWidget *context, QString message, bool danger);
 // Moves the data folder to a drive the user picks; completes when the move
 // is done, refused or cancelled.
 QCoro::Task<> moveData(QWidget *context);
-// The archive of the branch's data is not part of this build yet: says so.
-void showArchivePending(QWidget *context);
 } // namespace settings_page
 
 } // namespace ui

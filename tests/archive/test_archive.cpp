@@ -1,0 +1,432 @@
+#include "testsupport.h"
+
+#include "data/store/repo.h"
+#include "printing/archive.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QCoroTask>
+#include <QFileDevice>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+struct Entry
+{
+    QString name;
+    QByteArray bytes;
+    QFileDevice::Permissions permissions;
+};
+
+// Reads the archive back in entry order.
+QList<Entry> entries(const QByteArray &zipBytes)
+{
+    QByteArray copy = zipBytes;
+    QBuffer buffer(&copy);
+    QuaZip zip(&buffer);
+    EXPECT_TRUE(zip.open(QuaZip::mdUnzip));
+    QList<Entry> out;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        QuaZipFile file(&zip);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        out << Entry{info.name, file.readAll(), info.getPermissions()};
+        file.close();
+    }
+    return out;
+}
+
+// The entry's text after its byte-order mark (which must be there).
+QString text(const Entry &e)
+{
+    EXPECT_TRUE(e.bytes.startsWith("\xEF\xBB\xBF")) << e.name.toStdString();
+    return QString::fromUtf8(e.bytes.mid(3));
+}
+
+} // namespace
+
+TEST(ArchiveCells, CellQuotesOnlyWhatCsvNeeds)
+{
+    const struct
+    {
+        const char *in, *out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"", ""},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"cr\rhere", "\"cr\rhere\""},
+        {"عربي", "عربي"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(archive::cell(S(c.in)), S(c.out)) << c.in;
+}
+
+TEST(ArchiveCells, ValueWritesEachKindAsItsText)
+{
+    const struct
+    {
+        const char *column;
+        QVariant value;
+        const char *out;
+    } cases[] = {
+        {"amount", QVariant(), ""},
+        {"amount", QVariant::fromValue(nullptr), ""},
+        {"amount", QVariant(qint64(1234567)), "1234567"},
+        {"amount", QVariant(1234567.0), "1234567"}, // a JSON number
+        {"amount", QVariant(-25000.0), "-25000"},
+        {"ratio", QVariant(0.5), "0.5"},
+        {"held", QVariant(true), "true"},
+        {"held", QVariant(false), "false"},
+        {"channel", QVariant(QStringLiteral("e_payments")), "الجباية اليومية الإلكترونية"},
+        {"channel", QVariant(QStringLiteral("overrun_costs")), "كلف التجاوزات"},
+        {"channel", QVariant(QStringLiteral("nonsense")), "الجباية اليومية"},
+        {"date", QVariant(QStringLiteral("2026-03-05")), "2026-03-05"},
+        // Texts a spreadsheet would run as formulas are kept as text.
+        {"name", QVariant(QStringLiteral("=1+1")), "'=1+1"},
+        {"name", QVariant(QStringLiteral("+964 770")), "'+964 770"},
+        {"name", QVariant(QStringLiteral("-x")), "'-x"},
+        {"name", QVariant(QStringLiteral("@SUM(A1)")), "'@SUM(A1)"},
+        {"name", QVariant(QStringLiteral("\tcmd")), "'\tcmd"},
+        {"name", QVariant(QStringLiteral("\rcmd")), "'\rcmd"},
+        {"old_value", QVariant(QStringLiteral("-500")), "-500"}, // a number stays a number
+        {"name", QVariant(QStringLiteral("a=b")), "a=b"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(archive::value(QString::fromLatin1(c.column), c.value), S(c.out)) << c.column << " " << c.out;
+}
+
+TEST(ArchiveCells, LabelMapHoldsEveryColumn)
+{
+    EXPECT_EQ(archive::labels().size(), 63);
+    EXPECT_EQ(archive::labels().value("high_amount"), S("أحمال عالية — صناعي"));
+    EXPECT_EQ(archive::labels().value("updated_at"), S("آخر تعديل"));
+    EXPECT_EQ(archive::serverLabels().value("_branch"), S("الفرع"));
+    EXPECT_EQ(archive::serverLabels().value("_governorate"), S("المحافظة"));
+}
+
+class ZipArchiveTest : public testing_support::TempSupport
+{
+};
+
+TEST_F(ZipArchiveTest, PartsAreCsvWithBomCrlfAndTheReadMeLast)
+{
+    const QList<archive::Part> parts{
+        {S("01 الكشوفات اليومية"),
+         {"id", "channel", "date", "notes", "custom"},
+         {
+             {{"id", "s1"}, {"channel", "cash"}, {"date", "2026-03-05"}, {"notes", "a, \"b\""}, {"custom", 7}},
+             {{"id", "s2"}, {"channel", "bogus"}, {"date", QVariant()}},
+         }},
+        {S("02 مبالغ قارئي المقياس"), {"id", "_branch"}, {}},
+    };
+    const auto built = archive::zipArchive(parts, S("فرع الكحلاء"), S("المحافظة: ميسان"), 2026,
+                                           {{"_branch", S("الفرع")}, {"id", S("رقم")}});
+    EXPECT_EQ(built.records, 2);
+    const auto list = entries(built.zip);
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list[0].name, S("01 الكشوفات اليومية.csv"));
+    EXPECT_EQ(list[1].name, S("02 مبالغ قارئي المقياس.csv"));
+    EXPECT_EQ(list[2].name, S("00 اقرأني.txt"));
+    for (const Entry &e : list) // 0644
+        EXPECT_EQ(e.permissions,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+
+    // Extra labels win over the map; an unknown column keeps its name.
+    EXPECT_EQ(text(list[0]), S("رقم,القسم,التاريخ,ملاحظات,custom\r\n"
+                                                "s1,الجباية اليومية,2026-03-05,\"a, \"\"b\"\"\",7\r\n"
+                                                "s2,الجباية اليومية,,,\r\n"));
+    EXPECT_EQ(text(list[1]), S("رقم,الفرع\r\n"));
+
+    const QString readMe = text(list[2]);
+    EXPECT_FALSE(readMe.contains(u'\r'));
+    const QStringList lines = readMe.split(u'\n');
+    const QStringList expected{
+        S("أرشيف بيانات Varnod"),
+        S("الجهة: فرع الكحلاء"),
+        S("المحافظة: ميسان"),
+        S("الفترة: سنة 2026"),
+        S("أُعدّ في: الخميس 2026/03/05 — 9:00 ص"),
+        S("نسخة البرنامج: 1.0.0 (26)"),
+        QString(),
+        S("الملفات (تُفتح ببرنامج Excel):"),
+        S("- 01 الكشوفات اليومية.csv — 2 سجل"),
+        S("- 02 مبالغ قارئي المقياس.csv — 0 سجل"),
+        QString(),
+        S("المجموع: 2 سجل."),
+        S("المبالغ بالدينار العراقي. الأوقات كما أُدخلت."),
+        QString(), // the last line ends with LF too
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(ZipArchiveTest, WithoutAYearTheReadMeSaysAllData)
+{
+    const auto built = archive::zipArchive({}, S("س"), S("خط"), std::nullopt);
+    const auto list = entries(built.zip);
+    ASSERT_EQ(list.size(), 1);
+    EXPECT_TRUE(text(list[0]).contains(S("\nالفترة: كل البيانات\n")));
+    EXPECT_TRUE(text(list[0]).contains(S("\nالمجموع: 0 سجل.\n")));
+}
+
+TEST_F(ZipArchiveTest, AsyncBuildGivesTheSameEntries)
+{
+    const QList<archive::Part> parts{{S("04 الكلف"), {"amount"}, {{{"amount", 5}}}}};
+    const auto built = QCoro::waitFor(archive::zipArchiveAsync(parts, S("س"), S("خط"), 2026));
+    EXPECT_EQ(built.records, 1);
+    const auto list = entries(built.zip);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(text(list[0]), S("المبلغ\r\n5\r\n"));
+}
+
+// ---- sources ----------------------------------------------------------------
+
+class StoreArchive : public testing_support::TempSupport
+{
+protected:
+    void SetUp() override
+    {
+        TempSupport::SetUp();
+        openRepo();
+    }
+    Repo &repo() { return Repo::instance(); }
+    QString row(const QString &table, const QVariantMap &values) { return repo().upsert(table, {}, values); }
+    void role(const QString &r) { repo().saveSettings({{"account_role", r}}); }
+
+    // A sheet of 2025 and one of 2026, each with a reader row; a bill taken
+    // at 00:30 local time on 1 January 2026 (still 2025 in UTC).
+    void fill()
+    {
+        const QString reader = row("readers", {{"name", S("علي")}, {"seal_no", "7"}});
+        const QString old = row("sheets", {{"channel", "cash"}, {"date", "2025-12-30"}});
+        const QString now = row("sheets", {{"channel", "e_readers"}, {"date", "2026-03-01"}});
+        row("reader_rows", {{"sheet_id", old}, {"reader_name", S("علي")}, {"home_amount", 1500}});
+        row("reader_rows", {{"sheet_id", now}, {"reader_name", S("علي")}, {"home_amount", 2500}});
+        row("bills", {{"reader_id", reader},
+                      {"account_no", "123456789012"},
+                      {"amount", 1000},
+                      {"taken_at", "2025-12-31T21:30:00.000000Z"},
+                      {"half", "2026-01-1"}});
+    }
+    static QStringList names(const QList<archive::Part> &parts)
+    {
+        QStringList out;
+        for (const auto &p : parts)
+            out << p.name.left(2);
+        return out;
+    }
+    static const archive::Part *part(const QList<archive::Part> &parts, const char *number)
+    {
+        for (const auto &p : parts) {
+            if (p.name.startsWith(QLatin1String(number)))
+                return &p;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(StoreArchive, ReaderDevicesLeaveEmptyPartsOutOtherRolesKeepTheirHeaders)
+{
+    fill();
+    BranchArchive source(repo());
+    const struct
+    {
+        const char *role;
+        std::optional<int> year;
+        QStringList parts;
+    } cases[] = {
+        {"branch", 2026, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}},
+        {"auditor", std::nullopt, {"01", "02", "03", "04", "05", "06", "07", "08", "09", "10"}},
+        {"reader", 2026, {"01", "02", "10"}},
+        {"reader", 2025, {"01", "02", "08", "10"}},
+        {"reader", std::nullopt, {"01", "02", "08", "10"}},
+    };
+    for (const auto &c : cases) {
+        role(S(c.role));
+        EXPECT_EQ(names(source.readParts(c.year)), c.parts) << c.role << " " << c.year.value_or(0);
+    }
+}
+
+TEST_F(StoreArchive, YearFiltersFollowTheStoredText)
+{
+    fill();
+    role("branch");
+    BranchArchive source(repo());
+    const auto in2026 = source.readParts(2026);
+    ASSERT_EQ(part(in2026, "02")->rows.size(), 1);
+    EXPECT_EQ(part(in2026, "02")->rows[0].value("home_amount").toLongLong(), 2500);
+    // The bill of 00:30 on 1 January local time is stored in 2025 UTC.
+    EXPECT_TRUE(part(in2026, "08")->rows.isEmpty());
+    EXPECT_EQ(part(source.readParts(2025), "08")->rows.size(), 1);
+    EXPECT_EQ(part(source.readParts(std::nullopt), "01")->rows.size(), 2);
+    // The people are never filtered by year.
+    EXPECT_EQ(part(source.readParts(2020), "10")->rows.size(), 1);
+    // Columns in their defined order, without `synced`.
+    const auto cols = part(in2026, "01")->columns;
+    EXPECT_EQ(cols, repo().columnsOf("sheets"));
+    EXPECT_FALSE(cols.contains("synced"));
+}
+
+TEST_F(StoreArchive, AMissingTableIsLeftOut)
+{
+    fill();
+    role("branch");
+    repo().exec("DROP TABLE bill_edits");
+    BranchArchive source(repo());
+    EXPECT_EQ(names(source.readParts(std::nullopt)),
+              (QStringList{"01", "02", "03", "04", "05", "06", "07", "08", "10"}));
+}
+
+TEST_F(StoreArchive, BuildZipsThePartsWithOwnerAndGovernorate)
+{
+    fill();
+    repo().saveSettings({{"account_role", "reader"},
+                         {"reader_name", S("علي حسن")},
+                         {"branch_name", S("الكحلاء")},
+                         {"governorate", S("ميسان")}});
+    BranchArchive source(repo());
+    EXPECT_EQ(source.owner(), S("قارئ المقياس علي حسن — الكحلاء"));
+    const auto built = QCoro::waitFor(source.build(2025));
+    EXPECT_EQ(built.records, 4); // a sheet, its row, the bill and the reader
+    const auto list = entries(built.zip);
+    QStringList got;
+    for (const auto &e : list)
+        got << e.name;
+    EXPECT_EQ(got, (QStringList{S("01 الكشوفات اليومية.csv"), S("02 مبالغ قارئي المقياس.csv"),
+                                S("08 قوائم قارئي المقياس.csv"), S("10 قارئو المقياس وأمناء الصندوق.csv"),
+                                S("00 اقرأني.txt")}));
+    const QString readMe = text(list.last());
+    EXPECT_TRUE(readMe.contains(S("\nالجهة: قارئ المقياس علي حسن — الكحلاء\nالمحافظة: ميسان\n")));
+    EXPECT_TRUE(readMe.contains(S("\nالمجموع: 4 سجل.\n")));
+}
+
+TEST_F(StoreArchive, YearsComeFromEveryDatedTableNewestFirst)
+{
+    BranchArchive source(repo());
+    EXPECT_TRUE(QCoro::waitFor(source.years()).isEmpty());
+    fill();
+    row("costs", {{"date", "2024-05-01"}, {"type", 1}});
+    row("reader_days", {{"reader_id", "r"}, {"date", "2023-02-02"}});
+    row("sheets", {{"channel", "cash"}, {"date", "junk"}});
+    EXPECT_EQ(QCoro::waitFor(source.years()), (QList<int>{2026, 2025, 2024, 2023}));
+}
+
+TEST_F(StoreArchive, FileNameCleansTheOwner)
+{
+    BranchArchive source(repo());
+    const struct
+    {
+        const char *branch;
+        std::optional<int> year;
+        const char *name;
+    } cases[] = {
+        {"الكحلاء", 2026, "أرشيف الكحلاء 2026 (2026-03-05).zip"},
+        {"الكحلاء", std::nullopt, "أرشيف الكحلاء كامل (2026-03-05).zip"},
+        {"أ/ب\\ج:د*ه?و\"ز<ح>ط|ي", 2025, "أرشيف أ ب ج د ه و ز ح ط ي 2025 (2026-03-05).zip"},
+        {"/ميسان:", 2025, "أرشيف ميسان 2025 (2026-03-05).zip"},
+    };
+    for (const auto &c : cases) {
+        repo().saveSettings({{"branch_name", S(c.branch)}});
+        EXPECT_EQ(source.fileName(c.year), S(c.name)) << c.branch;
+    }
+}
+
+TEST(ServerYears, FromThisYearDownTo2026)
+{
+    EXPECT_EQ(ServerArchive::yearsUpTo(2026), QList<int>{2026});
+    EXPECT_EQ(ServerArchive::yearsUpTo(2028), (QList<int>{2028, 2027, 2026}));
+}
+
+// The archive as the programs a clerk opens it with read it.
+class ArchiveInOtherPrograms : public StoreArchive
+{
+protected:
+    QString run(const QString &program, const QStringList &args, int ms = 120000)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(ms)) << program.toStdString();
+        EXPECT_EQ(p.exitCode(), 0) << program.toStdString();
+        return QString::fromUtf8(p.readAll());
+    }
+    QString written()
+    {
+        fill();
+        role("branch");
+        repo().saveSettings({{"branch_name", S("الكحلاء")}});
+        row("costs", {{"date", "2026-03-02"}, {"type", 1}, {"name", "=1+1"}, {"amount", 34250}});
+        BranchArchive source(repo());
+        const auto built = QCoro::waitFor(source.build(std::nullopt));
+        const QString file = QDir(m_work.path()).filePath(source.fileName(std::nullopt));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(built.zip);
+        return file;
+    }
+    QTemporaryDir m_work;
+};
+
+TEST_F(ArchiveInOtherPrograms, UnzipListsThePartsAndTheReadMeLast)
+{
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (unzip.isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    const QString file = written();
+    const QString listing = run(unzip, {"-l", file});
+    qsizetype at = 0;
+    for (const auto &spec : archive::partSpecs()) {
+        const qsizetype found = listing.indexOf(spec.name + ".csv", at);
+        EXPECT_GT(found, at) << spec.name.toStdString() << "\n" << listing.toStdString();
+        at = std::max(at, found);
+    }
+    EXPECT_GT(listing.indexOf(S("00 اقرأني.txt")), at);
+
+    QProcess p;
+    p.start(unzip, {"-p", file, S("04 الكلف.csv")});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QByteArray part = p.readAllStandardOutput();
+    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF" + S("المعرّف,التاريخ,نوع الكلفة").toUtf8())) << part.left(80).toStdString();
+    EXPECT_TRUE(part.contains(",'=1+1,"));
+}
+
+TEST_F(ArchiveInOtherPrograms, ASpreadsheetKeepsTheHeadersAndTheFormulaAsText)
+{
+    const QString soffice = QStandardPaths::findExecutable("soffice");
+    const QString unzip = QStandardPaths::findExecutable("unzip");
+    if (soffice.isEmpty() || unzip.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString file = written();
+    const QString dir = m_work.path();
+    run(unzip, {"-o", "-q", file, "-d", dir});
+    // Its own profile in the test's folder, so nothing is left in the home.
+    const QStringList common{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore"};
+    const QString csv = QDir(dir).filePath(S("04 الكلف.csv"));
+    run(soffice, common + QStringList{"--infilter=CSV:44,34,76,1", "--convert-to", "ods", "--outdir", dir + "/ods", csv});
+    const QString ods = QDir(dir).filePath(S("ods/04 الكلف.ods"));
+    ASSERT_TRUE(QFileInfo::exists(ods));
+    run(soffice, common + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
+                                      dir + "/back", ods});
+    QFile back(QDir(dir).filePath(S("back/04 الكلف.csv")));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(back.readAll());
+    EXPECT_TRUE(text.contains(S("المعرّف,التاريخ,نوع الكلفة"))) << text.left(200).toStdString();
+    const QStringList lines = text.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].contains("=1+1")) << lines[1].toStdString(); // text, not the sum 2
+    EXPECT_TRUE(lines[1].contains("34250")) << lines[1].toStdString();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "testsupport.h"
+
+#include "core/format.h"
+#include "data/store/repo.h"
+#include "printing/report.h"
+
+#include <gtest/gtest.h>
+
+inline QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+// A branch store at 5 March 2026: two meter readers and a cashier, two cash
+// transfers of March (the first without the second reader) and an
+// electronic one.
+class BuildersTest : public testing_support::TempSupport
+{
+protected:
+    void SetUp() override
+    {
+        TempSupport::SetUp();
+        openRepo();
+        repo().saveSettings({{"branch_name", S("فرع مبيعات الكحلاء")}, {"governorate", S("ميسان")}});
+    }
+    Repo &repo() { return Repo::instance(); }
+
+    models::Reader person(const QString &name, const QString &seal, bool active = true)
+    {
+        const QString id = repo().saveReader({}, name, seal, models::PersonRole::reader, active);
+        for (const auto &r : repo().readers())
+            if (r.id == id)
+                return r;
+        return {};
+    }
+    static models::LoadSums sums(qint64 home, qint64 commercial = 0, qint64 industrial = 0)
+    {
+        models::LoadSums s;
+        s.home = home;
+        s.commercial = commercial;
+        s.industrial = industrial;
+        return s;
+    }
+    // One ready sheet of `channel` on `day` holding the given rows, moved
+    // into a transfer dated `transferDay`.
+    void transferred(models::Channel channel, const QString &day, const QString &transferDay,
+                     const QList<std::tuple<models::Reader, models::LoadSums, qint64>> &rows)
+    {
+        const models::Sheet sheet = repo().openSheet(channel, day);
+        for (const auto &[reader, amounts, receipts] : rows)
+            repo().saveReaderRow(sheet.id, {}, reader, amounts, receipts);
+        repo().setSheetReady(sheet.id, true);
+        repo().transfer(models::scope(channel), transferDay);
+    }
+    void fill()
+    {
+        ali = person(S("علي حسن"), "7");
+        zaid = person(S("زيد كريم"), "12/3");
+        transferred(models::Channel::cash, "2026-03-01", "2026-03-10", {{ali, sums(1000, 500), 4}});
+        transferred(models::Channel::cash, "2026-03-11", "2026-03-20",
+                    {{ali, sums(2000), 2}, {zaid, sums(3000, 0, 700), 5}});
+        transferred(models::Channel::eReaders, "2026-03-12", "2026-03-15", {{zaid, sums(400), 1}});
+    }
+
+    models::Reader ali, zaid;
+};
+
+// The column of `table` with that label, or -1.
+inline int col(const reports::ReportTable &table, const QString &label)
+{
+    for (int i = 0; i < table.columns.size(); ++i)
+        if (table.columns[i].label == label)
+            return i;
+    return -1;
+}
+
+struct Col
+{
+    const char *label;
+    double flex;
+    bool centered;
+};
+inline void expectColumns(const reports::ReportTable &table, const std::vector<Col> &cols)
+{
+    ASSERT_EQ(table.columns.size(), qsizetype(cols.size()));
+    for (size_t i = 0; i < cols.size(); ++i) {
+        EXPECT_EQ(table.columns[i].label, S(cols[i].label)) << i;
+        EXPECT_DOUBLE_EQ(table.columns[i].flex, cols[i].flex) << cols[i].label;
+        EXPECT_EQ(table.columns[i].centered, cols[i].centered) << cols[i].label;
+    }
+}
+inline QStringList L(std::initializer_list<const char *> cells)
+{
+    QStringList out;
+    for (const char *c : cells)
+        out << S(c);
+    return out;
+}

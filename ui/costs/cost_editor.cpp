@@ -239,7 +239,8 @@ public:
         setObjectName(QStringLiteral("CostForm"));
         const theme::Theme &t = theme::current();
         auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
+        // Room at the end side for the form's scroll bar.
+        col->setContentsMargins(14, 0, 2, 0);
         col->setSpacing(12);
 
         m_swap = new QCheckBox(S("إبدال مقياس"), this);

@@ -435,6 +435,8 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
         costs_page::editCost(this, std::nullopt, m_scope, std::nullopt);
     }, head);
     add->setObjectName(QStringLiteral("AddCost"));
+    add->installEventFilter(this);
+    m_add = add;
     headCol->addWidget(add);
 
     // The selection bar: its items show and hide, so focus stays on them.
@@ -699,6 +701,19 @@ QCoro::Task<> CostsPage::confirmDelete(Cost cost)
     const Action act = action([cost] { Repo::instance().deleteCost(cost); });
     QWidget *context = page;
     co_await attempt(context, act);
+}
+
+bool CostsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the add button opens the form, as Space does.
+    if (watched == m_add && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_add->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CostsPage::openSettings() { costs_page::openCostSettings(this); }

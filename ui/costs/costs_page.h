@@ -112,6 +112,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
@@ -140,6 +141,7 @@ private:
     QPushButton *m_prepare;
     QPushButton *m_unprepare;
     QPushButton *m_details;
+    QPushButton *m_add;
     QPushButton *m_settingsText;
     QPushButton *m_settingsIcon;
 };

@@ -85,6 +85,22 @@ int main(int argc, char **argv)
     window.show();
     settle();
 
+    // The store's part: the list read alone, and a write without a page.
+    QList<double> reads, writes;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<models::Cost> listed = repo.costs(models::TransferScope::cash, false);
+        reads << timer.nsecsElapsed() / 1e6;
+        Repo::CostInput in;
+        in.type = models::CostType::of(1);
+        in.accountNo = QString::number(595555800000LL + run);
+        in.date = QStringLiteral("2026-12-01");
+        timer.restart();
+        repo.saveCost(in);
+        writes << timer.nsecsElapsed() / 1e6;
+    }
+
     QList<double> opens, reloads;
     for (int run = 0; run < 7; ++run) {
         QElapsedTimer timer;
@@ -129,8 +145,11 @@ int main(int argc, char **argv)
 
     std::printf("costs page, %d costs of the book, 1360x860 offscreen, median of %lld runs\n", count,
                 static_cast<long long>(opens.size()));
+    std::printf("  Repo::costs of the book alone:  %7.2f ms\n", median(reads));
+    std::printf("  saveCost without a page:        %7.2f ms  (the write and its commit)\n", median(writes));
     std::printf("  open (load, build, paint):      %7.2f ms  (frame budget 16 ms)\n", median(opens));
-    std::printf("  reload after one saveCost:      %7.2f ms  (frame budget 16 ms)\n", median(reloads));
+    std::printf("  saveCost with the page shown:   %7.2f ms  (write, reload, update, paint)\n", median(reloads));
+    std::printf("  the page's share of it:         %7.2f ms  (frame budget 16 ms)\n", median(reloads) - median(writes));
     std::printf("  page loads while typing a form: %d (%s)\n", typedLoads, account ? "19 keys typed" : "form not found");
     return 0;
 }

@@ -178,9 +178,16 @@ TEST_F(Page, SelectAllFilterAndCostsTransferredElsewhere)
         EXPECT_EQ(t->deleteButton(), nullptr);
     }
     EXPECT_TRUE(part(page, "SelectionBar")->isHidden());
+    // The printed list follows the filter.
+    EXPECT_EQ(page->printJob().filterLabel, QString::fromUtf8("مرحّلة"));
+    ASSERT_EQ(page->printJob().costs.size(), 2);
+    for (const models::Cost &cost : page->printJob().costs)
+        EXPECT_TRUE(cost.transferId.has_value());
     page->setFilter(ui::CostsFilter::all);
     settle();
     EXPECT_EQ(page->tiles().size(), 4);
+    EXPECT_EQ(page->printJob().filterLabel, QString::fromUtf8("الكل"));
+    EXPECT_EQ(page->printJob().costs.size(), 4);
     EXPECT_FALSE(part(page, "SelectionBar")->isHidden());
 }
 

@@ -109,6 +109,14 @@ public:
     // The app bar's actions.
     void openSettings();
     void print();
+    // What the print action hands the report: the costs now listed, in list
+    // order, and the filter's caption.
+    struct PrintJob
+    {
+        QList<models::Cost> costs;
+        QString filterLabel;
+    };
+    PrintJob printJob() const { return {m_costs, label(m_filter)}; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -553,8 +553,7 @@ QWidget *CostsPage::tileAt(QWidget *parent, int index)
     auto *holder = new QWidget(parent);
     auto *hc = new QVBoxLayout(holder);
     hc->setContentsMargins(0, 0, 0, index + 1 < m_costs.size() ? 10 : 0);
-    tile->setParent(holder);
-    hc->addWidget(tile);
+    hc->addWidget(new Entrance(qMin(index, 10), tile, holder));
     return holder;
 }
 

@@ -91,6 +91,38 @@ private:
     QString m_full;
 };
 
+// The round badge of a cost type's group, painted (a style sheet per tile
+// costs more than the tile).
+class GroupBadge : public QWidget
+{
+public:
+    explicit GroupBadge(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(44, 44);
+    }
+    void setIcon(const QString &icon)
+    {
+        m_icon = icon;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &p = PaletteOf::pal();
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(theme::alpha(p.accent, 0.12));
+        g.drawEllipse(QRectF(rect()));
+        icons::draw(g, QRectF(rect()).adjusted(11, 11, -11, -11), m_icon, p.accent, 22);
+    }
+
+private:
+    QString m_icon;
+};
+
 } // namespace
 
 QString label(CostsFilter f)
@@ -180,10 +212,8 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
     m_gap->setFixedWidth(12);
     row->addWidget(m_gap);
 
-    m_badge = new QLabel(this);
+    m_badge = new GroupBadge(this);
     m_badge->setObjectName(QStringLiteral("badge"));
-    m_badge->setFixedSize(44, 44);
-    m_badge->setAlignment(Qt::AlignCenter);
     if (wide)
         row->addWidget(m_badge, 0, Qt::AlignVCenter);
     else
@@ -253,12 +283,7 @@ void CostTile::fill()
     m_gap->setVisible(!m_selected.has_value());
 
     const models::CostType &type = models::CostType::of(c.type);
-    const QString icon = cost_summary::groupIcon(type.group);
-    m_badge->setFont(icons::font(icon, 22));
-    m_badge->setText(icons::glyph(icon));
-    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px;")
-                               .arg(theme::alpha(t.pal.accent, 0.12).name(QColor::HexArgb),
-                                    t.pal.accent.name(QColor::HexArgb)));
+    static_cast<GroupBadge *>(m_badge)->setIcon(cost_summary::groupIcon(type.group));
 
     const QString name = c.name.isEmpty() ? S("بدون اسم") : c.name;
     if (auto *e = dynamic_cast<ElidedLabel *>(m_name))
@@ -302,7 +327,8 @@ void CostTile::fill()
         m_delete->setObjectName(QStringLiteral("delete"));
         m_delete->setToolTip(S("حذف"));
         m_delete->setAccessibleName(S("حذف"));
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(t.pal.danger.name(QColor::HexArgb)));
+        m_delete->setStyleSheet(m_delete->styleSheet() +
+                                QStringLiteral(" color: %1;").arg(t.pal.danger.name(QColor::HexArgb)));
         connect(m_delete, &QPushButton::clicked, this, [this] {
             if (onDelete)
                 onDelete();

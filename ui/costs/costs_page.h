@@ -62,7 +62,7 @@ private:
     bool m_wide;
     QCheckBox *m_check;
     QWidget *m_gap;
-    QLabel *m_badge;
+    QWidget *m_badge;
     QLabel *m_name;
     QLabel *m_type;
     QLabel *m_detail;

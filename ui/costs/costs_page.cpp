@@ -70,7 +70,11 @@ QString filterValue(CostsFilter f)
 class ElidedLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText); // names and numbers as typed
+    }
     void setFull(const QString &text)
     {
         m_full = text;

@@ -183,6 +183,10 @@ TEST_F(Page, SelectAllFilterAndCostsTransferredElsewhere)
     ASSERT_EQ(page->printJob().costs.size(), 2);
     for (const models::Cost &cost : page->printJob().costs)
         EXPECT_TRUE(cost.transferId.has_value());
+    // The app bar's print builds that report and opens its preview.
+    page->findChild<QPushButton *>(QStringLiteral("PrintCosts"))->click();
+    settle();
+    EXPECT_EQ(snackText(), QString());
     page->setFilter(ui::CostsFilter::all);
     settle();
     EXPECT_EQ(page->tiles().size(), 4);

@@ -5,7 +5,9 @@
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
+#include "printing/book_statements.h"
 #include "ui/frame/widgets.h"
+#include "ui/reports/report_preview.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_summary.h"
@@ -749,7 +751,15 @@ void CostsPage::openSettings() { costs_page::openCostSettings(this); }
 
 void CostsPage::print()
 {
-    // Wired to the report pipeline once it is there.
+    // The list as it stands now, in list order, under the filter's caption.
+    const PrintJob job = printJob();
+    QPointer<CostsPage> page(this);
+    attempt(this, [page, job]() -> QCoro::Task<> {
+        if (!page)
+            co_return;
+        QWidget *context = page;
+        co_await reports::openPreview(context, ::reports::costsReport(job.costs, job.filterLabel));
+    });
 }
 
 void CostsPage::resizeEvent(QResizeEvent *event)

@@ -3,12 +3,15 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "printing/book_statements.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPointer>
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/reports/report_preview.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -88,8 +91,14 @@ QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs
 
 void ReadyCostsPage::print(const QList<models::Cost> &costs)
 {
-    // Wired to the report pipeline once it is there.
-    Q_UNUSED(costs);
+    QPointer<ReadyCostsPage> page(this);
+    const models::TransferScope scope = m_scope;
+    attempt(this, [page, costs, scope]() -> QCoro::Task<> {
+        if (!page)
+            co_return;
+        QWidget *context = page;
+        co_await reports::openPreview(context, ::reports::readyCostsReport(costs, scope));
+    });
 }
 
 } // namespace ui

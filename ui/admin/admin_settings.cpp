@@ -6,6 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "data/cloud/updates.h"
 #include "data/store/repo.h"
+#include "printing/archive.h"
 #include "ui/account/about_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/frame/app_bar.h"
@@ -16,6 +17,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/shell.h"
+#include "ui/reports/archive_dialog.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -197,10 +199,19 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
 
     // 3. Archiving the branches' server data.
     auto *archive = section(S("أرشفة البيانات"), body);
-    link(archive, QStringLiteral("archive"), QStringLiteral("archive"),
-         above ? joined(S("أرشيف "), region()) : joined(S("أرشيف أفرع "), governorate),
-         S("كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"),
-         [this] { settings_page::showArchivePending(this); });
+    const QString archiveTitle = above ? joined(S("أرشيف "), region()) : joined(S("أرشيف أفرع "), governorate);
+    link(archive, QStringLiteral("archive"), QStringLiteral("archive"), archiveTitle,
+         S("كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"), [this, archiveTitle] {
+             // The server's rows of every branch this account oversees; the
+             // backend's policies decide which those are.
+             auto source = std::make_shared<ServerArchive>(
+                 archiveTitle,
+                 [](QString table, std::optional<QString> column, std::optional<QString> pattern) {
+                     return Cloud::instance().archiveRows(table, column, pattern);
+                 },
+                 [] { return Cloud::instance().archiveBranches(); });
+             archive_dialog::showArchiveDialog(this, source);
+         });
     col->addWidget(archive);
 
     // 4. The department's alerts and limits.

@@ -5,6 +5,11 @@
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
 #include <QTest>
 
 namespace {
@@ -130,6 +135,148 @@ TEST_F(ComponentTest, RepoBuilderNothingKeepsWaitingAndHiddenDoesNotLoad)
     b->hide();
     Repo::instance().notify();
     EXPECT_EQ(loadsRun, 1);
+}
+
+TEST_F(ComponentTest, RepoBuilderReloadsWhenShownAfterAMissedNotification)
+{
+    // A page under another one of a stack: hidden because its parent is.
+    QWidget *win = window(600, 400);
+    auto *stack = new QStackedLayout(win);
+    int value = 1;
+    int loadsRun = 0;
+    auto *b = ui::RepoBuilder::ofSync<int>(
+        [&] {
+            ++loadsRun;
+            return value;
+        },
+        [](QWidget *parent, const int &v) { return new QLabel(QString::number(v), parent); });
+    auto *other = new QLabel(QStringLiteral("over"));
+    stack->addWidget(b);
+    stack->addWidget(other);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(loadsRun, 1);
+    EXPECT_EQ(shown(b), QStringLiteral("1"));
+
+    stack->setCurrentWidget(other);
+    value = 2;
+    Repo::instance().notify();
+    Repo::instance().notify();
+    EXPECT_EQ(loadsRun, 1) << "no load while hidden";
+    stack->setCurrentWidget(b);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loadsRun, 2) << "one load for the missed notifications";
+    EXPECT_EQ(shown(b), QStringLiteral("2"));
+
+    // Shown again without a notification in between: nothing to catch up.
+    stack->setCurrentWidget(other);
+    stack->setCurrentWidget(b);
+    EXPECT_EQ(loadsRun, 2);
+}
+
+TEST_F(ComponentTest, RepoBuilderUpdatesInPlaceOrRebuilds)
+{
+    // The content: a scrolling list with a field, so that focus and scroll
+    // position show whether the content survived.
+    struct Content
+    {
+        QScrollArea *area;
+        QLineEdit *field;
+        QLabel *label;
+    };
+    QWidget *win = window(400, 300);
+    auto *col = new QVBoxLayout(win);
+    int value = 1;
+    int builds = 0;
+    bool takeInPlace = true;
+    QList<int> updates;
+    auto *b = ui::RepoBuilder::ofSync<int>(
+        [&] { return value; },
+        [&](QWidget *parent, const int &v) -> QWidget * {
+            ++builds;
+            auto *area = new QScrollArea(parent);
+            auto *inner = new QWidget;
+            auto *list = new QVBoxLayout(inner);
+            auto *label = new QLabel(QString::number(v), inner);
+            label->setObjectName(QStringLiteral("value"));
+            list->addWidget(label);
+            list->addWidget(new QLineEdit(inner));
+            inner->setMinimumHeight(2000);
+            area->setWidget(inner);
+            area->setWidgetResizable(true);
+            return area;
+        },
+        [&](QWidget *content, const int &v) {
+            updates.append(v);
+            if (!takeInPlace)
+                return false;
+            content->findChild<QLabel *>(QStringLiteral("value"))->setText(QString::number(v));
+            return true;
+        },
+        win);
+    col->addWidget(b);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(builds, 1);
+    EXPECT_TRUE(updates.isEmpty()) << "the first result builds";
+    auto *area = qobject_cast<QScrollArea *>(b->content());
+    ASSERT_TRUE(area);
+    auto *field = area->findChild<QLineEdit *>();
+    field->setFocus();
+    area->verticalScrollBar()->setValue(300);
+
+    value = 2;
+    Repo::instance().notify();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(b->content(), area) << "content kept";
+    EXPECT_EQ(area->findChild<QLabel *>(QStringLiteral("value"))->text(), QStringLiteral("2"));
+    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(area->verticalScrollBar()->value(), 300);
+
+    // Refused in place: a new content, the scroll position carried over.
+    takeInPlace = false;
+    value = 3;
+    Repo::instance().notify();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 2);
+    EXPECT_NE(b->content(), area);
+    auto *rebuilt = qobject_cast<QScrollArea *>(b->content());
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->findChild<QLabel *>(QStringLiteral("value"))->text(), QStringLiteral("3"));
+    EXPECT_EQ(rebuilt->verticalScrollBar()->value(), 300);
+    EXPECT_EQ(updates, (QList<int>{2, 3}));
+}
+
+TEST_F(ComponentTest, RepoBuilderUpdateIsNotOfferedAFailureLabel)
+{
+    window(400, 300);
+    bool failing = true;
+    int builds = 0;
+    int updates = 0;
+    auto *b = ui::RepoBuilder::ofSync<int>(
+        [&]() -> int {
+            if (failing)
+                throw RepoError(QStringLiteral("الملف مقفل"));
+            return 5;
+        },
+        [&](QWidget *parent, const int &v) -> QWidget * {
+            ++builds;
+            return new QLabel(QString::number(v), parent);
+        },
+        [&](QWidget *, const int &) {
+            ++updates;
+            return true;
+        },
+        m_window.get());
+    b->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    failing = false;
+    Repo::instance().notify();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(shown(b), QStringLiteral("5"));
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Data);
 }
 
 TEST_F(ComponentTest, PagedListGrowsByTen)

@@ -6,7 +6,11 @@
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpressionValidator>
+#include <QSet>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -313,6 +317,180 @@ TEST_F(DialogTest, DateFieldShowsTheDayAndKeepsItOnCancel)
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(f->value(), QStringLiteral("2026-03-05"));
+}
+
+// The form of a window with two fields of its own under it; the first has
+// the focus when the form opens.
+class OverlayFocusTest : public DialogTest
+{
+protected:
+    QLineEdit *pageA = nullptr;
+    QLineEdit *pageB = nullptr;
+    void openPage()
+    {
+        QWidget *win = window(900, 700);
+        auto *col = new QVBoxLayout(win);
+        pageA = new QLineEdit(win);
+        pageB = new QLineEdit(win);
+        col->addWidget(pageA);
+        col->addWidget(pageB);
+        QApplication::setActiveWindow(win);
+        pageA->setFocus();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(pageA->hasFocus());
+    }
+    bool focusInOverlay() const
+    {
+        QWidget *f = QApplication::focusWidget();
+        return f && overlay() && (f == overlay() || overlay()->isAncestorOf(f));
+    }
+};
+
+TEST_F(OverlayFocusTest, TabStaysInTheOverlayAndFocusReturnsOnClosing)
+{
+    openPage();
+    std::optional<bool> result;
+    startForm(&result, ui::action([] {}));
+    ASSERT_TRUE(overlay());
+    QSet<QWidget *> visited;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            ASSERT_TRUE(focusInOverlay()) << "key " << key << " step " << i;
+            visited.insert(QApplication::focusWidget());
+        }
+    }
+    // The name field, save and cancel are all reached.
+    EXPECT_TRUE(visited.contains(overlay()->findChild<QLineEdit *>(QStringLiteral("Name"))));
+    EXPECT_TRUE(visited.contains(button("SaveButton")));
+    EXPECT_TRUE(visited.contains(button("CancelButton")));
+    // Typing never reaches the page, and focus moved to it comes back.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    pageB->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(focusInOverlay());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("xyz"));
+    EXPECT_TRUE(pageA->text().isEmpty());
+    EXPECT_TRUE(pageB->text().isEmpty());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+    EXPECT_TRUE(pageA->hasFocus()) << "focus back where it was";
+}
+
+TEST_F(OverlayFocusTest, EnterInAOneLineFieldSaves)
+{
+    struct Case
+    {
+        const char *focus;
+        Qt::Key key;
+        bool saves;
+    } cases[] = {
+        {"Name", Qt::Key_Return, true},
+        {"Name", Qt::Key_Enter, true},
+        {"CancelButton", Qt::Key_Return, false},
+    };
+    for (const Case &c : cases) {
+        openPage();
+        int saves = 0;
+        std::optional<bool> result;
+        startForm(&result, ui::action([&saves] { ++saves; }));
+        ASSERT_TRUE(overlay());
+        QWidget *target = overlay()->findChild<QWidget *>(QString::fromLatin1(c.focus));
+        target->setFocus();
+        QTest::keyClick(target, c.key);
+        QTest::qWait(20);
+        EXPECT_EQ(saves, c.saves ? 1 : 0) << c.focus;
+        if (c.saves) {
+            ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+            EXPECT_TRUE(*result);
+        } else {
+            EXPECT_FALSE(result.has_value());
+            QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+            ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        }
+        m_window.reset();
+    }
+}
+
+TEST_F(OverlayFocusTest, PickDayKeysFromTheProgramsToday)
+{
+    // The program's clock, months away from the machine's date.
+    clock->set(testing_support::localMicros(2026, 3, 31, 10));
+    openPage();
+    std::optional<std::optional<QDate>> result;
+    [](QWidget *w, std::optional<std::optional<QDate>> *r) -> QCoro::Task<> {
+        *r = co_await ui::pickDay(w);
+    }(m_window.get(), &result);
+    ASSERT_TRUE(overlay());
+    auto *cal = overlay()->findChild<ui::DayCalendar *>();
+    ASSERT_TRUE(cal);
+    EXPECT_TRUE(cal->hasFocus());
+    EXPECT_EQ(cal->selected(), QDate(2026, 3, 31));
+    EXPECT_TRUE(cal->selectable(QDate(2026, 4, 30)));
+    EXPECT_FALSE(cal->selectable(QDate(2026, 5, 1)));
+    struct Step
+    {
+        Qt::Key key;
+        QDate day;
+    } steps[] = {
+        {Qt::Key_Left, QDate(2026, 4, 1)},  // right to left: left is the next day
+        {Qt::Key_Right, QDate(2026, 3, 31)},
+        {Qt::Key_Down, QDate(2026, 4, 7)},
+        {Qt::Key_Up, QDate(2026, 3, 31)},
+        {Qt::Key_PageDown, QDate(2026, 4, 30)}, // no 31 April
+        {Qt::Key_PageDown, QDate(2026, 4, 30)}, // the range ends there
+        {Qt::Key_Down, QDate(2026, 4, 30)},
+        {Qt::Key_PageUp, QDate(2026, 3, 30)},
+    };
+    for (const Step &s : steps) {
+        QTest::keyClick(cal, s.key);
+        EXPECT_EQ(cal->selected(), s.day) << s.key;
+        EXPECT_EQ(cal->shownMonth(), QDate(s.day.year(), s.day.month(), 1));
+    }
+    QTest::keyClick(cal, Qt::Key_Return);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+    EXPECT_EQ(*result, std::optional<QDate>(QDate(2026, 3, 30)));
+    EXPECT_TRUE(pageA->hasFocus());
+}
+
+TEST_F(DialogTest, LatinDigitsHookKeepsTheCursor)
+{
+    window(600, 400);
+    struct Case
+    {
+        QString before;
+        int cursor;
+        QString inserted; // typed or pasted at the cursor
+        QString after;
+        int cursorAfter;
+    } cases[] = {
+        {QStringLiteral("AB12"), 2, QStringLiteral("٣٤"), QStringLiteral("AB3412"), 4},
+        {QString(), 0, QStringLiteral("٠٧٧٠١٢٣"), QStringLiteral("0770123"), 7},
+        {QStringLiteral("12"), 0, QStringLiteral("۵ب"), QStringLiteral("5ب12"), 2},
+    };
+    for (const Case &c : cases) {
+        QLineEdit edit(m_window.get());
+        ui::latinDigits(&edit);
+        edit.setText(c.before);
+        edit.setCursorPosition(c.cursor);
+        edit.insert(c.inserted);
+        EXPECT_EQ(edit.text(), c.after) << c.inserted.toStdString();
+        EXPECT_EQ(edit.cursorPosition(), c.cursorAfter) << c.inserted.toStdString();
+    }
+    // Typed key by key; digits there before the hook change too.
+    QLineEdit typed(QStringLiteral("٩"), m_window.get());
+    auto *digitsOnly = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &typed);
+    typed.setValidator(digitsOnly);
+    ui::latinDigits(&typed);
+    EXPECT_EQ(typed.text(), QStringLiteral("9"));
+    typed.end(false);
+    for (const QChar ch : QStringLiteral("١x٢")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(&typed, &press);
+    }
+    EXPECT_EQ(typed.text(), QStringLiteral("912")) << "the field's own validator still applies";
+    EXPECT_EQ(typed.cursorPosition(), 3);
 }
 
 } // namespace

@@ -386,23 +386,6 @@ void Toggle::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(x, track.top() + 4, d, d));
 }
 
-// ---- TitleBar -----------------------------------------------------------------------------
-
-TitleBar::TitleBar(const QString &title, QWidget *parent)
-    : QWidget(parent)
-    , m_label(new QLabel(title, this))
-{
-    setObjectName(QStringLiteral("TitleBar"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 12, 20, 8);
-    m_label->setObjectName(QStringLiteral("TitleBarTitle"));
-    m_label->setFont(sized(20, QFont::Bold));
-    tone(m_label, "ink");
-    row->addWidget(m_label, 1);
-}
-
-QString TitleBar::title() const { return m_label->text(); }
-
 // ---- FlowLayout ---------------------------------------------------------------------------
 
 FlowLayout::FlowLayout(QWidget *parent, int hSpacing, int vSpacing)

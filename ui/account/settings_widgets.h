@@ -6,6 +6,8 @@
 #include <QLayout>
 #include <QWidget>
 
+#include "ui/frame/app_bar.h"
+
 #include <functional>
 
 class QButtonGroup;
@@ -145,18 +147,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// The title bar of a destination's first page.
-class TitleBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit TitleBar(const QString &title, QWidget *parent = nullptr);
-    QString title() const;
-
-private:
-    QLabel *m_label;
-};
+// The title bar of a destination's first page: the program's one app bar.
+using TitleBar = PageAppBar;
 
 // A row of widgets that wraps onto further rows when it runs out of width,
 // from the start edge of the layout direction.

@@ -117,20 +117,21 @@ RepoBuilder::RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent)
     connect(&Repo::instance(), &Repo::changed, this, [this] {
         if (isVisible())
             reload();
+        else
+            m_missed = true;
     });
 }
 
 void RepoBuilder::showEvent(QShowEvent *)
 {
-    if (!m_started) {
-        m_started = true;
+    if (!m_started || m_missed)
         reload();
-    }
 }
 
 void RepoBuilder::reload()
 {
     m_started = true;
+    m_missed = false;
     const int generation = ++m_generation;
     [](QPointer<RepoBuilder> self, AnyLoad load, int gen) -> QCoro::Task<> {
         std::any data;
@@ -150,31 +151,42 @@ void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failu
     if (generation != m_generation)
         return; // overtaken by a newer load
     if (failure) {
-        m_state = State::Failed;
-        m_failure = failureText(failure);
-        auto *label = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
-        label->setObjectName(QStringLiteral("RepoBuilderFailure"));
-        label->setAlignment(Qt::AlignCenter);
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        replaceContent(label);
+        fail(failure);
         return;
     }
     if (!data.has_value())
         return; // nothing yet: the indicator (or the old content) stays
+    try {
+        if (m_update && m_state == State::Data && m_content && m_update(m_content, data)) {
+            m_failure.clear();
+            return;
+        }
+    } catch (...) {
+        fail(std::current_exception());
+        return;
+    }
     QWidget *next = nullptr;
     try {
         next = m_build(this, data);
     } catch (...) {
-        m_state = State::Failed;
-        m_failure = failureText(std::current_exception());
-        next = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
-        replaceContent(next);
+        fail(std::current_exception());
         return;
     }
     m_state = State::Data;
     m_failure.clear();
     replaceContent(next ? next : new QWidget(this));
+}
+
+void RepoBuilder::fail(std::exception_ptr failure)
+{
+    m_state = State::Failed;
+    m_failure = failureText(failure);
+    auto *label = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
+    label->setObjectName(QStringLiteral("RepoBuilderFailure"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    replaceContent(label);
 }
 
 void RepoBuilder::replaceContent(QWidget *next)

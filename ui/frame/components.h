@@ -44,8 +44,11 @@ private:
 };
 
 // Draws its part of a screen from the store: reloads at every store
-// notification, keeps the previous content until the new load settles, and
-// lets only the latest load count.
+// notification (a notification missed while hidden reloads when shown again),
+// keeps the previous content until the new load settles, and lets only the
+// latest load count. With an update function, settled data is first offered
+// to the content in place: true keeps the content (focus, scroll and open
+// sections survive), false builds it anew.
 class RepoBuilder : public QWidget
 {
     Q_OBJECT
@@ -53,6 +56,7 @@ class RepoBuilder : public QWidget
 public:
     using AnyLoad = std::function<QCoro::Task<std::any>()>;
     using AnyBuild = std::function<QWidget *(QWidget *parent, const std::any &data)>;
+    using AnyUpdate = std::function<bool(QWidget *content, const std::any &data)>;
 
     // `load` may return std::optional<U>: an empty one counts as no data.
     template<class T>
@@ -70,6 +74,25 @@ public:
     {
         std::function<QCoro::Task<T>()> async = [load = std::move(load)]() -> QCoro::Task<T> { co_return load(); };
         return new RepoBuilder(std::move(async), std::move(build), parent);
+    }
+    // The same with an update in place (see setUpdate).
+    template<class T>
+    static RepoBuilder *ofSync(std::function<T()> load, std::function<QWidget *(QWidget *, const T &)> build,
+                               std::function<bool(QWidget *content, const T &data)> update,
+                               QWidget *parent = nullptr)
+    {
+        RepoBuilder *b = ofSync<T>(std::move(load), std::move(build), parent);
+        b->setUpdate<T>(std::move(update));
+        return b;
+    }
+
+    // Offers every later result to the built content first: `update` returns
+    // true when it took the data in place, false to have the content rebuilt.
+    // It is not called for the first result or after a failure.
+    template<class T>
+    void setUpdate(std::function<bool(QWidget *content, const T &data)> update)
+    {
+        m_update = wrapUpdate<T>(std::move(update));
     }
 
     // Takes effect from the next notification on; starts no load itself.
@@ -116,6 +139,19 @@ private:
                 return build(parent, std::any_cast<const V &>(data));
         };
     }
+    template<class T>
+    static AnyUpdate wrapUpdate(std::function<bool(QWidget *, const T &)> update)
+    {
+        if (!update)
+            return {};
+        using V = typename unwrapOptional<T>::type;
+        return [update = std::move(update)](QWidget *content, const std::any &data) -> bool {
+            if constexpr (isOptional<T>::value)
+                return update(content, T(std::any_cast<const V &>(data)));
+            else
+                return update(content, std::any_cast<const V &>(data));
+        };
+    }
     template<class X>
     struct isOptional : std::false_type
     {
@@ -136,16 +172,19 @@ private:
     };
 
     void settle(int generation, std::any data, std::exception_ptr failure);
+    void fail(std::exception_ptr failure);
     void replaceContent(QWidget *next);
 
     AnyLoad m_load;
     AnyBuild m_build;
+    AnyUpdate m_update;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
     State m_state = State::Waiting;
     QString m_failure;
     int m_generation = 0;
     bool m_started = false;
+    bool m_missed = false; // a notification came while hidden
 };
 
 // Aligns its child to the top centre and caps its width below 750.

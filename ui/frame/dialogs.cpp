@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -254,6 +256,7 @@ OverlayDialog::OverlayDialog(QWidget *window, Kind kind, const QString &title)
     }
     window->installEventFilter(this);
     hide();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { keepFocusInside(now); });
 }
 
 OverlayDialog::~OverlayDialog()
@@ -261,12 +264,16 @@ OverlayDialog::~OverlayDialog()
     // A window going away closes its dialogs without a value.
     if (!m_finished) {
         m_finished = true;
+        restoreFocus();
         Q_EMIT finished(false);
     }
 }
 
 void OverlayDialog::present()
 {
+    QWidget *had = QApplication::focusWidget();
+    if (had && !isAncestorOf(had))
+        m_previousFocus = had;
     place();
     show();
     raise();
@@ -279,8 +286,49 @@ void OverlayDialog::finish(bool value)
         return;
     m_finished = true;
     hide();
+    restoreFocus();
     Q_EMIT finished(value);
     deleteLater();
+}
+
+void OverlayDialog::restoreFocus()
+{
+    if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void OverlayDialog::keepFocusInside(QWidget *now)
+{
+    // Whatever moves the focus onto the page under an open overlay (a
+    // shortcut, a widget taking focus on its own) is sent back. Another
+    // overlay opened over this one keeps it.
+    if (m_finished || !isVisible() || !now || now == this || isAncestorOf(now) || !m_window->isAncestorOf(now))
+        return;
+    for (QWidget *w = now; w; w = w->parentWidget())
+        if (qobject_cast<OverlayDialog *>(w))
+            return;
+    QTimer::singleShot(0, this, [guard = QPointer<OverlayDialog>(this)] {
+        if (guard && !guard->m_finished && guard->isVisible())
+            guard->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+bool OverlayDialog::focusNextPrevChild(bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
+            chain.append(w);
+    if (chain.isEmpty())
+        return true;
+    const int at = chain.indexOf(QApplication::focusWidget());
+    int to;
+    if (at < 0)
+        to = next ? 0 : int(chain.size()) - 1;
+    else
+        to = (at + (next ? 1 : int(chain.size()) - 1)) % int(chain.size());
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void OverlayDialog::place()
@@ -369,6 +417,13 @@ void OverlayDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
         finish(false);
+        return;
+    }
+    // A one-line field leaves Enter to its form, as in a dialog.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default
+        && qobject_cast<QLineEdit *>(QApplication::focusWidget()) && m_panel->isAncestorOf(QApplication::focusWidget())) {
+        if (m_default->isEnabled() && m_default->isVisible())
+            m_default->click();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -515,6 +570,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         saveButton->setEnabled(!busy);
         cancel->setEnabled(!busy);
     };
+    dlg->setDefaultButton(saveButton);
     QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
     QObject::connect(saveButton, &QPushButton::clicked, dlg, [=]() {
         if (state->running)
@@ -672,7 +728,8 @@ DayCalendar::DayCalendar(const DayRange &range, const QDate &initial, QWidget *p
     col->addWidget(m_grid);
     connect(m_prev, &QPushButton::clicked, this, [this] { showMonth(m_month.addMonths(-1)); });
     connect(m_next, &QPushButton::clicked, this, [this] { showMonth(m_month.addMonths(1)); });
-    QDate start = initial.isValid() ? initial : QDate::currentDate();
+    setFocusPolicy(Qt::StrongFocus);
+    QDate start = initial.isValid() ? initial : format::localNow().date();
     if (start < range.first)
         start = range.first;
     if (start > range.last)
@@ -707,6 +764,63 @@ void DayCalendar::select(const QDate &d)
     Q_EMIT picked(d);
 }
 
+void DayCalendar::moveTo(const QDate &d)
+{
+    QDate to = d;
+    if (to < m_range.first)
+        to = m_range.first;
+    if (to > m_range.last)
+        to = m_range.last;
+    m_month = QDate(to.year(), to.month(), 1);
+    select(to);
+}
+
+void DayCalendar::keyPressEvent(QKeyEvent *e)
+{
+    const QDate from = selectable(m_selected) ? m_selected : m_month;
+    // The grid runs right to left: the next day lies to the left.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (e->key()) {
+    case Qt::Key_Left:
+        moveTo(from.addDays(rtl ? 1 : -1));
+        return;
+    case Qt::Key_Right:
+        moveTo(from.addDays(rtl ? -1 : 1));
+        return;
+    case Qt::Key_Up:
+        moveTo(from.addDays(-7));
+        return;
+    case Qt::Key_Down:
+        moveTo(from.addDays(7));
+        return;
+    case Qt::Key_PageUp:
+        moveTo(from.addMonths(-1));
+        return;
+    case Qt::Key_PageDown:
+        moveTo(from.addMonths(1));
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (selectable(m_selected))
+            Q_EMIT confirmed(m_selected);
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+void DayCalendar::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    // The keyboard's place: a ring round the grid while it has the focus.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(PaletteOf::pal().accent, 2));
+    const qreal k = theme::rr(10);
+    p.drawRoundedRect(QRectF(m_grid->geometry()).adjusted(-3, -3, 3, 3), k, k);
+}
+
 void DayCalendar::rebuild()
 {
     m_title->setText(format::monthName(m_month.month()) + QLatin1Char(' ') + QString::number(m_month.year()));
@@ -728,7 +842,7 @@ void DayCalendar::rebuild()
     }
     // Column of a weekday with Saturday first: Qt's 1 (Monday) .. 7 (Sunday).
     auto column = [](const QDate &d) { return (d.dayOfWeek() + 1) % 7; };
-    const QDate today = QDate::currentDate();
+    const QDate today = format::localNow().date();
     int row = 1;
     for (QDate d = m_month; d.month() == m_month.month(); d = d.addDays(1)) {
         const int c = column(d);
@@ -746,10 +860,11 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate>
     QWidget *window = hostOf(context);
     if (!window)
         co_return std::nullopt;
-    const DayRange range = pickDayRange(QDate::currentDate());
+    const QDate today = format::localNow().date();
+    const DayRange range = pickDayRange(today);
     auto *dlg = new OverlayDialog(window, OverlayDialog::Kind::Dialog, QStringLiteral("اختر اليوم"));
     dlg->setObjectName(QStringLiteral("DayPicker"));
-    auto *cal = new DayCalendar(range, initial.value_or(QDate::currentDate()), dlg->panel());
+    auto *cal = new DayCalendar(range, initial.value_or(today), dlg->panel());
     dlg->body()->addWidget(cal);
     dlg->body()->addSpacing(16);
     auto *row = new QHBoxLayout;
@@ -763,6 +878,7 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate>
     dlg->body()->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
     QObject::connect(ok, &QPushButton::clicked, dlg, [dlg, cal] { dlg->finish(cal->selectable(cal->selected())); });
+    QObject::connect(cal, &DayCalendar::confirmed, dlg, [dlg] { dlg->finish(true); });
     QPointer<DayCalendar> calGuard(cal);
     QDate chosen;
     QObject::connect(dlg, &OverlayDialog::finished, dlg, [&chosen, calGuard](bool ok) {
@@ -770,10 +886,58 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate>
             chosen = calGuard->selected();
     });
     dlg->present();
+    cal->setFocus(Qt::OtherFocusReason);
     const bool result = co_await qCoro(dlg, &OverlayDialog::finished);
     if (!result || !chosen.isValid())
         co_return std::nullopt;
     co_return chosen;
+}
+
+// ---- latinDigits ----------------------------------------------------------------------
+
+namespace {
+
+// Runs on every edit of the field, typed or pasted, before any validator the
+// field had; the validator's hook is the one place that sees every edit and
+// may move the cursor with the text.
+class LatinDigitsValidator : public QValidator
+{
+public:
+    LatinDigitsValidator(const QValidator *inner, QObject *parent)
+        : QValidator(parent)
+        , m_inner(const_cast<QValidator *>(inner))
+    {
+    }
+    State validate(QString &input, int &pos) const override
+    {
+        const format::FieldEdit e = format::latinDigitsEdit(format::FieldEdit{input, pos});
+        input = e.text;
+        pos = e.cursor;
+        return m_inner ? m_inner->validate(input, pos) : Acceptable;
+    }
+    void fixup(QString &input) const override
+    {
+        if (m_inner)
+            m_inner->fixup(input);
+    }
+
+private:
+    QPointer<QValidator> m_inner;
+};
+
+} // namespace
+
+void latinDigits(QLineEdit *edit)
+{
+    if (!edit || dynamic_cast<const LatinDigitsValidator *>(edit->validator()))
+        return;
+    edit->setValidator(new LatinDigitsValidator(edit->validator(), edit));
+    // Text already there (set before the hook) is converted once.
+    const format::FieldEdit e = format::latinDigitsEdit(format::FieldEdit{edit->text(), edit->cursorPosition()});
+    if (e.text != edit->text()) {
+        edit->setText(e.text);
+        edit->setCursorPosition(e.cursor);
+    }
 }
 
 // ---- AmountField ----------------------------------------------------------------------

@@ -96,8 +96,12 @@ public:
     QVBoxLayout *body() const { return m_body; }
     void finish(bool value);
     bool isFinished() const { return m_finished; }
-    // Shows the overlay above everything and gives it the focus.
+    // Shows the overlay above everything and gives it the focus; the widget
+    // that had the focus gets it back when the overlay closes.
     void present();
+    // The button that Enter in a one-line field of the panel presses.
+    void setDefaultButton(QPushButton *button) { m_default = button; }
+    QPushButton *defaultButton() const { return m_default; }
 
 Q_SIGNALS:
     void finished(bool value);
@@ -107,18 +111,26 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Backtab cycle through the panel only.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void place();
+    void restoreFocus();
+    void keepFocusInside(QWidget *now);
     QWidget *m_window;
     Kind m_kind;
     QWidget *m_panel;
     QVBoxLayout *m_body;
+    QPointer<QPushButton> m_default;
+    QPointer<QWidget> m_previousFocus;
     bool m_finished = false;
     qreal m_dragStart = -1;
 };
 
-// The month calendar of pickDay.
+// The month calendar of pickDay. Keys: the arrows move the day (in the
+// right-to-left grid, left is the next day), Page Up/Down the month, Enter
+// confirms the selected day.
 class DayCalendar : public QWidget
 {
     Q_OBJECT
@@ -131,8 +143,16 @@ public:
     void showMonth(const QDate &firstOfMonth);
     void select(const QDate &d);
 
+    // Selects `d` moved into the range, showing its month.
+    void moveTo(const QDate &d);
+
 Q_SIGNALS:
     void picked(const QDate &d);
+    void confirmed(const QDate &d);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
@@ -144,6 +164,11 @@ private:
     QPushButton *m_next;
     QWidget *m_grid;
 };
+
+// Makes Arabic-Indic (and Persian) digits typed or pasted into `edit` Latin,
+// the cursor kept (format::latinDigitsEdit); a validator already set still
+// applies after the change.
+void latinDigits(QLineEdit *edit);
 
 // A whole-dinar amount field: Latin digits, thousands separators, at most
 // 13 digits, the suffix "د.ع".

@@ -3,6 +3,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/motion.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/frame/dialogs.h"
@@ -60,32 +61,6 @@ void saveQuietly(const QMap<QString, QString> &values)
         std::fprintf(stderr, "varnod: cannot store a setting: %s\n", e.what());
     }
 }
-
-// The back bar of a pushed page: a back button and the page's title.
-class AppBar : public QWidget
-{
-public:
-    AppBar(const QString &title, std::function<void()> onBack, QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("AppBar"));
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 8, 16, 4);
-        row->setSpacing(6);
-        // Back points to the start edge: right in the right-to-left layout.
-        auto *back = iconButton(QStringLiteral("arrow_forward"), 24, this);
-        back->setObjectName(QStringLiteral("AppBarBack"));
-        back->setToolTip(QStringLiteral("رجوع"));
-        back->setAccessibleName(QStringLiteral("رجوع"));
-        back->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400; color: %1;").arg(PaletteOf::pal().ink.name()));
-        connect(back, &QPushButton::clicked, this, [onBack] { onBack(); });
-        row->addWidget(back);
-        auto *label = new QLabel(title, this);
-        label->setObjectName(QStringLiteral("AppBarTitle"));
-        label->setFont(theme::current().font(20, QFont::Bold));
-        row->addWidget(label, 1);
-    }
-};
 
 } // namespace
 
@@ -252,13 +227,11 @@ QWidget *PageStack::wrap(QWidget *page)
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    if (!page->property("ownAppBar").toBool())
-        col->addWidget(new AppBar(page->windowTitle(), [this] {
-            if (Shell *s = ShellScope::of(this))
-                s->back();
-            else
-                pop();
-        }, box));
+    if (!page->property("ownAppBar").toBool()) {
+        auto *bar = new PageAppBar(page->windowTitle(), box);
+        connect(page, &QWidget::windowTitleChanged, bar, &PageAppBar::setTitle);
+        col->addWidget(bar);
+    }
     col->addWidget(page, 1);
     return box;
 }
@@ -298,6 +271,14 @@ QCoro::Task<> PageStack::push(QWidget *page)
         if (!gone || gone == box)
             break;
     }
+}
+
+bool PageStack::isPushed(const QWidget *w) const
+{
+    for (; w; w = w->parentWidget())
+        if (w->parentWidget() == this)
+            return w != m_pages.first() && w != m_blank;
+    return false;
 }
 
 bool PageStack::pop()

@@ -45,7 +45,8 @@ struct ShellItems
 };
 
 // A page stack of one tab: its first page and the pages pushed on it. A
-// pushed page gets a bar with a back button and its window title.
+// pushed page gets a PageAppBar with a back button and its window title,
+// unless it sets the property `ownAppBar` (it holds a PageAppBar itself).
 class PageStack : public QWidget
 {
     Q_OBJECT
@@ -63,6 +64,8 @@ public:
     int depth() const;
     QWidget *top() const;
     QWidget *firstPage() const;
+    // True when `w` lies in a pushed page (any but the first).
+    bool isPushed(const QWidget *w) const;
 
 Q_SIGNALS:
     void depthChanged();

@@ -1,0 +1,204 @@
+#include "ui/frame/app_bar.h"
+
+#include "core/theme.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/shell.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QString css(const QColor &c) { return c.name(QColor::HexArgb); }
+
+} // namespace
+
+PageAppBar::PageAppBar(const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , m_column(new QVBoxLayout(this))
+    , m_row(new QHBoxLayout)
+    , m_actionRow(new QHBoxLayout)
+    , m_title(new QLabel(title, this))
+{
+    setObjectName(QStringLiteral("PageAppBar"));
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_row->setContentsMargins(12, 8, 16, 4);
+    m_row->setSpacing(6);
+    m_actionRow->setContentsMargins(0, 0, 0, 0);
+    m_actionRow->setSpacing(2);
+
+    // Back points to the start edge: right in the right-to-left layout.
+    m_back = iconButton(QStringLiteral("arrow_forward"), 24, this);
+    m_back->setObjectName(QStringLiteral("AppBarBack"));
+    m_back->setToolTip(QStringLiteral("رجوع"));
+    m_back->setAccessibleName(QStringLiteral("رجوع"));
+    m_back->setFocusPolicy(Qt::StrongFocus);
+    m_back->hide();
+    connect(m_back, &QPushButton::clicked, this, &PageAppBar::goBack);
+
+    m_title->setObjectName(QStringLiteral("AppBarTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setMinimumHeight(40);
+    m_row->addWidget(m_back);
+    m_row->addWidget(m_title, 1);
+    m_row->addLayout(m_actionRow);
+    m_column->addLayout(m_row);
+
+    restyle();
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &PageAppBar::restyle);
+}
+
+void PageAppBar::setTitle(const QString &title) { m_title->setText(title); }
+
+QString PageAppBar::title() const { return m_title->text(); }
+
+void PageAppBar::setTitleWidget(QWidget *w)
+{
+    if (m_titleWidget == w)
+        return;
+    if (m_titleWidget) {
+        m_row->removeWidget(m_titleWidget);
+        m_titleWidget->deleteLater();
+    }
+    m_titleWidget = w;
+    if (w) {
+        w->setParent(this);
+        m_row->insertWidget(m_row->indexOf(m_title), w, 1);
+        w->show();
+    }
+    m_title->setVisible(!w);
+}
+
+void PageAppBar::setTitleColor(const QColor &c, bool extraBold)
+{
+    m_titleColor = c;
+    m_extraBold = extraBold;
+    restyle();
+}
+
+QPushButton *PageAppBar::addAction(const QString &icon, const QString &tooltip, std::function<void()> onTap)
+{
+    QPushButton *b = iconButton(icon, 24, this);
+    b->setObjectName(QStringLiteral("AppBarAction"));
+    b->setToolTip(tooltip);
+    b->setAccessibleName(tooltip);
+    b->setFocusPolicy(Qt::StrongFocus);
+    connect(b, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    });
+    addActionWidget(b);
+    restyle();
+    return b;
+}
+
+void PageAppBar::addActionWidget(QWidget *w)
+{
+    w->setParent(this);
+    m_actionRow->addWidget(w);
+    m_actions.append(w);
+    w->show();
+}
+
+void PageAppBar::clearActions()
+{
+    for (QWidget *w : std::as_const(m_actions)) {
+        m_actionRow->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    m_actions.clear();
+}
+
+QTabBar *PageAppBar::setTabs(const QStringList &labels)
+{
+    if (m_tabs) {
+        m_column->removeWidget(m_tabs);
+        m_tabs->hide();
+        m_tabs->deleteLater();
+        m_tabs = nullptr;
+    }
+    if (labels.isEmpty())
+        return nullptr;
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("AppBarTabs"));
+    m_tabs->setDrawBase(false);
+    m_tabs->setFocusPolicy(Qt::StrongFocus);
+    for (const QString &label : labels)
+        m_tabs->addTab(label);
+    m_column->addWidget(m_tabs);
+    fitTabs();
+    return m_tabs;
+}
+
+void PageAppBar::goBack()
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *stack = qobject_cast<PageStack *>(w)) {
+            stack->pop();
+            return;
+        }
+}
+
+void PageAppBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    updateBack();
+    fitTabs();
+}
+
+void PageAppBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitTabs();
+}
+
+void PageAppBar::updateBack()
+{
+    bool pushed = false;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *stack = qobject_cast<PageStack *>(w)) {
+            pushed = stack->isPushed(this);
+            break;
+        }
+    m_back->setVisible(pushed);
+}
+
+void PageAppBar::fitTabs()
+{
+    if (!m_tabs)
+        return;
+    const bool scrolls = window()->width() < scrollingTabsBelow;
+    m_tabs->setUsesScrollButtons(scrolls);
+    m_tabs->setExpanding(!scrolls);
+    // Start-aligned while scrolling; across the whole width otherwise.
+    if (scrolls) {
+        m_tabs->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        m_column->setAlignment(m_tabs, Qt::AlignLeading);
+    } else {
+        m_tabs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        m_column->setAlignment(m_tabs, {});
+    }
+}
+
+void PageAppBar::restyle()
+{
+    const theme::Theme &t = theme::current();
+    const Palette &p = t.pal;
+    m_title->setFont(t.font(20, m_extraBold ? QFont::ExtraBold : QFont::Bold));
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(m_titleColor.value_or(p.ink))));
+    // Icon buttons in the ink colour with the palette's focus ring.
+    setStyleSheet(QStringLiteral("QPushButton#AppBarBack, QPushButton#AppBarAction { color: %1; padding: 0;"
+                                 " font-weight: 400; border: 2px solid transparent; }\n"
+                                 "QPushButton#AppBarBack:focus, QPushButton#AppBarAction:focus,"
+                                 " QTabBar#AppBarTabs:focus { border: 2px solid %2; }\n")
+                      .arg(css(p.ink), css(p.accent)));
+}
+
+} // namespace ui

@@ -6,6 +6,7 @@
 #include "data/store/repo.h"
 #include "main.h"
 #include "ui/frame/components.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/sheets/reader_row_editor.h"
 #include "ui/sheets/reader_sheet_page.h"

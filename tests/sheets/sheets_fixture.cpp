@@ -1,6 +1,7 @@
 #include "sheets_fixture.h"
 
 #include "main.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 

@@ -4,7 +4,9 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
@@ -90,8 +92,11 @@ QString TransferCard::confirmText(const ReaderDay &day, const QString &who)
            QStringLiteral(".");
 }
 
-QCoro::Task<> TransferCard::receive(QWidget *context, ReaderDay day, QString who)
+QCoro::Task<> TransferCard::receive(QWidget *context, const ReaderDay &dayRef, const QString &whoRef)
 {
+    // Copies before the first suspension: the caller's objects may go.
+    const ReaderDay day = dayRef;
+    const QString who = whoRef;
     QPointer<QWidget> screen(context);
     const QString channel = models::label(Repo::channelOf(day));
     const bool yes = co_await confirmDialog(context, QStringLiteral("تم الاستلام"), confirmText(day, who),
@@ -103,8 +108,17 @@ QCoro::Task<> TransferCard::receive(QWidget *context, ReaderDay day, QString who
         showSnack(screen, QStringLiteral("أُضيف إلى ") + channel + QStringLiteral(" بتاريخ اليوم"));
 }
 
+void TransferCard::startReceive()
+{
+    if (m_page)
+        receive(m_page, m_day, m_who);
+}
+
 TransferCard::TransferCard(QWidget *page, const ReaderDay &day, const QString &who, bool waiting, QWidget *parent)
     : QWidget(parent)
+    , m_page(page)
+    , m_day(day)
+    , m_who(who)
 {
     setObjectName(QStringLiteral("TransferCard"));
     const Palette &pal = PaletteOf::pal();
@@ -129,11 +143,7 @@ TransferCard::TransferCard(QWidget *page, const ReaderDay &day, const QString &w
         button->setCursor(Qt::PointingHandCursor);
         const QColor c = day.overrun ? pal.danger : pal.success;
         button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(c.name()));
-        QPointer<QWidget> screen(page);
-        connect(button, &QPushButton::clicked, this, [screen, day, who] {
-            if (screen)
-                receive(screen, day, who);
-        });
+        connect(button, &QPushButton::clicked, this, &TransferCard::startReceive);
         row->addWidget(button);
     }
     col->addLayout(row);
@@ -193,16 +203,15 @@ CalcTransfersPage::CalcTransfersPage(std::optional<Channel> channel, QWidget *pa
 {
     setObjectName(QStringLiteral("CalcTransfersPage"));
     setProperty("sheetPage", true);
+    setProperty("ownAppBar", true);
     setWindowTitle(titleFor(channel));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_tabs = new QTabBar(this);
+    auto *bar = new PageAppBar(titleFor(channel), this);
+    m_tabs = bar->setTabs({QStringLiteral("بانتظار الاستلام"), QStringLiteral("المستلمة")});
     m_tabs->setObjectName(QStringLiteral("CalcTabs"));
-    m_tabs->addTab(QStringLiteral("بانتظار الاستلام"));
-    m_tabs->addTab(QStringLiteral("المستلمة"));
-    m_tabs->setExpanding(true);
-    col->addWidget(m_tabs);
+    col->addWidget(bar);
     QPointer<CalcTransfersPage> self(this);
     m_builder = RepoBuilder::ofSync<CalcTransfersData>(
         [channel] { return CalcTransfersData::load(channel); },

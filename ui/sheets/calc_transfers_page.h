@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -61,7 +62,13 @@ public:
     static QString detailText(const models::ReaderDay &day, bool waiting);
     static QString confirmText(const models::ReaderDay &day, const QString &who);
     // Confirms and receives the day into today's sheet of its channel.
-    static QCoro::Task<> receive(QWidget *context, models::ReaderDay day, QString who);
+    static QCoro::Task<> receive(QWidget *context, const models::ReaderDay &dayRef, const QString &whoRef);
+
+private:
+    void startReceive();
+    QPointer<QWidget> m_page;
+    models::ReaderDay m_day;
+    QString m_who;
 };
 
 // The banner of the daily sheets page that counts the days waiting for its

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/sheets/sheet_parts.h"
 
@@ -84,8 +85,11 @@ QString groupSubtitle(bool high)
     return high ? QStringLiteral("صناعي، تجاري") : QStringLiteral("منزلي، تجاري، زراعي، حكومي");
 }
 
-QCoro::Task<> editList(QWidget *context, models::Sheet sheet, std::optional<models::Payment> payment)
+QCoro::Task<> editList(QWidget *context, const models::Sheet &sheetRef, const std::optional<models::Payment> &paymentRef)
 {
+    // Copies before the first suspension: the caller's objects may go.
+    const models::Sheet sheet = sheetRef;
+    const std::optional<models::Payment> payment = paymentRef;
     QPointer<QWidget> screen(context);
     QList<models::Reader> cashiers;
     if (takesCashier(sheet.channel)) {
@@ -224,14 +228,7 @@ ListForm::ListForm(const models::Sheet &sheet, const std::optional<models::Payme
     m_account->setLayoutDirection(Qt::LeftToRight);
     m_account->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     m_account->setInputMethodHints(Qt::ImhPreferNumbers);
-    connect(m_account, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const format::FieldEdit after = format::latinDigitsEdit({text, m_account->cursorPosition()});
-        if (after.text != text) {
-            const QSignalBlocker block(m_account);
-            m_account->setText(after.text);
-            m_account->setCursorPosition(after.cursor);
-        }
-    });
+    latinDigits(m_account);
     col->addWidget(m_account);
 
     col->addWidget(caption(QStringLiteral("نوع الحساب"), this));

@@ -41,7 +41,8 @@ QString groupSubtitle(bool high);
 
 // Adds a list to the sheet (no payment) or edits one; returns when the form
 // is closed.
-QCoro::Task<> editList(QWidget *context, models::Sheet sheet, std::optional<models::Payment> payment = std::nullopt);
+QCoro::Task<> editList(QWidget *context, const models::Sheet &sheetRef,
+                       const std::optional<models::Payment> &paymentRef = std::nullopt);
 
 } // namespace sheets_page
 

@@ -4,7 +4,9 @@
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/sheets/list_editor.h"
@@ -111,7 +113,7 @@ ListsTable::ListsTable(QWidget *page, const Sheet &sheet, const QList<Payment> &
             if (open) {
                 edit = [screen, sheet, p] {
                     if (screen)
-                        sheets_page::editList(screen, sheet, p);
+                        sheets_page::editList(screen, Sheet(sheet), std::optional<Payment>(p));
                 };
                 remove = [screen, p] {
                     if (screen)
@@ -228,15 +230,26 @@ ListsSheetPage::ListsSheetPage(const QString &sheetId, QWidget *parent)
 {
     setObjectName(QStringLiteral("ListsSheetPage"));
     setProperty("sheetPage", true);
+    setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *bar = new PageAppBar(QString(), this);
+    col->addWidget(bar);
     QPointer<ListsSheetPage> self(this);
+    QPointer<PageAppBar> appBar(bar);
     m_builder = RepoBuilder::ofSync<ListsSheetData>(
         [sheetId] { return ListsSheetData::load(sheetId); },
-        [self](QWidget *parent, const ListsSheetData &data) -> QWidget * {
-            if (self && self->windowTitle().isEmpty())
+        [self, appBar](QWidget *parent, const ListsSheetData &data) -> QWidget * {
+            if (appBar && !appBar->titleWidget()) {
+                appBar->setTitleWidget(new DayTitle(models::label(data.sheet.channel), data.sheet.date));
                 self->setWindowTitle(format::dayLabel(data.sheet.date));
+            }
             return new ListsSheetContent(self, data, parent);
+        },
+        [](QWidget *content, const ListsSheetData &data) {
+            auto *c = qobject_cast<ListsSheetContent *>(content);
+            return c && c->update(data);
         },
         this);
     col->addWidget(new PageBody(m_builder, 1100, this), 1);
@@ -309,7 +322,7 @@ void ListsSheetContent::fill()
         else
             add = new WideAddButton(QStringLiteral("إضافة قائمة"), QStringLiteral("add"), [page, copy] {
                 if (page)
-                    sheets_page::editList(page, copy);
+                    sheets_page::editList(page, Sheet(copy));
             });
         add->setObjectName(QStringLiteral("AddButton"));
         m_addSlot->layout()->addWidget(add);

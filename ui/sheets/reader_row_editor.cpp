@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/reader_sheet_page.h"
@@ -259,7 +260,7 @@ void ReaderRowForm::placeArrow()
 {
     // The hint changes only when the section opens or closes: the arrow is
     // made anew then, never while typing.
-    const qint64 hidden = state().hiddenSum();
+    const qint64 hidden = (m_fields.size() < 5 ? m_state : state()).hiddenSum();
     auto *next = new MoreArrow(m_state.expanded, QStringLiteral("المزيد"), [this] { toggle(); },
                                hidden > 0 ? format::money(hidden) : QString(), m_arrowSlot);
     next->setFocusPolicy(Qt::StrongFocus);
@@ -322,9 +323,14 @@ void ReaderRowForm::setHighClass(AccountType t)
 
 // ---- ReaderSheetPage::editRow ---------------------------------------------------------------
 
-QCoro::Task<> ReaderSheetPage::editRow(QWidget *context, models::Sheet sheet, models::ReaderTotal total,
-                                       std::optional<models::ReaderRow> row)
+QCoro::Task<> ReaderSheetPage::editRow(QWidget *context, const models::Sheet &sheetRef,
+                                       const models::ReaderTotal &totalRef,
+                                       const std::optional<models::ReaderRow> &rowRef)
 {
+    // Copies before the first suspension: the caller's objects may go.
+    const models::Sheet sheet = sheetRef;
+    const models::ReaderTotal total = totalRef;
+    const std::optional<models::ReaderRow> row = rowRef;
     auto form = std::make_shared<QPointer<ReaderRowForm>>();
     const ReaderRowState initial = ReaderRowState::of(row);
     FormBuilder build = [form, initial](QWidget *parent, std::function<void()>) -> QWidget * {

@@ -4,7 +4,9 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/sheets/high_load_table.h"
@@ -213,16 +215,28 @@ ReaderSheetPage::ReaderSheetPage(const QString &sheetId, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReaderSheetPage"));
     setProperty("sheetPage", true);
+    setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+    auto *bar = new PageAppBar(QString(), this);
+    m_bar = bar;
+    col->addWidget(bar);
     QPointer<ReaderSheetPage> self(this);
+    QPointer<PageAppBar> appBar(bar);
     m_builder = RepoBuilder::ofSync<ReaderSheetData>(
         [sheetId] { return ReaderSheetData::load(sheetId); },
-        [self](QWidget *parent, const ReaderSheetData &data) -> QWidget * {
-            if (self && self->windowTitle().isEmpty())
+        [self, appBar](QWidget *parent, const ReaderSheetData &data) -> QWidget * {
+            // Channel and day never change: the title is set once.
+            if (appBar && !appBar->titleWidget()) {
+                appBar->setTitleWidget(new DayTitle(models::label(data.sheet.channel), data.sheet.date));
                 self->setWindowTitle(format::dayLabel(data.sheet.date));
+            }
             return new ReaderSheetContent(self, data, parent);
+        },
+        [](QWidget *content, const ReaderSheetData &data) {
+            auto *c = qobject_cast<ReaderSheetContent *>(content);
+            return c && c->update(data);
         },
         this);
     col->addWidget(new PageBody(m_builder, 1100, this), 1);
@@ -306,7 +320,7 @@ void ReaderSheetContent::fill()
         const Sheet copy = sheet;
         auto *add = new WideAddButton(QStringLiteral("إضافة قائمة إلى الصندوق"), QStringLiteral("point_of_sale"), [page, copy] {
             if (page)
-                sheets_page::editList(page, copy);
+                sheets_page::editList(page, Sheet(copy));
         });
         add->setObjectName(QStringLiteral("AddListButton"));
         fillSlot(m_addSlot, add);
@@ -408,7 +422,7 @@ std::function<void()> ReaderSheetContent::tapFor(int i)
     if (sheet.status == SheetStatus::open) {
         return [page, sheet, t, row] {
             if (page)
-                ReaderSheetPage::editRow(page, sheet, t, row);
+                ReaderSheetPage::editRow(page, Sheet(sheet), ReaderTotal(t), std::optional<ReaderRow>(row));
         };
     }
     if (sheet.status == SheetStatus::ready && row) {

@@ -57,8 +57,8 @@ public:
     static std::optional<QString> bannerText(const models::Sheet &sheet);
 
     // The form of one reader's amounts on an open sheet.
-    static QCoro::Task<> editRow(QWidget *context, models::Sheet sheet, models::ReaderTotal total,
-                                 std::optional<models::ReaderRow> row);
+    static QCoro::Task<> editRow(QWidget *context, const models::Sheet &sheetRef, const models::ReaderTotal &totalRef,
+                                 const std::optional<models::ReaderRow> &rowRef);
 
 private:
     QString m_sheetId;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/records/models.h"
+
+#include <QPushButton>
+
 #include "ui/frame/dialogs.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,9 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
@@ -39,8 +41,10 @@ bool readerChannel(Channel c)
     return c == Channel::cash || c == Channel::eReaders || c == Channel::overruns || c == Channel::eOverruns;
 }
 
-QCoro::Task<> openSheet(QWidget *context, Sheet sheet)
+QCoro::Task<> openSheet(QWidget *context, const Sheet &sheetRef)
 {
+    // A copy before the first suspension: the card that asked may go.
+    const Sheet sheet = sheetRef;
     QWidget *page = readerChannel(sheet.channel) ? static_cast<QWidget *>(new ReaderSheetPage(sheet.id))
                                                  : new ListsSheetPage(sheet.id);
     co_await ShellScope::push(context, page);
@@ -140,7 +144,7 @@ SheetCard::SheetCard(QWidget *page, const Sheet &sheet, QWidget *parent)
 void SheetCard::open()
 {
     if (m_page)
-        sheets_page::openSheet(m_page, m_sheet);
+        sheets_page::openSheet(m_page, Sheet(m_sheet));
 }
 
 void SheetCard::paintEvent(QPaintEvent *)
@@ -307,16 +311,15 @@ SheetsPage::SheetsPage(Channel channel, QWidget *parent)
 {
     setObjectName(QStringLiteral("SheetsPage"));
     setProperty("sheetPage", true);
+    setProperty("ownAppBar", true);
     setWindowTitle(models::label(channel));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_tabs = new QTabBar(this);
+    auto *bar = new PageAppBar(models::label(channel), this);
+    m_tabs = bar->setTabs({QStringLiteral("الكشوفات غير المرحّلة"), QStringLiteral("الكشوفات المرحّلة")});
     m_tabs->setObjectName(QStringLiteral("SheetTabs"));
-    m_tabs->addTab(QStringLiteral("الكشوفات غير المرحّلة"));
-    m_tabs->addTab(QStringLiteral("الكشوفات المرحّلة"));
-    m_tabs->setExpanding(true);
-    col->addWidget(m_tabs);
+    col->addWidget(bar);
 
     auto *body = new QWidget(this);
     auto *bcol = new QVBoxLayout(body);

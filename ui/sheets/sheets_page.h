@@ -20,7 +20,7 @@ namespace sheets_page {
 bool readerChannel(models::Channel c);
 // Pushes the sheet's screen, waits for it to be closed, then drops the
 // sheet again if it was left empty.
-QCoro::Task<> openSheet(QWidget *context, models::Sheet sheet);
+QCoro::Task<> openSheet(QWidget *context, const models::Sheet &sheetRef);
 // The sheets a list shows: by the transferred flag, without open empty ones.
 QList<models::Sheet> listed(const QList<models::Sheet> &sheets, std::optional<bool> transferred);
 // The sheets the transferred tab's summary covers: transferred this month.

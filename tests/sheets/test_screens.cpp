@@ -375,7 +375,17 @@ TEST_F(Screens, ReceivingDays)
     ASSERT_EQ(repo().readerRows(todays.id).size(), 1);
 
     const ReaderDay second = addDay(ali, 500, 1);
-    repo().receiveDay(second);
+    auto *page = new CalcTransfersPage(Channel::cash);
+    QWidget *win = host(page, 1360);
+    QPushButton *receive = nullptr;
+    waitUntil([&] { return (receive = win->findChild<QPushButton *>(QStringLiteral("ReceiveButton"))) != nullptr; });
+    ASSERT_TRUE(receive);
+    receive->click();
+    const sheetstest::Overlay q = answer(win, true);
+    EXPECT_EQ(q.message, QStringLiteral("استلمت من علي — ختم 1 مبلغ 500 د.ع (1 قائمة)؟\n"
+                                        "يُضاف إلى سطره في كشف اليوم — الجباية اليومية."));
+    waitUntil([&] { return !snack(win).isEmpty(); });
+    EXPECT_EQ(snack(win), QStringLiteral("أُضيف إلى الجباية اليومية بتاريخ اليوم"));
     const QList<ReaderRow> rows = repo().readerRows(todays.id);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().sums.home, 1500) << "added to the existing row";
@@ -409,4 +419,11 @@ TEST_F(Screens, ReceivingDays)
             EXPECT_EQ(e.message(), c.refusal);
         }
     }
+    settle(120);
+    // The removed reader's waiting day shows under the generic name.
+    bool generic = false;
+    for (ReaderDayTile *t : win->findChildren<ReaderDayTile *>())
+        generic = generic || t->title() == QStringLiteral("قارئ مقياس");
+    EXPECT_TRUE(generic);
 }
+

@@ -4,6 +4,7 @@
 #include "ui/frame/placeholders.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
+#include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/sheets_page.h"
 
 #include <cstdio>
@@ -82,7 +83,7 @@ Destinations build()
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
                pending(L("InventoryPage"), L("الجرد السنوي"))});
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
-               pending(L("CalcTransfersPage"), L("تحويلات الحاسبة"))});
+               [] { return new CalcTransfersPage(); }});
     d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},
                pending(L("ReadersPage"), L("قارئو المقياس"))});
     d << make({L("sync"), L("cloud_sync_rounded"), L("المزامنة"), true, false, {}, {}, [] { return new SyncPage; }});

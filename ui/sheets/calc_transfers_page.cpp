@@ -99,11 +99,14 @@ QCoro::Task<> TransferCard::receive(QWidget *context, const ReaderDay &dayRef, c
     const QString who = whoRef;
     QPointer<QWidget> screen(context);
     const QString channel = models::label(Repo::channelOf(day));
-    const bool yes = co_await confirmDialog(context, QStringLiteral("تم الاستلام"), confirmText(day, who),
-                                            QStringLiteral("تم الاستلام"));
+    // Named: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString message = confirmText(day, who);
+    const QString title = QStringLiteral("تم الاستلام");
+    const bool yes = co_await confirmDialog(context, title, message, title);
     if (!yes || !screen)
         co_return;
-    const bool ok = co_await attempt(screen, action([day] { Repo::instance().receiveDay(day); }));
+    const Action act = action([day] { Repo::instance().receiveDay(day); });
+    const bool ok = co_await attempt(screen, act);
     if (ok && screen)
         showSnack(screen, QStringLiteral("أُضيف إلى ") + channel + QStringLiteral(" بتاريخ اليوم"));
 }

@@ -93,7 +93,9 @@ QCoro::Task<> editList(QWidget *context, const models::Sheet &sheetRef, const st
     QPointer<QWidget> screen(context);
     QList<models::Reader> cashiers;
     if (takesCashier(sheet.channel)) {
-        const bool ok = co_await attempt(context, action([&cashiers] { cashiers = Repo::instance().cashiers(true); }));
+        // A named action: GCC 12 destroys temporaries of a co_await twice.
+        const Action load = action([&cashiers] { cashiers = Repo::instance().cashiers(true); });
+        const bool ok = co_await attempt(context, load);
         if (!ok)
             co_return;
     }

@@ -353,7 +353,9 @@ QCoro::Task<> ReaderSheetPage::editRow(QWidget *context, const models::Sheet &sh
         const ReaderRowState st = (*form)->state();
         Repo::instance().saveReaderRow(sheetId, rowId.value_or(QString()), reader, st.typed(), st.receiptsValue());
     });
-    co_await formDialog(context, build, save, total.name + QStringLiteral(" — ختم ") + total.sealNo);
+    // Named: GCC 12 destroys temporaries of a co_await expression twice.
+    const QString title = total.name + QStringLiteral(" — ختم ") + total.sealNo;
+    co_await formDialog(context, build, save, title);
 }
 
 } // namespace ui

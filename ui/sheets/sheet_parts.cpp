@@ -211,7 +211,8 @@ std::optional<QString> lockText(const models::Sheet &sheet)
 QCoro::Task<> confirmDelete(QWidget *context, Action action, const QString &message, const QString &title)
 {
     QPointer<QWidget> screen(context);
-    const bool yes = co_await confirmDialog(context, QStringLiteral("حذف"), message, title, true);
+    const QString confirm = QStringLiteral("حذف");
+    const bool yes = co_await confirmDialog(context, confirm, message, title, true);
     if (!yes || !screen)
         co_return;
     co_await attempt(screen, std::move(action));
@@ -262,7 +263,10 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
                 return;
             QPointer<QWidget> screen(pageOf(self));
             [](QPointer<QWidget> screen, QString id) -> QCoro::Task<> {
-                const bool ok = co_await attempt(screen, action([id] { Repo::instance().setSheetReady(id, true); }));
+                // Named, not a temporary of the co_await expression: GCC 12
+                // destroys such temporaries twice.
+                const Action act = action([id] { Repo::instance().setSheetReady(id, true); });
+                const bool ok = co_await attempt(screen, act);
                 if (ok && screen)
                     showSnack(screen, QStringLiteral("جُهّز الكشف للترحيل"));
             }(screen, id);
@@ -277,7 +281,8 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
                 return;
             QPointer<QWidget> screen(pageOf(self));
             [](QPointer<QWidget> screen, QString id) -> QCoro::Task<> {
-                co_await attempt(screen, action([id] { Repo::instance().setSheetReady(id, false); }));
+                const Action act = action([id] { Repo::instance().setSheetReady(id, false); });
+                co_await attempt(screen, act);
             }(screen, id);
         });
         m_buttons << cancel;

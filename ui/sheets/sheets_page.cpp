@@ -360,8 +360,10 @@ QCoro::Task<> SheetsPage::newDay()
         co_return;
     const Channel channel = m_channel;
     Sheet sheet;
-    const bool ok = co_await attempt(
-        self, action([&sheet, channel, day] { sheet = Repo::instance().openSheet(channel, format::dayKey(*day)); }));
+    // A named action: GCC 12 destroys temporaries of a co_await twice.
+    const Action open =
+        action([&sheet, channel, day] { sheet = Repo::instance().openSheet(channel, format::dayKey(*day)); });
+    const bool ok = co_await attempt(self, open);
     if (!ok || !self)
         co_return;
     co_await sheets_page::openSheet(self, sheet);

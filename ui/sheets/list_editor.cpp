@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -246,8 +247,21 @@ ListForm::ListForm(const models::Sheet &sheet, const std::optional<models::Payme
     if (payment)
         m_amount->setText(format::money(payment->amount));
     col->addWidget(m_amount);
-    // The first field takes the focus: the cashier when asked, else the name.
-    setFocusProxy(m_cashierBox ? static_cast<QWidget *>(m_cashierBox) : m_owner);
+}
+
+void ListForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    // The first field takes the focus once the overlay is up: the cashier
+    // when asked, else the owner's name.
+    QPointer<QWidget> first(m_cashierBox ? static_cast<QWidget *>(m_cashierBox) : m_owner);
+    QTimer::singleShot(0, this, [first] {
+        if (first)
+            first->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void ListForm::buildChips()

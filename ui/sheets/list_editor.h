@@ -72,6 +72,9 @@ public:
     void chooseClass(models::AccountType t);
     void setHigh(bool high);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildChips();
 
@@ -87,6 +90,7 @@ private:
     QWidget *m_chipRow;
     QButtonGroup *m_chips = nullptr;
     AmountField *m_amount;
+    bool m_focused = false;
 };
 
 } // namespace ui

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <memory>
@@ -225,6 +226,21 @@ ReaderRowForm::ReaderRowForm(const ReaderRowState &state, QWidget *parent)
     m_industrial->setChecked(m_state.highClass == AccountType::industrial);
     m_commercial->setChecked(m_state.highClass == AccountType::commercialHigh);
     refresh();
+}
+
+void ReaderRowForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    // After the overlay has taken the focus for itself: the home amount is
+    // where typing starts.
+    QPointer<QLineEdit> home(m_fields.at(0)->edit());
+    QTimer::singleShot(0, this, [home] {
+        if (home)
+            home->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 AmountField *ReaderRowForm::field(const QString &label) const

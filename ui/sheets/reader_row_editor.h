@@ -59,6 +59,9 @@ public:
     // The arrow's tap: opens or closes the section.
     void toggle();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
     void setHighClass(models::AccountType t);
@@ -74,6 +77,7 @@ private:
     QCheckBox *m_commercial;
     QLineEdit *m_receipts;
     QLabel *m_total;
+    bool m_focused = false;
 };
 
 } // namespace ui

@@ -7,7 +7,7 @@
 #include "ui/account/about_page.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/account/settings_page.h"
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/widgets.h"
 #include "ui/frame/shell.h"
 
 #include <QAbstractButton>
@@ -18,8 +18,8 @@
 
 using namespace settingstest;
 using testing_support::waitUntil;
-using ui::settings_parts::Segments;
-using ui::settings_parts::TileRow;
+using ui::Segments;
+using ui::TileRow;
 
 namespace {
 
@@ -507,7 +507,7 @@ TEST(FlowLayout, FillsFromTheStartEdgeAndWrapsWhenTheRowIsFull)
         SCOPED_TRACE(c.width);
         QWidget box;
         box.setLayoutDirection(c.dir);
-        auto *flow = new ui::settings_parts::FlowLayout(&box, 28, 10);
+        auto *flow = new ui::FlowLayout(&box, 28, 10);
         QList<QWidget *> items;
         for (int i = 0; i < 3; ++i) {
             auto *w = new QWidget(&box);

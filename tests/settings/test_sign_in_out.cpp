@@ -8,7 +8,7 @@
 #include "data/store/repo.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/account/settings_page.h"
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/widgets.h"
 #include "ui/frame/shell.h"
 
 #include <QApplication>

@@ -163,7 +163,7 @@ AboutPage::AboutPage(QWidget *parent)
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &AboutPage::restyle);
 }
 
-void AboutPage::restyle() { settings_parts::restyle(this); }
+void AboutPage::restyle() { ui::restyle(this); }
 
 void AboutPage::showEvent(QShowEvent *event)
 {
@@ -253,7 +253,7 @@ QStringList PrivacyPage::sectionTitles() const
     return out;
 }
 
-void PrivacyPage::restyle() { settings_parts::restyle(this); }
+void PrivacyPage::restyle() { ui::restyle(this); }
 
 void PrivacyPage::showEvent(QShowEvent *event)
 {

@@ -13,12 +13,10 @@ class QVBoxLayout;
 
 namespace ui {
 
-namespace settings_parts {
 class Segments;
 class TileRow;
 class Toggle;
 class Card;
-} // namespace settings_parts
 
 // The look and font selectors of the branch settings page. Follows every
 // store notification.
@@ -28,14 +26,14 @@ class LookChoice : public QWidget
 
 public:
     explicit LookChoice(QWidget *parent = nullptr);
-    settings_parts::Segments *look() const { return m_look; }
-    settings_parts::Segments *font() const { return m_font; }
+    Segments *look() const { return m_look; }
+    Segments *font() const { return m_font; }
     QString fontNote() const;
 
 private:
     void follow();
-    settings_parts::Segments *m_look;
-    settings_parts::Segments *m_font;
+    Segments *m_look;
+    Segments *m_font;
     QLabel *m_fontNote;
 };
 
@@ -55,12 +53,12 @@ public:
     bool sideBySide() const { return m_sideBySide; }
     QWidget *groupOne() const { return m_groupOne; }
     QWidget *groupTwo() const { return m_groupTwo; }
-    settings_parts::Segments *themeChoice() const { return m_theme; }
-    settings_parts::Toggle *keepPlace() const { return m_keepPlace; }
+    Segments *themeChoice() const { return m_theme; }
+    Toggle *keepPlace() const { return m_keepPlace; }
     LookChoice *lookChoice() const { return m_lookChoice; }
     // The tile rows by object name: "auditor", "booking", "dataFolder",
     // "archive", "keepPlace", "privacy", "about".
-    settings_parts::TileRow *row(const QString &name) const;
+    TileRow *row(const QString &name) const;
     QString letterhead() const;
     QString figureValue(const QString &name) const; // "branch", "governorate", "user"
 
@@ -90,8 +88,8 @@ private:
     bool m_sideBySide = false;
     bool m_arranged = false;
     bool m_followsShell = false;
-    settings_parts::Segments *m_theme = nullptr;
-    settings_parts::Toggle *m_keepPlace = nullptr;
+    Segments *m_theme = nullptr;
+    Toggle *m_keepPlace = nullptr;
     LookChoice *m_lookChoice = nullptr;
     QLabel *m_letterhead = nullptr;
     QWidget *m_figures = nullptr;
@@ -108,8 +106,8 @@ class AccountSettings : public QWidget
 public:
     explicit AccountSettings(QWidget *parent = nullptr);
 
-    settings_parts::TileRow *row(const QString &name) const; // "account", "send", "archive", "pin", "signOut"
-    settings_parts::Segments *themeChoice() const { return m_theme; }
+    TileRow *row(const QString &name) const; // "account", "send", "archive", "pin", "signOut"
+    Segments *themeChoice() const { return m_theme; }
     QWidget *unpinButton() const;
     // Whether the card holding row `name` is shown.
     bool shows(const QString &name) const;
@@ -122,9 +120,9 @@ protected:
 private:
     void follow();
     QWidget *m_bottom = nullptr;
-    settings_parts::Segments *m_theme = nullptr;
-    settings_parts::Card *m_archiveCard = nullptr;
-    settings_parts::Card *m_pinCard = nullptr;
+    Segments *m_theme = nullptr;
+    Card *m_archiveCard = nullptr;
+    Card *m_pinCard = nullptr;
     QWidget *m_unpin = nullptr;
 };
 

@@ -316,9 +316,9 @@ void SideButton::paintEvent(QPaintEvent *)
     }
 }
 
-// ---- Toggle --------------------------------------------------------------------------
+// ---- SideToggle --------------------------------------------------------------------------
 
-Toggle::Toggle(bool open, std::function<void()> onTap, int durationMs, QWidget *parent)
+SideToggle::SideToggle(bool open, std::function<void()> onTap, int durationMs, QWidget *parent)
     : QWidget(parent)
     , m_onTap(std::move(onTap))
     , m_open(open)
@@ -342,13 +342,13 @@ Toggle::Toggle(bool open, std::function<void()> onTap, int durationMs, QWidget *
     updateTexts();
 }
 
-void Toggle::updateTexts()
+void SideToggle::updateTexts()
 {
     setToolTip(m_open ? QStringLiteral("إخفاء الأسماء") : QStringLiteral("إظهار أسماء الأدوات"));
     setAccessibleName(m_open ? QStringLiteral("تضييق الشريط الجانبي") : QStringLiteral("توسيع الشريط الجانبي"));
 }
 
-void Toggle::setOpen(bool open)
+void SideToggle::setOpen(bool open)
 {
     if (open == m_open)
         return;
@@ -357,7 +357,7 @@ void Toggle::setOpen(bool open)
     animate(m_turnAnim, m_turn, open ? 1 : 0, sideDuration());
 }
 
-void Toggle::showEvent(QShowEvent *)
+void SideToggle::showEvent(QShowEvent *)
 {
     if (reducedMotion()) {
         m_breath->stop();
@@ -367,7 +367,7 @@ void Toggle::showEvent(QShowEvent *)
     }
 }
 
-qreal Toggle::breath() const
+qreal SideToggle::breath() const
 {
     // 0 -> 1 -> 0, 1800 ms each way; 1 when it stands still.
     if (!m_breath->isActive())
@@ -376,30 +376,30 @@ qreal Toggle::breath() const
     return pos < 1 ? pos : 2 - pos;
 }
 
-void Toggle::hideEvent(QHideEvent *)
+void SideToggle::hideEvent(QHideEvent *)
 {
     m_breath->stop();
 }
 
-void Toggle::enterEvent(QEnterEvent *)
+void SideToggle::enterEvent(QEnterEvent *)
 {
     m_hovered = true;
     update();
 }
 
-void Toggle::leaveEvent(QEvent *)
+void SideToggle::leaveEvent(QEvent *)
 {
     m_hovered = false;
     update();
 }
 
-void Toggle::mouseReleaseEvent(QMouseEvent *e)
+void SideToggle::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
         m_onTap();
 }
 
-void Toggle::paintEvent(QPaintEvent *)
+void SideToggle::paintEvent(QPaintEvent *)
 {
     qreal t = 1;
     if (!m_hovered && !reducedMotion() && m_breath->isActive())
@@ -577,7 +577,7 @@ void SideBar::build()
     }
     col->addSpacing(14);
     m_scroll->setWidget(content);
-    m_toggle = new Toggle(m_open, [this] {
+    m_toggle = new SideToggle(m_open, [this] {
         if (m_toggleAction)
             m_toggleAction();
     }, sideDuration(), this);

@@ -86,12 +86,12 @@ private:
 };
 
 // The chevron that opens or closes the side bar, breathing while idle.
-class Toggle : public QWidget
+class SideToggle : public QWidget
 {
     Q_OBJECT
 
 public:
-    Toggle(bool open, std::function<void()> onTap, int durationMs, QWidget *parent = nullptr);
+    SideToggle(bool open, std::function<void()> onTap, int durationMs, QWidget *parent = nullptr);
     void setOpen(bool open);
     qreal turn() const { return m_turn; }
     // The breathing value now (1 while it stands still).
@@ -151,7 +151,7 @@ public:
     qreal capsuleWidth() const { return m_capsule; }
     int totalWidth() const;
     int outerInset() const;
-    Toggle *toggle() const { return m_toggle; }
+    SideToggle *toggle() const { return m_toggle; }
     QList<SideButton *> buttons() const { return m_buttons; }
     // Call after the shell has parented the bar (reads ShellItems).
     void build();
@@ -173,7 +173,7 @@ private:
     qreal m_capsule;
     QVariantAnimation *m_widthAnim;
     QScrollArea *m_scroll = nullptr;
-    Toggle *m_toggle = nullptr;
+    SideToggle *m_toggle = nullptr;
     HomeLogo *m_logo = nullptr;
     QList<SideButton *> m_buttons;
     QList<int> m_buttonIndex;

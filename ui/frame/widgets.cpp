@@ -1,4 +1,4 @@
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/widgets.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace ui::settings_parts {
+namespace ui {
 
 QFont sized(qreal pixelSize, int weight)
 {
@@ -475,4 +475,4 @@ QFrame *divider(QWidget *parent)
     return line;
 }
 
-} // namespace ui::settings_parts
+} // namespace ui

@@ -86,6 +86,8 @@ ReaderDayTile::ReaderDayTile(const models::ReaderDay &day, const std::optional<Q
     col->setSpacing(6);
     auto *titleLabel = plainLabel(title(), 15.5, QFont::Bold, pal.ink, this);
     titleLabel->setObjectName(QStringLiteral("TileTitle"));
+    // Names and the date line give way on narrow windows, never the amount.
+    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->addWidget(titleLabel);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
@@ -97,8 +99,8 @@ ReaderDayTile::ReaderDayTile(const models::ReaderDay &day, const std::optional<Q
         chips->addWidget(c);
     auto *detail = plainLabel(detailText(), 12.5, QFont::DemiBold, pal.muted, this);
     detail->setObjectName(QStringLiteral("TileDetail"));
-    chips->addWidget(detail);
-    chips->addStretch(1);
+    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    chips->addWidget(detail, 1);
     col->addLayout(chips);
     row->addLayout(col, 1);
     // A right-to-left mark keeps the dinar suffix on the reading side.

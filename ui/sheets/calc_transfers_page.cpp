@@ -137,6 +137,7 @@ TransferCard::TransferCard(QWidget *page, const ReaderDay &day, const QString &w
     auto *detail = plainLabel(detailText(day, waiting), 12.5, QFont::Normal, pal.muted, this);
     detail->setObjectName(QStringLiteral("TransferDetail"));
     detail->setWordWrap(true);
+    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(detail, 1);
     if (waiting) {
         auto *button = new QPushButton(QStringLiteral("تم الاستلام"), this);

@@ -255,6 +255,7 @@ void ListForm::showEvent(QShowEvent *event)
     if (m_focused)
         return;
     m_focused = true;
+    fitFormScroll(this);
     // The first field takes the focus once the overlay is up: the cashier
     // when asked, else the owner's name.
     QPointer<QWidget> first(m_cashierBox ? static_cast<QWidget *>(m_cashierBox) : m_owner);

@@ -234,6 +234,7 @@ void ReaderRowForm::showEvent(QShowEvent *event)
     if (m_focused)
         return;
     m_focused = true;
+    fitFormScroll(this);
     // After the overlay has taken the focus for itself: the home amount is
     // where typing starts.
     QPointer<QLineEdit> home(m_fields.at(0)->edit());

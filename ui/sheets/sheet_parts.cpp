@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -89,6 +90,19 @@ QWidget *pageOf(QWidget *w)
         if (at->property("sheetPage").toBool())
             return at;
     return w ? w->window() : nullptr;
+}
+
+void fitFormScroll(QWidget *content)
+{
+    QWidget *at = content;
+    while (at && at->objectName() != QLatin1String("FormScroll"))
+        at = at->parentWidget();
+    auto *scroll = qobject_cast<QScrollArea *>(at);
+    if (!scroll || !scroll->widget())
+        return;
+    const int wanted = scroll->widget()->sizeHint().height() + 4;
+    const int room = int(content->window()->height() * 0.6);
+    scroll->setMinimumHeight(std::max(scroll->minimumHeight(), std::min(wanted, room)));
 }
 
 QLabel *plainLabel(const QString &text, qreal pixelSize, int weight, const QColor &color, QWidget *parent)
@@ -274,7 +288,8 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
         m_buttons << ready;
     } else if (sheet.status == models::SheetStatus::ready) {
         auto *cancel = new QPushButton(QStringLiteral("إلغاء التجهيز"), this);
-        cancel->setProperty("kind", QStringLiteral("outlined"));
+        cancel->setProperty("kind", QStringLiteral("text"));
+        cancel->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; }").arg(pal.accent.name()));
         cancel->setIcon(icons::icon(QStringLiteral("undo"), pal.accent, 20));
         connect(cancel, &QPushButton::clicked, this, [self, id] {
             if (!self)

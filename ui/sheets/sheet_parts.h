@@ -211,6 +211,10 @@ QWidget *lineDivider(int indent, QWidget *parent = nullptr);
 // "sheetPage"), which outlives the content a reload replaces; else the window.
 QWidget *pageOf(QWidget *w);
 
+// Lets the scrolling area of the form holding `content` take the height the
+// content asks for once it is laid out (up to most of the window).
+void fitFormScroll(QWidget *content);
+
 // A label of outside text (names, numbers): never read as rich text.
 QLabel *plainLabel(const QString &text, qreal pixelSize, int weight, const QColor &color, QWidget *parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/lists_sheet_page.h"
 #include "ui/sheets/reader_sheet_page.h"
@@ -123,20 +124,23 @@ SheetCard::SheetCard(QWidget *page, const Sheet &sheet, QWidget *parent)
     col->setSpacing(10);
     auto *first = new QHBoxLayout;
     first->setSpacing(10);
-    auto *day = plainLabel(format::dayLabel(sheet.date), 16, QFont::ExtraBold, pal.ink, this);
+    // The day and its transfer tag wrap on narrow windows; the chip stays at
+    // the row's end.
+    auto *dayBox = new QWidget(this);
+    auto *dayFlow = new FlowLayout(dayBox, 10, 6);
+    auto *day = plainLabel(format::dayLabel(sheet.date), 16, QFont::ExtraBold, pal.ink, dayBox);
     day->setObjectName(QStringLiteral("CardDay"));
-    first->addWidget(day);
+    dayFlow->addWidget(day);
     if (sheet.transferDate)
-        first->addWidget(new TransferredTag(*sheet.transferDate, false, this));
-    first->addStretch(1);
-    first->addWidget(new StatusChip(sheet.status, this));
+        dayFlow->addWidget(new TransferredTag(*sheet.transferDate, false, dayBox));
+    first->addWidget(dayBox, 1);
+    first->addWidget(new StatusChip(sheet.status, this), 0, Qt::AlignTop);
     col->addLayout(first);
-    auto *figs = new QHBoxLayout;
-    figs->setSpacing(28);
+    auto *figBox = new QWidget(this);
+    auto *figs = new FlowLayout(figBox, 28, 8);
     for (const Fig &f : figures(sheet))
-        figs->addWidget(new Figure(f.label, f.value, f.strong, this));
-    figs->addStretch(1);
-    col->addLayout(figs);
+        figs->addWidget(new Figure(f.label, f.value, f.strong, figBox));
+    col->addWidget(figBox);
     col->addWidget(lineDivider(0, this));
     col->addWidget(new SheetActions(sheet, this));
 }

@@ -136,6 +136,8 @@ void SheetsSummary::build(bool wide)
     count->setObjectName(QStringLiteral("SummaryCount"));
     tcol->addWidget(count);
     QWidget *total = figure(QStringLiteral("المبلغ الكلي"), grandTotal(m_sheets), 19, pal.danger, m_body);
+    if (!wide)
+        total->findChild<CountUp *>()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     total->setObjectName(QStringLiteral("SummaryTotal"));
 
     if (wide) {
@@ -244,19 +246,9 @@ void SheetsSummary::flip()
         m_onExpanded(m_expanded);
 }
 
-int SheetsSummary::heightForWidth(int w) const
-{
-    return std::max(66, m_body ? m_body->sizeHint().height() : 66) + 0 * w;
-}
-
-QSize SheetsSummary::sizeHint() const
-{
-    return {600, heightForWidth(600)};
-}
-
 QSize SheetsSummary::minimumSizeHint() const
 {
-    return {200, 66};
+    return {200, std::max(66, m_body ? m_body->sizeHint().height() : 66)};
 }
 
 void SheetsSummary::resizeEvent(QResizeEvent *event)

@@ -37,9 +37,6 @@ public:
     bool hasArrow() const { return m_arrow != nullptr; }
     void flip();
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int w) const override;
-    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

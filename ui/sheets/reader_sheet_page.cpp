@@ -365,6 +365,7 @@ void ReaderSheetContent::buildReaders()
 {
     m_lines.clear();
     m_keys.clear();
+    m_kinds.clear();
     m_linesWide = m_wide;
     m_linesStatus = m_data.sheet.status;
     if (m_data.totals.isEmpty()) {
@@ -396,89 +397,163 @@ void ReaderSheetContent::buildReaders()
     fillSlot(m_readersSlot, card);
 }
 
+namespace {
+enum class Trailing { none, enter, menu, box };
+}
+
+// What the line of reader `i` ends with on this sheet.
+static Trailing trailingKind(const ReaderSheetData &data, int i)
+{
+    const bool hasRow = data.rowOf(data.totals.at(i)).has_value();
+    switch (data.sheet.status) {
+    case SheetStatus::open:
+        return hasRow ? Trailing::menu : Trailing::enter;
+    case SheetStatus::ready:
+        return hasRow ? Trailing::box : Trailing::none;
+    case SheetStatus::transferred:
+        break;
+    }
+    return Trailing::none;
+}
+
 void ReaderSheetContent::setLine(int i)
 {
     const ReaderTotal &t = m_data.totals.at(i);
     const std::optional<ReaderRow> row = m_data.rowOf(t);
     const bool muted = !row || row->held;
+    const int kind = int(trailingKind(m_data, i));
+    // The controls read the data at the time of the press, so a reload keeps
+    // them (and the focus on them) as long as the line ends the same way.
+    const bool keep = m_kinds.value(i, -1) == kind;
+    if (m_kinds.size() <= i)
+        m_kinds.resize(i + 1);
+    m_kinds[i] = kind;
     if (auto *line = qobject_cast<SheetLine *>(m_lines.at(i))) {
         line->setCells(ReaderSheetPage::readerCells(i + 1, t));
         line->setMuted(muted);
-        line->setTrailing(trailingFor(i));
+        if (!keep)
+            line->setTrailing(trailingFor(i));
         line->setOnTap(tapFor(i));
+        if (auto *box = qobject_cast<QCheckBox *>(line->trailing()))
+            box->setChecked(row && !row->held);
     } else if (auto *r = qobject_cast<PhoneRow *>(m_lines.at(i))) {
         r->set(i + 1, t.name, cellMoney(t.total()), ReaderSheetPage::phoneDetails(t), muted);
-        r->setTrailing(trailingFor(i));
+        if (!keep)
+            r->setTrailing(trailingFor(i));
         r->setOnTap(tapFor(i));
+        if (auto *box = qobject_cast<QCheckBox *>(r->trailing()))
+            box->setChecked(row && !row->held);
     }
+}
+
+void ReaderSheetContent::edit(const QString &key)
+{
+    const qsizetype i = m_keys.indexOf(key);
+    if (i < 0 || !m_page)
+        return;
+    const ReaderTotal t = m_data.totals.at(i);
+    if (m_data.sheet.status == SheetStatus::open)
+        ReaderSheetPage::editRow(m_page, Sheet(m_data.sheet), ReaderTotal(t),
+                                 std::optional<ReaderRow>(m_data.rowOf(t)));
+}
+
+void ReaderSheetContent::flipHeld(const QString &key)
+{
+    const qsizetype i = m_keys.indexOf(key);
+    if (i < 0 || !m_page)
+        return;
+    const std::optional<ReaderRow> row = m_data.rowOf(m_data.totals.at(i));
+    if (m_data.sheet.status == SheetStatus::ready && row) {
+        const ReaderRow r = *row;
+        attempt(m_page, action([r] { Repo::instance().setRowHeld(r, !r.held); }));
+    }
+}
+
+void ReaderSheetContent::remove(const QString &key)
+{
+    const qsizetype i = m_keys.indexOf(key);
+    if (i < 0 || !m_page)
+        return;
+    const std::optional<ReaderRow> row = m_data.rowOf(m_data.totals.at(i));
+    if (!row)
+        return;
+    const ReaderRow r = *row;
+    sheets_page::confirmDelete(m_page, action([r] { Repo::instance().deleteReaderRow(r); }),
+                               QStringLiteral("تُفرَّغ مبالغ ") + r.readerName + QStringLiteral(" في هذا الكشف."),
+                               QStringLiteral("حذف المبلغ"));
 }
 
 std::function<void()> ReaderSheetContent::tapFor(int i)
 {
-    const Sheet sheet = m_data.sheet;
-    const ReaderTotal t = m_data.totals.at(i);
-    const std::optional<ReaderRow> row = m_data.rowOf(t);
-    QPointer<QWidget> page = m_page;
-    if (sheet.status == SheetStatus::open) {
-        return [page, sheet, t, row] {
-            if (page)
-                ReaderSheetPage::editRow(page, Sheet(sheet), ReaderTotal(t), std::optional<ReaderRow>(row));
+    QPointer<ReaderSheetContent> self(this);
+    const QString key = m_keys.value(i);
+    switch (trailingKind(m_data, i)) {
+    case Trailing::enter:
+    case Trailing::menu:
+        return [self, key] {
+            if (self)
+                self->edit(key);
         };
-    }
-    if (sheet.status == SheetStatus::ready && row) {
-        return [page, row] {
-            if (page)
-                attempt(page, action([row] { Repo::instance().setRowHeld(*row, !row->held); }));
+    case Trailing::box:
+        return [self, key] {
+            if (self)
+                self->flipHeld(key);
         };
+    case Trailing::none:
+        break;
     }
     return {};
 }
 
 QWidget *ReaderSheetContent::trailingFor(int i)
 {
-    const Sheet &sheet = m_data.sheet;
-    const ReaderTotal t = m_data.totals.at(i);
-    const std::optional<ReaderRow> row = m_data.rowOf(t);
-    QPointer<QWidget> page = m_page;
-    const std::function<void()> edit = tapFor(i);
-    if (sheet.status == SheetStatus::open && !row) {
+    QPointer<ReaderSheetContent> self(this);
+    const QString key = m_keys.value(i);
+    const auto edit = [self, key] {
+        if (self)
+            self->edit(key);
+    };
+    const auto remove = [self, key] {
+        if (self)
+            self->remove(key);
+    };
+    switch (trailingKind(m_data, i)) {
+    case Trailing::enter: {
         if (!m_wide)
             return new PhoneEnter(edit);
         auto *enter = new QPushButton(QStringLiteral("إدخال"));
         enter->setObjectName(QStringLiteral("EnterButton"));
         enter->setProperty("kind", QStringLiteral("text"));
         enter->setCursor(Qt::PointingHandCursor);
-        QObject::connect(enter, &QPushButton::clicked, enter, [edit] { edit(); });
+        QObject::connect(enter, &QPushButton::clicked, enter, edit);
         return enter;
     }
-    if (sheet.status == SheetStatus::open && row) {
-        const ReaderRow r = *row;
-        auto remove = [page, r] {
-            if (page)
-                sheets_page::confirmDelete(page, action([r] { Repo::instance().deleteReaderRow(r); }),
-                                           QStringLiteral("تُفرَّغ مبالغ ") + r.readerName + QStringLiteral(" في هذا الكشف."),
-                                           QStringLiteral("حذف المبلغ"));
-        };
+    case Trailing::menu:
         if (m_wide)
             return new RowMenu(edit, remove);
         return new PhoneMenu(edit, remove);
-    }
-    if (sheet.status == SheetStatus::ready && row) {
+    case Trailing::box: {
         auto *box = new QCheckBox;
         box->setObjectName(QStringLiteral("TransferBox"));
-        box->setAccessibleName(t.name);
-        box->setChecked(!row->held);
+        box->setAccessibleName(m_data.totals.at(i).name);
+        QPointer<QCheckBox> guard(box);
         // Ticked means "goes into the transfer". The box shows the stored
         // mark until the store has taken the change (a refusal does not
         // notify, so nothing else would put it back).
-        const bool stored = !row->held;
-        QPointer<QCheckBox> guard(box);
-        QObject::connect(box, &QCheckBox::clicked, box, [guard, stored, edit] {
+        QObject::connect(box, &QCheckBox::clicked, box, [self, guard, key] {
+            if (!self)
+                return;
+            const qsizetype at = self->m_keys.indexOf(key);
+            const std::optional<ReaderRow> row =
+                at >= 0 ? self->m_data.rowOf(self->m_data.totals.at(at)) : std::nullopt;
             if (guard)
-                guard->setChecked(stored);
-            edit();
+                guard->setChecked(row && !row->held);
+            self->flipHeld(key);
         });
         return box;
+    }
+    case Trailing::none:
+        break;
     }
     return nullptr;
 }

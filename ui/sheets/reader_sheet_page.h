@@ -93,6 +93,10 @@ private:
     QWidget *trailingFor(int i);
     std::function<void()> tapFor(int i);
     void fillSlot(QWidget *slot, QWidget *child);
+    // The actions of the reader line with `key`, on the data shown now.
+    void edit(const QString &key);
+    void flipHeld(const QString &key);
+    void remove(const QString &key);
 
     QPointer<QWidget> m_page;
     ReaderSheetData m_data;
@@ -103,6 +107,7 @@ private:
     QWidget *m_foot;
     QList<QWidget *> m_lines;
     QStringList m_keys;
+    QList<int> m_kinds;
     bool m_linesWide = true;
     models::SheetStatus m_linesStatus = models::SheetStatus::open;
 };

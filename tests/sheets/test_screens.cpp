@@ -17,6 +17,7 @@
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheets_page.h"
+#include "ui/sheets/sheets_summary.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -427,3 +428,68 @@ TEST_F(Screens, ReceivingDays)
     EXPECT_TRUE(generic);
 }
 
+
+TEST_F(Screens, TwentyThreeSheetsArePaged)
+{
+    for (int d = 1; d <= 23; ++d) {
+        const Sheet s = sheet(Channel::cash, QStringLiteral("2026-02-%1").arg(d, 2, 10, QLatin1Char('0')));
+        row(s, ali, home(100 * d));
+    }
+    auto *list = new SheetList(Channel::cash, false);
+    QWidget *win = host(list, 1360);
+    const auto shown = [&] { return int(win->findChildren<SheetCard *>().size()); };
+    waitUntil([&] { return shown() == 10; });
+    EXPECT_EQ(shown(), 10);
+    auto *pages = win->findChild<PagedListView *>();
+    ASSERT_TRUE(pages && pages->moreButton());
+    EXPECT_EQ(pages->moreButton()->text(), MoreButton::textFor(13));
+    pages->moreButton()->press();
+    waitUntil([&] { return shown() == 20; });
+    ASSERT_TRUE(pages->moreButton());
+    EXPECT_EQ(pages->moreButton()->remaining(), 3);
+    EXPECT_FALSE(list->summaryInline());
+}
+
+TEST_F(Screens, SummaryFoldsByItsOwnWidthAndKeepsItsFlag)
+{
+    row(day, ali, home(1000));
+    auto *list = new SheetList(Channel::cash, false);
+    QWidget *win = host(list, 639);
+    waitUntil([&] { return list->summary() != nullptr; });
+    EXPECT_TRUE(list->summaryInline()) << "below 640 of window the summary scrolls with the cards";
+    SheetsSummary *summary = list->summary();
+    ASSERT_TRUE(summary);
+    EXPECT_FALSE(summary->wideForm());
+    ASSERT_TRUE(summary->hasArrow());
+    summary->flip();
+    EXPECT_TRUE(summary->expanded());
+    row(day, saad, home(50)); // a reload
+    settle(150);
+    ASSERT_TRUE(list->summary());
+    EXPECT_TRUE(list->summary()->expanded());
+    win->resize(1360, 860);
+    settle(150);
+    EXPECT_FALSE(list->summaryInline());
+    EXPECT_TRUE(list->summary()->wideForm());
+}
+
+TEST_F(Screens, RowFormRefusedWhenTheSheetChangedMeanwhile)
+{
+    auto *page = new ReaderSheetPage(day.id);
+    QWidget *win = host(page, 420);
+    ASSERT_TRUE(content(win));
+    ReaderTotal t;
+    t.readerId = ali.id;
+    t.name = ali.name;
+    t.sealNo = ali.sealNo;
+    ReaderSheetPage::editRow(page, repo().sheet(day.id), t, std::nullopt);
+    waitUntil([&] { return win->findChild<ReaderRowForm *>() != nullptr; });
+    EXPECT_TRUE(win->findChild<QWidget *>(QStringLiteral("BottomSheet"))) << "a bottom sheet below 600";
+    auto *form = win->findChild<ReaderRowForm *>();
+    QTest::keyClicks(form->field(QStringLiteral("المبلغ المنزلي"))->edit(), QStringLiteral("700"));
+    const QString other = row(day, saad, home(5));
+    repo().setSheetReady(day.id, true);
+    answer(win, true);
+    EXPECT_EQ(formError(win), QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
+    Q_UNUSED(other);
+}

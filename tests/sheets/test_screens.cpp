@@ -493,3 +493,28 @@ TEST_F(Screens, RowFormRefusedWhenTheSheetChangedMeanwhile)
     EXPECT_EQ(formError(win), QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
     Q_UNUSED(other);
 }
+
+TEST_F(Screens, ReceivingIntoATransferredDayIsRefused)
+{
+    clock->set(testing_support::localMicros(2026, 3, 9));
+    const Sheet todays = sheet(Channel::cash, format::todayKey());
+    row(todays, saad, home(10));
+    repo().setSheetReady(todays.id, true);
+    repo().transfer(TransferScope::cash, format::todayKey());
+    const QString id = repo().upsert(QStringLiteral("reader_days"), {},
+                                     {{QStringLiteral("reader_id"), ali.id},
+                                      {QStringLiteral("date"), QStringLiteral("2026-03-08")},
+                                      {QStringLiteral("status"), QStringLiteral("cashbox")},
+                                      {QStringLiteral("bills_count"), 1},
+                                      {QStringLiteral("home_amount"), 300},
+                                      {QStringLiteral("sent_at"), repo().now()}});
+    QString refusal;
+    try {
+        repo().receiveDay(repo().readerDay(id));
+    } catch (const RepoError &e) {
+        refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("كشف اليوم في الجباية اليومية مُرحّل — "))) << refusal.toStdString();
+    EXPECT_EQ(repo().readerDay(id).status, DayStatus::cashbox) << "the day stays waiting";
+    EXPECT_EQ(repo().readerRows(todays.id).size(), 1);
+}

@@ -518,3 +518,32 @@ TEST_F(Screens, ReceivingIntoATransferredDayIsRefused)
     EXPECT_EQ(repo().readerDay(id).status, DayStatus::cashbox) << "the day stays waiting";
     EXPECT_EQ(repo().readerRows(todays.id).size(), 1);
 }
+
+TEST_F(Screens, EmptyListsSayWhatToDo)
+{
+    repo().dropIfEmpty(day.id);
+    struct Case
+    {
+        Channel channel;
+        std::optional<bool> transferred;
+        QString title, subtitle;
+    };
+    const QList<Case> cases{
+        {Channel::cash, false, "لا توجد كشوفات غير مرحّلة", "افتح كشف اليوم ثم سجّل مبالغ قارئي المقياس"},
+        {Channel::cash, true, "لا توجد كشوفات مرحّلة بعد", "جهّز الأيام ثم رحّلها من خانة «الترحيل»"},
+        {Channel::ePayments, std::nullopt, "لا توجد كشوفات بعد", "افتح كشف اليوم ثم أضف القوائم المدفوعة بالبطاقة"},
+        {Channel::eOverrunCosts, false, "لا توجد كشوفات غير مرحّلة", "افتح كشف اليوم ثم أضف الكلف"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        auto *list = new SheetList(c.channel, c.transferred);
+        QWidget *win = host(list, 1360);
+        waitUntil([&] { return win->findChild<EmptyState *>() != nullptr; });
+        QStringList texts;
+        for (QLabel *l : win->findChild<EmptyState *>()->findChildren<QLabel *>())
+            texts << l->text();
+        EXPECT_TRUE(texts.contains(c.title)) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(texts.contains(c.subtitle));
+        EXPECT_EQ(list->summary(), nullptr);
+    }
+}

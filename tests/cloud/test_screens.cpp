@@ -262,4 +262,28 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
     EXPECT_EQ(page.line(), QStringLiteral("آخر مزامنة قبل لحظات — الهاتف والحاسوب على نفس البيانات"));
 }
 
+TEST_F(SyncPageTest, CountsThatCannotBeReadShowTheFailureNotZeros)
+{
+    ui::SyncPage page;
+    page.resize(800, 700);
+    page.show();
+    EXPECT_TRUE(page.countsFailure().isEmpty());
+    auto &repo = Repo::instance();
+    repo.exec(QStringLiteral("ALTER TABLE closures RENAME TO closures_gone"));
+    repo.notify();
+    EXPECT_TRUE(page.countsFailure().startsWith(QStringLiteral("تعذّر التحميل: "))) << page.countsFailure().toStdString();
+    EXPECT_FALSE(page.findChild<QLabel *>(QStringLiteral("total"))->isVisible()) << "no total that reads as nothing waiting";
+    if (!qgetenv("VARNOD_SHOTS").isEmpty())
+        page.grab().save(QDir(QString::fromUtf8(qgetenv("VARNOD_SHOTS"))).filePath(QStringLiteral("sync_counts_failed.png")));
+
+    // Readable again: the counts come back in place of the failure.
+    repo.exec(QStringLiteral("ALTER TABLE closures_gone RENAME TO closures"));
+    repo.upsert(QStringLiteral("costs"), {},
+                {{QStringLiteral("date"), QStringLiteral("2026-03-05")}, {QStringLiteral("type"), 1}, {QStringLiteral("amount"), 5000}});
+    repo.notify();
+    EXPECT_TRUE(page.countsFailure().isEmpty());
+    EXPECT_TRUE(page.findChild<QLabel *>(QStringLiteral("total"))->isVisible());
+    EXPECT_EQ(page.total(), 1);
+}
+
 } // namespace

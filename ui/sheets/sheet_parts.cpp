@@ -4,6 +4,8 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "printing/book_statements.h"
+#include "ui/reports/report_preview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -238,11 +240,17 @@ QCoro::Task<> confirmDelete(QWidget *context, Action action, const QString &mess
 
 namespace {
 
-// Opens the sheet's statement; set once the report pipeline is linked in.
-std::function<void(QWidget *, const models::Sheet &)> &previewHook()
+// Builds the sheet's statement (a failing build shows its text) and
+// previews it over the page.
+QCoro::Task<> previewSheet(QPointer<QWidget> screen, models::Sheet sheet)
 {
-    static std::function<void(QWidget *, const models::Sheet &)> hook;
-    return hook;
+    std::optional<reports::Report> report;
+    const Action build = action([&report, sheet] { report = reports::sheetReport(sheet); });
+    const bool ok = co_await attempt(screen, build);
+    if (!ok || !screen || !report)
+        co_return;
+    const reports::Report pages = std::move(*report);
+    co_await reports::openPreview(screen, pages);
 }
 
 } // namespace
@@ -263,8 +271,8 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
     preview->setIcon(icons::icon(QStringLiteral("print_outlined"), pal.accent, 20));
     const models::Sheet copy = sheet;
     connect(preview, &QPushButton::clicked, this, [self, copy] {
-        if (self && previewHook())
-            previewHook()(self, copy);
+        if (self)
+            previewSheet(QPointer<QWidget>(pageOf(self)), models::Sheet(copy));
     });
     m_buttons << preview;
 

@@ -208,6 +208,8 @@ public:
     QStringList disposableSheets(const QString &sheetId = {});
 
     QList<models::ReaderRow> readerRows(const QString &sheetId);
+    // readerTotals() of one sheet's rows, held rows included.
+    QList<models::ReaderTotal> sheetReaderTotals(const QString &sheetId);
     // Adds (empty `rowId`) or updates a reader's row of the sheet.
     QString saveReaderRow(const QString &sheetId, const QString &rowId, const models::Reader &reader,
                           const models::LoadSums &amounts, qint64 receipts);

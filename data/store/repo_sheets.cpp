@@ -184,6 +184,12 @@ void Repo::requireOpen(const QString &sheetId)
 
 // ---- reader rows ------------------------------------------------------------------------
 
+QList<ReaderTotal> Repo::sheetReaderTotals(const QString &sheetId)
+{
+    // Held rows stay in: the sheet screen shows them, muted.
+    return readerTotals(QStringLiteral("r.sheet_id = ?"), {sheetId});
+}
+
 QList<ReaderRow> Repo::readerRows(const QString &sheetId)
 {
     QList<ReaderRow> out;
@@ -206,13 +212,16 @@ QString Repo::saveReaderRow(const QString &sheetId, const QString &rowId, const 
         throw RepoError(QStringLiteral("اكتب مبلغاً واحداً على الأقل: منزلي أو تجاري أو غيرهما"));
     if (receipts < 0)
         throw RepoError(QStringLiteral("عدد القوائم لا يكون سالباً"));
-    if (sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE sheet_id = ? AND reader_id = ? AND id <> ?"),
+    // A row kept under a name only has no reader id: it is stored NULL and
+    // never counts as a second row of another such reader.
+    if (!reader.id.isEmpty() &&
+        sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE sheet_id = ? AND reader_id = ? AND id <> ?"),
             {sheetId, reader.id, rowId}) > 0)
         throw RepoError(reader.name + QStringLiteral(" مسجّل في هذا الكشف — عدّل سطره"));
 
     QVariantMap values = amounts.toRow();
     values.insert(QStringLiteral("sheet_id"), sheetId);
-    values.insert(QStringLiteral("reader_id"), reader.id);
+    values.insert(QStringLiteral("reader_id"), reader.id.isEmpty() ? QVariant() : QVariant(reader.id));
     values.insert(QStringLiteral("reader_name"), reader.name);
     values.insert(QStringLiteral("seal_no"), reader.sealNo);
     values.insert(QStringLiteral("receipts"), receipts);

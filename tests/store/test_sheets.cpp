@@ -496,3 +496,53 @@ TEST_F(Sheets, PeopleAndRowsInTheirOrder)
     EXPECT_EQ(repo().readerRows(s).size(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id IN (?, ?)"), {pay, first}), 2);
 }
+
+// Rows kept under a name only (a reader no longer listed) carry no reader id:
+// two of them are two people, each editable, never one folded total.
+TEST_F(Sheets, NameOnlyRowsStayApart)
+{
+    const Reader listed = person(QStringLiteral("قارئ"), QStringLiteral("4"));
+    const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    Reader first;
+    first.name = QStringLiteral("سابق أول");
+    first.sealNo = QStringLiteral("7");
+    Reader second;
+    second.name = QStringLiteral("سابق ثان");
+    second.sealNo = QStringLiteral("8");
+    const QString a = repo().saveReaderRow(s, {}, first, homeOnly(100), 1);
+    tick();
+    const QString b = repo().saveReaderRow(s, {}, second, homeOnly(200), 2);
+    EXPECT_TRUE(cell(QStringLiteral("SELECT reader_id FROM reader_rows WHERE id = ?"), {a}).isNull());
+    EXPECT_EQ(message([&] { repo().saveReaderRow(s, b, second, homeOnly(250), 2); }), QString());
+
+    const QList<ReaderTotal> totals = repo().sheetReaderTotals(s);
+    ASSERT_EQ(totals.size(), 3);
+    EXPECT_EQ(totals.at(0).readerId, listed.id);
+    EXPECT_EQ(totals.at(0).total(), 0);
+    QMap<QString, qint64> byName;
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FALSE(totals.at(i).readerId.has_value());
+        byName.insert(totals.at(i).name, totals.at(i).total());
+    }
+    EXPECT_EQ(byName.value(first.name), 100);
+    EXPECT_EQ(byName.value(second.name), 250);
+
+    // A real id is still held to one row per sheet.
+    repo().saveReaderRow(s, {}, listed, homeOnly(5), 0);
+    EXPECT_EQ(message([&] { repo().saveReaderRow(s, {}, listed, homeOnly(6), 0); }),
+              listed.name + QStringLiteral(" مسجّل في هذا الكشف — عدّل سطره"));
+}
+
+TEST_F(Sheets, SheetReaderTotalsCountHeldRows)
+{
+    const Reader r = person(QStringLiteral("قارئ"), QStringLiteral("4"));
+    const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString row = repo().saveReaderRow(s, {}, r, homeOnly(900), 3);
+    repo().setSheetReady(s, true);
+    repo().setRowHeld(readerRow(row), true);
+    const QList<ReaderTotal> totals = repo().sheetReaderTotals(s);
+    ASSERT_EQ(totals.size(), 1);
+    EXPECT_EQ(totals.first().total(), 900);
+    EXPECT_EQ(totals.first().receipts, 3);
+    EXPECT_EQ(repo().sheet(s).total, 0);
+}

@@ -5,6 +5,8 @@
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
+#include "ui/sheets/calc_transfers_page.h"
+#include "ui/sheets/sheets_page.h"
 
 #include <cstdio>
 
@@ -69,7 +71,7 @@ Destinations build()
     d << make({L("space_dashboard_outlined"), L("home_rounded"), L("الرئيسية"), true, false, {}, {},
                pending(L("HomePage"), L("الرئيسية"))});
     d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
-               pending(L("SheetsPage"), L("الجباية اليومية"))});
+               [] { return new SheetsPage(Channel::cash); }});
     d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},
                [] { return new CostsPage(models::TransferScope::cash); }});
     d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
@@ -83,7 +85,7 @@ Destinations build()
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
                pending(L("InventoryPage"), L("الجرد السنوي"))});
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
-               pending(L("CalcTransfersPage"), L("تحويلات الحاسبة"))});
+               [] { return new CalcTransfersPage(); }});
     d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},
                pending(L("ReadersPage"), L("قارئو المقياس"))});
     d << make({L("sync"), L("cloud_sync_rounded"), L("المزامنة"), true, false, {}, {}, [] { return new SyncPage; }});

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/records/bills.h"
+#include "data/records/models.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace ui {
+
+class RepoBuilder;
+
+// The audited reader days the cash box receives: waiting and received.
+struct CalcTransfersData
+{
+    QList<models::ReaderDay> waiting;
+    QList<models::ReaderDay> received;
+    QHash<QString, models::Reader> readers; // the branch's meter readers by id
+
+    static CalcTransfersData load(const std::optional<models::Channel> &channel);
+    // The reader as the cards show them.
+    QString who(const models::ReaderDay &day) const;
+};
+
+// The title of a book in the calculator transfers' headings.
+QString calcBookLabel(models::Channel channel);
+
+// The cash box's end of the readers' days: "بانتظار الاستلام" and "المستلمة".
+class CalcTransfersPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalcTransfersPage(std::optional<models::Channel> channel = std::nullopt, QWidget *parent = nullptr);
+    static QString titleFor(const std::optional<models::Channel> &channel);
+    QTabBar *tabs() const { return m_tabs; }
+    RepoBuilder *builder() const { return m_builder; }
+
+private:
+    std::optional<models::Channel> m_channel;
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_stack = nullptr;
+    RepoBuilder *m_builder;
+    int m_tab = 0;
+};
+
+// One reader day on that page, with the receipt on the waiting tab.
+class TransferCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TransferCard(QWidget *page, const models::ReaderDay &day, const QString &who, bool waiting,
+                 QWidget *parent = nullptr);
+    static QString detailText(const models::ReaderDay &day, bool waiting);
+    static QString confirmText(const models::ReaderDay &day, const QString &who);
+    // Confirms and receives the day into today's sheet of its channel.
+    static QCoro::Task<> receive(QWidget *context, const models::ReaderDay &dayRef, const QString &whoRef);
+
+private:
+    void startReceive();
+    QPointer<QWidget> m_page;
+    models::ReaderDay m_day;
+    QString m_who;
+};
+
+// The banner of the daily sheets page that counts the days waiting for its
+// channel and opens their page.
+class CalcTransfersBanner : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CalcTransfersBanner(models::Channel channel, QWidget *parent = nullptr);
+    static QString titleFor(int waiting);
+    static QString subtitleFor(int waiting, qint64 amount);
+    void open();
+
+private:
+    models::Channel m_channel;
+};
+
+} // namespace ui

@@ -1,0 +1,604 @@
+#include "ui/sheets/reader_sheet_page.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include <QPushButton>
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/sheets/high_load_table.h"
+#include "ui/sheets/list_editor.h"
+#include "ui/sheets/lists_sheet_page.h"
+#include "ui/sheets/sheet_parts.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+using models::LoadSums;
+using models::ReaderRow;
+using models::ReaderTotal;
+using models::Sheet;
+using models::SheetStatus;
+
+namespace ui {
+
+bool wideWindow(const QWidget *w)
+{
+    return w && w->window()->width() >= 600;
+}
+
+// ---- data -----------------------------------------------------------------------------------
+
+ReaderSheetData ReaderSheetData::load(const QString &sheetId)
+{
+    Repo &repo = Repo::instance();
+    ReaderSheetData d;
+    d.sheet = repo.sheet(sheetId);
+    d.totals = repo.sheetReaderTotals(sheetId);
+    d.rows = repo.readerRows(sheetId);
+    d.payments = repo.payments(sheetId);
+    return d;
+}
+
+std::optional<ReaderRow> ReaderSheetData::rowOf(const ReaderTotal &total) const
+{
+    for (const ReaderRow &r : rows) {
+        if (total.readerId ? r.readerId == total.readerId : (!r.readerId && r.readerName == total.name))
+            return r;
+    }
+    return std::nullopt;
+}
+
+qint64 ReaderSheetData::listsTotal() const
+{
+    qint64 sum = 0;
+    for (const models::Payment &p : payments)
+        sum += p.amount;
+    return sum;
+}
+
+QList<ReaderRow> ReaderSheetData::heldRows() const
+{
+    QList<ReaderRow> out;
+    for (const ReaderRow &r : rows)
+        if (r.held)
+            out << r;
+    return out;
+}
+
+QList<ReaderTotal> ReaderSheetData::highLoadReaders() const
+{
+    QList<ReaderTotal> out;
+    for (const ReaderTotal &t : totals)
+        if (t.sums.industrial + t.sums.highCommercial != 0)
+            out << t;
+    return out;
+}
+
+// ---- texts ----------------------------------------------------------------------------------
+
+const QList<int> &ReaderSheetPage::columnFlexes()
+{
+    static const QList<int> flexes{1, 5, 2, 3, 3, 3, 3, 3, 2};
+    return flexes;
+}
+
+QStringList ReaderSheetPage::headerCells()
+{
+    return {QStringLiteral("ت"),      QStringLiteral("اسم قارئ المقياس"), QStringLiteral("رقم الختم"),
+            QStringLiteral("المنزلي"), QStringLiteral("التجاري"),          QStringLiteral("الزراعي"),
+            QStringLiteral("الحكومي"), QStringLiteral("الكلي"),            QStringLiteral("عدد القوائم")};
+}
+
+QStringList ReaderSheetPage::readerCells(int position, const ReaderTotal &t)
+{
+    const LoadSums &s = t.sums;
+    // The high loads stand in their own table, not in this "الكلي".
+    const qint64 ordinary = s.home + s.commercial + s.agricultural + s.government;
+    return {QString::number(position),
+            t.name,
+            t.sealNo,
+            cellMoney(s.home),
+            cellMoney(s.commercial),
+            cellMoney(s.agricultural),
+            cellMoney(s.government),
+            cellMoney(ordinary),
+            t.receipts == 0 ? QString() : QString::number(t.receipts)};
+}
+
+QString ReaderSheetPage::phoneDetails(const ReaderTotal &t)
+{
+    QStringList parts{QStringLiteral("ختم ") + t.sealNo};
+    parts += loadDetails(t.sums);
+    if (t.receipts != 0)
+        parts << QString::number(t.receipts) + QStringLiteral(" قائمة");
+    return parts.join(QStringLiteral("  •  "));
+}
+
+QList<QPair<QString, qint64>> ReaderSheetPage::stripItems(const Sheet &sheet, qint64 listsTotal)
+{
+    const LoadSums &s = sheet.readerSums;
+    QList<QPair<QString, qint64>> items{{QStringLiteral("المبلغ المنزلي"), s.home},
+                                        {QStringLiteral("المبلغ التجاري"), s.commercial}};
+    if (s.agricultural != 0)
+        items.append({QStringLiteral("الزراعي"), s.agricultural});
+    if (s.government != 0)
+        items.append({QStringLiteral("الحكومي"), s.government});
+    if (sheet.high() != 0)
+        items.append({QStringLiteral("الأحمال العالية"), sheet.high()});
+    items.append({QStringLiteral("قوائم الصندوق"), listsTotal});
+    items.append({QStringLiteral("المبلغ الكلي"), sheet.total});
+    return items;
+}
+
+std::optional<QString> ReaderSheetPage::bannerText(const Sheet &sheet)
+{
+    if (sheet.status == SheetStatus::ready)
+        return QStringLiteral("الكشف مجهّز للترحيل — ارفع العلامة عن أي قارئ لا تريد ترحيله، أو ألغِ التجهيز لتعديله");
+    return sheets_page::lockText(sheet);
+}
+
+// ---- small pieces ---------------------------------------------------------------------------
+
+PhoneEnter::PhoneEnter(std::function<void()> onPressed, QWidget *parent)
+    : QPushButton(QStringLiteral("إدخال"), parent)
+{
+    setObjectName(QStringLiteral("PhoneEnter"));
+    setProperty("kind", QStringLiteral("text"));
+    setMinimumSize(48, 40);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QPushButton::clicked, this, [onPressed] {
+        if (onPressed)
+            onPressed();
+    });
+}
+
+QString HeldNote::textFor(const QList<ReaderRow> &rows)
+{
+    qint64 sum = 0;
+    for (const ReaderRow &r : rows)
+        sum += r.total();
+    return QStringLiteral("مستثنى من الترحيل: ") + QString::number(rows.size()) + QStringLiteral(" قارئ — ") +
+           format::moneyIqd(sum) + QStringLiteral(". بعد الترحيل يبقى في كشف غير مرحّل بالتاريخ نفسه.");
+}
+
+HeldNote::HeldNote(const QList<ReaderRow> &rows, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("HeldNote"));
+    const Palette &pal = PaletteOf::pal();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(10);
+    auto *icon = new QLabel(icons::glyph(QStringLiteral("person_off_outlined")), this);
+    icon->setFont(icons::font(QStringLiteral("person_off_outlined"), 22));
+    icon->setStyleSheet(QStringLiteral("color: %1;").arg(pal.danger.name()));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto *text = plainLabel(textFor(rows), 14, QFont::DemiBold, pal.ink, this);
+    text->setObjectName(QStringLiteral("HeldNoteText"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+}
+
+void HeldNote::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::alpha(PaletteOf::pal().danger, 0.10));
+    p.drawRoundedRect(QRectF(rect()), theme::rr(14), theme::rr(14));
+}
+
+namespace {
+
+QString keyOf(const ReaderTotal &t)
+{
+    return t.readerId ? QStringLiteral("id:") + *t.readerId : QStringLiteral("name:") + t.name;
+}
+
+} // namespace
+
+// ---- page -----------------------------------------------------------------------------------
+
+ReaderSheetPage::ReaderSheetPage(const QString &sheetId, QWidget *parent)
+    : QWidget(parent)
+    , m_sheetId(sheetId)
+{
+    setObjectName(QStringLiteral("ReaderSheetPage"));
+    setProperty("sheetPage", true);
+    setProperty("ownAppBar", true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *bar = new PageAppBar(QString(), this);
+    m_bar = bar;
+    col->addWidget(bar);
+    QPointer<ReaderSheetPage> self(this);
+    QPointer<PageAppBar> appBar(bar);
+    m_builder = RepoBuilder::ofSync<ReaderSheetData>(
+        [sheetId] { return ReaderSheetData::load(sheetId); },
+        [self, appBar](QWidget *parent, const ReaderSheetData &data) -> QWidget * {
+            // Channel and day never change: the title is set once.
+            if (appBar && !appBar->titleWidget()) {
+                appBar->setTitleWidget(new DayTitle(models::label(data.sheet.channel), data.sheet.date));
+                self->setWindowTitle(format::dayLabel(data.sheet.date));
+            }
+            return new ReaderSheetContent(self, data, parent);
+        },
+        [](QWidget *content, const ReaderSheetData &data) {
+            auto *c = qobject_cast<ReaderSheetContent *>(content);
+            return c && c->update(data);
+        },
+        this);
+    col->addWidget(new PageBody(m_builder, 1100, this), 1);
+}
+
+// ---- content --------------------------------------------------------------------------------
+
+ReaderSheetContent::ReaderSheetContent(QWidget *page, const ReaderSheetData &data, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_data(data)
+{
+    setObjectName(QStringLiteral("ReaderSheetContent"));
+    m_wide = wideWindow(page ? page : this);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_addSlot = new QWidget(this);
+    new QVBoxLayout(m_addSlot);
+    m_addSlot->layout()->setContentsMargins(20, 12, 20, 4);
+    col->addWidget(m_addSlot);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("SheetScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget;
+    inner->setObjectName(QStringLiteral("SheetColumn"));
+    auto *icol = new QVBoxLayout(inner);
+    icol->setContentsMargins(20, 8, 20, 0);
+    icol->setSpacing(12);
+    const auto slot = [inner, icol](const char *name) {
+        auto *w = new QWidget(inner);
+        w->setObjectName(QLatin1String(name));
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(8);
+        icol->addWidget(w);
+        return w;
+    };
+    m_bannerSlot = slot("BannerSlot");
+    m_heldSlot = slot("HeldSlot");
+    m_stripSlot = slot("StripSlot");
+    m_readersSlot = slot("ReadersSlot");
+    m_highSlot = slot("HighSlot");
+    m_listsSlot = slot("ListsSlot");
+    m_actionsSlot = slot("ActionsSlot");
+    m_foot = new QWidget(inner);
+    icol->addWidget(m_foot);
+    icol->addStretch(1);
+    m_scroll->setWidget(inner);
+    col->addWidget(m_scroll, 1);
+    if (page)
+        page->window()->installEventFilter(this);
+    fill();
+    buildReaders();
+}
+
+void ReaderSheetContent::fillSlot(QWidget *slot, QWidget *child)
+{
+    auto *l = slot->layout();
+    while (QLayoutItem *item = l->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (child) {
+        child->setParent(slot);
+        l->addWidget(child);
+    }
+    slot->setVisible(child != nullptr);
+}
+
+void ReaderSheetContent::fill()
+{
+    const Sheet &sheet = m_data.sheet;
+    QPointer<QWidget> page = m_page;
+    if (sheet.status == SheetStatus::open) {
+        const Sheet copy = sheet;
+        auto *add = new WideAddButton(QStringLiteral("إضافة قائمة إلى الصندوق"), QStringLiteral("point_of_sale"), [page, copy] {
+            if (page)
+                sheets_page::editList(page, Sheet(copy));
+        });
+        add->setObjectName(QStringLiteral("AddListButton"));
+        fillSlot(m_addSlot, add);
+    } else {
+        fillSlot(m_addSlot, nullptr);
+    }
+    const std::optional<QString> banner = ReaderSheetPage::bannerText(sheet);
+    fillSlot(m_bannerSlot, banner ? new LockedBanner(*banner) : nullptr);
+    const QList<ReaderRow> held = m_data.heldRows();
+    fillSlot(m_heldSlot, held.isEmpty() ? nullptr : new HeldNote(held));
+    fillSlot(m_stripSlot, new TotalsStrip(ReaderSheetPage::stripItems(sheet, m_data.listsTotal())));
+
+    const QList<ReaderTotal> high = m_data.highLoadReaders();
+    if (m_wide && !high.isEmpty()) {
+        auto *box = new QWidget;
+        auto *bcol = new QVBoxLayout(box);
+        bcol->setContentsMargins(0, 0, 0, 0);
+        bcol->setSpacing(8);
+        bcol->addWidget(new SectionTitle(QStringLiteral("bolt"), QStringLiteral("جدول الأحمال العالية"), {}, box));
+        QList<HighLoadTable::Row> rows;
+        for (const ReaderTotal &t : high)
+            rows.append({QStringList{t.name, t.sealNo}, t.sums});
+        bcol->addWidget(new HighLoadTable(rows, {QStringLiteral("الاسم"), QStringLiteral("رقم الختم")}, box));
+        fillSlot(m_highSlot, box);
+    } else {
+        fillSlot(m_highSlot, nullptr);
+    }
+
+    auto *lists = new QWidget;
+    auto *lcol = new QVBoxLayout(lists);
+    lcol->setContentsMargins(0, 0, 0, 0);
+    lcol->setSpacing(8);
+    lcol->addWidget(new SectionTitle(QStringLiteral("point_of_sale"), QStringLiteral("قوائم أمناء الصندوق"),
+                                     QString::number(m_data.payments.size()) + QStringLiteral(" قائمة"), lists));
+    lcol->addWidget(new ListsCard(page, sheet, m_data.payments, m_wide, lists));
+    fillSlot(m_listsSlot, lists);
+    fillSlot(m_actionsSlot, new SheetActions(sheet));
+    m_foot->setFixedHeight(barRoom(this) + 40 - 12);
+}
+
+void ReaderSheetContent::buildReaders()
+{
+    m_lines.clear();
+    m_keys.clear();
+    m_kinds.clear();
+    m_linesWide = m_wide;
+    m_linesStatus = m_data.sheet.status;
+    if (m_data.totals.isEmpty()) {
+        fillSlot(m_readersSlot, new EmptyState(QStringLiteral("badge_outlined"), QStringLiteral("لا يوجد قارئو مقياس"),
+                                               QStringLiteral("أضفهم من «قارئو المقياس» في شريط الأدوات")));
+        return;
+    }
+    auto *card = new CardBox;
+    card->setObjectName(QStringLiteral("ReaderTable"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(0, 4, 0, 4);
+    col->setSpacing(0);
+    if (m_wide) {
+        col->addWidget(new SheetLine(ReaderSheetPage::headerCells(), ReaderSheetPage::columnFlexes(), true, false,
+                                     nullptr, {}, card));
+        col->addWidget(lineDivider(0, card));
+    }
+    for (int i = 0; i < m_data.totals.size(); ++i) {
+        if (i > 0)
+            col->addWidget(lineDivider(m_wide ? 16 : 14, card));
+        QWidget *line = m_wide ? static_cast<QWidget *>(new SheetLine({}, ReaderSheetPage::columnFlexes(), false,
+                                                                      false, nullptr, {}, card))
+                               : new PhoneRow(i + 1, {}, {}, {}, false, nullptr, {}, card);
+        m_lines << line;
+        m_keys << keyOf(m_data.totals.at(i));
+        col->addWidget(line);
+        setLine(i);
+    }
+    fillSlot(m_readersSlot, card);
+}
+
+namespace {
+enum class Trailing { none, enter, menu, box };
+}
+
+// What the line of reader `i` ends with on this sheet.
+static Trailing trailingKind(const ReaderSheetData &data, int i)
+{
+    const bool hasRow = data.rowOf(data.totals.at(i)).has_value();
+    switch (data.sheet.status) {
+    case SheetStatus::open:
+        return hasRow ? Trailing::menu : Trailing::enter;
+    case SheetStatus::ready:
+        return hasRow ? Trailing::box : Trailing::none;
+    case SheetStatus::transferred:
+        break;
+    }
+    return Trailing::none;
+}
+
+void ReaderSheetContent::setLine(int i)
+{
+    const ReaderTotal &t = m_data.totals.at(i);
+    const std::optional<ReaderRow> row = m_data.rowOf(t);
+    const bool muted = !row || row->held;
+    const int kind = int(trailingKind(m_data, i));
+    // The controls read the data at the time of the press, so a reload keeps
+    // them (and the focus on them) as long as the line ends the same way.
+    const bool keep = m_kinds.value(i, -1) == kind;
+    if (m_kinds.size() <= i)
+        m_kinds.resize(i + 1);
+    m_kinds[i] = kind;
+    if (auto *line = qobject_cast<SheetLine *>(m_lines.at(i))) {
+        line->setCells(ReaderSheetPage::readerCells(i + 1, t));
+        line->setMuted(muted);
+        if (!keep)
+            line->setTrailing(trailingFor(i));
+        line->setOnTap(tapFor(i));
+        if (auto *box = qobject_cast<QCheckBox *>(line->trailing()))
+            box->setChecked(row && !row->held);
+    } else if (auto *r = qobject_cast<PhoneRow *>(m_lines.at(i))) {
+        r->set(i + 1, t.name, cellMoney(t.total()), ReaderSheetPage::phoneDetails(t), muted);
+        if (!keep)
+            r->setTrailing(trailingFor(i));
+        r->setOnTap(tapFor(i));
+        if (auto *box = qobject_cast<QCheckBox *>(r->trailing()))
+            box->setChecked(row && !row->held);
+    }
+}
+
+void ReaderSheetContent::edit(const QString &key)
+{
+    const qsizetype i = m_keys.indexOf(key);
+    if (i < 0 || !m_page)
+        return;
+    const ReaderTotal t = m_data.totals.at(i);
+    if (m_data.sheet.status == SheetStatus::open)
+        ReaderSheetPage::editRow(m_page, Sheet(m_data.sheet), ReaderTotal(t),
+                                 std::optional<ReaderRow>(m_data.rowOf(t)));
+}
+
+void ReaderSheetContent::flipHeld(const QString &key)
+{
+    const qsizetype i = m_keys.indexOf(key);
+    if (i < 0 || !m_page)
+        return;
+    const std::optional<ReaderRow> row = m_data.rowOf(m_data.totals.at(i));
+    if (m_data.sheet.status == SheetStatus::ready && row) {
+        const ReaderRow r = *row;
+        attempt(m_page, action([r] { Repo::instance().setRowHeld(r, !r.held); }));
+    }
+}
+
+void ReaderSheetContent::remove(const QString &key)
+{
+    const qsizetype i = m_keys.indexOf(key);
+    if (i < 0 || !m_page)
+        return;
+    const std::optional<ReaderRow> row = m_data.rowOf(m_data.totals.at(i));
+    if (!row)
+        return;
+    const ReaderRow r = *row;
+    sheets_page::confirmDelete(m_page, action([r] { Repo::instance().deleteReaderRow(r); }),
+                               QStringLiteral("تُفرَّغ مبالغ ") + r.readerName + QStringLiteral(" في هذا الكشف."),
+                               QStringLiteral("حذف المبلغ"));
+}
+
+std::function<void()> ReaderSheetContent::tapFor(int i)
+{
+    QPointer<ReaderSheetContent> self(this);
+    const QString key = m_keys.value(i);
+    switch (trailingKind(m_data, i)) {
+    case Trailing::enter:
+    case Trailing::menu:
+        return [self, key] {
+            if (self)
+                self->edit(key);
+        };
+    case Trailing::box:
+        return [self, key] {
+            if (self)
+                self->flipHeld(key);
+        };
+    case Trailing::none:
+        break;
+    }
+    return {};
+}
+
+QWidget *ReaderSheetContent::trailingFor(int i)
+{
+    QPointer<ReaderSheetContent> self(this);
+    const QString key = m_keys.value(i);
+    const auto edit = [self, key] {
+        if (self)
+            self->edit(key);
+    };
+    const auto remove = [self, key] {
+        if (self)
+            self->remove(key);
+    };
+    switch (trailingKind(m_data, i)) {
+    case Trailing::enter: {
+        if (!m_wide)
+            return new PhoneEnter(edit);
+        auto *enter = new QPushButton(QStringLiteral("إدخال"));
+        enter->setObjectName(QStringLiteral("EnterButton"));
+        enter->setProperty("kind", QStringLiteral("text"));
+        enter->setCursor(Qt::PointingHandCursor);
+        QObject::connect(enter, &QPushButton::clicked, enter, edit);
+        return enter;
+    }
+    case Trailing::menu:
+        if (m_wide)
+            return new RowMenu(edit, remove);
+        return new PhoneMenu(edit, remove);
+    case Trailing::box: {
+        auto *box = new QCheckBox;
+        box->setObjectName(QStringLiteral("TransferBox"));
+        box->setAccessibleName(m_data.totals.at(i).name);
+        QPointer<QCheckBox> guard(box);
+        // Ticked means "goes into the transfer". The box shows the stored
+        // mark until the store has taken the change (a refusal does not
+        // notify, so nothing else would put it back).
+        QObject::connect(box, &QCheckBox::clicked, box, [self, guard, key] {
+            if (!self)
+                return;
+            const qsizetype at = self->m_keys.indexOf(key);
+            const std::optional<ReaderRow> row =
+                at >= 0 ? self->m_data.rowOf(self->m_data.totals.at(at)) : std::nullopt;
+            if (guard)
+                guard->setChecked(row && !row->held);
+            self->flipHeld(key);
+        });
+        return box;
+    }
+    case Trailing::none:
+        break;
+    }
+    return nullptr;
+}
+
+bool ReaderSheetContent::updateReaders()
+{
+    if (m_wide != m_linesWide || m_data.totals.isEmpty() || m_lines.isEmpty())
+        return false;
+    QStringList keys;
+    for (const ReaderTotal &t : m_data.totals)
+        keys << keyOf(t);
+    if (keys != m_keys)
+        return false;
+    for (int i = 0; i < m_lines.size(); ++i)
+        setLine(i);
+    m_linesStatus = m_data.sheet.status;
+    return true;
+}
+
+bool ReaderSheetContent::update(const ReaderSheetData &data)
+{
+    m_data = data;
+    const int scroll = m_scroll->verticalScrollBar()->value();
+    fill();
+    if (!updateReaders())
+        buildReaders();
+    m_scroll->verticalScrollBar()->setValue(scroll);
+    return true;
+}
+
+QWidget *ReaderSheetContent::readerLine(int position) const
+{
+    return position >= 0 && position < m_lines.size() ? m_lines.at(position) : nullptr;
+}
+
+bool ReaderSheetContent::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && m_page && watched == m_page->window()) {
+        const bool wide = wideWindow(m_page);
+        if (wide != m_wide) {
+            m_wide = wide;
+            update(m_data);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace ui

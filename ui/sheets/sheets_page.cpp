@@ -1,0 +1,376 @@
+#include "ui/sheets/sheets_page.h"
+
+#include "core/format.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include <QPushButton>
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/sheets/calc_transfers_page.h"
+#include "ui/sheets/lists_sheet_page.h"
+#include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/sheet_parts.h"
+#include "ui/sheets/sheets_summary.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+using models::Channel;
+using models::Sheet;
+using models::SheetStatus;
+
+namespace ui {
+
+namespace sheets_page {
+
+bool readerChannel(Channel c)
+{
+    return c == Channel::cash || c == Channel::eReaders || c == Channel::overruns || c == Channel::eOverruns;
+}
+
+QCoro::Task<> openSheet(QWidget *context, const Sheet &sheetRef)
+{
+    // A copy before the first suspension: the card that asked may go.
+    const Sheet sheet = sheetRef;
+    QWidget *page = readerChannel(sheet.channel) ? static_cast<QWidget *>(new ReaderSheetPage(sheet.id))
+                                                 : new ListsSheetPage(sheet.id);
+    co_await ShellScope::push(context, page);
+    // Runs on the id whatever became of the card that opened it.
+    try {
+        Repo::instance().dropIfEmpty(sheet.id);
+    } catch (const std::exception &e) {
+        // The start-up clean-up takes the sheet next time.
+        std::fprintf(stderr, "varnod: cannot drop the empty sheet %s: %s\n", qPrintable(sheet.id), e.what());
+    }
+}
+
+QList<Sheet> listed(const QList<Sheet> &sheets, std::optional<bool> transferred)
+{
+    QList<Sheet> out;
+    for (const Sheet &s : sheets) {
+        if (transferred && (s.status == SheetStatus::transferred) != *transferred)
+            continue;
+        if (s.status == SheetStatus::open && s.rowCount == 0)
+            continue;
+        out << s;
+    }
+    return out;
+}
+
+QList<Sheet> ofMonth(const QList<Sheet> &sheets, const QString &monthKey)
+{
+    QList<Sheet> out;
+    for (const Sheet &s : sheets)
+        if (s.transferDate.value_or(s.date).startsWith(monthKey))
+            out << s;
+    return out;
+}
+
+} // namespace sheets_page
+
+// ---- SheetCard ------------------------------------------------------------------------------
+
+QList<SheetCard::Fig> SheetCard::figures(const Sheet &sheet)
+{
+    QList<Fig> out;
+    const models::LoadSums &s = sheet.readerSums;
+    if (sheets_page::readerChannel(sheet.channel)) {
+        out.append({QStringLiteral("الدافعون"), QString::number(sheet.rowCount)});
+        out.append({QStringLiteral("المنزلي"), format::money(s.home)});
+        out.append({QStringLiteral("التجاري"), format::money(s.commercial)});
+        if (s.agricultural != 0)
+            out.append({QStringLiteral("الزراعي"), format::money(s.agricultural)});
+        if (s.government != 0)
+            out.append({QStringLiteral("الحكومي"), format::money(s.government)});
+        if (sheet.high() != 0)
+            out.append({QStringLiteral("أحمال عالية"), format::money(sheet.high())});
+        out.append({QStringLiteral("الكلي"), format::moneyIqd(sheet.total), true});
+    } else {
+        const bool costs = sheet.channel == Channel::overrunCosts || sheet.channel == Channel::eOverrunCosts;
+        out.append({costs ? QStringLiteral("الكلف") : QStringLiteral("القوائم"), QString::number(sheet.rowCount)});
+        out.append({QStringLiteral("المجموع"), format::moneyIqd(sheet.total), true});
+    }
+    return out;
+}
+
+SheetCard::SheetCard(QWidget *page, const Sheet &sheet, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_sheet(sheet)
+{
+    setObjectName(QStringLiteral("SheetCard"));
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    new HoverLift(this);
+    new Pressable(this);
+    const Palette &pal = PaletteOf::pal();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(18, 14, 18, 12);
+    col->setSpacing(10);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(10);
+    // The day and its transfer tag wrap on narrow windows; the chip stays at
+    // the row's end.
+    auto *dayBox = new QWidget(this);
+    auto *dayFlow = new FlowLayout(dayBox, 10, 6);
+    auto *day = plainLabel(format::dayLabel(sheet.date), 16, QFont::ExtraBold, pal.ink, dayBox);
+    day->setObjectName(QStringLiteral("CardDay"));
+    dayFlow->addWidget(day);
+    if (sheet.transferDate)
+        dayFlow->addWidget(new TransferredTag(*sheet.transferDate, false, dayBox));
+    first->addWidget(dayBox, 1);
+    first->addWidget(new StatusChip(sheet.status, this), 0, Qt::AlignTop);
+    col->addLayout(first);
+    auto *figBox = new QWidget(this);
+    auto *figs = new FlowLayout(figBox, 28, 8);
+    for (const Fig &f : figures(sheet))
+        figs->addWidget(new Figure(f.label, f.value, f.strong, figBox));
+    col->addWidget(figBox);
+    col->addWidget(lineDivider(0, this));
+    col->addWidget(new SheetActions(sheet, this));
+}
+
+void SheetCard::open()
+{
+    if (m_page)
+        sheets_page::openSheet(m_page, Sheet(m_sheet));
+}
+
+void SheetCard::paintEvent(QPaintEvent *)
+{
+    const Palette &pal = PaletteOf::pal();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(cardTransform(this));
+    const qreal r = theme::current().cardRadius;
+    p.setPen(QPen(hasFocus() ? pal.accent : pal.cardBorder, hasFocus() ? 2 : 1));
+    p.setBrush(pal.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+}
+
+void SheetCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        open();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void SheetCard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        open();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// ---- SheetList ------------------------------------------------------------------------------
+
+SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *parent)
+    : QWidget(parent)
+    , m_channel(channel)
+    , m_transferred(transferred)
+{
+    setObjectName(QStringLiteral("SheetList"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    QPointer<SheetList> self(this);
+    m_builder = RepoBuilder::ofSync<QList<Sheet>>(
+        [channel, transferred] { return sheets_page::listed(Repo::instance().sheets(channel), transferred); },
+        [self](QWidget *parent, const QList<Sheet> &sheets) -> QWidget * {
+            return self ? self->build(parent, sheets) : new QWidget(parent);
+        },
+        this);
+    col->addWidget(m_builder);
+}
+
+void SheetList::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_watching) {
+        m_watching = true;
+        window()->installEventFilter(this);
+    }
+}
+
+bool SheetList::eventFilter(QObject *watched, QEvent *event)
+{
+    // The summary moves inline below 640 of window width, at once.
+    if (event->type() == QEvent::Resize && watched == window() && m_builder->state() == RepoBuilder::State::Data) {
+        const bool narrow = window()->width() < SheetsSummary::wideFrom;
+        if (narrow != m_inline && m_transferred)
+            m_builder->reload();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+SheetsSummary *SheetList::summary() const
+{
+    return m_builder->content() ? m_builder->content()->findChild<SheetsSummary *>() : nullptr;
+}
+
+QWidget *SheetList::build(QWidget *parent, const QList<Sheet> &sheets)
+{
+    m_sheets = sheets;
+    if (sheets.isEmpty()) {
+        if (m_transferred && *m_transferred)
+            return new EmptyState(QStringLiteral("task_alt"), QStringLiteral("لا توجد كشوفات مرحّلة بعد"),
+                                  QStringLiteral("جهّز الأيام ثم رحّلها من خانة «الترحيل»"), parent);
+        QString subtitle = QStringLiteral("افتح كشف اليوم ثم سجّل مبالغ قارئي المقياس");
+        if (m_channel == Channel::ePayments)
+            subtitle = QStringLiteral("افتح كشف اليوم ثم أضف القوائم المدفوعة بالبطاقة");
+        else if (m_channel == Channel::overrunCosts || m_channel == Channel::eOverrunCosts)
+            subtitle = QStringLiteral("افتح كشف اليوم ثم أضف الكلف");
+        return new EmptyState(QStringLiteral("edit_calendar"),
+                              m_transferred ? QStringLiteral("لا توجد كشوفات غير مرحّلة")
+                                            : QStringLiteral("لا توجد كشوفات بعد"),
+                              subtitle, parent);
+    }
+    QPointer<SheetList> self(this);
+    std::function<SheetsSummary *()> makeSummary;
+    if (m_transferred) {
+        QList<Sheet> covered = sheets;
+        QString title = QStringLiteral("غير المرحّلة");
+        if (*m_transferred) {
+            const QString month = format::monthKey(format::localNow());
+            covered = sheets_page::ofMonth(sheets, month);
+            title = QStringLiteral("ترحيلات ") + format::monthLabel(month);
+        }
+        const Channel channel = m_channel;
+        // Made anew with every build; the flag lives here, so it survives.
+        makeSummary = [self, channel, covered, title] {
+            auto *summary = new SheetsSummary(channel, covered, title);
+            if (self)
+                summary->setExpanded(self->m_expanded);
+            summary->onExpandedChanged([self](bool on) {
+                if (self)
+                    self->m_expanded = on;
+            });
+            return summary;
+        };
+    }
+    SheetsSummary *summary = makeSummary ? makeSummary() : nullptr;
+    m_inline = summary && window()->width() < SheetsSummary::wideFrom;
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const int lead = m_inline ? 1 : 0;
+    if (summary && !m_inline) {
+        auto *holder = new QWidget(box);
+        auto *h = new QVBoxLayout(holder);
+        h->setContentsMargins(20, 12, 20, 12);
+        h->addWidget(summary);
+        col->addWidget(holder);
+    }
+    if (m_inline) {
+        delete summary;
+        summary = nullptr;
+    }
+    QPointer<QWidget> page(this);
+    auto *list = new PagedListView(
+        int(sheets.size()) + lead, lead,
+        [page, sheets, lead, makeSummary](QWidget *parent, int i) -> QWidget * {
+            if (i < lead) {
+                SheetsSummary *inlined = makeSummary();
+                inlined->setParent(parent);
+                return inlined;
+            }
+            const int at = i - lead;
+            return new Entrance(std::min(at, 10), new SheetCard(page, sheets.at(at)), parent);
+        },
+        [](QWidget *parent, int) -> QWidget * {
+            auto *gap = new QWidget(parent);
+            gap->setFixedHeight(12);
+            return gap;
+        },
+        QMargins(20, summary ? 0 : 12, 20, barRoom(this) + 40), box);
+    list->setObjectName(QStringLiteral("SheetPages"));
+    col->addWidget(list, 1);
+    return box;
+}
+
+// ---- SheetsPage -----------------------------------------------------------------------------
+
+SheetsPage::SheetsPage(Channel channel, QWidget *parent)
+    : QWidget(parent)
+    , m_channel(channel)
+{
+    setObjectName(QStringLiteral("SheetsPage"));
+    setProperty("sheetPage", true);
+    setProperty("ownAppBar", true);
+    setWindowTitle(models::label(channel));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *bar = new PageAppBar(models::label(channel), this);
+    m_tabs = bar->setTabs({QStringLiteral("الكشوفات غير المرحّلة"), QStringLiteral("الكشوفات المرحّلة")});
+    m_tabs->setObjectName(QStringLiteral("SheetTabs"));
+    col->addWidget(bar);
+
+    auto *body = new QWidget(this);
+    auto *bcol = new QVBoxLayout(body);
+    bcol->setContentsMargins(0, 12, 0, 0);
+    bcol->setSpacing(10);
+    auto *top = new QWidget(body);
+    auto *tcol = new QVBoxLayout(top);
+    tcol->setContentsMargins(20, 0, 20, 0);
+    tcol->setSpacing(10);
+    QPointer<SheetsPage> self(this);
+    auto *add = new WideAddButton(QStringLiteral("كشف يوم"), QStringLiteral("calendar_today"), [self] {
+        if (self)
+            self->newDay();
+    }, top);
+    add->setObjectName(QStringLiteral("NewDayButton"));
+    tcol->addWidget(add);
+    if (sheets_page::readerChannel(channel))
+        tcol->addWidget(new CalcTransfersBanner(channel, top));
+    bcol->addWidget(top);
+    m_stack = new QStackedWidget(body);
+    m_stack->addWidget(new SheetList(channel, false, m_stack));
+    m_stack->addWidget(new SheetList(channel, true, m_stack));
+    bcol->addWidget(m_stack, 1);
+    connect(m_tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    col->addWidget(new PageBody(body, 1100, this), 1);
+}
+
+SheetList *SheetsPage::list(int tab) const
+{
+    return qobject_cast<SheetList *>(m_stack->widget(tab));
+}
+
+QCoro::Task<> SheetsPage::newDay()
+{
+    QPointer<SheetsPage> self(this);
+    const std::optional<QDate> day = co_await pickDay(this);
+    if (!day || !self)
+        co_return;
+    const Channel channel = m_channel;
+    Sheet sheet;
+    // A named action: GCC 12 destroys temporaries of a co_await twice.
+    const Action open =
+        action([&sheet, channel, day] { sheet = Repo::instance().openSheet(channel, format::dayKey(*day)); });
+    const bool ok = co_await attempt(self, open);
+    if (!ok || !self)
+        co_return;
+    co_await sheets_page::openSheet(self, sheet);
+}
+
+} // namespace ui

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "data/records/models.h"
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+
+#include <optional>
+
+class QStackedWidget;
+class QTabBar;
+
+namespace ui {
+
+class RepoBuilder;
+class SheetsSummary;
+
+namespace sheets_page {
+
+bool readerChannel(models::Channel c);
+// Pushes the sheet's screen, waits for it to be closed, then drops the
+// sheet again if it was left empty.
+QCoro::Task<> openSheet(QWidget *context, const models::Sheet &sheetRef);
+// The sheets a list shows: by the transferred flag, without open empty ones.
+QList<models::Sheet> listed(const QList<models::Sheet> &sheets, std::optional<bool> transferred);
+// The sheets the transferred tab's summary covers: transferred this month.
+QList<models::Sheet> ofMonth(const QList<models::Sheet> &sheets, const QString &monthKey);
+
+} // namespace sheets_page
+
+// One sheet as a card; a tap opens it.
+class SheetCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SheetCard(QWidget *page, const models::Sheet &sheet, QWidget *parent = nullptr);
+    // The figures under the day: (label, value, emphasised).
+    struct Fig
+    {
+        QString label, value;
+        bool strong = false;
+    };
+    static QList<Fig> figures(const models::Sheet &sheet);
+    void open();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *m_page;
+    models::Sheet m_sheet;
+};
+
+// The sheets of one channel: not yet transferred, transferred, or all
+// (no flag: the statements page's form, without a summary).
+class SheetList : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SheetList(models::Channel channel, std::optional<bool> transferred, QWidget *parent = nullptr);
+    RepoBuilder *builder() const { return m_builder; }
+    SheetsSummary *summary() const;
+    bool summaryInline() const { return m_inline; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *build(QWidget *parent, const QList<models::Sheet> &sheets);
+    models::Channel m_channel;
+    std::optional<bool> m_transferred;
+    RepoBuilder *m_builder;
+    QList<models::Sheet> m_sheets;
+    bool m_expanded = false;
+    bool m_inline = false;
+    bool m_watching = false;
+};
+
+// The daily sheets of a channel in two tabs.
+class SheetsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SheetsPage(models::Channel channel, QWidget *parent = nullptr);
+    models::Channel channel() const { return m_channel; }
+    QTabBar *tabs() const { return m_tabs; }
+    SheetList *list(int tab) const;
+    // "كشف يوم": pick a day, open (or create) its sheet, show it.
+    QCoro::Task<> newDay();
+
+private:
+    models::Channel m_channel;
+    QTabBar *m_tabs;
+    QStackedWidget *m_stack;
+};
+
+} // namespace ui

@@ -367,10 +367,21 @@ QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
     throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
 }
 
-QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows)
+QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows) { co_await upsertRows(table, rows, {}); }
+
+QCoro::Task<QJsonArray> BackendClient::upsertRows(QString table, QJsonArray rows, QString returning)
 {
-    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates,return=minimal"))};
-    co_await call("POST", QStringLiteral("/rest/v1/") + table, {}, QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+    QUrlQuery q;
+    if (!returning.isEmpty())
+        q.addQueryItem(QStringLiteral("select"), returning);
+    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(
+        QByteArray("Prefer"), QByteArray(returning.isEmpty() ? "resolution=merge-duplicates,return=minimal"
+                                                             : "resolution=merge-duplicates,return=representation"))};
+    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, q,
+                                  QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+    if (returning.isEmpty())
+        co_return QJsonArray{};
+    co_return QJsonDocument::fromJson(r.body).array();
 }
 
 QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bool returning)
@@ -386,18 +397,25 @@ QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bo
 
 QCoro::Task<int> BackendClient::update(QString table, QUrlQuery filter, QJsonObject values)
 {
+    co_return int((co_await updateRows(table, filter, values, QStringLiteral("id"))).size());
+}
+
+QCoro::Task<QJsonArray> BackendClient::updateRows(QString table, QUrlQuery filter, QJsonObject values, QString returning)
+{
     // The rows come back so that an update that reached nothing is known.
     const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("return=representation"))};
+    if (!returning.isEmpty())
+        filter.addQueryItem(QStringLiteral("select"), returning);
     const Reply r = co_await call("PATCH", QStringLiteral("/rest/v1/") + table, filter,
                                   QJsonDocument(values).toJson(QJsonDocument::Compact), prefer);
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     if (doc.isArray())
-        co_return int(doc.array().size());
+        co_return doc.array();
     if (doc.isObject())
-        co_return 1;
+        co_return QJsonArray{doc.object()};
     // No body: the server did not say, which only a server without
     // representation support does; count it as reached.
-    co_return r.status == 204 ? 1 : 0;
+    co_return r.status == 204 ? QJsonArray{QJsonObject{}} : QJsonArray{};
 }
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject args, std::optional<Timeouts> limits)

@@ -21,10 +21,6 @@ using namespace models;
 
 namespace {
 
-const char *const kChildFolder = "VARNOD_SYNC_ONCE";
-const char *const kChildUrl = "VARNOD_SYNC_URL";
-const char *const kChildKey = "VARNOD_SYNC_KEY";
-const char *const kChildDomain = "VARNOD_SYNC_DOMAIN";
 // What the child reports on its standard output, so that the parent can aim
 // its kill at the upload or at what follows it.
 const QByteArray kSyncingLine = "varnod-sync: syncing";
@@ -272,13 +268,7 @@ protected:
     Outcome runVictim(const Branch &b, const QByteArray &mark, qint64 killMs)
     {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const BackendConfig c = standinConfig();
-        env.insert(QString::fromLatin1(kChildFolder), b.victim.folder);
-        env.insert(QString::fromLatin1(kChildUrl), c.url);
-        env.insert(QString::fromLatin1(kChildKey), c.key);
-        env.insert(QString::fromLatin1(kChildDomain), c.signInDomain);
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(childEnvironment(b.victim));
         child.setStandardErrorFile(b.victim.folder + QStringLiteral("/child.log"), QIODevice::Append);
         child.start(QCoreApplication::applicationFilePath(), {});
         Outcome out;

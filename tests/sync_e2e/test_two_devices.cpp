@@ -160,8 +160,9 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
 }
 
 // Device B edits while its own run is under way, between its upload and
-// its download, so the download meets an unsent local edit: the newer of
-// the two versions must end up on both devices.
+// its download, so the download meets an unsent local edit. B had pulled A's
+// edit before, so B's edit is the newer version whatever B's clock says: it
+// must end up on both devices.
 TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
 {
     const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع المنصور"));
@@ -201,8 +202,8 @@ TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
         bool keptWaiting;
     };
     const QList<Case> cases{
-        {rowNewer, ali, 65, 3000, true},   // 10:05, after A's edit: B's stays and goes up
-        {rowOlder, sara, 55, 2000, false}, // 09:55, before A's edit: A's replaces it
+        {rowNewer, ali, 65, 3000, true},  // 10:05, after A's edit: B's stays and goes up
+        {rowOlder, sara, 55, 3000, true}, // 09:55 by a clock behind A's, made on top of A's edit: the same
     };
 
     use(b);

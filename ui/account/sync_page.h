@@ -29,6 +29,9 @@ public:
     // The count shown beside a table (or "tombstones").
     qint64 countOf(const QString &key) const;
     QPushButton *button() const { return m_button; }
+    // Lines of the refused-rows card, newest first; hidden when empty.
+    QStringList refusedLines() const;
+    QWidget *refusedCard() const { return m_refusedCard; }
 
 private:
     void rebuildStatus();
@@ -40,6 +43,8 @@ private:
     QPushButton *m_button = nullptr;
     QLabel *m_totalLabel = nullptr;
     QList<QPair<QString, QLabel *>> m_rows;
+    QWidget *m_refusedCard = nullptr;
+    QVBoxLayout *m_refusedList = nullptr;
     QList<QPair<QString, qint64>> m_counts;
     qint64 m_total = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -160,6 +161,8 @@ private:
                             QList<QPair<QByteArray, QByteArray>> headers, std::optional<Timeouts> limits = {},
                             bool refuseErrors = true);
     QCoro::Task<> refresh();
+    // Renews, waiting at most until `deadline` (the renewal goes on after it).
+    QCoro::Task<> renewWithin(QDeadlineTimer deadline);
     QCoro::Task<> renew();
     void takeSession(const QJsonObject &auth);
     void dropSession();

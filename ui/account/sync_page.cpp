@@ -231,7 +231,9 @@ void SyncPage::reloadCounts()
                                                               tableLabel(r.table), r.message),
                              m_refusedCard);
         l->setWordWrap(true);
+        l->setObjectName(QStringLiteral("refusedRow"));
         m_refusedList->addWidget(l);
+        l->setVisible(true); // added to a page already shown
     }
     m_refusedCard->setVisible(!refused.isEmpty());
     rebuildStatus();

@@ -165,8 +165,7 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
         if (table != kSheets ||
             !QString::fromUtf8(e.what()).contains(QLatin1String("UNIQUE constraint failed: "), Qt::CaseInsensitive))
             throw;
-        // Two devices each opened this day's sheet of the channel: the pulled
-        // one takes the place of ours, and our rows move onto it.
+        // Two devices each opened this day's sheet of the channel.
         const Row local = queryOne(
             QStringLiteral("SELECT id, created_at FROM sheets WHERE channel = ? AND date = ? AND transfer_id IS NULL"),
             {values.value(QStringLiteral("channel")), values.value(QStringLiteral("date"))});
@@ -182,6 +181,7 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
         localSheet = local.value(kId).toString();
     }
 
+    // The pulled sheet takes the place of ours, and our rows move onto it.
     const QString pulledId = values.value(kId).toString();
     const QString stamp = now();
     Savepoint sp(*this);

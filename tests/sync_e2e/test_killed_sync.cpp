@@ -313,6 +313,17 @@ protected:
         return out;
     }
 
+    // Rows expected and missing, and rows found beyond the expected ones, over
+    // every check of the server and the victim.
+    int lost = 0, extra = 0;
+    void tally(const QMap<QString, QString> &expected, const QMap<QString, QString> &found)
+    {
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            lost += found.contains(it.key()) ? 0 : 1;
+        for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+            extra += expected.contains(it.key()) ? 0 : 1;
+    }
+
     void checkAfterCompletion(const Branch &b, const QString &run)
     {
         const QMap<QString, QMap<QString, QString>> server = serverRows(branchTables(), b.id);
@@ -327,12 +338,14 @@ protected:
                     serverLive.insert(it.key(), it.value());
                 }
             }
+            tally(b.expected.live.value(table), serverLive);
             EXPECT_EQ(mismatch(b.expected.live.value(table), serverLive), std::string())
                 << run.toStdString() << ", server " << table.toStdString();
             QMap<QString, QString> local;
             for (const Row &r : repo.rawRows(QStringLiteral("SELECT id, updated_at FROM %1").arg(table)))
                 local.insert(r.value(QStringLiteral("id")).toString(),
                              r.value(QStringLiteral("updated_at")).toString());
+            tally(b.expected.live.value(table), local);
             EXPECT_EQ(mismatch(b.expected.live.value(table), local), std::string())
                 << run.toStdString() << ", victim " << table.toStdString();
         }
@@ -352,8 +365,13 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
     constexpr int kBranches = 4;
     // Runs go on until this many were killed (a child may finish before
     // its kill), within a bound.
+    // The benchmark build (bench_killed_sync) raises the count.
+#ifdef VARNOD_KILLED_SYNCS
+    constexpr int kKills = VARNOD_KILLED_SYNCS;
+#else
     constexpr int kKills = 22;
-    constexpr int kMaxAttempts = 32;
+#endif
+    constexpr int kMaxAttempts = kKills + kKills / 2;
     QList<Branch> branches;
     for (int n = 0; n < kBranches; ++n)
         branches.append(makeBranch(n + 1));
@@ -378,7 +396,7 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
 
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> fraction(0.02, 0.95);
-    int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0;
+    int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0, unsound = 0;
     for (; killed < kKills && attempt < kMaxAttempts; ++attempt) {
         Branch &b = branches[(attempt + 1) % kBranches];
         // Every other kill aims at the upload, the others at the download
@@ -400,6 +418,8 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         // What the killed program left behind.
         openOffline(b.victim);
         const Rows check = repo.rawRows(QStringLiteral("PRAGMA integrity_check"));
+        if (check.size() != 1 || check.first().first().toString() != QLatin1String("ok"))
+            ++unsound;
         ASSERT_EQ(check.size(), 1) << run.toStdString();
         EXPECT_EQ(check.first().first().toString(), QStringLiteral("ok")) << run.toStdString();
         EXPECT_TRUE(repo.rawRows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty()) << run.toStdString();
@@ -415,6 +435,7 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         if (HasFailure())
             return;
     }
+    std::printf("rows lost %d, rows extra or twice %d, stores failing integrity_check %d\n", lost, extra, unsound);
     std::printf("killed %d of %d runs (%d while rows waited for upload, %d after the upload); an uninterrupted run "
                 "uploaded in %lld ms and took %lld ms more\n",
                 killed, attempt, duringUpload, afterUpload, static_cast<long long>(whole.uploadMs),

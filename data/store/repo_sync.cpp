@@ -232,9 +232,13 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             const bool inStep = local.value(kSynced).toLongLong() == 1;
             const QString version = pulled.value(kServerAt).toString();
             const QString base = local.value(kServerAt).toString();
-            if (inStep && localStamp == serverStamp && !deleted) {
-                // The echo of what this device sent: nothing to show, but the
-                // next edit must name the version the server now holds.
+            // The echo of what this device sent (or pulled): nothing to show.
+            // A row never stored at a known version only takes on the one the
+            // server now holds; one whose version moved on under the same
+            // stamp is another write (clocks agreeing to the microsecond), and
+            // the server's version is taken.
+            const bool movedOn = !base.isEmpty() && !version.isEmpty() && version != base;
+            if (inStep && localStamp == serverStamp && !deleted && !movedOn) {
                 if (!version.isEmpty() && version != base)
                     exec(rebase, {version, id});
                 continue;

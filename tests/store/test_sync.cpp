@@ -498,15 +498,21 @@ TEST_F(Sync, VersionsDecideOverClocks)
     EXPECT_EQ(up.first().value(QStringLiteral("name")).toString(), QStringLiteral("ours"));
     EXPECT_EQ(up.first().value(QStringLiteral("server_at")).toString(), v1);
 
-    // Delivered; its echo carries the server's new version: taken quietly.
-    repo().markSynced(QStringLiteral("readers"), up);
+    // Delivered and stored at v2; its echo changes nothing.
+    repo().markSynced(QStringLiteral("readers"), up, {{id, v2}});
+    EXPECT_EQ(cell(QStringLiteral("SELECT server_at FROM readers WHERE id = ?"), {id}).toString(), v2);
     const QString ourStamp = up.first().value(QStringLiteral("updated_at")).toString();
     Row echo = pulled(QStringLiteral("ours"), ourStamp, v2);
     echo.insert(QStringLiteral("created_at"), ahead);
     notes = 0;
     EXPECT_FALSE(repo().applyRemote(QStringLiteral("readers"), {echo}));
     EXPECT_EQ(notes, 0);
-    EXPECT_EQ(cell(QStringLiteral("SELECT server_at FROM readers WHERE id = ?"), {id}).toString(), v2);
+    // Another write under the very same stamp moved the version on: the
+    // server's content is taken, not only its version.
+    Row other = pulled(QStringLiteral("same stamp, other write"), ourStamp, QStringLiteral("2026-03-05T06:00:30+00:00"));
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {other}));
+    EXPECT_EQ(cell(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {id}).toString(),
+              QStringLiteral("same stamp, other write"));
 
     // A true conflict (the server moved on since): the later stamp wins.
     repo().upsert(QStringLiteral("readers"), id, {{QStringLiteral("name"), QStringLiteral("ours again")}});

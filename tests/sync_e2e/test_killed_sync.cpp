@@ -409,7 +409,9 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
                                 .arg(b.round)
                                 .arg(killMs)
                                 .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload"));
-        at(9 + b.round, 0);
+        // An hour per round, across midnight when the rounds run long.
+        at(9, 0);
+        clock->advance(qint64(b.round) * 3600 * 1000000);
         producerRound(b);
         victimRound(b);
         const Outcome o = runVictim(b, mark, killMs);
@@ -450,7 +452,8 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         const Snapshot victim = snapshot();
         use(b.producer);
         EXPECT_EQ(cloud.lastError(), QString());
-        EXPECT_EQ(differences(victim, snapshot()), QStringList()) << b.id.toStdString();
+        const QStringList differ = differences(victim, snapshot());
+        EXPECT_TRUE(differ.isEmpty()) << b.id.toStdString() << ": " << differ.mid(0, 6).join(QStringLiteral("; ")).toStdString();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 // ---- configuration --------------------------------------------------------
@@ -242,17 +244,24 @@ QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString
                                                       QList<QPair<QByteArray, QByteArray>> headers,
                                                       std::optional<Timeouts> limits, bool refuseErrors)
 {
-    const Timeouts t = limits.value_or(timeouts);
+    Timeouts t = limits.value_or(timeouts);
+    // A hard total covers the whole call, a renewal and the retry included.
+    QDeadlineTimer deadline = t.totalMs > 0 ? QDeadlineTimer(t.totalMs) : QDeadlineTimer(QDeadlineTimer::Forever);
+    auto within = [&deadline](Timeouts l) {
+        if (!deadline.isForever())
+            l.totalMs = int(std::max<qint64>(1, deadline.remainingTime()));
+        return l;
+    };
     if (m_session.valid() && m_session.expiresAt > 0 && m_session.expiresAt - 60 <= nowSecs())
-        co_await refresh();
+        co_await renewWithin(deadline);
     const QString used = m_session.accessToken;
-    Reply r = co_await send(method, path, query, body, headers, true, t);
+    Reply r = co_await send(method, path, query, body, headers, true, within(t));
     if (r.status == 401 && m_session.valid()) {
         // The token ran out on the server's clock: renew once (unless a
         // parallel call already did) and retry.
         if (m_session.accessToken == used)
-            co_await refresh();
-        r = co_await send(method, path, query, body, headers, true, t);
+            co_await renewWithin(deadline);
+        r = co_await send(method, path, query, body, headers, true, within(t));
     }
     if (refuseErrors && r.status >= 300)
         throw serverError(r.status, r.body);
@@ -267,10 +276,14 @@ void BackendClient::takeSession(const QJsonObject &auth)
     s.userId = auth.value(QStringLiteral("user")).toObject().value(QStringLiteral("id")).toString();
     if (s.userId.isEmpty())
         s.userId = m_session.userId;
-    if (auth.contains(QStringLiteral("expires_at")))
-        s.expiresAt = qint64(auth.value(QStringLiteral("expires_at")).toDouble());
-    else if (auth.contains(QStringLiteral("expires_in")))
+    // The lifetime counted on this device's clock from the moment of the
+    // answer: the server's absolute expiry read against a clock that is off
+    // (a PC on UTC with its wall clock on Baghdad time runs 3 hours ahead)
+    // would renew before every request, or never.
+    if (auth.contains(QStringLiteral("expires_in")))
         s.expiresAt = nowSecs() + qint64(auth.value(QStringLiteral("expires_in")).toDouble());
+    else if (auth.contains(QStringLiteral("expires_at")))
+        s.expiresAt = qint64(auth.value(QStringLiteral("expires_at")).toDouble());
     if (!s.valid())
         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no session in the answer"));
     m_session = s;
@@ -295,6 +308,34 @@ QCoro::Task<> BackendClient::signInWithPassword(QString email, QString password)
     if (r.status >= 300)
         throw serverError(r.status, r.body);
     takeSession(QJsonDocument::fromJson(r.body).object());
+}
+
+QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
+{
+    if (deadline.isForever()) {
+        co_await refresh();
+        co_return;
+    }
+    // The renewal itself is never cut short: stopped after the server took
+    // the refresh token, it would end the session. The caller only stops
+    // waiting for it.
+    if (!m_refreshing) {
+        [](BackendClient *self) -> QCoro::Task<> {
+            try {
+                co_await self->refresh();
+            } catch (...) {
+            }
+        }(this);
+    }
+    if (m_refreshing) {
+        const qint64 left = deadline.remainingTime();
+        const auto ended = left > 0 ? co_await qCoro(this, &BackendClient::refreshEnded, std::chrono::milliseconds(left))
+                                    : std::nullopt;
+        if (!ended)
+            throw BackendError(BackendError::Kind::Timeout, 0, {}, QStringLiteral("timed out"));
+    }
+    if (!m_session.valid())
+        throw BackendError(BackendError::Kind::Server, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
 }
 
 // One renewal at a time: a refresh token serves once, so a second caller
@@ -367,10 +408,21 @@ QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
     throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
 }
 
-QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows)
+QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows) { co_await upsertRows(table, rows, {}); }
+
+QCoro::Task<QJsonArray> BackendClient::upsertRows(QString table, QJsonArray rows, QString returning)
 {
-    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates,return=minimal"))};
-    co_await call("POST", QStringLiteral("/rest/v1/") + table, {}, QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+    QUrlQuery q;
+    if (!returning.isEmpty())
+        q.addQueryItem(QStringLiteral("select"), returning);
+    const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(
+        QByteArray("Prefer"), QByteArray(returning.isEmpty() ? "resolution=merge-duplicates,return=minimal"
+                                                             : "resolution=merge-duplicates,return=representation"))};
+    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, q,
+                                  QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+    if (returning.isEmpty())
+        co_return QJsonArray{};
+    co_return QJsonDocument::fromJson(r.body).array();
 }
 
 QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bool returning)
@@ -386,18 +438,25 @@ QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bo
 
 QCoro::Task<int> BackendClient::update(QString table, QUrlQuery filter, QJsonObject values)
 {
+    co_return int((co_await updateRows(table, filter, values, QStringLiteral("id"))).size());
+}
+
+QCoro::Task<QJsonArray> BackendClient::updateRows(QString table, QUrlQuery filter, QJsonObject values, QString returning)
+{
     // The rows come back so that an update that reached nothing is known.
     const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(QByteArray("Prefer"), QByteArray("return=representation"))};
+    if (!returning.isEmpty())
+        filter.addQueryItem(QStringLiteral("select"), returning);
     const Reply r = co_await call("PATCH", QStringLiteral("/rest/v1/") + table, filter,
                                   QJsonDocument(values).toJson(QJsonDocument::Compact), prefer);
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     if (doc.isArray())
-        co_return int(doc.array().size());
+        co_return doc.array();
     if (doc.isObject())
-        co_return 1;
+        co_return QJsonArray{doc.object()};
     // No body: the server did not say, which only a server without
     // representation support does; count it as reached.
-    co_return r.status == 204 ? 1 : 0;
+    co_return r.status == 204 ? QJsonArray{QJsonObject{}} : QJsonArray{};
 }
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject args, std::optional<Timeouts> limits)

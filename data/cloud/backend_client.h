@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -122,10 +123,14 @@ public:
     QCoro::Task<QJsonArray> select(QString table, QUrlQuery query);
     // Upsert by primary key (merge into an existing row).
     QCoro::Task<> upsert(QString table, QJsonArray rows);
+    // The same, returning the stored rows with the columns of `returning`.
+    QCoro::Task<QJsonArray> upsertRows(QString table, QJsonArray rows, QString returning);
     // Plain insert; with `returning` the inserted rows come back.
     QCoro::Task<QJsonArray> insert(QString table, QJsonArray rows, bool returning = false);
     // PATCH of the rows that `filter` selects; returns how many it reached.
     QCoro::Task<int> update(QString table, QUrlQuery filter, QJsonObject values);
+    // The same, returning the rows it reached with the columns of `returning`.
+    QCoro::Task<QJsonArray> updateRows(QString table, QUrlQuery filter, QJsonObject values, QString returning);
     // POST /rest/v1/rpc/<name>; the JSON answer (null for an empty body).
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {}, std::optional<Timeouts> limits = std::nullopt);
     // POST /functions/v1/<name> with a JSON body; the JSON answer.
@@ -156,6 +161,8 @@ private:
                             QList<QPair<QByteArray, QByteArray>> headers, std::optional<Timeouts> limits = {},
                             bool refuseErrors = true);
     QCoro::Task<> refresh();
+    // Renews, waiting at most until `deadline` (the renewal goes on after it).
+    QCoro::Task<> renewWithin(QDeadlineTimer deadline);
     QCoro::Task<> renew();
     void takeSession(const QJsonObject &auth);
     void dropSession();

@@ -271,7 +271,9 @@ QCoro::Task<> Cloud::signOut()
         co_await sync();
         auto &repo = Repo::instance();
         bool waiting = repo.pendingTotal() > 0;
-        for (const char *t : {"bills", "bill_edits", "reader_days"}) {
+        // Reservations are not counted as waiting, but the wipe would take
+        // the unsent ones with it.
+        for (const char *t : {"bills", "bill_edits", "reader_days", "reserved_accounts"}) {
             if (!waiting)
                 waiting = repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(QLatin1String(t))) > 0;
         }

@@ -153,6 +153,8 @@ private:
     QCoro::Task<> pushDeletions();
     void keepWaiting(const QString &table, const QString &id, const QString &why);
     void refuseBill(const Row &bill, const QString &reason);
+    // A row the backend refused for good: marked sent and logged.
+    void refuseRow(const QString &table, const Row &row, const QString &message);
     void onDebounce();
     void saveSettings(const QMap<QString, QString> &values);
 

@@ -37,6 +37,11 @@ QJsonObject upload(const Row &row, const QString &branchId, bool withId = true)
     for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
         if (it.key() == QLatin1String("synced") || (!withId && it.key() == QLatin1String("id")))
             continue;
+        // The version the edit was made on; the backend stamps server_at.
+        if (it.key() == QLatin1String("server_at")) {
+            o.insert(QStringLiteral("base_at"), toJson(it.value()));
+            continue;
+        }
         o.insert(it.key(), toJson(it.value()));
     }
     o.insert(QStringLiteral("branch_id"), branchId);
@@ -66,6 +71,39 @@ Row fromJson(const QJsonObject &o)
 }
 
 QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
+
+// A refusal that sending the row again cannot change. Authentication (401,
+// already renewed once), a time-out (408), throttling (429) and the server's
+// own failures (5xx) pass; the way there failing is no refusal at all.
+bool permanent(const BackendError &e) { return e.refused() && e.status() >= 400 && e.status() < 500 && e.status() != 401 && e.status() != 408 && e.status() != 429; }
+
+QString refusalText(const BackendError &e)
+{
+    const QString code = e.code().isEmpty() ? QString::number(e.status()) : e.code();
+    return e.message().isEmpty() ? code : code + QStringLiteral(": ") + e.message();
+}
+
+const QString kNoServerRow = QStringLiteral("لا يوجد هذا السجل على الخادم");
+
+// What an upload asks back: enough to know which version the server stored.
+const QString kStored = QStringLiteral("id,updated_at,server_at");
+
+// The server's stamp of every row it stored exactly as sent (a row it kept in
+// a newer version of its own is left out: an edit made here since is then a
+// true conflict).
+void takeVersions(const QJsonArray &stored, const Rows &sent, QHash<QString, QString> &versions)
+{
+    QHash<QString, QString> stamps;
+    for (const Row &r : sent)
+        stamps.insert(r.value(QStringLiteral("id")).toString(), r.value(QStringLiteral("updated_at")).toString());
+    for (const QJsonValue &v : stored) {
+        const QJsonObject o = v.toObject();
+        const QString id = o.value(QStringLiteral("id")).toString();
+        const QString at = o.value(QStringLiteral("server_at")).toString();
+        if (!at.isEmpty() && stamps.contains(id) && stamps.value(id) == o.value(QStringLiteral("updated_at")).toString())
+            versions.insert(id, at);
+    }
+}
 
 QString jsonText(const QJsonValue &v)
 {
@@ -163,6 +201,13 @@ void Cloud::keepWaiting(const QString &table, const QString &id, const QString &
 
 void Cloud::refuseBill(const Row &bill, const QString &reason) { Repo::instance().refuseBill(bill, reason); }
 
+void Cloud::refuseRow(const QString &table, const Row &row, const QString &message)
+{
+    std::fprintf(stderr, "varnod: %s %s refused: %s\n", qPrintable(table),
+                 qPrintable(row.value(QStringLiteral("id")).toString()), qPrintable(message));
+    Repo::instance().refuseRow(table, row, message);
+}
+
 QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
 {
     const QString branchId = setting("branch_id");
@@ -181,6 +226,8 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
         if (rows.isEmpty())
             co_return;
         Rows sent;
+        QHash<QString, QString> versions;
+        const qsizetype keptBefore = m_kept.size();
         try {
             if (updateOnly) {
                 for (const Row &row : rows) {
@@ -188,15 +235,20 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
                     QUrlQuery filter;
                     filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
                     try {
-                        const int reached = co_await m_client->update(table, filter, upload(row, branchId, false));
-                        if (reached > 0)
+                        const QJsonArray reached =
+                            co_await m_client->updateRows(table, filter, upload(row, branchId, false), kStored);
+                        takeVersions(reached, Rows{row}, versions);
+                        if (!reached.isEmpty())
                             sent.append(row);
                         else
-                            keepWaiting(table, id, QStringLiteral("no such row on the server"));
+                            refuseRow(table, row, kNoServerRow); // an update-only row is never created
                     } catch (const BackendError &e) {
                         if (!e.refused() || !forgiving)
                             throw;
-                        keepWaiting(table, id, e.message());
+                        if (permanent(e))
+                            refuseRow(table, row, refusalText(e));
+                        else
+                            keepWaiting(table, id, e.message());
                     }
                 }
             } else {
@@ -205,7 +257,8 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
                     all.append(upload(row, branchId));
                 bool whole = true;
                 try {
-                    co_await m_client->upsert(table, all);
+                    const QJsonArray stored = co_await m_client->upsertRows(table, all, kStored);
+                    takeVersions(stored, rows, versions);
                 } catch (const BackendError &e) {
                     if (!e.refused() || !forgiving)
                         throw;
@@ -218,7 +271,8 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
                         try {
                             QJsonArray one;
                             one.append(upload(row, branchId));
-                            co_await m_client->upsert(table, one);
+                            const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
+                            takeVersions(stored, Rows{row}, versions);
                             sent.append(row);
                         } catch (const BackendError &e) {
                             if (!e.refused())
@@ -228,6 +282,8 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
                                 refuseBill(row, kDuplicateBill);
                             else if (table == QLatin1String("bills") && e.code() == QLatin1String("23514"))
                                 refuseBill(row, kBadBill);
+                            else if (permanent(e))
+                                refuseRow(table, row, refusalText(e));
                             else
                                 keepWaiting(table, id, e.message());
                         }
@@ -236,14 +292,12 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
             }
         } catch (...) {
             // What went up before the failure stays delivered.
-            if (!sent.isEmpty())
-                repo.markSynced(table, sent);
+            repo.markSynced(table, sent, versions);
             throw;
         }
-        if (!sent.isEmpty())
-            repo.markSynced(table, sent);
-        // A pass that delivered nothing would only fetch the same rows again.
-        if (rows.size() < kPassRows || sent.isEmpty())
+        repo.markSynced(table, sent, versions);
+        // A pass whose every row stayed waiting would only fetch them again.
+        if (rows.size() < kPassRows || m_kept.size() - keptBefore >= rows.size())
             co_return;
     }
 }
@@ -251,7 +305,16 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
 QCoro::Task<> Cloud::pushDeletions()
 {
     auto &repo = Repo::instance();
-    const Rows dead = repo.unsyncedDeletions();
+    // A merged sheet goes only once the rows moved off it are up: withdrawn
+    // first, it would leave them standing on nothing on the server.
+    bool rowsWaiting = false;
+    for (const char *child : {"reader_rows", "payments", "costs"})
+        rowsWaiting = rowsWaiting
+            || repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(QLatin1String(child))) > 0;
+    Rows dead;
+    for (const Row &t : repo.unsyncedDeletions())
+        if (!rowsWaiting || t.value(QStringLiteral("table_name")).toString() != QLatin1String("sheets"))
+            dead.append(t);
     if (dead.isEmpty())
         co_return;
     for (const Row &t : dead) {
@@ -330,20 +393,31 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                 if (rows.isEmpty())
                     break;
                 Rows sent;
+                QHash<QString, QString> versions;
+                bool stopped = false;
                 for (const Row &row : rows) {
                     try {
                         QJsonArray one;
                         one.append(upload(row, branchId));
-                        co_await m_client->upsert(table, one);
+                        const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
+                        takeVersions(stored, Rows{row}, versions);
                         sent.append(row);
                     } catch (const BackendError &e) {
-                        if (!(e.refused() && e.code() == QLatin1String("23505")))
-                            throw;
-                        sent.append(row); // already on the server
+                        if (e.refused() && e.code() == QLatin1String("23505")) {
+                            sent.append(row); // already on the server
+                        } else if (permanent(e)) {
+                            refuseRow(table, row, refusalText(e));
+                        } else {
+                            // Waiting reservations hold the sign-out back, so
+                            // the user must hear why they stay.
+                            keepWaiting(table, row.value(QStringLiteral("id")).toString(), e.message());
+                            stopped = true;
+                            break;
+                        }
                     }
                 }
-                repo.markSynced(table, sent);
-                if (rows.size() < kPassRows)
+                repo.markSynced(table, sent, versions);
+                if (stopped || rows.size() < kPassRows)
                     break;
             }
         }

@@ -157,6 +157,10 @@ public:
     // Marks uploaded rows in step where id and updated_at still match what
     // was read, so a row written again meanwhile keeps waiting. One batch.
     void markSynced(const QString &table, const Rows &rows);
+    // The same, and each row in `versions` (id -> the backend's stamp of the
+    // version it stored from this upload) takes that stamp as the version its
+    // next edit is made on, also when it was written again meanwhile.
+    void markSynced(const QString &table, const Rows &rows, const QHash<QString, QString> &versions);
     // Every waiting tombstone, all columns.
     Rows unsyncedDeletions();
     void markDeletionsSynced(const Rows &tombstones);
@@ -168,10 +172,27 @@ public:
     // The insert step of applyRemote, with the merge of two devices' open
     // sheets of one channel and day.
     void insertPulled(const QString &table, const QVariantMap &values);
+    // Whether any reader row, payment or cost stands on the sheet.
+    bool sheetHoldsRows(const QString &sheetId);
+    // A row the backend refused for good (or an update that reached no row
+    // there), kept so the branch can see what never arrived and why.
+    struct RefusedRow
+    {
+        QString table;
+        QString rowId;
+        QString message; // the server's own words
+        QString at;      // local time stamp
+    };
+    // Marks the row sent (as read for upload: id and updated_at) and logs it
+    // with the server's message, in one transaction; notifies.
+    void refuseRow(const QString &table, const Row &row, const QString &message);
+    // The refused rows, newest first (at most the newest 300).
+    QList<RefusedRow> refusedRows() const;
     // Waiting rows per counted table in syncLabels() order, then tombstones.
     QList<QPair<QString, qint64>> pendingSync();
     qint64 pendingTotal();
-    // Empties the branch data and the pull watermarks; notifies.
+    // Empties the branch data, the reservations that never went up and the
+    // pull watermarks; notifies.
     void wipeData();
     // Drops delivered bills taken before this year (and their delivered
     // edits) unless `keep`; returns how many bills went; notifies then.

@@ -9,6 +9,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimeZone>
 
 namespace {
@@ -17,6 +20,7 @@ const QString kSheets = QStringLiteral("sheets");
 const QString kId = QStringLiteral("id");
 const QString kUpdatedAt = QStringLiteral("updated_at");
 const QString kSynced = QStringLiteral("synced");
+const QString kServerAt = QStringLiteral("server_at");
 
 void requireSyncedTable(const QString &table)
 {
@@ -68,6 +72,20 @@ private:
     bool m_done = false;
 };
 
+const QString kRefusedRows = QStringLiteral("refused_rows");
+constexpr int kRefusedRowsLimit = 300;
+
+// Whether sheet `a` was opened before sheet `b`: by creation stamp, then by
+// id, so that every device orders any two sheets the same way.
+bool openedFirst(const QVariantMap &a, const QVariantMap &b)
+{
+    const QString ca = a.value(QStringLiteral("created_at")).toString();
+    const QString cb = b.value(QStringLiteral("created_at")).toString();
+    if (ca != cb)
+        return ca < cb;
+    return a.value(kId).toString() < b.value(kId).toString();
+}
+
 } // namespace
 
 const QList<QPair<QString, QString>> &Repo::syncLabels()
@@ -93,15 +111,20 @@ Rows Repo::unsynced(const QString &table)
     return rows;
 }
 
-void Repo::markSynced(const QString &table, const Rows &rows)
+void Repo::markSynced(const QString &table, const Rows &rows) { markSynced(table, rows, {}); }
+
+void Repo::markSynced(const QString &table, const Rows &rows, const QHash<QString, QString> &versions)
 {
     requireSyncedTable(table);
-    if (rows.isEmpty())
+    if (rows.isEmpty() && versions.isEmpty())
         return;
     const QString sql = QStringLiteral("UPDATE %1 SET synced = 1 WHERE id = ? AND updated_at = ?").arg(table);
+    const QString rebase = QStringLiteral("UPDATE %1 SET server_at = ? WHERE id = ?").arg(table);
     Tx tx(*this);
     for (const Row &r : rows)
         exec(sql, {r.value(kId).toString(), r.value(kUpdatedAt).toString()});
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it)
+        exec(rebase, {it.value(), it.key()});
     tx.commit();
 }
 
@@ -142,16 +165,23 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
         if (table != kSheets ||
             !QString::fromUtf8(e.what()).contains(QLatin1String("UNIQUE constraint failed: "), Qt::CaseInsensitive))
             throw;
-        // Two devices each opened this day's sheet of the channel: the pulled
-        // one takes the place of ours, and our rows move onto it.
-        const Row local =
-            queryOne(QStringLiteral("SELECT id FROM sheets WHERE channel = ? AND date = ? AND transfer_id IS NULL"),
-                     {values.value(QStringLiteral("channel")), values.value(QStringLiteral("date"))});
+        // Two devices each opened this day's sheet of the channel.
+        const Row local = queryOne(
+            QStringLiteral("SELECT id, created_at FROM sheets WHERE channel = ? AND date = ? AND transfer_id IS NULL"),
+            {values.value(QStringLiteral("channel")), values.value(QStringLiteral("date"))});
         if (local.isEmpty())
+            throw;
+        // Every device must keep the same one of the clashing sheets, or two
+        // devices that each pull the other's sheet before either withdrawal
+        // reaches the server withdraw both. The one opened first stays; when
+        // that is ours, the pulled one is left out here and its own devices
+        // move its rows onto ours when they pull it.
+        if (openedFirst(local, values))
             throw;
         localSheet = local.value(kId).toString();
     }
 
+    // The pulled sheet takes the place of ours, and our rows move onto it.
     const QString pulledId = values.value(kId).toString();
     const QString stamp = now();
     Savepoint sp(*this);
@@ -172,8 +202,10 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
 {
     requireSyncedTable(table);
     const QStringList columns = tableColumns(table);
-    const QString lookup = QStringLiteral("SELECT updated_at, synced FROM %1 WHERE id = ?").arg(table);
+    const QString lookup = QStringLiteral("SELECT updated_at, synced, server_at FROM %1 WHERE id = ?").arg(table);
+    const QString rebase = QStringLiteral("UPDATE %1 SET server_at = ? WHERE id = ?").arg(table);
     const QString removal = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table);
+    const QString tombstoneLookup = QStringLiteral("SELECT 1 FROM tombstones WHERE table_name = ? AND row_id = ?");
     bool changed = false;
 
     Tx tx(*this);
@@ -184,14 +216,40 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         const Row local = queryOne(lookup, {id});
         const bool exists = !local.isEmpty();
         const bool deleted = markedDeleted(pulled);
+        // The echo of a row this device deleted (its tombstone may not have
+        // gone up yet) must neither bring it back nor, for a sheet, start a
+        // merge that would withdraw the sheet our rows just moved onto.
+        if (!exists && !deleted && !queryOne(tombstoneLookup, {table, id}).isEmpty())
+            continue;
+        // A sheet withdrawn elsewhere while rows of ours still stand on it is
+        // kept, so that no row goes with it; the clash with the sheet that
+        // replaced it moves them.
+        if (exists && deleted && table == kSheets && sheetHoldsRows(id))
+            continue;
         const QString serverStamp = pulled.value(kUpdatedAt).toString();
         if (exists) {
             const QString localStamp = local.value(kUpdatedAt).toString();
             const bool inStep = local.value(kSynced).toLongLong() == 1;
-            if (inStep && localStamp == serverStamp && !deleted)
+            const QString version = pulled.value(kServerAt).toString();
+            const QString base = local.value(kServerAt).toString();
+            // The echo of what this device sent (or pulled): nothing to show.
+            // A row never stored at a known version only takes on the one the
+            // server now holds; one whose version moved on under the same
+            // stamp is another write (clocks agreeing to the microsecond), and
+            // the server's version is taken.
+            const bool movedOn = !base.isEmpty() && !version.isEmpty() && version != base;
+            if (inStep && localStamp == serverStamp && !deleted && !movedOn) {
+                if (!version.isEmpty() && version != base)
+                    exec(rebase, {version, id});
+                continue;
+            }
+            // An unsent edit made on top of the version the server still
+            // holds is newer whatever the clocks say; otherwise the later
+            // stamp wins, and the local one goes up next time.
+            if (!inStep && !deleted && !base.isEmpty() && base == version)
                 continue;
             if (!inStep && localStamp > serverStamp)
-                continue; // the unsent local edit is newer and goes up next time
+                continue;
         }
 
         try {
@@ -237,6 +295,57 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
     return changed;
 }
 
+bool Repo::sheetHoldsRows(const QString &sheetId)
+{
+    for (const char *child : {"reader_rows", "payments", "costs"})
+        if (!queryOne(QStringLiteral("SELECT 1 FROM %1 WHERE sheet_id = ? LIMIT 1").arg(QLatin1String(child)), {sheetId})
+                 .isEmpty())
+            return true;
+    return false;
+}
+
+void Repo::refuseRow(const QString &table, const Row &row, const QString &message)
+{
+    requireSyncedTable(table);
+    QJsonArray log;
+    log.append(QJsonObject{{QStringLiteral("table"), table},
+                           {QStringLiteral("id"), row.value(kId).toString()},
+                           {QStringLiteral("message"), message},
+                           {QStringLiteral("at"), now()}});
+    for (const RefusedRow &r : refusedRows()) {
+        if (log.size() >= kRefusedRowsLimit)
+            break;
+        log.append(QJsonObject{{QStringLiteral("table"), r.table},
+                               {QStringLiteral("id"), r.rowId},
+                               {QStringLiteral("message"), r.message},
+                               {QStringLiteral("at"), r.at}});
+    }
+    const QString text = QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact));
+    // The row stops waiting only together with its entry in the log: a row
+    // must never stop going up without the branch being able to see why.
+    Tx tx(*this);
+    exec(QStringLiteral("UPDATE %1 SET synced = 1 WHERE id = ? AND updated_at = ?").arg(table),
+         {row.value(kId).toString(), row.value(kUpdatedAt).toString()});
+    exec(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) "
+                        "ON CONFLICT(key) DO UPDATE SET value = excluded.value"),
+         {kRefusedRows, text});
+    tx.commit();
+    m_settings.insert(kRefusedRows, text);
+    notify();
+}
+
+QList<Repo::RefusedRow> Repo::refusedRows() const
+{
+    QList<RefusedRow> out;
+    const QJsonDocument doc = QJsonDocument::fromJson(setting(kRefusedRows).toUtf8());
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject o = v.toObject();
+        out.append({o.value(QStringLiteral("table")).toString(), o.value(QStringLiteral("id")).toString(),
+                    o.value(QStringLiteral("message")).toString(), o.value(QStringLiteral("at")).toString()});
+    }
+    return out;
+}
+
 QList<QPair<QString, qint64>> Repo::pendingSync()
 {
     QList<QPair<QString, qint64>> counts;
@@ -266,6 +375,9 @@ void Repo::wipeData()
     Tx tx(*this);
     for (const QString &table : order)
         exec(QStringLiteral("DELETE FROM %1").arg(table));
+    // The register book stays, but a reservation that never went up belongs
+    // to the account leaving: kept, it would go up under the next one's branch.
+    exec(QStringLiteral("DELETE FROM reserved_accounts WHERE synced = 0"));
     // An exact prefix rather than LIKE, whose '_' would match any character.
     exec(QStringLiteral("DELETE FROM settings WHERE substr(key, 1, 5) = 'pull_'"));
     tx.commit();

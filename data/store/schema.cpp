@@ -98,6 +98,12 @@ const char *const kKind = "kind TEXT NOT NULL DEFAULT ''";
 const char *const kParent = "parent TEXT NOT NULL DEFAULT ''";
 const char *const kPlotSlots = "plot_slots INTEGER NOT NULL DEFAULT 1";
 const char *const kHolderPhone = "holder_phone TEXT NOT NULL DEFAULT ''";
+// The backend's stamp of the version a row was last pulled at: sent back with
+// an edit, it tells the backend which version the edit was made on.
+const char *const kServerAt = "server_at TEXT";
+const char *const kVersionedTables[] = {"readers",    "sheets",      "reader_rows",    "payments",
+                                        "costs",      "transfers",   "closures",       "bills",
+                                        "bill_edits", "reader_days", "account_ranges", "reserved_accounts"};
 
 // Indexes that a created database has but older upgrade steps never made.
 const char *const kReaderRowsSheet = "CREATE INDEX IF NOT EXISTS reader_rows_sheet ON reader_rows(sheet_id)";
@@ -247,6 +253,8 @@ void create(SQLite::Database &db)
     };
     for (const QString &s : statements)
         run(db, s);
+    for (const char *table : kVersionedTables)
+        run(db, add(table, kServerAt));
 }
 
 void upgrade(SQLite::Database &db, int v, const QString &now, const std::function<QString()> &newId)
@@ -328,6 +336,10 @@ void upgrade(SQLite::Database &db, int v, const QString &now, const std::functio
         tolerant(db, add("reserved_accounts", kKind));
         tolerant(db, add("reserved_accounts", kParent));
         tolerant(db, add("reserved_accounts", kPlotSlots));
+    }
+    if (v < 18) {
+        for (const char *table : kVersionedTables)
+            tolerant(db, add(table, kServerAt));
     }
     // The deletion log and the three lookup indexes exist in every created
     // database; an upgraded one must have them too, or the first local

@@ -131,3 +131,81 @@ TEST(NewerWins, BranchUpsertsCompareIsoStampsAsTheDevicesDo)
         EXPECT_EQ(later.text(), "t");
     }
 }
+
+// An edit names the version it was made on (base_at, the server_at it was
+// pulled at). Made on the stored version it applies whatever its stamp says,
+// so a device whose clock runs ahead no longer wins against later edits; a
+// stale or missing base falls back to the newer stamp. base_at is never kept.
+TEST(NewerWins, AnEditMadeOnTheStoredVersionAppliesWhateverTheClocks)
+{
+    struct Case
+    {
+        const char *name;
+        bool onStored;   // base_at = the stored server_at, else a stale one
+        const char *updatedAt;
+        bool withdraw;
+        bool applied;
+        bool deletedAfter;
+    };
+    const Case cases[] = {
+        {"on the stored version, older stamp", true, "t", false, true, false},
+        {"on the stored version, newer stamp", true, "w", false, true, false},
+        {"on a stale version, older stamp", false, "t", false, false, false},
+        {"on a stale version, newer stamp", false, "w", false, true, false},
+        {"withdrawal on a stale version, older stamp", false, "t", true, false, true},
+    };
+    const World &w = world();
+    for (const std::string &table : syncTables()) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(table + ": " + c.name);
+            Tx tx;
+            tx.becomeSuperuser();
+            const std::string id = table + "-on-version";
+            ASSERT_TRUE(insertRow(tx, table, id, w.branchIdA1, w.readerIdA1).ok);
+            const Stored before = stored(tx, table, id);
+            Outcome stale = tx.run("select ($1::timestamptz - interval '1 second')::text", before.serverAt);
+            ASSERT_TRUE(stale.ok) << stale.message;
+            const std::string base = c.onStored ? before.serverAt : stale.text();
+            Outcome up = tx.run("update public." + table +
+                                    " set created_at = 'sent', updated_at = $2, deleted = deleted or $3, "
+                                    "base_at = $4::timestamptz where id = $1",
+                                id, std::string(c.updatedAt), c.withdraw, base);
+            ASSERT_TRUE(up.ok) << up.message;
+            const Stored after = stored(tx, table, id);
+            EXPECT_EQ(after.createdAt, c.applied ? "sent" : "c");
+            EXPECT_EQ(after.updatedAt, c.applied ? c.updatedAt : "u");
+            EXPECT_EQ(after.deleted, c.deletedAfter);
+            Outcome kept = tx.run("select base_at is null from public." + table + " where id = $1", id);
+            ASSERT_TRUE(kept.ok) << kept.message;
+            EXPECT_EQ(kept.text(), "t");
+        }
+    }
+}
+
+// The same through the upsert the devices send: the base travels in the
+// proposed row, past the insert's stamp trigger, into the update.
+TEST(NewerWins, AnUpsertMadeOnThePulledVersionLandsFromAClockBehind)
+{
+    const World &w = world();
+    Tx tx;
+    tx.become(w.branchA1);
+    const std::string upsert =
+        "insert into public.sheets (id, channel, date, status, created_at, updated_at, branch_id, base_at) "
+        "values ('sheet-behind', 'cash', '2026-03-05', $1, '2026-03-05T08:00:00.000', $2, $3, $4::timestamptz) "
+        "on conflict (id) do update set status = excluded.status, updated_at = excluded.updated_at, "
+        "branch_id = excluded.branch_id, base_at = excluded.base_at returning status, server_at::text";
+    // Stored by a device three hours ahead.
+    Outcome first = tx.run(upsert, std::string("open"), std::string("2026-03-05T13:00:00.000"), w.branchIdA1,
+                           std::optional<std::string>());
+    ASSERT_TRUE(first.ok) << first.message;
+    // Edited on a device that pulled that version, its clock at 10:00.
+    Outcome onIt = tx.run(upsert, std::string("ready"), std::string("2026-03-05T10:00:00.000"), w.branchIdA1,
+                          std::optional<std::string>(first.text(0, 1)));
+    ASSERT_TRUE(onIt.ok) << onIt.message;
+    EXPECT_EQ(onIt.text(0, 0), "ready");
+    // Sent again on the version it replaced: a true conflict, the stamps decide.
+    Outcome stale = tx.run(upsert, std::string("open"), std::string("2026-03-05T09:00:00.000"), w.branchIdA1,
+                           std::optional<std::string>(first.text(0, 1)));
+    ASSERT_TRUE(stale.ok) << stale.message;
+    EXPECT_EQ(stale.text(0, 0), "ready");
+}

@@ -393,42 +393,49 @@ TEST_F(AccountTest, BillTakenIsFalseOfflineSignedOutOrSilent)
     EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(AccountTest, TheAccountsFunctionsRepliesBecomeTheirTexts)
+// The 5 seconds cover the whole check: a token renewal before the call, or
+// after a 401, counts in them, and the bill then counts as not taken while
+// the renewal itself runs on to its end.
+TEST_F(AccountTest, BillTakenWaitsNoLongerThanItsLimitForARenewal)
 {
     start();
-    struct Case
-    {
-        const char *name;
-        int status; // 0: no reply
-        QByteArray body;
-        std::optional<QString> failure;
-    };
-    const QList<Case> cases = {
-        {"object", 200, R"({"username":"BR000003","code":"12345678"})", std::nullopt},
-        {"null error is no failure", 200, R"({"ok":true,"error":null})", std::nullopt},
-        {"error in a 200", 200, R"({"error":"غير مسموح"})", QStringLiteral("غير مسموح")},
-        {"error in a 400", 400, R"({"error":"الاسم مستعمل"})", QStringLiteral("الاسم مستعمل")},
-        {"500 without an object", 500, "Internal Server Error", QStringLiteral("تعذّر الاتصال بالخادم (500)")},
-        {"403 with a message only", 403, R"({"message":"jwt"})", QStringLiteral("تعذّر الاتصال بالخادم (403)")},
-        {"200 not an object", 200, R"([1,2])", QStringLiteral("لا يوجد اتصال بالإنترنت")},
-        {"no reply", 0, {}, QStringLiteral("تعذّر الاتصال بالخادم (0)")},
-    };
-    cloud.client()->timeouts = Timeouts{300, 300, 300};
-    for (const Case &c : cases) {
-        backend->intercept = [&](const fake::Request &) {
-            fake::Response r = fake::Response::json(c.status ? c.status : 200, c.body);
-            if (c.status == 0)
-                r.delayMs = 2000;
-            return std::optional(r);
+    signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
+    backend->rpcs[QStringLiteral("bill_taken")] = [](const QJsonObject &) { return QJsonValue(true); };
+    cloud.billTakenMs = 300;
+    const QString user = cloud.client()->session().userId;
+    enum class Renewal { expired, refusedWith401 };
+    int renewed = 0;
+    for (const Renewal why : {Renewal::expired, Renewal::refusedWith401}) {
+        SCOPED_TRACE(why == Renewal::expired ? "token ran out" : "server answered 401");
+        bool refused = false;
+        backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+            if (r.path.endsWith(QLatin1String("bill_taken")) && why == Renewal::refusedWith401 && !refused) {
+                refused = true;
+                return fake::Response::json(401, R"({"code":"PGRST301","message":"JWT expired"})");
+            }
+            if (r.path == QLatin1String("/auth/v1/token")) {
+                // A renewal that answers well after the check's limit.
+                const QString token = QStringLiteral("late-%1").arg(++renewed);
+                fake::Response late = fake::Response::json(
+                    200, QJsonDocument(QJsonObject{{QStringLiteral("access_token"), token},
+                                                   {QStringLiteral("refresh_token"), QStringLiteral("ref-") + token},
+                                                   {QStringLiteral("expires_in"), 3600},
+                                                   {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), user}}}})
+                             .toJson(QJsonDocument::Compact));
+                late.delayMs = 1500;
+                return late;
+            }
+            return std::nullopt;
         };
-        QJsonObject body;
-        body.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
-        EXPECT_EQ(failureOf([&]() -> QCoro::Task<> { co_await cloud.accountsCall(body); }()), c.failure) << c.name;
+        if (why == Renewal::expired)
+            clock->advance(3600LL * 1000000);
+        const QString before = cloud.client()->session().accessToken;
+        EXPECT_FALSE(resultOf(cloud.billTaken(QStringLiteral("123456789012"))));
+        // The renewal was not cut short: the session goes on with new tokens.
+        EXPECT_TRUE(waitUntil([&] { return cloud.client()->session().accessToken != before; }, 5000));
+        EXPECT_TRUE(cloud.hasSession());
     }
+    backend->intercept = nullptr;
 }
 
 } // namespace

@@ -295,6 +295,40 @@ class SyncPageTest : public CloudTest
 {
 };
 
+// Rows the server refused for good no longer wait; the page lists them with
+// when, what and the server's words, newest first, and hides the card while
+// there are none.
+TEST_F(SyncPageTest, RowsTheServerRefusedAreListedWithTheServersWords)
+{
+    ui::SyncPage page;
+    page.resize(1360, 860);
+    page.show();
+    EXPECT_FALSE(page.refusedCard()->isVisibleTo(&page));
+    auto &repo = Repo::instance();
+    const QString reader = repo.upsert(QStringLiteral("readers"), {},
+                                       {{QStringLiteral("name"), QStringLiteral("علي")}, {QStringLiteral("seal_no"), QStringLiteral("1")}});
+    const QString day = repo.upsert(QStringLiteral("reader_days"), {},
+                                    {{QStringLiteral("reader_id"), reader}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    repo.refuseRow(QStringLiteral("reader_days"), repo.unsynced(QStringLiteral("reader_days")).first(),
+                   QStringLiteral("لا يوجد هذا السجل على الخادم"));
+    repo.refuseRow(QStringLiteral("readers"), repo.unsynced(QStringLiteral("readers")).first(),
+                   QStringLiteral("42501: new row violates row-level security policy"));
+    EXPECT_TRUE(page.refusedCard()->isVisibleTo(&page));
+    const QStringList lines = page.refusedLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("قارئو المقياس"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(QStringLiteral("42501"))) << lines.first().toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("أيام القرّاء")));
+    EXPECT_EQ(page.total(), 0) << "refused rows no longer wait";
+    Q_UNUSED(day);
+    const QByteArray dir = qgetenv("VARNOD_SHOTS");
+    if (!dir.isEmpty()) {
+        page.grab().save(QString::fromUtf8(dir) + QStringLiteral("/sync_refused_wide.png"));
+        page.resize(420, 860);
+        page.grab().save(QString::fromUtf8(dir) + QStringLiteral("/sync_refused_narrow.png"));
+    }
+}
+
 TEST_F(SyncPageTest, ElapsedTimeIsTruncatedToWholeUnits)
 {
     const QDateTime now(QDate(2026, 3, 5), QTime(12, 0));

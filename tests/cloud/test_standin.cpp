@@ -387,4 +387,29 @@ TEST_F(StandinTest, ASecondReadersBillOfTheSameHalfIsRefusedIntoTheLog)
     EXPECT_EQ(log[0].reason, QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
 }
 
+// The session's lifetime is counted on the device's clock from the answer,
+// so a clock hours off the server's renews at most once in a run: a PC on
+// UTC with its wall clock on Baghdad time runs three hours ahead.
+TEST_F(StandinTest, AClockHoursOffRenewsTheSessionAtMostOnceInARun)
+{
+    const Credentials made = newBranch(QStringLiteral("فرع الساعة"));
+    const qint64 realNow = QDateTime::currentMSecsSinceEpoch() * 1000;
+    const qint64 hours3 = 3LL * 3600 * 1000000;
+    for (const qint64 offset : {hours3, -hours3}) {
+        SCOPED_TRACE(offset > 0 ? "three hours ahead" : "three hours behind");
+        Device d{path(offset > 0 ? QStringLiteral("ahead") : QStringLiteral("behind")), {}};
+        clock->set(realNow + offset);
+        use(d);
+        signInAs(made.username, made.code);
+        ASSERT_TRUE(Cloud::isBranch());
+        int renewals = 0;
+        const auto counter = QObject::connect(cloud.client(), &BackendClient::refreshEnded, [&] { ++renewals; });
+        syncOk();
+        syncOk();
+        QObject::disconnect(counter);
+        EXPECT_LE(renewals, 1);
+        EXPECT_TRUE(cloud.hasSession());
+    }
+}
+
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
         EXPECT_TRUE(setting(key).isEmpty()) << key.toStdString();
 }
 
-TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerStaysWaitingAndIsReported)
+TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerIsMarkedSentIntoTheRefusedLog)
 {
     branch();
     backend->put(QStringLiteral("reader_days"), QJsonObject{{QStringLiteral("id"), QStringLiteral("day-known")},
@@ -163,9 +163,49 @@ TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerStaysWaitingAndIsReported)
     EXPECT_EQ(backend->row(QStringLiteral("reader_days"), QStringLiteral("day-known")).value(QStringLiteral("status")).toString(),
               QStringLiteral("received"));
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-known'")), 1);
-    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-missing'")), 0);
-    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
+    // Not created and not tried again, but never silently: it is in the log.
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = 'day-missing'")), 1);
+    const QList<Repo::RefusedRow> log = repo.refusedRows();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log.first().table, QStringLiteral("reader_days"));
+    EXPECT_EQ(log.first().rowId, QStringLiteral("day-missing"));
+    EXPECT_EQ(log.first().message, QStringLiteral("لا يوجد هذا السجل على الخادم"));
+    EXPECT_EQ(cloud.lastError(), QString());
     EXPECT_FALSE(setting(QStringLiteral("pull_reader_days")).isEmpty()) << "the rest of the run went on";
+}
+
+// Reservations wait outside the counted tables, but the wipe of a sign-out
+// would take the unsent ones: they hold the sign-out back, and what keeps
+// them waiting is reported like any other table's.
+TEST_F(SyncTest, UnsentReservationsHoldTheSignOutAndTheirRefusalsAreReported)
+{
+    branch();
+    auto &repo = Repo::instance();
+    repo.upsert(QStringLiteral("reserved_accounts"), {},
+                {{QStringLiteral("account_no"), QStringLiteral("123456000017")},
+                 {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+    repo.notify();
+    std::pair<int, QString> refusal{503, QString()};
+    backend->refuse = [&refusal](const QString &table, const QJsonObject &) -> std::optional<std::pair<int, QString>> {
+        if (table == QLatin1String("reserved_accounts"))
+            return refusal;
+        return std::nullopt;
+    };
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts WHERE synced = 0")), 1);
+    EXPECT_EQ(failureOf(cloud.signOut()).value_or(QString()), QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة"));
+    EXPECT_TRUE(Cloud::isBranch());
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts")), 1);
+
+    // Refused for good: logged, no longer waiting, and the sign-out goes.
+    refusal = {400, QStringLiteral("22023")};
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(cloud.lastError(), QString());
+    ASSERT_EQ(repo.refusedRows().size(), 1);
+    EXPECT_EQ(repo.refusedRows().first().table, QStringLiteral("reserved_accounts"));
+    EXPECT_FALSE(failureOf(cloud.signOut()));
+    EXPECT_FALSE(Cloud::isBranch());
 }
 
 TEST_F(SyncTest, DeletionsGoUpAsWithdrawnRows)
@@ -278,15 +318,31 @@ protected:
     }
 };
 
-TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsAndKeepsOtherRefusalsWaiting)
+TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsLogsPermanentRefusalsAndKeepsTemporaryOnesWaiting)
 {
     start();
     signInAs(QStringLiteral("RD000001"), QStringLiteral("44444444"));
     addBill(QStringLiteral("bill-ok"), QStringLiteral("111111111111"), 5000);
     addBill(QStringLiteral("bill-dup"), QStringLiteral("222222222222"), 7000);
     addBill(QStringLiteral("bill-bad"), QStringLiteral("333333333333"), 9000);
-    addBill(QStringLiteral("bill-odd"), QStringLiteral("444444444444"), 1000);
-    backend->refuse = [](const QString &table, const QJsonObject &row) -> std::optional<std::pair<int, QString>> {
+    // Refusals other than the two of the bills: (account, status, code,
+    // whether sending again could help).
+    struct Other
+    {
+        const char *account;
+        int status;
+        const char *code;
+        bool temporary;
+    };
+    const Other others[] = {
+        {"444444444444", 403, "42501", false}, {"555555555555", 400, "22023", false},
+        {"666666666666", 503, "", true},       {"777777777777", 429, "", true},
+        {"888888888888", 408, "", true},       {"999999999999", 500, "XX000", true},
+    };
+    int n = 0;
+    for (const Other &o : others)
+        addBill(QStringLiteral("bill-other-%1").arg(n++), QString::fromLatin1(o.account), 1000);
+    backend->refuse = [&others](const QString &table, const QJsonObject &row) -> std::optional<std::pair<int, QString>> {
         if (table != QLatin1String("bills"))
             return std::nullopt;
         const QString account = row.value(QStringLiteral("account_no")).toString();
@@ -294,8 +350,9 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsAndKeepsOtherRefusalsWa
             return std::make_pair(409, QStringLiteral("23505"));
         if (account == QLatin1String("333333333333"))
             return std::make_pair(400, QStringLiteral("23514"));
-        if (account == QLatin1String("444444444444"))
-            return std::make_pair(403, QStringLiteral("42501"));
+        for (const Other &o : others)
+            if (account == QLatin1String(o.account))
+                return std::make_pair(o.status, QString::fromLatin1(o.code));
         return std::nullopt;
     };
     QCoro::waitFor(cloud.sync());
@@ -312,16 +369,33 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsAndKeepsOtherRefusalsWa
         reasons.insert(e.accountNo, e.reason);
     EXPECT_EQ(reasons.value(QStringLiteral("222222222222")), QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
     EXPECT_EQ(reasons.value(QStringLiteral("333333333333")), QStringLiteral("رفضها الخادم — بيانات القائمة غير صحيحة"));
-    // Any other refusal keeps the bill waiting, and the user is told.
-    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-odd'")), 0);
-    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
+    // A permanent refusal stops the bill waiting into the refused rows with
+    // the server's words; a temporary one keeps it waiting, and the user is
+    // told.
+    QMap<QString, QString> logged;
+    for (const Repo::RefusedRow &r : repo.refusedRows())
+        logged.insert(r.rowId, r.message);
+    n = 0;
+    int temporary = 0;
+    for (const Other &o : others) {
+        const QString id = QStringLiteral("bill-other-%1").arg(n++);
+        SCOPED_TRACE(id.toStdString());
+        EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = ?"), {id}), o.temporary ? 0 : 1);
+        EXPECT_EQ(logged.contains(id), !o.temporary);
+        if (!o.temporary) {
+            EXPECT_EQ(logged.value(id), QString::fromLatin1(o.code) + QStringLiteral(": refused"));
+        }
+        temporary += o.temporary ? 1 : 0;
+    }
+    EXPECT_EQ(logged.size(), 2);
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(temporary));
     EXPECT_FALSE(setting(QStringLiteral("pull_bills")).isEmpty()) << "the run went on past the refusals";
 
-    // With the odd one accepted the next run ends clean.
+    // With the server taking them again the next run ends clean.
     backend->refuse = nullptr;
     QCoro::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
-    EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-odd'")), 1);
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE synced = 0")), 0);
 }
 
 TEST_F(ReaderSyncTest, AOnlyDuplicateRefusalEndsTheRunWithoutError)

@@ -123,8 +123,11 @@ TEST_F(Schema, NewDatabaseHasEveryTableAndIndex)
     EXPECT_EQ(names(repo, "table"), kTables);
     EXPECT_EQ(names(repo, "index"), kIndexes);
     const QStringList reserved = repo.tableColumns(QStringLiteral("reserved_accounts"));
-    EXPECT_EQ(reserved.mid(reserved.size() - 4),
-              (QStringList{"kind", "parent", "plot_slots", "holder_phone"}));
+    EXPECT_EQ(reserved.mid(reserved.size() - 5),
+              (QStringList{"kind", "parent", "plot_slots", "holder_phone", "server_at"}));
+    // Every synchronised row keeps the version it was pulled at.
+    for (const QString &t : Repo::syncedTables())
+        EXPECT_TRUE(repo.tableColumns(t).contains(QStringLiteral("server_at"))) << t.toStdString();
     EXPECT_FALSE(repo.columnsOf(QStringLiteral("sheets")).contains(QStringLiteral("synced")));
 }
 
@@ -161,7 +164,7 @@ TEST_F(Schema, EveryOlderVersionUpgradesToTheSameColumnsAndKeepsRows)
         }
         openRepo(file);
         Repo &repo = Repo::instance();
-        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 17);
+        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 18);
         EXPECT_EQ(columnSets(repo), expected);
         EXPECT_EQ(names(repo, "index"), kIndexes);
         EXPECT_EQ(repo.sum(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = 'r1' AND sheet_id = 's1'")),
@@ -224,10 +227,10 @@ TEST_F(Schema, VersionEightDropsTheTableLevelUniqueness)
                      .value("sql")
                      .toString()
                      .contains(QStringLiteral("UNIQUE")));
-    repo.exec(QStringLiteral("INSERT INTO sheets VALUES ('s2', 'cash', '2025-01-04', 'transferred', 't2', 'x', 'x', 0)"));
-    repo.exec(QStringLiteral("INSERT INTO sheets VALUES ('s3', 'cash', '2025-01-04', 'open', NULL, 'x', 'x', 0)"));
+    repo.exec(QStringLiteral("INSERT INTO sheets (id, channel, date, status, transfer_id, created_at, updated_at, synced) VALUES ('s2', 'cash', '2025-01-04', 'transferred', 't2', 'x', 'x', 0)"));
+    repo.exec(QStringLiteral("INSERT INTO sheets (id, channel, date, status, transfer_id, created_at, updated_at, synced) VALUES ('s3', 'cash', '2025-01-04', 'open', NULL, 'x', 'x', 0)"));
     EXPECT_THROW(
-        repo.exec(QStringLiteral("INSERT INTO sheets VALUES ('s4', 'cash', '2025-01-04', 'ready', NULL, 'x', 'x', 0)")),
+        repo.exec(QStringLiteral("INSERT INTO sheets (id, channel, date, status, transfer_id, created_at, updated_at, synced) VALUES ('s4', 'cash', '2025-01-04', 'ready', NULL, 'x', 'x', 0)")),
         SQLite::Exception);
     // The rebuilt table still owns its children: deleting cascades.
     repo.exec(QStringLiteral("DELETE FROM sheets WHERE id = 's1'"));
@@ -237,8 +240,8 @@ TEST_F(Schema, VersionEightDropsTheTableLevelUniqueness)
 
 TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
 {
-    // A version-12 database whose bills already has `pay`, and a version-16
-    // one that lacks only holder_phone.
+    // A version-12 database whose bills already has `pay`, a version-16 one
+    // that lacks only holder_phone, and a version-17 one without server_at.
     openRepo(path(QStringLiteral("fresh/varnod.db")));
     const auto expected = columnSets(Repo::instance());
     Repo::instance().resetForTests();
@@ -250,6 +253,14 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
         std::vector<const char *> undo;
     };
     const Case cases[] = {
+        {"version 17",
+         17,
+         {"ALTER TABLE readers DROP COLUMN server_at", "ALTER TABLE sheets DROP COLUMN server_at",
+          "ALTER TABLE reader_rows DROP COLUMN server_at", "ALTER TABLE payments DROP COLUMN server_at",
+          "ALTER TABLE costs DROP COLUMN server_at", "ALTER TABLE transfers DROP COLUMN server_at",
+          "ALTER TABLE closures DROP COLUMN server_at", "ALTER TABLE bills DROP COLUMN server_at",
+          "ALTER TABLE bill_edits DROP COLUMN server_at", "ALTER TABLE reader_days DROP COLUMN server_at",
+          "ALTER TABLE account_ranges DROP COLUMN server_at", "ALTER TABLE reserved_accounts DROP COLUMN server_at"}},
         {"version 16", 16, {"ALTER TABLE reserved_accounts DROP COLUMN holder_phone"}},
         {"version 12 with bills.pay",
          12,
@@ -274,7 +285,7 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
             l.version(c.version);
         }
         openRepo(file);
-        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 17);
+        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 18);
         EXPECT_EQ(columnSets(Repo::instance()), expected);
         if (c.version == 16) {
             EXPECT_EQ(Repo::instance().tableColumns(QStringLiteral("reserved_accounts")).last(), "holder_phone");

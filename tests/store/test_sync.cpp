@@ -325,8 +325,13 @@ TEST_F(Sync, WipeEmptiesTheBranchDataOnly)
     repo().upsert(
         QStringLiteral("reader_days"), {},
         {{QStringLiteral("reader_id"), QStringLiteral("r")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    const QString delivered = repo().upsert(QStringLiteral("reserved_accounts"), {},
+                                            {{QStringLiteral("account_no"), QStringLiteral("1")},
+                                             {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+    repo().exec(QStringLiteral("UPDATE reserved_accounts SET synced = 1 WHERE id = ?"), {delivered});
+    // Never sent: it would go up under the next account's branch.
     repo().upsert(QStringLiteral("reserved_accounts"), {},
-                  {{QStringLiteral("account_no"), QStringLiteral("1")},
+                  {{QStringLiteral("account_no"), QStringLiteral("2")},
                    {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
     repo().upsert(QStringLiteral("account_ranges"), {},
                   {{QStringLiteral("prefix"), QStringLiteral("123456")},
@@ -343,7 +348,7 @@ TEST_F(Sync, WipeEmptiesTheBranchDataOnly)
     for (const char *t : {"readers", "sheets", "reader_rows", "payments", "costs", "transfers", "closures", "bills",
                           "bill_edits", "reader_days", "tombstones"})
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))), 0) << t;
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts")), 1);
+    EXPECT_EQ(cell(QStringLiteral("SELECT group_concat(id) FROM reserved_accounts")).toString(), delivered);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM account_ranges")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'pull%'")), 1) << "only pull_ keys go";
     EXPECT_TRUE(repo().setting(QStringLiteral("pull_sheets")).isEmpty());
@@ -400,4 +405,146 @@ TEST_F(Sync, CloseBillYearsDropsOnlyDeliveredBills)
     notes = 0;
     EXPECT_EQ(repo().closeBillYears(false), 0);
     EXPECT_EQ(notes, 0);
+}
+
+// The echoes of a device's own pushes: a sheet it withdrew in a merge must not
+// come back, whichever of two clashing sheets stays must not depend on who
+// pulls whom, and a withdrawal never takes rows with it.
+TEST_F(Sync, MergedSheetsStayMergedAndKeepTheirRows)
+{
+    const QString day = QStringLiteral("2026-03-05");
+    auto pulledSheet = [&](const QString &id, const QString &created, bool deleted = false) {
+        return Row{{QStringLiteral("id"), id},
+                   {QStringLiteral("channel"), QStringLiteral("cash")},
+                   {QStringLiteral("date"), day},
+                   {QStringLiteral("status"), QStringLiteral("open")},
+                   {QStringLiteral("created_at"), created},
+                   {QStringLiteral("updated_at"), created},
+                   {QStringLiteral("deleted"), deleted}};
+    };
+    auto openSheets = [&] {
+        QStringList ids;
+        for (const Row &r : repo().rawRows(
+                 QStringLiteral("SELECT id FROM sheets WHERE date = ? AND transfer_id IS NULL ORDER BY id"), {day}))
+            ids << r.value(QStringLiteral("id")).toString();
+        return ids;
+    };
+    const QString ours = addSheet(QStringLiteral("cash"), day);
+    const QString row = repo().upsert(QStringLiteral("reader_rows"), {},
+                                      {{QStringLiteral("sheet_id"), ours}, {QStringLiteral("reader_name"), QStringLiteral("r")}});
+    const QString oursOpened = cell(QStringLiteral("SELECT created_at FROM sheets WHERE id = ?"), {ours}).toString();
+
+    // A sheet opened after ours on another device: ours stays, theirs is left
+    // to its own devices to merge.
+    const Row younger = pulledSheet(Repo::newId(), oursOpened + QStringLiteral("1"));
+    notes = 0;
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("sheets"), {younger}));
+    EXPECT_EQ(openSheets(), QStringList{ours});
+    EXPECT_EQ(notes, 0);
+
+    // One opened before ours: it takes our place and our row.
+    const QString older = Repo::newId();
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), {pulledSheet(older, QStringLiteral("2026-03-05T07:00:00.000"))}));
+    EXPECT_EQ(openSheets(), QStringList{older});
+    EXPECT_EQ(cell(QStringLiteral("SELECT sheet_id FROM reader_rows WHERE id = ?"), {row}).toString(), older);
+
+    // The echo of our withdrawn sheet, live or already withdrawn, and again
+    // the younger one: nothing moves.
+    for (const Row &echo : {pulledSheet(ours, oursOpened), pulledSheet(ours, oursOpened, true), younger}) {
+        notes = 0;
+        EXPECT_FALSE(repo().applyRemote(QStringLiteral("sheets"), {echo}));
+        EXPECT_EQ(notes, 0);
+        EXPECT_EQ(openSheets(), QStringList{older});
+        EXPECT_EQ(cell(QStringLiteral("SELECT sheet_id FROM reader_rows WHERE id = ?"), {row}).toString(), older);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id = ? AND synced = 0"), {ours}), 1);
+    }
+
+    // The surviving sheet withdrawn on the server while our row stands on
+    // it: kept, row and all, until a clash moves the row; an empty sheet goes.
+    Row gone = pulledSheet(older, QStringLiteral("2026-03-05T07:00:00.000"), true);
+    gone.insert(QStringLiteral("updated_at"), QStringLiteral("2026-03-05T11:00:00.000"));
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("sheets"), {gone}));
+    EXPECT_EQ(openSheets(), QStringList{older});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE id = ?"), {row}), 1);
+    repo().exec(QStringLiteral("DELETE FROM reader_rows"));
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), {gone}));
+    EXPECT_EQ(openSheets(), QStringList());
+}
+
+// A local row remembers the server's version it was pulled at; an unsent edit
+// made on top of the version the server still holds wins whatever the clocks
+// say, and the echo of a delivered edit only takes on the new version.
+TEST_F(Sync, VersionsDecideOverClocks)
+{
+    const QString id = addReader(QStringLiteral("local"), QStringLiteral("7"));
+    const QString v1 = QStringLiteral("2026-03-05T06:00:00.000001+00:00");
+    const QString v2 = QStringLiteral("2026-03-05T06:00:05.000001+00:00");
+    // Written on a device three hours ahead of ours.
+    const QString ahead = QStringLiteral("2026-03-05T23:00:00.000");
+    auto pulled = [&](const QString &name, const QString &stamp, const QString &version) {
+        return Row{{QStringLiteral("id"), id},           {QStringLiteral("name"), name},
+                   {QStringLiteral("seal_no"), QStringLiteral("7")}, {QStringLiteral("created_at"), stamp},
+                   {QStringLiteral("updated_at"), stamp}, {QStringLiteral("server_at"), version}};
+    };
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("ahead"), ahead, v1)}));
+    EXPECT_EQ(cell(QStringLiteral("SELECT server_at FROM readers WHERE id = ?"), {id}).toString(), v1);
+
+    // Our edit, stamped hours "before" the pulled one, then the same version
+    // again (the overlap of the next pull): ours stays and goes up with v1.
+    repo().upsert(QStringLiteral("readers"), id, {{QStringLiteral("name"), QStringLiteral("ours")}});
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("ahead"), ahead, v1)}));
+    const Rows up = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(up.size(), 1);
+    EXPECT_EQ(up.first().value(QStringLiteral("name")).toString(), QStringLiteral("ours"));
+    EXPECT_EQ(up.first().value(QStringLiteral("server_at")).toString(), v1);
+
+    // Delivered and stored at v2; its echo changes nothing.
+    repo().markSynced(QStringLiteral("readers"), up, {{id, v2}});
+    EXPECT_EQ(cell(QStringLiteral("SELECT server_at FROM readers WHERE id = ?"), {id}).toString(), v2);
+    const QString ourStamp = up.first().value(QStringLiteral("updated_at")).toString();
+    Row echo = pulled(QStringLiteral("ours"), ourStamp, v2);
+    echo.insert(QStringLiteral("created_at"), ahead);
+    notes = 0;
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("readers"), {echo}));
+    EXPECT_EQ(notes, 0);
+    // Another write under the very same stamp moved the version on: the
+    // server's content is taken, not only its version.
+    Row other = pulled(QStringLiteral("same stamp, other write"), ourStamp, QStringLiteral("2026-03-05T06:00:30+00:00"));
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {other}));
+    EXPECT_EQ(cell(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {id}).toString(),
+              QStringLiteral("same stamp, other write"));
+
+    // A true conflict (the server moved on since): the later stamp wins.
+    repo().upsert(QStringLiteral("readers"), id, {{QStringLiteral("name"), QStringLiteral("ours again")}});
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"),
+                                   {pulled(QStringLiteral("theirs"), ahead, QStringLiteral("2026-03-05T06:01:00+00:00"))}));
+    EXPECT_EQ(cell(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {id}).toString(), QStringLiteral("theirs"));
+}
+
+TEST_F(Sync, ARowRefusedForGoodStopsWaitingIntoTheLog)
+{
+    const QString a = addReader(QStringLiteral("a"), QStringLiteral("1"));
+    const QString b = addReader(QStringLiteral("b"), QStringLiteral("2"));
+    const Rows up = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(up.size(), 2);
+    notes = 0;
+    for (const Row &r : up)
+        repo().refuseRow(QStringLiteral("readers"), r, r.value(QStringLiteral("id")) == a ? QStringLiteral("42501: first") : QStringLiteral("22023: second"));
+    EXPECT_EQ(notes, 2);
+    EXPECT_EQ(repo().pendingTotal(), 0);
+    const QList<Repo::RefusedRow> log = repo().refusedRows();
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log.first().rowId, b) << "newest first";
+    EXPECT_EQ(log.first().message, QStringLiteral("22023: second"));
+    EXPECT_EQ(log.last().table, QStringLiteral("readers"));
+    EXPECT_EQ(log.last().at, repo().now());
+    // Edited after it was read for upload: the edit still goes up.
+    const QString c = addReader(QStringLiteral("c"), QStringLiteral("4"));
+    const Rows again = repo().unsynced(QStringLiteral("readers"));
+    tick();
+    repo().upsert(QStringLiteral("readers"), c, {{QStringLiteral("name"), QStringLiteral("c2")}});
+    repo().refuseRow(QStringLiteral("readers"), again.first(), QStringLiteral("x"));
+    EXPECT_EQ(repo().pendingTotal(), 1);
+    repo().open(repo().dbPath());
+    EXPECT_EQ(repo().refusedRows().size(), 3) << "the log outlives the run";
 }

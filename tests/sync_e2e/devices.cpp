@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -133,6 +134,43 @@ void use(const Device &device)
     Cloud::instance().init(standinConfig());
     QCoro::waitFor(Cloud::instance().sessionRestored());
     settle();
+}
+
+QProcessEnvironment childEnvironment(const Device &device)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const BackendConfig c = standinConfig();
+    env.insert(QString::fromLatin1(kChildFolder), device.folder);
+    env.insert(QString::fromLatin1(kChildUrl), c.url);
+    env.insert(QString::fromLatin1(kChildKey), c.key);
+    env.insert(QString::fromLatin1(kChildDomain), c.signInDomain);
+    return env;
+}
+
+QStringList syncAtOnce(const QList<Device> &devices)
+{
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const Device &d : devices) {
+        auto child = std::make_unique<QProcess>();
+        child->setProcessEnvironment(childEnvironment(d));
+        child->setStandardErrorFile(d.folder + QStringLiteral("/child.log"), QIODevice::Append);
+        child->start(QCoreApplication::applicationFilePath(), {});
+        children.push_back(std::move(child));
+    }
+    QStringList failures;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        QProcess &child = *children[i];
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished(5000);
+            failures << QStringLiteral("%1: did not end").arg(devices.at(int(i)).folder);
+            continue;
+        }
+        const QByteArray out = child.readAllStandardOutput();
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            failures << QStringLiteral("%1: %2").arg(devices.at(int(i)).folder, QString::fromUtf8(out.right(300)));
+    }
+    return failures;
 }
 
 void signIn(const Credentials &who)

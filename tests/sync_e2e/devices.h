@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,20 @@ void leave();
 // Waits until no run is under way and the calls started beside it (account
 // refresh, sign-in log) have had time to answer.
 void settle();
+
+// Child runs: this test program started again with kChildFolder naming a
+// device's folder opens that device, runs its start-up synchronisation and
+// exits (see test_killed_sync.cpp); the other variables reach the stand-in.
+inline constexpr const char *kChildFolder = "VARNOD_SYNC_ONCE";
+inline constexpr const char *kChildUrl = "VARNOD_SYNC_URL";
+inline constexpr const char *kChildKey = "VARNOD_SYNC_KEY";
+inline constexpr const char *kChildDomain = "VARNOD_SYNC_DOMAIN";
+// The environment of a child run of `device`.
+QProcessEnvironment childEnvironment(const Device &device);
+// Runs every device's start-up synchronisation at the same time, each in a
+// child process, and waits for all of them; the devices must not be current.
+// Returns the children's failure lines, empty when all ran clean.
+QStringList syncAtOnce(const QList<Device> &devices);
 
 // Runs a task to its end; the text it failed with, or none.
 std::optional<QString> failureOf(QCoro::Task<> task);

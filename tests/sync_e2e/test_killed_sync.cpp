@@ -21,10 +21,6 @@ using namespace models;
 
 namespace {
 
-const char *const kChildFolder = "VARNOD_SYNC_ONCE";
-const char *const kChildUrl = "VARNOD_SYNC_URL";
-const char *const kChildKey = "VARNOD_SYNC_KEY";
-const char *const kChildDomain = "VARNOD_SYNC_DOMAIN";
 // What the child reports on its standard output, so that the parent can aim
 // its kill at the upload or at what follows it.
 const QByteArray kSyncingLine = "varnod-sync: syncing";
@@ -272,13 +268,7 @@ protected:
     Outcome runVictim(const Branch &b, const QByteArray &mark, qint64 killMs)
     {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const BackendConfig c = standinConfig();
-        env.insert(QString::fromLatin1(kChildFolder), b.victim.folder);
-        env.insert(QString::fromLatin1(kChildUrl), c.url);
-        env.insert(QString::fromLatin1(kChildKey), c.key);
-        env.insert(QString::fromLatin1(kChildDomain), c.signInDomain);
-        child.setProcessEnvironment(env);
+        child.setProcessEnvironment(childEnvironment(b.victim));
         child.setStandardErrorFile(b.victim.folder + QStringLiteral("/child.log"), QIODevice::Append);
         child.start(QCoreApplication::applicationFilePath(), {});
         Outcome out;
@@ -323,6 +313,17 @@ protected:
         return out;
     }
 
+    // Rows expected and missing, and rows found beyond the expected ones, over
+    // every check of the server and the victim.
+    int lost = 0, extra = 0;
+    void tally(const QMap<QString, QString> &expected, const QMap<QString, QString> &found)
+    {
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            lost += found.contains(it.key()) ? 0 : 1;
+        for (auto it = found.constBegin(); it != found.constEnd(); ++it)
+            extra += expected.contains(it.key()) ? 0 : 1;
+    }
+
     void checkAfterCompletion(const Branch &b, const QString &run)
     {
         const QMap<QString, QMap<QString, QString>> server = serverRows(branchTables(), b.id);
@@ -337,12 +338,14 @@ protected:
                     serverLive.insert(it.key(), it.value());
                 }
             }
+            tally(b.expected.live.value(table), serverLive);
             EXPECT_EQ(mismatch(b.expected.live.value(table), serverLive), std::string())
                 << run.toStdString() << ", server " << table.toStdString();
             QMap<QString, QString> local;
             for (const Row &r : repo.rawRows(QStringLiteral("SELECT id, updated_at FROM %1").arg(table)))
                 local.insert(r.value(QStringLiteral("id")).toString(),
                              r.value(QStringLiteral("updated_at")).toString());
+            tally(b.expected.live.value(table), local);
             EXPECT_EQ(mismatch(b.expected.live.value(table), local), std::string())
                 << run.toStdString() << ", victim " << table.toStdString();
         }
@@ -362,8 +365,13 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
     constexpr int kBranches = 4;
     // Runs go on until this many were killed (a child may finish before
     // its kill), within a bound.
+    // The benchmark build (bench_killed_sync) raises the count.
+#ifdef VARNOD_KILLED_SYNCS
+    constexpr int kKills = VARNOD_KILLED_SYNCS;
+#else
     constexpr int kKills = 22;
-    constexpr int kMaxAttempts = 32;
+#endif
+    constexpr int kMaxAttempts = kKills + kKills / 2;
     QList<Branch> branches;
     for (int n = 0; n < kBranches; ++n)
         branches.append(makeBranch(n + 1));
@@ -388,7 +396,7 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
 
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> fraction(0.02, 0.95);
-    int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0;
+    int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0, unsound = 0;
     for (; killed < kKills && attempt < kMaxAttempts; ++attempt) {
         Branch &b = branches[(attempt + 1) % kBranches];
         // Every other kill aims at the upload, the others at the download
@@ -401,7 +409,9 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
                                 .arg(b.round)
                                 .arg(killMs)
                                 .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload"));
-        at(9 + b.round, 0);
+        // An hour per round, across midnight when the rounds run long.
+        at(9, 0);
+        clock->advance(qint64(b.round) * 3600 * 1000000);
         producerRound(b);
         victimRound(b);
         const Outcome o = runVictim(b, mark, killMs);
@@ -410,6 +420,8 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         // What the killed program left behind.
         openOffline(b.victim);
         const Rows check = repo.rawRows(QStringLiteral("PRAGMA integrity_check"));
+        if (check.size() != 1 || check.first().first().toString() != QLatin1String("ok"))
+            ++unsound;
         ASSERT_EQ(check.size(), 1) << run.toStdString();
         EXPECT_EQ(check.first().first().toString(), QStringLiteral("ok")) << run.toStdString();
         EXPECT_TRUE(repo.rawRows(QStringLiteral("PRAGMA foreign_key_check")).isEmpty()) << run.toStdString();
@@ -425,6 +437,7 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         if (HasFailure())
             return;
     }
+    std::printf("rows lost %d, rows extra or twice %d, stores failing integrity_check %d\n", lost, extra, unsound);
     std::printf("killed %d of %d runs (%d while rows waited for upload, %d after the upload); an uninterrupted run "
                 "uploaded in %lld ms and took %lld ms more\n",
                 killed, attempt, duringUpload, afterUpload, static_cast<long long>(whole.uploadMs),
@@ -439,7 +452,8 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         const Snapshot victim = snapshot();
         use(b.producer);
         EXPECT_EQ(cloud.lastError(), QString());
-        EXPECT_EQ(differences(victim, snapshot()), QStringList()) << b.id.toStdString();
+        const QStringList differ = differences(victim, snapshot());
+        EXPECT_TRUE(differ.isEmpty()) << b.id.toStdString() << ": " << differ.mid(0, 6).join(QStringLiteral("; ")).toStdString();
     }
 }
 

@@ -160,8 +160,9 @@ TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
 }
 
 // Device B edits while its own run is under way, between its upload and
-// its download, so the download meets an unsent local edit: the newer of
-// the two versions must end up on both devices.
+// its download, so the download meets an unsent local edit. B had pulled A's
+// edit before, so B's edit is the newer version whatever B's clock says: it
+// must end up on both devices.
 TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
 {
     const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع المنصور"));
@@ -201,8 +202,8 @@ TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
         bool keptWaiting;
     };
     const QList<Case> cases{
-        {rowNewer, ali, 65, 3000, true},   // 10:05, after A's edit: B's stays and goes up
-        {rowOlder, sara, 55, 2000, false}, // 09:55, before A's edit: A's replaces it
+        {rowNewer, ali, 65, 3000, true},  // 10:05, after A's edit: B's stays and goes up
+        {rowOlder, sara, 55, 3000, true}, // 09:55 by a clock behind A's, made on top of A's edit: the same
     };
 
     use(b);
@@ -287,6 +288,68 @@ TEST_F(TwoDevices, EditsMadeOfflineOnBothDevicesEndTheSameEverywhere)
     ASSERT_FALSE(stamp.isEmpty());
     EXPECT_EQ(stamp, newer);
     EXPECT_EQ(serverRows(QStringLiteral("reader_rows"), branchId).value(row), stamp);
+}
+
+// A device whose clock is off writes a row; another device pulls it and
+// edits it with its own clock: the later edit must land on the server and on
+// the first device whatever the two clocks say, and an edit the first device
+// makes after pulling that one must land in turn.
+TEST_F(TwoDevices, EditsAfterPullingLandWhateverTheClocks)
+{
+    struct Skew
+    {
+        const char *name;
+        int minutes; // of device A's clock against B's
+    };
+    const Skew skews[] = {{"two minutes ahead", 2}, {"three hours ahead", 180}, {"three hours behind", -180}};
+    int n = 0;
+    for (const Skew &skew : skews) {
+        SCOPED_TRACE(skew.name);
+        const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع الساعات %1").arg(++n));
+        const Device a = newDevice(QStringLiteral("skewed"));
+        const Device b = newDevice(QStringLiteral("plain"));
+        auto onA = [&](int hour, int minute) {
+            at(hour, minute);
+            clock->advance(qint64(skew.minutes) * 60 * 1000000);
+        };
+        use(a);
+        onA(9, 0);
+        signIn(branch);
+        const QString branchId = repo.setting(QStringLiteral("branch_id"));
+        const QString ali =
+            repo.saveReader({}, QStringLiteral("علي حسين"), QStringLiteral("101"), PersonRole::reader, true);
+        const Sheet sheet = repo.openSheet(Channel::cash, QStringLiteral("2026-03-05"));
+        const QString row = repo.saveReaderRow(sheet.id, {}, reader(ali), sums(1000), 1);
+        syncOk();
+
+        use(b);
+        at(9, 10);
+        signIn(branch);
+        ASSERT_EQ(rowOf(sheet.id, row).sums.home, 1000);
+        at(9, 20);
+        repo.saveReaderRow(sheet.id, row, reader(ali), sums(2000), 1);
+        syncOk();
+        const QString bStamp = repo.queryOne(QStringLiteral("SELECT updated_at FROM reader_rows WHERE id = ?"), {row})
+                                   .value(QStringLiteral("updated_at"))
+                                   .toString();
+        EXPECT_EQ(serverRows(QStringLiteral("reader_rows"), branchId).value(row), bStamp) << "B's edit is stored";
+
+        use(a);
+        onA(9, 30);
+        syncOk();
+        EXPECT_EQ(rowOf(sheet.id, row).sums.home, 2000) << "A shows B's edit";
+        onA(9, 40);
+        repo.saveReaderRow(sheet.id, row, reader(ali), sums(3000), 1);
+        syncOk();
+        const Snapshot onADevice = snapshot();
+        use(b);
+        at(9, 50);
+        syncOk();
+        EXPECT_EQ(rowOf(sheet.id, row).sums.home, 3000) << "B shows A's later edit";
+        EXPECT_EQ(differences(onADevice, snapshot()), QStringList());
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace

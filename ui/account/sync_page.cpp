@@ -101,6 +101,23 @@ SyncPage::SyncPage(QWidget *parent)
     m_countsFailure->setTextFormat(Qt::PlainText);
     m_countsFailure->hide();
     col->addWidget(m_countsFailure);
+
+    // Rows the server refused for good: they no longer wait, and this is
+    // where the branch learns which ones and why.
+    m_refusedCard = card(body);
+    m_refusedCard->setObjectName(QStringLiteral("refused"));
+    auto *rl = new QVBoxLayout(m_refusedCard);
+    auto *refusedHead = new QLabel(QStringLiteral("سجلات رفضها الخادم"), m_refusedCard);
+    QFont hf = refusedHead->font();
+    hf.setBold(true);
+    refusedHead->setFont(hf);
+    rl->addWidget(refusedHead);
+    auto *refusedNote = new QLabel(QStringLiteral("لن تُرسل مرة أخرى — راجع الدائرة بشأنها"), m_refusedCard);
+    refusedNote->setWordWrap(true);
+    rl->addWidget(refusedNote);
+    m_refusedList = new QVBoxLayout;
+    rl->addLayout(m_refusedList);
+    col->addWidget(m_refusedCard);
     col->addStretch();
     col->addSpacing(96); // room for the phone bar
 
@@ -119,6 +136,37 @@ QString SyncPage::ago(const QDateTime &last, const QDateTime &now)
     if (minutes > 59)
         return QStringLiteral("قبل ") + QString::number(minutes / 60) + QStringLiteral(" ساعة");
     return QStringLiteral("قبل ") + QString::number(minutes) + QStringLiteral(" دقيقة");
+}
+
+namespace {
+
+QString tableLabel(const QString &table)
+{
+    for (const auto &entry : Repo::syncLabels())
+        if (entry.first == table)
+            return entry.second;
+    static const QList<QPair<QString, QString>> others = {
+        {QStringLiteral("bills"), QStringLiteral("قوائم القرّاء")},
+        {QStringLiteral("bill_edits"), QStringLiteral("تصحيحات القوائم")},
+        {QStringLiteral("reader_days"), QStringLiteral("أيام القرّاء")},
+        {QStringLiteral("reserved_accounts"), QStringLiteral("الحسابات المحجوزة")},
+        {QStringLiteral("account_ranges"), QStringLiteral("سجلات الحسابات")},
+    };
+    for (const auto &entry : others)
+        if (entry.first == table)
+            return entry.second;
+    return table;
+}
+
+} // namespace
+
+QStringList SyncPage::refusedLines() const
+{
+    QStringList lines;
+    for (int i = 0; i < m_refusedList->count(); ++i)
+        if (auto *l = qobject_cast<QLabel *>(m_refusedList->itemAt(i)->widget()))
+            lines << l->text();
+    return lines;
 }
 
 QString SyncPage::title() const { return m_title->text(); }
@@ -184,6 +232,26 @@ void SyncPage::reloadCounts()
     m_totalLabel->setText(QString::number(m_total));
     for (const auto &row : m_rows)
         row.second->setText(QString::number(countOf(row.first)));
+
+    QList<Repo::RefusedRow> refused;
+    try {
+        refused = Repo::instance().refusedRows();
+    } catch (...) {
+    }
+    while (QLayoutItem *item = m_refusedList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Repo::RefusedRow &r : refused) {
+        auto *l = new QLabel(QStringLiteral("%1 · %2 — %3").arg(r.at.left(16).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                                              tableLabel(r.table), r.message),
+                             m_refusedCard);
+        l->setWordWrap(true);
+        l->setObjectName(QStringLiteral("refusedRow"));
+        m_refusedList->addWidget(l);
+        l->setVisible(true); // added to a page already shown
+    }
+    m_refusedCard->setVisible(!refused.isEmpty());
     rebuildStatus();
 }
 

@@ -32,6 +32,9 @@ public:
     QPushButton *button() const { return m_button; }
     // The failure text shown instead of the counts, or "" while they load.
     QString countsFailure() const;
+    // Lines of the refused-rows card, newest first; hidden when empty.
+    QStringList refusedLines() const;
+    QWidget *refusedCard() const { return m_refusedCard; }
 
 private:
     void rebuildStatus();
@@ -45,6 +48,8 @@ private:
     QFrame *m_countsCard = nullptr;
     QLabel *m_countsFailure = nullptr;
     QList<QPair<QString, QLabel *>> m_rows;
+    QWidget *m_refusedCard = nullptr;
+    QVBoxLayout *m_refusedList = nullptr;
     QList<QPair<QString, qint64>> m_counts;
     qint64 m_total = 0;
 };

@@ -6,6 +6,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/motion.h"
 #include "ui/home/branch_destinations.h"
+#include "ui/home/branch_modes.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/side_bar.h"
@@ -182,13 +183,8 @@ void goHome(const QWidget *w)
         s->home();
         return;
     }
-    if (Repo::instance().branchMode() != models::HomeMode::ordinary) {
-        try {
-            Repo::instance().setBranchMode(models::HomeMode::ordinary);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
-        }
-    }
+    if (home_page::branchMode() != models::HomeMode::ordinary)
+        home_page::setBranchMode(models::HomeMode::ordinary);
 }
 
 QCoro::Task<> push(const QWidget *w, QWidget *page)
@@ -487,13 +483,8 @@ void Shell::open(int i)
 void Shell::home()
 {
     m_lastHomeTap.reset();
-    if (Repo::instance().branchMode() != models::HomeMode::ordinary) {
-        try {
-            Repo::instance().setBranchMode(models::HomeMode::ordinary);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
-        }
-    }
+    if (home_page::branchMode() != models::HomeMode::ordinary)
+        home_page::setBranchMode(models::HomeMode::ordinary);
     if (!adminMode().isEmpty())
         saveQuietly({{QStringLiteral("admin_mode"), QString()}});
     if (m_index != 0 && !keepPlace())

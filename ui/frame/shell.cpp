@@ -173,7 +173,8 @@ Shell *of(const QWidget *w)
 
 void openAt(const QWidget *w, int index)
 {
-    if (Shell *s = of(w))
+    // An index that names no destination (a stale section code) does nothing.
+    if (Shell *s = of(w); s && index >= 0 && index < s->items().size())
         s->open(index);
 }
 

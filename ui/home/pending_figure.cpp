@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -62,10 +64,7 @@ PendingFigure::PendingFigure(const Repo::Untransferred &summary, bool compact, Q
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     if (compact) {
-        m_line = new QLabel(this);
-        m_line->setTextFormat(Qt::RichText);
-        m_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        col->addWidget(m_line);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     } else {
         m_head = new QLabel(this);
         m_head->setTextFormat(Qt::PlainText);
@@ -97,20 +96,10 @@ void PendingFigure::fill()
     const QColor amount = amountColour();
     const QColor caption = m_warn ? warnCaption : theme::alpha(Qt::white, 0.72);
     if (m_compact) {
-        const theme::Theme &t = theme::current();
-        const auto span = [&](const QString &text, qreal px, int weight, const QColor &c) {
-            return QStringLiteral("<span style=\"font-family:'%1'; font-size:%2px; font-weight:%3; color:%4\">%5</span>")
-                .arg(t.font().family())
-                .arg(px)
-                .arg(weight)
-                .arg(c.name(QColor::HexArgb), text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;")));
-        };
-        const QString tail = QStringLiteral("  •  ") + sheetsText(m_summary.sheets) + QStringLiteral(" • ")
-                             + (m_age < 1 ? QStringLiteral("من اليوم") : QStringLiteral("منذ %1 يوم").arg(m_age));
-        m_line->setText(span(QStringLiteral("غير مرحّلة  "), 13, 400, caption)
-                        + span(QChar(0x200F) + format::moneyIqd(m_summary.total), 15, 800, amount)
-                        + span(tail, 12, 400, caption));
-        m_line->setToolTip(compactText());
+        m_caption = caption;
+        setToolTip(compactText());
+        updateGeometry();
+        update();
         return;
     }
     m_head->setText(headText());
@@ -121,11 +110,66 @@ void PendingFigure::fill()
     m_ageLine->setStyleSheet(css(caption));
 }
 
-QString PendingFigure::compactText() const
+QStringList PendingFigure::compactRuns() const
 {
-    return QStringLiteral("غير مرحّلة  ") + format::moneyIqd(m_summary.total) + QStringLiteral("  •  ")
-           + sheetsText(m_summary.sheets) + QStringLiteral(" • ")
-           + (m_age < 1 ? QStringLiteral("من اليوم") : QStringLiteral("منذ %1 يوم").arg(m_age));
+    return {QStringLiteral("غير مرحّلة  "), format::moneyIqd(m_summary.total),
+            QStringLiteral("  •  ") + sheetsText(m_summary.sheets) + QStringLiteral(" • ")
+                + (m_age < 1 ? QStringLiteral("من اليوم") : QStringLiteral("منذ %1 يوم").arg(m_age))};
+}
+
+QString PendingFigure::compactText() const { return compactRuns().join(QString()); }
+
+QList<QFont> PendingFigure::compactFonts()
+{
+    const theme::Theme &t = theme::current();
+    return {t.font(13), t.font(15, QFont::ExtraBold), t.font(12)};
+}
+
+QSize PendingFigure::sizeHint() const
+{
+    if (!m_compact)
+        return QWidget::sizeHint();
+    const QStringList runs = compactRuns();
+    const QList<QFont> fonts = compactFonts();
+    int w = 0;
+    for (int i = 0; i < runs.size(); ++i)
+        w += QFontMetrics(fonts[i]).horizontalAdvance(runs[i]);
+    return {w, QFontMetrics(fonts[1]).height() + 2};
+}
+
+QSize PendingFigure::minimumSizeHint() const
+{
+    return m_compact ? QSize(40, sizeHint().height()) : QWidget::minimumSizeHint();
+}
+
+void PendingFigure::paintEvent(QPaintEvent *)
+{
+    if (!m_compact)
+        return;
+    // One line from the start edge, cut with an ellipsis where it runs out.
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QStringList runs = compactRuns();
+    const QList<QFont> fonts = compactFonts();
+    const QColor colours[] = {m_caption, amountColour(), m_caption};
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int baseline = (height() + QFontMetrics(fonts[1]).ascent() - QFontMetrics(fonts[1]).descent()) / 2;
+    int room = width();
+    int at = rtl ? width() : 0;
+    for (int i = 0; i < runs.size() && room > 0; ++i) {
+        const QFontMetrics fm(fonts[i]);
+        const QString text = fm.horizontalAdvance(runs[i]) <= room ? runs[i] : fm.elidedText(runs[i], Qt::ElideRight, room);
+        const int w = fm.horizontalAdvance(text);
+        p.setFont(fonts[i]);
+        p.setPen(colours[i]);
+        const QRect box(rtl ? at - w : at, 0, w, height());
+        QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
+        option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setWrapMode(QTextOption::NoWrap);
+        p.drawText(QRectF(box.left(), baseline - fm.ascent(), w + 1, fm.height()), text, option);
+        at += rtl ? -w : w;
+        room -= w;
+    }
 }
 
 QString PendingFigure::headText() const { return QStringLiteral("غير مرحّلة — ") + sheetsText(m_summary.sheets); }

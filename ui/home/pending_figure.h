@@ -35,6 +35,8 @@ public:
     int age() const { return m_age; }
     // The texts as shown: the compact line, or the large form's three lines.
     QString compactText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     QString headText() const;
     QString ageText() const;
     QColor amountColour() const;
@@ -42,15 +44,19 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void fill();
+    // The compact line's three runs (caption, amount, sheets and age).
+    QStringList compactRuns() const;
+    static QList<QFont> compactFonts();
 
     Repo::Untransferred m_summary;
     bool m_compact;
     bool m_warn = false;
     int m_age = 0;
-    QLabel *m_line = nullptr; // compact
+    QColor m_caption; // compact
     QLabel *m_head = nullptr;
     CountUp *m_amount = nullptr;
     QLabel *m_ageLine = nullptr;

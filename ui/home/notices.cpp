@@ -44,6 +44,8 @@ QLabel *glyph(const QString &name, qreal px, const QColor &c, QWidget *parent)
     l->setTextFormat(Qt::PlainText);
     l->setFont(icons::font(name, px));
     l->setStyleSheet(css(c));
+    // Glyphs are pictures: never mirrored by the right-to-left layout.
+    l->setLayoutDirection(Qt::LeftToRight);
     return l;
 }
 
@@ -122,6 +124,7 @@ NoticeCard::NoticeCard(const Notice &notice, bool fresh, QWidget *parent)
     auto *circle = new QLabel(this);
     circle->setFixedSize(42, 42);
     circle->setAlignment(Qt::AlignCenter);
+    circle->setLayoutDirection(Qt::LeftToRight);
     circle->setText(icons::glyph(admin_notices::noticeIcon(notice.kind)));
     circle->setFont(icons::font(admin_notices::noticeIcon(notice.kind), 22));
     circle->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 21px;")
@@ -329,6 +332,7 @@ NoticeBanner::NoticeBanner(QWidget *parent)
     row->setSpacing(12);
     m_icon = new QLabel(m_box);
     m_icon->setTextFormat(Qt::PlainText);
+    m_icon->setLayoutDirection(Qt::LeftToRight);
     row->addWidget(m_icon);
     auto *col = new QVBoxLayout;
     col->setSpacing(2);

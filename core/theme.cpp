@@ -359,3 +359,8 @@ QColor PaletteOf::electronic()
 {
     return argb(theme::current().dark() ? 0xFF8DB4E6 : 0xFF3B6CA6);
 }
+
+QColor PaletteOf::orange()
+{
+    return argb(theme::current().dark() ? 0xFFFFA24D : 0xFFD9700A);
+}

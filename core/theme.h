@@ -106,4 +106,6 @@ struct PaletteOf
     static QColor overrun();
     // The colour of electronic collection; follows the theme in effect.
     static QColor electronic();
+    // The one orange: the minimum grade, late and warning notices.
+    static QColor orange();
 };

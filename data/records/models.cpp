@@ -232,6 +232,32 @@ HomeMode homeModeFromName(const QString &text)
     return HomeMode::ordinary;
 }
 
+int section(HomeMode m)
+{
+    switch (m) {
+    case HomeMode::overruns:
+        return 101;
+    case HomeMode::electronic:
+        return 201;
+    case HomeMode::ordinary:
+        break;
+    }
+    return 1;
+}
+
+QList<Channel> channels(HomeMode m)
+{
+    switch (m) {
+    case HomeMode::overruns:
+        return {Channel::overruns, Channel::eOverruns};
+    case HomeMode::electronic:
+        return {Channel::eReaders, Channel::ePayments};
+    case HomeMode::ordinary:
+        break;
+    }
+    return {Channel::cash};
+}
+
 // ---- conversion ---------------------------------------------------------------------
 
 namespace field {

@@ -99,6 +99,10 @@ using PartAmounts = QMap<CostPart, qint64>;
 enum class HomeMode { ordinary, overruns, electronic };
 QString name(HomeMode m);
 HomeMode homeModeFromName(const QString &name); // unknown: ordinary
+// The section code of the mode's own daily collection: 1, 101, 201.
+int section(HomeMode m);
+// The channels of the mode's seven-day bars and untransferred figure.
+QList<Channel> channels(HomeMode m);
 
 // ---- value conversion shared by the readers ---------------------------------------
 

@@ -148,6 +148,25 @@ TEST(EnumsTest, StoredFormsAndLookups)
     EXPECT_EQ(name(HomeMode::ordinary), QString());
 }
 
+TEST(EnumsTest, HomeModeSectionAndChannels)
+{
+    using models::Channel;
+    const struct
+    {
+        HomeMode mode;
+        int section;
+        QList<Channel> channels;
+    } cases[] = {
+        {HomeMode::ordinary, 1, {Channel::cash}},
+        {HomeMode::overruns, 101, {Channel::overruns, Channel::eOverruns}},
+        {HomeMode::electronic, 201, {Channel::eReaders, Channel::ePayments}},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(models::section(c.mode), c.section) << int(c.mode);
+        EXPECT_EQ(models::channels(c.mode), c.channels) << int(c.mode);
+    }
+}
+
 // ---- strict and lenient record readers -------------------------------------------------
 
 namespace {

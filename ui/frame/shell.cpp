@@ -6,6 +6,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/motion.h"
 #include "ui/home/branch_destinations.h"
+#include "ui/home/branch_modes.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/side_bar.h"
@@ -172,7 +173,8 @@ Shell *of(const QWidget *w)
 
 void openAt(const QWidget *w, int index)
 {
-    if (Shell *s = of(w))
+    // An index that names no destination (a stale section code) does nothing.
+    if (Shell *s = of(w); s && index >= 0 && index < s->items().size())
         s->open(index);
 }
 
@@ -182,13 +184,8 @@ void goHome(const QWidget *w)
         s->home();
         return;
     }
-    if (Repo::instance().branchMode() != models::HomeMode::ordinary) {
-        try {
-            Repo::instance().setBranchMode(models::HomeMode::ordinary);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
-        }
-    }
+    if (home_page::branchMode() != models::HomeMode::ordinary)
+        home_page::setBranchMode(models::HomeMode::ordinary);
 }
 
 QCoro::Task<> push(const QWidget *w, QWidget *page)
@@ -487,13 +484,8 @@ void Shell::open(int i)
 void Shell::home()
 {
     m_lastHomeTap.reset();
-    if (Repo::instance().branchMode() != models::HomeMode::ordinary) {
-        try {
-            Repo::instance().setBranchMode(models::HomeMode::ordinary);
-        } catch (const std::exception &e) {
-            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
-        }
-    }
+    if (home_page::branchMode() != models::HomeMode::ordinary)
+        home_page::setBranchMode(models::HomeMode::ordinary);
     if (!adminMode().isEmpty())
         saveQuietly({{QStringLiteral("admin_mode"), QString()}});
     if (m_index != 0 && !keepPlace())

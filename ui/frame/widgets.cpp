@@ -33,6 +33,8 @@ QColor colourOf(const QByteArray &role)
         return p.danger;
     if (role == "accent")
         return p.accent;
+    if (role == "warn")
+        return p.warn;
     return p.ink;
 }
 

@@ -21,7 +21,7 @@ namespace ui {
 QFont sized(qreal pixelSize, int weight = QFont::Normal);
 
 // Marks a label's colour as one of the palette's: "muted", "danger",
-// "accent" or "ink". restyle() applies the marks of a whole widget tree;
+// "accent", "warn" or "ink". restyle() applies the marks of a whole widget tree;
 // the pages call it when the theme changes.
 void tone(QWidget *w, const char *role);
 void restyle(QWidget *root);

@@ -2,13 +2,12 @@
 
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
+#include "ui/home/branch_modes.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/sheets_page.h"
-
-#include <cstdio>
 
 namespace ui::shell {
 namespace {
@@ -24,16 +23,10 @@ std::function<QWidget *()> pending(const QString &objectName, const QString &tit
     };
 }
 
+// The tab still switches home when the save fails; the mode stays as it was.
 std::function<void()> setMode(models::HomeMode mode)
 {
-    return [mode] {
-        try {
-            Repo::instance().setBranchMode(mode);
-        } catch (const std::exception &e) {
-            // The tab still switches home; the mode stays as it was.
-            std::fprintf(stderr, "varnod: cannot store the home mode: %s\n", e.what());
-        }
-    };
+    return [mode] { home_page::setBranchMode(mode); };
 }
 
 struct Entry

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/records/models.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// The six section cards of each home mode, where a section code leads, the
+// sections' waiting dots and the two colour rules the home's cards share.
+namespace ui {
+
+struct HomeSection
+{
+    int code = 0;
+    QString title;
+    QString subtitle; // not shown on the phone
+    QString icon;
+    QString badge;
+    qint64 count = -1; // -1: no figure
+    bool money = false;
+};
+
+namespace home_page {
+
+// Index of the first branch destination labelled "قارئو المقياس"; -1 without one.
+int homeReaders();
+// The current mode's six sections with their counts from `stats`.
+QList<HomeSection> homeSections(const models::HomeStats &stats);
+// The page a code pushes on the current tab; null for a code that names a
+// shell destination.
+QWidget *sectionPage(int code);
+// Pushes the code's page, or opens the shell destination of that index;
+// outside a shell, or for an index that names no destination, nothing.
+void openHomeSection(const QWidget *context, int code);
+// The channels of a section's waiting dot; empty for a card without one.
+QList<models::Channel> dotChannels(int code);
+std::optional<QColor> modeTint(int code);
+QColor sectionColor(int code);
+
+} // namespace home_page
+
+} // namespace ui

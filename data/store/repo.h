@@ -257,10 +257,12 @@ public:
     // Checks the cost against the registers and reservations and stores it
     // with its reservation link in one transaction; returns its id.
     QString saveCost(const CostInput &cost);
-    // Deletes the stored cost unless it is (by now) transferred or ready.
+    // Deletes the stored cost unless it is (by now) transferred or ready,
+    // and releases the reservation it made or took.
     void deleteCost(const models::Cost &cost);
-    // Marks untransferred costs outside sheets ready or editable again.
-    void setCostsReady(const QStringList &ids, bool ready);
+    // Marks untransferred costs outside sheets ready or editable again;
+    // returns how many rows changed their flag.
+    int setCostsReady(const QStringList &ids, bool ready);
     // None when no register of that book is loaded.
     std::optional<models::AccountState> accountState(const QString &accountNo, bool overruns);
     QList<models::ReservedAccount> newReservations(const QString &from, const QString &to, bool overruns);
@@ -489,6 +491,9 @@ private:
     void bindAll(SQLite::Statement &st, const QVariantList &args);
     void closeDb();
     void cleanEmptySheets();
+    // Inside the caller's transaction: drops the "cost" reservations of the
+    // cost and frees the bookings it took, except those of `keepNumber`.
+    void releaseReservations(const QString &costId, const QString &keepNumber);
     void loadSettings();
 
     std::unique_ptr<SQLite::Database> m_db;

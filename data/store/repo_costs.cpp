@@ -218,6 +218,9 @@ QString Repo::saveCost(const CostInput &in)
     // 9: one transaction.
     Tx tx(*this);
     const QString id = upsert(kCosts, in.id, row);
+    // A renumbered cost no longer holds the account it reserved or took.
+    if (oldNumber && *oldNumber != number)
+        releaseReservations(id, number);
     if (takeBooking) {
         // Only a booking that no cost has used yet may be taken over.
         const Row booking = queryOne(QStringLiteral("SELECT id FROM reserved_accounts WHERE account_no = ? AND "
@@ -261,20 +264,44 @@ void Repo::deleteCost(const Cost &cost)
     const QString sheetId = textOf(stored.value(QStringLiteral("sheet_id")));
     if (!sheetId.isEmpty())
         requireOpen(sheetId);
+    Tx tx(*this);
+    releaseReservations(cost.id, {});
     remove(kCosts, cost.id);
+    tx.commit();
     notify();
 }
 
-void Repo::setCostsReady(const QStringList &ids, bool ready)
+void Repo::releaseReservations(const QString &costId, const QString &keepNumber)
+{
+    // A reservation the cost made goes; a booking it took waits again for
+    // a cost. Rows of `keepNumber` still belong to the cost.
+    const Rows held = query(QStringLiteral("SELECT id, source, account_no FROM reserved_accounts WHERE cost_id = ?"),
+                            {costId});
+    for (const Row &r : held) {
+        if (!keepNumber.isEmpty() && r.value(QStringLiteral("account_no")).toString() == keepNumber)
+            continue;
+        const QString rid = r.value(QStringLiteral("id")).toString();
+        if (r.value(QStringLiteral("source")).toString() == QLatin1String("book"))
+            upsert(kReserved, rid, {{QStringLiteral("cost_id"), QVariant()}});
+        else
+            remove(kReserved, rid);
+    }
+}
+
+int Repo::setCostsReady(const QStringList &ids, bool ready)
 {
     const QString stamp = now();
+    int changed = 0;
     Tx tx(*this);
+    // Rows transferred, deleted or already so meanwhile (on another device,
+    // say) are left alone and not counted.
     for (const QString &id : ids)
-        exec(QStringLiteral("UPDATE costs SET ready = ?, updated_at = ?, synced = 0 "
-                            "WHERE id = ? AND transfer_id IS NULL AND sheet_id IS NULL"),
-             {ready ? 1 : 0, stamp, id});
+        changed += exec(QStringLiteral("UPDATE costs SET ready = ?, updated_at = ?, synced = 0 "
+                                       "WHERE id = ? AND transfer_id IS NULL AND sheet_id IS NULL AND ready <> ?"),
+                        {ready ? 1 : 0, stamp, id, ready ? 1 : 0});
     tx.commit();
     notify();
+    return changed;
 }
 
 // ---- reservations and books ----------------------------------------------------------------

@@ -307,14 +307,76 @@ TEST_F(Costs, EditingKeepsItsOwnReservation)
     repo.saveCost(in);
     EXPECT_EQ(reservations().first().value(QStringLiteral("holder")).toString(), QStringLiteral("زيد"));
 
-    // Moving to another free account reserves that one too; the old stays.
+    // Moving to another account frees the old one; without registers no
+    // new one is made, with them the new account is reserved.
     in.accountNo = acc("595555", 31);
     repo.saveCost(in);
-    EXPECT_EQ(reservations().size(), 1); // no registers: no rules
+    EXPECT_TRUE(reservations().isEmpty());
     registers();
     in.accountNo = acc("595555", 32);
     repo.saveCost(in);
-    EXPECT_EQ(reservations().size(), 2);
+    ASSERT_EQ(reservations().size(), 1);
+    EXPECT_EQ(reservations().first().value(QStringLiteral("account_no")).toString(), acc("595555", 32));
+}
+
+TEST_F(Costs, DeletedOrRenumberedCostReleasesItsAccount)
+{
+    registers();
+    auto tombstones = [&] {
+        return repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'reserved_accounts'"));
+    };
+    struct Case
+    {
+        const char *name;
+        bool booked;   // the account was booked from the book, else the cost reserved it
+        bool renumber; // else delete
+    };
+    const Case cases[] = {
+        {"own reservation, deleted", false, false},
+        {"own reservation, renumbered", false, true},
+        {"taken booking, deleted", true, false},
+        {"taken booking, renumbered", true, true},
+    };
+    int serial = 10;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString account = acc("595555", serial++);
+        const QString other = acc("595555", serial++);
+        const QString booking = c.booked ? reservation(account, "book") : QString();
+        Repo::CostInput in = cost(1, account);
+        in.id = repo.saveCost(in);
+        const qint64 tombstonesBefore = tombstones();
+        if (c.renumber) {
+            in.accountNo = other;
+            repo.saveCost(in);
+        } else {
+            repo.deleteCost(repo.costs(TransferScope::cash).first());
+        }
+        const Rows left = repo.query(QStringLiteral("SELECT * FROM reserved_accounts WHERE account_no = ?"), {account});
+        if (c.booked) {
+            // The booking waits again for a cost: a new meter on it is accepted.
+            ASSERT_EQ(left.size(), 1);
+            EXPECT_EQ(left.first().value(QStringLiteral("id")).toString(), booking);
+            EXPECT_TRUE(left.first().value(QStringLiteral("cost_id")).isNull());
+            EXPECT_EQ(left.first().value(QStringLiteral("synced")).toInt(), 0);
+            EXPECT_EQ(repo.accountState(account, false), (models::AccountState{std::nullopt, true, true}));
+            EXPECT_EQ(tombstones(), tombstonesBefore);
+        } else {
+            EXPECT_TRUE(left.isEmpty());
+            EXPECT_EQ(repo.accountState(account, false), models::AccountState{});
+            EXPECT_EQ(tombstones(), tombstonesBefore + 1);
+        }
+        EXPECT_EQ(error([&] { repo.saveCost(cost(1, account)); }), QString());
+        if (c.renumber) {
+            // The new number is the cost's own reservation now.
+            EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts WHERE account_no = ? AND "
+                                              "cost_id = ? AND source = 'cost'"),
+                               {other, in.id}),
+                      1);
+        }
+        repo.exec(QStringLiteral("DELETE FROM costs"));
+        repo.exec(QStringLiteral("DELETE FROM reserved_accounts"));
+    }
 }
 
 TEST_F(Costs, TakesOverOnlyAnUnusedBooking)
@@ -383,8 +445,8 @@ TEST_F(Costs, DeleteDecidesOnTheStoredRow)
     EXPECT_TRUE(costRow(id).isEmpty());
     EXPECT_EQ(
         repo.sum(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE table_name = 'costs' AND row_id = ?"), {id}), 1);
-    // The account stays reserved.
-    EXPECT_EQ(reservations().size(), 1);
+    // The account it reserved is free again.
+    EXPECT_TRUE(reservations().isEmpty());
     // Gone meanwhile: said so, not reported as done.
     EXPECT_FALSE(error([&] { repo.deleteCost(onScreen); }).isEmpty());
 
@@ -409,8 +471,12 @@ TEST_F(Costs, ReadyMarksOnlyFreeCostsOutsideSheets)
     repo.exec(QStringLiteral("UPDATE costs SET transfer_id = 't1' WHERE id = ?"), {b});
 
     QSignalSpy spy(&repo, &Repo::changed);
-    repo.setCostsReady({a, b, inSheet}, true);
+    EXPECT_EQ(repo.setCostsReady({a, b, inSheet}, true), 1);
     EXPECT_EQ(spy.count(), 1);
+    // Already so, deleted or unknown: nothing changed, nothing counted.
+    EXPECT_EQ(repo.setCostsReady({a, QStringLiteral("gone")}, true), 0);
+    EXPECT_EQ(repo.setCostsReady({a, b}, false), 1);
+    EXPECT_EQ(repo.setCostsReady({a}, true), 1);
     EXPECT_EQ(costRow(a).value(QStringLiteral("ready")).toInt(), 1);
     EXPECT_EQ(costRow(b).value(QStringLiteral("ready")).toInt(), 0);
     EXPECT_EQ(costRow(inSheet).value(QStringLiteral("ready")).toInt(), 0);

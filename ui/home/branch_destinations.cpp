@@ -4,6 +4,7 @@
 #include "ui/frame/placeholders.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
+#include "ui/costs/costs_page.h"
 
 #include <cstdio>
 
@@ -69,7 +70,8 @@ Destinations build()
                pending(L("HomePage"), L("الرئيسية"))});
     d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
                pending(L("SheetsPage"), L("الجباية اليومية"))});
-    d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {}, pending(L("CostsPage"), L("الكلف"))});
+    d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},
+               [] { return new CostsPage(models::TransferScope::cash); }});
     d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
                setMode(HomeMode::electronic), pending(L("ElectronicPage"), L("الجباية الإلكترونية"))});
     d << make({L("outbox_outlined"), {}, L("الترحيل"), false, false, {}, {},

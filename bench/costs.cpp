@@ -1,0 +1,135 @@
+// The costs page over a book of 2,000 costs: time to open it (first load
+// and build, laid out and painted), time to reload it after one saveCost,
+// and what typing into the cost form costs the store (loads started).
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/costs/cost_editor.h"
+#include "ui/costs/costs_page.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Key by key, Arabic letters too (QTest::keyClicks takes ASCII only).
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+    }
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QTemporaryDir dir;
+    platform::setSupportDir(dir.path());
+    Repo &repo = Repo::instance();
+    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    theme::loadFonts();
+    const theme::Theme t = theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false);
+    theme::setCurrent(t);
+    app.setStyleSheet(t.styleSheet);
+
+    constexpr int count = 2000;
+    {
+        Repo::Tx tx(repo);
+        for (int i = 0; i < count; ++i) {
+            Repo::CostInput in;
+            in.type = models::costTypes().at(i % 22);
+            in.parts = {{models::CostPart::labor, 1000 + i}};
+            in.accountNo = QString::number(595555000000LL + i);
+            in.holder = QStringLiteral("مشترك %1").arg(i);
+            in.date = QDate(2026, 1, 1).addDays(i % 300).toString(Qt::ISODate);
+            repo.saveCost(in);
+        }
+        tx.commit();
+    }
+
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(1360, 860);
+    auto *col = new QVBoxLayout(&window);
+    window.show();
+    settle();
+
+    QList<double> opens, reloads;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        auto *page = new ui::CostsPage(models::TransferScope::cash);
+        col->addWidget(page);
+        page->show();
+        settle();
+        page->repaint();
+        opens << timer.nsecsElapsed() / 1e6;
+
+        Repo::CostInput in;
+        in.type = models::CostType::of(1);
+        in.accountNo = QString::number(595555900000LL + run);
+        in.date = QStringLiteral("2026-12-01");
+        timer.restart();
+        repo.saveCost(in);
+        settle();
+        page->repaint();
+        reloads << timer.nsecsElapsed() / 1e6;
+        delete page;
+        settle();
+    }
+
+    // Typing into the form: count the page's loads while a number and a
+    // name are typed.
+    auto *page = new ui::CostsPage(models::TransferScope::cash);
+    col->addWidget(page);
+    page->show();
+    settle();
+    const int before = page->builder()->loadsStarted();
+    auto task = ui::costs_page::editCost(&window, std::nullopt, models::TransferScope::cash, std::nullopt);
+    settle();
+    auto *account = window.findChild<QLineEdit *>(QStringLiteral("AccountNo"));
+    auto *name = window.findChild<QLineEdit *>(QStringLiteral("HolderName"));
+    if (account && name) {
+        typeText(account, QStringLiteral("595555000123"));
+        typeText(name, QStringLiteral("علي حسن"));
+    }
+    settle();
+    const int typedLoads = page->builder()->loadsStarted() - before;
+
+    std::printf("costs page, %d costs of the book, 1360x860 offscreen, median of %lld runs\n", count,
+                static_cast<long long>(opens.size()));
+    std::printf("  open (load, build, paint):      %7.2f ms  (frame budget 16 ms)\n", median(opens));
+    std::printf("  reload after one saveCost:      %7.2f ms  (frame budget 16 ms)\n", median(reloads));
+    std::printf("  page loads while typing a form: %d (%s)\n", typedLoads, account ? "19 keys typed" : "form not found");
+    return 0;
+}

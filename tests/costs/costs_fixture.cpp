@@ -1,0 +1,153 @@
+#include "costs_fixture.h"
+
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/records/reservation_book.h"
+#include "ui/frame/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+
+void CostsTest::SetUp()
+{
+    TempSupport::SetUp();
+    openRepo();
+    theme::loadFonts();
+    platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+    applyLook(false);
+}
+
+void CostsTest::TearDown()
+{
+    m_window.reset();
+    settle();
+    TempSupport::TearDown();
+}
+
+QString CostsTest::acc(const char *prefix, int serial)
+{
+    return reservation_book::accountOf(QString::fromLatin1(prefix), serial);
+}
+
+void CostsTest::registers()
+{
+    for (const auto &[prefix, overruns] : {std::pair{"595555", false}, std::pair{"959555", true}})
+        repo.upsert(QStringLiteral("account_ranges"), {},
+                    {{QStringLiteral("prefix"), QString::fromLatin1(prefix)},
+                     {QStringLiteral("overruns"), overruns ? 1 : 0},
+                     {QStringLiteral("from_serial"), 0},
+                     {QStringLiteral("to_serial"), 100},
+                     {QStringLiteral("stray"), 0}});
+}
+
+void CostsTest::reservation(const QString &account, const char *source, const QVariant &costId)
+{
+    repo.upsert(QStringLiteral("reserved_accounts"), {},
+                {{QStringLiteral("account_no"), account},
+                 {QStringLiteral("overruns"), account.startsWith(QLatin1String("959")) ? 1 : 0},
+                 {QStringLiteral("source"), QString::fromLatin1(source)},
+                 {QStringLiteral("cost_id"), costId},
+                 {QStringLiteral("holder"), QStringLiteral("h")},
+                 {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")}});
+}
+
+QString CostsTest::addCost(int type, const QString &account, const char *day, models::TransferScope scope,
+                           const QString &name)
+{
+    Repo::CostInput in;
+    in.type = models::CostType::of(type);
+    in.accountNo = account;
+    in.holder = name;
+    in.date = QString::fromLatin1(day);
+    in.scope = scope;
+    if (type == 10)
+        in.parts = {{models::CostPart::labor, 5000}, {models::CostPart::inspection, 2000}};
+    return repo.saveCost(in);
+}
+
+void CostsTest::setTransferred(const QString &costId, const char *day)
+{
+    const QString tid = repo.upsert(QStringLiteral("transfers"), {}, {{QStringLiteral("date"), QString::fromLatin1(day)}});
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = ?, ready = 0 WHERE id = ?"), {tid, costId});
+    repo.notify();
+}
+
+void CostsTest::applyLook(bool dark)
+{
+    const theme::Theme t =
+        theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light, QStringLiteral("Tajawal"), false);
+    theme::setCurrent(t);
+    QFont f(t.fontFamily);
+    f.setPixelSize(14);
+    QApplication::setFont(f);
+    QApplication::setPalette(t.qpalette);
+    qApp->setStyleSheet(t.styleSheet);
+}
+
+bool CostsTest::shotsWanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
+
+void CostsTest::shot(QWidget *w, const QString &name)
+{
+    if (!shotsWanted())
+        return;
+    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
+    QDir().mkpath(dir);
+    QTest::qWait(260);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+QWidget *CostsTest::window(int w, int h)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->setLayoutDirection(Qt::RightToLeft);
+    m_window->resize(w, h);
+    m_window->show();
+    QCoreApplication::processEvents();
+    return m_window.get();
+}
+
+ui::OverlayDialog *CostsTest::overlay() const
+{
+    if (!m_window)
+        return nullptr;
+    for (ui::OverlayDialog *d : m_window->findChildren<ui::OverlayDialog *>())
+        if (!d->isFinished())
+            return d;
+    return nullptr;
+}
+
+QPushButton *CostsTest::overlayButton(const char *name) const
+{
+    ui::OverlayDialog *d = overlay();
+    return d ? d->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
+}
+
+QString CostsTest::snackText() const
+{
+    if (!m_window)
+        return {};
+    const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
+    return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
+}
+
+void CostsTest::typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        const int key = c.isSpace() ? Qt::Key_Space : c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void CostsTest::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

@@ -1,0 +1,330 @@
+#include "costs_fixture.h"
+
+#include "core/format.h"
+#include "ui/costs/cost_summary.h"
+#include "ui/costs/costs_page.h"
+#include "ui/costs/ready_costs_page.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using models::TransferScope;
+using ui::CostsPage;
+using ui::CostTile;
+
+namespace {
+
+class Page : public CostsTest
+{
+protected:
+    CostsPage *openPage(int width = 1000, TransferScope scope = TransferScope::cash)
+    {
+        window(width, 900);
+        auto *page = new CostsPage(scope);
+        auto *col = new QVBoxLayout(m_window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(page);
+        page->show();
+        settle();
+        return page;
+    }
+    template<class W = QWidget>
+    W *part(CostsPage *page, const char *name)
+    {
+        return page->findChild<W *>(QString::fromLatin1(name));
+    }
+    // The shown text of a bar item, or "" while it is hidden.
+    QString bar(CostsPage *page, const char *name)
+    {
+        if (part(page, "SelectionBar")->isHidden())
+            return QStringLiteral("<no bar>");
+        if (auto *b = part<QPushButton>(page, name))
+            return b->isHidden() ? QString() : b->text();
+        auto *l = part<QLabel>(page, name);
+        return l && !l->isHidden() ? l->text() : QString();
+    }
+    CostTile *tileOf(CostsPage *page, const QString &id)
+    {
+        for (CostTile *t : page->tiles())
+            if (t->cost().id == id)
+                return t;
+        return nullptr;
+    }
+    void tick(CostsPage *page, const QString &id)
+    {
+        CostTile *t = tileOf(page, id);
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->checkBox()->isHidden());
+        t->checkBox()->click();
+        settle();
+    }
+    QString amountText(std::initializer_list<qint64> amounts)
+    {
+        qint64 sum = 0;
+        for (qint64 a : amounts)
+            sum += a;
+        return format::moneyIqd(sum);
+    }
+};
+
+const qint64 kHome = 34250 + 15000 + 15000; // type 1
+const qint64 kRename = 25000;               // type 5
+
+} // namespace
+
+TEST_F(Page, SelectionBarForEveryMix)
+{
+    struct Case
+    {
+        const char *name;
+        QList<bool> ready;      // one cost each (type 1 open, type 5 ready ...)
+        QList<int> tick;        // positions ticked, in load order
+        Qt::CheckState all;
+        QString prepare, unprepare, details, sum;
+    };
+    const auto S = [](const char *s) { return QString::fromUtf8(s); };
+    const Case cases[] = {
+        {"open only, none ticked", {false, false}, {}, Qt::Unchecked, {}, {}, {}, {}},
+        {"ready only, none ticked", {true, true}, {}, Qt::Unchecked, {}, {}, S("تفاصيل الكلف المجهّزة (2)"), {}},
+        {"one of two open ticked", {false, false}, {0}, Qt::PartiallyChecked, S("تجهيز للترحيل (1)"), {}, {}, "one"},
+        {"both kinds ticked", {false, true, true}, {0, 1, 2}, Qt::Checked, S("تجهيز للترحيل (1)"),
+         S("إلغاء التجهيز (2)"), S("تفاصيل الكلف المجهّزة (2)"), "all"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        repo.exec(QStringLiteral("DELETE FROM costs"));
+        QStringList ids;
+        for (int i = 0; i < c.ready.size(); ++i) {
+            // Older days first, so the list (newest first) runs backwards.
+            const QString day = QStringLiteral("2026-03-%1").arg(20 - i);
+            ids << addCost(c.ready.at(i) ? 5 : 1, {}, qPrintable(day));
+            if (c.ready.at(i))
+                repo.setCostsReady({ids.last()}, true);
+        }
+        CostsPage *page = openPage();
+        for (int pos : c.tick)
+            tick(page, ids.at(pos));
+        EXPECT_EQ(part<QCheckBox>(page, "SelectAll")->checkState(), c.all);
+        EXPECT_EQ(bar(page, "Prepare"), c.prepare);
+        EXPECT_EQ(bar(page, "Unprepare"), c.unprepare);
+        EXPECT_EQ(bar(page, "ReadyDetails"), c.details);
+        qint64 sum = 0;
+        for (int pos : c.tick)
+            sum += c.ready.at(pos) ? kRename : kHome;
+        EXPECT_EQ(bar(page, "SelectionSum"),
+                  c.tick.isEmpty() ? QString() : S("محدّد ") + QString::number(c.tick.size()) + S(" — ") + format::moneyIqd(sum));
+    }
+}
+
+TEST_F(Page, SelectAllFilterAndCostsTransferredElsewhere)
+{
+    const QString a = addCost(1, {}, "2026-03-10");
+    const QString b = addCost(10, {}, "2026-03-09");
+    const QString c = addCost(5, {}, "2026-03-08");
+    const QString done = addCost(1, {}, "2026-03-07");
+    setTransferred(done);
+    CostsPage *page = openPage();
+    auto *all = part<QCheckBox>(page, "SelectAll");
+    ASSERT_EQ(page->tiles().size(), 3);
+    all->click();
+    settle();
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    EXPECT_EQ(page->selection(), (QSet<QString>{a, b, c}));
+    for (CostTile *t : page->tiles())
+        EXPECT_TRUE(t->checkBox()->isChecked());
+    tick(page, b); // untick one
+    EXPECT_EQ(all->checkState(), Qt::PartiallyChecked);
+    all->click(); // not all: every one again
+    settle();
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+    all->click();
+    settle();
+    EXPECT_EQ(all->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(page->selection().isEmpty());
+
+    // Another device transfers a selected cost: the pull drops it from the
+    // selection and the counts.
+    all->click();
+    settle();
+    repo.exec(QStringLiteral("UPDATE costs SET synced = 1"));
+    Row pulled = repo.queryOne(QStringLiteral("SELECT * FROM costs WHERE id = ?"), {a});
+    pulled.remove(QStringLiteral("synced"));
+    const QString tid = repo.upsert(QStringLiteral("transfers"), {}, {{QStringLiteral("date"), QStringLiteral("2026-03-11")}});
+    pulled.insert(QStringLiteral("transfer_id"), tid);
+    pulled.insert(QStringLiteral("updated_at"), QStringLiteral("2099-01-01T00:00:00.000"));
+    ASSERT_TRUE(repo.applyRemote(QStringLiteral("costs"), {pulled}));
+    settle();
+    EXPECT_EQ(page->selection(), (QSet<QString>{b, c}));
+    EXPECT_EQ(page->tiles().size(), 2);
+    EXPECT_EQ(bar(page, "Prepare"), QString::fromUtf8("تجهيز للترحيل (2)"));
+    EXPECT_EQ(all->checkState(), Qt::Checked);
+
+    // A change of filter empties the selection; transferred costs have no
+    // box, and the bar is absent even for costs once made ready.
+    page->setFilter(ui::CostsFilter::done);
+    settle();
+    EXPECT_TRUE(page->selection().isEmpty());
+    EXPECT_EQ(page->tiles().size(), 2);
+    for (CostTile *t : page->tiles()) {
+        EXPECT_TRUE(t->checkBox()->isHidden());
+        EXPECT_EQ(t->deleteButton(), nullptr);
+    }
+    EXPECT_TRUE(part(page, "SelectionBar")->isHidden());
+    page->setFilter(ui::CostsFilter::all);
+    settle();
+    EXPECT_EQ(page->tiles().size(), 4);
+    EXPECT_FALSE(part(page, "SelectionBar")->isHidden());
+}
+
+TEST_F(Page, PrepareCountsOnlyCostsThatChanged)
+{
+    const QString a = addCost(1, {}, "2026-03-10");
+    const QString b = addCost(1, {}, "2026-03-09");
+    const QString c = addCost(1, {}, "2026-03-08");
+    CostsPage *page = openPage(1000, TransferScope::electronic);
+    ASSERT_TRUE(page->tiles().isEmpty()); // another book
+    page = openPage();
+    for (const QString &id : {a, b, c})
+        tick(page, id);
+    // Meanwhile another device transferred one and readied another; the
+    // page has not heard of it yet.
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = 't-x' WHERE id = ?"), {b});
+    repo.exec(QStringLiteral("UPDATE costs SET ready = 1 WHERE id = ?"), {c});
+    part<QPushButton>(page, "Prepare")->click();
+    settle();
+    EXPECT_EQ(snackText(), QString::fromUtf8("جُهّزت 1 كلفة للترحيل — تجدها في خانة الترحيل"));
+    EXPECT_TRUE(page->selection().isEmpty());
+
+    tick(page, a);
+    repo.exec(QStringLiteral("UPDATE costs SET ready = 0 WHERE id = ?"), {a});
+    part<QPushButton>(page, "Unprepare")->click();
+    settle();
+    EXPECT_EQ(snackText(), QString::fromUtf8("لم تتغيّر حالة أي كلفة — تغيّرت على جهاز آخر"));
+    auto *snack = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar")).last();
+    EXPECT_TRUE(snack->property("snackError").toBool());
+
+    tick(page, c);
+    part<QPushButton>(page, "Unprepare")->click();
+    settle();
+    EXPECT_EQ(snackText(), QString::fromUtf8("أُلغي تجهيز 1 كلفة"));
+}
+
+TEST_F(Page, ConfirmedDeleteSurvivesAReload)
+{
+    const QString a = addCost(1, {}, "2026-03-10");
+    addCost(5, {}, "2026-03-09");
+    CostsPage *page = openPage();
+    CostTile *t = tileOf(page, a);
+    ASSERT_NE(t->deleteButton(), nullptr);
+    t->deleteButton()->click();
+    settle();
+    ASSERT_NE(overlay(), nullptr);
+    EXPECT_EQ(overlay()->findChild<QLabel *>(QStringLiteral("ConfirmMessage"))->text(),
+              QString::fromUtf8("تُحذف كلفة «") + models::CostType::of(1).label + QString::fromUtf8("»."));
+    // The list is drawn anew while the question is open.
+    addCost(10, {}, "2026-03-11");
+    settle();
+    overlayButton("ConfirmButton")->click();
+    settle();
+    EXPECT_TRUE(repo.queryOne(QStringLiteral("SELECT id FROM costs WHERE id = ?"), {a}).isEmpty());
+    EXPECT_EQ(page->tiles().size(), 2);
+}
+
+TEST_F(Page, TileTexts)
+{
+    struct Case
+    {
+        int type;
+        QString account;
+        QString name;
+        bool meterSwap;
+        QString parts;
+        QString detail;
+    };
+    const auto S = [](const char *s) { return QString::fromUtf8(s); };
+    const QString dot = QStringLiteral("  •  ");
+    const models::CostType &one = models::CostType::of(1);
+    const Case cases[] = {
+        {5, {}, {}, false, {}, models::CostType::of(5).label + dot + format::dayLabel(QStringLiteral("2026-03-05"))},
+        {1, QStringLiteral("595555000017"), S("علي"), true,
+         S("كلفة المقياس 34,250") + dot + S("أجور الكشف 15,000") + dot + S("أجور العمل 15,000"),
+         one.label + QStringLiteral(" (20-80)") + dot + format::dayLabel(QStringLiteral("2026-03-05")) + dot +
+             S("حساب 595555000017") + dot + S("إبدال مقياس")},
+    };
+    for (const Case &c : cases) {
+        models::Cost cost;
+        cost.type = c.type;
+        cost.date = QStringLiteral("2026-03-05");
+        cost.accountNo = c.account;
+        cost.name = c.name;
+        cost.meterSwap = c.meterSwap;
+        cost.meterSize = models::CostType::of(c.type).meterSize;
+        cost.parts = models::CostType::of(c.type).parts;
+        EXPECT_EQ(CostTile::partsLine(cost), c.parts);
+        EXPECT_EQ(CostTile::detailLine(cost, true), c.detail);
+        CostTile tile(cost, false, true);
+        EXPECT_EQ(tile.findChild<QLabel *>(QStringLiteral("name"))->text(), c.name.isEmpty() ? S("بدون اسم") : c.name);
+    }
+    models::Cost narrow;
+    narrow.type = 5;
+    narrow.date = QStringLiteral("2026-03-05");
+    EXPECT_EQ(CostTile::detailLine(narrow, false), QStringLiteral("2026/03/05"));
+}
+
+TEST_F(Page, ReadyCostsSummary)
+{
+    window(1000, 900);
+    auto show = [&](TransferScope scope) {
+        auto *page = new ui::ReadyCostsPage(scope, m_window.get());
+        page->resize(1000, 900);
+        page->show();
+        settle();
+        return page;
+    };
+    ui::ReadyCostsPage *empty = show(TransferScope::cash);
+    EXPECT_NE(empty->builder()->content()->findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(qobject_cast<ui::EmptyState *>(empty->builder()->content()) != nullptr, true);
+    EXPECT_EQ(empty->findChild<QPushButton *>(QStringLiteral("PrintReady")), nullptr);
+    delete empty;
+
+    const QString six = addCost(6, {}, "2026-03-01");
+    const QString eight = addCost(8, {}, "2026-03-02");
+    // A sheet's cost is never listed, ready or not.
+    const QString sheet = repo.upsert(QStringLiteral("sheets"), {},
+                                      {{QStringLiteral("channel"), QStringLiteral("cash")},
+                                       {QStringLiteral("date"), QStringLiteral("2026-03-01")},
+                                       {QStringLiteral("status"), QStringLiteral("open")}});
+    const QString inSheet = addCost(6, {}, "2026-03-01");
+    repo.exec(QStringLiteral("UPDATE costs SET sheet_id = ?, ready = 1 WHERE id = ?"), {sheet, inSheet});
+    repo.setCostsReady({six, eight}, true);
+    ui::ReadyCostsPage *page = show(TransferScope::cash);
+    auto *card = page->findChild<ui::CostKindsCard *>();
+    ASSERT_NE(card, nullptr);
+    using Kind = ui::cost_summary::CostKind;
+    EXPECT_EQ(card->kinds(), (QList<Kind>{{models::CostType::of(6).label, 1, 50000},
+                                          {models::CostType::of(8).label, 1, 50000}}));
+    const QList<models::Cost> ready = repo.readyCosts(TransferScope::cash);
+    EXPECT_EQ(ui::cost_summary::costKinds(ready, true), (QList<Kind>{{QString::fromUtf8("غلق"), 2, 100000}}));
+    const QList<ui::StatItem> stats = ui::cost_summary::costFieldStats(ready);
+    ASSERT_EQ(stats.size(), 5);
+    const QList<qint64> amounts{0, 0, 0, 0, 100000};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stats.at(i).amount, amounts.at(i));
+    EXPECT_EQ(stats.at(0).label, QString::fromUtf8("قيمة المقياس"));
+    EXPECT_EQ(stats.at(4).label, QString::fromUtf8("الغلق"));
+    EXPECT_NE(page->findChild<QPushButton *>(QStringLiteral("PrintReady")), nullptr);
+
+    // A code the catalogue lacks counts with its last type.
+    repo.exec(QStringLiteral("UPDATE costs SET type = 77 WHERE id = ?"), {eight});
+    const QList<Kind> kinds = ui::cost_summary::costKinds(repo.readyCosts(TransferScope::cash), false);
+    ASSERT_EQ(kinds.size(), 2);
+    EXPECT_EQ(kinds.last().label, models::costTypes().last().label);
+    EXPECT_TRUE(ui::cost_summary::costKinds({}, false).isEmpty());
+}

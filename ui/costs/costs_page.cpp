@@ -1,0 +1,687 @@
+#include "ui/costs/costs_page.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/records/cost_types.h"
+#include "data/store/repo.h"
+#include "ui/account/settings_widgets.h"
+#include "ui/costs/cost_editor.h"
+#include "ui/costs/cost_settings_page.h"
+#include "ui/costs/cost_summary.h"
+#include "ui/costs/ready_costs_page.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/shell.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+namespace ui {
+
+using models::Cost;
+using models::TransferScope;
+using settings_parts::Segments;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+const QString kDot = QStringLiteral("  •  ");
+
+QLabel *plain(const QFont &font, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    return l;
+}
+
+void colour(QLabel *l, const QColor &c)
+{
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, c);
+    l->setPalette(pal);
+}
+
+QString filterValue(CostsFilter f)
+{
+    switch (f) {
+    case CostsFilter::open:
+        return QStringLiteral("open");
+    case CostsFilter::done:
+        return QStringLiteral("done");
+    case CostsFilter::all:
+        break;
+    }
+    return QStringLiteral("all");
+}
+
+// One cut line: elided to the label's width instead of wrapping.
+class ElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void setFull(const QString &text)
+    {
+        m_full = text;
+        setToolTip(text);
+        elide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::resizeEvent(e);
+        elide();
+    }
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+private:
+    void elide() { QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(20, width()))); }
+    QString m_full;
+};
+
+} // namespace
+
+QString label(CostsFilter f)
+{
+    switch (f) {
+    case CostsFilter::open:
+        return S("غير مرحّلة");
+    case CostsFilter::done:
+        return S("مرحّلة");
+    case CostsFilter::all:
+        break;
+    }
+    return S("الكل");
+}
+
+std::optional<bool> transferredOf(CostsFilter f)
+{
+    switch (f) {
+    case CostsFilter::open:
+        return false;
+    case CostsFilter::done:
+        return true;
+    case CostsFilter::all:
+        break;
+    }
+    return std::nullopt;
+}
+
+// ---- CostTile ---------------------------------------------------------------------------
+
+QString CostTile::typeLine(const Cost &cost)
+{
+    QString line = models::CostType::of(cost.type).label;
+    if (!cost.meterSize.isEmpty())
+        line += QStringLiteral(" (") + cost.meterSize + QLatin1Char(')');
+    return line;
+}
+
+QString CostTile::partsLine(const Cost &cost)
+{
+    QStringList parts;
+    for (models::CostPart p : models::costParts())
+        if (const qint64 a = cost.part(p))
+            parts << models::label(p) + QLatin1Char(' ') + format::money(a);
+    return parts.size() >= 2 ? parts.join(kDot) : QString();
+}
+
+QString CostTile::detailLine(const Cost &cost, bool wide)
+{
+    QStringList items;
+    if (wide) {
+        items << typeLine(cost) << format::dayLabel(cost.date);
+        if (!cost.accountNo.isEmpty())
+            items << S("حساب ") + cost.accountNo;
+    } else {
+        items << format::dayShort(cost.date);
+        if (!cost.accountNo.isEmpty())
+            items << cost.accountNo;
+    }
+    if (cost.meterSwap)
+        items << S("إبدال مقياس");
+    return items.join(kDot);
+}
+
+CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QWidget *parent)
+    : QWidget(parent)
+    , m_cost(cost)
+    , m_selected(selected)
+    , m_wide(wide)
+{
+    setObjectName(QStringLiteral("CostTile"));
+    setFocusPolicy(Qt::TabFocus);
+    const theme::Theme &t = theme::current();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(wide ? 14 : 10, 12, wide ? 18 : 12, 12);
+    row->setSpacing(wide ? 12 : 8);
+
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("select"));
+    m_check->setAccessibleName(S("تحديد"));
+    connect(m_check, &QCheckBox::clicked, this, [this](bool on) {
+        if (onSelect)
+            onSelect(on);
+    });
+    row->addWidget(m_check, 0, Qt::AlignVCenter);
+    m_gap = new QWidget(this);
+    m_gap->setFixedWidth(12);
+    row->addWidget(m_gap);
+
+    m_badge = new QLabel(this);
+    m_badge->setObjectName(QStringLiteral("badge"));
+    m_badge->setFixedSize(44, 44);
+    m_badge->setAlignment(Qt::AlignCenter);
+    if (wide)
+        row->addWidget(m_badge, 0, Qt::AlignVCenter);
+    else
+        m_badge->hide();
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    m_name = wide ? plain(t.font(17, QFont::Bold), this) : new ElidedLabel(this);
+    m_name->setObjectName(QStringLiteral("name"));
+    if (!wide)
+        m_name->setFont(t.font(15.5, QFont::Bold));
+    texts->addWidget(m_name);
+    if (!wide) {
+        m_type = new ElidedLabel(this);
+        m_type->setFont(t.font(12.5, QFont::DemiBold));
+        m_type->setObjectName(QStringLiteral("type"));
+        texts->addWidget(m_type);
+    } else {
+        m_type = nullptr;
+    }
+    m_detail = wide ? plain(t.font(13), this) : new ElidedLabel(this);
+    m_detail->setObjectName(QStringLiteral("detail"));
+    if (wide)
+        m_detail->setWordWrap(true);
+    else
+        m_detail->setFont(t.font(12));
+    texts->addWidget(m_detail);
+    m_parts = plain(t.font(wide ? 12.5 : 11.5), this);
+    m_parts->setObjectName(QStringLiteral("parts"));
+    m_parts->setWordWrap(true);
+    if (!wide)
+        m_parts->setMaximumHeight(m_parts->fontMetrics().lineSpacing() * 2 + 2);
+    texts->addWidget(m_parts);
+    row->addLayout(texts, 1);
+
+    m_amount = plain(t.font(wide ? 17 : 16, QFont::Bold), this);
+    m_amount->setObjectName(QStringLiteral("amount"));
+    m_amount->setLayoutDirection(Qt::LeftToRight);
+    m_stateSlot = new QHBoxLayout;
+    m_stateSlot->setContentsMargins(0, 0, 0, 0);
+    if (wide) {
+        row->addLayout(m_stateSlot);
+        row->addWidget(m_amount, 0, Qt::AlignVCenter);
+    } else {
+        auto *end = new QVBoxLayout;
+        end->setSpacing(6);
+        end->addWidget(m_amount, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+        end->addLayout(m_stateSlot);
+        row->addLayout(end);
+    }
+    fill();
+}
+
+void CostTile::setCost(const Cost &cost, std::optional<bool> selected)
+{
+    m_cost = cost;
+    m_selected = selected;
+    fill();
+}
+
+void CostTile::fill()
+{
+    const theme::Theme &t = theme::current();
+    const Cost &c = m_cost;
+    m_check->setVisible(m_selected.has_value());
+    m_check->setChecked(m_selected.value_or(false));
+    m_gap->setVisible(!m_selected.has_value());
+
+    const models::CostType &type = models::CostType::of(c.type);
+    const QString icon = cost_summary::groupIcon(type.group);
+    m_badge->setFont(icons::font(icon, 22));
+    m_badge->setText(icons::glyph(icon));
+    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px;")
+                               .arg(theme::alpha(t.pal.accent, 0.12).name(QColor::HexArgb),
+                                    t.pal.accent.name(QColor::HexArgb)));
+
+    const QString name = c.name.isEmpty() ? S("بدون اسم") : c.name;
+    if (auto *e = dynamic_cast<ElidedLabel *>(m_name))
+        e->setFull(name);
+    else
+        m_name->setText(name);
+    colour(m_name, c.name.isEmpty() ? t.pal.muted : t.pal.ink);
+    if (m_type) {
+        static_cast<ElidedLabel *>(m_type)->setFull(typeLine(c));
+        colour(m_type, t.pal.accent);
+    }
+    if (auto *e = dynamic_cast<ElidedLabel *>(m_detail))
+        e->setFull(detailLine(c, m_wide));
+    else
+        m_detail->setText(detailLine(c, m_wide));
+    colour(m_detail, t.pal.muted);
+    const QString parts = partsLine(c);
+    m_parts->setText(parts);
+    m_parts->setVisible(!parts.isEmpty());
+    colour(m_parts, t.pal.muted);
+    m_amount->setText(format::moneyIqd(c.amount));
+    colour(m_amount, t.pal.accent);
+
+    // The state slot: transferred tag, ready chip or the delete button.
+    if (m_state) {
+        m_stateSlot->removeWidget(m_state);
+        m_state->hide();
+        m_state->deleteLater();
+        m_state = nullptr;
+        m_delete = nullptr;
+    }
+    if (c.transferId) {
+        if (c.transferDate && !c.transferDate->isEmpty())
+            m_state = new TransferredTag(*c.transferDate, !m_wide, this);
+        else
+            m_state = new StatusChip(models::SheetStatus::transferred, this);
+    } else if (c.ready) {
+        m_state = new StatusChip(models::SheetStatus::ready, this);
+    } else {
+        m_delete = iconButton(QStringLiteral("delete_outline"), 22, this);
+        m_delete->setObjectName(QStringLiteral("delete"));
+        m_delete->setToolTip(S("حذف"));
+        m_delete->setAccessibleName(S("حذف"));
+        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(t.pal.danger.name(QColor::HexArgb)));
+        connect(m_delete, &QPushButton::clicked, this, [this] {
+            if (onDelete)
+                onDelete();
+        });
+        m_state = m_delete;
+    }
+    m_stateSlot->addWidget(m_state, 0, Qt::AlignVCenter);
+    setCursor(c.editable() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
+void CostTile::paintEvent(QPaintEvent *)
+{
+    const theme::Theme &t = theme::current();
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(hasFocus() ? t.pal.accent : t.pal.cardBorder, hasFocus() ? 2 : 1));
+    g.setBrush(t.pal.card);
+    g.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), t.cardRadius, t.cardRadius);
+}
+
+void CostTile::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (rect().contains(e->position().toPoint()) && m_cost.editable() && onOpen)
+        onOpen();
+}
+
+void CostTile::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_cost.editable() && onOpen)
+            onOpen();
+        return;
+    case Qt::Key_Space:
+        if (m_selected && onSelect)
+            onSelect(!*m_selected);
+        return;
+    case Qt::Key_Delete:
+        if (m_delete && onDelete)
+            onDelete();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
+}
+
+// ---- CostsPage ----------------------------------------------------------------------------
+
+CostsPage::Sets CostsPage::setsOf(const QList<Cost> &listed, QSet<QString> &selected)
+{
+    Sets s;
+    QSet<QString> untransferred;
+    for (const Cost &c : listed) {
+        if (!c.transferId) {
+            s.untransferred.append(c);
+            untransferred.insert(c.id);
+        }
+        if (c.ready)
+            s.ready.append(c);
+    }
+    // A cost transferred, deleted or filtered away drops out of the selection.
+    for (auto it = selected.begin(); it != selected.end();)
+        it = untransferred.contains(*it) ? std::next(it) : selected.erase(it);
+    for (const Cost &c : s.untransferred) {
+        if (!selected.contains(c.id))
+            continue;
+        s.selected.append(c);
+        (c.ready ? s.selectedReady : s.selectedOpen).append(c);
+    }
+    s.allSelected = !s.untransferred.isEmpty() && s.selected.size() == s.untransferred.size();
+    return s;
+}
+
+CostsPage::CostsPage(TransferScope scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("CostsPage"));
+    setWindowTitle(scope == TransferScope::electronic ? S("الكلف الإلكترونية") : S("الكلف"));
+    const theme::Theme &t = theme::current();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto *head = new QWidget(this);
+    auto *headCol = new QVBoxLayout(head);
+    headCol->setContentsMargins(20, 12, 20, 8);
+    headCol->setSpacing(12);
+
+    // The filter and the figure; they wrap onto two rows when narrow.
+    auto *filterRow = new QWidget(head);
+    auto *flow = new settings_parts::FlowLayout(filterRow, 16, 10);
+    QList<Segments::Item> items;
+    for (CostsFilter f : {CostsFilter::open, CostsFilter::done, CostsFilter::all})
+        items.append({filterValue(f), label(f), {}, {}});
+    auto *segments = new Segments(items, filterRow);
+    segments->setMinimumWidth(300);
+    segments->setSelected(filterValue(m_filter));
+    connect(segments, &Segments::chosen, this, [this](const QString &v) {
+        for (CostsFilter f : {CostsFilter::open, CostsFilter::done, CostsFilter::all})
+            if (filterValue(f) == v)
+                setFilter(f);
+    });
+    m_segments = segments;
+    flow->addWidget(segments);
+    auto *figureBox = new QWidget(filterRow);
+    m_figureSlot = new QHBoxLayout(figureBox);
+    m_figureSlot->setContentsMargins(0, 0, 0, 0);
+    flow->addWidget(figureBox);
+    headCol->addWidget(filterRow);
+
+    auto *add = new WideAddButton(S("إضافة كلفة"), QStringLiteral("add_card"), [this] {
+        costs_page::editCost(this, std::nullopt, m_scope, std::nullopt);
+    }, head);
+    add->setObjectName(QStringLiteral("AddCost"));
+    headCol->addWidget(add);
+
+    // The selection bar: its items show and hide, so focus stays on them.
+    m_bar = new settings_parts::Card(10, head);
+    m_bar->setObjectName(QStringLiteral("SelectionBar"));
+    auto *barFlow = new settings_parts::FlowLayout(nullptr, 12, 8);
+    static_cast<settings_parts::Card *>(m_bar)->column()->addLayout(barFlow);
+    m_all = new QCheckBox(S("تحديد الكل"), m_bar);
+    m_all->setObjectName(QStringLiteral("SelectAll"));
+    m_all->setTristate(true);
+    m_all->setFont(t.font(14, QFont::DemiBold));
+    connect(m_all, &QCheckBox::clicked, this, [this] { toggleAll(); });
+    barFlow->addWidget(m_all);
+    m_selLabel = plain(t.font(13.5), m_bar);
+    m_selLabel->setObjectName(QStringLiteral("SelectionSum"));
+    barFlow->addWidget(m_selLabel);
+    m_prepare = new QPushButton(m_bar);
+    m_prepare->setObjectName(QStringLiteral("Prepare"));
+    m_prepare->setIcon(icons::icon(QStringLiteral("outbox"), Qt::white, 18));
+    m_prepare->setCursor(Qt::PointingHandCursor);
+    connect(m_prepare, &QPushButton::clicked, this, [this] {
+        QSet<QString> sel = m_selected;
+        prepare(setsOf(m_costs, sel).selectedOpen, true);
+    });
+    barFlow->addWidget(m_prepare);
+    m_unprepare = new QPushButton(m_bar);
+    m_unprepare->setObjectName(QStringLiteral("Unprepare"));
+    m_unprepare->setProperty("kind", QStringLiteral("outlined"));
+    m_unprepare->setIcon(icons::icon(QStringLiteral("undo"), t.pal.accent, 18));
+    m_unprepare->setCursor(Qt::PointingHandCursor);
+    m_unprepare->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                              " border-radius: %3px; padding: 6px 14px; }")
+                                   .arg(t.pal.accent.name(QColor::HexArgb), t.pal.line.name(QColor::HexArgb))
+                                   .arg(qRound(theme::rr(20))));
+    connect(m_unprepare, &QPushButton::clicked, this, [this] {
+        QSet<QString> sel = m_selected;
+        prepare(setsOf(m_costs, sel).selectedReady, false);
+    });
+    barFlow->addWidget(m_unprepare);
+    m_details = new QPushButton(m_bar);
+    m_details->setObjectName(QStringLiteral("ReadyDetails"));
+    m_details->setProperty("kind", QStringLiteral("text"));
+    m_details->setIcon(icons::icon(QStringLiteral("summarize"), t.pal.accent, 18));
+    m_details->setCursor(Qt::PointingHandCursor);
+    connect(m_details, &QPushButton::clicked, this,
+            [this] { ShellScope::push(this, new ReadyCostsPage(m_scope)); });
+    barFlow->addWidget(m_details);
+    m_bar->hide();
+    headCol->addWidget(m_bar);
+    col->addWidget(new PageBody(head, 1100));
+
+    m_builder = RepoBuilder::ofSync<QList<Cost>>(
+        [scope, transferred = transferredOf(m_filter)] { return Repo::instance().costs(scope, transferred); },
+        [this](QWidget *parent, const QList<Cost> &costs) { return build(parent, costs); }, this);
+    col->addWidget(m_builder, 1);
+}
+
+bool CostsPage::wideWindow() const { return !window() || window()->width() >= 600; }
+
+void CostsPage::setFilter(CostsFilter f)
+{
+    m_filter = f;
+    m_selected.clear();
+    if (auto *s = static_cast<Segments *>(m_segments); s->selected() != filterValue(f))
+        s->setSelected(filterValue(f));
+    const TransferScope scope = m_scope;
+    const std::optional<bool> transferred = transferredOf(f);
+    m_builder->setLoad<QList<Cost>>([scope, transferred]() -> QCoro::Task<QList<Cost>> {
+        co_return Repo::instance().costs(scope, transferred);
+    });
+    m_builder->reload();
+}
+
+QList<CostTile *> CostsPage::tiles() const
+{
+    if (!m_builder->content())
+        return {};
+    return m_builder->content()->findChildren<CostTile *>();
+}
+
+QWidget *CostsPage::tileAt(QWidget *parent, int index)
+{
+    if (index < 0 || index >= m_costs.size())
+        return nullptr;
+    const Cost &c = m_costs.at(index);
+    std::optional<bool> sel;
+    if (!c.transferId)
+        sel = m_selected.contains(c.id);
+    auto *tile = new CostTile(c, sel, m_wide);
+    const QString id = c.id;
+    QPointer<CostsPage> page(this);
+    tile->onSelect = [page, id](bool on) {
+        if (page)
+            page->select(id, on);
+    };
+    tile->onOpen = [page, tile] {
+        if (page)
+            costs_page::editCost(page, tile->cost(), std::nullopt, std::nullopt);
+    };
+    tile->onDelete = [page, tile] {
+        if (page)
+            page->confirmDelete(tile->cost());
+    };
+    auto *holder = new QWidget(parent);
+    auto *hc = new QVBoxLayout(holder);
+    hc->setContentsMargins(0, 0, 0, index + 1 < m_costs.size() ? 10 : 0);
+    tile->setParent(holder);
+    hc->addWidget(tile);
+    return holder;
+}
+
+QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
+{
+    m_costs = costs;
+    m_loaded = true;
+    m_wide = wideWindow();
+    refreshChrome();
+    if (costs.isEmpty())
+        return new EmptyState(QStringLiteral("receipt_long"), S("لا توجد كلف هنا"),
+                              S("أضف كلفة واختر نوعها بالبحث باسمها"), parent);
+    auto *list = new PagedListView(int(costs.size()), 0, [this](QWidget *p, int i) { return tileAt(p, i); }, {},
+                                   QMargins(20, 4, 20, barRoom(this) + 40), nullptr);
+    auto *body = new PageBody(list, 1100, parent);
+    return body;
+}
+
+bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
+{
+    // The same costs in the same order: every tile takes its new record.
+    const QList<CostTile *> shown = content->findChildren<CostTile *>();
+    if (costs.isEmpty() || shown.isEmpty() || wideWindow() != m_wide)
+        return false;
+    if (costs.size() != m_costs.size())
+        return false;
+    for (int i = 0; i < costs.size(); ++i)
+        if (costs.at(i).id != m_costs.at(i).id)
+            return false;
+    m_costs = costs;
+    refreshChrome();
+    for (CostTile *tile : shown) {
+        for (const Cost &c : costs) {
+            if (c.id != tile->cost().id)
+                continue;
+            std::optional<bool> sel;
+            if (!c.transferId)
+                sel = m_selected.contains(c.id);
+            tile->setCost(c, sel);
+        }
+    }
+    return true;
+}
+
+void CostsPage::refreshChrome()
+{
+    const theme::Theme &t = theme::current();
+    const Sets s = setsOf(m_costs, m_selected);
+    qint64 total = 0;
+    for (const Cost &c : m_costs)
+        total += c.amount;
+    if (m_figure) {
+        m_figureSlot->removeWidget(m_figure);
+        m_figure->deleteLater();
+    }
+    m_figure = new Figure(QString::number(m_costs.size()) + S(" كلفة"), format::moneyIqd(total), true,
+                          m_figureSlot->parentWidget());
+    m_figure->setObjectName(QStringLiteral("ListedFigure"));
+    m_figureSlot->addWidget(m_figure);
+
+    m_bar->setVisible(!s.untransferred.isEmpty());
+    m_all->setCheckState(s.allSelected ? Qt::Checked : s.selected.isEmpty() ? Qt::Unchecked : Qt::PartiallyChecked);
+    qint64 selectedSum = 0;
+    for (const Cost &c : s.selected)
+        selectedSum += c.amount;
+    m_selLabel->setVisible(!s.selected.isEmpty());
+    m_selLabel->setText(S("محدّد ") + QString::number(s.selected.size()) + S(" — ") + format::moneyIqd(selectedSum));
+    colour(m_selLabel, t.pal.muted);
+    m_prepare->setVisible(!s.selectedOpen.isEmpty());
+    m_prepare->setText(S("تجهيز للترحيل (") + QString::number(s.selectedOpen.size()) + QLatin1Char(')'));
+    m_unprepare->setVisible(!s.selectedReady.isEmpty());
+    m_unprepare->setText(S("إلغاء التجهيز (") + QString::number(s.selectedReady.size()) + QLatin1Char(')'));
+    m_details->setVisible(!s.ready.isEmpty());
+    m_details->setText(S("تفاصيل الكلف المجهّزة (") + QString::number(s.ready.size()) + QLatin1Char(')'));
+}
+
+void CostsPage::select(const QString &id, bool on)
+{
+    if (on)
+        m_selected.insert(id);
+    else
+        m_selected.remove(id);
+    refreshChrome();
+    for (CostTile *tile : tiles())
+        if (tile->cost().id == id)
+            tile->setCost(tile->cost(), on);
+}
+
+void CostsPage::toggleAll()
+{
+    Sets s = setsOf(m_costs, m_selected);
+    if (s.allSelected) {
+        m_selected.clear();
+    } else {
+        for (const Cost &c : s.untransferred)
+            m_selected.insert(c.id);
+    }
+    refreshChrome();
+    for (CostTile *tile : tiles())
+        if (!tile->cost().transferId)
+            tile->setCost(tile->cost(), m_selected.contains(tile->cost().id));
+}
+
+QCoro::Task<> CostsPage::prepare(QList<Cost> costs, bool ready)
+{
+    QPointer<CostsPage> page(this);
+    QStringList ids;
+    for (const Cost &c : costs)
+        ids << c.id;
+    auto changed = std::make_shared<int>(0);
+    const Action act = action([ids, ready, changed] { *changed = Repo::instance().setCostsReady(ids, ready); });
+    const bool ok = co_await attempt(this, act);
+    if (!ok || !page)
+        co_return;
+    page->m_selected.clear();
+    page->refreshChrome();
+    for (CostTile *tile : page->tiles())
+        if (!tile->cost().transferId)
+            tile->setCost(tile->cost(), false);
+    const QString n = QString::number(*changed);
+    if (*changed == 0)
+        showSnack(page, S("لم تتغيّر حالة أي كلفة — تغيّرت على جهاز آخر"), true);
+    else if (ready)
+        showSnack(page, S("جُهّزت ") + n + S(" كلفة للترحيل — تجدها في ") +
+                            (page->m_scope == TransferScope::electronic ? S("ترحيل الجباية الإلكترونية")
+                                                                        : S("خانة الترحيل")));
+    else
+        showSnack(page, S("أُلغي تجهيز ") + n + S(" كلفة"));
+}
+
+QCoro::Task<> CostsPage::confirmDelete(Cost cost)
+{
+    QPointer<CostsPage> page(this);
+    const QString confirm = S("حذف");
+    const QString message = S("تُحذف كلفة «") + models::CostType::of(cost.type).label + S("».");
+    const QString title = S("حذف الكلفة");
+    const bool yes = co_await confirmDialog(this, confirm, message, title, true);
+    // The tile may have been replaced by a reload meanwhile; the page decides.
+    if (!yes || !page)
+        co_return;
+    const Action act = action([cost] { Repo::instance().deleteCost(cost); });
+    QWidget *context = page;
+    co_await attempt(context, act);
+}
+
+void CostsPage::openSettings() { costs_page::openCostSettings(this); }
+
+void CostsPage::print()
+{
+    // Wired to the report pipeline once it is there.
+}
+
+void CostsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_loaded && wideWindow() != m_wide)
+        m_builder->reload();
+}
+
+} // namespace ui

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "data/records/models.h"
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QHBoxLayout;
+class QVBoxLayout;
+
+namespace ui {
+
+class RepoBuilder;
+class PagedListView;
+
+// Which costs of the book the page lists.
+enum class CostsFilter { open, done, all };
+QString label(CostsFilter f);
+// What Repo::costs is asked for.
+std::optional<bool> transferredOf(CostsFilter f);
+
+// One cost of the list. `selected` is absent for a transferred cost, which
+// has no checkbox.
+class CostTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CostTile(const models::Cost &cost, std::optional<bool> selected, bool wide, QWidget *parent = nullptr);
+    // The same tile for a reloaded record of the same cost.
+    void setCost(const models::Cost &cost, std::optional<bool> selected);
+    const models::Cost &cost() const { return m_cost; }
+    QCheckBox *checkBox() const { return m_check; }
+    QPushButton *deleteButton() const { return m_delete; }
+    bool wide() const { return m_wide; }
+    // The texts the tile shows.
+    static QString typeLine(const models::Cost &cost);
+    static QString partsLine(const models::Cost &cost);
+    static QString detailLine(const models::Cost &cost, bool wide);
+
+    std::function<void(bool)> onSelect;
+    std::function<void()> onOpen;
+    std::function<void()> onDelete;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fill();
+    models::Cost m_cost;
+    std::optional<bool> m_selected;
+    bool m_wide;
+    QCheckBox *m_check;
+    QWidget *m_gap;
+    QLabel *m_badge;
+    QLabel *m_name;
+    QLabel *m_type;
+    QLabel *m_detail;
+    QLabel *m_parts;
+    QLabel *m_amount;
+    QHBoxLayout *m_stateSlot;
+    QWidget *m_state = nullptr;
+    QPushButton *m_delete = nullptr;
+};
+
+// The book's costs outside the daily sheets: filter, selection, making them
+// ready for the next transfer (or taking them back), editing and deleting.
+class CostsPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit CostsPage(models::TransferScope scope, QWidget *parent = nullptr);
+
+    // The sets of one build over the loaded list `listed`; prunes
+    // `selected` to the untransferred costs listed.
+    struct Sets
+    {
+        QList<models::Cost> untransferred; // U
+        QList<models::Cost> ready;         // R
+        QList<models::Cost> selected;      // S, in list order
+        QList<models::Cost> selectedOpen;
+        QList<models::Cost> selectedReady;
+        bool allSelected = false;
+    };
+    static Sets setsOf(const QList<models::Cost> &listed, QSet<QString> &selected);
+
+    models::TransferScope scope() const { return m_scope; }
+    CostsFilter filter() const { return m_filter; }
+    void setFilter(CostsFilter f);
+    const QSet<QString> &selection() const { return m_selected; }
+    const QList<models::Cost> &listed() const { return m_costs; }
+    RepoBuilder *builder() const { return m_builder; }
+    QList<CostTile *> tiles() const;
+    // What select-all does.
+    void toggleAll();
+    // Makes `costs` ready (or open again) and says how many changed.
+    QCoro::Task<> prepare(QList<models::Cost> costs, bool ready);
+    // The app bar's actions.
+    void openSettings();
+    void print();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
+    bool update(QWidget *content, const QList<models::Cost> &costs);
+    void refreshChrome();
+    void select(const QString &id, bool on);
+    QCoro::Task<> confirmDelete(models::Cost cost);
+    QWidget *tileAt(QWidget *parent, int index);
+    bool wideWindow() const;
+
+    models::TransferScope m_scope;
+    CostsFilter m_filter = CostsFilter::open;
+    QSet<QString> m_selected;
+    QList<models::Cost> m_costs;
+    bool m_loaded = false;
+    bool m_wide = true;
+    RepoBuilder *m_builder;
+    QHBoxLayout *m_figureSlot;
+    QWidget *m_figure = nullptr;
+    QWidget *m_segments;
+    QWidget *m_bar;
+    QCheckBox *m_all;
+    QLabel *m_selLabel;
+    QPushButton *m_prepare;
+    QPushButton *m_unprepare;
+    QPushButton *m_details;
+};
+
+} // namespace ui

@@ -1,0 +1,89 @@
+#include "ui/costs/ready_costs_page.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/costs/cost_summary.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+} // namespace
+
+QString ReadyCostsPage::titleFor(models::TransferScope scope)
+{
+    return scope == models::TransferScope::electronic ? S("الكلف الإلكترونية المجهّزة للترحيل")
+                                                      : S("الكلف المجهّزة للترحيل");
+}
+
+ReadyCostsPage::ReadyCostsPage(models::TransferScope scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("ReadyCostsPage"));
+    setWindowTitle(titleFor(scope));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    m_builder = RepoBuilder::ofSync<QList<models::Cost>>(
+        [scope] { return Repo::instance().readyCosts(scope); },
+        [this](QWidget *parent, const QList<models::Cost> &costs) { return build(parent, costs); }, this);
+    col->addWidget(m_builder);
+}
+
+QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs)
+{
+    if (costs.isEmpty())
+        return new EmptyState(QStringLiteral("outbox"), S("لا توجد كلف مجهّزة للترحيل"),
+                              m_scope == models::TransferScope::electronic
+                                  ? S("حدّد الكلف وجهّزها من «الكلف الإلكترونية»")
+                                  : S("حدّد الكلف وجهّزها من خانة «الكلف»"),
+                              parent);
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("ReadyCostsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(20, 12, 20, barRoom(this) + 40);
+    col->setSpacing(16);
+
+    col->addWidget(new CostKindsCard(costs, S("أعداد أنواع الكلف"), S("لا توجد كلف"), false, column));
+    col->addWidget(new SummaryHeading(S("المجاميع المالية"), column));
+    col->addWidget(new StatGrid(cost_summary::costFieldStats(costs), column));
+    qint64 total = 0;
+    for (const models::Cost &c : costs)
+        total += c.amount;
+    col->addWidget(new SummaryBox(S("مجموع الكلف الكلي"), QStringLiteral("summarize"),
+                                  {{S("عدد الكلف"), QString::number(costs.size()) + S(" كلفة")}},
+                                  {S("المبلغ الكلي"), total}, true, column));
+    auto *print = new QPushButton(S("معاينة وطباعة"), column);
+    print->setObjectName(QStringLiteral("PrintReady"));
+    print->setIcon(icons::icon(QStringLiteral("print"), Qt::white, 20));
+    print->setFixedHeight(52);
+    print->setCursor(Qt::PointingHandCursor);
+    print->setFont(theme::current().font(16, QFont::Bold));
+    // The statement is built from the very list on screen.
+    connect(print, &QPushButton::clicked, this, [this, costs] { this->print(costs); });
+    col->addWidget(print);
+    col->addStretch(1);
+
+    scroll->setWidget(new PageBody(column, 1100));
+    return scroll;
+}
+
+void ReadyCostsPage::print(const QList<models::Cost> &costs)
+{
+    // Wired to the report pipeline once it is there.
+    Q_UNUSED(costs);
+}
+
+} // namespace ui

@@ -1,0 +1,535 @@
+#include "printing/report_printer.h"
+
+#include "build_config.h"
+#include "core/format.h"
+#include "core/theme.h"
+#include "data/store/repo_error.h"
+
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMutex>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QTextOption>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cmath>
+#include <utility>
+
+namespace reports {
+
+namespace {
+
+constexpr double W = ReportPage::width;
+constexpr double H = ReportPage::height;
+constexpr double M = ReportPage::margin;
+constexpr double A = ReportPage::printable;
+
+const QString &ellipsis()
+{
+    static const QString e = QStringLiteral("…");
+    return e;
+}
+
+// Every statement is set in the bundled Tajawal, whatever font the screens
+// use, so a statement reads the same on every machine.
+QFont reportFont(double pixelSize, bool bold, double spacing)
+{
+    static const bool loaded = [] {
+        theme::loadFonts();
+        return true;
+    }();
+    Q_UNUSED(loaded);
+    QFont font(QStringLiteral("Tajawal"));
+    font.setPointSizeF(pixelSize * 72.0 / 96.0);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setKerning(true);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    if (spacing > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, spacing * 72.0 / 96.0);
+    return font;
+}
+
+// Pages are drawn at 96 logical dpi, so a font's point size maps to pixels
+// the same way on every thread and device.
+void setPageDpi(QImage &image)
+{
+    const int dpm = qRound(96 / 0.0254);
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+}
+
+const QImage &metricsDevice()
+{
+    static const QImage device = [] {
+        QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
+        setPageDpi(img);
+        return img;
+    }();
+    return device;
+}
+
+double advance(const QString &text, const QFont &font)
+{
+    QFontMetricsF fm(font, &metricsDevice());
+    return fm.horizontalAdvance(text);
+}
+
+QString logoPathOverride;
+std::optional<ClientTexts> clientOverride;
+QImage logoSlot;
+
+} // namespace
+
+ClientTexts ClientTexts::configured()
+{
+    if (clientOverride)
+        return *clientOverride;
+    return {QString::fromUtf8(build_config::orgParent), QString::fromUtf8(build_config::orgParentLatin),
+            QString::fromUtf8(build_config::orgName), QString::fromUtf8(build_config::orgNameLatin)};
+}
+
+ReportPage::ReportPage(Report report, QImage logo, ClientTexts client)
+    : m_report(std::move(report)), m_logo(std::move(logo)), m_client(std::move(client))
+{
+}
+
+double ReportPage::heightOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::caption:
+    case Kind::header:
+    case Kind::totals:
+        return 46;
+    case Kind::row:
+    case Kind::empty:
+        return 42;
+    case Kind::gap:
+        return 20;
+    }
+    return 0;
+}
+
+double ReportPage::bodyTop(int pageNumber) { return pageNumber <= 1 ? M + 156 + 244 : M + 58; }
+
+QList<ReportPage::Page> ReportPage::paginate() const
+{
+    QList<Page> pages{Page()};
+    double y = bodyTop(1);
+    auto put = [&](Block band) {
+        const double h = heightOf(band.kind);
+        if (band.kind != Kind::gap && y + h > breakLimit) {
+            pages.append(Page());
+            y = bodyTop(int(pages.size()));
+            if (band.kind == Kind::row || band.kind == Kind::totals) {
+                pages.last().append(Block{Kind::header, band.table, {}});
+                y += heightOf(Kind::header);
+            }
+        }
+        pages.last().append(std::move(band));
+        y += h;
+    };
+    for (const ReportTable &t : m_report.tables) {
+        const auto table = std::make_shared<const ReportTable>(t);
+        if (table->caption)
+            put({Kind::caption, table, {}});
+        put({Kind::header, table, {}});
+        if (table->rows.isEmpty())
+            put({Kind::empty, table, {}});
+        for (const QStringList &row : table->rows)
+            put({Kind::row, table, row});
+        if (table->totals)
+            put({Kind::totals, table, *table->totals});
+        put({Kind::gap, table, {}});
+    }
+    if (!m_report.signatures.isEmpty() && y > signatureTop)
+        pages.append(Page());
+    return pages;
+}
+
+QList<QRectF> ReportPage::cells(const ReportTable &table, double top, double h)
+{
+    double flexes = 0;
+    for (const ReportColumn &c : table.columns)
+        flexes += c.flex;
+    QList<QRectF> out;
+    double x = W - M;
+    for (const ReportColumn &c : table.columns) {
+        const double w = flexes > 0 ? c.flex * A / flexes : 0;
+        out.append(QRectF(x - w, top, w, h));
+        x -= w;
+    }
+    return out;
+}
+
+QList<QRectF> ReportPage::signatureBoxes(int k)
+{
+    QList<QRectF> out;
+    if (k <= 0)
+        return out;
+    const double b = k == 1 ? A / 2 : std::min(A / k, 330.0);
+    const double s = k == 1 ? 0 : (A - b) / (k - 1);
+    for (int j = 0; j < k; ++j) {
+        const double right = W - M - j * s;
+        out.append(QRectF(right - b, signatureTop, b, 60));
+    }
+    return out;
+}
+
+FittedLine ReportPage::fitLine(const QString &text, double boxWidth, double size, bool bold, bool fit,
+                               double spacing)
+{
+    double drawn = size;
+    QFont font = reportFont(drawn, bold, spacing);
+    if (fit) {
+        // 0.94, 0.88, … 0.64 of the size; counted in steps so the last one is exact.
+        for (int step = 0; advance(text, font) > boxWidth && step < 6; ++step) {
+            drawn = size * (0.94 - 0.06 * step);
+            font = reportFont(drawn, bold, spacing);
+        }
+    }
+    if (advance(text, font) <= boxWidth)
+        return {text, drawn};
+    QFontMetricsF fm(font, &metricsDevice());
+    QString cut = fm.elidedText(text, Qt::ElideRight, boxWidth);
+    if (!cut.endsWith(ellipsis()))
+        cut = ellipsis();
+    return {cut, drawn};
+}
+
+void ReportPage::text(QPainter &p, const QString &line, const QRectF &rect, double size,
+                      const TextStyle &style) const
+{
+    if (line.isEmpty() || rect.width() <= 0)
+        return;
+    const FittedLine fitted = fitLine(line, rect.width(), size, style.bold, style.fit, style.spacing);
+    p.setFont(reportFont(fitted.size, style.bold, style.spacing));
+    p.setPen(QColor::fromRgba(style.color));
+    QTextOption option(style.align | Qt::AlignVCenter | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    p.drawText(rect, fitted.text, option);
+}
+
+void ReportPage::box(QPainter &p, const QRectF &rect, const QStringList &lines, double size) const
+{
+    p.setPen(QPen(QColor::fromRgba(accent), 2.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect, 20, 20);
+    const QRectF inner = rect.adjusted(12, 12, -12, -12);
+    if (lines.isEmpty())
+        return;
+    const double strip = inner.height() / lines.size();
+    for (int k = 0; k < lines.size(); ++k)
+        text(p, lines[k], QRectF(inner.left(), inner.top() + k * strip, inner.width(), strip), size,
+             {Qt::AlignHCenter, true, textColor, true, 0});
+}
+
+QStringList ReportPage::arabicBox() const
+{
+    QString firm = m_client.firm;
+    if (!m_report.governorate.isEmpty())
+        firm += QStringLiteral(" / ") + QStringLiteral("فرع ") + m_report.governorate;
+    QString department = QStringLiteral("قسم مبيعات الطاقة");
+    if (!m_report.branch.isEmpty())
+        department += QStringLiteral(" / ") + QStringLiteral("فرع مبيعات ") + m_report.branch;
+    return {QStringLiteral("جمهورية العراق"), m_client.authority, firm, department};
+}
+
+QStringList ReportPage::latinBox() const
+{
+    return {QStringLiteral("Republic of Iraq"), m_client.authorityLatin, m_client.firmLatin,
+            QStringLiteral("Department of power Sales")};
+}
+
+QString ReportPage::salutation() const
+{
+    return m_report.branch.isEmpty()
+               ? QStringLiteral("السيد مسؤول المبيعات المحترم...")
+               : QStringLiteral("السيد مسؤول مبيعات ") + m_report.branch + QStringLiteral(" المحترم...");
+}
+
+QString ReportPage::runningHeadBranch() const
+{
+    return m_report.branch.isEmpty() ? QStringLiteral("قسم مبيعات الطاقة")
+                                     : QStringLiteral("فرع مبيعات ") + m_report.branch;
+}
+
+QString ReportPage::introLine() const
+{
+    if (!m_report.intro.isEmpty())
+        return m_report.intro;
+    QStringList pairs;
+    for (const InfoPair &pair : m_report.info)
+        pairs.append(pair.first + QStringLiteral(": ") + pair.second);
+    return pairs.join(QStringLiteral("     •     "));
+}
+
+void ReportPage::letterhead(QPainter &p) const
+{
+    const double d = 0.365 * A;
+    box(p, QRectF(W - M - d, M, d, 156), arabicBox(), 17);
+    box(p, QRectF(M, M, d, 156), latinBox(), 16);
+
+    const double midLeft = M + d, midRight = W - M - d;
+    const double mid = (midLeft + midRight) / 2;
+    if (!m_logo.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        const QRectF square(mid - 52, M - 2, 104, 104);
+        // The whole image scaled into the square, its proportions kept.
+        QSizeF fitted = QSizeF(m_logo.size()).scaled(square.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRectF(square.center().x() - fitted.width() / 2, square.center().y() - fitted.height() / 2,
+                           fitted.width(), fitted.height()),
+                    m_logo);
+    }
+    text(p, m_client.authority, QRectF(midLeft, 156, midRight - midLeft, 36), 26,
+         {Qt::AlignHCenter, true, textColor, true, 0});
+    text(p, m_client.authorityLatin.toUpper(), QRectF(midLeft + 8, 192, midRight - midLeft - 16, 20), 12,
+         {Qt::AlignHCenter, true, accent, true, 1.6});
+
+    const QRectF slogan(M + 0.3 * A, 222, 0.4 * A, 40);
+    p.setPen(QPen(QColor::fromRgba(accent), 2.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(slogan, 10, 10);
+    text(p, QStringLiteral("بترشيد استهلاك الكهرباء نضمن استمرارها"), slogan.adjusted(8, 8, -8, -8), 18,
+         {Qt::AlignHCenter, true, accent, true, 0});
+
+    p.setPen(QPen(QColor::fromRgba(textColor), 1.6, Qt::SolidLine, Qt::FlatCap));
+    for (double x = M; x < W - M; x += 16)
+        p.drawLine(QPointF(x, 276), QPointF(std::min(x + 10, W - M), 276));
+
+    text(p, salutation(), QRectF(M, 284, A, 46), 27, {Qt::AlignRight, true, textColor, true, 0});
+    text(p, QStringLiteral("م / ") + m_report.title, QRectF(M, 330, A, 40), 25,
+         {Qt::AlignHCenter, true, textColor, true, 0});
+    text(p, introLine(), QRectF(M + 14, 370, A - 28, 38), 20, {Qt::AlignRight, true, textColor, true, 0});
+    text(p, QStringLiteral("مـــع التقدير..."), QRectF(M, 408, A, 38), 22,
+         {Qt::AlignHCenter, true, textColor, false, 0});
+}
+
+void ReportPage::runningHead(QPainter &p) const
+{
+    const QRectF rect(M, M, A, 38);
+    text(p, runningHeadBranch(), rect, 17, {Qt::AlignRight, true, textColor, false, 0});
+    text(p, m_report.title, rect, 17, {Qt::AlignLeft, true, accent, false, 0});
+    p.setPen(QPen(QColor::fromRgba(accent), 2));
+    p.drawLine(QPointF(M, M + 44), QPointF(W - M, M + 44));
+}
+
+void ReportPage::block(QPainter &p, const Block &band, const QRectF &rect) const
+{
+    const QPen gridPen(QColor::fromRgba(grid), 1.2);
+    switch (band.kind) {
+    case Kind::gap:
+        return;
+    case Kind::caption:
+        text(p, band.table ? band.table->caption.value_or(QString()) : QString(), rect.adjusted(4, 4, -4, -4), 20,
+             {Qt::AlignRight, true, accent, false, 0});
+        return;
+    case Kind::empty:
+        p.setPen(gridPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect);
+        text(p, QStringLiteral("لا توجد قيود"), rect, 18, {Qt::AlignHCenter, false, grey, false, 0});
+        return;
+    case Kind::header:
+    case Kind::row:
+    case Kind::totals:
+        break;
+    }
+    if (!band.table)
+        return;
+    if (band.kind == Kind::header)
+        p.fillRect(rect, QColor::fromRgba(headerFill));
+    else if (band.kind == Kind::totals)
+        p.fillRect(rect, QColor::fromRgba(totalsFill));
+    const QList<QRectF> columns = cells(*band.table, rect.top(), rect.height());
+    const bool strong = band.kind != Kind::row;
+    for (int i = 0; i < columns.size(); ++i) {
+        p.setPen(gridPen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(columns[i]);
+        const ReportColumn &column = band.table->columns[i];
+        const QString cell = band.kind == Kind::header ? column.label : band.cells.value(i);
+        const Qt::Alignment align =
+            band.kind == Kind::header || column.centered ? Qt::AlignHCenter : Qt::AlignRight;
+        text(p, cell, columns[i].adjusted(6, 6, -6, -6), band.kind == Kind::header ? 18 : 20,
+             {align, strong, textColor, strong, 0});
+    }
+}
+
+void ReportPage::signatures(QPainter &p) const
+{
+    const QList<QRectF> boxes = signatureBoxes(int(m_report.signatures.size()));
+    for (int j = 0; j < boxes.size(); ++j) {
+        const QRectF &b = boxes[j];
+        text(p, m_report.signatures[j], QRectF(b.left(), signatureTop, b.width(), 36), 21,
+             {Qt::AlignHCenter, true, textColor, true, 0});
+        text(p, QStringLiteral("الختم والتوقيع"), QRectF(b.left(), signatureTop + 36, b.width(), 24), 14,
+             {Qt::AlignHCenter, false, grey, false, 0});
+    }
+}
+
+void ReportPage::footer(QPainter &p, int i, int n, const QDateTime &printedAt) const
+{
+    const QRectF band(M, footerTop, A, 26);
+    text(p, QStringLiteral("صفحة ") + QString::number(i) + QStringLiteral(" من ") + QString::number(n), band, 14,
+         {Qt::AlignHCenter, false, grey, false, 0});
+    text(p, QStringLiteral("طُبع ") + format::timeStamp(printedAt), band, 12, {Qt::AlignLeft, false, grey, false, 0});
+}
+
+QImage ReportPage::paint(const Page &blocks, int i, int n, const QDateTime &printedAt) const
+{
+    QImage image(int(std::ceil(W)), int(std::ceil(H)), QImage::Format_RGB32);
+    setPageDpi(image);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    if (i == 1)
+        letterhead(p);
+    else
+        runningHead(p);
+    double y = bodyTop(i);
+    for (const Block &band : blocks) {
+        const double h = heightOf(band.kind);
+        block(p, band, QRectF(M, y, A, h));
+        y += h;
+    }
+    if (i == n && !m_report.signatures.isEmpty())
+        signatures(p);
+    footer(p, i, n, printedAt);
+    p.end();
+    return image;
+}
+
+QByteArray ReportPage::render(const Page &blocks, int i, int n, const QDateTime &printedAt) const
+{
+    const QImage image = paint(blocks, i, n, printedAt);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.setQuality(ReportPrinter::pngQuality);
+    if (!writer.write(image))
+        throw RepoError(QStringLiteral("تعذّر ترميز صفحة الكشف: ") + writer.errorString());
+    return png;
+}
+
+// ---- ReportPrinter -------------------------------------------------------------------
+
+QImage ReportPrinter::loadLogo()
+{
+    if (!logoSlot.isNull())
+        return logoSlot;
+    const QString path =
+        logoPathOverride.isEmpty() ? QStringLiteral(":/assets/branding/logo.png") : logoPathOverride;
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw RepoError(QStringLiteral("تعذّر قراءة شعار الكشف: ") + reader.errorString());
+    logoSlot = image;
+    return logoSlot;
+}
+
+void ReportPrinter::setLogoPathForTests(const QString &path)
+{
+    logoPathOverride = path;
+    logoSlot = QImage();
+}
+
+void ReportPrinter::setClientTextsForTests(const std::optional<ClientTexts> &client) { clientOverride = client; }
+
+QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &logo, const ClientTexts &client)
+{
+    const ReportPage layout(report, logo, client);
+    const QList<ReportPage::Page> pages = layout.paginate();
+    QList<QByteArray> out;
+    out.reserve(pages.size());
+    for (int i = 0; i < pages.size(); ++i)
+        out.append(layout.render(pages[i], i + 1, int(pages.size()), format::localNow()));
+    return out;
+}
+
+namespace {
+// A worker hands back a value, never an exception: QtConcurrent would
+// rethrow it as an unrelated type.
+template <typename T>
+struct Outcome
+{
+    T value;
+    QString error;
+};
+
+template <typename T, typename F>
+QCoro::Task<T> onWorker(F work)
+{
+    Outcome<T> out = co_await QtConcurrent::run([work = std::move(work)]() {
+        Outcome<T> result;
+        try {
+            result.value = work();
+        } catch (const RepoError &e) {
+            result.error = e.message();
+        } catch (const std::exception &e) {
+            result.error = QStringLiteral("تعذّر تجهيز الكشف: ") + QString::fromUtf8(e.what());
+        }
+        return result;
+    });
+    if (!out.error.isEmpty())
+        throw RepoError(out.error);
+    co_return std::move(out.value);
+}
+} // namespace
+
+QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
+{
+    const QImage logo = loadLogo(); // on the UI thread: the slot is shared
+    const ClientTexts client = ClientTexts::configured();
+    co_return co_await onWorker<QList<QByteArray>>(
+        [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); });
+}
+
+QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QString());
+    writer.setResolution(150);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    for (int i = 0; i < images.size(); ++i) {
+        QImage image;
+        if (!image.loadFromData(images[i], "PNG"))
+            throw RepoError(QStringLiteral("تعذّر قراءة الصفحة ") + QString::number(i + 1) +
+                            QStringLiteral(" من الكشف"));
+        if (i == 0) {
+            if (!painter.begin(&writer))
+                throw RepoError(QStringLiteral("تعذّر إنشاء ملف PDF"));
+        } else if (!writer.newPage()) {
+            throw RepoError(QStringLiteral("تعذّر إضافة صفحة إلى ملف PDF"));
+        }
+        // The whole page, edge to edge, whatever the margins.
+        const QRect page = writer.pageLayout().fullRectPixels(writer.resolution());
+        painter.drawImage(QRectF(page), image);
+    }
+    if (images.isEmpty() && !painter.begin(&writer))
+        throw RepoError(QStringLiteral("تعذّر إنشاء ملف PDF"));
+    if (!painter.end())
+        throw RepoError(QStringLiteral("تعذّر إنشاء ملف PDF"));
+    return pdf;
+}
+
+QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
+{
+    co_return co_await onWorker<QByteArray>([images = std::move(images)]() { return pdfNow(images); });
+}
+
+} // namespace reports

@@ -303,11 +303,17 @@ public:
     QList<models::Sheet> transferSheets(const QString &transferId);
     QList<models::ReaderTotal> transferReaderTotals(const QString &transferId);
     QList<models::Payment> transferPayments(const QString &transferId);
+
+    // The sheet's reader totals (every listed reader) without held rows: what
+    // its statement prints.
+    QList<models::ReaderTotal> sheetReaderTotalsUnheld(const QString &sheetId);
     QList<models::Cost> transferCosts(const QString &transferId);
 
     // What transfer() would move now, oldest day first.
     QList<models::Sheet> readySheets(models::TransferScope scope);
     QList<models::ReaderTotal> readyReaderTotals(models::TransferScope scope);
+    // The ready sheets' lists of the scope's payments channel; for the
+    // electronic book, of both its channels.
     QList<models::Payment> readyPayments(models::TransferScope scope);
     QList<models::Cost> readyCosts(models::TransferScope scope);
     // Costs of the ready violation-cost sheets; only for overruns and eOverruns.

@@ -311,6 +311,11 @@ QList<ReaderTotal> Repo::transferReaderTotals(const QString &transferId)
     return readerTotals(QStringLiteral("s.transfer_id = ?"), {transferId});
 }
 
+QList<ReaderTotal> Repo::sheetReaderTotalsUnheld(const QString &sheetId)
+{
+    return readerTotals(QStringLiteral("s.id = ? AND r.held = 0"), {sheetId});
+}
+
 QList<Payment> Repo::transferPayments(const QString &transferId)
 {
     return paymentsWhere(QStringLiteral("s.transfer_id = ?"), {transferId});
@@ -342,6 +347,11 @@ QList<ReaderTotal> Repo::readyReaderTotals(TransferScope scope)
 
 QList<Payment> Repo::readyPayments(TransferScope scope)
 {
+    // The electronic book moves its card-payment sheets too, so what it will
+    // move is the lists of both its channels.
+    if (scope == TransferScope::electronic)
+        return paymentsWhere(QStringLiteral("s.channel IN (?, ?) AND s.status = ?"),
+                             {code(Channel::eReaders), code(Channel::ePayments), kReady});
     return paymentsWhere(QStringLiteral("s.channel = ? AND s.status = ?"), {code(paymentsChannel(scope)), kReady});
 }
 

@@ -7,6 +7,7 @@
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/costs_page.h"
 #include "ui/frame/components.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/records/reservation_book.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>
@@ -136,7 +137,7 @@ QString CostsTest::snackText() const
 void CostsTest::typeText(QWidget *w, const QString &text)
 {
     for (QChar c : text) {
-        const int key = c.isSpace() ? Qt::Key_Space : c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown;
+        const int key = c.isSpace() ? int(Qt::Key_Space) : c.unicode() < 128 ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(w, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_type_picker.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 
 #include <QCheckBox>

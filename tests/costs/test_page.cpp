@@ -5,6 +5,7 @@
 #include "ui/costs/costs_page.h"
 #include "ui/costs/ready_costs_page.h"
 #include "ui/frame/components.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 

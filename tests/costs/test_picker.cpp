@@ -4,6 +4,7 @@
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_type_picker.h"
 #include "ui/frame/components.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 
 #include <QLabel>

@@ -6,7 +6,9 @@
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
 #include "ui/costs/cost_type_picker.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
+
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -273,13 +275,11 @@ public:
         m_account->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         m_account->setMinimumHeight(44);
         m_account->setFont(t.font(16, QFont::DemiBold));
-        connect(m_account, &QLineEdit::textEdited, this, [this](const QString &text) {
-            const format::FieldEdit out = format::latinDigitsEdit({text, m_account->cursorPosition()});
-            if (out.text != text) {
-                m_account->setText(out.text);
-                m_account->setCursorPosition(out.cursor);
-            }
-            m_values->accountNo = m_account->text();
+        latinDigits(m_account);
+        connect(m_account, &QLineEdit::textChanged, this, [this](const QString &text) {
+            if (text == m_values->accountNo)
+                return;
+            m_values->accountNo = text;
             updateHint();
         });
         col->addWidget(m_account);

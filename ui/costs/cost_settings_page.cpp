@@ -7,7 +7,9 @@
 #include "ui/account/settings_widgets.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/costs/cost_type_picker.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 
@@ -60,11 +62,17 @@ CostSettingsPage::CostSettingsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("CostSettingsPage"));
     setWindowTitle(S("إعدادات الكلف"));
+    setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new PageAppBar(windowTitle(), this));
     m_builder = RepoBuilder::ofSync<QSet<int>>([] { return Repo::instance().hiddenCostTypes(); },
                                                [this](QWidget *parent, const QSet<int> &hidden) {
                                                    return build(parent, hidden);
+                                               },
+                                               [this](QWidget *content, const QSet<int> &hidden) {
+                                                   return update(content, hidden);
                                                },
                                                this);
     col->addWidget(m_builder);

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/costs/cost_summary.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 
 #include <QCoro/QCoroSignal>

@@ -10,7 +10,9 @@
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/costs/ready_costs_page.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
@@ -23,6 +25,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace ui {
 
@@ -382,9 +386,24 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     setObjectName(QStringLiteral("CostsPage"));
     setWindowTitle(scope == TransferScope::electronic ? S("الكلف الإلكترونية") : S("الكلف"));
     const theme::Theme &t = theme::current();
+    setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
+
+    auto *bar = new PageAppBar(windowTitle(), this);
+    m_settingsText = new QPushButton(S("إعدادات الكلف"), bar);
+    m_settingsText->setObjectName(QStringLiteral("CostSettingsText"));
+    m_settingsText->setProperty("kind", QStringLiteral("text"));
+    m_settingsText->setIcon(icons::icon(QStringLiteral("tune"), t.pal.accent, 20));
+    m_settingsText->setCursor(Qt::PointingHandCursor);
+    connect(m_settingsText, &QPushButton::clicked, this, [this] { openSettings(); });
+    bar->addActionWidget(m_settingsText);
+    m_settingsIcon = bar->addAction(QStringLiteral("tune"), S("إعدادات الكلف"), [this] { openSettings(); });
+    m_settingsIcon->setObjectName(QStringLiteral("CostSettingsIcon"));
+    QPushButton *print = bar->addAction(QStringLiteral("print"), S("معاينة وطباعة الجدول"), [this] { this->print(); });
+    print->setObjectName(QStringLiteral("PrintCosts"));
+    col->addWidget(bar);
 
     auto *head = new QWidget(this);
     auto *headCol = new QVBoxLayout(head);
@@ -470,8 +489,17 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
 
     m_builder = RepoBuilder::ofSync<QList<Cost>>(
         [scope, transferred = transferredOf(m_filter)] { return Repo::instance().costs(scope, transferred); },
-        [this](QWidget *parent, const QList<Cost> &costs) { return build(parent, costs); }, this);
+        [this](QWidget *parent, const QList<Cost> &costs) { return build(parent, costs); },
+        [this](QWidget *content, const QList<Cost> &costs) { return update(content, costs); }, this);
     col->addWidget(m_builder, 1);
+    fitActions();
+}
+
+void CostsPage::fitActions()
+{
+    const bool wide = wideWindow();
+    m_settingsText->setVisible(wide);
+    m_settingsIcon->setVisible(!wide);
 }
 
 bool CostsPage::wideWindow() const { return !window() || window()->width() >= 600; }
@@ -480,6 +508,7 @@ void CostsPage::setFilter(CostsFilter f)
 {
     m_filter = f;
     m_selected.clear();
+    m_fresh = true;
     if (auto *s = static_cast<Segments *>(m_segments); s->selected() != filterValue(f))
         s->setSelected(filterValue(f));
     const TransferScope scope = m_scope;
@@ -545,18 +574,21 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
 
 bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
 {
-    // The same costs in the same order: every tile takes its new record.
-    const QList<CostTile *> shown = content->findChildren<CostTile *>();
-    if (costs.isEmpty() || shown.isEmpty() || wideWindow() != m_wide)
+    // A new filter starts afresh; a list of the same filter is kept, with
+    // its scroll position, the rows shown so far and the focus.
+    auto *list = content->findChild<PagedListView *>();
+    if (std::exchange(m_fresh, false) || !list || costs.isEmpty() || wideWindow() != m_wide)
         return false;
-    if (costs.size() != m_costs.size())
-        return false;
-    for (int i = 0; i < costs.size(); ++i)
-        if (costs.at(i).id != m_costs.at(i).id)
-            return false;
+    bool sameRows = costs.size() == m_costs.size();
+    for (int i = 0; sameRows && i < costs.size(); ++i)
+        sameRows = costs.at(i).id == m_costs.at(i).id;
     m_costs = costs;
     refreshChrome();
-    for (CostTile *tile : shown) {
+    if (!sameRows) {
+        list->setCount(int(costs.size()));
+        return true;
+    }
+    for (CostTile *tile : content->findChildren<CostTile *>()) {
         for (const Cost &c : costs) {
             if (c.id != tile->cost().id)
                 continue;
@@ -680,6 +712,7 @@ void CostsPage::print()
 void CostsPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitActions();
     if (m_loaded && wideWindow() != m_wide)
         m_builder->reload();
 }

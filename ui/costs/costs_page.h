@@ -121,12 +121,14 @@ private:
     QCoro::Task<> confirmDelete(models::Cost cost);
     QWidget *tileAt(QWidget *parent, int index);
     bool wideWindow() const;
+    void fitActions();
 
     models::TransferScope m_scope;
     CostsFilter m_filter = CostsFilter::open;
     QSet<QString> m_selected;
     QList<models::Cost> m_costs;
     bool m_loaded = false;
+    bool m_fresh = false; // the next load follows a change of filter
     bool m_wide = true;
     RepoBuilder *m_builder;
     QHBoxLayout *m_figureSlot;
@@ -138,6 +140,8 @@ private:
     QPushButton *m_prepare;
     QPushButton *m_unprepare;
     QPushButton *m_details;
+    QPushButton *m_settingsText;
+    QPushButton *m_settingsIcon;
 };
 
 } // namespace ui

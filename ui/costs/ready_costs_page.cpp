@@ -4,7 +4,9 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/costs/cost_summary.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 
@@ -30,8 +32,11 @@ ReadyCostsPage::ReadyCostsPage(models::TransferScope scope, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReadyCostsPage"));
     setWindowTitle(titleFor(scope));
+    setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new PageAppBar(titleFor(scope), this));
     m_builder = RepoBuilder::ofSync<QList<models::Cost>>(
         [scope] { return Repo::instance().readyCosts(scope); },
         [this](QWidget *parent, const QList<models::Cost> &costs) { return build(parent, costs); }, this);

@@ -179,7 +179,7 @@ TEST_F(Picker, SettingsKeepOneTypeShown)
     auto content = [&] { return page->builder()->content(); };
     auto toggle = [&](int code) {
         auto *row = content()->findChild<QWidget *>(QStringLiteral("cost-%1").arg(code));
-        return row ? row->findChild<ui::settings_parts::Toggle *>() : nullptr;
+        return row ? row->findChild<ui::Toggle *>() : nullptr;
     };
     auto count = [&] { return content()->findChild<QLabel *>(QStringLiteral("ShownCount"))->text(); };
     auto showAll = [&] { return content()->findChild<QPushButton *>(QStringLiteral("ShowAll")); };
@@ -204,7 +204,7 @@ TEST_F(Picker, SettingsKeepOneTypeShown)
     EXPECT_EQ(repo.setting(QStringLiteral("hidden_costs_dirty")), QStringLiteral("1"));
 
     // The last one stays on, and its switch shows it.
-    ui::settings_parts::Toggle *last = toggle(all.last().type);
+    ui::Toggle *last = toggle(all.last().type);
     last->click();
     settle();
     EXPECT_EQ(snackText(), QString::fromUtf8("أبقِ نوع كلفة واحداً على الأقل"));

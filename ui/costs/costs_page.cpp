@@ -32,7 +32,7 @@ namespace ui {
 
 using models::Cost;
 using models::TransferScope;
-using settings_parts::Segments;
+
 
 namespace {
 
@@ -412,7 +412,7 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
 
     // The filter and the figure; they wrap onto two rows when narrow.
     auto *filterRow = new QWidget(head);
-    auto *flow = new settings_parts::FlowLayout(filterRow, 16, 10);
+    auto *flow = new FlowLayout(filterRow, 16, 10);
     QList<Segments::Item> items;
     for (CostsFilter f : {CostsFilter::open, CostsFilter::done, CostsFilter::all})
         items.append({filterValue(f), label(f), {}, {}});
@@ -439,10 +439,10 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     headCol->addWidget(add);
 
     // The selection bar: its items show and hide, so focus stays on them.
-    m_bar = new settings_parts::Card(10, head);
+    m_bar = new Card(10, head);
     m_bar->setObjectName(QStringLiteral("SelectionBar"));
-    auto *barFlow = new settings_parts::FlowLayout(nullptr, 12, 8);
-    static_cast<settings_parts::Card *>(m_bar)->column()->addLayout(barFlow);
+    auto *barFlow = new FlowLayout(nullptr, 12, 8);
+    static_cast<Card *>(m_bar)->column()->addLayout(barFlow);
     m_all = new QCheckBox(S("تحديد الكل"), m_bar);
     m_all->setObjectName(QStringLiteral("SelectAll"));
     m_all->setTristate(true);

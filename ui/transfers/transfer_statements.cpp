@@ -1,0 +1,67 @@
+#include "ui/transfers/transfer_statements.h"
+
+#include "ui/frame/dialogs.h"
+
+#include <optional>
+
+namespace ui::statements {
+
+namespace {
+
+Presenter &presenterSlot()
+{
+    static Presenter p;
+    return p;
+}
+
+QCoro::Task<> present(QWidget *context, reports::Report report, QList<std::shared_ptr<SaveGuard>> actions)
+{
+    if (const Presenter &p = presenterSlot())
+        co_await p(context, std::move(report), std::move(actions));
+}
+
+} // namespace
+
+SaveGuard::SaveGuard(SaveAction action, QObject *parent)
+    : QObject(parent)
+    , m_action(std::move(action))
+{
+}
+
+QCoro::Task<> SaveGuard::press(QWidget *preview)
+{
+    // One save at a time, and none after it went through: nothing is stored twice.
+    if (m_running || m_saved)
+        co_return;
+    m_running = true;
+    QPointer<SaveGuard> self(this);
+    QPointer<QWidget> page(preview);
+    const auto run = m_action.run;
+    const bool ok = co_await attempt(preview, ui::action([run] { run(); }));
+    if (!self)
+        co_return;
+    m_running = false;
+    if (!ok)
+        co_return;
+    m_saved = true;
+    if (page && page->isVisible() && !m_action.doneText.isEmpty())
+        showSnack(page, m_action.doneText);
+    Q_EMIT savedNow();
+}
+
+QCoro::Task<> open(QWidget *context, Builder build, QList<SaveAction> actions)
+{
+    QPointer<QWidget> ctx(context);
+    std::optional<reports::Report> report;
+    const bool ok = co_await attempt(context, action([&report, &build] { report = build(); }));
+    if (!ok || !ctx || !report)
+        co_return;
+    QList<std::shared_ptr<SaveGuard>> guards;
+    for (SaveAction &a : actions)
+        guards << std::make_shared<SaveGuard>(std::move(a));
+    co_await present(ctx, std::move(*report), guards);
+}
+
+void setPresenterForTests(Presenter presenter) { presenterSlot() = std::move(presenter); }
+
+} // namespace ui::statements

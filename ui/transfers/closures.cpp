@@ -409,12 +409,17 @@ QString Closures::deleteText(const models::Closure &c)
 QCoro::Task<> Closures::remove(models::Closure closure)
 {
     QPointer<Closures> self(this);
-    const bool yes = co_await confirmDialog(this, S("حذف"), deleteText(closure), S("حذف الغلق"), true);
+    const QString label = S("حذف");
+    const QString message = deleteText(closure);
+    const QString title = S("حذف الغلق");
+    const bool yes = co_await confirmDialog(this, label, message, title, true);
     if (!yes || !self || !isVisible())
         co_return;
     // Only this closure goes: an electronic twin saved with it stays.
     const QString id = closure.id;
-    co_await attempt(this, action([id] { Repo::instance().deleteClosure(id); }));
+    // Named first: GCC 12 destroys a lambda built inside a co_await expression twice.
+    const Action act = action([id] { Repo::instance().deleteClosure(id); });
+    co_await attempt(this, act);
 }
 
 // ---- ClosuresPage ---------------------------------------------------------------------------------

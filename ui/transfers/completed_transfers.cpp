@@ -68,7 +68,8 @@ TransferCard::TransferCard(const models::Transfer &transfer, QWidget *parent)
 QCoro::Task<> TransferCard::preview()
 {
     const models::Transfer t = m_transfer;
-    co_await statements::open(this, [t] { return reports::transferReport(t); });
+    const statements::Builder build = [t] { return reports::transferReport(t); };
+    co_await statements::open(this, build);
 }
 
 void TransferCard::paintEvent(QPaintEvent *)

@@ -455,9 +455,10 @@ QCoro::Task<> NewTransfer::done(reports::TransferContent shown)
     QPointer<NewTransfer> self(this);
     const TransferScope scope = m_scope;
     const QString date = m_date;
-    const bool yes = co_await confirmDialog(this, S("تم الترحيل"),
-                                            confirmText(scope, date, shown.cashTotal(), shown.costsTotal()),
-                                            S("تم الترحيل"));
+    // Texts named before the await (GCC 12 mishandles temporaries in co_await expressions).
+    const QString label = S("تم الترحيل");
+    const QString message = confirmText(scope, date, shown.cashTotal(), shown.costsTotal());
+    const bool yes = co_await confirmDialog(this, label, message, label);
     if (!self)
         co_return;
     if (!yes) {
@@ -468,18 +469,18 @@ QCoro::Task<> NewTransfer::done(reports::TransferContent shown)
     // rows made ready or released elsewhere while the question was open. The
     // read and the transfer run without a pause between them.
     QString transferId;
-    bool changed = false;
-    const bool ok = co_await attempt(this, action([&] {
+    // (The action is named before the await: GCC 12 destroys a lambda built
+    // inside a co_await expression twice.)
+    const Action act = action([&] {
         if (!transfer_page::sameContent(reports::pendingContent(scope), shown)) {
-            changed = true;
             throw RepoError(changedText());
         }
         transferId = Repo::instance().transfer(scope, date);
-    }));
+    });
+    const bool ok = co_await attempt(this, act);
     if (!self)
         co_return;
     m_busy = false;
-    Q_UNUSED(changed);
     if (!ok)
         co_return;
     showSnack(this, S("تم الترحيل — تجده في الترحيل المكتمل"));
@@ -490,7 +491,8 @@ QCoro::Task<> NewTransfer::preview()
 {
     const TransferScope scope = m_scope;
     const QString date = m_date;
-    co_await statements::open(this, [scope, date] { return reports::pendingTransferReport(scope, date); });
+    const statements::Builder build = [scope, date] { return reports::pendingTransferReport(scope, date); };
+    co_await statements::open(this, build);
 }
 
 // ---- TransferPage ---------------------------------------------------------------------------------
@@ -630,6 +632,20 @@ OverlayDialog *rangeDialog(QWidget *context, const QString &title, Range *range)
     return dialog;
 }
 
+// The preview of the chosen range with its save button. Built outside the
+// coroutine: GCC 12 mishandles lambdas that capture a coroutine's locals.
+QCoro::Task<> openClosurePreview(QWidget *context, TransferScope scope, ClosureKind kind,
+                                 const std::optional<models::Closure> &closure, const Range &range)
+{
+    statements::SaveAction save;
+    save.label = closure ? S("حفظ التعديل") : S("حفظ");
+    save.icon = QStringLiteral("save");
+    save.run = [scope, kind, closure, range] { saveRange(scope, kind, closure, range); };
+    save.doneText = savedText(range);
+    return statements::open(
+        context, [scope, kind, range] { return reports::closureReport(scope, kind, range.from, range.to); }, {save});
+}
+
 } // namespace
 
 QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind,
@@ -650,17 +666,7 @@ QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind
         showSnack(ctx, S("تاريخ البداية بعد تاريخ النهاية"), true);
         co_return;
     }
-    const Range picked = range;
-    statements::SaveAction save;
-    save.label = closure ? S("حفظ التعديل") : S("حفظ");
-    save.icon = S("save");
-    save.run = [scope, kind, closure, picked] { saveRange(scope, kind, closure, picked); };
-    save.doneText = savedText(picked);
-    // (No braced lists in a coroutine body: GCC 12 cannot place their arrays.)
-    QList<statements::SaveAction> actions;
-    actions.append(save);
-    co_await statements::open(
-        ctx, [scope, kind, picked] { return reports::closureReport(scope, kind, picked.from, picked.to); }, actions);
+    co_await openClosurePreview(ctx, scope, kind, closure, range);
 }
 
 } // namespace transfer_page

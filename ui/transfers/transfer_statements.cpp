@@ -36,8 +36,10 @@ QCoro::Task<> SaveGuard::press(QWidget *preview)
     m_running = true;
     QPointer<SaveGuard> self(this);
     QPointer<QWidget> page(preview);
-    const auto run = m_action.run;
-    const bool ok = co_await attempt(preview, ui::action([run] { run(); }));
+    // Named before the await: GCC 12 destroys a lambda built inside a
+    // co_await expression twice.
+    const Action act = ui::action(m_action.run);
+    const bool ok = co_await attempt(preview, act);
     if (!self)
         co_return;
     m_running = false;
@@ -53,13 +55,15 @@ QCoro::Task<> open(QWidget *context, Builder build, QList<SaveAction> actions)
 {
     QPointer<QWidget> ctx(context);
     std::optional<reports::Report> report;
-    const bool ok = co_await attempt(context, action([&report, &build] { report = build(); }));
+    const Action act = action([&report, &build] { report = build(); });
+    const bool ok = co_await attempt(context, act);
     if (!ok || !ctx || !report)
         co_return;
     QList<std::shared_ptr<SaveGuard>> guards;
     for (SaveAction &a : actions)
         guards << std::make_shared<SaveGuard>(std::move(a));
-    co_await present(ctx, std::move(*report), guards);
+    QWidget *at = ctx;
+    co_await present(at, *report, guards);
 }
 
 void setPresenterForTests(Presenter presenter) { presenterSlot() = std::move(presenter); }

@@ -92,7 +92,7 @@ QPushButton *rowButton(const QString &icon, const QString &tooltip, const QColor
 {
     QPushButton *b = iconButton(icon, 22, parent);
     b->setToolTip(tooltip);
-    b->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; padding: 0; border: none; font-weight: 400; background: transparent; }").arg(color.name()));
     b->setFixedSize(38, 38);
     return b;
 }

@@ -6,6 +6,7 @@
 #include "data/store/repo_error.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QImageWriter>
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QTextOption>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -40,13 +42,8 @@ const QString &ellipsis()
 
 // Every statement is set in the bundled Tajawal, whatever font the screens
 // use, so a statement reads the same on every machine.
-QFont reportFont(double pixelSize, bool bold, double spacing)
+QFont makeFont(double pixelSize, bool bold, double spacing)
 {
-    static const bool loaded = [] {
-        theme::loadFonts();
-        return true;
-    }();
-    Q_UNUSED(loaded);
     QFont font(QStringLiteral("Tajawal"));
     font.setPointSizeF(pixelSize * 72.0 / 96.0);
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
@@ -55,6 +52,18 @@ QFont reportFont(double pixelSize, bool bold, double spacing)
     if (spacing > 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, spacing * 72.0 / 96.0);
     return font;
+}
+
+// A page asks for a few dozen fonts thousands of times; each thread keeps
+// the ones it made.
+QFont reportFont(double pixelSize, bool bold, double spacing)
+{
+    thread_local QHash<QString, QFont> fonts;
+    const QString key = QString::number(pixelSize, 'f', 3) + (bold ? u'b' : u'r') + QString::number(spacing);
+    auto it = fonts.constFind(key);
+    if (it == fonts.constEnd())
+        it = fonts.insert(key, makeFont(pixelSize, bold, spacing));
+    return *it;
 }
 
 // Pages are drawn at 96 logical dpi, so a font's point size maps to pixels
@@ -81,6 +90,15 @@ double advance(const QString &text, const QFont &font)
     QFontMetricsF fm(font, &metricsDevice());
     return fm.horizontalAdvance(text);
 }
+
+// A worker hands back a value, never an exception: QtConcurrent would
+// rethrow it as an unrelated type.
+template <typename T>
+struct Outcome
+{
+    T value;
+    QString error;
+};
 
 QString logoPathOverride;
 std::optional<ClientTexts> clientOverride;
@@ -411,21 +429,16 @@ QImage ReportPage::paint(const Page &blocks, int i, int n, const QDateTime &prin
 
 QByteArray ReportPage::render(const Page &blocks, int i, int n, const QDateTime &printedAt) const
 {
-    const QImage image = paint(blocks, i, n, printedAt);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    writer.setQuality(ReportPrinter::pngQuality);
-    if (!writer.write(image))
-        throw RepoError(QStringLiteral("تعذّر ترميز صفحة الكشف: ") + writer.errorString());
-    return png;
+    return encode(paint(blocks, i, n, printedAt));
 }
 
 // ---- ReportPrinter -------------------------------------------------------------------
 
 QImage ReportPrinter::loadLogo()
 {
+    // The fonts register on the UI thread too, before any page is painted.
+    static const int fonts = theme::loadFonts();
+    Q_UNUSED(fonts);
     if (!logoSlot.isNull())
         return logoSlot;
     const QString path =
@@ -446,41 +459,66 @@ void ReportPrinter::setLogoPathForTests(const QString &path)
 
 void ReportPrinter::setClientTextsForTests(const std::optional<ClientTexts> &client) { clientOverride = client; }
 
+QByteArray ReportPage::encode(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
+    writer.setQuality(ReportPrinter::pngQuality);
+    if (!writer.write(image))
+        throw RepoError(QStringLiteral("تعذّر ترميز صفحة الكشف: ") + writer.errorString());
+    return png;
+}
+
 QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &logo, const ClientTexts &client)
 {
     const ReportPage layout(report, logo, client);
     const QList<ReportPage::Page> pages = layout.paginate();
+    // Painted one after another, in page order (each page prints its own
+    // time); the PNG encoding, the larger cost, runs on several cores.
     QList<QByteArray> out;
     out.reserve(pages.size());
-    for (int i = 0; i < pages.size(); ++i)
-        out.append(layout.render(pages[i], i + 1, int(pages.size()), format::localNow()));
+    constexpr int batch = 8; // at most this many painted pages in memory at once
+    for (int first = 0; first < pages.size(); first += batch) {
+        QList<QImage> painted;
+        for (int i = first; i < std::min<int>(first + batch, int(pages.size())); ++i)
+            painted.append(layout.paint(pages[i], i + 1, int(pages.size()), format::localNow()));
+        QList<Outcome<QByteArray>> encoded = QtConcurrent::blockingMapped(painted, [](const QImage &image) {
+            Outcome<QByteArray> o;
+            try {
+                o.value = ReportPage::encode(image);
+            } catch (const RepoError &e) {
+                o.error = e.message();
+            }
+            return o;
+        });
+        for (Outcome<QByteArray> &o : encoded) {
+            if (!o.error.isEmpty())
+                throw RepoError(o.error);
+            out.append(std::move(o.value));
+        }
+    }
     return out;
 }
 
 namespace {
-// A worker hands back a value, never an exception: QtConcurrent would
-// rethrow it as an unrelated type.
-template <typename T>
-struct Outcome
-{
-    T value;
-    QString error;
-};
-
 template <typename T, typename F>
 QCoro::Task<T> onWorker(F work)
 {
-    Outcome<T> out = co_await QtConcurrent::run([work = std::move(work)]() {
+    // A named future: GCC mishandles a temporary awaited in place.
+    QFuture<Outcome<T>> future = QtConcurrent::run([work = std::move(work)]() {
         Outcome<T> result;
         try {
             result.value = work();
         } catch (const RepoError &e) {
             result.error = e.message();
         } catch (const std::exception &e) {
-            result.error = QStringLiteral("تعذّر تجهيز الكشف: ") + QString::fromUtf8(e.what());
+            result.error = QString::fromUtf8(e.what());
         }
         return result;
     });
+    Outcome<T> out = co_await future;
     if (!out.error.isEmpty())
         throw RepoError(out.error);
     co_return std::move(out.value);
@@ -491,8 +529,9 @@ QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
 {
     const QImage logo = loadLogo(); // on the UI thread: the slot is shared
     const ClientTexts client = ClientTexts::configured();
-    co_return co_await onWorker<QList<QByteArray>>(
-        [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); });
+    auto work = [report = std::move(report), logo, client]() { return pagesNow(report, logo, client); };
+    QList<QByteArray> pages = co_await onWorker<QList<QByteArray>>(std::move(work));
+    co_return pages;
 }
 
 QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
@@ -504,10 +543,13 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
     writer.setCreator(QString());
     writer.setResolution(150);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    // Pages decode on several cores; the writer takes them in order.
+    const QList<QImage> decoded =
+        QtConcurrent::blockingMapped(images, [](const QByteArray &png) { return QImage::fromData(png, "PNG"); });
     QPainter painter;
     for (int i = 0; i < images.size(); ++i) {
-        QImage image;
-        if (!image.loadFromData(images[i], "PNG"))
+        const QImage &image = decoded[i];
+        if (image.isNull())
             throw RepoError(QStringLiteral("تعذّر قراءة الصفحة ") + QString::number(i + 1) +
                             QStringLiteral(" من الكشف"));
         if (i == 0) {
@@ -529,7 +571,9 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
 
 QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
 {
-    co_return co_await onWorker<QByteArray>([images = std::move(images)]() { return pdfNow(images); });
+    auto work = [images = std::move(images)]() { return pdfNow(images); };
+    QByteArray pdf = co_await onWorker<QByteArray>(std::move(work));
+    co_return pdf;
 }
 
 } // namespace reports

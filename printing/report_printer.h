@@ -63,6 +63,8 @@ public:
     QImage paint(const Page &blocks, int i, int n, const QDateTime &printedAt) const;
     // paint() encoded as PNG; throws RepoError when the encoder fails.
     QByteArray render(const Page &blocks, int i, int n, const QDateTime &printedAt) const;
+    // A painted page as PNG at ReportPrinter::pngQuality.
+    static QByteArray encode(const QImage &image);
 
     // The texts of the letterhead's Arabic box, the salutation and the
     // running head's branch, as the report's branch and governorate give them.
@@ -127,8 +129,9 @@ public:
     static QList<QByteArray> pagesNow(const Report &report, const QImage &logo,
                                       const ClientTexts &client = ClientTexts::configured());
 
-    // The decoded logo, loaded on first use and kept for the run. Call it on
-    // the UI thread. Throws RepoError when the asset does not decode.
+    // The decoded logo, loaded on first use and kept for the run; the first
+    // call also registers the bundled fonts. Call it on the UI thread, before
+    // painting. Throws RepoError when the asset does not decode.
     static QImage loadLogo();
     static QImage logo() { return loadLogo(); }
 

@@ -1,6 +1,9 @@
 #include "core/platform/file_dialogs.h"
 
 namespace platform {
+
+QCoro::Task<QString> FileDialogs::saveFile(QString, QString, QString) { co_return QString(); }
+
 namespace {
 
 class CancellingDialogs final : public FileDialogs

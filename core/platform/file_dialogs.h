@@ -19,6 +19,11 @@ public:
     // an empty `startFolder` leaves the choice of where to start to the
     // platform. An empty text when cancelled.
     virtual QCoro::Task<QString> pickFolder(QString confirmLabel, QString startFolder) = 0;
+    // Lets the user choose where to save a file, starting at `suggestedPath`
+    // (folder and name); `filter` as QFileDialog takes it ("PDF (*.pdf)").
+    // An empty text when cancelled, which is also what a dialog without a
+    // save form answers.
+    virtual QCoro::Task<QString> saveFile(QString title, QString suggestedPath, QString filter);
 };
 
 // The dialogs in use: the one a test set, else the registered default, else

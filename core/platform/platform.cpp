@@ -84,6 +84,23 @@ QString supportDir()
 
 void setSupportDir(const QString &dir) { supportOverride() = dir; }
 
+namespace {
+QString &documentsOverride()
+{
+    static QString dir;
+    return dir;
+}
+} // namespace
+
+QString documentsDir()
+{
+    if (!documentsOverride().isEmpty())
+        return documentsOverride();
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void setDocumentsDir(const QString &dir) { documentsOverride() = dir; }
+
 QString computerName()
 {
     const QString name = QSysInfo::machineHostName();

@@ -4,11 +4,28 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <stdexcept>
 
 // The operating-system services the program calls on, behind interfaces of
 // our own so that tests (and systems without them) can put fakes in their
 // place. The host registers the real ones at start.
 namespace platform {
+
+// A platform service that could not do what it was asked (the printer or
+// the file system refused). `message` is the reason, shown to the user.
+class PlatformError : public std::runtime_error
+{
+public:
+    explicit PlatformError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
 
 // Roots of the lettered drives. On Windows a letter maps to "X:\"; elsewhere
 // there are no lettered drives and every letter maps to an empty text.
@@ -51,6 +68,12 @@ QString supportDir();
 // Replaces the folder reported by supportDir(); an empty text restores the
 // platform's own.
 void setSupportDir(const QString &dir);
+
+// The user's documents folder, where saved files are offered first.
+QString documentsDir();
+// Replaces the folder reported by documentsDir(); an empty text restores the
+// platform's own.
+void setDocumentsDir(const QString &dir);
 
 // The device's computer name, with the network host name as fallback.
 QString computerName();

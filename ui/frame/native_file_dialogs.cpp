@@ -30,6 +30,23 @@ public:
         co_await qCoro(dialog.data(), &QDialog::finished);
         co_return chosen;
     }
+
+    QCoro::Task<QString> saveFile(QString title, QString suggestedPath, QString filter) override
+    {
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        if (!filter.isEmpty())
+            dialog->setNameFilter(filter);
+        if (!suggestedPath.isEmpty())
+            dialog->selectFile(suggestedPath);
+        QString chosen;
+        QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });
+        dialog->open();
+        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_return chosen;
+    }
 };
 
 const bool registered = [] {

@@ -1,0 +1,128 @@
+// The report pipeline on a 30-page statement: painting one page, its PNG at
+// several compression settings, all pages to PNG, the PDF of them, and the
+// preview scrolled through the document offscreen (time per frame).
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "printing/report_printer.h"
+#include "ui/reports/report_preview.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+using namespace reports;
+
+namespace {
+
+Report statement(int rows)
+{
+    QList<QStringList> cells;
+    for (int i = 1; i <= rows; ++i)
+        cells.append({QString::number(i), QStringLiteral("قارئ المقياس رقم ") + QString::number(i),
+                      QString::number(100 + i), QStringLiteral("1,250,000"), QStringLiteral("75,000"), QString(),
+                      QStringLiteral("12,500"), QStringLiteral("1,337,500"), QStringLiteral("14")});
+    QList<ReportColumn> columns{{QStringLiteral("ت"), 0.45, true},      {QStringLiteral("الاسم"), 2.0, false},
+                                {QStringLiteral("رقم الختم"), 0.9, true}, {QStringLiteral("المنزلي"), 1.5, true},
+                                {QStringLiteral("التجاري"), 1.5, true},  {QStringLiteral("الزراعي"), 1.35, true},
+                                {QStringLiteral("الحكومي"), 1.35, true}, {QStringLiteral("الكلي"), 1.7, true},
+                                {QStringLiteral("عدد القوائم"), 0.8, true}};
+    return Report(QStringLiteral("كشف الترحيل"), QStringLiteral("varnod_cash_transfer_bench"), QStringLiteral("الكرادة"),
+                  QStringLiteral("بغداد"), QStringLiteral("ندرج لكم كشف الترحيل لمبيعات الكرادة"), {},
+                  {ReportTable(QStringLiteral("قارئو المقياس"), columns, cells,
+                               QStringList{QString(), QStringLiteral("المجموع")})},
+                  {QStringLiteral("أمين الصندوق"), QStringLiteral("مسؤول المبيعات")});
+}
+
+double ms(const QElapsedTimer &t) { return t.nsecsElapsed() / 1e6; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir support;
+    platform::setSupportDir(support.path());
+    theme::loadFonts();
+    theme::setCurrent(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+
+    const Report report = statement(26 + 35 * 28 + 10); // 30 pages, signatures on the last
+    const QImage logo = ReportPrinter::loadLogo();
+    const ReportPage layout(report, logo);
+    const QList<ReportPage::Page> pages = layout.paginate();
+    std::printf("pages: %d\n", int(pages.size()));
+
+    // One full later page (35 rows), painted and encoded.
+    QElapsedTimer t;
+    QImage image;
+    t.start();
+    for (int i = 0; i < 20; ++i)
+        image = layout.paint(pages[1], 2, int(pages.size()), QDateTime::currentDateTime());
+    std::printf("paint one 35-row page: %.2f ms\n", ms(t) / 20);
+    for (int quality : {-1, 0, 50, 85, 95, 100}) {
+        QByteArray png;
+        t.restart();
+        for (int i = 0; i < 5; ++i) {
+            png.clear();
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            QImageWriter w(&b, "PNG");
+            w.setQuality(quality);
+            w.write(image);
+        }
+        std::printf("PNG quality %4d: %6.1f ms, %4lld KiB\n", quality, ms(t) / 5, (long long)(png.size() / 1024));
+    }
+
+    t.restart();
+    const QByteArray one = layout.render(pages[1], 2, int(pages.size()), QDateTime::currentDateTime());
+    const double onePage = ms(t);
+    t.restart();
+    const QList<QByteArray> pngs = ReportPrinter::pagesNow(report, logo);
+    const double allPages = ms(t);
+    t.restart();
+    const QByteArray pdf = ReportPrinter::pdfNow(pngs);
+    const double pdfTime = ms(t);
+    std::printf("one page rendered (quality %d): %.1f ms\n", ReportPrinter::pngQuality, onePage);
+    std::printf("30 pages to PNG: %.0f ms; PDF of them: %.0f ms, %lld KiB\n", allPages, pdfTime,
+                (long long)(pdf.size() / 1024));
+    std::printf("statement to PDF bytes: %.0f ms = %.2f x 30 single-page renders\n", allPages + pdfTime,
+                (allPages + pdfTime) / (30 * onePage));
+
+    // The preview scrolled top to bottom in steps of 60 px, one frame each.
+    PreviewOptions options;
+    options.pages = [pngs]() -> QCoro::Task<QList<QByteArray>> { co_return pngs; };
+    ReportPreviewPage preview(report, options);
+    preview.resize(1360, 860);
+    preview.show();
+    while (preview.pages().isEmpty())
+        QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    PageViewer *viewer = preview.viewer();
+    QImage frame(viewer->size(), QImage::Format_ARGB32_Premultiplied);
+    QList<double> frames;
+    for (int step = 0; step < 1000; ++step) {
+        QTransform moved = viewer->transform();
+        moved.translate(0, -60 / std::max(1.0, viewer->scale()));
+        const QTransform before = viewer->transform();
+        viewer->setTransform(moved);
+        if (viewer->transform() == before)
+            break;
+        t.restart();
+        viewer->render(&frame);
+        frames.append(ms(t));
+        // Between frames the decoded pages arrive, as they would between
+        // two frames of the real loop.
+        QCoreApplication::processEvents();
+    }
+    std::sort(frames.begin(), frames.end());
+    const double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / std::max<qsizetype>(1, frames.size());
+    std::printf("preview scroll: %d frames, mean %.2f ms, p95 %.2f ms, worst %.2f ms\n", int(frames.size()), mean,
+                frames.isEmpty() ? 0 : frames[frames.size() * 95 / 100], frames.isEmpty() ? 0 : frames.last());
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// Handing a finished file to the user. On the desktop that is "save as":
+// the save dialog opens in the documents folder with the suggested name and
+// the file is written whole or not at all.
+namespace platform {
+
+class Sharing
+{
+public:
+    virtual ~Sharing() = default;
+    // False when the user cancelled; throws PlatformError (with the reason)
+    // when the file could not be written.
+    virtual QCoro::Task<bool> share(QByteArray bytes, QString fileName) = 0;
+};
+
+Sharing &sharing();
+// A null pointer goes back to the default (save as, through fileDialogs()).
+void setSharing(std::unique_ptr<Sharing> sharing);
+void setDefaultSharing(std::function<std::unique_ptr<Sharing>()> factory);
+
+} // namespace platform

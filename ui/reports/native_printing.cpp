@@ -1,0 +1,62 @@
+// The print-dialog implementation of the platform's printing. It sits with
+// the screens because the platform layer never includes widgets.
+#include "core/platform/platform.h"
+#include "core/platform/printing.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+
+class DialogPrinting final : public platform::Printing
+{
+public:
+    QCoro::Task<bool> print(platform::PrintJob job) override
+    {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setDocName(job.name);
+        printer->setFullPage(true);
+        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+
+        // Window-modal and awaited, never exec(): the event loop keeps running.
+        QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowModality(Qt::WindowModal);
+        bool accepted = false;
+        QObject::connect(dialog, &QDialog::accepted, dialog, [&accepted] { accepted = true; });
+        dialog->open();
+        co_await qCoro(dialog.data(), &QDialog::finished);
+        if (!accepted)
+            co_return false;
+
+        QPainter painter;
+        for (int i = 0; i < job.pages.size(); ++i) {
+            QImage page;
+            if (!page.loadFromData(job.pages[i], "PNG"))
+                throw platform::PlatformError(QStringLiteral("صفحة لا تُقرأ"));
+            if (i == 0 ? !painter.begin(printer.get()) : !printer->newPage())
+                throw platform::PlatformError(QStringLiteral("الطابعة لم تقبل المهمة"));
+            // Each image over the whole sheet, edge to edge.
+            painter.drawImage(QRectF(printer->pageLayout().fullRectPixels(printer->resolution())), page);
+        }
+        if (painter.isActive() && !painter.end())
+            throw platform::PlatformError(QStringLiteral("الطابعة لم تقبل المهمة"));
+        co_return true;
+    }
+};
+
+const bool registered = [] {
+    platform::setDefaultPrinting([] { return std::make_unique<DialogPrinting>(); });
+    return true;
+}();
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "ui/transfers/transfer_statements.h"
 
 #include "ui/frame/dialogs.h"
+#include "ui/reports/report_preview.h"
 
 #include <optional>
 
@@ -14,10 +15,33 @@ Presenter &presenterSlot()
     return p;
 }
 
+// A save button of the preview: saves once, then closes the preview.
+QCoro::Task<> saveAndClose(std::shared_ptr<SaveGuard> guard, reports::ReportPreviewPage *preview)
+{
+    QPointer<reports::ReportPreviewPage> page(preview);
+    co_await guard->press(preview);
+    if (guard->saved() && page && page->isVisible())
+        page->close();
+}
+
+QList<reports::PreviewAction> previewActions(const QList<std::shared_ptr<SaveGuard>> &guards)
+{
+    QList<reports::PreviewAction> out;
+    for (const std::shared_ptr<SaveGuard> &g : guards)
+        // The action holds its guard for as long as the preview lives.
+        out.append({g->action().icon, g->action().label,
+                    [g](reports::ReportPreviewPage *preview) { saveAndClose(g, preview); }});
+    return out;
+}
+
 QCoro::Task<> present(QWidget *context, reports::Report report, QList<std::shared_ptr<SaveGuard>> actions)
 {
-    if (const Presenter &p = presenterSlot())
+    if (const Presenter &p = presenterSlot()) {
         co_await p(context, std::move(report), std::move(actions));
+        co_return;
+    }
+    const QList<reports::PreviewAction> buttons = previewActions(actions);
+    co_await reports::openPreview(context, std::move(report), buttons);
 }
 
 } // namespace

@@ -218,10 +218,14 @@ TransferSection::TransferSection(const QString &title, const QString &hint, cons
     rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(t.pal.line.name()));
     col->addWidget(rule);
     if (rows.isEmpty()) {
-        auto *h = label(hint, t.font(13.5), "muted", this);
+        // The margin sits on a box: a label's own margins give way to its style sheet.
+        auto *box = new QWidget(this);
+        auto *boxCol = new QVBoxLayout(box);
+        boxCol->setContentsMargins(20, 20, 20, 20);
+        auto *h = label(hint, t.font(13.5), "muted", box);
         h->setObjectName(QStringLiteral("SectionHint"));
-        h->setContentsMargins(20, 20, 20, 20);
-        col->addWidget(h);
+        boxCol->addWidget(h);
+        col->addWidget(box);
     }
     for (QWidget *r : rows) {
         r->setParent(this);

@@ -3,15 +3,25 @@
 #include "data/cloud/updates.h"
 #include "ui/frame/update_gate.h"
 
+#include "core/platform/platform.h"
+
 #include "core/icons.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/placeholders.h"
+#include "ui/account/login_page.h"
+#include "ui/admin/admin_page.h"
+#include "ui/admin/sysadmin_page.h"
+#include "ui/book/booker_page.h"
+#include "ui/management/director_page.h"
+#include "ui/readers/auditor_page.h"
+#include "ui/readers/reader_page.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -82,7 +92,9 @@ VarnodApp::VarnodApp(QWidget *parent)
     setObjectName(QStringLiteral("VarnodApp"));
     platformPalette();
     platformFont();
-    theme::loadFonts();
+    // Only the family the current look draws in; another is registered when
+    // it is first chosen (applyTheme), icon fonts when an icon first needs them.
+    theme::loadFontFiles(Repo::instance().fontFamily());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_backdrop = new ui::AppBackdrop;
@@ -125,20 +137,20 @@ QWidget *VarnodApp::makeHome()
 {
     const QString name = homeName();
     if (name == QLatin1String("LoginPage"))
-        return ui::makeLoginPage();
+        return new ui::LoginPage;
     if (name == QLatin1String("ReaderPage"))
-        return ui::makeReaderPage();
+        return new ui::ReaderPage;
     if (name == QLatin1String("AuditorPage"))
-        return ui::makeAuditorPage();
+        return new ui::AuditorPage;
     if (name == QLatin1String("BookerPage"))
-        return ui::makeBookerPage();
+        return new ui::BookerPage;
     if (name == QLatin1String("SysadminPage"))
-        return ui::makeSysadminPage();
+        return new ui::SysadminPage;
     if (name == QLatin1String("DirectorPage"))
-        return ui::makeDirectorPage();
+        return new ui::DirectorPage;
     if (name == QLatin1String("AdminPage"))
-        return ui::makeAdminPage();
-    return ui::makeBranchShell();
+        return new ui::AdminPage;
+    return new ui::Shell();
 }
 
 bool VarnodApp::systemIsDark()
@@ -178,6 +190,7 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root)
     if (appliedOnce && root && root->isVisible() && !ui::reducedMotion())
         before = root->grab();
     appliedOnce = true;
+    theme::loadFontFiles(t.fontFamily);
     theme::setCurrent(t);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
@@ -234,6 +247,14 @@ int varnodMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("varnod"));
     QApplication::setOrganizationName(QStringLiteral("varnod"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
+    // Asks the desktop for its animation setting while the store opens.
+    platform::motion();
+    // Qt's own texts (a field's context menu, standard buttons) in Arabic.
+    QTranslator qtArabic;
+    if (qtArabic.load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtArabic);
+    else
+        std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
 
     try {
         Repo::instance().open();

@@ -1,10 +1,13 @@
 #include "core/icons.h"
 
+#include "core/theme.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPixmap>
 #include <QRectF>
 
+#include <cstdio>
 #include <cstring>
 
 namespace icons {
@@ -59,8 +62,31 @@ QString glyph(const QString &name)
     return QString::fromUcs4(&c, 1);
 }
 
+namespace {
+
+// Registers the icon font of `style` on first use; warns once on stderr when
+// its file is missing, since every icon of that style is then a box.
+bool ensureStyle(Style style)
+{
+    static bool tried[3] = {false, false, false};
+    static bool have[3] = {false, false, false};
+    const int i = int(style);
+    if (!tried[i]) {
+        tried[i] = true;
+        static const char *const prefixes[3] = {"MaterialIcons", "MaterialIconsOutlined", "MaterialIconsRound"};
+        have[i] = theme::loadFontFiles(QString::fromLatin1(prefixes[i]));
+        if (!have[i])
+            std::fprintf(stderr, "varnod: the icon font %s is missing (run scripts/setup); its icons will show as boxes\n",
+                         prefixes[i]);
+    }
+    return have[i];
+}
+
+} // namespace
+
 bool fontsLoaded()
 {
+    ensureStyle(Style::filled);
     return QFontDatabase::families().contains(QStringLiteral("Material Icons"));
 }
 
@@ -68,12 +94,13 @@ QFont font(const QString &name, qreal pixelSize)
 {
     Style style = Style::filled;
     baseName(name, &style);
-    static const QStringList families = QFontDatabase::families();
     QString family = QStringLiteral("Material Icons");
-    if (style == Style::outlined && families.contains(QStringLiteral("Material Icons Outlined")))
+    if (style == Style::outlined && ensureStyle(Style::outlined))
         family = QStringLiteral("Material Icons Outlined");
-    else if (style == Style::rounded && families.contains(QStringLiteral("Material Icons Round")))
+    else if (style == Style::rounded && ensureStyle(Style::rounded))
         family = QStringLiteral("Material Icons Round");
+    else
+        ensureStyle(Style::filled);
     QFont f(family);
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setStyleStrategy(QFont::NoFontMerging);

@@ -279,22 +279,61 @@ QStringList fontFolders()
     return dirs;
 }
 
-int loadFonts()
+namespace {
+
+QHash<QString, int> &loadedFiles() // file name -> font id
 {
-    static QHash<QString, int> loaded; // file name -> font id
-    for (const QString &dir : fontFolders()) {
-        const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"),
-                                                              QStringLiteral("*.woff")},
-                                                             QDir::Files, QDir::Name);
-        for (const QFileInfo &f : files) {
-            if (loaded.contains(f.fileName()))
-                continue;
-            const int id = QFontDatabase::addApplicationFont(f.absoluteFilePath());
-            if (id >= 0)
-                loaded.insert(f.fileName(), id);
+    static QHash<QString, int> files;
+    return files;
+}
+
+// The bundled font files, first folder first; listed once.
+const QFileInfoList &bundledFiles()
+{
+    static const QFileInfoList files = [] {
+        QFileInfoList all;
+        for (const QString &dir : fontFolders())
+            all += QDir(dir).entryInfoList({QStringLiteral("*.ttf"), QStringLiteral("*.otf"), QStringLiteral("*.woff")},
+                                           QDir::Files, QDir::Name);
+        return all;
+    }();
+    return files;
+}
+
+// Registers the bundled files whose names start with `prefix` + "-" (every
+// file with an empty prefix), each once.
+int registerFiles(const QString &prefix)
+{
+    int found = 0;
+    for (const QFileInfo &f : bundledFiles()) {
+        if (!prefix.isEmpty() && !f.fileName().startsWith(prefix + QLatin1Char('-')))
+            continue;
+        if (loadedFiles().contains(f.fileName())) {
+            ++found;
+            continue;
+        }
+        const int id = QFontDatabase::addApplicationFont(f.absoluteFilePath());
+        if (id >= 0) {
+            loadedFiles().insert(f.fileName(), id);
+            ++found;
         }
     }
-    return int(loaded.size());
+    return found;
+}
+
+} // namespace
+
+int loadFonts()
+{
+    registerFiles(QString());
+    return int(loadedFiles().size());
+}
+
+bool loadFontFiles(const QString &prefix)
+{
+    if (prefix.isEmpty())
+        return false;
+    return registerFiles(prefix) > 0;
 }
 
 QColor alpha(const QColor &c, qreal a)

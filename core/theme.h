@@ -85,6 +85,11 @@ Q_SIGNALS:
 // database, from the build's asset folder or the source tree's. Safe to call
 // more than once. Returns the number of font files loaded in total.
 int loadFonts();
+// Registers only the bundled files of one family, named by the files' prefix
+// ("Tajawal", "Cairo", "MaterialIcons", "MaterialIconsOutlined",
+// "MaterialIconsRound"): the start registers what the current look draws
+// and the rest comes when first used. True when the family has files.
+bool loadFontFiles(const QString &prefix);
 // Folders searched for the bundled fonts, in order.
 QStringList fontFolders();
 

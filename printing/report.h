@@ -95,7 +95,7 @@ Report report(const QString &fileName, const QList<InfoPair> &info, const QList<
 // The setting `branch_name` without the prefix words "فرع مبيعات ",
 // "مبيعات " and "فرع " (in that order, each only when it leads).
 QString branch();
-// " لمبيعات " + branch(), or empty when there is no branch name: the piece
+// " لمبيعات " + branch(), or empty when there is no branch name: the words
 // introduction lines put after what they list.
 QString ofBranch();
 // The same rule for any text (branch() applies it to the setting).

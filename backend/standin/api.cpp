@@ -1,6 +1,7 @@
 #include "api.h"
 
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace standin {
@@ -97,6 +98,55 @@ ApiError fromSqlError(const std::string &what, const std::string &sqlState, bool
         hint = hintText;
     const QString state = QString::fromStdString(sqlState);
     return ApiError(statusOfSqlState(state, authenticated), state, message.trimmed(), details, hint);
+}
+
+bool storableJson(const QByteArray &text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text);
+    Q_UNUSED(decoded);
+    if (utf8.hasError())
+        return false;
+    const auto hex4 = [&text](qsizetype at, uint *value) {
+        if (at + 4 > text.size())
+            return false;
+        bool ok = false;
+        *value = text.mid(at, 4).toUInt(&ok, 16);
+        return ok;
+    };
+    bool inString = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (!inString) {
+            inString = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            inString = false;
+            continue;
+        }
+        if (c != '\\')
+            continue;
+        ++i;
+        if (i >= text.size())
+            return false;
+        if (text.at(i) != 'u')
+            continue;
+        uint unit = 0;
+        if (!hex4(i + 1, &unit) || unit == 0)
+            return false;
+        i += 4;
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false; // a low half without its high half
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            uint low = 0;
+            if (i + 2 >= text.size() || text.at(i + 1) != '\\' || text.at(i + 2) != 'u' || !hex4(i + 3, &low) ||
+                low < 0xDC00 || low > 0xDFFF)
+                return false;
+            i += 6;
+        }
+    }
+    return true;
 }
 
 QString quoteName(const QString &name)

@@ -48,4 +48,10 @@ ApiError fromSqlError(const std::string &what, const std::string &sqlState, bool
 // Double-quotes a name that was taken from the catalogue.
 QString quoteName(const QString &name);
 
+// Whether PostgreSQL takes the (already parsed) JSON text as it is: valid
+// UTF-8, no \u0000 and no unpaired surrogate escape. Bodies are checked
+// before they reach SQL, because the server's refusal of a body repeats its
+// start in the database's log, and a body carries codes and names.
+bool storableJson(const QByteArray &text);
+
 } // namespace standin

@@ -10,6 +10,8 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
+
 namespace standin {
 
 FailureLimiter::FailureLimiter(int maxFailures, int windowSecs, int lockSecs)
@@ -56,7 +58,8 @@ void FailureLimiter::prune(qint64 now)
 
 AuthService::AuthService(const Config &config)
     : m_config(config)
-    , m_limiter(config.maxFailures, config.failureWindow, config.lockSeconds)
+    , m_perAddress(config.maxFailures, config.failureWindow, config.lockSeconds)
+    , m_perName(config.maxNameFailures, config.failureWindow, config.lockSeconds)
 {
 }
 
@@ -108,21 +111,22 @@ static QJsonObject userObject(pqxx::work &tx, const QString &userId)
 }
 
 Reply AuthService::token(pqxx::connection &conn, const QString &grantType, const QByteArray &body,
-                         const QString &issuer)
+                         const QString &issuer, const QString &client)
 {
     QJsonParseError perr;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &perr);
     if (perr.error != QJsonParseError::NoError || !doc.isObject())
         return error(400, QStringLiteral("bad_json"), QStringLiteral("Could not parse request body as JSON"));
     if (grantType == QLatin1String("password"))
-        return passwordGrant(conn, doc.object(), issuer);
+        return passwordGrant(conn, doc.object(), issuer, client);
     if (grantType == QLatin1String("refresh_token"))
         return refreshGrant(conn, doc.object(), issuer);
     return error(400, QStringLiteral("unsupported_grant_type"),
                  QStringLiteral("unsupported_grant_type: only password and refresh_token are served"));
 }
 
-Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer)
+Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer,
+                                 const QString &client)
 {
     const QJsonValue emailValue = body.value(QLatin1String("email"));
     const QJsonValue passwordValue = body.value(QLatin1String("password"));
@@ -132,7 +136,8 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     const QString email = emailValue.toString().trimmed().toLower();
     const QString password = passwordValue.toString();
     const qint64 now = nowSecs();
-    if (const qint64 wait = m_limiter.lockedFor(email, now)) {
+    const QString pair = email + QLatin1Char('\n') + client;
+    if (const qint64 wait = std::max(m_perAddress.lockedFor(pair, now), m_perName.lockedFor(email, now))) {
         Reply r = error(429, QStringLiteral("over_request_rate_limit"),
                         QStringLiteral("Too many failed sign-ins. Try again in %1 seconds").arg(wait));
         r.addHeader("Retry-After", QByteArray::number(wait));
@@ -152,12 +157,14 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
         // Costs what a real check costs, so that timing tells no names.
         tx.exec_params("SELECT extensions.crypt($1, extensions.gen_salt('bf'))", s(password));
         tx.commit();
-        m_limiter.failed(email, now);
+        m_perAddress.failed(pair, now);
+        m_perName.failed(email, now);
         return error(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
     }
     if (!r[0][2].as<bool>()) {
         tx.commit();
-        m_limiter.failed(email, now);
+        m_perAddress.failed(pair, now);
+        m_perName.failed(email, now);
         return error(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
     }
     if (r[0][1].as<bool>()) {
@@ -170,7 +177,8 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
         tx.exec_params("INSERT INTO auth.sessions (user_id) VALUES ($1::uuid) RETURNING id::text", s(userId));
     const QString sessionId = QString::fromUtf8(sess[0][0].c_str());
     tx.commit();
-    m_limiter.succeeded(email);
+    // The name's own count stays: it stops guessing from many places.
+    m_perAddress.succeeded(pair);
     return session(conn, userId, sessionId, QString(), issuer);
 }
 

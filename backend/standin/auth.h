@@ -12,9 +12,9 @@
 
 namespace standin {
 
-// Counts failed sign-ins per user name and refuses a name for a while once
-// it has failed too often, so that the short numeric codes cannot be tried
-// one after another.
+// Counts failed sign-ins per key and refuses a key for a while once it has
+// failed too often, so that the short numeric codes cannot be tried one
+// after another.
 class FailureLimiter
 {
 public:
@@ -45,14 +45,16 @@ class AuthService
 public:
     explicit AuthService(const Config &config);
 
-    Reply token(pqxx::connection &conn, const QString &grantType, const QByteArray &body, const QString &issuer);
+    // `client` is the address the request came from.
+    Reply token(pqxx::connection &conn, const QString &grantType, const QByteArray &body, const QString &issuer,
+                const QString &client);
     Reply logout(pqxx::connection &conn, const QByteArray &bearer, const QString &scope);
     Reply user(pqxx::connection &conn, const QByteArray &bearer);
 
     static Reply error(int status, const QString &errorCode, const QString &msg);
 
 private:
-    Reply passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
+    Reply passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer, const QString &client);
     Reply refreshGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
     Reply session(pqxx::connection &conn, const QString &userId, const QString &sessionId, const QString &parentHash,
                   const QString &issuer);
@@ -60,7 +62,11 @@ private:
     bool bearerClaims(const QByteArray &bearer, QJsonObject *claims, Reply *refusal) const;
 
     const Config &m_config;
-    FailureLimiter m_limiter;
+    // Failures of a name from one address lock that pair only, so whoever
+    // knows a user name cannot keep its owner out; the higher ceiling per
+    // name stops guessing spread over many addresses.
+    FailureLimiter m_perAddress;
+    FailureLimiter m_perName;
 };
 
 QByteArray tokenHash(const QByteArray &token);

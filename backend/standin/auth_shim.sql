@@ -27,6 +27,10 @@ BEGIN
 END
 $$;
 GRANT anon, authenticated, service_role TO authenticator;
+-- The stand-in's errors reach the server's log as their first line only:
+-- DETAIL and CONTEXT repeat values of the request (a refused key, the start
+-- of a JSON body), and a request carries codes and names.
+ALTER ROLE authenticator SET log_error_verbosity = 'terse';
 
 -- The hosted database searches these schemas by default.
 DO $$

@@ -52,6 +52,8 @@ bool Config::load(const QString &path, QString *error)
             jwtExpiry = value.toInt(&ok);
         else if (key == "signin_max_failures")
             maxFailures = value.toInt(&ok);
+        else if (key == "signin_max_name_failures")
+            maxNameFailures = value.toInt(&ok);
         else if (key == "signin_failure_window")
             failureWindow = value.toInt(&ok);
         else if (key == "signin_lock_seconds")
@@ -70,7 +72,7 @@ bool Config::load(const QString &path, QString *error)
         *error = QStringLiteral("%1 needs database, jwt_secret (32 characters or more) and anon_key").arg(path);
         return false;
     }
-    if (jwtExpiry <= 0 || maxFailures <= 0 || lockSeconds < 0 || failureWindow <= 0) {
+    if (jwtExpiry <= 0 || maxFailures <= 0 || maxNameFailures < maxFailures || lockSeconds < 0 || failureWindow <= 0) {
         *error = QStringLiteral("%1: limits must be positive").arg(path);
         return false;
     }

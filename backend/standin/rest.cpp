@@ -520,6 +520,8 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
     const QJsonDocument doc = QJsonDocument::fromJson(req.body, &perr);
     if (perr.error != QJsonParseError::NoError)
         throw badBody(perr.errorString());
+    if (!storableJson(req.body))
+        throw badBody(QStringLiteral("text the database cannot store"));
     plan.returnRows = prefer.contains(QStringLiteral("return=representation"));
     Statement &st = plan.statement;
 
@@ -688,6 +690,8 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         throw badBody(perr.errorString());
     if (!doc.isObject())
         throw badBody(QStringLiteral("the arguments must be one object"));
+    if (!storableJson(payload))
+        throw badBody(QStringLiteral("text the database cannot store"));
     args = doc.object();
     const QStringList given = args.keys();
 

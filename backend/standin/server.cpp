@@ -291,7 +291,7 @@ Reply Server::dispatch(const QHttpServerRequest &request)
         try {
             if (path == QLatin1String("/auth/v1/token") && method == QHttpServerRequest::Method::Post)
                 return m_auth.token(connection(), queryValue(query, QStringLiteral("grant_type")), request.body(),
-                                    issuer);
+                                    issuer, request.remoteAddress().toString());
             if (path == QLatin1String("/auth/v1/logout") && method == QHttpServerRequest::Method::Post)
                 return m_auth.logout(connection(), bearerOf(request), queryValue(query, QStringLiteral("scope")));
             if (path == QLatin1String("/auth/v1/user") && method == QHttpServerRequest::Method::Get)
@@ -379,7 +379,7 @@ Reply Server::functionCall(const QHttpServerRequest &request, const QString &nam
     }
     QJsonParseError perr;
     const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &perr);
-    if (perr.error != QJsonParseError::NoError || !doc.isObject())
+    if (perr.error != QJsonParseError::NoError || !doc.isObject() || !storableJson(request.body()))
         return functionError(400, QStringLiteral("invalid request body"));
     // Only a signed-in user is a caller; the publishable key is nobody.
     const QString callerId = caller.role == QLatin1String("authenticated")

@@ -2,10 +2,16 @@
 
 #include <QDir>
 #include <QHostInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
 
 #include <chrono>
+#include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace platform {
 namespace {
@@ -34,10 +40,61 @@ public:
     }
 };
 
+// The desktop's own animation setting. On GNOME it is read once from
+// gsettings, started when the object is made so the answer is usually there
+// by the first frame; without gsettings or its schema motion stays on.
 class SystemMotion final : public Motion
 {
 public:
-    bool reduced() const override { return false; }
+    SystemMotion()
+    {
+#ifndef Q_OS_WIN
+        const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+        if (gsettings.isEmpty())
+            return;
+        m_query = std::make_unique<QProcess>();
+        m_query->setProcessChannelMode(QProcess::SeparateChannels);
+        m_query->start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
+                                   QStringLiteral("enable-animations")});
+#endif
+    }
+    ~SystemMotion() override
+    {
+        if (m_query && m_query->state() != QProcess::NotRunning) {
+            m_query->kill();
+            m_query->waitForFinished(200);
+        }
+    }
+    bool reduced() const override
+    {
+        if (!m_answer)
+            m_answer = ask();
+        return *m_answer;
+    }
+
+private:
+    bool ask() const
+    {
+#ifdef Q_OS_WIN
+        BOOL animate = TRUE;
+        if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0))
+            return !animate;
+        return false;
+#else
+        if (!m_query)
+            return false;
+        const bool done = m_query->waitForFinished(1000);
+        const QByteArray out = done ? m_query->readAllStandardOutput().trimmed() : QByteArray();
+        if (!done)
+            m_query->kill();
+        m_query.reset();
+        // "false" only when the desktop asks for no animations; a missing
+        // schema prints an error and nothing on standard output.
+        return done && out == "false";
+#endif
+    }
+    mutable std::unique_ptr<QProcess> m_query;
+    mutable std::optional<bool> m_answer;
 };
 
 std::unique_ptr<DriveRoots> &driveSlot()

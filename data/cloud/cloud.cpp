@@ -37,6 +37,15 @@ QString text(const QJsonValue &v)
     return {};
 }
 
+// A branch-side account's governorate is its branch's (the account row
+// itself carries none); a management account carries its own.
+QString governorateOf(const QJsonObject &account)
+{
+    const QString ofBranch =
+        text(account.value(QStringLiteral("branches")).toObject().value(QStringLiteral("governorate")));
+    return ofBranch.isEmpty() ? text(account.value(QStringLiteral("governorate"))) : ofBranch;
+}
+
 } // namespace
 
 // ---- records ------------------------------------------------------------------
@@ -219,9 +228,7 @@ QCoro::Task<> Cloud::signIn(QString username, QString code)
         Repo::instance().wipeData();
 
     const QJsonObject branch = acc.value(QStringLiteral("branches")).toObject();
-    QString governorate = text(branch.value(QStringLiteral("governorate")));
-    if (governorate.isEmpty())
-        governorate = text(acc.value(QStringLiteral("governorate")));
+    const QString governorate = governorateOf(acc);
     const QString role = text(acc.value(QStringLiteral("role")));
     const QString readerId = text(acc.value(QStringLiteral("reader_id")));
     saveSettings({{QStringLiteral("account_id"), text(acc.value(QStringLiteral("id")))},
@@ -311,8 +318,8 @@ QCoro::Task<> Cloud::signOutHere()
                   {QStringLiteral("booking_required"), QStringLiteral("0")},
                   // The next account on this device must not see these.
                   {QStringLiteral("reader_name"), empty},
-                  {QStringLiteral("reader_seal"), empty},
-                  {QStringLiteral("notices_cache"), empty}});
+                  {QStringLiteral("reader_seal"), empty}});
+    // notices_cache stays: the first refresh after the next sign-in replaces it.
 }
 
 QCoro::Task<> Cloud::refreshAccount()
@@ -327,7 +334,7 @@ QCoro::Task<> Cloud::refreshAccount()
         if (id.isEmpty())
             id = setting("account_id");
         QUrlQuery q;
-        q.addQueryItem(QStringLiteral("select"), QStringLiteral("role,governorate,disabled"));
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("role,governorate,disabled,branches(governorate)"));
         q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
         const QJsonArray rows = co_await m_client->select(QStringLiteral("accounts"), q);
         if (rows.size() != 1)
@@ -342,7 +349,7 @@ QCoro::Task<> Cloud::refreshAccount()
         if (isBranch())
             co_return;
         const QString role = text(acc.value(QStringLiteral("role")));
-        const QString gov = text(acc.value(QStringLiteral("governorate")));
+        const QString gov = governorateOf(acc);
         if (role != setting("account_role") || gov != setting("governorate"))
             saveSettings({{QStringLiteral("account_role"), role}, {QStringLiteral("governorate"), gov}});
     } catch (...) {

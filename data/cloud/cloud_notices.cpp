@@ -148,22 +148,24 @@ int Cloud::unreadNotices()
 QCoro::Task<> Cloud::markNoticesRead()
 {
     const QString branchId = setting("branch_id");
+    // Only the notices this branch mode shows were opened, so only they are
+    // reported; the other mode's are marked here for now and the next
+    // refresh brings back their state on the server.
     bool anyUnread = false;
-    for (const Notice &n : notices())
-        anyUnread = anyUnread || !n.read;
+    QJsonArray marks;
+    for (const Notice &n : notices()) {
+        if (n.read)
+            continue;
+        anyUnread = true;
+        if (!n.id.isEmpty())
+            marks.append(QJsonObject{{QStringLiteral("notice_id"), n.id}, {QStringLiteral("branch_id"), branchId}});
+    }
     if (!anyUnread || branchId.isEmpty())
         co_return;
 
-    // Every cached notice is marked read here, those of the other mode too,
-    // so every one of them is reported: a notice marked only locally would
-    // come back unread with the next refresh.
     QJsonArray cache = cachedNotices();
-    QJsonArray marks;
     for (qsizetype i = 0; i < cache.size(); ++i) {
         QJsonObject o = cache.at(i).toObject();
-        if (o.value(QStringLiteral("read")) != QJsonValue(true) && o.value(QStringLiteral("id")).isString())
-            marks.append(QJsonObject{{QStringLiteral("notice_id"), o.value(QStringLiteral("id"))},
-                                     {QStringLiteral("branch_id"), branchId}});
         o.insert(QStringLiteral("read"), true);
         cache.replace(i, o);
     }

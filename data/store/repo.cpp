@@ -14,6 +14,8 @@
 #include <QTimeZone>
 #include <QUuid>
 
+#include <cstdio>
+
 namespace {
 
 
@@ -299,10 +301,28 @@ void Repo::Tx::commit()
 {
     if (m_done)
         return;
+    if (!m_outer) {
+        m_done = true;
+        --m_repo.m_txDepth;
+        return;
+    }
+    try {
+        m_repo.m_db->exec("COMMIT");
+    } catch (const SQLite::Exception &e) {
+        // A failed COMMIT (a deferred constraint, a full disk) can leave the
+        // transaction open: end it here, or every later write of the run
+        // fails with "cannot start a transaction within a transaction".
+        try {
+            m_repo.m_db->exec("ROLLBACK");
+        } catch (...) {
+        }
+        m_done = true;
+        m_repo.m_txDepth = 0;
+        std::fprintf(stderr, "varnod: commit failed: %s\n", e.what());
+        throw RepoError(QStringLiteral("تعذّر حفظ التغييرات في قاعدة البيانات — لم يُحفظ شيء منها، أعد المحاولة"));
+    }
     m_done = true;
     --m_repo.m_txDepth;
-    if (m_outer)
-        m_repo.m_db->exec("COMMIT");
 }
 
 Repo::Tx::~Tx()

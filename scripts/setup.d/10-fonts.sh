@@ -32,8 +32,10 @@ if ! command -v npm >/dev/null 2>&1; then
     || true
 fi
 if ! command -v npm >/dev/null 2>&1; then
-  echo "fonts: npm is missing; the program falls back to the system fonts" >&2
-  exit 0
+  # The screens are drawn in these fonts and their icons are glyphs of the
+  # icon fonts: without them every icon is a box. No quiet fallback.
+  echo "fonts: npm is missing and the fonts are not in $dest; install npm (or copy ${wanted[*]} there) and run scripts/setup again" >&2
+  exit 1
 fi
 
 mkdir -p "$cache" "$dest"
@@ -45,13 +47,14 @@ for p in "${packages[@]}"; do
   dir="$nm/$name"
   [ -d "$dir" ] && continue
   echo "fonts: fetching $p"
-  tgz=$(cd "$cache" && npm pack --silent "$p" | tail -1)
+  tgz=$(cd "$cache" && npm pack --silent "$p" | tail -1) \
+    || { echo "fonts: cannot fetch $p from npm (offline?); the program needs its fonts: run scripts/setup again when online" >&2; exit 1; }
   mkdir -p "$dir"
   tar -xzf "$cache/$tgz" -C "$dir" --strip-components=1
   rm -f "$cache/$tgz"
 done
 take() { # source, target name
-  [ -s "$1" ] || { echo "fonts: $1 is missing" >&2; return 1; }
+  [ -s "$1" ] || { echo "fonts: $1 is missing from its package; the program cannot run without $2" >&2; exit 1; }
   cp -f "$1" "$dest/$2"
 }
 for w in Regular:400Regular Medium:500Medium Bold:700Bold ExtraBold:800ExtraBold Black:900Black; do

@@ -337,3 +337,99 @@ TEST(Accounts, RenewingFillsTheCodesTheServerDoesNotKeep)
     EXPECT_EQ(entry(tx, w.sysadmin, R"({"action":"renew_codes","management":true,"only_missing":false})").body,
               R"({"renewed": 2})");
 }
+
+TEST(Accounts, DepartmentsOnlyForListedGovernoratesAndADisabledOneFreesItsOwn)
+{
+    const World &w = world();
+    const std::string unknown = "محافظة غير معروفة: اختر واحدة من البصرة، ميسان، ذي قار، المثنى";
+    struct Case
+    {
+        std::string governorate;
+        long long status;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"Atlantis", 400, unknown},
+        {"بغداد", 400, unknown},
+        {"ميسان ", 409, "لهذه المحافظة حساب قسم مبيعات مسبقاً"}, // trimmed, then held
+        {"ذي قار", 200, ""},
+    };
+    for (const Case &c : cases) {
+        Tx tx;
+        const Reply r =
+            entry(tx, w.director, R"({"action":"create_department","governorate":")" + c.governorate + "\"}");
+        EXPECT_EQ(r.status, c.status) << c.governorate << " -> " << r.body;
+        EXPECT_EQ(r.error, c.error) << c.governorate;
+    }
+
+    Tx tx;
+    tx.becomeSuperuser();
+    tx.run("update public.accounts set disabled = true where id = $1::uuid", w.adminB.id);
+    const Reply made =
+        entry(tx, w.director, std::string(R"({"action":"create_department","governorate":")") + kGovB + "\"}");
+    EXPECT_EQ(made.status, 200) << made.body;
+    // ... and the old department cannot come back beside the new one.
+    const Reply back = entry(tx, w.director, accountBody("set_disabled", w.adminB, R"(,"disabled":false)"));
+    EXPECT_EQ(back.status, 409) << back.body;
+    EXPECT_EQ(back.error, "لهذه المحافظة حساب قسم مبيعات مسبقاً");
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select disabled from public.accounts where id = $1::uuid", w.adminB.id).text(), "t");
+}
+
+// The first administrator is made without a governorate: it oversees every
+// branch, and the branches it creates take the governorate it names.
+TEST(Accounts, AnAdministratorWithoutGovernorateOverseesEveryBranch)
+{
+    const World &w = world();
+    Tx tx;
+    tx.becomeSuperuser();
+    tx.run("update public.accounts set governorate = '' where id = $1::uuid", w.adminM.id);
+    const long long branches = tx.run("select count(*) from public.branches").number();
+    tx.become(w.adminM);
+    EXPECT_EQ(tx.run("select count(*) from public.branches").number(), branches);
+    EXPECT_EQ(tx.run("select cardinality(private.visible_branches())").number(), branches);
+    EXPECT_EQ(tx.run("select private.manages_branch($1)", w.branchIdB1).text(), "t");
+    EXPECT_EQ(tx.run("select count(*) from public.accounts where branch_id = $1", w.branchIdB1).number() > 0, true);
+
+    // It manages the accounts of every governorate's branches.
+    const Reply reset = entry(tx, w.adminM, accountBody("reset_code", w.branchB1));
+    EXPECT_EQ(reset.status, 200) << reset.body;
+
+    struct Case
+    {
+        std::string body;
+        long long status;
+        std::string governorate; // of the new branch
+    };
+    const std::vector<Case> cases = {
+        {R"({"action":"create_branch","name":"فرع القرنة"})", 200, ""},
+        {R"({"action":"create_branch","name":"فرع الرفاعي","governorate":"ذي قار"})", 200, "ذي قار"},
+        {R"({"action":"create_branch","name":"فرع أطلانتس","governorate":"Atlantis"})", 400, ""},
+    };
+    for (const Case &c : cases) {
+        const Reply r = entry(tx, w.adminM, c.body);
+        EXPECT_EQ(r.status, c.status) << c.body << " -> " << r.body;
+        if (c.status != 200)
+            continue;
+        tx.becomeSuperuser();
+        EXPECT_EQ(tx.run("select b.governorate from public.accounts a join public.branches b on b.id = a.branch_id "
+                         "where a.username = $1",
+                         r.username)
+                      .text(),
+                  c.governorate)
+            << c.body;
+    }
+
+    // A department's admin still sees its own governorate only, and its
+    // branches take its governorate whatever the request names.
+    tx.become(w.adminB);
+    EXPECT_EQ(tx.run("select private.manages_branch($1)", w.branchIdA1).text(), "f");
+    const Reply own = entry(tx, w.adminB, R"({"action":"create_branch","name":"فرع الفاو","governorate":"ذي قار"})");
+    ASSERT_EQ(own.status, 200) << own.body;
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select b.governorate from public.accounts a join public.branches b on b.id = a.branch_id "
+                     "where a.username = $1",
+                     own.username)
+                  .text(),
+              kGovB);
+}

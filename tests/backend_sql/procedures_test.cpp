@@ -458,7 +458,7 @@ TEST(Procedures, RegisterUploadsReplaceRangesAndReserveTakenAccounts)
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, first)), json(tx, "{\"numbers\": 101, \"ranges\": 1, \"starred\": 1, "
                                                               "\"reserved_new\": 1, \"strays\": 1}"));
     EXPECT_EQ(call(tx, w.adminM, first), "refused:42501");
-    EXPECT_EQ(call(tx, w.sysadmin, "select public.upload_register('no-branch', 0, 'f', '[]', '[]')"), "refused:P0002");
+    EXPECT_EQ(call(tx, w.sysadmin, "select public.upload_register('no-branch', 0, 'f', '[]', '[]')"), "refused:22023");
     EXPECT_EQ(call(tx, w.sysadmin,
                    "select public.upload_register('" + w.branchIdA1 + "', 0, 'f', '[{\"prefix\": \"12\"}]', '[]')"),
               "refused:22023");

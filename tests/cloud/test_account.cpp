@@ -202,8 +202,9 @@ TEST_F(AccountTest, SignOutErasesSessionAndAccountEvenWhenTheBackendFails)
     EXPECT_FALSE(cloud.hasSession());
     EXPECT_FALSE(secure->entries.contains(kSessionKey));
     for (const char *key : {"account_id", "account_username", "account_role", "branch_id", "reader_id", "branch_name",
-                            "governorate", "hidden_costs", "reader_name", "reader_seal", "notices_cache"})
+                            "governorate", "hidden_costs", "reader_name", "reader_seal"})
         EXPECT_TRUE(setting(key).isEmpty()) << key;
+    EXPECT_EQ(setting("notices_cache"), QStringLiteral("[{\"id\":\"n1\"}]")) << "replaced by the next refresh";
     EXPECT_EQ(setting("hidden_costs_dirty"), QStringLiteral("0"));
     EXPECT_EQ(setting("booking_required"), QStringLiteral("0"));
     EXPECT_EQ(setting("theme"), QStringLiteral("dark")) << "the device's own choices stay";

@@ -1,16 +1,23 @@
 // The sign-in screen and the synchronisation status page.
 #include "cloud_fixture.h"
 
+#include "core/theme.h"
 #include "data/cloud/saved_login.h"
 #include "ui/account/login_page.h"
 #include "ui/account/sync_page.h"
+#include "main.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTranslator>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -36,6 +43,7 @@ class LoginTest : public CloudTest
 protected:
     std::unique_ptr<ui::LoginPage> open()
     {
+        theme::loadFonts();
         auto page = std::make_unique<ui::LoginPage>();
         page->resize(900, 700);
         page->show();
@@ -46,7 +54,9 @@ protected:
     void shot(QWidget &w, const char *name)
     {
         const QByteArray dir = qgetenv("VARNOD_SHOTS");
-        if (!dir.isEmpty())
+        if (!dir.isEmpty() && !testing_support::missingShotFonts().isEmpty())
+            ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup)";
+        else if (!dir.isEmpty())
             w.grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
     }
 };
@@ -183,6 +193,104 @@ TEST_F(LoginTest, TheBootstrapShowsOnlyOnAClearNoAndFillsTheNewCredentials)
     EXPECT_EQ(body.value(QStringLiteral("action")).toString(), QStringLiteral("bootstrap"));
 }
 
+// The screen as a clerk first sees it: in both looks, wide and narrow, the
+// title stands large and clear of the logo, the bootstrap button keeps its
+// whole text and an error takes the palette's danger colour.
+TEST_F(LoginTest, TheScreenIsWholeInBothLooksWideAndNarrow)
+{
+    start();
+    backend->rpcs[QStringLiteral("has_admin")] = [](const QJsonObject &) { return QJsonValue(false); };
+    for (const bool dark : {false, true}) {
+        VarnodApp::applyTheme(theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light,
+                                                QStringLiteral("Tajawal"), false));
+        for (const int width : {1360, 420}) {
+            const QString look = QStringLiteral("%1_%2").arg(width).arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            SCOPED_TRACE(look.toStdString());
+            auto page = open();
+            page->resize(width, 860);
+            QSignalSpy answered(page.get(), &ui::LoginPage::adminAnswered);
+            ASSERT_TRUE(waitUntil([&] { return answered.count() > 0; }));
+            QApplication::processEvents();
+
+            auto *title = page->findChild<QLabel *>(QStringLiteral("title"));
+            auto *lead = page->findChild<QLabel *>(QStringLiteral("lead"));
+            auto *logo = page->findChild<QWidget *>(QStringLiteral("LogoBadge"));
+            EXPECT_GT(title->font().pixelSize(), lead->font().pixelSize() + 8);
+            const QRect logoBox(logo->mapTo(page.get(), QPoint()), logo->size());
+            const QRect titleBox(title->mapTo(page.get(), QPoint()), title->size());
+            EXPECT_GE(titleBox.top(), logoBox.bottom()) << "the title lies below the logo, not on it";
+            EXPECT_GE(title->height(), QFontMetrics(title->font()).height());
+
+            auto *bootstrap = page->findChild<QPushButton *>(QStringLiteral("makeAdmin"));
+            ASSERT_TRUE(bootstrap->isVisible());
+            const int text = QFontMetrics(bootstrap->font()).horizontalAdvance(bootstrap->text());
+            EXPECT_GE(bootstrap->width(), text + bootstrap->iconSize().width() + 24) << "the whole text fits";
+            EXPECT_LE(page->findChild<QWidget *>(QStringLiteral("card"))->width(), width - 32);
+
+            EXPECT_EQ(QApplication::focusWidget(), user(*page)) << "the user name takes the focus";
+            shot(*page, qPrintable(QStringLiteral("login_") + look));
+
+            // A failed sign-in: its text in the danger colour of this look.
+            user(*page)->setText(QStringLiteral("br000001"));
+            code(*page)->setText(QStringLiteral("1"));
+            QCoro::waitFor(page->signIn());
+            auto *error = page->findChild<QLabel *>(QStringLiteral("error"));
+            ASSERT_TRUE(error->isVisible());
+            EXPECT_EQ(error->palette().color(QPalette::WindowText), theme::current().pal.danger);
+            EXPECT_TRUE(error->styleSheet().contains(theme::current().pal.danger.name(QColor::HexArgb)));
+            shot(*page, qPrintable(QStringLiteral("login_error_") + look));
+
+            // Busy: the button shows the spinning ring instead of its text.
+            backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+                if (!r.path.startsWith(QLatin1String("/auth/v1/token")))
+                    return std::nullopt;
+                fake::Response slow = fake::Response::json(400, R"({"error":"invalid_grant"})");
+                slow.delayMs = 400;
+                return slow;
+            };
+            auto busy = page->signIn();
+            QApplication::processEvents();
+            auto *button = page->findChild<QPushButton *>(QStringLiteral("signIn"));
+            EXPECT_TRUE(page->busy());
+            EXPECT_TRUE(button->text().isEmpty());
+            EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("busyRing"))->isVisible());
+            shot(*page, qPrintable(QStringLiteral("login_busy_") + look));
+            QCoro::waitFor(std::move(busy));
+            backend->intercept = nullptr;
+            EXPECT_FALSE(button->text().isEmpty());
+        }
+    }
+}
+
+// Qt's own texts are Arabic: a field's context menu reads right to left.
+TEST_F(LoginTest, AFieldsContextMenuIsArabic)
+{
+    QTranslator qt;
+    ASSERT_TRUE(qt.load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        << "Qt's Arabic translations are installed by scripts/setup";
+    QCoreApplication::installTranslator(&qt);
+    auto page = open();
+    user(*page)->setText(QStringLiteral("QX123"));
+    user(*page)->selectAll();
+    std::unique_ptr<QMenu> menu(user(*page)->createStandardContextMenu());
+    menu->setLayoutDirection(Qt::RightToLeft);
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    ASSERT_FALSE(texts.isEmpty());
+    for (const QString &t : texts) {
+        const bool arabic = std::any_of(t.begin(), t.end(), [](QChar c) { return c.script() == QChar::Script_Arabic; });
+        EXPECT_TRUE(arabic) << t.toStdString();
+    }
+    EXPECT_TRUE(menu->isRightToLeft());
+    menu->popup(user(*page)->mapToGlobal(QPoint(10, 10)));
+    QApplication::processEvents();
+    shot(*menu, "login_context_menu");
+    menu->hide();
+    QCoreApplication::removeTranslator(&qt);
+}
+
 class SyncPageTest : public CloudTest
 {
 };
@@ -239,7 +347,10 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
     EXPECT_EQ(page.title(), QStringLiteral("غير متصل بالخادم"));
     EXPECT_EQ(page.line(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
     const QDir shots(QString::fromUtf8(qgetenv("VARNOD_SHOTS")));
-    if (!qgetenv("VARNOD_SHOTS").isEmpty())
+    if (!qgetenv("VARNOD_SHOTS").isEmpty()) {
+        EXPECT_TRUE(testing_support::missingShotFonts().isEmpty()) << "screenshots need the bundled fonts";
+    }
+    if (!qgetenv("VARNOD_SHOTS").isEmpty() && testing_support::missingShotFonts().isEmpty())
         page.grab().save(shots.filePath(QStringLiteral("sync_error.png")));
 
     signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
@@ -260,6 +371,30 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
     settle();
     EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
     EXPECT_EQ(page.line(), QStringLiteral("آخر مزامنة قبل لحظات — الهاتف والحاسوب على نفس البيانات"));
+}
+
+TEST_F(SyncPageTest, CountsThatCannotBeReadShowTheFailureNotZeros)
+{
+    ui::SyncPage page;
+    page.resize(800, 700);
+    page.show();
+    EXPECT_TRUE(page.countsFailure().isEmpty());
+    auto &repo = Repo::instance();
+    repo.exec(QStringLiteral("ALTER TABLE closures RENAME TO closures_gone"));
+    repo.notify();
+    EXPECT_TRUE(page.countsFailure().startsWith(QStringLiteral("تعذّر التحميل: "))) << page.countsFailure().toStdString();
+    EXPECT_FALSE(page.findChild<QLabel *>(QStringLiteral("total"))->isVisible()) << "no total that reads as nothing waiting";
+    if (!qgetenv("VARNOD_SHOTS").isEmpty())
+        page.grab().save(QDir(QString::fromUtf8(qgetenv("VARNOD_SHOTS"))).filePath(QStringLiteral("sync_counts_failed.png")));
+
+    // Readable again: the counts come back in place of the failure.
+    repo.exec(QStringLiteral("ALTER TABLE closures_gone RENAME TO closures"));
+    repo.upsert(QStringLiteral("costs"), {},
+                {{QStringLiteral("date"), QStringLiteral("2026-03-05")}, {QStringLiteral("type"), 1}, {QStringLiteral("amount"), 5000}});
+    repo.notify();
+    EXPECT_TRUE(page.countsFailure().isEmpty());
+    EXPECT_TRUE(page.findChild<QLabel *>(QStringLiteral("total"))->isVisible());
+    EXPECT_EQ(page.total(), 1);
 }
 
 } // namespace

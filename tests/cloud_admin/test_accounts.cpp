@@ -96,3 +96,23 @@ TEST_F(Accounts, BranchAccountsOfReadersAuditorsAndTheBookingUnit)
     EXPECT_EQ(sql(QStringLiteral("select name from branches where id = '%1'").arg(w.b2)), "فرع مبيعات المجر الكبير");
     ASSERT_FALSE(failureOf(cloud.renameBranch(idOf(w.br2), QStringLiteral("فرع مبيعات المجر"))).has_value());
 }
+
+// The account row of a reader, auditor or booker carries no governorate of
+// its own: the refresh at every start must keep the branch's.
+TEST_F(Accounts, ABranchSideAccountKeepsItsBranchsGovernorateAcrossRestarts)
+{
+    const World &w = world();
+    signInAs(w.br3);
+    const Credentials auditor = resultOf(cloud.createAuditorAccount());
+    signInAs(auditor);
+    ASSERT_EQ(Repo::instance().setting(QStringLiteral("governorate")), QStringLiteral("البصرة"));
+
+    // A restart: the kept session, a fresh client, the refresh at start.
+    settle();
+    cloud.resetForTests();
+    startReal();
+    QCoro::waitFor(cloud.refreshAccount());
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("auditor"));
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("governorate")), QStringLiteral("البصرة"));
+    ASSERT_TRUE(cloud.hasSession()) << "the refresh must have run with the kept session";
+}

@@ -107,17 +107,23 @@ TEST_F(Notices, SentWithdrawnEscalatedAndRead)
 
     QCoro::waitFor(cloud.markNoticesRead());
     EXPECT_EQ(Cloud::unreadNotices(), 0);
-    // Every notice marked read here reaches the server, the other mode's too.
+    // Only the notices of the mode in view were opened, so only they reach
+    // the server: the management must not see the violations notice read.
     const QString overrunsId = sql("select id from notices where title = 'تبليغ التجاوزات'");
-    EXPECT_EQ(sql(QStringLiteral("select count(*) from notice_reads where notice_id = '%1' and branch_id = '%2'")
-                      .arg(overrunsId, w.b1)),
-              "1");
-    Repo::instance().saveSettings({{"notices_cache", ""}});
+    const QString generalId = sql("select id from notices where title = 'تبليغ للعمارة'");
+    const QString readsOf = QStringLiteral("select count(*) from notice_reads where notice_id = '%1' and branch_id = '%2'");
+    EXPECT_EQ(sql(readsOf.arg(generalId, w.b1)), "1");
+    EXPECT_EQ(sql(readsOf.arg(overrunsId, w.b1)), "0");
+    Repo::instance().saveSettings({{"branch_mode", "overruns"}});
+    EXPECT_EQ(Cloud::unreadNotices(), 0) << "marked locally with the rest of the cache";
+    Repo::instance().saveSettings({{"branch_mode", ""}});
     QCoro::waitFor(cloud.refreshNotices());
     EXPECT_EQ(Cloud::unreadNotices(), 0) << "read on the server";
     Repo::instance().saveSettings({{"branch_mode", "overruns"}});
     EXPECT_EQ(titles(Cloud::notices()), QStringList{"تبليغ التجاوزات"});
-    EXPECT_EQ(Cloud::unreadNotices(), 0) << "the other mode's notice came back read";
+    EXPECT_EQ(Cloud::unreadNotices(), 1) << "the other mode's notice comes back unread until opened";
+    QCoro::waitFor(cloud.markNoticesRead());
+    EXPECT_EQ(sql(readsOf.arg(overrunsId, w.b1)), "1") << "opened in its own mode";
 
     // Nothing unread: nothing written, nothing sent.
     stored.clear();

@@ -50,6 +50,11 @@ void FrameTest::shot(QWidget *w, const QString &name)
 {
     if (!shotsWanted())
         return;
+    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
+        ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup): missing "
+                      << missing.join(QStringLiteral(", ")).toStdString();
+        return;
+    }
     const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
     QDir().mkpath(dir);
     // Let the short fades (snack bars, cross-fades) end first.

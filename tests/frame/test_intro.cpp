@@ -3,6 +3,7 @@
 #include "ui/frame/intro.h"
 #include "ui/frame/logo.h"
 
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -47,6 +48,29 @@ TEST(Intro, HoleAndLogoGeometry)
     EXPECT_NEAR(IntroScreen::holeRadius(QSizeF(800, 600)), std::hypot(748.0, 546.0), 1e-9);
     EXPECT_EQ(IntroScreen::logoSide(QSizeF(3000, 2000)), 300);
     EXPECT_NEAR(IntroScreen::logoSide(QSizeF(500, 400)), 168, 1e-9);
+}
+
+// The intro fades logo and title together through the painter's opacity;
+// the bolt's glow must take it too, or a bright bolt stays on the opening hole.
+TEST(Logo, EveryPartTakesThePaintersOpacity)
+{
+    auto brightest = [](qreal opacity) {
+        QImage img(200, 181, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setOpacity(opacity);
+        ui::LogoPainter logo;
+        logo.glow = 1;
+        logo.paint(p, QRectF(img.rect()));
+        p.end();
+        int alpha = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                alpha = qMax(alpha, qAlpha(img.pixel(x, y)));
+        return alpha;
+    };
+    EXPECT_EQ(brightest(0.0), 0) << "nothing of a fully faded logo may show";
+    EXPECT_GT(brightest(1.0), 240);
 }
 
 TEST(Logo, RingsDrawInTurn)

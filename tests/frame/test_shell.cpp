@@ -3,7 +3,9 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QTest>
 
@@ -359,6 +361,87 @@ TEST_F(ShellTest, SideBarFollowsItsSetting)
     EXPECT_EQ(alert->labelColor().rgba(), 0xFFFF8A8Du);
     // Buttons of the foot stand after the split.
     EXPECT_EQ(bar->buttons().size(), 5);
+}
+
+// Every button of the bars is reached and pressed from the keyboard, with
+// its tooltip above it after its own delay.
+TEST_F(ShellTest, KeyboardReachesTheBarsAndTheirTooltipsShowAbove)
+{
+    reduceMotion(true);
+    Shell *s = shell(1000);
+    ui::SideBar *bar = s->sideBar();
+    ui::HomeLogo *logo = bar->findChild<ui::HomeLogo *>();
+    ASSERT_NE(logo, nullptr);
+    for (QWidget *w : QList<QWidget *>{logo, bar->toggle(), bar->buttons()[0], bar->buttons()[4]})
+        EXPECT_EQ(w->focusPolicy(), Qt::TabFocus) << w->objectName().toStdString();
+
+    // Down walks the buttons; Enter and Space press them.
+    bar->buttons()[0]->setFocus();
+    QTest::keyClick(bar->buttons()[0], Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), bar->buttons()[1]);
+    QTest::keyClick(bar->buttons()[1], Qt::Key_Return);
+    EXPECT_EQ(s->index(), 1);
+    QTest::keyClick(bar->buttons()[2], Qt::Key_Space);
+    EXPECT_EQ(s->index(), 2);
+    QTest::keyClick(logo, Qt::Key_Enter);
+    EXPECT_EQ(s->index(), 0) << "the home logo goes home";
+    QTest::keyClick(bar->toggle(), Qt::Key_Space);
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("sidebar_open")), QStringLiteral("1"));
+    QTest::keyClick(bar->toggle(), Qt::Key_Return);
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("sidebar_open")), QStringLiteral("0"));
+
+    struct Case
+    {
+        QWidget *owner;
+        int delayMs;
+        QString text;
+    };
+    const QList<Case> cases = {{bar->buttons()[1], 250, QStringLiteral("الجباية اليومية")},
+                               {bar->toggle(), 300, QStringLiteral("إظهار أسماء الأدوات")},
+                               {logo, 300, QStringLiteral("الرئيسية")}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto *tip = c.owner->findChild<ui::HoverTip *>();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->delayMs(), c.delayMs);
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), c.owner->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(c.owner, &enter);
+        QTest::qWait(c.delayMs - 120);
+        EXPECT_FALSE(tip->shown()) << "not before its delay";
+        ASSERT_TRUE(testing_support::waitUntil([&] { return tip->shown(); }, 1000));
+        EXPECT_EQ(QToolTip::text(), c.text);
+        QWidget *label = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                label = w;
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->geometry().bottom(), c.owner->mapToGlobal(QPoint(0, 0)).y()) << "above the button";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c.owner, &leave);
+        EXPECT_FALSE(tip->shown());
+    }
+}
+
+TEST_F(ShellTest, ThePhoneBarIsOneTabStopWhoseArrowsWalkItsItems)
+{
+    reduceMotion(true);
+    Shell *s = shell(500, 800);
+    ui::GlassBar *bar = s->phoneBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(s->barItems().size(), 2);
+    bar->setFocus();
+    EXPECT_EQ(bar->focusPosition(), s->barSelection());
+    // Right to left: Left moves toward the end, Right back toward the start.
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->focusPosition(), 1);
+    QTest::keyClick(bar, Qt::Key_Left);
+    EXPECT_EQ(bar->focusPosition(), 1) << "stops at the last item";
+    QTest::keyClick(bar, Qt::Key_Return);
+    EXPECT_EQ(s->index(), s->barItems().at(1));
+    QTest::keyClick(bar, Qt::Key_Right);
+    QTest::keyClick(bar, Qt::Key_Space);
+    EXPECT_EQ(s->index(), s->barItems().at(0));
+    shot(s->window(), QStringLiteral("phone_bar_focus"));
 }
 
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(Statements, ASheetListsEveryReaderAndLeavesHeldRowsOut)
 
 TEST_F(Statements, PendingAndCompletedTransfers)
 {
-    // Nothing ready: no days and no " عن " piece.
+    // Nothing ready: no days, and the intro names none (no " عن ").
     const Report empty = pendingTransferReport(TransferScope::cash, QStringLiteral("2026-03-05"));
     EXPECT_EQ(infoOf(empty, QStringLiteral("الأيام")), QStringLiteral("—"));
     EXPECT_EQ(infoOf(empty, QStringLiteral("رقم الترحيل")), QStringLiteral("<none>"));

@@ -112,6 +112,11 @@ void SettingsTest::shot(QWidget *w, const QString &name)
     const QByteArray dir = qgetenv("VARNOD_SHOTS");
     if (dir.isEmpty())
         return;
+    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
+        ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup): missing "
+                      << missing.join(QStringLiteral(", ")).toStdString();
+        return;
+    }
     QApplication::processEvents();
     w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

@@ -178,6 +178,12 @@ TEST_F(Settings, AccountCardAndTilesShowTheStoredAccount)
     const QString org = QString::fromUtf8(build_config::orgName);
     const QString name = org.isEmpty() ? QStringLiteral("البصرة") : org + QStringLiteral(" / البصرة");
     EXPECT_EQ(page->letterhead(), QStringLiteral("رأس المطبوعات: ") + name + QStringLiteral(". تعديل اسم الفرع من الدائرة."));
+    if (org.isEmpty()) {
+        // Nothing to print after the colon: no ": ." is left.
+        save(QStringLiteral("governorate"), QString());
+        EXPECT_EQ(page->letterhead(), QStringLiteral("تعديل اسم الفرع من الدائرة."));
+        save(QStringLiteral("governorate"), QStringLiteral("البصرة"));
+    }
     EXPECT_EQ(page->row(QStringLiteral("booking"))->subtitle(), QStringLiteral("حسابها، والصندوق ملزم بحجوزاتها"));
     save(QStringLiteral("booking_required"), QStringLiteral("0"));
     EXPECT_EQ(page->row(QStringLiteral("booking"))->subtitle(),
@@ -194,8 +200,10 @@ TEST_F(Settings, AccountCardAndTilesShowTheStoredAccount)
     } else {
         EXPECT_TRUE(note.startsWith(QStringLiteral("تجوّل (الأساسي): نفس خط منظومات ") + parent + QStringLiteral(".")));
     }
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("versionLine"))->text(),
-              QStringLiteral("Varnod — الإصدار 1.0.0 (26)"));
+    // Read right to left although it begins with a Latin word.
+    const QString version = page->findChild<QLabel *>(QStringLiteral("versionLine"))->text();
+    EXPECT_TRUE(version.isRightToLeft());
+    EXPECT_EQ(QString(version).remove(QChar(0x200F)), QStringLiteral("Varnod — الإصدار 1.0.0 (26)"));
 }
 
 TEST_F(Settings, TwoColumnsFrom1100PixelsOneCappedColumnBelow)
@@ -224,6 +232,22 @@ TEST_F(Settings, TwoColumnsFrom1100PixelsOneCappedColumnBelow)
             // Centred in the page.
             EXPECT_NEAR(one.center().x(), page->width() / 2, 12);
         }
+    }
+}
+
+TEST_F(Settings, TheThemeChoiceKeepsItsWordsWholeOnANarrowWindow)
+{
+    for (const int width : {420, 1360}) {
+        SCOPED_TRACE(width);
+        ui::SettingsPage *page = open(width);
+        QApplication::processEvents();
+        Segments *choice = page->themeChoice();
+        QAbstractButton *system = choice->button(QStringLiteral("system"));
+        const int words = QFontMetrics(system->font()).horizontalAdvance(QStringLiteral("حسب الجهاز"));
+        EXPECT_GE(system->width(), words + 12) << "the label has room once the icons are dropped";
+        // Wide, the icons stay; narrow, they give way to the words.
+        EXPECT_EQ(choice->iconsShown(), width > 420);
+        shot(page, QStringLiteral("settings_theme_%1").arg(width));
     }
 }
 

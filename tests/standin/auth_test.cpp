@@ -86,6 +86,31 @@ TEST_F(AuthTest, RepeatedFailuresLockTheNameOnly)
     EXPECT_EQ(signIn("two@varnod.test", "5678").status, 200);
 }
 
+// Whoever knows a user name must not keep its owner out: the lock holds for
+// the address the failures came from; only far more failures from
+// everywhere lock the name itself.
+TEST_F(AuthTest, FailuresFromOneAddressLockThatAddressOnly)
+{
+    backend().addUser("owner@varnod.test", "97531");
+    const QByteArray wrong = QJsonDocument(QJsonObject{{"email", "owner@varnod.test"}, {"password", "0"}}).toJson();
+    const QByteArray right = QJsonDocument(QJsonObject{{"email", "owner@varnod.test"}, {"password", "97531"}}).toJson();
+    const QString path = "/auth/v1/token?grant_type=password";
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(httpCallFrom("127.0.0.2", "POST", path, wrong).status, 400) << i;
+    EXPECT_EQ(httpCallFrom("127.0.0.2", "POST", path, right).status, 429) << "the guessing address is locked";
+    const HttpReply owner = httpCallFrom("127.0.0.3", "POST", path, right);
+    EXPECT_EQ(owner.status, 200) << owner.body.constData();
+    EXPECT_EQ(signIn("owner@varnod.test", "97531").status, 200) << "and so is the usual one";
+
+    // Spread over many addresses, the name's own ceiling (50) still holds.
+    int failures = 5;
+    for (int host = 4; failures < 50; ++host)
+        for (int i = 0; i < 4 && failures < 50; ++i, ++failures)
+            ASSERT_EQ(httpCallFrom(QStringLiteral("127.0.0.%1").arg(host), "POST", path, wrong).status, 400)
+                << failures;
+    EXPECT_EQ(httpCallFrom("127.0.0.99", "POST", path, right).status, 429);
+}
+
 TEST_F(AuthTest, SuccessClearsEarlierFailures)
 {
     backend().addUser("clears@varnod.test", "1357");

@@ -14,6 +14,7 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -171,6 +172,11 @@ LocalBackend::LocalBackend() = default;
 QString LocalBackend::serviceConnection() const
 {
     return QStringLiteral("host=%1 port=5432 user=postgres dbname=varnod").arg(m_socketDir);
+}
+
+QString LocalBackend::logFile() const
+{
+    return m_root + QStringLiteral("/postgres.log");
 }
 
 bool LocalBackend::run(const QStringList &argv, bool asServerUser, QString *output, const QByteArray &input) const
@@ -415,6 +421,46 @@ HttpReply httpCall(const QByteArray &method, const QString &path, const HeaderLi
     for (const auto &h : reply->rawHeaderPairs())
         out.headers.append(h);
     reply->deleteLater();
+    return out;
+}
+
+HttpReply httpCallFrom(const QString &source, const QByteArray &method, const QString &path, const QByteArray &body)
+{
+    LocalBackend &b = LocalBackend::instance();
+    const QUrl base(b.baseUrl());
+    QTcpSocket socket;
+    HttpReply out;
+    if (!socket.bind(QHostAddress(source), 0))
+        return out;
+    socket.connectToHost(base.host(), static_cast<quint16>(base.port()));
+    if (!socket.waitForConnected(10000))
+        return out;
+    QByteArray request = method + ' ' + base.path().toUtf8() + path.toUtf8() + " HTTP/1.1\r\n";
+    request += "Host: " + base.host().toUtf8() + "\r\napikey: " + b.anonKey() + "\r\n";
+    request += "Content-Type: application/json\r\nConnection: close\r\n";
+    request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    socket.write(request);
+    // Read until the body is complete: the server may keep the connection.
+    QByteArray answer;
+    qsizetype end = -1;
+    qsizetype length = -1;
+    while (length < 0 || answer.size() < end + 4 + length) {
+        if (!socket.waitForReadyRead(10000))
+            break;
+        answer += socket.readAll();
+        end = answer.indexOf("\r\n\r\n");
+        if (end >= 0 && length < 0) {
+            length = 0;
+            for (const QByteArray &line : answer.left(end).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+        }
+    }
+    const QList<QByteArray> status = answer.left(answer.indexOf("\r\n")).split(' ');
+    if (status.size() >= 2)
+        out.status = status.at(1).toInt();
+    if (end >= 0)
+        out.body = answer.mid(end + 4);
     return out;
 }
 

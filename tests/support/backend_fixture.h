@@ -30,6 +30,8 @@ public:
     QString signinDomain() const { return m_signinDomain; }
     // libpq connection string of the cluster's superuser, for arranging data.
     QString serviceConnection() const;
+    // The cluster's own log (postgres.log).
+    QString logFile() const;
 
     // A token signed with the stand-in's secret.
     QByteArray signToken(const QJsonObject &claims) const;
@@ -78,6 +80,10 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // `headers` brings its own "apikey".
 HttpReply httpCall(const QByteArray &method, const QString &path, const HeaderList &headers = {},
                    const QByteArray &body = {});
+// The same call sent from another loopback address (127.0.0.2 and so on),
+// as a second client machine would; status and body only.
+HttpReply httpCallFrom(const QString &source, const QByteArray &method, const QString &path,
+                       const QByteArray &body = {});
 
 // Where the build put the stand-in.
 QString standinBinary();

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFontDatabase>
 #include <QThread>
 #include <QTimeZone>
 
@@ -41,6 +42,16 @@ void TempSupport::TearDown()
 }
 
 void TempSupport::openRepo(const QString &p) { Repo::instance().open(p); }
+
+QStringList missingShotFonts()
+{
+    const QStringList have = QFontDatabase::families();
+    QStringList missing;
+    for (const char *family : {"Tajawal", "Cairo", "Material Icons", "Material Icons Outlined", "Material Icons Round"})
+        if (!have.contains(QString::fromLatin1(family)))
+            missing << QString::fromLatin1(family);
+    return missing;
+}
 
 bool waitUntil(const std::function<bool()> &done, int ms)
 {

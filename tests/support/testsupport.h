@@ -65,6 +65,10 @@ protected:
     FixedClock *clock = nullptr;  // owned by the platform layer
 };
 
+// The bundled fonts a screenshot needs that are not registered (empty when
+// all are): a picture drawn in fallback boxes must never pass for a look.
+QStringList missingShotFonts();
+
 // Runs the event loop until `done` is true or `ms` pass; returns `done`.
 bool waitUntil(const std::function<bool()> &done, int ms = 5000);
 

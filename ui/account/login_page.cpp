@@ -1,27 +1,45 @@
 #include "ui/account/login_page.h"
 
+#include "core/icons.h"
+#include "core/theme.h"
 #include "data/cloud/saved_login.h"
+#include "ui/account/about_page.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/widgets.h"
+#include "ui/admin/admin_page.h"
+#include "ui/frame/components.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoroSignal>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
-#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
+
 namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *centred(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setAlignment(Qt::AlignCenter);
     l->setWordWrap(true);
+    return l;
+}
+
+QLabel *fieldLabel(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(sized(13.5, QFont::DemiBold));
+    tone(l, "ink");
     return l;
 }
 
@@ -32,116 +50,205 @@ LoginPage::LoginPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("LoginPage"));
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The first Tab stop is the user name, never the scroll area.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
 
     auto *page = new QWidget;
+    page->setAutoFillBackground(false);
     auto *pageLayout = new QVBoxLayout(page);
-    auto *card = new QFrame(page);
+    pageLayout->setContentsMargins(16, 24, 16, 24);
+    auto *card = new Card(28, page);
+    m_card = card;
     card->setObjectName(QStringLiteral("card"));
-    card->setMaximumWidth(420);
+    card->setMaximumWidth(cardWidth);
+    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     pageLayout->addStretch();
     pageLayout->addWidget(card, 0, Qt::AlignHCenter);
     pageLayout->addStretch();
-    scroll->setWidget(page);
+    m_scroll->setWidget(page);
 
-    auto *col = new QVBoxLayout(card);
-    col->setSpacing(10);
+    QVBoxLayout *col = card->column();
+    col->setSpacing(0);
 
-    auto *logo = new QLabel(QStringLiteral("V"), card);
-    logo->setObjectName(QStringLiteral("logo"));
-    logo->setFixedSize(72, 72);
-    logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background:#1c2430;color:white;border-radius:18px;font-size:32px;font-weight:bold;"));
+    auto *logo = new LogoBadge(card);
+    logo->setFixedSize(88, 88);
     col->addWidget(logo, 0, Qt::AlignHCenter);
+    col->addSpacing(18);
 
-    auto *title = centred(QStringLiteral("تسجيل الدخول"), card);
-    QFont tf = title->font();
-    tf.setPointSize(tf.pointSize() + 8);
-    tf.setBold(true);
-    title->setFont(tf);
+    auto *title = centred(S("تسجيل الدخول"), card);
+    title->setObjectName(QStringLiteral("title"));
+    title->setFont(sized(28, QFont::ExtraBold));
+    tone(title, "ink");
     col->addWidget(title);
-    auto *lead = centred(QStringLiteral("ادخل باسم المستخدم والرمز المستلمَين من الدائرة"), card);
-    lead->setEnabled(false); // the muted colour
+    col->addSpacing(6);
+    auto *lead = centred(S("ادخل باسم المستخدم والرمز المستلمَين من الدائرة"), card);
+    lead->setObjectName(QStringLiteral("lead"));
+    lead->setFont(sized(14));
+    tone(lead, "muted");
     col->addWidget(lead);
+    col->addSpacing(24);
 
-    col->addWidget(new QLabel(QStringLiteral("اسم المستخدم"), card));
+    col->addWidget(fieldLabel(S("اسم المستخدم"), card));
+    col->addSpacing(6);
     m_user = new QLineEdit(card);
     m_user->setObjectName(QStringLiteral("user"));
+    m_user->setAccessibleName(S("اسم المستخدم"));
     m_user->setPlaceholderText(QStringLiteral("QX000000"));
     m_user->setLayoutDirection(Qt::LeftToRight);
     m_user->setMaxLength(8);
+    m_user->setMinimumHeight(46);
     m_user->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,8}")), m_user));
     m_user->setInputMethodHints(Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText | Qt::ImhLatinOnly);
+    m_userIcon = m_user->addAction(QIcon(), QLineEdit::LeadingPosition);
     col->addWidget(m_user);
+    col->addSpacing(14);
 
-    col->addWidget(new QLabel(QStringLiteral("الرمز"), card));
+    col->addWidget(fieldLabel(S("الرمز"), card));
+    col->addSpacing(6);
     m_code = new QLineEdit(card);
     m_code->setObjectName(QStringLiteral("code"));
+    m_code->setAccessibleName(S("الرمز"));
     m_code->setLayoutDirection(Qt::LeftToRight);
     m_code->setMaxLength(8);
+    m_code->setMinimumHeight(46);
     m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), m_code));
     m_code->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    m_code->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
-    m_eye = m_code->addAction(style()->standardIcon(QStyle::SP_DialogYesButton), QLineEdit::TrailingPosition);
+    m_codeIcon = m_code->addAction(QIcon(), QLineEdit::LeadingPosition);
+    m_eye = m_code->addAction(QIcon(), QLineEdit::TrailingPosition);
     m_eye->setObjectName(QStringLiteral("eye"));
     connect(m_eye, &QAction::triggered, this, [this] { setCodeHidden(!m_codeHidden); });
     col->addWidget(m_code);
     connect(m_code, &QLineEdit::returnPressed, this, [this] { signIn(); });
     connect(m_user, &QLineEdit::returnPressed, this, [this] { m_code->setFocus(); });
+    col->addSpacing(14);
 
-    m_remember = new QCheckBox(QStringLiteral("حفظ بيانات الدخول"), card);
+    m_remember = new QCheckBox(S("حفظ بيانات الدخول"), card);
     m_remember->setObjectName(QStringLiteral("remember"));
     m_remember->setChecked(true);
+    m_remember->setFont(sized(14, QFont::DemiBold));
     col->addWidget(m_remember);
-    auto *stays = new QLabel(QStringLiteral("تبقى على هذا الجهاز حتى بعد تسجيل الخروج"), card);
-    QFont sf = stays->font();
-    sf.setPointSize(qMax(7, sf.pointSize() - 2));
-    stays->setFont(sf);
-    stays->setEnabled(false);
+    auto *stays = new QLabel(S("تبقى على هذا الجهاز حتى بعد تسجيل الخروج"), card);
+    stays->setObjectName(QStringLiteral("stays"));
+    stays->setFont(sized(12));
+    stays->setWordWrap(true);
+    stays->setContentsMargins(28, 0, 0, 0);
+    tone(stays, "muted");
     col->addWidget(stays);
+    col->addSpacing(12);
 
     m_errorLabel = new QLabel(card);
     m_errorLabel->setObjectName(QStringLiteral("error"));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(QStringLiteral("color:#c62828;font-weight:600;"));
+    m_errorLabel->setTextFormat(Qt::PlainText);
+    m_errorLabel->setFont(sized(14, QFont::DemiBold));
+    m_errorLabel->setContentsMargins(0, 0, 0, 10);
+    tone(m_errorLabel, "danger");
     col->addWidget(m_errorLabel);
 
-    m_signIn = new QPushButton(QStringLiteral("دخول"), card);
+    m_signIn = new QPushButton(S("دخول"), card);
     m_signIn->setObjectName(QStringLiteral("signIn"));
+    m_signIn->setMinimumHeight(48);
+    m_signIn->setFont(sized(16, QFont::Bold));
+    m_signIn->setCursor(Qt::PointingHandCursor);
     connect(m_signIn, &QPushButton::clicked, this, [this] { signIn(); });
+    // While busy the button shows a small spinning ring instead of its text.
+    auto *ringRow = new QHBoxLayout(m_signIn);
+    ringRow->setContentsMargins(0, 0, 0, 0);
+    m_spinner = new Spinner(m_signIn);
+    m_spinner->setObjectName(QStringLiteral("busyRing"));
+    m_spinner->setFixedSize(26, 26);
+    ringRow->addWidget(m_spinner, 0, Qt::AlignCenter);
     col->addWidget(m_signIn);
 
     m_bootstrap = new QWidget(card);
     m_bootstrap->setObjectName(QStringLiteral("bootstrap"));
     auto *boot = new QVBoxLayout(m_bootstrap);
-    boot->setContentsMargins(0, 8, 0, 0);
-    auto *line = new QFrame(m_bootstrap);
-    line->setFrameShape(QFrame::HLine);
-    boot->addWidget(line);
-    boot->addWidget(centred(QStringLiteral("النظام جديد ولا يوجد فيه حساب أدمن بعد."), m_bootstrap));
-    m_makeAdmin = new QPushButton(QStringLiteral("تهيئة النظام — إنشاء حساب الأدمن"), m_bootstrap);
+    boot->setContentsMargins(0, 20, 0, 0);
+    boot->setSpacing(12);
+    boot->addWidget(divider(m_bootstrap));
+    auto *fresh = centred(S("النظام جديد ولا يوجد فيه حساب أدمن بعد."), m_bootstrap);
+    fresh->setFont(sized(14));
+    tone(fresh, "muted");
+    boot->addWidget(fresh);
+    m_makeAdmin = new QPushButton(S("تهيئة النظام — إنشاء حساب الأدمن"), m_bootstrap);
     m_makeAdmin->setObjectName(QStringLiteral("makeAdmin"));
-    m_makeAdmin->setFlat(true);
+    m_makeAdmin->setMinimumHeight(46);
+    m_makeAdmin->setCursor(Qt::PointingHandCursor);
+    m_makeAdmin->setFont(sized(14.5, QFont::Bold));
+    m_makeAdmin->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_makeAdmin, &QPushButton::clicked, this, [this] { makeAdmin(); });
     boot->addWidget(m_makeAdmin);
     col->addWidget(m_bootstrap);
 
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &LoginPage::restyle);
+    restyle();
     setCodeHidden(true);
     refresh();
-    m_user->setFocus();
     askAdmin();
     readSaved();
+}
+
+void LoginPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The card's own width, or the window's less its margins when narrower.
+    m_card->setFixedWidth(qMin(cardWidth, qMax(240, width() - 32)));
+}
+
+void LoginPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_focused)
+        return;
+    m_focused = true;
+    // After the window has taken its own first focus.
+    QPointer<LoginPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && self->m_user->isVisible())
+            self->m_user->setFocus(Qt::OtherFocusReason);
+    });
+    m_user->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginPage::restyle()
+{
+    const Palette &p = PaletteOf::pal();
+    ui::restyle(this);
+    m_userIcon->setIcon(icons::icon(QStringLiteral("badge_outlined"), p.muted, 20));
+    m_codeIcon->setIcon(icons::icon(QStringLiteral("lock_outlined"), p.muted, 20));
+    m_eye->setIcon(icons::icon(m_codeHidden ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),
+                               p.muted, 20));
+    // The outlined bootstrap button: accent text and icon on a line border.
+    m_makeAdmin->setIcon(icons::icon(QStringLiteral("admin_panel_settings_outlined"), p.accent, 20));
+    m_makeAdmin->setIconSize(QSize(20, 20));
+    m_makeAdmin->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: %3px;"
+                       " padding: 10px 16px; }"
+                       "QPushButton:hover { background: %4; }"
+                       "QPushButton:focus { border: 2px solid %1; }"
+                       "QPushButton:disabled { color: %5; border-color: %2; }")
+            .arg(p.accent.name(QColor::HexArgb), p.line.name(QColor::HexArgb))
+            .arg(qRound(theme::rr(22)))
+            .arg(theme::alpha(p.soft, 0.6).name(QColor::HexArgb), theme::alpha(p.ink, 0.38).name(QColor::HexArgb)));
+    // A password field of Qt draws its own dots; ask for the round one.
+    m_code->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
 }
 
 void LoginPage::setCodeHidden(bool hidden)
 {
     m_codeHidden = hidden;
     m_code->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setToolTip(hidden ? QStringLiteral("إظهار الرمز") : QStringLiteral("إخفاء الرمز"));
-    m_eye->setIcon(style()->standardIcon(hidden ? QStyle::SP_DialogYesButton : QStyle::SP_DialogNoButton));
+    m_eye->setToolTip(hidden ? S("إظهار الرمز") : S("إخفاء الرمز"));
+    m_eye->setIcon(icons::icon(hidden ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),
+                               PaletteOf::pal().muted, 20));
 }
 
 void LoginPage::refresh()
@@ -149,7 +256,8 @@ void LoginPage::refresh()
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_signIn->setEnabled(!m_busy);
-    m_signIn->setText(m_busy ? QStringLiteral("…") : QStringLiteral("دخول"));
+    m_signIn->setText(m_busy ? QString() : S("دخول"));
+    m_spinner->setVisible(m_busy);
     m_makeAdmin->setEnabled(!m_busy);
     // Unknown is not enough: only a clear "no" offers the bootstrap.
     m_bootstrap->setVisible(m_adminExists.has_value() && !*m_adminExists);
@@ -238,7 +346,10 @@ QCoro::Task<> LoginPage::makeAdmin()
         const Credentials c = co_await Cloud::instance().makeAdmin();
         if (!self)
             co_return;
-        co_await showCredentials(c);
+        co_await admin_page::showCredentials(
+            this, c, S("حساب الأدمن"),
+            S("احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية. بهذا الحساب تُنشأ حسابات الأفرع."));
+        Q_EMIT credentialsClosed();
         if (!self)
             co_return;
         m_user->setText(c.username);
@@ -254,45 +365,6 @@ QCoro::Task<> LoginPage::makeAdmin()
         m_error = QStringLiteral("تعذّر الاتصال بالخادم");
     }
     setBusy(false);
-}
-
-// A plain in-window sheet with the new credentials; the shared dialogs
-// restyle it once they exist.
-QCoro::Task<> LoginPage::showCredentials(Credentials c)
-{
-    auto *sheet = new QFrame(this);
-    sheet->setObjectName(QStringLiteral("credentials"));
-    sheet->setAutoFillBackground(true);
-    sheet->setGeometry(rect());
-    auto *lay = new QVBoxLayout(sheet);
-    lay->addStretch();
-    auto *title = centred(QStringLiteral("حساب الأدمن"), sheet);
-    QFont f = title->font();
-    f.setBold(true);
-    f.setPointSize(f.pointSize() + 4);
-    title->setFont(f);
-    lay->addWidget(title);
-    auto *names = centred(c.username + QLatin1Char('\n') + c.code, sheet);
-    names->setObjectName(QStringLiteral("shown"));
-    names->setLayoutDirection(Qt::LeftToRight);
-    names->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lay->addWidget(names);
-    lay->addWidget(centred(QStringLiteral("احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية. "
-                                          "بهذا الحساب تُنشأ حسابات الأفرع."),
-                           sheet));
-    auto *close = new QPushButton(QStringLiteral("تم"), sheet);
-    close->setObjectName(QStringLiteral("close"));
-    lay->addWidget(close, 0, Qt::AlignHCenter);
-    lay->addStretch();
-    m_credentials = sheet;
-    sheet->show();
-    sheet->raise();
-    QPointer<LoginPage> self(this);
-    co_await qCoro(close, &QPushButton::clicked);
-    if (!self)
-        co_return;
-    sheet->deleteLater();
-    Q_EMIT credentialsClosed();
 }
 
 } // namespace ui

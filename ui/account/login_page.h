@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QAction;
+class QScrollArea;
 
 namespace ui {
 
@@ -34,6 +35,8 @@ public:
     std::optional<bool> adminExists() const { return m_adminExists; }
     bool codeHidden() const { return m_codeHidden; }
     void setCodeHidden(bool hidden);
+    // Width of the card in a wide window.
+    static constexpr int cardWidth = 420;
 
 Q_SIGNALS:
     // The answers the screen waits for at opening have arrived (tests).
@@ -41,13 +44,17 @@ Q_SIGNALS:
     void savedLoginRead();
     void credentialsClosed();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QCoro::Task<> askAdmin();
     QCoro::Task<> readSaved();
-    QCoro::Task<> showCredentials(Credentials c);
     void setBusy(bool busy);
     void setError(const QString &error);
     void refresh();
+    void restyle();
 
     QLineEdit *m_user = nullptr;
     QLineEdit *m_code = nullptr;
@@ -57,7 +64,12 @@ private:
     QPushButton *m_signIn = nullptr;
     QWidget *m_bootstrap = nullptr;
     QPushButton *m_makeAdmin = nullptr;
-    QPointer<QWidget> m_credentials;
+    QWidget *m_spinner = nullptr;
+    QAction *m_userIcon = nullptr;
+    QAction *m_codeIcon = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_card = nullptr;
+    bool m_focused = false;
 
     bool m_busy = false;
     bool m_codeHidden = true;

@@ -144,6 +144,9 @@ LookChoice::LookChoice(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("LookChoice"));
+    // Each font's segment is drawn in that font.
+    theme::loadFontFiles(QStringLiteral("Tajawal"));
+    theme::loadFontFiles(QStringLiteral("Cairo"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -369,7 +372,10 @@ QWidget *SettingsPage::buildGroupTwo()
     col->addWidget(info);
 
     // 4. The version line.
-    auto *version = note(QStringLiteral("Varnod — ") + S("الإصدار ") + QString::fromLatin1(updates::versionText), group, 13);
+    // The line begins with a Latin word: a right-to-left mark makes it read
+    // as the Arabic line it is.
+    auto *version = note(QChar(0x200F) + QStringLiteral("Varnod — ") + S("الإصدار ") + QString::fromLatin1(updates::versionText),
+                         group, 13);
     version->setObjectName(QStringLiteral("versionLine"));
     version->setAlignment(Qt::AlignCenter);
     col->addWidget(version);
@@ -458,7 +464,11 @@ void SettingsPage::readAccount()
     line->addWidget(new Figure(S("اسم الفرع"), m_values.value(QStringLiteral("branch")), false, m_figures));
     line->addWidget(new Figure(S("المحافظة"), m_values.value(QStringLiteral("governorate")), false, m_figures));
     line->addWidget(new Figure(S("اسم المستخدم"), m_values.value(QStringLiteral("user")), false, m_figures));
-    m_letterhead->setText(S("رأس المطبوعات: ") + letterheadName() + S(". تعديل اسم الفرع من الدائرة."));
+    // Without a firm's name or governorate there is nothing to show after
+    // the colon, so the line keeps only its second sentence.
+    const QString printed = letterheadName();
+    m_letterhead->setText(printed.isEmpty() ? S("تعديل اسم الفرع من الدائرة.")
+                                            : S("رأس المطبوعات: ") + printed + S(". تعديل اسم الفرع من الدائرة."));
     row(QStringLiteral("booking"))
         ->setSubtitle(m_repo.bookingRequired()
                           ? S("حسابها، والصندوق ملزم بحجوزاتها")
@@ -495,6 +505,20 @@ QCoro::Task<> SettingsPage::signOut()
 // ---- moveData -----------------------------------------------------------------------------
 
 namespace settings_page {
+
+void saveSetting(const QString &key, const QString &value) { save(key, value); }
+
+QString themeName(int mode) { return ui::themeName(Repo::ThemeMode(mode)); }
+
+QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent)
+{
+    return outlined(icon, text, parent);
+}
+
+QCoro::Task<> confirmSignOut(QWidget *context, QString message, bool danger)
+{
+    return signOutWith(context, std::move(message), danger);
+}
 
 QCoro::Task<> moveData(QWidget *context)
 {

@@ -8,6 +8,7 @@
 class Repo;
 class QBoxLayout;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -127,6 +128,12 @@ private:
 };
 
 namespace settings_page {
+// Pieces the management settings page shares with these pages.
+void saveSetting(const QString &key, const QString &value);
+QString themeName(int mode); // a Repo::ThemeMode
+QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent);
+// Asks with the sign-out question and signs out through attempt.
+QCoro::Task<> confirmSignOut(QWidget *context, QString message, bool danger);
 // Moves the data folder to a drive the user picks; completes when the move
 // is done, refused or cancelled.
 QCoro::Task<> moveData(QWidget *context);

@@ -3,6 +3,7 @@
 #include "data/cloud/cloud.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
+#include "ui/frame/components.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -91,6 +92,15 @@ SyncPage::SyncPage(QWidget *parent)
         m_rows.append({entry.first, n});
     }
     col->addWidget(counts);
+    m_countsCard = counts;
+    // A count that cannot be read must not show as "nothing waiting".
+    m_countsFailure = new QLabel(body);
+    m_countsFailure->setObjectName(QStringLiteral("countsFailure"));
+    m_countsFailure->setAlignment(Qt::AlignCenter);
+    m_countsFailure->setWordWrap(true);
+    m_countsFailure->setTextFormat(Qt::PlainText);
+    m_countsFailure->hide();
+    col->addWidget(m_countsFailure);
     col->addStretch();
     col->addSpacing(96); // room for the phone bar
 
@@ -113,6 +123,7 @@ QString SyncPage::ago(const QDateTime &last, const QDateTime &now)
 
 QString SyncPage::title() const { return m_title->text(); }
 QString SyncPage::line() const { return m_line->text(); }
+QString SyncPage::countsFailure() const { return m_countsFailure->isHidden() ? QString() : m_countsFailure->text(); }
 
 qint64 SyncPage::countOf(const QString &key) const
 {
@@ -159,8 +170,13 @@ void SyncPage::reloadCounts()
 {
     try {
         m_counts = Repo::instance().pendingSync();
+        m_countsFailure->hide();
+        m_countsCard->show();
     } catch (...) {
         m_counts.clear();
+        m_countsFailure->setText(RepoBuilder::failureLine(std::current_exception()));
+        m_countsCard->hide();
+        m_countsFailure->show();
     }
     m_total = 0;
     for (const auto &c : m_counts)

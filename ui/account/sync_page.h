@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QWidget>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -29,6 +30,8 @@ public:
     // The count shown beside a table (or "tombstones").
     qint64 countOf(const QString &key) const;
     QPushButton *button() const { return m_button; }
+    // The failure text shown instead of the counts, or "" while they load.
+    QString countsFailure() const;
 
 private:
     void rebuildStatus();
@@ -39,6 +42,8 @@ private:
     QLabel *m_line = nullptr;
     QPushButton *m_button = nullptr;
     QLabel *m_totalLabel = nullptr;
+    QFrame *m_countsCard = nullptr;
+    QLabel *m_countsFailure = nullptr;
     QList<QPair<QString, QLabel *>> m_rows;
     QList<QPair<QString, qint64>> m_counts;
     qint64 m_total = 0;

@@ -146,6 +146,11 @@ void RepoBuilder::reload()
     }(QPointer<RepoBuilder>(this), m_load, generation);
 }
 
+QString RepoBuilder::failureLine(std::exception_ptr failure)
+{
+    return QStringLiteral("تعذّر التحميل: ") + failureText(failure);
+}
+
 void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failure)
 {
     if (generation != m_generation)
@@ -181,7 +186,7 @@ void RepoBuilder::fail(std::exception_ptr failure)
 {
     m_state = State::Failed;
     m_failure = failureText(failure);
-    auto *label = new QLabel(QStringLiteral("تعذّر التحميل: ") + m_failure, this);
+    auto *label = new QLabel(failureLine(failure), this);
     label->setObjectName(QStringLiteral("RepoBuilderFailure"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

@@ -102,6 +102,9 @@ public:
         m_load = wrapLoad<T>(std::move(load));
     }
 
+    // What a builder shows in place of its content when loading failed.
+    static QString failureLine(std::exception_ptr failure);
+
     enum class State { Waiting, Data, Failed };
     State state() const { return m_state; }
     QString failure() const { return m_failure; }

@@ -183,9 +183,11 @@ void LogoPainter::paint(QPainter &p, const QRectF &target) const
             const QImage &img = boltGlow(s);
             const QRectF bounds = boltPolygon().boundingRect();
             const qreal pad = std::ceil(60 * s * 3) / s;
-            p.setOpacity(std::min(0.75 * glow, 1.0));
+            // On top of the caller's opacity: the intro fades the whole logo.
+            const qreal base = p.opacity();
+            p.setOpacity(base * std::min(0.75 * glow, 1.0));
             p.drawImage(QRectF(bounds.x() - pad, bounds.y() - pad, img.width() / s, img.height() / s), img);
-            p.setOpacity(1);
+            p.setOpacity(base);
         }
         QLinearGradient g(QPointF(1633, 145), QPointF(437, 1676));
         g.setColorAt(0, QColor(0x1E, 0x88, 0xE5));

@@ -1,6 +1,6 @@
 #include "ui/frame/placeholders.h"
 
-#include "ui/account/login_page.h"
+#include "ui/frame/components.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -11,28 +11,36 @@ PlaceholderPage::PlaceholderPage(const QString &objectName, const QString &title
     : QWidget(parent)
 {
     setObjectName(objectName);
+    setWindowTitle(title);
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(title, this);
+    label->setObjectName(QStringLiteral("title"));
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
-    f.setPointSize(18);
+    // The application font is set in pixels: a point size would read -1.
+    f.setPixelSize(24);
+    f.setBold(true);
     label->setFont(f);
     layout->addWidget(label);
 }
 
-QWidget *makeLoginPage() { return new LoginPage; }
-QWidget *makeReaderPage() { return new PlaceholderPage(QStringLiteral("ReaderPage"), QStringLiteral("قارئ المقاييس")); }
-QWidget *makeAuditorPage() { return new PlaceholderPage(QStringLiteral("AuditorPage"), QStringLiteral("المدقّق")); }
-QWidget *makeBookerPage() { return new PlaceholderPage(QStringLiteral("BookerPage"), QStringLiteral("دفتر الحجز")); }
-QWidget *makeSysadminPage()
+std::function<QWidget *()> standIn(const QString &objectName, const QString &title)
 {
-    return new PlaceholderPage(QStringLiteral("SysadminPage"), QStringLiteral("مدير النظام"));
+    return [objectName, title] { return new PlaceholderPage(objectName, title); };
 }
-QWidget *makeDirectorPage() { return new PlaceholderPage(QStringLiteral("DirectorPage"), QStringLiteral("المدير")); }
-QWidget *makeAdminPage() { return new PlaceholderPage(QStringLiteral("AdminPage"), QStringLiteral("قسم المبيعات")); }
-QWidget *makeBranchShell()
+
+Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
+                        std::function<QWidget *()> builder, bool alert, std::function<void()> onPick)
 {
-    return new Shell();
+    Destination d;
+    d.icon = icon;
+    d.onPick = std::move(onPick);
+    d.alert = alert;
+    d.selectedIcon = selectedIcon;
+    d.label = label;
+    d.builder = std::move(builder);
+    d.primary = primary;
+    return d;
 }
 
 } // namespace ui

@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
-// Stand-ins for homes whose screens come later: each names its role, so the
-// root's choice of home is visible and testable.
+#include <functional>
+
+// Stand-ins for pages whose screens come later: each carries its
+// destination's title, so a role's list is whole and testable now.
 namespace ui {
 
 class PlaceholderPage : public QWidget
@@ -16,13 +18,12 @@ public:
     PlaceholderPage(const QString &objectName, const QString &title, QWidget *parent = nullptr);
 };
 
-QWidget *makeLoginPage();
-QWidget *makeReaderPage();
-QWidget *makeAuditorPage();
-QWidget *makeBookerPage();
-QWidget *makeSysadminPage();
-QWidget *makeDirectorPage();
-QWidget *makeAdminPage();
-QWidget *makeBranchShell();
+// A page builder that makes a titled stand-in page.
+std::function<QWidget *()> standIn(const QString &objectName, const QString &title);
+
+// One entry of a role's navigation list, its fields in the order the lists
+// are written; no entry of these lists has waiting-dot channels.
+Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
+                        std::function<QWidget *()> builder, bool alert = false, std::function<void()> onPick = {});
 
 } // namespace ui

@@ -6,6 +6,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -15,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -63,6 +65,87 @@ void animate(QVariantAnimation *a, qreal from, qreal to, int ms, QEasingCurve::T
     a->setEasingCurve(curve);
     a->start();
 }
+
+// Enter, Return and Space press a bar's button, as a click does.
+bool isPress(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+}
+
+// The focus ring of the bars' buttons: the dark look's accent, which reads on
+// the dark capsule in both looks, 2 wide just inside `box`.
+void drawFocusRing(QPainter &p, const QRectF &box, qreal radius, const QColor &colour)
+{
+    p.save();
+    p.setClipping(false);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 2));
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
+}
+
+QColor capsuleRing() { return Palette::dark().accent; }
+
+} // namespace
+
+HoverTip::HoverTip(QWidget *owner, int delayMs)
+    : QObject(owner)
+    , m_owner(owner)
+    , m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(delayMs);
+    connect(m_timer, &QTimer::timeout, this, &HoverTip::show);
+    owner->installEventFilter(this);
+}
+
+bool HoverTip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_owner)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        m_owner->update(); // the focus ring
+        break;
+    case QEvent::ToolTip:
+        return true; // shown by the timer, above the button, not by Qt below the pointer
+    case QEvent::Enter:
+        if (!m_owner->toolTip().isEmpty())
+            m_timer->start();
+        break;
+    case QEvent::Leave:
+    case QEvent::MouseButtonPress:
+    case QEvent::Hide:
+        m_timer->stop();
+        if (m_shown) {
+            QToolTip::hideText();
+            m_shown = false;
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+int HoverTip::delayMs() const { return m_timer->interval(); }
+
+void HoverTip::show()
+{
+    const QString text = m_owner->toolTip();
+    if (text.isEmpty() || !m_owner->isVisible())
+        return;
+    const QPoint top = m_owner->mapToGlobal(QPoint(m_owner->width() / 2, 0));
+    QToolTip::showText(top, text, m_owner);
+    // Qt puts the tip below the point: lift it above the button, centred.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible())
+            w->move(top.x() - w->width() / 2, top.y() - w->height() - 6);
+    m_shown = true;
+}
+
+namespace {
 
 // A rectangle mirrored for the right-to-left layout: `x` counts from the
 // start edge.
@@ -168,6 +251,9 @@ SideButton::SideButton(const QString &icon, bool alert, const QList<models::Chan
     if (!channels.isEmpty())
         m_dot = new WaitingDot(channels, this);
     setToolTip(label);
+    // A keyboard reaches every entry: Tab, the arrow keys, Enter or Space.
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
+    new HoverTip(this, 250);
 }
 
 void SideButton::setSelected(bool s)
@@ -231,6 +317,21 @@ void SideButton::mouseReleaseEvent(QMouseEvent *e)
         m_onTap();
 }
 
+void SideButton::keyPressEvent(QKeyEvent *e)
+{
+    if (isPress(e) && !e->isAutoRepeat()) {
+        if (m_onTap)
+            m_onTap();
+        return;
+    }
+    // Up and down walk the bar's buttons.
+    if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
+        focusNextPrevChild(e->key() == Qt::Key_Down);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 QColor SideButton::fillColor() const
 {
     const QColor idle = m_hovered ? white(0.1) : QColor(0, 0, 0, 0);
@@ -277,6 +378,8 @@ void SideButton::paintEvent(QPaintEvent *)
     clip.addRoundedRect(box, r, r);
     p.setClipPath(clip);
     p.fillPath(clip, fillColor());
+    if (hasFocus())
+        drawFocusRing(p, box, r, capsuleRing());
 
     const QRectF cell = fromStart(this, 14, box.top(), 48, 48);
     icons::draw(p, cell, m_icon, iconColor(), 22);
@@ -339,6 +442,8 @@ SideToggle::SideToggle(bool open, std::function<void()> onTap, int durationMs, Q
     m_breath->setInterval(60);
     m_breath->setTimerType(Qt::CoarseTimer);
     connect(m_breath, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
+    new HoverTip(this, 300);
     updateTexts();
 }
 
@@ -399,6 +504,16 @@ void SideToggle::mouseReleaseEvent(QMouseEvent *e)
         m_onTap();
 }
 
+void SideToggle::keyPressEvent(QKeyEvent *e)
+{
+    if (isPress(e) && !e->isAutoRepeat()) {
+        if (m_onTap)
+            m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void SideToggle::paintEvent(QPaintEvent *)
 {
     qreal t = 1;
@@ -419,6 +534,11 @@ void SideToggle::paintEvent(QPaintEvent *)
     glow.setAlphaF(0.55f * 0.5f);
     icons::draw(p, r.translated(0, 0), QStringLiteral("chevron_left"), glow, 30);
     icons::draw(p, r, QStringLiteral("chevron_left"), dark ? QColor(Qt::white) : c32(0xFF1E63B5), 26);
+    if (hasFocus()) {
+        p.resetTransform();
+        p.setOpacity(1);
+        drawFocusRing(p, QRectF(rect()), 6, PaletteOf::pal().accent);
+    }
 }
 
 // ---- HomeLogo ------------------------------------------------------------------------
@@ -433,6 +553,8 @@ HomeLogo::HomeLogo(std::function<void()> onTap, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setToolTip(QStringLiteral("الرئيسية"));
     setAccessibleName(QStringLiteral("الرئيسية"));
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
+    new HoverTip(this, 300);
     m_pulse->setStartValue(0.0);
     m_pulse->setEndValue(1.0);
     m_pulse->setDuration(520);
@@ -446,8 +568,22 @@ qreal HomeLogo::pulse() const
 
 void HomeLogo::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
-        return;
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        press();
+}
+
+void HomeLogo::keyPressEvent(QKeyEvent *e)
+{
+    if (isPress(e) && !e->isAutoRepeat())
+        press();
+    else if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)
+        focusNextPrevChild(e->key() == Qt::Key_Down);
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void HomeLogo::press()
+{
     if (!reducedMotion()) {
         m_pulse->stop();
         m_pulse->start();
@@ -479,6 +615,10 @@ void HomeLogo::paintEvent(QPaintEvent *)
     LogoPainter lp;
     lp.glow = 0.55 + 0.45 * f;
     lp.paint(p, rect());
+    if (hasFocus()) {
+        p.resetTransform();
+        drawFocusRing(p, QRectF(rect()), theme::rr(24), capsuleRing());
+    }
 }
 
 // ---- SideBar -------------------------------------------------------------------------
@@ -716,6 +856,7 @@ GlassBar::GlassBar(const QList<int> &items, int selection, std::function<void(in
 {
     setObjectName(QStringLiteral("phone-bar"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     setCursor(Qt::PointingHandCursor);
     m_pulse->setTick(tick);
     connect(m_pillAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
@@ -800,6 +941,46 @@ void GlassBar::leaveEvent(QEvent *)
     unsetCursor();
 }
 
+void GlassBar::keyPressEvent(QKeyEvent *e)
+{
+    const int n = int(m_items.size());
+    if (n == 0) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    if (isPress(e) && !e->isAutoRepeat()) {
+        if (m_onTap)
+            m_onTap(qBound(0, m_focus, n - 1));
+        return;
+    }
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        // Positions count from the start edge: the right in right to left.
+        const bool towardEnd = (e->key() == Qt::Key_Left) == (layoutDirection() == Qt::RightToLeft);
+        m_focus = qBound(0, m_focus + (towardEnd ? 1 : -1), n - 1);
+        update();
+        return;
+    }
+    if (e->key() == Qt::Key_Home || e->key() == Qt::Key_End) {
+        m_focus = e->key() == Qt::Key_Home ? 0 : n - 1;
+        update();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void GlassBar::focusInEvent(QFocusEvent *e)
+{
+    m_focus = qBound(0, m_selection, qMax(0, int(m_items.size()) - 1));
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void GlassBar::focusOutEvent(QFocusEvent *e)
+{
+    update();
+    QWidget::focusOutEvent(e);
+}
+
 void GlassBar::paintEvent(QPaintEvent *)
 {
     const theme::Theme &t = theme::current();
@@ -872,6 +1053,8 @@ void GlassBar::paintEvent(QPaintEvent *)
         const QRectF labelRect(cell.left() + 4, top + 27, cell.width() - 8, labelH);
         p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop,
                    fm.elidedText(d.label, Qt::ElideRight, labelRect.width()));
+        if (hasFocus() && i == m_focus)
+            drawFocusRing(p, cell.adjusted(2, 2, -2, -2), theme::rr(27), PaletteOf::pal().accent);
     }
 }
 

@@ -17,6 +17,27 @@ namespace ui {
 
 class RepoBuilder;
 
+// The bars' tooltips: shown after `delayMs` of hovering, above the button
+// and centred on it; the owner's toolTip() is the text (none when empty).
+class HoverTip : public QObject
+{
+    Q_OBJECT
+
+public:
+    HoverTip(QWidget *owner, int delayMs);
+    bool shown() const { return m_shown; }
+    int delayMs() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void show();
+    QWidget *m_owner;
+    QTimer *m_timer;
+    bool m_shown = false;
+};
+
 // The red dot that shows while reader days of the given channels wait in the
 // cash box. Reloads at every store notification.
 class WaitingDot : public QWidget
@@ -65,6 +86,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -103,6 +125,7 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -130,8 +153,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void press();
     std::function<void()> m_onTap;
     QVariantAnimation *m_pulse;
 };
@@ -216,12 +241,18 @@ public:
     // Total height including the outer insets (4 above, 8 below).
     static constexpr int totalHeight = 74;
     int positionAt(const QPoint &pt) const;
+    // The item the keyboard stands on (the arrow keys move it, Enter or
+    // Space taps it); -1 while the bar has no focus.
+    int focusPosition() const { return hasFocus() ? m_focus : -1; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QRectF barRect() const;
@@ -233,6 +264,7 @@ private:
     QVariantAnimation *m_pillAnim;
     QVariantAnimation *m_popAnim;
     int m_popPosition = -1;
+    int m_focus = 0;
     HomePulse *m_pulse;
 };
 

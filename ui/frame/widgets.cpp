@@ -255,15 +255,18 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const Palette &pal = PaletteOf::pal();
         const QFontMetrics fm(font());
-        const int iconW = m_icon.isEmpty() ? 0 : 18;
-        const int gap = m_icon.isEmpty() ? 0 : 8;
+        // When a label would be cut, every segment drops its icon: the words
+        // are the choice ("حسب الجهاز" on a narrow window).
+        const bool withIcon = !m_icon.isEmpty() && allFitWithIcons();
+        const int iconW = withIcon ? 18 : 0;
+        const int gap = withIcon ? 8 : 0;
         const int avail = qMax(0, width() - 12 - iconW - gap);
         const int textW = qMin(fm.horizontalAdvance(text()) + 2, avail);
         const QString shown = fm.horizontalAdvance(text()) + 2 <= avail ? text()
                                                                         : fm.elidedText(text(), Qt::ElideRight, avail);
         // Right to left: the icon leads at the right.
         const int right = (width() + textW + iconW + gap) / 2;
-        if (iconW)
+        if (withIcon)
             icons::draw(p, QRectF(right - iconW, (height() - iconW) / 2.0, iconW, iconW), m_icon,
                         isChecked() ? pal.ink : pal.accent, 18);
         p.setPen(isEnabled() ? pal.ink : pal.muted);
@@ -272,6 +275,19 @@ protected:
     }
 
 private:
+public:
+    // Room for the icon and the whole label.
+    bool fitsWithIcon() const
+    {
+        return QFontMetrics(font()).horizontalAdvance(text()) + 2 + 12 + (m_icon.isEmpty() ? 0 : 18 + 8) <= width();
+    }
+
+private:
+    bool allFitWithIcons() const
+    {
+        const auto *row = qobject_cast<const Segments *>(parentWidget());
+        return !row || row->iconsShown();
+    }
     QString m_icon;
 };
 
@@ -298,6 +314,14 @@ Segments::Segments(const QList<Item> &items, QWidget *parent)
         connect(b, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));
     }
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, qOverload<>(&QWidget::update));
+}
+
+bool Segments::iconsShown() const
+{
+    for (const SegmentButton *b : findChildren<const SegmentButton *>(Qt::FindDirectChildrenOnly))
+        if (!b->fitsWithIcon())
+            return false;
+    return true;
 }
 
 void Segments::paintEvent(QPaintEvent *)

@@ -121,6 +121,9 @@ public:
     QAbstractButton *button(const QString &value) const;
     // Chooses `value` as a tap does.
     void choose(const QString &value);
+    // False while a label would be cut with its icon: then no segment shows
+    // one, so every label stays whole.
+    bool iconsShown() const;
 
 Q_SIGNALS:
     void chosen(const QString &value);

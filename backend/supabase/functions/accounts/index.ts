@@ -41,6 +41,18 @@ function claimedRole(token: string): string {
   }
 }
 
+// Text the database cannot store (a NUL, an unpaired surrogate) is refused
+// here: the database's refusal would repeat the body's start in its log.
+const unstorable = /\u0000|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+function storable(value: unknown): boolean {
+  if (typeof value === "string") return !unstorable.test(value);
+  if (Array.isArray(value)) return value.every(storable);
+  if (value !== null && typeof value === "object") {
+    return Object.entries(value).every(([k, v]) => !unstorable.test(k) && storable(v));
+  }
+  return true;
+}
+
 Deno.serve(async (req) => {
   if (req.method === "OPTIONS") return new Response(null, { headers: cors });
   if (req.method !== "POST") return reply(405, { error: "طلب غير صالح" });
@@ -51,7 +63,7 @@ Deno.serve(async (req) => {
   } catch {
     return reply(400, { error: "طلب غير صالح" });
   }
-  if (body === null || typeof body !== "object" || Array.isArray(body)) {
+  if (body === null || typeof body !== "object" || Array.isArray(body) || !storable(body)) {
     return reply(400, { error: "طلب غير صالح" });
   }
 

@@ -1,0 +1,39 @@
+#include "ui/book/booker_page.h"
+
+#include "ui/account/settings_page.h"
+#include "ui/frame/placeholders.h"
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+Destinations build()
+{
+    Destinations d;
+    d << destination(S("menu_book_outlined"), S("menu_book_rounded"), S("دفتر الحجز"), true,
+                      standIn(S("BranchBookPage"), S("دفتر الحجز")));
+    d << destination(S("hourglass_top_outlined"), S("hourglass_top_rounded"), S("غير المكتملة"), true,
+                      standIn(S("PendingBookingsPage"), S("الحجوزات غير المكتملة")));
+    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+                      [] { return new AccountSettings; });
+    return d;
+}
+
+} // namespace
+
+BookerPage::BookerPage(QWidget *parent)
+    : Shell(&booking_unit::bookerDestinations(), booking_unit::split, parent)
+{
+    setObjectName(QStringLiteral("BookerPage"));
+}
+
+namespace booking_unit {
+const Destinations &bookerDestinations()
+{
+    static const Destinations list = build();
+    return list;
+}
+} // namespace booking_unit
+
+} // namespace ui

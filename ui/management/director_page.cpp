@@ -1,0 +1,53 @@
+#include "ui/management/director_page.h"
+
+#include "ui/admin/admin_settings.h"
+#include "ui/frame/placeholders.h"
+#include "ui/management/admin_mode.h"
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+Destinations build()
+{
+    Destinations d;
+    d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
+                      standIn(S("AdminDashboard"), S("الرئيسية")));
+    d << destination(S("map_outlined"), S("map_rounded"), S("المحافظات"), true,
+                      standIn(S("GovernoratesPage"), S("المحافظات")));
+    d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
+                      standIn(S("BranchesPage"), S("فروع المبيعات")));
+    d << destination(S("leaderboard_outlined"), S("leaderboard_rounded"), S("ترتيب المبيعات"), true,
+                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
+    d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
+                      standIn(S("CyclePage"), S("النسبة الشهرية")));
+    d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
+                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, standIn(S("OverrunsAdminPage"), S("التجاوزات")),
+                      true, admin_dashboard::setAdminOverrun);
+    d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, standIn(S("NoticesAdminPage"), S("التبليغات")));
+    d << destination(S("manage_accounts_outlined"), {}, S("حسابات المحافظات"), false,
+                      standIn(S("AccountsPage"), S("حسابات المحافظات")));
+    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+                      [] { return new AdminSettingsPage; });
+    return d;
+}
+
+} // namespace
+
+DirectorPage::DirectorPage(QWidget *parent)
+    : Shell(&director::directorDestinations(), director::split, parent)
+{
+    setObjectName(QStringLiteral("DirectorPage"));
+}
+
+namespace director {
+const Destinations &directorDestinations()
+{
+    static const Destinations list = build();
+    return list;
+}
+} // namespace director
+
+} // namespace ui

@@ -1,0 +1,39 @@
+#include "ui/readers/reader_page.h"
+
+#include "ui/account/settings_page.h"
+#include "ui/frame/placeholders.h"
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+Destinations build()
+{
+    Destinations d;
+    d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
+                      standIn(S("ReaderHome"), S("الرئيسية")));
+    d << destination(S("calendar_month_outlined"), S("calendar_month_rounded"), S("السجل السنوي"), true,
+                      standIn(S("ReaderYear"), S("السجل السنوي")));
+    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+                      [] { return new AccountSettings; });
+    return d;
+}
+
+} // namespace
+
+ReaderPage::ReaderPage(QWidget *parent)
+    : Shell(&reader_app::readerDestinations(), reader_app::split, parent)
+{
+    setObjectName(QStringLiteral("ReaderPage"));
+}
+
+namespace reader_app {
+const Destinations &readerDestinations()
+{
+    static const Destinations list = build();
+    return list;
+}
+} // namespace reader_app
+
+} // namespace ui

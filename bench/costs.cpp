@@ -85,7 +85,24 @@ int main(int argc, char **argv)
     window.show();
     settle();
 
-    QList<double> opens, reloads;
+    // The store's part: the list read alone, and a write without a page.
+    QList<double> reads, writes;
+    for (int run = 0; run < 7; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const QList<models::Cost> listed = repo.costs(models::TransferScope::cash, false);
+        reads << timer.nsecsElapsed() / 1e6;
+        Repo::CostInput in;
+        in.type = models::CostType::of(1);
+        in.accountNo = QString::number(595555800000LL + run);
+        in.date = QStringLiteral("2026-12-01");
+        timer.restart();
+        repo.saveCost(in);
+        writes << timer.nsecsElapsed() / 1e6;
+    }
+
+    QList<double> opens, reloads, syncParts, laterParts;
+    int loadsPerSave = 0;
     for (int run = 0; run < 7; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -100,11 +117,18 @@ int main(int argc, char **argv)
         in.type = models::CostType::of(1);
         in.accountNo = QString::number(595555900000LL + run);
         in.date = QStringLiteral("2026-12-01");
+        const int loadsBefore = page->builder()->loadsStarted();
         timer.restart();
         repo.saveCost(in);
+        const double afterSave = timer.nsecsElapsed() / 1e6;
         settle();
+        const double afterSettle = timer.nsecsElapsed() / 1e6;
         page->repaint();
         reloads << timer.nsecsElapsed() / 1e6;
+        syncParts << afterSave;
+        laterParts << reloads.last() - afterSave;
+        loadsPerSave = page->builder()->loadsStarted() - loadsBefore;
+        Q_UNUSED(afterSettle);
         delete page;
         settle();
     }
@@ -129,8 +153,15 @@ int main(int argc, char **argv)
 
     std::printf("costs page, %d costs of the book, 1360x860 offscreen, median of %lld runs\n", count,
                 static_cast<long long>(opens.size()));
+    std::printf("  Repo::costs of the book alone:  %7.2f ms\n", median(reads));
+    std::printf("  saveCost without a page:        %7.2f ms  (the write and its commit)\n", median(writes));
     std::printf("  open (load, build, paint):      %7.2f ms  (frame budget 16 ms)\n", median(opens));
-    std::printf("  reload after one saveCost:      %7.2f ms  (frame budget 16 ms)\n", median(reloads));
+    std::printf("  saveCost with the page shown:   %7.2f ms  (write, reload, update, paint)\n", median(reloads));
+    std::printf("    of which inside saveCost:     %7.2f ms  (write, %d load of the list, in-place update)\n",
+                median(syncParts), loadsPerSave);
+    std::printf("    of which after it:            %7.2f ms  (old rows deleted, new rows shown, painted)\n",
+                median(laterParts));
+    std::printf("  the page's share of it:         %7.2f ms  (frame budget 16 ms)\n", median(reloads) - median(writes));
     std::printf("  page loads while typing a form: %d (%s)\n", typedLoads, account ? "19 keys typed" : "form not found");
     return 0;
 }

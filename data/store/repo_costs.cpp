@@ -30,8 +30,13 @@ bool isViolationBook(TransferScope scope)
 
 using repo_internal::textOf;
 
-const QString kCostColumns =
-    QStringLiteral("c.*, (SELECT t.date FROM transfers t WHERE t.id = c.transfer_id) AS transfer_date");
+// The columns a Cost reads, with its transfer's date joined in (the
+// bookkeeping columns stay out: a list of a book is read at every reload).
+const QString kCostColumns = QStringLiteral(
+    "c.id, c.meter_swap, c.sheet_id, c.date, c.type, c.account_no, c.name, c.amount, c.meter_size, c.meter_cost, "
+    "c.inspection_fee, c.labor_fee, c.rename_fee, c.close_home_fee, c.close_commercial_fee, c.transfer_id, "
+    "c.ready, c.scope, t.date AS transfer_date");
+const QString kCostsJoined = QStringLiteral("costs c LEFT JOIN transfers t ON t.id = c.transfer_id");
 
 QList<Cost> toCosts(const Rows &rows)
 {
@@ -52,15 +57,16 @@ QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
     if (transferred.has_value())
         where += *transferred ? QStringLiteral(" AND c.transfer_id IS NOT NULL")
                               : QStringLiteral(" AND c.transfer_id IS NULL");
-    return toCosts(query(QStringLiteral("SELECT %1 FROM costs c WHERE %2 ORDER BY c.date DESC, c.created_at DESC")
-                             .arg(kCostColumns, where),
+    return toCosts(query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY c.date DESC, c.created_at DESC")
+                             .arg(kCostColumns, kCostsJoined, where),
                          {models::name(scope)}));
 }
 
 QList<Cost> Repo::sheetCosts(const QString &sheetId)
 {
     return toCosts(
-        query(QStringLiteral("SELECT %1 FROM costs c WHERE c.sheet_id = ? ORDER BY c.created_at ASC").arg(kCostColumns),
+        query(QStringLiteral("SELECT %1 FROM %2 WHERE c.sheet_id = ? ORDER BY c.created_at ASC")
+                  .arg(kCostColumns, kCostsJoined),
               {sheetId}));
 }
 

@@ -266,6 +266,10 @@ TEST_F(Editor, SheetCostHasNoDateAndTakesTheSheetsDayAndBook)
                                        {QStringLiteral("status"), QStringLiteral("open")}});
     open(std::nullopt, models::TransferScope::eOverruns, sheet);
     ASSERT_NE(form(), nullptr);
+    // The form's scrolling area opens at the content's height (up to 60 %
+    // of the window), not at the empty content's.
+    EXPECT_EQ(overlay()->findChild<QWidget *>(QStringLiteral("FormScroll"))->minimumHeight(),
+              qMin(form()->sizeHint().height(), int(800 * 0.6)));
     EXPECT_EQ(form()->findChild<ui::DateField *>(), nullptr);
     pickType(S("إنشاء فرق"));
     typePart("labor", QStringLiteral("7000"));

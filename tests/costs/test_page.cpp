@@ -178,9 +178,16 @@ TEST_F(Page, SelectAllFilterAndCostsTransferredElsewhere)
         EXPECT_EQ(t->deleteButton(), nullptr);
     }
     EXPECT_TRUE(part(page, "SelectionBar")->isHidden());
+    // The printed list follows the filter.
+    EXPECT_EQ(page->printJob().filterLabel, QString::fromUtf8("مرحّلة"));
+    ASSERT_EQ(page->printJob().costs.size(), 2);
+    for (const models::Cost &cost : page->printJob().costs)
+        EXPECT_TRUE(cost.transferId.has_value());
     page->setFilter(ui::CostsFilter::all);
     settle();
     EXPECT_EQ(page->tiles().size(), 4);
+    EXPECT_EQ(page->printJob().filterLabel, QString::fromUtf8("الكل"));
+    EXPECT_EQ(page->printJob().costs.size(), 4);
     EXPECT_FALSE(part(page, "SelectionBar")->isHidden());
 }
 
@@ -328,4 +335,56 @@ TEST_F(Page, ReadyCostsSummary)
     ASSERT_EQ(kinds.size(), 2);
     EXPECT_EQ(kinds.last().label, models::costTypes().last().label);
     EXPECT_TRUE(ui::cost_summary::costKinds({}, false).isEmpty());
+}
+
+TEST_F(Page, KeyboardAlone)
+{
+    registers();
+    CostsPage *page = openPage();
+    auto *add = part<QPushButton>(page, "AddCost");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    settle();
+    ASSERT_NE(overlay(), nullptr);
+    // The focus starts on the type; typing opens the search with the letters.
+    QWidget *typeField = overlay()->findChild<QWidget *>(QStringLiteral("CostTypeField"));
+    ASSERT_TRUE(typeField->hasFocus());
+    typeText(typeField, QString::fromUtf8("م"));
+    settle();
+    QLineEdit *search = m_window->findChild<QLineEdit *>(QStringLiteral("CostSearch"));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->hasFocus());
+    typeText(search, QString::fromUtf8("نزلي ثلاثي"));
+    QTest::keyClick(search, Qt::Key_Return);
+    settle();
+    // Back in the form at the account number.
+    QLineEdit *account = overlay()->findChild<QLineEdit *>(QStringLiteral("AccountNo"));
+    ASSERT_TRUE(account->hasFocus());
+    typeText(account, acc("595555", 60));
+    QTest::keyClick(account, Qt::Key_Tab);
+    QLineEdit *name = overlay()->findChild<QLineEdit *>(QStringLiteral("HolderName"));
+    ASSERT_TRUE(name->hasFocus());
+    typeText(name, QString::fromUtf8("سعد"));
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(overlay(), nullptr);
+    const QList<models::Cost> stored = repo.costs(TransferScope::cash);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.first().type, 2);
+    EXPECT_EQ(stored.first().name, QString::fromUtf8("سعد"));
+
+    // Tick it on its tile and prepare it.
+    ASSERT_EQ(page->tiles().size(), 1);
+    CostTile *tile = page->tiles().first();
+    tile->setFocus();
+    QTest::keyClick(tile, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(page->selection().size(), 1);
+    auto *prepare = part<QPushButton>(page, "Prepare");
+    ASSERT_FALSE(prepare->isHidden());
+    prepare->setFocus();
+    QTest::keyClick(prepare, Qt::Key_Space);
+    settle();
+    EXPECT_TRUE(repo.costs(TransferScope::cash).first().ready);
+    EXPECT_EQ(snackText(), QString::fromUtf8("جُهّزت 1 كلفة للترحيل — تجدها في خانة الترحيل"));
 }

@@ -1,6 +1,6 @@
 #include "costs_fixture.h"
 
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/widgets.h"
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_type_picker.h"
 #include "ui/frame/components.h"
@@ -133,8 +133,11 @@ TEST_F(Picker, DialogFollowsTheQueryAndPicksWithTheKeyboard)
         settle();
         // The commercial closings match too; the hidden three-phase meters not.
         EXPECT_EQ(codes(p->matches()), (QList<int>{3, 17, 8, 9}));
-        QTest::keyClick(field, Qt::Key_Down);
+        QTest::keyClick(field, Qt::Key_Tab);
         ASSERT_EQ(p->rows().size(), 4);
+        EXPECT_TRUE(p->rows().at(0)->hasFocus());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Down);
         EXPECT_TRUE(p->rows().at(0)->hasFocus());
         QTest::keyClick(p->rows().at(0), Qt::Key_Tab);
         EXPECT_TRUE(p->rows().at(1)->hasFocus());

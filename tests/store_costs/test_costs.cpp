@@ -345,6 +345,12 @@ TEST_F(Costs, DeletedOrRenumberedCostReleasesItsAccount)
         const QString booking = c.booked ? reservation(account, "book") : QString();
         Repo::CostInput in = cost(1, account);
         in.id = repo.saveCost(in);
+        if (c.booked) {
+            // The booking is taken: it carries the cost and the cost's day.
+            const Row taken = repo.queryOne(QStringLiteral("SELECT * FROM reserved_accounts WHERE id = ?"), {booking});
+            EXPECT_EQ(taken.value(QStringLiteral("cost_id")).toString(), in.id);
+            EXPECT_EQ(taken.value(QStringLiteral("reserved_on")).toString(), in.date);
+        }
         const qint64 tombstonesBefore = tombstones();
         if (c.renumber) {
             in.accountNo = other;

@@ -17,11 +17,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -239,7 +241,8 @@ public:
         setObjectName(QStringLiteral("CostForm"));
         const theme::Theme &t = theme::current();
         auto *col = new QVBoxLayout(this);
-        col->setContentsMargins(0, 0, 0, 0);
+        // Room at the end side for the form's scroll bar.
+        col->setContentsMargins(14, 0, 2, 0);
         col->setSpacing(12);
 
         m_swap = new QCheckBox(S("إبدال مقياس"), this);
@@ -309,6 +312,21 @@ public:
         buildPanel();
     }
     QWidget *typeField() const { return m_type; }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        if (std::exchange(m_focused, true))
+            return;
+        // The keyboard starts at the type of a new cost, at the number of an
+        // edited one (after the overlay took the focus itself).
+        QPointer<QWidget> target(m_values->type ? static_cast<QWidget *>(m_account) : m_type);
+        QTimer::singleShot(0, this, [target] {
+            if (target)
+                target->setFocus(Qt::OtherFocusReason);
+        });
+    }
     QLineEdit *account() const { return m_account; }
 
 private:
@@ -449,6 +467,7 @@ private:
     QLineEdit *m_name;
     QVBoxLayout *m_panelSlot;
     QLabel *m_total = nullptr;
+    bool m_focused = false;
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/widgets.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/costs/cost_type_picker.h"
 #include "ui/frame/app_bar.h"
@@ -22,7 +22,6 @@
 
 namespace ui {
 
-using namespace settings_parts;
 
 namespace {
 

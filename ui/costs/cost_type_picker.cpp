@@ -165,6 +165,7 @@ CostTypePicker::CostTypePicker(const QSet<int> &hidden, QWidget *parent)
     col->addWidget(m_field);
 
     m_scroll->setObjectName(QStringLiteral("CostTypeList"));
+    m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from the field to the first row
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

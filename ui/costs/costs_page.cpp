@@ -5,7 +5,7 @@
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
-#include "ui/account/settings_widgets.h"
+#include "ui/frame/widgets.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_summary.h"
@@ -32,7 +32,6 @@ namespace ui {
 
 using models::Cost;
 using models::TransferScope;
-
 
 namespace {
 
@@ -71,7 +70,11 @@ QString filterValue(CostsFilter f)
 class ElidedLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText); // names and numbers as typed
+    }
     void setFull(const QString &text)
     {
         m_full = text;
@@ -90,6 +93,38 @@ protected:
 private:
     void elide() { QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(20, width()))); }
     QString m_full;
+};
+
+// The round badge of a cost type's group, painted (a style sheet per tile
+// costs more than the tile).
+class GroupBadge : public QWidget
+{
+public:
+    explicit GroupBadge(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(44, 44);
+    }
+    void setIcon(const QString &icon)
+    {
+        m_icon = icon;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &p = PaletteOf::pal();
+        QPainter g(this);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(theme::alpha(p.accent, 0.12));
+        g.drawEllipse(QRectF(rect()));
+        icons::draw(g, QRectF(rect()).adjusted(11, 11, -11, -11), m_icon, p.accent, 22);
+    }
+
+private:
+    QString m_icon;
 };
 
 } // namespace
@@ -181,10 +216,8 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
     m_gap->setFixedWidth(12);
     row->addWidget(m_gap);
 
-    m_badge = new QLabel(this);
+    m_badge = new GroupBadge(this);
     m_badge->setObjectName(QStringLiteral("badge"));
-    m_badge->setFixedSize(44, 44);
-    m_badge->setAlignment(Qt::AlignCenter);
     if (wide)
         row->addWidget(m_badge, 0, Qt::AlignVCenter);
     else
@@ -254,12 +287,7 @@ void CostTile::fill()
     m_gap->setVisible(!m_selected.has_value());
 
     const models::CostType &type = models::CostType::of(c.type);
-    const QString icon = cost_summary::groupIcon(type.group);
-    m_badge->setFont(icons::font(icon, 22));
-    m_badge->setText(icons::glyph(icon));
-    m_badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 22px;")
-                               .arg(theme::alpha(t.pal.accent, 0.12).name(QColor::HexArgb),
-                                    t.pal.accent.name(QColor::HexArgb)));
+    static_cast<GroupBadge *>(m_badge)->setIcon(cost_summary::groupIcon(type.group));
 
     const QString name = c.name.isEmpty() ? S("بدون اسم") : c.name;
     if (auto *e = dynamic_cast<ElidedLabel *>(m_name))
@@ -303,7 +331,8 @@ void CostTile::fill()
         m_delete->setObjectName(QStringLiteral("delete"));
         m_delete->setToolTip(S("حذف"));
         m_delete->setAccessibleName(S("حذف"));
-        m_delete->setStyleSheet(QStringLiteral("color: %1;").arg(t.pal.danger.name(QColor::HexArgb)));
+        m_delete->setStyleSheet(m_delete->styleSheet() +
+                                QStringLiteral(" color: %1;").arg(t.pal.danger.name(QColor::HexArgb)));
         connect(m_delete, &QPushButton::clicked, this, [this] {
             if (onDelete)
                 onDelete();
@@ -436,6 +465,8 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
         costs_page::editCost(this, std::nullopt, m_scope, std::nullopt);
     }, head);
     add->setObjectName(QStringLiteral("AddCost"));
+    add->installEventFilter(this);
+    m_add = add;
     headCol->addWidget(add);
 
     // The selection bar: its items show and hide, so focus stays on them.
@@ -552,8 +583,7 @@ QWidget *CostsPage::tileAt(QWidget *parent, int index)
     auto *holder = new QWidget(parent);
     auto *hc = new QVBoxLayout(holder);
     hc->setContentsMargins(0, 0, 0, index + 1 < m_costs.size() ? 10 : 0);
-    tile->setParent(holder);
-    hc->addWidget(tile);
+    hc->addWidget(new Entrance(qMin(index, 10), tile, holder));
     return holder;
 }
 
@@ -700,6 +730,19 @@ QCoro::Task<> CostsPage::confirmDelete(Cost cost)
     const Action act = action([cost] { Repo::instance().deleteCost(cost); });
     QWidget *context = page;
     co_await attempt(context, act);
+}
+
+bool CostsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter on the add button opens the form, as Space does.
+    if (watched == m_add && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_add->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CostsPage::openSettings() { costs_page::openCostSettings(this); }

@@ -62,7 +62,7 @@ private:
     bool m_wide;
     QCheckBox *m_check;
     QWidget *m_gap;
-    QLabel *m_badge;
+    QWidget *m_badge;
     QLabel *m_name;
     QLabel *m_type;
     QLabel *m_detail;
@@ -109,9 +109,18 @@ public:
     // The app bar's actions.
     void openSettings();
     void print();
+    // What the print action hands the report: the costs now listed, in list
+    // order, and the filter's caption.
+    struct PrintJob
+    {
+        QList<models::Cost> costs;
+        QString filterLabel;
+    };
+    PrintJob printJob() const { return {m_costs, label(m_filter)}; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
@@ -140,6 +149,7 @@ private:
     QPushButton *m_prepare;
     QPushButton *m_unprepare;
     QPushButton *m_details;
+    QPushButton *m_add;
     QPushButton *m_settingsText;
     QPushButton *m_settingsIcon;
 };

@@ -76,6 +76,7 @@ QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs
     print->setFixedHeight(52);
     print->setCursor(Qt::PointingHandCursor);
     print->setFont(theme::current().font(16, QFont::Bold));
+    print->setStyleSheet(QStringLiteral("text-align: center;"));
     // The statement is built from the very list on screen.
     connect(print, &QPushButton::clicked, this, [this, costs] { this->print(costs); });
     col->addWidget(print);

@@ -534,7 +534,10 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
     };
     (*redraw)();
     // The scrolling area takes the content's height, up to most of the window.
-    auto fit = [scroll, holder, window, asDialog]() {
+    auto fit = [scroll, holder, contentBox, window, asDialog]() {
+        // The holder's layout keeps the content box's size from before the
+        // content arrived until a layout request runs; drop that first.
+        contentBox->updateGeometry();
         const int h = holder->sizeHint().height();
         scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
     };

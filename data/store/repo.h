@@ -321,6 +321,16 @@ public:
     QList<models::Closure> closures(models::TransferScope scope);
     QString saveClosure(const QString &id, models::ClosureKind kind, models::TransferScope scope, const QString &from,
                         const QString &to);
+    struct ClosureSave
+    {
+        QString id; // empty for a new closure
+        models::ClosureKind kind = models::ClosureKind::half;
+        models::TransferScope scope = models::TransferScope::cash;
+        QString from, to;
+    };
+    // Several closures in one transaction and one notification: a failure of
+    // any leaves none written. Returns the ids in the given order.
+    QStringList saveClosures(const QList<ClosureSave> &saves);
     void deleteClosure(const QString &id);
 
     QList<models::Sheet> transferSheets(const QString &transferId);

@@ -273,18 +273,26 @@ QList<Closure> Repo::closures(TransferScope scope)
 QString Repo::saveClosure(const QString &id, ClosureKind kind, TransferScope scope, const QString &from,
                           const QString &to)
 {
-    if (from > to)
-        throw RepoError(QStringLiteral("تاريخ البداية بعد تاريخ النهاية"));
+    return saveClosures({{id, kind, scope, from, to}}).constFirst();
+}
+
+QStringList Repo::saveClosures(const QList<ClosureSave> &saves)
+{
+    for (const ClosureSave &c : saves)
+        if (c.from > c.to)
+            throw RepoError(QStringLiteral("تاريخ البداية بعد تاريخ النهاية"));
     Tx tx(*this);
-    QString saved;
-    try {
-        saved = upsert(QStringLiteral("closures"), id,
-                       {{QStringLiteral("scope"), name(scope)},
-                        {QStringLiteral("kind"), name(kind)},
-                        {QStringLiteral("date_from"), from},
-                        {QStringLiteral("date_to"), to}});
-    } catch (const RowGone &) {
-        throw RepoError(QStringLiteral("الغلق لم يعد موجوداً — ربما حُذف من جهاز آخر"));
+    QStringList saved;
+    for (const ClosureSave &c : saves) {
+        try {
+            saved.append(upsert(QStringLiteral("closures"), c.id,
+                                {{QStringLiteral("scope"), name(c.scope)},
+                                 {QStringLiteral("kind"), name(c.kind)},
+                                 {QStringLiteral("date_from"), c.from},
+                                 {QStringLiteral("date_to"), c.to}}));
+        } catch (const RowGone &) {
+            throw RepoError(QStringLiteral("الغلق لم يعد موجوداً — ربما حُذف من جهاز آخر"));
+        }
     }
     tx.commit();
     notify();

@@ -8,6 +8,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 #include "ui/account/sync_page.h"
+#include "ui/transfers/transfer_page.h"
 
 #include <QApplication>
 
@@ -98,6 +99,7 @@ TEST_F(Destinations, TwelveEntriesInTheOrderTheBranchHomeOpensThemBy)
     }
     EXPECT_TRUE(qobject_cast<ui::SettingsPage *>(std::unique_ptr<QWidget>(list[11].builder()).get()));
     EXPECT_TRUE(qobject_cast<ui::SyncPage *>(std::unique_ptr<QWidget>(list[10].builder()).get()));
+    EXPECT_TRUE(qobject_cast<ui::TransferPage *>(std::unique_ptr<QWidget>(list[4].builder()).get()));
 }
 
 TEST_F(Destinations, TheBranchRootShowsTheShellOverTheList)

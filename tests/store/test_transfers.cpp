@@ -296,6 +296,34 @@ TEST_F(Transfers, ReaderTotalsAndReaderByTransfer)
     EXPECT_EQ(repo().transferReaderTotals(first).size(), 5);
 }
 
+TEST_F(Transfers, SeveralClosuresAreOneWrite)
+{
+    const QString half = QStringLiteral("2026-03-01"), mid = QStringLiteral("2026-03-15");
+    const QStringList ids = repo().saveClosures({{{}, ClosureKind::half, TransferScope::cash, half, mid},
+                                                 {{}, ClosureKind::half, TransferScope::electronic, half, mid}});
+    EXPECT_EQ(notes, 1);
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(repo().closures(TransferScope::electronic).constFirst().id, ids.at(1));
+
+    // The second write refused: the first is rolled back with it, no notification.
+    repo().exec(QStringLiteral("CREATE TEMP TRIGGER no_e BEFORE INSERT ON main.closures WHEN NEW.scope = "
+                               "'electronic' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    notes = 0;
+    EXPECT_ANY_THROW(repo().saveClosures({{{}, ClosureKind::month, TransferScope::cash, half, mid},
+                                          {{}, ClosureKind::month, TransferScope::electronic, half, mid}}));
+    repo().exec(QStringLiteral("DROP TRIGGER no_e"));
+    EXPECT_EQ(notes, 0);
+    EXPECT_EQ(repo().closures(TransferScope::cash).size(), 1);
+    // A bad range anywhere writes nothing either.
+    EXPECT_EQ(message([&] {
+                  repo().saveClosures({{{}, ClosureKind::half, TransferScope::cash, half, mid},
+                                       {ids.at(1), ClosureKind::half, TransferScope::electronic, mid, half}});
+              }),
+              QStringLiteral("تاريخ البداية بعد تاريخ النهاية"));
+    EXPECT_EQ(repo().closures(TransferScope::cash).size(), 1);
+    EXPECT_EQ(repo().closures(TransferScope::electronic).constFirst().dateTo, mid);
+}
+
 TEST_F(Transfers, ClosuresUntransferredAndHome)
 {
     EXPECT_EQ(message([&] {

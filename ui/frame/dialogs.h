@@ -10,7 +10,7 @@
 #include <optional>
 
 class QLabel;
-class QPushButton;
+#include <QPushButton>
 class QScrollArea;
 class QVBoxLayout;
 

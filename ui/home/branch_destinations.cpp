@@ -8,6 +8,7 @@
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/sheets_page.h"
+#include "ui/transfers/transfer_page.h"
 
 namespace ui::shell {
 namespace {
@@ -70,7 +71,7 @@ Destinations build()
     d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
                setMode(HomeMode::electronic), pending(L("ElectronicPage"), L("الجباية الإلكترونية"))});
     d << make({L("outbox_outlined"), {}, L("الترحيل"), false, false, {}, {},
-               pending(L("TransferPage"), L("الترحيل"))});
+               [] { return new TransferPage(models::TransferScope::cash); }});
     d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
                setMode(HomeMode::overruns), pending(L("OverrunsPage"), L("التجاوزات"))});
     d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},

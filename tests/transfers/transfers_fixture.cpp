@@ -1,0 +1,185 @@
+#include "transfers_fixture.h"
+
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "ui/frame/dialogs.h"
+#include "ui/transfers/transfer_statements.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+void TransfersTest::SetUp()
+{
+    TempSupport::SetUp();
+    openRepo();
+    theme::loadFonts();
+    platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+    applyLook(false);
+    const QString ids[] = {repo.saveReader({}, S("علي حسين"), QStringLiteral("1"), models::PersonRole::reader, true),
+                           repo.saveReader({}, S("كريم جاسم"), QStringLiteral("2"), models::PersonRole::reader, true),
+                           repo.saveReader({}, S("سعد مهدي"), QStringLiteral("3"), models::PersonRole::reader, true)};
+    const QList<models::Reader> all = repo.readers();
+    const char *keys[] = {"a", "b", "c"};
+    for (int i = 0; i < 3; ++i)
+        for (const models::Reader &r : all)
+            if (r.id == ids[i])
+                readers.insert(QString::fromLatin1(keys[i]), r);
+    repo.saveReader({}, S("أمين الصندوق"), QStringLiteral("9"), models::PersonRole::cashier, true);
+    cashier = repo.cashiers().constFirst();
+    ui::statements::setPresenterForTests(
+        [this](QWidget *, reports::Report report,
+               QList<std::shared_ptr<ui::statements::SaveGuard>> saves) -> QCoro::Task<> {
+            opened.append(std::move(report));
+            actions = std::move(saves);
+            co_return;
+        });
+}
+
+void TransfersTest::TearDown()
+{
+    ui::statements::setPresenterForTests({});
+    m_window.reset();
+    settle();
+    TempSupport::TearDown();
+}
+
+void TransfersTest::restart()
+{
+    TearDown();
+    readers.clear();
+    opened.clear();
+    actions.clear();
+    QDir(path(QStringLiteral("support"))).removeRecursively();
+    SetUp();
+}
+
+QString TransfersTest::readySheet(models::Channel channel, const char *day, const QList<Amounts> &rows)
+{
+    const QString sheet = repo.openSheet(channel, QString::fromLatin1(day)).id;
+    for (const Amounts &a : rows) {
+        models::LoadSums sums;
+        sums.home = a.home;
+        sums.commercial = a.commercial;
+        repo.saveReaderRow(sheet, {}, readers.value(QString::fromLatin1(a.reader)), sums, a.receipts);
+    }
+    repo.setSheetReady(sheet, true);
+    for (const models::ReaderRow &r : repo.readerRows(sheet))
+        for (const Amounts &a : rows)
+            if (a.held && r.readerId == readers.value(QString::fromLatin1(a.reader)).id)
+                repo.setRowHeld(r, true);
+    return sheet;
+}
+
+QString TransfersTest::listSheet(models::Channel channel, const char *day, qint64 amount, models::AccountType type,
+                                 const QString &owner)
+{
+    const QString sheet = repo.openSheet(channel, QString::fromLatin1(day)).id;
+    repo.savePayment(sheet, {}, QStringLiteral("595555000017"), type, amount, cashier, owner);
+    return sheet;
+}
+
+QString TransfersTest::readyCost(int type, models::TransferScope scope, const char *day)
+{
+    Repo::CostInput in;
+    in.type = models::CostType::of(type);
+    in.accountNo = QStringLiteral("595555000%1").arg(type, 3, 10, QLatin1Char('0'));
+    in.holder = S("صاحب الحساب");
+    in.date = QString::fromLatin1(day);
+    in.scope = scope;
+    const QString id = repo.saveCost(in);
+    repo.setCostsReady({id}, true);
+    return id;
+}
+
+QString TransfersTest::storedTransfer(models::TransferScope scope, const QString &day)
+{
+    clock->advance(1000);
+    return repo.upsert(QStringLiteral("transfers"), {},
+                       {{QStringLiteral("scope"), models::name(scope)}, {QStringLiteral("date"), day}});
+}
+
+void TransfersTest::applyLook(bool dark, bool formal)
+{
+    const theme::Theme t = theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light,
+                                             QStringLiteral("Tajawal"), formal);
+    theme::setCurrent(t);
+    QFont f(t.fontFamily);
+    f.setPixelSize(14);
+    QApplication::setFont(f);
+    QApplication::setPalette(t.qpalette);
+    qApp->setStyleSheet(t.styleSheet);
+}
+
+void TransfersTest::shot(QWidget *w, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("VARNOD_SHOTS"))
+        return;
+    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
+    QDir().mkpath(dir);
+    QTest::qWait(260);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+QWidget *TransfersTest::window(int w, int h)
+{
+    m_window = std::make_unique<QWidget>();
+    m_window->setLayoutDirection(Qt::RightToLeft);
+    m_window->setAutoFillBackground(true);
+    m_window->resize(w, h);
+    m_window->show();
+    QCoreApplication::processEvents();
+    return m_window.get();
+}
+
+ui::OverlayDialog *TransfersTest::overlay() const
+{
+    if (!m_window)
+        return nullptr;
+    for (ui::OverlayDialog *d : m_window->findChildren<ui::OverlayDialog *>())
+        if (!d->isFinished())
+            return d;
+    return nullptr;
+}
+
+bool TransfersTest::answer(const char *button)
+{
+    ui::OverlayDialog *d = overlay();
+    QPushButton *b = d ? d->findChild<QPushButton *>(QString::fromLatin1(button)) : nullptr;
+    if (!b)
+        return false;
+    b->click();
+    settle();
+    return true;
+}
+
+QString TransfersTest::overlayText(const char *label) const
+{
+    ui::OverlayDialog *d = overlay();
+    QLabel *l = d ? d->findChild<QLabel *>(QString::fromLatin1(label)) : nullptr;
+    return l ? l->text() : QString();
+}
+
+QString TransfersTest::snackText() const
+{
+    if (!m_window)
+        return {};
+    const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
+    return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
+}
+
+void TransfersTest::settle()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void TransfersTest::press(QPushButton *b)
+{
+    b->click();
+    settle();
+}

@@ -1,0 +1,154 @@
+#include "ui/transfers/completed_transfers.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "printing/book_statements.h"
+#include "ui/frame/components.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/widgets.h"
+#include "ui/transfers/transfer_statements.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+} // namespace
+
+// ---- TransferCard ---------------------------------------------------------------------------------
+
+qint64 TransferCard::wholeAmount(const models::Transfer &t) { return t.readersTotal + t.listsTotal + t.costsTotal; }
+
+TransferCard::TransferCard(const models::Transfer &transfer, QWidget *parent)
+    : QWidget(parent)
+    , m_transfer(transfer)
+{
+    setObjectName(QStringLiteral("TransferCard"));
+    const theme::Theme &t = theme::current();
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(12);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(10);
+
+    auto *first = new FlowLayout(nullptr, 12, 6);
+    auto *amount = new QLabel(format::moneyIqd(wholeAmount(transfer)), this);
+    amount->setObjectName(QStringLiteral("WholeAmount"));
+    amount->setFont(t.font(16, QFont::ExtraBold));
+    tone(amount, "accent");
+    first->addWidget(amount);
+    first->addWidget(new TransferredTag(transfer.date, false, this));
+    col->addLayout(first);
+
+    auto *figures = new FlowLayout(nullptr, 28, 8);
+    figures->addWidget(new Figure(models::heading(transfer.scope),
+                                  format::money(transfer.readersTotal + transfer.listsTotal), false, this));
+    figures->addWidget(new Figure(S("الكلف"), format::money(transfer.costsTotal), false, this));
+    figures->addWidget(new Figure(S("الأيام"), QString::number(transfer.sheetCount), false, this));
+    figures->addWidget(new Figure(S("رقم الترحيل"), transfer.number(), false, this));
+    col->addLayout(figures);
+    row->addLayout(col, 1);
+
+    auto *print = new QPushButton(S("معاينة وطباعة"), this);
+    print->setObjectName(QStringLiteral("PrintTransfer"));
+    print->setProperty("kind", QStringLiteral("text"));
+    print->setIcon(icons::icon(QStringLiteral("print"), t.pal.accent, 20));
+    print->setCursor(Qt::PointingHandCursor);
+    connect(print, &QPushButton::clicked, this, [this] { preview(); });
+    row->addWidget(print, 0, Qt::AlignVCenter);
+}
+
+QCoro::Task<> TransferCard::preview()
+{
+    const models::Transfer t = m_transfer;
+    const statements::Builder build = [t] { return reports::transferReport(t); };
+    co_await statements::open(this, build);
+}
+
+void TransferCard::paintEvent(QPaintEvent *)
+{
+    const Palette &pal = theme::current().pal;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const qreal r = theme::rr(theme::current().cardRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    p.fillPath(path, pal.card);
+    p.setPen(QPen(pal.cardBorder, 1));
+    p.drawPath(path);
+}
+
+// ---- Completed ------------------------------------------------------------------------------------
+
+Completed::Completed(models::TransferScope scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_shown(std::make_shared<QList<models::Transfer>>())
+{
+    setObjectName(QStringLiteral("Completed"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    m_builder = RepoBuilder::ofSync<QList<models::Transfer>>(
+        [scope] { return Repo::instance().transfers(scope); },
+        [this](QWidget *parent, const QList<models::Transfer> &list) { return build(parent, list); },
+        [this](QWidget *content, const QList<models::Transfer> &list) { return update(content, list); }, this);
+    col->addWidget(m_builder);
+}
+
+QWidget *Completed::build(QWidget *parent, const QList<models::Transfer> &transfers)
+{
+    *m_shown = transfers;
+    if (transfers.isEmpty())
+        return new EmptyState(QStringLiteral("history"), S("لا يوجد ترحيل مكتمل بعد"), {}, parent);
+    const auto shown = m_shown;
+    auto *list = new PagedListView(
+        int(transfers.size()), 0,
+        [shown](QWidget *p, int i) -> QWidget * {
+            if (i >= shown->size())
+                return nullptr;
+            return new Entrance(qMin(i, 8), new TransferCard(shown->at(i)), p);
+        },
+        [](QWidget *p, int) {
+            auto *gap = new QWidget(p);
+            gap->setFixedHeight(10);
+            return gap;
+        },
+        QMargins(20, 16, 20, barRoom(this) + 40), nullptr);
+    return new PageBody(list, 1100, parent);
+}
+
+bool Completed::update(QWidget *content, const QList<models::Transfer> &transfers)
+{
+    PagedListView *view = content->findChild<PagedListView *>();
+    // From none to some (or back) the content changes its kind.
+    if (!view || transfers.isEmpty())
+        return false;
+    *m_shown = transfers;
+    view->setCount(int(transfers.size()));
+    return true;
+}
+
+PagedListView *Completed::list() const
+{
+    QWidget *c = m_builder->content();
+    return c ? c->findChild<PagedListView *>() : nullptr;
+}
+
+QList<TransferCard *> Completed::cards() const
+{
+    QList<TransferCard *> out;
+    if (PagedListView *l = list())
+        for (TransferCard *c : l->findChildren<TransferCard *>())
+            if (!c->parentWidget()->isHidden()) // rows of an earlier page wait for deletion hidden
+                out << c;
+    return out;
+}
+
+} // namespace ui

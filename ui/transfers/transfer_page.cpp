@@ -1,0 +1,678 @@
+#include "ui/transfers/transfer_page.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/costs/cost_summary.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+
+#include <QCoro/QCoroSignal>
+#include "ui/frame/figures.h"
+#include "ui/frame/widgets.h"
+#include "ui/transfers/closures.h"
+#include "ui/transfers/completed_transfers.h"
+#include "printing/book_statements.h"
+#include "ui/transfers/transfer_statements.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+
+#include <algorithm>
+
+namespace ui {
+
+using models::Channel;
+using models::ClosureKind;
+using models::TransferScope;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+bool violations(TransferScope s) { return s == TransferScope::overruns || s == TransferScope::eOverruns; }
+
+// The widget dialogs cover: the program's routes, else the window.
+QWidget *overlayHost(QWidget *context)
+{
+    for (QWidget *w = context; w; w = w->parentWidget())
+        if (w->property("overlayHost").toBool())
+            return w;
+    return context->window();
+}
+
+Channel costChannel(TransferScope s)
+{
+    return s == TransferScope::eOverruns ? Channel::eOverrunCosts : Channel::overrunCosts;
+}
+
+QLabel *label(const QString &text, const QFont &font, const char *role, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setWordWrap(true);
+    tone(l, role);
+    return l;
+}
+
+// A dense detail row: bold title over a muted subtitle, an amount at the end.
+QWidget *detailRow(const QString &title, bool titleMuted, const QString &subtitle, const QString &trailing,
+                   QWidget *parent)
+{
+    const theme::Theme &t = theme::current();
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("TransferRow"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 6, 16, 6);
+    h->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *name = label(title, t.font(14.5, QFont::Bold), titleMuted ? "muted" : "ink", row);
+    name->setObjectName(QStringLiteral("RowTitle"));
+    texts->addWidget(name);
+    auto *sub = label(subtitle, t.font(12.5), "muted", row);
+    sub->setObjectName(QStringLiteral("RowSubtitle"));
+    texts->addWidget(sub);
+    h->addLayout(texts, 1);
+    auto *amount = label(trailing, t.font(14.5, QFont::ExtraBold), "accent", row);
+    amount->setObjectName(QStringLiteral("RowAmount"));
+    amount->setWordWrap(false);
+    amount->setVisible(!trailing.isEmpty());
+    h->addWidget(amount, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// Lays two widgets side by side from `minWidth` on, else stacked; `firstOnTopWhenStacked`
+// chooses which stands on top.
+class SwitchRow : public QWidget
+{
+public:
+    SwitchRow(QWidget *a, QWidget *b, int minWidth, int wideGap, int narrowGap, bool bOnTop, QWidget *parent)
+        : QWidget(parent)
+        , m_a(a)
+        , m_b(b)
+        , m_min(minWidth)
+        , m_wideGap(wideGap)
+        , m_narrowGap(narrowGap)
+        , m_bOnTop(bOnTop)
+        , m_box(new QBoxLayout(QBoxLayout::LeftToRight, this))
+    {
+        m_box->setContentsMargins(0, 0, 0, 0);
+        a->setParent(this);
+        b->setParent(this);
+        arrange(true);
+    }
+    bool wide() const { return m_wide; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        arrange(false);
+    }
+
+private:
+    void arrange(bool first)
+    {
+        const bool wide = width() >= m_min;
+        if (!first && wide == m_wide)
+            return;
+        m_wide = wide;
+        while (m_box->count())
+            delete m_box->takeAt(0);
+        // In the right-to-left layout the first widget added stands on the reading side.
+        m_box->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_box->setSpacing(wide ? m_wideGap : m_narrowGap);
+        if (!wide && m_bOnTop) {
+            m_box->addWidget(m_b, 1);
+            m_box->addWidget(m_a, 1);
+        } else {
+            m_box->addWidget(m_a, 1);
+            m_box->addWidget(m_b, 1);
+        }
+    }
+    QWidget *m_a, *m_b;
+    int m_min, m_wideGap, m_narrowGap;
+    bool m_bOnTop;
+    bool m_wide = false;
+    QBoxLayout *m_box;
+};
+
+QString paymentClass(models::AccountType t)
+{
+    return t == models::AccountType::commercialHigh ? S("تجاري أحمال عالية") : models::label(t);
+}
+
+} // namespace
+
+// ---- pending content ------------------------------------------------------------------------------
+
+namespace transfer_page {
+
+bool readerSheetReady(TransferScope scope, const reports::TransferContent &content)
+{
+    const Channel readers = models::readersChannel(scope);
+    return std::any_of(content.sheets.begin(), content.sheets.end(),
+                       [readers](const models::Sheet &s) { return s.channel == readers; });
+}
+
+bool nothingReady(const reports::TransferContent &content) { return content.sheets.isEmpty() && content.costs.isEmpty(); }
+
+QStringList readyDays(const reports::TransferContent &content)
+{
+    QStringList days;
+    for (const models::Sheet &s : content.sheets)
+        if (!days.contains(s.date))
+            days.append(s.date);
+    std::sort(days.begin(), days.end());
+    return days;
+}
+
+bool sameContent(const reports::TransferContent &a, const reports::TransferContent &b)
+{
+    auto ids = [](const reports::TransferContent &c) {
+        QStringList sheets, costs;
+        for (const models::Sheet &s : c.sheets)
+            sheets << s.id;
+        for (const models::Cost &x : c.costs)
+            costs << x.id;
+        sheets.sort();
+        costs.sort();
+        return std::pair{sheets, costs};
+    };
+    return ids(a) == ids(b) && a.cashTotal() == b.cashTotal() && a.costsTotal() == b.costsTotal();
+}
+
+} // namespace transfer_page
+
+// ---- TransferSection ------------------------------------------------------------------------------
+
+TransferSection::TransferSection(const QString &title, const QString &hint, const QList<QWidget *> &rows,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_rows(int(rows.size()))
+{
+    setObjectName(QStringLiteral("TransferSection"));
+    const theme::Theme &t = theme::current();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 14, 0, 10);
+    col->setSpacing(0);
+    auto *head = label(title, t.font(16, QFont::ExtraBold), "ink", this);
+    head->setObjectName(QStringLiteral("SectionTitle"));
+    head->setContentsMargins(16, 0, 16, 10);
+    col->addWidget(head);
+    auto *rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFixedHeight(1);
+    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(t.pal.line.name()));
+    col->addWidget(rule);
+    if (rows.isEmpty()) {
+        // The margin sits on a box: a label's own margins give way to its style sheet.
+        auto *box = new QWidget(this);
+        auto *boxCol = new QVBoxLayout(box);
+        boxCol->setContentsMargins(20, 20, 20, 20);
+        auto *h = label(hint, t.font(13.5), "muted", box);
+        h->setObjectName(QStringLiteral("SectionHint"));
+        boxCol->addWidget(h);
+        col->addWidget(box);
+    }
+    for (QWidget *r : rows) {
+        r->setParent(this);
+        col->addWidget(r);
+    }
+}
+
+void TransferSection::paintEvent(QPaintEvent *)
+{
+    const Palette &pal = theme::current().pal;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const qreal r = theme::rr(theme::current().cardRadius);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    p.fillPath(path, pal.card);
+    p.setPen(QPen(pal.cardBorder, 1));
+    p.drawPath(path);
+}
+
+// ---- NewTransfer --------------------------------------------------------------------------------
+
+NewTransfer::NewTransfer(TransferScope scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+    , m_date(format::todayKey())
+{
+    setObjectName(QStringLiteral("NewTransfer"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    m_builder = RepoBuilder::ofSync<reports::TransferContent>(
+        [scope] { return reports::pendingContent(scope); },
+        [this](QWidget *parent, const reports::TransferContent &c) { return build(parent, c); },
+        [this](QWidget *content, const reports::TransferContent &c) { return update(content, c); }, this);
+    col->addWidget(m_builder);
+}
+
+void NewTransfer::setDate(const QString &dayKey)
+{
+    if (dayKey == m_date)
+        return;
+    m_date = dayKey;
+    if (auto *field = findChild<DateField *>(QStringLiteral("TransferDate")))
+        field->setValue(dayKey);
+}
+
+QString NewTransfer::readyDaysText(const QStringList &days)
+{
+    if (days.isEmpty())
+        return S("لا توجد أيام مجهّزة");
+    if (days.size() == 1)
+        return S("يوم مجهّز: ") + format::dayShort(days.first());
+    return QString::number(days.size()) + S(" أيام مجهّزة: ") + format::rangeLabel(days.first(), days.last());
+}
+
+QString NewTransfer::confirmText(TransferScope scope, const QString &date, qint64 cashTotal, qint64 costsTotal)
+{
+    return S("يُرحّل كشف ") + format::dayLabel(date) + S(": ") + models::heading(scope) + S(" ")
+           + format::moneyIqd(cashTotal) + S(" و") + models::costsHeading(scope) + S(" ") + format::moneyIqd(costsTotal)
+           + S(".") + QLatin1Char('\n') + S("بعدها ينتقل إلى الترحيل المكتمل ولا يمكن تعديله.");
+}
+
+QString NewTransfer::changedText()
+{
+    return S("تغيّر ما جُهّز للترحيل أثناء التأكيد — راجع المبالغ ثم رحّل من جديد");
+}
+
+QWidget *NewTransfer::build(QWidget *parent, const reports::TransferContent &content)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("NewTransferScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("NewTransferColumn"));
+    column->setAutoFillBackground(false);
+    fill(column, content);
+    scroll->setWidget(new PageBody(column, 1100));
+    return scroll;
+}
+
+bool NewTransfer::update(QWidget *content, const reports::TransferContent &data)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(content);
+    auto *column = content->findChild<QWidget *>(QStringLiteral("NewTransferColumn"));
+    if (!scroll || !column)
+        return false;
+    const int at = scroll->verticalScrollBar()->value();
+    fill(column, data);
+    scroll->verticalScrollBar()->setValue(at);
+    return true;
+}
+
+void NewTransfer::fill(QWidget *column, const reports::TransferContent &content)
+{
+    // The column is refilled in place on a reload; the scroll area stays.
+    if (QLayout *old = column->layout()) {
+        while (QLayoutItem *item = old->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
+        delete old;
+    }
+    const theme::Theme &t = theme::current();
+    const TransferScope scope = m_scope;
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(20, 16, 20, barRoom(this) + 40);
+    col->setSpacing(16);
+    const bool readers = transfer_page::readerSheetReady(scope, content);
+    const bool nothing = transfer_page::nothingReady(content);
+
+    // 1. The date and the ready days.
+    auto *dateCard = new Card(16, column);
+    dateCard->setObjectName(QStringLiteral("DateCard"));
+    auto *field = new DateField(S("تاريخ كشف الترحيل"), m_date, [this](const QString &d) { setDate(d); });
+    field->setObjectName(QStringLiteral("TransferDate"));
+    auto *days = label(readyDaysText(transfer_page::readyDays(content)), t.font(14), "muted", nullptr);
+    days->setObjectName(QStringLiteral("ReadyDays"));
+    days->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
+    dateCard->column()->addWidget(new SwitchRow(field, days, 480, 16, 10, false, dateCard));
+    col->addWidget(dateCard);
+
+    // 2. The readers' totals.
+    if (readers) {
+        models::LoadSums sums;
+        qint64 receipts = 0;
+        for (const models::ReaderTotal &r : content.readerTotals) {
+            sums = sums + r.sums;
+            receipts += r.receipts;
+        }
+        auto *box = new SummaryBox(S("الإجمالي النهائي لجميع القارئين"), QStringLiteral("groups"),
+                                   {{S("مجموع المنزلي"), format::moneyIqd(sums.home)},
+                                    {S("مجموع التجاري"), format::moneyIqd(sums.commercial)},
+                                    {S("عدد القوائم"), QString::number(receipts)}},
+                                   {S("المبلغ الكلي"), content.readersTotal()}, false, column);
+        box->setObjectName(QStringLiteral("ReadersBox"));
+        col->addWidget(box);
+    }
+
+    // 3, 4. The costs by kind and by part.
+    const QString emptyCosts = scope == TransferScope::cash         ? S("حدّد الكلف وجهّزها من خانة «الكلف»")
+                               : scope == TransferScope::electronic ? S("حدّد الكلف وجهّزها من «الكلف الإلكترونية»")
+                                                                    : S("جهّز الأيام من «") + models::label(costChannel(scope)) + S("»");
+    col->addWidget(new CostKindsCard(content.costs,
+                                     violations(scope) ? S("الكلف في الأيام المجهّزة") : S("الكلف المجهّزة للترحيل"),
+                                     emptyCosts, true, column));
+    if (!content.costs.isEmpty()) {
+        col->addWidget(new SummaryHeading(S("المجاميع المالية للكلف"), column));
+        col->addWidget(new StatGrid(cost_summary::costFieldStats(content.costs), column));
+    }
+
+    // 5. The whole transfer.
+    QList<QPair<QString, QString>> lines{{S("المبلغ الكلي لجميع الكلف"), format::moneyIqd(content.costsTotal())}};
+    if (readers)
+        lines.append({S("الإجمالي النهائي لجميع القارئين"), format::moneyIqd(content.readersTotal())});
+    lines.append({S("قوائم الصندوق (") + QString::number(content.payments.size()) + S(" قائمة)"),
+                  format::moneyIqd(content.listsTotal())});
+    auto *whole = new SummaryBox(S("مجموع الترحيل الكلي"), QStringLiteral("account_balance_wallet"), lines,
+                                 {S("مجموع الترحيل الكلي"), content.cashTotal() + content.costsTotal()}, true, column);
+    whole->setObjectName(QStringLiteral("WholeBox"));
+    col->addWidget(whole);
+
+    // 6. Preview and transfer.
+    auto *previewButton = new QPushButton(S("معاينة وطباعة قبل الترحيل"));
+    previewButton->setObjectName(QStringLiteral("PreviewTransfer"));
+    previewButton->setProperty("kind", QStringLiteral("outlined"));
+    previewButton->setIcon(icons::icon(QStringLiteral("print"), t.pal.accent, 20));
+    auto *doneButton = new QPushButton(S("تم الترحيل"));
+    doneButton->setObjectName(QStringLiteral("DoneTransfer"));
+    doneButton->setIcon(icons::icon(QStringLiteral("task_alt"), Qt::white, 20));
+    for (QPushButton *b : {previewButton, doneButton}) {
+        b->setMinimumHeight(52);
+        b->setFont(t.font(15, QFont::Bold));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setEnabled(!nothing);
+    }
+    connect(previewButton, &QPushButton::clicked, this, [this] { preview(); });
+    connect(doneButton, &QPushButton::clicked, this, [this, content] { done(content); });
+    auto *buttons = new SwitchRow(previewButton, doneButton, 520, 12, 10, true, column);
+    buttons->setObjectName(QStringLiteral("TransferButtons"));
+    col->addWidget(buttons);
+
+    // 7. The readers one by one.
+    QList<QWidget *> readerRows;
+    if (readers)
+        for (const models::ReaderTotal &r : content.readerTotals) {
+            QStringList parts{S("ختم ") + r.sealNo};
+            if (r.sums.home != 0)
+                parts << S("منزلي ") + format::money(r.sums.home);
+            if (r.sums.commercial != 0)
+                parts << S("تجاري ") + format::money(r.sums.commercial);
+            if (r.receipts != 0)
+                parts << QString::number(r.receipts) + S(" قائمة");
+            const qint64 total = r.sums.total();
+            readerRows << detailRow(r.name, total == 0, parts.join(S("  •  ")),
+                                    total == 0 ? QString() : format::moneyIqd(total), nullptr);
+        }
+    auto *readersSection = new TransferSection(
+        S("تفاصيل قارئي المقياس للأيام المجهّزة"),
+        S("جهّز الأيام من «") + models::label(models::readersChannel(scope)) + S("»"), readerRows, column);
+    readersSection->setObjectName(QStringLiteral("ReadersSection"));
+    col->addWidget(readersSection);
+
+    // 8. The cash-box lists one by one.
+    QList<QWidget *> paymentRows;
+    for (const models::Payment &p : content.payments)
+        paymentRows << detailRow(p.ownerName.isEmpty() ? S("حساب ") + p.accountNo : p.ownerName, false,
+                                 S("حساب ") + p.accountNo + S("  •  ") + paymentClass(p.accountType),
+                                 p.amount == 0 ? QString() : format::moneyIqd(p.amount), nullptr);
+    const Channel listsChannel =
+        scope == TransferScope::electronic ? Channel::ePayments : models::paymentsChannel(scope);
+    auto *paymentsSection = new TransferSection(S("تفاصيل قوائم الصندوق في الأيام المجهّزة"),
+                                                S("جهّز الأيام من «") + models::label(listsChannel) + S("»"),
+                                                paymentRows, column);
+    paymentsSection->setObjectName(QStringLiteral("PaymentsSection"));
+    col->addWidget(paymentsSection);
+    col->addStretch(1);
+}
+
+QCoro::Task<> NewTransfer::done(reports::TransferContent shown)
+{
+    // A second press while the question is open (or the transfer runs) does nothing.
+    if (m_busy)
+        co_return;
+    m_busy = true;
+    QPointer<NewTransfer> self(this);
+    const TransferScope scope = m_scope;
+    const QString date = m_date;
+    // Texts named before the await (GCC 12 mishandles temporaries in co_await expressions).
+    const QString label = S("تم الترحيل");
+    const QString message = confirmText(scope, date, shown.cashTotal(), shown.costsTotal());
+    const bool yes = co_await confirmDialog(this, label, message, label);
+    if (!self)
+        co_return;
+    if (!yes) {
+        m_busy = false;
+        co_return;
+    }
+    // What was confirmed must be what moves: a synchronisation may have pulled
+    // rows made ready or released elsewhere while the question was open. The
+    // read and the transfer run without a pause between them.
+    QString transferId;
+    // (The action is named before the await: GCC 12 destroys a lambda built
+    // inside a co_await expression twice.)
+    const Action act = action([&] {
+        if (!transfer_page::sameContent(reports::pendingContent(scope), shown)) {
+            throw RepoError(changedText());
+        }
+        transferId = Repo::instance().transfer(scope, date);
+    });
+    const bool ok = co_await attempt(this, act);
+    if (!self)
+        co_return;
+    m_busy = false;
+    if (!ok)
+        co_return;
+    showSnack(this, S("تم الترحيل — تجده في الترحيل المكتمل"));
+    Q_EMIT transferred(transferId);
+}
+
+QCoro::Task<> NewTransfer::preview()
+{
+    const TransferScope scope = m_scope;
+    const QString date = m_date;
+    const statements::Builder build = [scope, date] { return reports::pendingTransferReport(scope, date); };
+    co_await statements::open(this, build);
+}
+
+// ---- TransferPage ---------------------------------------------------------------------------------
+
+QString TransferPage::titleFor(TransferScope scope)
+{
+    return scope == TransferScope::cash ? S("الترحيل") : S("ترحيل ") + models::label(scope);
+}
+
+QStringList TransferPage::tabLabels(TransferScope scope)
+{
+    return {S("ترحيل جديد"), S("الترحيل المكتمل"),
+            violations(scope) ? S("الغلق الشهري") : S("الغلق النصف شهري والشهري")};
+}
+
+TransferPage::TransferPage(TransferScope scope, QWidget *parent)
+    : QWidget(parent)
+    , m_scope(scope)
+{
+    setObjectName(QStringLiteral("TransferPage"));
+    setWindowTitle(titleFor(scope));
+    setProperty("ownAppBar", true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_bar = new PageAppBar(titleFor(scope), this);
+    QTabBar *tabs = m_bar->setTabs(tabLabels(scope));
+    col->addWidget(m_bar);
+    m_stack = new QStackedWidget(this);
+    m_new = new NewTransfer(scope, m_stack);
+    m_completed = new Completed(scope, m_stack);
+    m_closures = new Closures(scope, m_stack);
+    m_stack->addWidget(m_new);
+    m_stack->addWidget(m_completed);
+    m_stack->addWidget(m_closures);
+    col->addWidget(m_stack, 1);
+    connect(tabs, &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
+    connect(m_new, &NewTransfer::transferred, this, [this] { showTab(1); });
+}
+
+QTabBar *TransferPage::tabBar() const { return m_bar->tabBar(); }
+
+int TransferPage::currentTab() const { return m_stack->currentIndex(); }
+
+void TransferPage::showTab(int index)
+{
+    if (QTabBar *tabs = tabBar())
+        tabs->setCurrentIndex(index);
+    m_stack->setCurrentIndex(index);
+}
+
+// ---- closures: kinds, ranges, saving ----------------------------------------------------------------
+
+namespace transfer_page {
+
+QList<ClosureKind> closureKinds(TransferScope scope)
+{
+    if (violations(scope))
+        return {ClosureKind::month};
+    return {ClosureKind::half, ClosureKind::month};
+}
+
+Range defaultRange(ClosureKind kind, const QDate &today)
+{
+    const QString month = format::monthKey(today);
+    const auto [first, last] = format::monthRange(month);
+    const bool firstHalf = today.day() <= 15;
+    Range r;
+    r.from = (kind == ClosureKind::month || firstHalf) ? first : month + QStringLiteral("-16");
+    r.to = (kind == ClosureKind::half && firstHalf) ? month + QStringLiteral("-15") : last;
+    return r;
+}
+
+void saveRange(TransferScope scope, ClosureKind kind, const std::optional<models::Closure> &closure,
+               const Range &range)
+{
+    Repo &repo = Repo::instance();
+    QList<Repo::ClosureSave> saves{{closure ? closure->id : QString(), kind, scope, range.from, range.to}};
+    if (scope == TransferScope::cash) {
+        // The electronic book keeps the same closures; its twin is the one
+        // that covers the range being replaced.
+        const Range replaced = closure ? Range{closure->dateFrom, closure->dateTo} : range;
+        QString twin;
+        for (const models::Closure &c : repo.closures(TransferScope::electronic))
+            if (c.kind == kind && c.dateFrom == replaced.from && c.dateTo == replaced.to) {
+                twin = c.id;
+                break;
+            }
+        saves.append({twin, kind, TransferScope::electronic, range.from, range.to});
+    }
+    // Both or neither: a retry after a failure never leaves a second cash closure.
+    repo.saveClosures(saves);
+}
+
+QString savedText(const Range &range)
+{
+    return S("حُفظ في حافظة ") + format::monthLabel(range.to.left(7));
+}
+
+namespace {
+
+// The dialog of closeRange; the fields write their picks into `range`.
+OverlayDialog *rangeDialog(QWidget *context, const QString &title, Range *range)
+{
+    auto *dialog = new OverlayDialog(overlayHost(context), OverlayDialog::Kind::Dialog, title);
+    dialog->setObjectName(QStringLiteral("RangeDialog"));
+    dialog->panel()->setFixedWidth(420);
+    auto *fields = new QWidget(dialog->panel());
+    auto *fcol = new QVBoxLayout(fields);
+    fcol->setContentsMargins(0, 0, 0, 0);
+    fcol->setSpacing(12);
+    auto *fromField = new DateField(S("من"), range->from, [range](const QString &d) { range->from = d; }, fields);
+    fromField->setObjectName(QStringLiteral("RangeFrom"));
+    auto *toField = new DateField(S("إلى"), range->to, [range](const QString &d) { range->to = d; }, fields);
+    toField->setObjectName(QStringLiteral("RangeTo"));
+    fcol->addWidget(fromField);
+    fcol->addWidget(toField);
+    dialog->body()->addWidget(fields);
+    dialog->body()->addSpacing(24);
+    auto *actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto *cancel = new QPushButton(S("إلغاء"), dialog->panel());
+    cancel->setObjectName(QStringLiteral("RangeCancel"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    auto *go = new QPushButton(S("معاينة"), dialog->panel());
+    go->setObjectName(QStringLiteral("RangePreview"));
+    go->setDefault(true);
+    for (QPushButton *b : {cancel, go})
+        b->setCursor(Qt::PointingHandCursor);
+    actions->addWidget(cancel);
+    actions->addWidget(go);
+    dialog->body()->addLayout(actions);
+    dialog->setDefaultButton(go);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(false); });
+    QObject::connect(go, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
+    return dialog;
+}
+
+// The preview of the chosen range with its save button. Built outside the
+// coroutine: GCC 12 mishandles lambdas that capture a coroutine's locals.
+QCoro::Task<> openClosurePreview(QWidget *context, TransferScope scope, ClosureKind kind,
+                                 const std::optional<models::Closure> &closure, const Range &range)
+{
+    statements::SaveAction save;
+    save.label = closure ? S("حفظ التعديل") : S("حفظ");
+    save.icon = QStringLiteral("save");
+    save.run = [scope, kind, closure, range] { saveRange(scope, kind, closure, range); };
+    save.doneText = savedText(range);
+    return statements::open(
+        context, [scope, kind, range] { return reports::closureReport(scope, kind, range.from, range.to); }, {save});
+}
+
+} // namespace
+
+QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind,
+                         std::optional<models::Closure> closure)
+{
+    QPointer<QWidget> ctx(context);
+    Range range = closure ? Range{closure->dateFrom, closure->dateTo}
+                          : defaultRange(kind, format::localNow().date());
+    const QString title = closure ? S("تعديل مدة ") + models::label(kind) : models::label(kind);
+
+    OverlayDialog *dialog = rangeDialog(context, title, &range);
+    dialog->present();
+    const bool chosen = co_await qCoro(dialog, &OverlayDialog::finished);
+    // The fields' picks wrote into `range` while the dialog was open.
+    if (!chosen || !ctx)
+        co_return;
+    if (range.from > range.to) {
+        showSnack(ctx, S("تاريخ البداية بعد تاريخ النهاية"), true);
+        co_return;
+    }
+    co_await openClosurePreview(ctx, scope, kind, closure, range);
+}
+
+} // namespace transfer_page
+
+} // namespace ui

@@ -24,7 +24,7 @@ public:
         return tab;
     }
     // A card's figures as "label=value", then its first line.
-    static QStringList figures(ui::TransferCard *card)
+    static QStringList figures(ui::CompletedTransferCard *card)
     {
         QStringList out;
         for (QLabel *l : card->findChildren<QLabel *>())

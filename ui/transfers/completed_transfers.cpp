@@ -22,15 +22,15 @@ namespace {
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
-// ---- TransferCard ---------------------------------------------------------------------------------
+// ---- CompletedTransferCard ---------------------------------------------------------------------------------
 
-qint64 TransferCard::wholeAmount(const models::Transfer &t) { return t.readersTotal + t.listsTotal + t.costsTotal; }
+qint64 CompletedTransferCard::wholeAmount(const models::Transfer &t) { return t.readersTotal + t.listsTotal + t.costsTotal; }
 
-TransferCard::TransferCard(const models::Transfer &transfer, QWidget *parent)
+CompletedTransferCard::CompletedTransferCard(const models::Transfer &transfer, QWidget *parent)
     : QWidget(parent)
     , m_transfer(transfer)
 {
-    setObjectName(QStringLiteral("TransferCard"));
+    setObjectName(QStringLiteral("CompletedTransferCard"));
     const theme::Theme &t = theme::current();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 14, 18, 14);
@@ -65,14 +65,14 @@ TransferCard::TransferCard(const models::Transfer &transfer, QWidget *parent)
     row->addWidget(print, 0, Qt::AlignVCenter);
 }
 
-QCoro::Task<> TransferCard::preview()
+QCoro::Task<> CompletedTransferCard::preview()
 {
     const models::Transfer t = m_transfer;
     const statements::Builder build = [t] { return reports::transferReport(t); };
     co_await statements::open(this, build);
 }
 
-void TransferCard::paintEvent(QPaintEvent *)
+void CompletedTransferCard::paintEvent(QPaintEvent *)
 {
     const Palette &pal = theme::current().pal;
     QPainter p(this);
@@ -113,7 +113,7 @@ QWidget *Completed::build(QWidget *parent, const QList<models::Transfer> &transf
         [shown](QWidget *p, int i) -> QWidget * {
             if (i >= shown->size())
                 return nullptr;
-            return new Entrance(qMin(i, 8), new TransferCard(shown->at(i)), p);
+            return new Entrance(qMin(i, 8), new CompletedTransferCard(shown->at(i)), p);
         },
         [](QWidget *p, int) {
             auto *gap = new QWidget(p);
@@ -141,11 +141,11 @@ PagedListView *Completed::list() const
     return c ? c->findChild<PagedListView *>() : nullptr;
 }
 
-QList<TransferCard *> Completed::cards() const
+QList<CompletedTransferCard *> Completed::cards() const
 {
-    QList<TransferCard *> out;
+    QList<CompletedTransferCard *> out;
     if (PagedListView *l = list())
-        for (TransferCard *c : l->findChildren<TransferCard *>())
+        for (CompletedTransferCard *c : l->findChildren<CompletedTransferCard *>())
             if (!c->parentWidget()->isHidden()) // rows of an earlier page wait for deletion hidden
                 out << c;
     return out;

@@ -13,12 +13,12 @@ class PagedListView;
 class RepoBuilder;
 
 // One completed transfer: its amounts and the button of its statement.
-class TransferCard : public QWidget
+class CompletedTransferCard : public QWidget
 {
     Q_OBJECT
 
 public:
-    TransferCard(const models::Transfer &transfer, QWidget *parent = nullptr);
+    CompletedTransferCard(const models::Transfer &transfer, QWidget *parent = nullptr);
     const models::Transfer &transfer() const { return m_transfer; }
     // The whole amount at the top of the card.
     static qint64 wholeAmount(const models::Transfer &t);
@@ -42,7 +42,7 @@ public:
     RepoBuilder *builder() const { return m_builder; }
     // The list when there are transfers, else null.
     PagedListView *list() const;
-    QList<TransferCard *> cards() const;
+    QList<CompletedTransferCard *> cards() const;
 
 private:
     QWidget *build(QWidget *parent, const QList<models::Transfer> &transfers);

@@ -300,6 +300,13 @@ TEST_F(Screens, ListsSheetOfCardPaymentsAndCosts)
     for (QLabel *l : win->findChildren<QLabel *>(QStringLiteral("EmptyText")))
         empties << l->text();
     EXPECT_EQ(empties, (QStringList{"لا توجد كلف في هذا اليوم"}));
+
+    // The cost sheet adds its costs through the one cost form.
+    auto *addCost = win->findChild<WideAddButton *>(QStringLiteral("AddButton"));
+    ASSERT_NE(addCost, nullptr);
+    EXPECT_EQ(addCost->label(), QStringLiteral("إضافة كلفة"));
+    addCost->click();
+    EXPECT_TRUE(waitUntil([&] { return overlay(win) != nullptr; })) << "the cost form opens over the cost sheet";
 }
 
 // A refusal of the store reaches the list form's error line, in the store's order.

@@ -10,6 +10,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/sheets/list_editor.h"
+#include "ui/costs/cost_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_parts.h"
 
@@ -318,7 +319,13 @@ void ListsSheetContent::fill()
         const Sheet copy = sheet;
         WideAddButton *add = nullptr;
         if (costs)
-            add = new WideAddButton(QStringLiteral("إضافة كلفة"), QStringLiteral("add"), [] {});
+            add = new WideAddButton(QStringLiteral("إضافة كلفة"), QStringLiteral("add"), [page, copy] {
+                if (!page)
+                    return;
+                const std::optional<models::TransferScope> scope = models::scope(copy.channel);
+                const std::optional<QString> sheetId = copy.id;
+                costs_page::editCost(page, std::nullopt, scope, sheetId);
+            });
         else
             add = new WideAddButton(QStringLiteral("إضافة قائمة"), QStringLiteral("add"), [page, copy] {
                 if (page)
@@ -358,7 +365,8 @@ void ListsSheetContent::fill()
         const bool wide = m_wide;
         ccol->addWidget(new ShowMore(
             int(list.size()),
-            [page, list, open, wide](QWidget *parent, int i) -> QWidget * {
+            [page, list, open, wide, sheetId = sheet.id, scope = models::scope(sheet.channel)](QWidget *parent,
+                                                                                              int i) -> QWidget * {
                 const Cost c = list.at(i);
                 auto *box = new QWidget(parent);
                 auto *col = new QVBoxLayout(box);
@@ -368,7 +376,14 @@ void ListsSheetContent::fill()
                     col->addWidget(lineDivider(wide ? 16 : 14, box));
                 std::function<void()> edit, remove;
                 if (open) {
-                    edit = [] {};
+                    edit = [page, c, sheetId, scope] {
+                        if (!page)
+                            return;
+                        const std::optional<models::Cost> cost = c;
+                        const std::optional<models::TransferScope> book = scope;
+                        const std::optional<QString> sheet = sheetId;
+                        costs_page::editCost(page, cost, book, sheet);
+                    };
                     remove = [page, c] {
                         if (page)
                             sheets_page::confirmDelete(page, action([c] { Repo::instance().deleteCost(c); }),

@@ -5,6 +5,10 @@
 #include "ui/frame/shell.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
+#include "ui/costs/costs_page.h"
+#include "ui/sheets/sheets_page.h"
+#include "ui/transfers/closures.h"
+#include "ui/transfers/transfer_page.h"
 
 #include <cstdio>
 
@@ -23,9 +27,9 @@ HomeSection readersSection()
             QStringLiteral("badge_outlined"), QStringLiteral("القرّاء والأمناء"), -1, false};
 }
 
-// The pages of the sheets, costs, transfers and violations books open as a
-// titled stand-in until those pages are in the program; the stand-in carries
-// the channel or scope the page will be opened with.
+// The pages of the violations hubs and the statements open as a titled
+// stand-in until those pages are in the program; the stand-in carries the
+// channel or scope the page will be opened with.
 QWidget *standIn(const char *objectName, const QString &title, const QString &channel = {}, const QString &scope = {})
 {
     auto *p = new PlaceholderPage(QString::fromLatin1(objectName), title);
@@ -97,29 +101,42 @@ QList<HomeSection> homeSections(const models::HomeStats &s)
     };
 }
 
+namespace {
+
+// A section's page carries the book it opens, as its stand-in did, so the
+// routing can be read without knowing each page's own members.
+QWidget *tagged(QWidget *page, const QString &channel, const QString &scope)
+{
+    page->setProperty("channel", channel);
+    page->setProperty("scope", scope);
+    return page;
+}
+
+} // namespace
+
 QWidget *sectionPage(int code)
 {
     const auto channel = [](Channel c) { return models::code(c); };
     const auto scope = [](TransferScope s) { return models::name(s); };
     switch (code) {
     case 101:
-        return standIn("SheetsPage", models::label(Channel::overruns), channel(Channel::overruns));
+        return tagged(new SheetsPage(Channel::overruns), channel(Channel::overruns), {});
     case 102:
-        return standIn("SheetsPage", models::label(Channel::overrunCosts), channel(Channel::overrunCosts));
+        return tagged(new SheetsPage(Channel::overrunCosts), channel(Channel::overrunCosts), {});
     case 103:
         return standIn("EOverrunsPage", models::label(TransferScope::eOverruns), {}, scope(TransferScope::eOverruns));
     case 104:
-        return standIn("TransferPage", QStringLiteral("ترحيل التجاوزات"), {}, scope(TransferScope::overruns));
+        return tagged(new TransferPage(TransferScope::overruns), {}, scope(TransferScope::overruns));
     case 106:
         return standIn("OverrunsMonthlyPage", QStringLiteral("التقرير الشهري"), {}, scope(TransferScope::overruns));
     case 201:
-        return standIn("SheetsPage", models::label(Channel::eReaders), channel(Channel::eReaders));
+        return tagged(new SheetsPage(Channel::eReaders), channel(Channel::eReaders), {});
     case 202:
-        return standIn("CostsPage", QStringLiteral("الكلف الإلكترونية"), {}, scope(TransferScope::electronic));
+        return tagged(new CostsPage(TransferScope::electronic), {}, scope(TransferScope::electronic));
     case 203:
-        return standIn("TransferPage", QStringLiteral("ترحيل الجباية الإلكترونية"), {}, scope(TransferScope::electronic));
+        return tagged(new TransferPage(TransferScope::electronic), {}, scope(TransferScope::electronic));
     case 204:
-        return standIn("ClosuresPage", QStringLiteral("الغلق النصف شهري والشهري"), {}, scope(TransferScope::electronic));
+        return tagged(new ClosuresPage(TransferScope::electronic), {}, scope(TransferScope::electronic));
     case 206:
         return standIn("StatementsPage", QStringLiteral("الكشوفات"));
     default:

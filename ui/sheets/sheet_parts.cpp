@@ -333,16 +333,65 @@ QPushButton *SheetActions::button(const QString &label) const
     return nullptr;
 }
 
+// ---- TapLine --------------------------------------------------------------------------------
+
+TapLine::TapLine(std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent)
+    , m_onTap(std::move(onTap))
+{
+}
+
+void TapLine::tap()
+{
+    if (m_onTap) {
+        const auto onTap = m_onTap; // the action may replace this line's content
+        onTap();
+    }
+}
+
+void TapLine::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
+        tap();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TapLine::keyPressEvent(QKeyEvent *event)
+{
+    if (isTapKey(event) && m_onTap) {
+        tap();
+        return;
+    }
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        if (moveLineFocus(this, event->key() == Qt::Key_Up ? -1 : 1))
+            return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TapLine::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void TapLine::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
 // ---- SheetLine ------------------------------------------------------------------------------
 
 SheetLine::SheetLine(const QStringList &cells, const QList<int> &flexes, bool header, bool muted, QWidget *trailing,
                      std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
+    : TapLine(std::move(onTap), parent)
     , m_cells(cells)
     , m_flexes(flexes)
     , m_header(header)
     , m_muted(muted)
-    , m_onTap(std::move(onTap))
 {
     setObjectName(header ? QStringLiteral("SheetHeaderLine") : QStringLiteral("SheetLine"));
     setProperty("sheetRow", true);
@@ -482,48 +531,6 @@ void SheetLine::resizeEvent(QResizeEvent *)
     m_trailing->setGeometry(x, (height() - h) / 2, w, h);
 }
 
-void SheetLine::tap()
-{
-    if (m_onTap) {
-        const auto onTap = m_onTap; // the action may replace this line's content
-        onTap();
-    }
-}
-
-void SheetLine::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        tap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void SheetLine::keyPressEvent(QKeyEvent *event)
-{
-    if (isTapKey(event) && m_onTap) {
-        tap();
-        return;
-    }
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        if (moveLineFocus(this, event->key() == Qt::Key_Up ? -1 : 1))
-            return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void SheetLine::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void SheetLine::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
-}
-
 // ---- RowMenu --------------------------------------------------------------------------------
 
 RowMenu::RowMenu(std::function<void()> onEdit, std::function<void()> onDelete, QWidget *parent)
@@ -552,7 +559,7 @@ RowMenu::RowMenu(std::function<void()> onEdit, std::function<void()> onDelete, Q
 
 PhoneRow::PhoneRow(int number, const QString &name, const QString &amount, const QString &details, bool muted,
                    QWidget *trailing, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
+    : TapLine({}, parent)
 {
     setObjectName(QStringLiteral("PhoneRow"));
     setProperty("sheetRow", true);
@@ -683,48 +690,6 @@ void PhoneRow::resizeEvent(QResizeEvent *)
     const QSize hint = m_trailing->sizeHint();
     const int x = isRightToLeft() ? 8 : width() - 8 - hint.width();
     m_trailing->setGeometry(x, (height() - hint.height()) / 2, hint.width(), hint.height());
-}
-
-void PhoneRow::tap()
-{
-    if (m_onTap) {
-        const auto onTap = m_onTap;
-        onTap();
-    }
-}
-
-void PhoneRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        tap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void PhoneRow::keyPressEvent(QKeyEvent *event)
-{
-    if (isTapKey(event) && m_onTap) {
-        tap();
-        return;
-    }
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        if (moveLineFocus(this, event->key() == Qt::Key_Up ? -1 : 1))
-            return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void PhoneRow::focusInEvent(QFocusEvent *event)
-{
-    QWidget::focusInEvent(event);
-    update();
-}
-
-void PhoneRow::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    update();
 }
 
 // ---- PhoneMenu ------------------------------------------------------------------------------

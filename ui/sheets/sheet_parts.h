@@ -52,11 +52,30 @@ private:
     QList<QPushButton *> m_buttons;
 };
 
+// The tap and keyboard behaviour every line of a sheet shares: a click or
+// Enter/Space runs its tap action, Up and Down move the focus to the line
+// above or below, and the line repaints its focus ring.
+class TapLine : public QWidget
+{
+public:
+    bool tappable() const { return bool(m_onTap); }
+    void tap();
+
+protected:
+    explicit TapLine(std::function<void()> onTap, QWidget *parent);
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+    std::function<void()> m_onTap;
+};
+
 // One painted line of a sheet table: cells by flex share and a trailing slot
 // that is always exactly trailingWidth wide, so header, data and totals lines
 // line up. A line with a tap action or a trailing control takes the focus:
 // Up and Down move between lines, Enter and Space tap.
-class SheetLine : public QWidget
+class SheetLine : public TapLine
 {
     Q_OBJECT
 
@@ -76,11 +95,9 @@ public:
     bool header() const { return m_header; }
     bool muted() const { return m_muted; }
     QWidget *trailing() const { return m_trailing; }
-    bool tappable() const { return bool(m_onTap); }
     // The cells' rectangles and the trailing slot in this widget.
     QList<QRect> cellRects() const;
     QRect trailingRect() const;
-    void tap();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -88,10 +105,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void updateFocusPolicy();
@@ -101,7 +114,6 @@ private:
     bool m_header;
     bool m_muted;
     QPointer<QWidget> m_trailing;
-    std::function<void()> m_onTap;
 };
 
 // Edit and delete buttons at the end of a line.
@@ -121,7 +133,7 @@ private:
 
 // One row of the narrow layout: a numbered circle, the name with its amount
 // and details, and a trailing control. Keys as SheetLine.
-class PhoneRow : public QWidget
+class PhoneRow : public TapLine
 {
     Q_OBJECT
 
@@ -137,8 +149,6 @@ public:
     QString details() const { return m_details; }
     bool muted() const { return m_muted; }
     QWidget *trailing() const { return m_trailing; }
-    bool tappable() const { return bool(m_onTap); }
-    void tap();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
@@ -147,10 +157,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     int textWidth(int w) const;
@@ -158,7 +164,6 @@ private:
     QString m_name, m_amount, m_details;
     bool m_muted = false;
     QPointer<QWidget> m_trailing;
-    std::function<void()> m_onTap;
 };
 
 // The three-dot menu of a narrow row: "تعديل" and "حذف".

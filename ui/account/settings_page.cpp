@@ -512,6 +512,37 @@ namespace settings_page {
 
 void saveSetting(const QString &key, const QString &value) { save(key, value); }
 
+QVBoxLayout *settingsColumn(QWidget *page, int maxWidth, QWidget **bottom)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new TitleBar(S("الإعدادات"), page));
+    auto *scroll = new QScrollArea(page);
+    scroll->setObjectName(QStringLiteral("scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    auto *frame = new QVBoxLayout(content);
+    frame->setContentsMargins(16, 8, 16, 0);
+    frame->setSpacing(0);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("body"));
+    frame->addWidget(new PageBody(body, maxWidth, content));
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    *bottom = new QWidget(content);
+    frame->addWidget(*bottom);
+    frame->addStretch(1);
+    return col;
+}
+
 QString themeName(int mode) { return ui::themeName(Repo::ThemeMode(mode)); }
 
 QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent)
@@ -570,29 +601,8 @@ AccountSettings::AccountSettings(QWidget *parent)
     setObjectName(QStringLiteral("AccountSettings"));
     setWindowTitle(S("الإعدادات"));
     setProperty("ownAppBar", true);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new TitleBar(S("الإعدادات"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    auto *frame = new QVBoxLayout(content);
-    frame->setContentsMargins(16, 8, 16, 0);
-    frame->setSpacing(0);
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("body"));
-    frame->addWidget(new PageBody(body, 720, content));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    QVBoxLayout *col = settings_page::settingsColumn(this, 720, &m_bottom);
+    QWidget *body = col->parentWidget();
 
     // 1. The account and sending.
     auto *account = new Card(4, body);
@@ -659,9 +669,6 @@ AccountSettings::AccountSettings(QWidget *parent)
     out->setOnTap([this] { signOut(); });
     col->addWidget(rowCard(out, body));
 
-    m_bottom = new QWidget(content);
-    frame->addWidget(m_bottom);
-    frame->addStretch(1);
 
     connect(&Repo::instance(), &Repo::changed, this, &AccountSettings::follow);
     connect(&Cloud::instance(), &Cloud::changed, this, &AccountSettings::follow);

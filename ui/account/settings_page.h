@@ -130,6 +130,10 @@ private:
 namespace settings_page {
 // Pieces the management settings page shares with these pages.
 void saveSetting(const QString &key, const QString &value);
+// The frame of a settings page: its title bar, a scroll area and a centred
+// column at most `maxWidth` wide (the column's widget is "body"), with an
+// empty widget under it in `bottom`.
+QVBoxLayout *settingsColumn(QWidget *page, int maxWidth, QWidget **bottom);
 QString themeName(int mode); // a Repo::ThemeMode
 QPushButton *outlinedButton(const QString &icon, const QString &text, QWidget *parent);
 // Asks with the sign-out question and signs out through attempt.

@@ -89,29 +89,8 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     const bool admin = !above;
     const QString governorate = Repo::instance().setting(QStringLiteral("governorate"));
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new PageAppBar(S("الإعدادات"), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
-    auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    auto *frame = new QVBoxLayout(content);
-    frame->setContentsMargins(16, 8, 16, 0);
-    frame->setSpacing(0);
-    auto *body = new QWidget;
-    body->setObjectName(QStringLiteral("body"));
-    frame->addWidget(new PageBody(body, 680, content));
-    auto *col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(12);
+    QVBoxLayout *col = settings_page::settingsColumn(this, 680, &m_bottom);
+    QWidget *body = col->parentWidget();
 
     // 1. The account.
     auto *account = section(sysadmin   ? S("حساب مسؤول البرنامج")
@@ -276,9 +255,6 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     tone(foot, "muted");
     col->addWidget(foot);
 
-    m_bottom = new QWidget(content);
-    frame->addWidget(m_bottom);
-    frame->addStretch(1);
 
     connect(&Repo::instance(), &Repo::changed, this, &AdminSettingsPage::follow);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { restyle(this); });

@@ -5,6 +5,7 @@
 // program, started again with VARNOD_SYNC_ONCE naming the device's folder.
 #include "e2e_fixture.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -95,6 +96,10 @@ struct Expected
 {
     QMap<QString, QMap<QString, QString>> live; // table -> id -> updated_at
     QSet<QString> deleted;
+    // Reader rows a merge moves onto the other device's sheet of the same
+    // day, with the sheet they must end on: the move gives them a stamp of
+    // its own, known only once the victim's run has made it.
+    QMap<QString, QString> moved;
 
     // Takes in every row and tombstone that waits on the current device.
     void takeWaiting()
@@ -142,7 +147,16 @@ struct Branch
     Expected expected;
     QList<QStringList> victimRows; // reader rows the victim wrote, per round
     int round = 0;
+    QString producerSheet; // the sheet of the producer's last round
+    QString sharedDay;     // the day both opened, in a round that merges
 };
+
+// The day of a round's sheet: the producer's days from 1 January, the
+// victim's own from 1 June, so that only a merging round shares one.
+QString dayOf(int first, int round)
+{
+    return QDate(2026, first, 1).addDays(round).toString(Qt::ISODate);
+}
 
 class KilledSync : public DevicesTest
 {
@@ -215,8 +229,8 @@ protected:
     void producerRound(Branch &b)
     {
         use(b.producer);
-        const Sheet s =
-            repo.openSheet(Channel::cash, QStringLiteral("2026-01-%1").arg(1 + b.round, 2, 10, QLatin1Char('0')));
+        const Sheet s = repo.openSheet(Channel::cash, dayOf(1, b.round));
+        b.producerSheet = s.id;
         addRows(s.id, QStringLiteral("P%1").arg(b.round), 150);
         const Reader cashier = someCashier();
         for (int i = 0; i < 20; ++i)
@@ -235,12 +249,18 @@ protected:
 
     // The victim's share, written while its program is not running: a new
     // day of two upload passes, edits of the last round's rows and one
-    // deletion.
-    void victimRound(Branch &b)
+    // deletion. With `shared`, the new day is the one the producer has just
+    // opened, a second later: the victim's run must move its rows onto the
+    // producer's sheet and withdraw its own.
+    void victimRound(Branch &b, bool shared = false)
     {
         openOffline(b.victim);
-        const Sheet s =
-            repo.openSheet(Channel::cash, QStringLiteral("2026-02-%1").arg(1 + b.round, 2, 10, QLatin1Char('0')));
+        if (shared)
+            clock->advance(1000000);
+        const QString day = shared ? dayOf(1, b.round) : dayOf(6, b.round);
+        const Sheet s = repo.openSheet(Channel::cash, day);
+        b.sharedDay = shared ? day : QString();
+        EXPECT_NE(s.id, b.producerSheet) << "the victim already held the producer's sheet";
         b.victimRows.append(addRows(s.id, QStringLiteral("K%1").arg(b.round), 560));
         if (b.round >= 1) {
             const QStringList last = b.victimRows.at(b.round - 1);
@@ -253,12 +273,19 @@ protected:
             repo.deleteReaderRow(ReaderRow::fromMap(r));
         }
         b.expected.takeWaiting();
+        if (shared) {
+            b.expected.live[QStringLiteral("sheets")].remove(s.id);
+            b.expected.deleted.insert(s.id);
+            for (const QString &id : b.victimRows.last())
+                b.expected.moved.insert(id, b.producerSheet);
+        }
         leave();
     }
 
     struct Outcome
     {
         bool killed = false;
+        bool afterUploadLine = false; // the kill came once the upload was reported done
         qint64 uploadMs = -1; // from the run's start to the end of its upload
         qint64 restMs = -1;   // from there to the end of the program
     };
@@ -292,6 +319,8 @@ protected:
             look();
         }
         if (killMs >= 0 && seen.contains(mark) && !child.waitForFinished(int(killMs))) {
+            look();
+            out.afterUploadLine = uploadedAt >= 0;
             child.kill();
             out.killed = true;
         }
@@ -324,8 +353,41 @@ protected:
             extra += expected.contains(it.key()) ? 0 : 1;
     }
 
-    void checkAfterCompletion(const Branch &b, const QString &run)
+    // The rows a merge moved: on the sheet they belong to, and from now on
+    // expected at the stamp the move gave them on the victim (the server must
+    // hold the same).
+    void settleMoved(Branch &b, const QString &run)
     {
+        for (auto it = b.expected.moved.constBegin(); it != b.expected.moved.constEnd(); ++it) {
+            if (!b.expected.live.value(QStringLiteral("reader_rows")).contains(it.key()))
+                continue; // deleted since
+            const Row r =
+                repo.queryOne(QStringLiteral("SELECT sheet_id, updated_at FROM reader_rows WHERE id = ?"), {it.key()});
+            if (r.isEmpty())
+                continue; // counted as lost by the check
+            EXPECT_EQ(r.value(QStringLiteral("sheet_id")).toString(), it.value())
+                << run.toStdString() << ": row " << it.key().toStdString() << " not moved onto the kept sheet";
+            b.expected.live[QStringLiteral("reader_rows")].insert(it.key(), r.value(QStringLiteral("updated_at")).toString());
+        }
+        b.expected.moved.clear();
+        if (b.sharedDay.isEmpty())
+            return;
+        const QString condition =
+            QStringLiteral("channel = 'cash' AND date = '%1' AND transfer_id IS NULL").arg(b.sharedDay);
+        EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE ") + condition), 1)
+            << run.toStdString() << ": open sheets of the shared day on the victim";
+        QString out;
+        EXPECT_TRUE(testing_support::LocalBackend::instance().sql(
+            QStringLiteral("SELECT count(*) FROM public.sheets WHERE branch_id = '%1' AND NOT deleted AND %2;")
+                .arg(b.id, condition),
+            &out))
+            << out.toStdString();
+        EXPECT_EQ(out.trimmed(), QStringLiteral("1")) << run.toStdString() << ": open sheets of the shared day on the server";
+    }
+
+    void checkAfterCompletion(Branch &b, const QString &run)
+    {
+        settleMoved(b, run);
         const QMap<QString, QMap<QString, QString>> server = serverRows(branchTables(), b.id);
         for (const QString &table : branchTables()) {
             QMap<QString, QString> serverLive;
@@ -397,25 +459,35 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
     std::mt19937 rng(20261215);
     std::uniform_real_distribution<double> fraction(0.02, 0.95);
     int killed = 0, duringUpload = 0, afterUpload = 0, attempt = 0, unsound = 0;
+    int merges = 0, mergeKilledInPush = 0, mergeKilledInPull = 0;
     for (; killed < kKills && attempt < kMaxAttempts; ++attempt) {
         Branch &b = branches[(attempt + 1) % kBranches];
         // Every other kill aims at the upload, the others at the download
         // and the steps after it; each branch sees both.
         const bool upload = (attempt + attempt / kBranches) % 2 == 0;
+        // Every third round both devices open the same day: the victim's run
+        // then merges its sheet into the producer's.
+        const bool shared = attempt % 3 == 2;
         const QByteArray mark = upload ? kSyncingLine : kUploadedLine;
         const qint64 killMs = qint64(fraction(rng) * double(upload ? whole.uploadMs : whole.restMs));
         const QString run = QStringLiteral("branch %1 round %2 kill %3 ms after %4")
                                 .arg(b.id.left(8))
                                 .arg(b.round)
                                 .arg(killMs)
-                                .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload"));
+                                .arg(upload ? QStringLiteral("the start") : QStringLiteral("the upload")) +
+                            (shared ? QStringLiteral(", merging") : QString());
         // An hour per round, across midnight when the rounds run long.
         at(9, 0);
         clock->advance(qint64(b.round) * 3600 * 1000000);
         producerRound(b);
-        victimRound(b);
+        victimRound(b, shared);
         const Outcome o = runVictim(b, mark, killMs);
         killed += o.killed ? 1 : 0;
+        if (shared) {
+            ++merges;
+            if (o.killed)
+                (o.afterUploadLine ? mergeKilledInPull : mergeKilledInPush) += 1;
+        }
 
         // What the killed program left behind.
         openOffline(b.victim);
@@ -431,6 +503,11 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
         // The next start's run completes and leaves everything in place.
         use(b.victim);
         EXPECT_EQ(cloud.lastError(), QString()) << run.toStdString();
+        // A merge made by that run's download leaves the moved rows and the
+        // withdrawal of the emptied sheet for the next run, which the
+        // program's debounce starts.
+        if (shared && repo.pendingTotal() > 0)
+            syncOk("the run after the merge");
         EXPECT_EQ(repo.pendingTotal(), 0) << run.toStdString();
         checkAfterCompletion(b, run);
         ++b.round;
@@ -442,7 +519,10 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
                 "uploaded in %lld ms and took %lld ms more\n",
                 killed, attempt, duringUpload, afterUpload, static_cast<long long>(whole.uploadMs),
                 static_cast<long long>(whole.restMs));
+    std::printf("merging rounds %d: killed %d during the upload, %d during the download and merge\n", merges,
+                mergeKilledInPush, mergeKilledInPull);
     EXPECT_GE(killed, 20);
+    EXPECT_GT(mergeKilledInPull, 0) << "no kill landed in a merging download";
     EXPECT_GT(duringUpload, 0) << "no kill landed in an upload";
     EXPECT_GT(afterUpload, 0) << "no kill landed after the upload";
 

@@ -352,4 +352,125 @@ TEST_F(TwoDevices, EditsAfterPullingLandWhateverTheClocks)
     }
 }
 
+// A meter reader's phone whose clock is off sends its bills; the auditor, on
+// a true clock, ticks one ("checked") after pulling it, and the reader then
+// corrects a bill it has not sent yet. Both writes must land on the server and
+// stay through the next pulls of both devices whatever the reader's clock says.
+TEST_F(TwoDevices, AnAuditorsTickAndAReadersCorrectionSurviveTheReadersClock)
+{
+    struct Skew
+    {
+        const char *name;
+        int minutes; // of the reader's clock against the auditor's
+    };
+    const Skew skews[] = {{"two minutes ahead", 2}, {"three hours ahead", 180}, {"three hours behind", -180}};
+    int n = 0;
+    for (const Skew &skew : skews) {
+        SCOPED_TRACE(skew.name);
+        const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع القراءات %1").arg(++n));
+        const Device office = newDevice(QStringLiteral("office"));
+        use(office);
+        at(8, 0);
+        signIn(branch);
+        const QString branchId = repo.setting(QStringLiteral("branch_id"));
+        const QString readerId =
+            repo.saveReader({}, QStringLiteral("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
+        syncOk();
+        const auto account = [&](const char *action, const QString &reader) {
+            Credentials made;
+            const auto failure = failureOf([](Credentials &out, QJsonObject body) -> QCoro::Task<> {
+                const QJsonObject o = co_await Cloud::instance().accountsCall(body);
+                out.username = o.value(QStringLiteral("username")).toString();
+                out.code = o.value(QStringLiteral("code")).toString();
+            }(made, QJsonObject{{QStringLiteral("action"), QLatin1String(action)},
+                                {QStringLiteral("reader_id"), reader}}));
+            EXPECT_FALSE(failure.has_value()) << failure->toStdString();
+            return made;
+        };
+        const Credentials readerAccount = account("create_reader", readerId);
+        const Credentials auditorAccount = account("create_auditor", {});
+        ASSERT_FALSE(readerAccount.username.isEmpty());
+        ASSERT_FALSE(auditorAccount.username.isEmpty());
+
+        const Device phone = newDevice(QStringLiteral("reader"));
+        const Device desk = newDevice(QStringLiteral("auditor"));
+        const auto onPhone = [&](int hour, int minute) {
+            at(hour, minute);
+            clock->advance(qint64(skew.minutes) * 60 * 1000000);
+        };
+        // Account numbers of this branch alone: one account's bill is taken
+        // once per half-month across the system.
+        const auto newBill = [&](int account, qint64 amount) {
+            Repo::NewBill in;
+            in.accountNo = QStringLiteral("1234567890%1").arg(10 * n + account);
+            in.amount = amount;
+            const Bill b = QCoro::waitFor(repo.addBill(in));
+            return b.id;
+        };
+        const auto billOf = [&](const QString &id) {
+            const Row r = repo.queryOne(QStringLiteral("SELECT * FROM bills WHERE id = ?"), {id});
+            EXPECT_FALSE(r.isEmpty()) << "no bill " << id.toStdString() << " on this device";
+            return r.isEmpty() ? Bill{} : Bill::fromMap(r);
+        };
+
+        // The reader sends one bill to the auditor and keeps another.
+        use(phone);
+        onPhone(9, 0);
+        signIn(readerAccount);
+        ASSERT_TRUE(Cloud::isReader());
+        const QString sent = newBill(1, 25000);
+        repo.sendBills(false, PayKind::cash);
+        const QString kept = newBill(2, 30000);
+        syncOk();
+        ASSERT_EQ(serverRows(QStringLiteral("bills"), branchId).size(), 2) << "the reader's bills are on the server";
+
+        // The auditor ticks the sent one.
+        use(desk);
+        at(9, 10);
+        signIn(auditorAccount);
+        ASSERT_TRUE(Cloud::isAuditor());
+        ASSERT_EQ(billOf(sent).status, BillStatus::fresh);
+        at(9, 20);
+        repo.setBillChecked(billOf(sent), true);
+        syncOk();
+
+        // The reader pulls the tick and corrects the kept bill.
+        use(phone);
+        onPhone(9, 30);
+        syncOk();
+        EXPECT_EQ(billOf(sent).status, BillStatus::checked) << "the reader's phone shows the tick";
+        onPhone(9, 40);
+        Bill k = billOf(kept);
+        repo.readerEditBill(k, Repo::BillChange{k.accountNo, 32000, k.partial, k.pay, k.accountType});
+        syncOk();
+
+        // Each device pulls twice more; everything holds.
+        for (int round = 0; round < 2; ++round) {
+            use(desk);
+            at(10, 10 * round);
+            syncOk();
+            EXPECT_EQ(billOf(sent).status, BillStatus::checked) << "the auditor keeps the tick, pull " << round;
+            EXPECT_EQ(billOf(kept).amount, 32000) << "the auditor shows the correction, pull " << round;
+            use(phone);
+            onPhone(10, 10 * round + 5);
+            syncOk();
+            EXPECT_EQ(billOf(sent).status, BillStatus::checked) << "the reader keeps the tick, pull " << round;
+            EXPECT_EQ(billOf(kept).amount, 32000) << "the reader keeps the correction, pull " << round;
+        }
+        QString out;
+        ASSERT_TRUE(testing_support::LocalBackend::instance().sql(
+            QStringLiteral("SELECT status || '|' || amount FROM public.bills WHERE branch_id = '%1' AND NOT deleted "
+                           "ORDER BY account_no;")
+                .arg(branchId),
+            &out))
+            << out.toStdString();
+        EXPECT_EQ(out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+                  (QStringList{QStringLiteral("%1|25000").arg(models::code(BillStatus::checked)),
+                               QStringLiteral("%1|32000").arg(models::code(BillStatus::fresh))}))
+            << "the server holds the tick and the correction";
+        if (HasFailure())
+            return;
+    }
+}
+
 } // namespace

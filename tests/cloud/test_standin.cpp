@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -410,6 +411,48 @@ TEST_F(StandinTest, AClockHoursOffRenewsTheSessionAtMostOnceInARun)
         EXPECT_LE(renewals, 1);
         EXPECT_TRUE(cloud.hasSession());
     }
+}
+
+// Asked of a system that already has its administrator, the bootstrap is
+// refused at once with the backend's words, even while another transaction
+// that wrote to the accounts stays open (a session idle in a transaction).
+TEST_F(StandinTest, ABootstrapOnceAnAdministratorExistsIsRefusedAtOnce)
+{
+    Device desk{path(QStringLiteral("second-bootstrap")), {}};
+    use(desk);
+    ASSERT_FALSE(admin().username.isEmpty());
+
+    QProcess holder;
+    holder.start(QStringLiteral("psql"),
+                 {QStringLiteral("-X"), QStringLiteral("-q"), LocalBackend::instance().serviceConnection(),
+                  QStringLiteral("-c"),
+                  QStringLiteral("BEGIN; LOCK TABLE public.accounts IN ROW EXCLUSIVE MODE; SELECT pg_sleep(60); COMMIT;")});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    const auto held = [] {
+        QString out;
+        LocalBackend::instance().sql(QStringLiteral("SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation "
+                                                    "WHERE c.relname = 'accounts' AND l.mode = 'RowExclusiveLock' "
+                                                    "AND l.granted AND l.pid <> pg_backend_pid();"),
+                                     &out);
+        return out.trimmed() == QLatin1String("1");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!held() && waited.elapsed() < 10000)
+        QThread::msleep(50);
+    ASSERT_TRUE(held()) << "the other transaction never took its lock";
+
+    QElapsedTimer t;
+    t.start();
+    const std::optional<QString> failure = failureOf([](Cloud &c) -> QCoro::Task<> { co_await c.makeAdmin(); }(cloud));
+    const qint64 ms = t.elapsed();
+    holder.kill();
+    holder.waitForFinished(5000);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(*failure, QStringLiteral("النظام مهيّأ مسبقاً — يوجد حساب أدمن"));
+    EXPECT_LT(ms, 5000) << "the refusal waited for the other transaction";
+    const std::optional<bool> has = resultOf(cloud.hasAdmin());
+    EXPECT_EQ(has, std::optional<bool>(true));
 }
 
 } // namespace

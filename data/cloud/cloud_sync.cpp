@@ -8,6 +8,8 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <exception>
+#include <optional>
 
 namespace {
 
@@ -347,30 +349,56 @@ QCoro::Task<> Cloud::pull(QStringList tables)
                 after = w.addSecs(-kOverlapSecs).toUTC().toString(Qt::ISODateWithMs);
         }
         QString newest = was;
-        for (int page = 0; page < kMaxPages; ++page) {
+        const auto fetch = [this, &table](const QString &from) {
             QUrlQuery q;
             q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
-            if (!after.isEmpty()) {
-                q.addQueryItem(QStringLiteral("server_at"), BackendClient::filter("gt", after));
-            }
+            if (!from.isEmpty())
+                q.addQueryItem(QStringLiteral("server_at"), BackendClient::filter("gt", from));
             q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
             q.addQueryItem(QStringLiteral("limit"), QString::number(kPageRows));
-            const QJsonArray got = co_await m_client->select(table, q);
+            return m_client->select(table, q);
+        };
+        // The next page is on its way while this one is applied: two pages
+        // at most, applied in server order, the watermark saved only after
+        // the table's last page is in.
+        std::optional<QCoro::Task<QJsonArray>> ahead;
+        ahead.emplace(fetch(after));
+        for (int page = 0; page < kMaxPages && ahead; ++page) {
+            QCoro::Task<QJsonArray> current = std::move(*ahead);
+            ahead.reset();
+            const QJsonArray got = co_await current;
             if (got.isEmpty())
                 break;
+            const QString last = got.last().toObject().value(QStringLiteral("server_at")).toString();
+            if (got.size() >= kPageRows && page + 1 < kMaxPages)
+                ahead.emplace(fetch(last));
             Rows rows;
             rows.reserve(got.size());
             for (const QJsonValue &v : got)
                 rows.append(fromJson(v.toObject()));
-            repo.applyRemote(table, rows);
-            const QString last = rows.last().value(QStringLiteral("server_at")).toString();
-            after = last;
+            std::exception_ptr failed;
+            try {
+                repo.applyRemote(table, rows);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            if (failed) {
+                // The page on its way ends before the failure goes on: the
+                // client must not answer into a run that is over.
+                if (ahead) {
+                    QCoro::Task<QJsonArray> pending = std::move(*ahead);
+                    ahead.reset();
+                    try {
+                        co_await pending;
+                    } catch (...) {
+                    }
+                }
+                std::rethrow_exception(failed);
+            }
             // Pages come in server order, so a later page is never older;
             // the instant test only guards against a server that is not.
             if (newest.isEmpty() || !(instant(last) < instant(newest)))
                 newest = last;
-            if (got.size() < kPageRows)
-                break;
         }
         if (newest != was)
             marks.insert(key, newest);

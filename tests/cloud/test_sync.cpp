@@ -128,6 +128,36 @@ TEST_F(SyncTest, AFailedTableSavesNoWatermarkOfTheRun)
     EXPECT_FALSE(setting(QStringLiteral("pull_readers")).isEmpty());
 }
 
+// The next page is fetched while the current one is applied; pages still go
+// into the store in server order, and a page the store cannot take stops the
+// table where it stands: the pages before it stay, the watermark waits.
+TEST_F(SyncTest, PagesFetchedAheadAreAppliedInOrderAndAFailedPageStopsTheTable)
+{
+    branch();
+    serverReaders(2500);
+    QJsonArray &rows = backend->tables[QStringLiteral("readers")];
+    QJsonObject broken = rows[1500].toObject();
+    const QString brokenId = broken.take(QStringLiteral("id")).toString();
+    rows[1500] = broken;
+    QCoro::waitFor(cloud.sync());
+    EXPECT_FALSE(cloud.lastError().isEmpty()) << "a page the store refused is a failed run";
+    EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty()) << "no watermark before the table's last page";
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1000) << "the first page stays";
+    const QList<fake::Request> pages = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_LE(pages.size(), 3) << "never more than one page ahead";
+    EXPECT_EQ(pages[1].param(QStringLiteral("server_at")),
+              QStringLiteral("gt.") + rows[999].toObject().value(QStringLiteral("server_at")).toString());
+
+    broken.insert(QStringLiteral("id"), brokenId);
+    rows[1500] = broken;
+    backend->http.requests.clear();
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 2500);
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
+}
+
 TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
 {
     branch();

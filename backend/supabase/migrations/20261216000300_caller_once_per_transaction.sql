@@ -4,10 +4,11 @@
 -- trigger's lookup of the caller's account (auth.uid() parsing the claims,
 -- then an index probe into public.accounts) as its largest part, repeated for
 -- every row of a statement whose caller cannot change. The role and branch
--- now sit in a transaction-local setting tied to the transaction id, like the
--- stamp itself: the first row of a transaction reads them, the others reuse
--- them. A request is one transaction with one caller; a savepoint rolled back
--- drops the setting with everything else, and the next row reads it again.
+-- now sit in a transaction-local setting tied to the transaction id and the
+-- caller's claims as they stand, like the stamp itself: the first row of a
+-- caller in a transaction reads them, the others reuse them. A savepoint
+-- rolled back drops the setting with everything else, and the next row reads
+-- it again.
 -- What the trigger does is unchanged: branch-side callers write only their own
 -- branch's rows, and stamps rise strictly per table in commit order.
 
@@ -15,20 +16,28 @@ create or replace function private.stamp_sync_row() returns trigger
 language plpgsql security definer set search_path = '' as $$
 declare
   tx text := pg_current_xact_id()::text;
+  -- The caller as auth.uid() reads it, unparsed: the claims may change
+  -- inside a transaction (the server's own tests switch callers in one).
+  key text := tx || '|' || coalesce(current_setting('request.jwt.claim.sub', true), '') || '|'
+              || coalesce(current_setting('request.jwt.claims', true), '') || '|';
   who text := current_setting('stamp.caller', true);
   kept text := current_setting('stamp.' || tg_table_name, true);
   caller_role text;
   caller_branch text;
   prev timestamptz;
 begin
-  if who is null or split_part(who, '|', 1) <> tx then
+  if who is not null and left(who, length(key)) = key then
+    who := substr(who, length(key) + 1);
+    caller_role := split_part(who, '|', 1);
+    caller_branch := substr(who, length(caller_role) + 2);
+  else
     select a.role, a.branch_id into caller_role, caller_branch
     from public.accounts a where a.id = auth.uid() and not a.disabled;
-    who := tx || '|' || coalesce(caller_role, '') || '|' || coalesce(caller_branch, '');
-    perform set_config('stamp.caller', who, true);
+    caller_role := coalesce(caller_role, '');
+    perform set_config('stamp.caller', key || caller_role || '|' || coalesce(caller_branch, ''), true);
   end if;
-  if split_part(who, '|', 2) in ('branch', 'reader', 'auditor', 'booker') then
-    new.branch_id := substr(who, length(split_part(who, '|', 1)) + length(split_part(who, '|', 2)) + 3);
+  if caller_role in ('branch', 'reader', 'auditor', 'booker') then
+    new.branch_id := caller_branch;
   end if;
   if new.deleted is null then new.deleted := false; end if;
 

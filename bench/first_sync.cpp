@@ -2,7 +2,9 @@
 // on loopback: one device uploads them, a fresh device of the same branch
 // downloads them. Prints where the time goes: the upload, the download (and
 // within it the fetching of pages and the store's applying of them), and the
-// CPU that the stand-in and PostgreSQL spent meanwhile.
+// CPU that the stand-in and PostgreSQL spent meanwhile. Then five pairs of
+// the download into an emptied store against its anchor, the same rows read
+// as JSON from PostgreSQL, with their medians and ratio.
 //
 // Run: build/bench_first_sync   (needs build/backend/varnod-standin and the
 // PostgreSQL server binaries; VARNOD_SOURCE_DIR/VARNOD_BUILD_DIR as for the
@@ -21,10 +23,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -310,6 +314,40 @@ Rows storeRows(const QJsonArray &page)
     return rows;
 }
 
+constexpr int kPairs = 5;
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2;
+}
+
+// The anchor: the branch's rows of the eight tables read as JSON from
+// PostgreSQL through its socket, one psql for all, its output read whole.
+void jsonRead(const QString &branchId)
+{
+    QString script;
+    for (const QString &t : kTables)
+        script += QStringLiteral("COPY (SELECT row_to_json(r) FROM public.%1 r WHERE branch_id = '%2' ORDER BY "
+                                 "server_at) TO STDOUT;\n")
+                      .arg(t, branchId);
+    QProcess psql;
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                        QStringLiteral("ON_ERROR_STOP=1"), LocalBackend::instance().serviceConnection(),
+                                        QStringLiteral("-f"), QStringLiteral("-")});
+    psql.write(script.toUtf8());
+    psql.closeWriteChannel();
+    qint64 bytes = 0;
+    while (psql.state() != QProcess::NotRunning || psql.bytesAvailable() > 0) {
+        psql.waitForReadyRead(100);
+        bytes += psql.readAllStandardOutput().size();
+    }
+    if (psql.exitCode() != 0 || bytes == 0)
+        die(QStringLiteral("the JSON read failed: ") + QString::fromUtf8(psql.readAllStandardError()));
+}
+
 QString errorOf()
 {
     return Cloud::instance().lastError();
@@ -322,6 +360,7 @@ void BM_FirstSync(benchmark::State &state)
     const Credentials branch = branchAccount();
 
     Phase write, push, echo, firstRun, pull, fetch, apply;
+    QList<double> pulls, anchors;
     qint64 pulledRows = 0;
     for (auto _ : state) {
         // ---- device 1: writes its rows and uploads them
@@ -353,9 +392,17 @@ void BM_FirstSync(benchmark::State &state)
         if (pulledRows != kTotalRows)
             die(QStringLiteral("%1 rows came down, not %2").arg(pulledRows).arg(kTotalRows));
 
-        // The download alone, from an emptied store.
-        Repo::instance().wipeData();
-        pull = timed([] { QCoro::waitFor(Cloud::instance().pull(kTables)); });
+        // The download alone, from an emptied store, paired run by run with
+        // the anchor: the same rows read as JSON straight from PostgreSQL.
+        const QString branchId = Repo::instance().setting(QStringLiteral("branch_id"));
+        for (int pair = 0; pair < kPairs; ++pair) {
+            anchors.append(timed([&] { jsonRead(branchId); }).wall);
+            Repo::instance().wipeData();
+            pull = timed([] { QCoro::waitFor(Cloud::instance().pull(kTables)); });
+            pulls.append(pull.wall);
+            if (Repo::instance().pendingTotal() != 0)
+                die(QStringLiteral("the download left rows waiting"));
+        }
 
         // Its two halves: fetching the pages, and applying them.
         QList<QPair<QString, Rows>> pages;
@@ -411,6 +458,13 @@ void BM_FirstSync(benchmark::State &state)
     line("  applying them (Repo::applyRemote)", apply);
     std::printf("wall = elapsed; the others are CPU seconds of this process, the stand-in and PostgreSQL\n");
     std::printf("upload %.0f rows/s, download %.0f rows/s\n", kTotalRows / push.wall, kTotalRows / pull.wall);
+    const double p = median(pulls), a = median(anchors);
+    std::printf("\nDownload of the %d rows against a JSON read of them, %d pairs (medians, seconds)\n", kTotalRows,
+                int(pulls.size()));
+    std::printf("  Cloud::pull into an emptied store            %8.2f\n", p);
+    std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
+    std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
+    std::printf("Upload of the %d rows (one run): %.2f s (aim: under 5)\n", kTotalRows, push.wall);
 }
 
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();

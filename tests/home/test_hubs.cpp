@@ -217,17 +217,26 @@ TEST_F(Hubs, TitlesInTheViolationsColourOnTheirHubs)
         {Hub::overruns, "التجاوزات", true},
         {Hub::eOverruns, "التجاوزات الإلكترونية", true},
     };
-    for (const bool dark : {false, true}) {
-        applyLook(dark, false);
-        for (const auto &c : cases) {
-            SCOPED_TRACE(c.title);
-            ui::Shell *s = open(c.hub, 1360);
-            ui::HubPage *page = hubOf(s);
-            EXPECT_EQ(page->appBar()->title(), S(c.title));
-            EXPECT_EQ(page->windowTitle(), S(c.title));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        applyLook(false, false);
+        ui::Shell *s = open(c.hub, 1360);
+        ui::HubPage *page = hubOf(s);
+        EXPECT_EQ(page->appBar()->title(), S(c.title));
+        EXPECT_EQ(page->windowTitle(), S(c.title));
+        // The look changes while the hub is open: its red follows.
+        for (const bool dark : {false, true}) {
+            applyLook(dark, false);
+            QCoreApplication::processEvents();
             const QString css = page->appBar()->titleLabel()->styleSheet();
-            EXPECT_EQ(css.contains(PaletteOf::overrun().name(QColor::HexArgb), Qt::CaseInsensitive), c.red) << css.toStdString();
+            EXPECT_EQ(css.contains(PaletteOf::overrun().name(QColor::HexArgb), Qt::CaseInsensitive), c.red)
+                << dark << css.toStdString();
         }
+        // The cards built for the new look still open their screens.
+        ASSERT_FALSE(page->cards().isEmpty());
+        QTest::keyClick(page->cards().first(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(s->stack(0)->depth(), 2);
     }
 }
 

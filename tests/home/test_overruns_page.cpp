@@ -291,7 +291,7 @@ TEST_F(MonthlyPage, CostGroupsCountsAndChips)
     FakeLoader fake;
     fake.months[current] = busyMonth();
     OverrunsMonthlyPage *p = page(fake.loader(), 1360);
-    const auto *costs = p->content()->findChild<ui::CostsCard *>();
+    auto *costs = p->content()->findChild<ui::CostsCard *>();
     ASSERT_NE(costs, nullptr);
     const QList<QStringList> want = {
         {S("البيان"), S("النقدية"), S("الإلكترونية"), S("المجموع")},
@@ -312,6 +312,18 @@ TEST_F(MonthlyPage, CostGroupsCountsAndChips)
     EXPECT_TRUE(costs->cell(7, 3)->styleSheet().contains(red));
     EXPECT_FALSE(costs->cell(0, 3)->styleSheet().contains(red));
     EXPECT_FALSE(costs->cell(1, 1)->styleSheet().contains(red));
+
+    // A change of look redraws the figures in its colours without loading again.
+    applyLook(true, false);
+    QCoreApplication::processEvents();
+    const QString darkRed = PaletteOf::overrun().name(QColor::HexArgb);
+    ASSERT_NE(darkRed, red);
+    EXPECT_EQ(fake.calls, QStringList{current});
+    costs = p->content()->findChild<ui::CostsCard *>();
+    ASSERT_NE(costs, nullptr);
+    EXPECT_EQ(costs->lines(), want);
+    EXPECT_TRUE(costs->cell(7, 3)->styleSheet().contains(darkRed));
+    EXPECT_TRUE(p->printButton()->styleSheet().contains(darkRed));
 
     // The cash chip holds the cash costs too; the two books add up to the whole.
     const OverrunsMonthSums m = busyMonth();

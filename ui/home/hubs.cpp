@@ -5,6 +5,7 @@
 #include "ui/costs/costs_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/shell.h"
@@ -50,9 +51,19 @@ NavCard *card(QWidget *context, const QString &icon, const QString &title, const
               std::function<QWidget *()> make)
 {
     QPointer<QWidget> ctx(context);
-    return new NavCard(
-        icon, title, subtitle, [ctx, make = std::move(make)] { launch(ctx, make()); },
-        violations ? std::optional<QColor>(PaletteOf::overrun()) : std::nullopt);
+    const auto tap = [ctx, make = std::move(make)] {
+        QWidget *page = nullptr;
+        try {
+            page = make();
+        } catch (...) {
+            if (ctx)
+                showSnack(ctx, failureText(std::current_exception()), true);
+            return;
+        }
+        launch(ctx, page);
+    };
+    return new NavCard(icon, title, subtitle, tap,
+                       violations ? std::optional<QColor>(PaletteOf::overrun()) : std::nullopt);
 }
 
 // The violations books' annual inventory comes from its own page; until it is

@@ -11,6 +11,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/month_stepper.h"
+#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/load_table.h"
 #include "ui/reports/report_preview.h"
@@ -486,6 +487,12 @@ void OverrunsMonthlyPage::resizeEvent(QResizeEvent *event)
 void OverrunsMonthlyPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // The phone bar's room changes with the shell's layout.
+    if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
+        m_followsShell = true;
+        connect(shell, &Shell::layoutChanged, this,
+                [this] { m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40); });
+    }
     if (m_state == State::Data && wideWindow() != m_wide)
         rebuild();
     else

@@ -130,6 +130,7 @@ private:
     std::optional<models::OverrunsMonthSums> m_data;
     int m_generation = 0;
     bool m_wide = true;
+    bool m_followsShell = false;
 
     PageAppBar *m_bar;
     MonthStepper *m_stepper;

@@ -28,7 +28,10 @@ using models::TransferScope;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 enum class Hub { electronic, overruns, eOverruns };
 
@@ -248,7 +251,8 @@ TEST_F(Hubs, Screens)
     {
         Hub hub;
         const char *name;
-    } hubs[] = {{Hub::electronic, "hub_electronic"}, {Hub::overruns, "hub_overruns"}, {Hub::eOverruns, "hub_eoverruns"}};
+    } hubs[] = {
+        {Hub::electronic, "hub_electronic"}, {Hub::overruns, "hub_overruns"}, {Hub::eOverruns, "hub_eoverruns"}};
     for (const bool dark : {false, true}) {
         applyLook(dark, false);
         for (const int width : {1360, 420}) {
@@ -256,10 +260,12 @@ TEST_F(Hubs, Screens)
                 ui::Shell *s = open(h.hub, width, width == 420 ? 900 : 860);
                 if (width == 420 && h.hub == Hub::overruns) {
                     // The narrow list is long: the lower half as well.
-                    shot(m_window.get(), QStringLiteral("%1_%2_%3").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
+                    shot(m_window.get(),
+                         QStringLiteral("%1_%2_%3").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
                     QScrollArea *scroll = hubOf(s)->list()->scrollArea();
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-                    shot(m_window.get(), QStringLiteral("%1_%2_%3_end").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
+                    shot(m_window.get(),
+                         QStringLiteral("%1_%2_%3_end").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
                     continue;
                 }
                 shot(m_window.get(), QStringLiteral("%1_%2_%3").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));

@@ -36,7 +36,10 @@ using State = ui::OverrunsMonthlyPage::State;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 LoadSums sums(qint64 home, qint64 commercial, qint64 agricultural, qint64 government, qint64 industrial,
               qint64 highCommercial)
@@ -58,8 +61,10 @@ OverrunsMonthSums busyMonth()
     m.cash = sums(1250000, 480000, 0, 95000, 2300000, 0);
     m.electronic = sums(310000, 0, 45000, 0, 0, 760000);
     m.costParts = {{CostPart::meter, 112000}, {CostPart::inspection, 115000}, {CostPart::labor, 65000},
-                   {CostPart::rename, 25000},  {CostPart::closeHome, 50000},  {CostPart::closeCommercial, 50000}};
-    m.eCostParts = {{CostPart::meter, 34250}, {CostPart::inspection, 15000}, {CostPart::labor, 15000},
+                   {CostPart::rename, 25000}, {CostPart::closeHome, 50000},   {CostPart::closeCommercial, 50000}};
+    m.eCostParts = {{CostPart::meter, 34250},
+                    {CostPart::inspection, 15000},
+                    {CostPart::labor, 15000},
                     {CostPart::closeHome, 50000}};
     m.costCount = 12;
     m.eCostCount = 3;
@@ -353,8 +358,8 @@ TEST_F(MonthlyPage, ListAmountsAsOneTableFrom600AndThreeCardsBelow)
         EXPECT_EQ(texts(table->lines(0), 2).first(), S("التجاوزات الإلكترونية"));
         EXPECT_EQ(texts(table->lines(0), 0).first(), S("البيان"));
         // The foot and the grand-total card carry the same sum.
-        EXPECT_EQ(texts(table->lines(0), 3).last(), format::money(m.lists().home + m.lists().commercial +
-                                                                  m.lists().agricultural + m.lists().government));
+        EXPECT_EQ(texts(table->lines(0), 3).last(),
+                  format::money(m.lists().home + m.lists().commercial + m.lists().agricultural + m.lists().government));
         EXPECT_EQ(table->grandTotalText(), format::moneyIqd(m.lists().total()));
         EXPECT_FALSE(table->lines(0)[1]->tappable());
     }

@@ -28,7 +28,10 @@ using models::TransferScope;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 // Opens `page` over `context`; a page whose context is gone is dropped.
 void launch(const QPointer<QWidget> &context, QWidget *page)
@@ -96,7 +99,10 @@ int RedBanner::heightForWidth(int w) const
     return std::max(20, r.height()) + 24;
 }
 
-QSize RedBanner::sizeHint() const { return {400, heightForWidth(width() > 0 ? width() : 400)}; }
+QSize RedBanner::sizeHint() const
+{
+    return {400, heightForWidth(width() > 0 ? width() : 400)};
+}
 
 void RedBanner::paintEvent(QPaintEvent *)
 {
@@ -111,8 +117,8 @@ void RedBanner::paintEvent(QPaintEvent *)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF icon = rtl ? QRectF(width() - 12 - 20, 12, 20, 20) : QRectF(12, 12, 20, 20);
     icons::draw(p, icon, QStringLiteral("report"), red, 20);
-    const QRectF text = rtl ? QRectF(12, 12, width() - 24 - 30, height() - 24)
-                            : QRectF(42, 12, width() - 24 - 30, height() - 24);
+    const QRectF text =
+        rtl ? QRectF(12, 12, width() - 24 - 30, height() - 24) : QRectF(42, 12, width() - 24 - 30, height() - 24);
     p.setFont(t.font(14, QFont::DemiBold));
     p.setPen(red);
     p.drawText(text, Qt::AlignVCenter | Qt::TextWordWrap | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
@@ -154,7 +160,10 @@ void HubPage::build()
     m_list = next;
 }
 
-QList<NavCard *> HubPage::cards() const { return m_list->findChildren<NavCard *>(); }
+QList<NavCard *> HubPage::cards() const
+{
+    return m_list->findChildren<NavCard *>();
+}
 
 // ---- the three hubs -------------------------------------------------------------------------
 
@@ -268,7 +277,10 @@ private:
 
 } // namespace
 
-QWidget *OverrunsPage::heading(const QString &text, const QString &icon) { return new HubHeading(text, icon); }
+QWidget *OverrunsPage::heading(const QString &text, const QString &icon)
+{
+    return new HubHeading(text, icon);
+}
 
 QList<QWidget *> OverrunsPage::section(QWidget *context, TransferScope scope)
 {
@@ -284,8 +296,8 @@ QList<QWidget *> OverrunsPage::section(QWidget *context, TransferScope scope)
         card(context, QStringLiteral("receipt_outlined"), models::label(costs),
              S("إضافة كلفة من الأنواع العشرة لكل يوم، معاينة وطباعة، وتجهيز للترحيل"), true,
              [costs] { return new SheetsPage(costs); }),
-        card(context, QStringLiteral("outbox_outlined"), S("ترحيل ") + book, S("ترحيل جديد، الترحيل المكتمل، والغلق الشهري"),
-             true, [scope] { return new TransferPage(scope); }),
+        card(context, QStringLiteral("outbox_outlined"), S("ترحيل ") + book,
+             S("ترحيل جديد، الترحيل المكتمل، والغلق الشهري"), true, [scope] { return new TransferPage(scope); }),
         card(context, QStringLiteral("calendar_month"), S("الغلق الشهري — ") + book,
              S("غلق ") + book + S(" لكل شهر، معاينة وطباعة"), true, [scope] { return new ClosuresPage(scope); }),
     };

@@ -29,11 +29,17 @@ namespace ui {
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 const QChar rlm(0x200F);
 
-QString dash(qint64 amount) { return amount == 0 ? QStringLiteral("—") : format::money(amount); }
+QString dash(qint64 amount)
+{
+    return amount == 0 ? QStringLiteral("—") : format::money(amount);
+}
 
 void colour(QLabel *l, const QColor &c)
 {
@@ -81,7 +87,10 @@ QSize MonthlyHeading::sizeHint() const
     return {300, fm.height() + 10};
 }
 
-QSize MonthlyHeading::minimumSizeHint() const { return {60, sizeHint().height()}; }
+QSize MonthlyHeading::minimumSizeHint() const
+{
+    return {60, sizeHint().height()};
+}
 
 void MonthlyHeading::paintEvent(QPaintEvent *)
 {
@@ -142,10 +151,10 @@ Whole::Whole(const QString &month, const models::OverrunsMonthSums &sums, QWidge
     for (const auto &[label, amount] : chips(sums)) {
         auto *chip = new QFrame(run);
         chip->setObjectName(QStringLiteral("WholeChip"));
-        chip->setStyleSheet(QStringLiteral("QFrame#WholeChip { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                                .arg(theme::alpha(white, 0.10).name(QColor::HexArgb),
-                                     theme::alpha(white, 0.12).name(QColor::HexArgb))
-                                .arg(r));
+        chip->setStyleSheet(
+            QStringLiteral("QFrame#WholeChip { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                .arg(theme::alpha(white, 0.10).name(QColor::HexArgb), theme::alpha(white, 0.12).name(QColor::HexArgb))
+                .arg(r));
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(0);
@@ -156,7 +165,10 @@ Whole::Whole(const QString &month, const models::OverrunsMonthSums &sums, QWidge
     col->addWidget(run);
 }
 
-QString Whole::title() const { return m_title->text(); }
+QString Whole::title() const
+{
+    return m_title->text();
+}
 
 void Whole::paintEvent(QPaintEvent *)
 {
@@ -207,8 +219,8 @@ CostsCard::CostsCard(const models::OverrunsMonthSums &s, QWidget *parent)
         for (int i = 0; i < cells.size(); ++i) {
             const bool last = i == cells.size() - 1;
             const bool bold = kind == head || kind == foot || last;
-            const QFont font = kind == head ? t.font(13.5, QFont::ExtraBold)
-                                            : t.font(15, bold ? QFont::ExtraBold : QFont::DemiBold);
+            const QFont font =
+                kind == head ? t.font(13.5, QFont::ExtraBold) : t.font(15, bold ? QFont::ExtraBold : QFont::DemiBold);
             const QColor c = kind == head ? t.pal.muted : last ? red : t.pal.ink;
             QLabel *l = plain(i == 0 ? cells[i] : rlm + cells[i], font, c, w);
             l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -251,7 +263,10 @@ QList<QStringList> CostsCard::lines() const
     return out;
 }
 
-QLabel *CostsCard::cell(int line, int cell) const { return m_cells.value(line).value(cell); }
+QLabel *CostsCard::cell(int line, int cell) const
+{
+    return m_cells.value(line).value(cell);
+}
 
 void CostsCard::paintEvent(QPaintEvent *)
 {
@@ -302,10 +317,13 @@ OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> b
     top->setObjectName(QStringLiteral("MonthlyTop"));
     auto *flow = new FlowLayout(top, 10, 8);
     QPointer<OverrunsMonthlyPage> self(this);
-    m_stepper = new MonthStepper(m_month, [self](const QString &month) {
-        if (self)
-            self->go(month);
-    }, top);
+    m_stepper = new MonthStepper(
+        m_month,
+        [self](const QString &month) {
+            if (self)
+                self->go(month);
+        },
+        top);
     flow->addWidget(m_stepper);
     m_print = new QPushButton(S("معاينة وطباعة"), top);
     m_print->setObjectName(QStringLiteral("MonthlyPrint"));
@@ -354,8 +372,7 @@ void OverrunsMonthlyPage::go(const QString &month)
     run(QPointer<OverrunsMonthlyPage>(this), m_loader, generation, month);
 }
 
-QCoro::Task<> OverrunsMonthlyPage::run(QPointer<OverrunsMonthlyPage> page, Loader loader, int generation,
-                                       QString month)
+QCoro::Task<> OverrunsMonthlyPage::run(QPointer<OverrunsMonthlyPage> page, Loader loader, int generation, QString month)
 {
     std::optional<models::OverrunsMonthSums> sums;
     QString failure;
@@ -369,8 +386,7 @@ QCoro::Task<> OverrunsMonthlyPage::run(QPointer<OverrunsMonthlyPage> page, Loade
         page->settle(generation, std::move(sums), failure);
 }
 
-void OverrunsMonthlyPage::settle(int generation, std::optional<models::OverrunsMonthSums> sums,
-                                 const QString &failure)
+void OverrunsMonthlyPage::settle(int generation, std::optional<models::OverrunsMonthSums> sums, const QString &failure)
 {
     // A slower month must not land under a newer one.
     if (generation != m_generation)
@@ -381,7 +397,10 @@ void OverrunsMonthlyPage::settle(int generation, std::optional<models::OverrunsM
     rebuild();
 }
 
-bool OverrunsMonthlyPage::wideWindow() const { return window()->width() >= wideFrom; }
+bool OverrunsMonthlyPage::wideWindow() const
+{
+    return window()->width() >= wideFrom;
+}
 
 void OverrunsMonthlyPage::rebuild()
 {
@@ -404,7 +423,7 @@ void OverrunsMonthlyPage::rebuild()
         next = figures(body, *m_data);
         break;
     }
-    next->setObjectName(m_state == State::Failed ? QStringLiteral("MonthlyFailure")
+    next->setObjectName(m_state == State::Failed    ? QStringLiteral("MonthlyFailure")
                         : m_state == State::Loading ? QStringLiteral("MonthlyLoading")
                                                     : QStringLiteral("MonthlyFigures"));
     if (m_content) {
@@ -432,8 +451,8 @@ QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMon
     const QString cashLabel = S("التجاوزات النقدية");
     const QString eLabel = S("التجاوزات الإلكترونية");
     if (m_wide) {
-        col->addWidget(new Entrance(1, new LoadTable({{cashLabel, s.cash}, {eLabel, s.electronic}}, s.lists(),
-                                                     S("البيان"))));
+        col->addWidget(
+            new Entrance(1, new LoadTable({{cashLabel, s.cash}, {eLabel, s.electronic}}, s.lists(), S("البيان"))));
     } else {
         const QList<QPair<QString, models::LoadSums>> cards = {
             {cashLabel, s.cash}, {eLabel, s.electronic}, {S("المجموع"), s.lists()}};

@@ -4,9 +4,11 @@
 
 #include "core/platform/platform.h"
 
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QTimeZone>
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -370,8 +372,12 @@ QCoro::Task<> Cloud::pull(QStringList tables)
             if (got.isEmpty())
                 break;
             const QString last = got.last().toObject().value(QStringLiteral("server_at")).toString();
-            if (got.size() >= kPageRows && page + 1 < kMaxPages)
+            if (got.size() >= kPageRows && page + 1 < kMaxPages) {
                 ahead.emplace(fetch(last));
+                // The request leaves from the event loop: let it go before
+                // the store holds the thread.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+            }
             Rows rows;
             rows.reserve(got.size());
             for (const QJsonValue &v : got)

@@ -4,7 +4,10 @@
 
 #include "data/cloud/backend_client.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
+
+#include <functional>
 
 using namespace cloudtest;
 
@@ -100,6 +103,67 @@ TEST_F(ClientTest, SilenceIsATimeOutAndADeadPortANetworkFailure)
     EXPECT_TRUE(n.failed);
     EXPECT_EQ(n.kind, BackendError::Kind::Network);
     EXPECT_FALSE(n.failed && n.kind == BackendError::Kind::Server);
+}
+
+// Every kind of call gives up on a silent server within its own limits, and
+// says it timed out: none waits for the server to make up its mind.
+TEST_F(ClientTest, EveryCallEndsWithinItsLimitsOnASilentServer)
+{
+    backend->intercept = [](const fake::Request &) {
+        fake::Response r = fake::Response::json(200, "[]");
+        r.delayMs = 8000;
+        return std::optional(r);
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<QCoro::Task<>(BackendClient &)> call;
+    };
+    const QList<Case> calls = {
+        {"select", [](BackendClient &c) -> QCoro::Task<> { co_await c.select(QStringLiteral("readers"), QUrlQuery()); }},
+        {"upsert", [](BackendClient &c) -> QCoro::Task<> {
+             QJsonArray rows;
+             rows.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("a")}});
+             auto task = c.upsertRows(QStringLiteral("readers"), rows, QStringLiteral("id"));
+             co_await task;
+         }},
+        {"update", [](BackendClient &c) -> QCoro::Task<> {
+             QUrlQuery f;
+             f.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.a"));
+             QJsonObject gone;
+             gone.insert(QStringLiteral("deleted"), true);
+             auto task = c.update(QStringLiteral("readers"), f, gone);
+             co_await task;
+         }},
+        {"rpc", [](BackendClient &c) -> QCoro::Task<> { co_await c.rpc(QStringLiteral("escalate_warnings")); }},
+        {"function", [](BackendClient &c) -> QCoro::Task<> {
+             QJsonObject body;
+             body.insert(QStringLiteral("action"), QStringLiteral("bootstrap"));
+             auto task = c.functionReply(QStringLiteral("accounts"), body);
+             co_await task;
+         }},
+        {"sign-in", [](BackendClient &c) -> QCoro::Task<> {
+             co_await c.signInWithPassword(QStringLiteral("a@example.invalid"), QStringLiteral("12345678"));
+         }},
+    };
+    for (const Case &c : calls) {
+        const char *name = c.name;
+        BackendClient client(config());
+        client.timeouts = Timeouts{300, 300, 300};
+        QElapsedTimer t;
+        t.start();
+        std::optional<BackendError::Kind> kind;
+        const auto attempt = [&]() -> QCoro::Task<> {
+            try {
+                co_await c.call(client);
+            } catch (const BackendError &e) {
+                kind = e.kind();
+            }
+        };
+        QCoro::waitFor(attempt());
+        EXPECT_EQ(kind, std::optional(BackendError::Kind::Timeout)) << name;
+        EXPECT_LT(t.elapsed(), 3000) << name << " waited past its limits";
+    }
 }
 
 TEST_F(ClientTest, RequestsCarryTheKeyAndTheSessionToken)

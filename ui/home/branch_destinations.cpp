@@ -3,6 +3,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/statements_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
@@ -75,7 +76,7 @@ Destinations build()
     d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
                setMode(HomeMode::overruns), pending(L("OverrunsPage"), L("التجاوزات"))});
     d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
-               pending(L("StatementsPage"), L("الكشوفات"))});
+               [] { return static_cast<QWidget *>(new StatementsPage); }});
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
                pending(L("InventoryPage"), L("الجرد السنوي"))});
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},

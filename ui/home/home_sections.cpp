@@ -5,6 +5,7 @@
 #include "ui/frame/shell.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/statements_page.h"
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
@@ -138,7 +139,7 @@ QWidget *sectionPage(int code)
     case 204:
         return tagged(new ClosuresPage(TransferScope::electronic), {}, scope(TransferScope::electronic));
     case 206:
-        return standIn("StatementsPage", QStringLiteral("الكشوفات"));
+        return new StatementsPage;
     default:
         return nullptr;
     }

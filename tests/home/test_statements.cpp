@@ -527,6 +527,7 @@ TEST_F(Statements, Looks)
 {
     if (!shotsWanted())
         GTEST_SKIP() << "VARNOD_SHOTS names no folder";
+    reduceMotion(true);
     fill();
     reservation(QStringLiteral("5955550100"), false, "cost", QStringLiteral("c2"), "2026-03-05", S("مريم جواد كاظم"));
     reservation(QStringLiteral("5955550101"), false, "cost", QStringLiteral("c4"), "2026-03-05", S("حسين علي"));

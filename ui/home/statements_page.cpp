@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -58,24 +59,24 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override
     {
-        const QSize a = m_start->sizeHint(), b = m_end->sizeHint();
+        const QSize a = hint(m_start), b = hint(m_end);
         return fits(w) ? qMax(a.height(), b.height()) : a.height() + gap + b.height();
     }
     QSize sizeHint() const override
     {
-        const QSize a = m_start->sizeHint(), b = m_end->sizeHint();
+        const QSize a = hint(m_start), b = hint(m_end);
         return {a.width() + gap + b.width(), qMax(a.height(), b.height())};
     }
     QSize minimumSizeHint() const override
     {
-        const QSize a = m_start->sizeHint(), b = m_end->sizeHint();
+        const QSize a = hint(m_start), b = hint(m_end);
         return {qMax(a.width(), b.width()), heightForWidth(qMax(a.width(), b.width()))};
     }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
-        const QSize a = m_start->sizeHint(), b = m_end->sizeHint();
+        const QSize a = hint(m_start), b = hint(m_end);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         auto at = [&](QWidget *w, QSize s, bool atStart, int y) {
             const int x = (atStart == rtl) ? width() - s.width() : 0;
@@ -92,10 +93,65 @@ protected:
     }
 
 private:
-    bool fits(int w) const { return m_start->sizeHint().width() + gap + m_end->sizeHint().width() <= w; }
+    // A painted widget without a layout has no size hint: its minimum stands in.
+    static QSize hint(const QWidget *w)
+    {
+        return w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+    }
+    bool fits(int w) const { return hint(m_start).width() + gap + hint(m_end).width() <= w; }
     static constexpr int gap = 8;
     QWidget *m_start;
     QWidget *m_end;
+};
+
+// A table that scrolls sideways when the window is too narrow for its
+// figures, so that the rest of the tab keeps the window's width.
+class SideScroll : public QScrollArea
+{
+public:
+    SideScroll(QWidget *content, QWidget *parent)
+        : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("SideScroll"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QScrollArea#SideScroll { background: transparent; }"));
+        setWidget(content);
+        content->installEventFilter(this);
+        fit();
+    }
+    QSize sizeHint() const override { return {widget()->sizeHint().width(), height()}; }
+    QSize minimumSizeHint() const override { return {0, height()}; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            fit();
+        return QScrollArea::eventFilter(watched, event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit()
+    {
+        QWidget *w = widget();
+        const bool sideways = w->minimumSizeHint().width() > maximumViewportSize().width();
+        // The frame and margins the style gives a scroll area come on top.
+        const int h = qMax(w->minimumSizeHint().height(), w->sizeHint().height()) +
+                      (height() - maximumViewportSize().height()) +
+                      (sideways ? horizontalScrollBar()->sizeHint().height() : 0);
+        if (h != height())
+            setFixedHeight(h);
+    }
 };
 
 // A card of statement rows: the header, a divider, then the lines.
@@ -103,6 +159,7 @@ Card *tableCard(const QStringList &header, QWidget *parent)
 {
     auto *card = new Card(0, parent);
     card->setObjectName(QStringLiteral("StatementTable"));
+    card->column()->setContentsMargins(0, 0, 0, 6); // the last line clear of the rounded foot
     card->column()->addWidget(new StatementRow(header, true, false, card));
     card->column()->addWidget(divider(card));
     return card;
@@ -110,7 +167,9 @@ Card *tableCard(const QStringList &header, QWidget *parent)
 
 void space(QVBoxLayout *col, int px) { col->addSpacing(px); }
 
-QWidget *highTable(const QList<HighLoadTable::Row> &rows, const QStringList &headers, QWidget *parent)
+// `minWidth`: the ordinary table's, so that both show their figures whole
+// and scroll sideways alike.
+QWidget *highTable(const QList<HighLoadTable::Row> &rows, const QStringList &headers, int minWidth, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
@@ -119,7 +178,8 @@ QWidget *highTable(const QList<HighLoadTable::Row> &rows, const QStringList &hea
     col->addWidget(new HighTitle(box));
     auto *table = new HighLoadTable(rows, headers, box);
     table->setObjectName(QStringLiteral("HighLoadTable"));
-    col->addWidget(table);
+    table->setMinimumWidth(minWidth);
+    col->addWidget(new SideScroll(table, box));
     return box;
 }
 
@@ -256,7 +316,7 @@ QSize StatementRow::minimumSizeHint() const
         flexes += flex(i);
     qreal unit = 0;
     for (int i = 0; i < m_cells.size(); ++i) {
-        const int need = qMin(fm.horizontalAdvance(m_cells[i]), widestCell) + 2 * cellPad;
+        const int need = qMin(fm.horizontalAdvance(m_cells[i]), widestCell) + 2 * cellPad + 2;
         unit = qMax(unit, qreal(need) / flex(i));
     }
     return {int(std::ceil(unit * flexes)) + 2 * rowSide, fm.height() + 2 * rowPad};
@@ -329,8 +389,7 @@ StatementTab::StatementTab(QWidget *parent)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
-    // A wide table scrolls sideways on a narrow window rather than cut its figures.
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
     m_column->setContentsMargins(20, 12, 20, barRoom(this) + 40);
@@ -437,9 +496,9 @@ QWidget *MonthlyAll::build(QWidget *parent, const QList<models::ReaderTotal> &to
         if (high(t.sums) != 0)
             highRows << HighLoadTable::Row{{t.name, t.sealNo}, t.sums};
     }
-    col->addWidget(card);
+    col->addWidget(new SideScroll(card, w));
     if (!highRows.isEmpty())
-        col->addWidget(highTable(highRows, {S("الاسم"), S("رقم الختم")}, w));
+        col->addWidget(highTable(highRows, {S("الاسم"), S("رقم الختم")}, card->minimumSizeHint().width(), w));
     return w;
 }
 
@@ -473,11 +532,35 @@ MonthlyReader::MonthlyReader(QWidget *parent)
     bcol->addWidget(caption);
     bcol->addWidget(m_box);
     flow->addWidget(boxField);
-    m_bar = new MonthBar(m_month, [this](const QString &m) { setMonth(m); }, row);
-    flow->addWidget(m_bar);
-    m_print = statements_page::printButton(row);
+    // The month and the button stand level with the drop-down, under its caption.
+    QList<QWidget *> holders;
+    auto levelled = [&](QWidget *w) {
+        auto *holder = new QWidget(row);
+        auto *hcol = dataColumn(holder);
+        holders << holder;
+        w->setParent(holder);
+        w->setFixedHeight(m_box->sizeHint().height());
+        hcol->addWidget(w);
+        flow->addWidget(holder);
+    };
+    m_bar = new MonthBar(m_month, [this](const QString &m) { setMonth(m); });
+    levelled(m_bar);
+    m_print = statements_page::printButton(nullptr);
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
-    flow->addWidget(m_print);
+    levelled(m_print);
+    // Level only while all three share one line; wrapped, each line starts at its top.
+    const int drop = caption->sizeHint().height() + bcol->spacing();
+    m_level = [row, boxField, holders, drop] {
+        int needed = boxField->sizeHint().width();
+        for (QWidget *h : holders)
+            needed += 16 + h->sizeHint().width();
+        const int top = row->width() >= needed ? drop : 0;
+        for (QWidget *h : holders)
+            if (h->layout()->contentsMargins().top() != top)
+                h->layout()->setContentsMargins(0, top, 0, 0);
+    };
+    row->installEventFilter(this);
+    m_row = row;
     ccol->addWidget(row);
     ccol->addSpacing(12);
     m_choices->hide(); // until the first load says there are readers
@@ -486,6 +569,13 @@ MonthlyReader::MonthlyReader(QWidget *parent)
         [] { return ReaderMonth(); }, [this](QWidget *parent, const ReaderMonth &data) { return build(parent, data); },
         this));
     setLoad();
+}
+
+bool MonthlyReader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_row && event->type() == QEvent::Resize && m_level)
+        m_level();
+    return StatementTab::eventFilter(watched, event);
 }
 
 QString MonthlyReader::readerItem(const models::Reader &reader)
@@ -588,9 +678,9 @@ QWidget *MonthlyReader::build(QWidget *parent, const ReaderMonth &data)
         if (high(t.sums) != 0)
             highRows << HighLoadTable::Row{{day}, t.sums};
     }
-    col->addWidget(card);
+    col->addWidget(new SideScroll(card, w));
     if (high(sum) != 0)
-        col->addWidget(highTable(highRows, {S("تاريخ الترحيل")}, w));
+        col->addWidget(highTable(highRows, {S("تاريخ الترحيل")}, card->minimumSizeHint().width(), w));
     return w;
 }
 
@@ -712,7 +802,7 @@ QWidget *Reservations::build(QWidget *parent, const QList<models::ReservedAccoun
     for (int i = 0; i < accounts.size(); ++i)
         card->column()->addWidget(new StatementRow({QString::number(i + 1), accounts[i].accountNo, accounts[i].holder},
                                                    false, false, card));
-    col->addWidget(card);
+    col->addWidget(new SideScroll(card, w));
     return w;
 }
 

@@ -204,9 +204,12 @@ public:
 protected:
     void setLoad() override;
     ::reports::Report report() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *build(QWidget *parent, const ReaderMonth &data);
+    QWidget *m_row = nullptr;
+    std::function<void()> m_level;
     QString m_month;
     QString m_readerId;
     ::reports::PaySide m_side = ::reports::PaySide::all;

@@ -8,6 +8,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/statements_page.h"
+#include "printing/report_printer.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/sheet_parts.h"
@@ -15,6 +16,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -482,6 +485,13 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
         EXPECT_EQ(preview()->report().fileName, want.fileName);
         EXPECT_EQ(preview()->report().tables.size(), want.tables.size());
         EXPECT_EQ(s->stack(0)->depth(), 2);
+        if (shotsWanted()) {
+            // The printed statement, kept beside the screenshots to be looked at.
+            ASSERT_TRUE(testing_support::waitUntil([&] { return !preview()->pages().isEmpty(); }, 20000));
+            QFile f(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("statements_print_%1.pdf").arg(c.tab)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(reports::ReportPrinter::pdfNow(preview()->pages()));
+        }
         preview()->close();
         ASSERT_TRUE(testing_support::waitUntil([&] {
             settle();

@@ -424,8 +424,12 @@ TEST_F(Statements, TheMonthBarStepsAcrossYearsWithoutBound)
     ui::StatementsPage *p = page();
     ui::MonthlyAll *all = p->monthlyAll();
     EXPECT_EQ(all->monthBar()->labelText(), S("آذار 2026"));
-    all->monthBar()->nextButton()->click();
+    // The choices are not rebuilt by the reload: the pressed button keeps the focus.
+    QPointer<QPushButton> next = all->monthBar()->nextButton();
+    next->setFocus();
+    next->click();
     settle();
+    EXPECT_TRUE(next && m_window->focusWidget() == next.data());
     EXPECT_EQ(all->month(), QStringLiteral("2026-04"));
     EXPECT_EQ(all->monthBar()->labelText(), S("نيسان 2026"));
     EXPECT_TRUE(lines(all).first().dim);
@@ -531,6 +535,13 @@ TEST_F(Statements, TheBarAndItsTabs)
     p->showTab(3);
     settle();
     EXPECT_EQ(p->currentTab(), 3);
+
+    // The tabs scroll, start-aligned, below a window width of 600.
+    for (const auto &[width, scrolls] : {std::pair{600, false}, std::pair{599, true}}) {
+        ui::StatementsPage *q = page(width, 0);
+        EXPECT_EQ(q->bar()->tabBar()->usesScrollButtons(), scrolls) << width;
+        EXPECT_EQ(q->bar()->tabBar()->expanding(), !scrolls) << width;
+    }
 }
 
 TEST_F(Statements, Looks)

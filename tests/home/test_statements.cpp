@@ -3,12 +3,12 @@
 #include "frame_fixture.h"
 
 #include "core/format.h"
+#include "printing/report_printer.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/statements_page.h"
-#include "printing/report_printer.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/sheet_parts.h"
@@ -16,9 +16,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -29,11 +29,17 @@ using models::Reader;
 using reports::PaySide;
 using ui::StatementRow;
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList L(std::initializer_list<const char *> cells)
 {
@@ -43,8 +49,8 @@ QStringList L(std::initializer_list<const char *> cells)
     return out;
 }
 
-LoadSums sums(qint64 home, qint64 commercial = 0, qint64 agricultural = 0, qint64 government = 0,
-              qint64 industrial = 0, qint64 highCommercial = 0)
+LoadSums sums(qint64 home, qint64 commercial = 0, qint64 agricultural = 0, qint64 government = 0, qint64 industrial = 0,
+              qint64 highCommercial = 0)
 {
     LoadSums s;
     s.home = home;
@@ -63,7 +69,10 @@ struct Line
     bool operator==(const Line &) const = default;
 };
 
-void PrintTo(const Line &l, std::ostream *os) { *os << l.cells.join(u'|').toStdString() << (l.dim ? " (dim)" : ""); }
+void PrintTo(const Line &l, std::ostream *os)
+{
+    *os << l.cells.join(u'|').toStdString() << (l.dim ? " (dim)" : "");
+}
 
 // The data rows of a tab's table, header left out.
 QList<Line> lines(QWidget *tab)
@@ -125,11 +134,12 @@ protected:
         zaid = person(S("زيد كريم"), "12");
         person(S("سعد نائم"), "30", false);
         transferred(Channel::cash, "2026-03-01", "2026-03-10", {{ali, sums(1000, 500), 4}});
-        transferred(Channel::cash, "2026-03-11", "2026-03-20", {{ali, sums(2000), 2}, {zaid, sums(0, 0, 0, 0, 700), 5}});
+        transferred(Channel::cash, "2026-03-11", "2026-03-20",
+                    {{ali, sums(2000), 2}, {zaid, sums(0, 0, 0, 0, 700), 5}});
         transferred(Channel::eReaders, "2026-03-12", "2026-03-15", {{ali, sums(400), 1}});
     }
-    void reservation(const QString &account, bool overruns, const char *source, const QVariant &costId,
-                     const char *day, const QString &holder = S("صاحب"))
+    void reservation(const QString &account, bool overruns, const char *source, const QVariant &costId, const char *day,
+                     const QString &holder = S("صاحب"))
     {
         repo().upsert(QStringLiteral("reserved_accounts"), {},
                       {{QStringLiteral("account_no"), account},
@@ -262,14 +272,16 @@ TEST_F(Statements, EveryReadersMonthBySide)
     } cases[] = {
         // Zaid has industrial amounts only: dimmed here, listed below.
         {PaySide::all,
-         {{L({"1", "علي حسن", "3,400", "500", "", "", "3,900"}), false}, {L({"2", "زيد كريم", "", "", "", "", ""}), true}},
+         {{L({"1", "علي حسن", "3,400", "500", "", "", "3,900"}), false},
+          {L({"2", "زيد كريم", "", "", "", "", ""}), true}},
          {L({"ت", "الاسم", "رقم الختم", "صناعي", "تجاري", "الكلي"}), L({"1", "زيد كريم", "12", "700", "", "700"}),
           L({"", "المجموع", "", "700", "0", "700"})}},
         {PaySide::electronic,
          {{L({"1", "علي حسن", "400", "", "", "", "400"}), false}, {L({"2", "زيد كريم", "", "", "", "", ""}), true}},
          {}},
         {PaySide::cash,
-         {{L({"1", "علي حسن", "3,000", "500", "", "", "3,500"}), false}, {L({"2", "زيد كريم", "", "", "", "", ""}), true}},
+         {{L({"1", "علي حسن", "3,000", "500", "", "", "3,500"}), false},
+          {L({"2", "زيد كريم", "", "", "", "", ""}), true}},
          {L({"ت", "الاسم", "رقم الختم", "صناعي", "تجاري", "الكلي"}), L({"1", "زيد كريم", "12", "700", "", "700"}),
           L({"", "المجموع", "", "700", "0", "700"})}},
     };
@@ -380,8 +392,8 @@ TEST_F(Statements, ReservationsBookFromTheModeAndThePeriod)
     EXPECT_TRUE(r->monthBar()->isVisible());
     EXPECT_FALSE(r->dayField()->isVisible());
     EXPECT_EQ(r->period(), S("شهر آذار 2026"));
-    EXPECT_EQ(lines(r), (QList<Line>{{L({"1", "5955550200", "حسين علي"}), false},
-                                     {L({"2", "5955550100", "مريم"}), false}}));
+    EXPECT_EQ(lines(r),
+              (QList<Line>{{L({"1", "5955550200", "حسين علي"}), false}, {L({"2", "5955550100", "مريم"}), false}}));
 
     r->bookPicker()->choose(QStringLiteral("overruns"));
     settle();
@@ -409,7 +421,7 @@ TEST_F(Statements, TheMonthBarStepsAcrossYearsWithoutBound)
         int by;
         const char *to;
     } cases[] = {
-        {"2026-01", -1, "2025-12"}, {"2026-12", 1, "2027-01"}, {"2026-03", 1, "2026-04"},
+        {"2026-01", -1, "2025-12"}, {"2026-12", 1, "2027-01"},   {"2026-03", 1, "2026-04"},
         {"2031-07", 1, "2031-08"},  {"2019-01", -13, "2017-12"}, {"2026-05", 20, "2028-01"},
     };
     for (const auto &c : cases) {
@@ -492,7 +504,8 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
         if (shotsWanted()) {
             // The printed statement, kept beside the screenshots to be looked at.
             ASSERT_TRUE(testing_support::waitUntil([&] { return !preview()->pages().isEmpty(); }, 20000));
-            QFile f(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("statements_print_%1.pdf").arg(c.tab)));
+            QFile f(QDir(qEnvironmentVariable("VARNOD_SHOTS"))
+                        .filePath(QStringLiteral("statements_print_%1.pdf").arg(c.tab)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(reports::ReportPrinter::pdfNow(preview()->pages()));
         }
@@ -557,7 +570,8 @@ TEST_F(Statements, Looks)
         for (const int width : {1360, 420}) {
             ui::StatementsPage *p = page(width, 0);
             const QString suffix = QStringLiteral("_%1_%2").arg(width).arg(dark ? "dark" : "light");
-            const char *names[] = {"statements_daily", "statements_all", "statements_reader", "statements_reservations"};
+            const char *names[] = {"statements_daily", "statements_all", "statements_reader",
+                                   "statements_reservations"};
             for (int tab = 0; tab < 4; ++tab) {
                 p->showTab(tab);
                 settle();

@@ -5,6 +5,8 @@
 #include "ui/frame/shell.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/hubs.h"
+#include "ui/home/overruns_page.h"
 #include "ui/home/statements_page.h"
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/sheets_page.h"
@@ -31,7 +33,7 @@ HomeSection readersSection()
 // The pages of the violations hubs and the statements open as a titled
 // stand-in until those pages are in the program; the stand-in carries the
 // channel or scope the page will be opened with.
-QWidget *standIn(const char *objectName, const QString &title, const QString &channel = {}, const QString &scope = {})
+[[maybe_unused]] QWidget *standIn(const char *objectName, const QString &title, const QString &channel = {}, const QString &scope = {})
 {
     auto *p = new PlaceholderPage(QString::fromLatin1(objectName), title);
     p->setWindowTitle(title);
@@ -125,11 +127,11 @@ QWidget *sectionPage(int code)
     case 102:
         return tagged(new SheetsPage(Channel::overrunCosts), channel(Channel::overrunCosts), {});
     case 103:
-        return standIn("EOverrunsPage", models::label(TransferScope::eOverruns), {}, scope(TransferScope::eOverruns));
+        return tagged(new EOverrunsPage, {}, scope(TransferScope::eOverruns));
     case 104:
         return tagged(new TransferPage(TransferScope::overruns), {}, scope(TransferScope::overruns));
     case 106:
-        return standIn("OverrunsMonthlyPage", QStringLiteral("التقرير الشهري"), {}, scope(TransferScope::overruns));
+        return tagged(new OverrunsMonthlyPage(overruns_page::storeLoader()), {}, scope(TransferScope::overruns));
     case 201:
         return tagged(new SheetsPage(Channel::eReaders), channel(Channel::eReaders), {});
     case 202:

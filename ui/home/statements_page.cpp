@@ -4,12 +4,12 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/components.h"
-#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/sheets_page.h"
+#include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,12 +22,15 @@
 
 namespace ui {
 
-using ::reports::PaySide;
 using models::LoadSums;
+using ::reports::PaySide;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QLabel *mutedLine(const QString &text, QWidget *parent)
 {
@@ -39,8 +42,14 @@ QLabel *mutedLine(const QString &text, QWidget *parent)
     return l;
 }
 
-qint64 high(const LoadSums &s) { return s.industrial + s.highCommercial; }
-qint64 ordinary(const LoadSums &s) { return s.home + s.commercial + s.agricultural + s.government; }
+qint64 high(const LoadSums &s)
+{
+    return s.industrial + s.highCommercial;
+}
+qint64 ordinary(const LoadSums &s)
+{
+    return s.home + s.commercial + s.agricultural + s.government;
+}
 
 // Two widgets at the two ends of a row; one under the other, both at the
 // start, when the row is too narrow for both.
@@ -165,7 +174,10 @@ Card *tableCard(const QStringList &header, QWidget *parent)
     return card;
 }
 
-void space(QVBoxLayout *col, int px) { col->addSpacing(px); }
+void space(QVBoxLayout *col, int px)
+{
+    col->addSpacing(px);
+}
 
 // `minWidth`: the ordinary table's, so that both show their figures whole
 // and scroll sideways alike.
@@ -198,7 +210,10 @@ QVBoxLayout *dataColumn(QWidget *w)
 
 namespace statements_page {
 
-QString cell(qint64 amount) { return cellMoney(amount); }
+QString cell(qint64 amount)
+{
+    return cellMoney(amount);
+}
 
 QStringList ordinaryCells(const LoadSums &sums)
 {
@@ -269,7 +284,10 @@ PaySide SidePicker::side() const
     return PaySide::all;
 }
 
-void SidePicker::choose(PaySide side) { m_segments->choose(::reports::name(side)); }
+void SidePicker::choose(PaySide side)
+{
+    m_segments->choose(::reports::name(side));
+}
 
 // ---- row, strip, heading ---------------------------------------------------------------
 
@@ -340,7 +358,8 @@ void StatementRow::paintEvent(QPaintEvent *)
         const qreal x = rtl ? width() - rowSide - at - w : rowSide + at;
         const QRectF box(x + cellPad, 0, w - 2 * cellPad, height());
         // The name reads from the start; the position and the figures are centred.
-        const Qt::Alignment align = (i == 1 ? (rtl ? Qt::AlignRight : Qt::AlignLeft) : Qt::AlignHCenter) | Qt::AlignVCenter;
+        const Qt::Alignment align =
+            (i == 1 ? (rtl ? Qt::AlignRight : Qt::AlignLeft) : Qt::AlignHCenter) | Qt::AlignVCenter;
         p.drawText(box, int(align | Qt::AlignAbsolute), fm.elidedText(m_cells[i], Qt::ElideRight, int(box.width())));
         at += w;
     }
@@ -453,10 +472,9 @@ void MonthlyAll::setLoad()
 {
     const auto [from, to] = format::monthRange(m_month);
     const QList<models::TransferScope> scopes = ::reports::scopes(m_side);
-    builder()->setLoad<QList<models::ReaderTotal>>(
-        [from, to, scopes]() -> QCoro::Task<QList<models::ReaderTotal>> {
-            co_return Repo::instance().rangeReaderTotals(from, to, models::TransferScope::cash, scopes);
-        });
+    builder()->setLoad<QList<models::ReaderTotal>>([from, to, scopes]() -> QCoro::Task<QList<models::ReaderTotal>> {
+        co_return Repo::instance().rangeReaderTotals(from, to, models::TransferScope::cash, scopes);
+    });
 }
 
 void MonthlyAll::setMonth(const QString &month)
@@ -473,7 +491,10 @@ void MonthlyAll::setSide(PaySide side)
     reload();
 }
 
-::reports::Report MonthlyAll::report() const { return ::reports::monthlyReadersReport(m_month, m_side); }
+::reports::Report MonthlyAll::report() const
+{
+    return ::reports::monthlyReadersReport(m_month, m_side);
+}
 
 QWidget *MonthlyAll::build(QWidget *parent, const QList<models::ReaderTotal> &totals)
 {
@@ -484,15 +505,14 @@ QWidget *MonthlyAll::build(QWidget *parent, const QList<models::ReaderTotal> &to
         all << t.sums;
     col->addWidget(new LoadsStrip(LoadSums::sum(all), w));
     space(col, 12);
-    Card *card = tableCard({S("ت"), S("اسم قارئ المقياس"), S("المنزلي"), S("التجاري"), S("الزراعي"), S("الحكومي"),
-                            S("الكلي")},
-                           w);
+    Card *card = tableCard(
+        {S("ت"), S("اسم قارئ المقياس"), S("المنزلي"), S("التجاري"), S("الزراعي"), S("الحكومي"), S("الكلي")}, w);
     QList<HighLoadTable::Row> highRows;
     for (int i = 0; i < totals.size(); ++i) {
         const models::ReaderTotal &t = totals[i];
-        card->column()->addWidget(new StatementRow(QStringList{QString::number(i + 1), t.name} +
-                                                       statements_page::ordinaryCells(t.sums),
-                                                   false, ordinary(t.sums) == 0, card));
+        card->column()->addWidget(
+            new StatementRow(QStringList{QString::number(i + 1), t.name} + statements_page::ordinaryCells(t.sums),
+                             false, ordinary(t.sums) == 0, card));
         if (high(t.sums) != 0)
             highRows << HighLoadTable::Row{{t.name, t.sealNo}, t.sums};
     }
@@ -512,7 +532,8 @@ MonthlyReader::MonthlyReader(QWidget *parent)
     QVBoxLayout *col = column();
     m_choices = new QWidget(this);
     auto *ccol = dataColumn(m_choices);
-    m_picker = new SidePicker(m_side, [this](PaySide s) { setSide(s); }, m_choices);
+    m_picker = new SidePicker(
+        m_side, [this](PaySide s) { setSide(s); }, m_choices);
     ccol->addWidget(m_picker);
     ccol->addSpacing(10);
     auto *row = new QWidget(m_choices);
@@ -671,10 +692,10 @@ QWidget *MonthlyReader::build(QWidget *parent, const ReaderMonth &data)
     for (int i = 0; i < data.transfers.size(); ++i) {
         const Repo::ReaderInTransfer &t = data.transfers[i];
         const QString day = format::dayLabel(t.transfer.date);
-        card->column()->addWidget(new StatementRow(QStringList{QString::number(i + 1), day} +
-                                                       statements_page::ordinaryCells(t.sums) +
-                                                       QStringList{t.receipts ? QString::number(t.receipts) : QString()},
-                                                   false, t.sums.total() == 0, card));
+        card->column()->addWidget(
+            new StatementRow(QStringList{QString::number(i + 1), day} + statements_page::ordinaryCells(t.sums) +
+                                 QStringList{t.receipts ? QString::number(t.receipts) : QString()},
+                             false, t.sums.total() == 0, card));
         if (high(t.sums) != 0)
             highRows << HighLoadTable::Row{{day}, t.sums};
     }
@@ -703,8 +724,8 @@ Reservations::Reservations(QWidget *parent)
         col->addWidget(holder);
         space(col, 10);
     };
-    m_book = new Segments({{QStringLiteral("ordinary"), S("الأصولي"), {}, {}},
-                           {QStringLiteral("overruns"), S("التجاوزات"), {}, {}}});
+    m_book = new Segments(
+        {{QStringLiteral("ordinary"), S("الأصولي"), {}, {}}, {QStringLiteral("overruns"), S("التجاوزات"), {}, {}}});
     m_book->setObjectName(QStringLiteral("BookPicker"));
     m_book->setSelected(m_overruns ? QStringLiteral("overruns") : QStringLiteral("ordinary"));
     connect(m_book, &Segments::chosen, this, [this](const QString &v) { setOverruns(v == QLatin1String("overruns")); });
@@ -718,9 +739,11 @@ Reservations::Reservations(QWidget *parent)
 
     auto *when = new QWidget;
     auto *stack = new QStackedLayout(when);
-    m_dayField = new DateField(S("اليوم"), m_day, [this](const QString &d) { setDay(d); }, when);
+    m_dayField = new DateField(
+        S("اليوم"), m_day, [this](const QString &d) { setDay(d); }, when);
     m_dayField->setFixedWidth(260);
-    m_bar = new MonthBar(m_month, [this](const QString &m) { setMonth(m); }, when);
+    m_bar = new MonthBar(
+        m_month, [this](const QString &m) { setMonth(m); }, when);
     stack->addWidget(m_dayField);
     stack->addWidget(m_bar);
     m_print = statements_page::printButton(nullptr);
@@ -741,8 +764,7 @@ QString Reservations::period() const
 
 void Reservations::setLoad()
 {
-    const auto [from, to] =
-        m_monthly ? format::monthRange(m_month) : std::pair<QString, QString>{m_day, m_day};
+    const auto [from, to] = m_monthly ? format::monthRange(m_month) : std::pair<QString, QString>{m_day, m_day};
     const bool overruns = m_overruns;
     builder()->setLoad<QList<models::ReservedAccount>>(
         [from, to, overruns]() -> QCoro::Task<QList<models::ReservedAccount>> {
@@ -800,8 +822,8 @@ QWidget *Reservations::build(QWidget *parent, const QList<models::ReservedAccoun
     }
     Card *card = tableCard({S("ت"), S("رقم الحساب"), S("اسم صاحب الحساب")}, w);
     for (int i = 0; i < accounts.size(); ++i)
-        card->column()->addWidget(new StatementRow({QString::number(i + 1), accounts[i].accountNo, accounts[i].holder},
-                                                   false, false, card));
+        card->column()->addWidget(
+            new StatementRow({QString::number(i + 1), accounts[i].accountNo, accounts[i].holder}, false, false, card));
     col->addWidget(new SideScroll(card, w));
     return w;
 }
@@ -836,8 +858,14 @@ StatementsPage::StatementsPage(QWidget *parent)
     connect(m_bar->tabBar(), &QTabBar::currentChanged, m_stack, &QStackedWidget::setCurrentIndex);
 }
 
-void StatementsPage::showTab(int index) { m_bar->tabBar()->setCurrentIndex(index); }
+void StatementsPage::showTab(int index)
+{
+    m_bar->tabBar()->setCurrentIndex(index);
+}
 
-int StatementsPage::currentTab() const { return m_stack->currentIndex(); }
+int StatementsPage::currentTab() const
+{
+    return m_stack->currentIndex();
+}
 
 } // namespace ui

@@ -526,6 +526,22 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
     EXPECT_EQ(snackText(), S("قاعدة البيانات غير مفتوحة"));
 }
 
+TEST_F(Statements, ScrollingTabsKeepThePhoneBarsRoom)
+{
+    shell(420);
+    auto *p = m_window->findChild<ui::StatementsPage *>();
+    ASSERT_NE(p, nullptr);
+    const QList<ui::StatementTab *> tabs{p->monthlyAll(), p->monthlyReader(), p->reservations()};
+    for (int i = 0; i < tabs.size(); ++i) {
+        p->showTab(i + 1);
+        settle();
+        auto *body = qobject_cast<ui::PageBody *>(tabs[i]->widget());
+        ASSERT_NE(body, nullptr);
+        EXPECT_GT(ui::barRoom(tabs[i]), 0) << i;
+        EXPECT_EQ(body->child()->layout()->contentsMargins().bottom(), ui::barRoom(tabs[i]) + 40) << i;
+    }
+}
+
 TEST_F(Statements, TheBarAndItsTabs)
 {
     ui::StatementsPage *p = page(1360, 0);

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
@@ -415,6 +416,22 @@ StatementTab::StatementTab(QWidget *parent)
     m_column->setSpacing(0);
     setWidget(new PageBody(inner, 1100));
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { restyle(this); });
+}
+
+void StatementTab::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    // The phone bar's room is known once in a shell and changes with its layout.
+    if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
+        m_followsShell = true;
+        connect(shell, &Shell::layoutChanged, this, [this] { fitBarRoom(); });
+    }
+    fitBarRoom();
+}
+
+void StatementTab::fitBarRoom()
+{
+    m_column->setContentsMargins(20, 12, 20, barRoom(this) + 40);
 }
 
 void StatementTab::setBuilder(RepoBuilder *builder)

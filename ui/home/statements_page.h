@@ -140,11 +140,14 @@ protected:
     // A choice changed: the load follows it and runs now.
     void reload();
     QVBoxLayout *column() const { return m_column; }
+    void showEvent(QShowEvent *event) override;
 
     QPushButton *m_print = nullptr;
 
 private:
+    void fitBarRoom();
     QVBoxLayout *m_column;
+    bool m_followsShell = false;
     RepoBuilder *m_builder = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
+#include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheets_page.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 
@@ -191,7 +192,7 @@ QWidget *highTable(const QList<HighLoadTable::Row> &rows, const QStringList &hea
     col->addWidget(new HighTitle(box));
     auto *table = new HighLoadTable(rows, headers, box);
     table->setObjectName(QStringLiteral("HighLoadTable"));
-    table->setMinimumWidth(minWidth);
+    table->setMinimumWidth(minWidth + SheetLine::trailingWidth); // its lines keep an empty trailing slot
     col->addWidget(new SideScroll(table, box));
     return box;
 }

@@ -3,6 +3,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/inventory_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
@@ -77,7 +78,7 @@ Destinations build()
     d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
                pending(L("StatementsPage"), L("الكشوفات"))});
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
-               pending(L("InventoryPage"), L("الجرد السنوي"))});
+               [] { return new InventoryPage(inventory_page::branchInventory(false), false); }});
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
                [] { return new CalcTransfersPage(); }});
     d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 
@@ -111,6 +112,8 @@ private:
     InventorySource m_source;
     bool m_embedded;
     RepoBuilder *m_builder;
+    // The years the cards are made from; an update in place replaces them.
+    std::shared_ptr<QList<Year>> m_years;
 };
 
 // One year: its totals, its print button and the twelve months.
@@ -139,6 +142,9 @@ protected:
 
 private:
     QWidget *build(QWidget *parent, const MonthLoads &loads);
+    bool wideWindow() const;
+    // Builds a report (it may fail or wait) and previews it; one at a time.
+    void present(std::function<QCoro::Task<reports::Report>()> make);
 
     InventorySource m_source;
     int m_year;
@@ -146,6 +152,7 @@ private:
     MonthLoads m_shown; // the loads on screen, what print reports
     bool m_wide = true;
     bool m_watching = false;
+    bool m_presenting = false;
 };
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include "frame_fixture.h"
 
 #include "data/store/repo_error.h"
+#include "printing/report_printer.h"
 #include "printing/reports/period.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
@@ -15,6 +16,8 @@
 #include "ui/reports/report_preview.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -526,6 +529,19 @@ TEST_F(Inventory, Shots)
                 m_window->findChild<InventoryPage *>()->cards().value(0)->tap();
                 settle();
                 shot(m_window.get(), S("inventory_year_") + tag);
+                if (width == 1360 && !dark && !overruns) {
+                    // The year's report as the preview makes it, saved as a PDF to look at.
+                    yearPage()->print();
+                    ASSERT_TRUE(testing_support::waitUntil(
+                        [&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
+                    QCoro::Task<QByteArray> making = reports::ReportPrinter::pdfOf(preview()->pages());
+                    const QByteArray pdf = QCoro::waitFor(making);
+                    QFile file(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(S("inventory_2026.pdf")));
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    file.write(pdf);
+                    shot(m_window.get(), S("inventory_preview_") + tag);
+                    continue;
+                }
                 if (width == 420) {
                     // The foot of the narrow page, its last months.
                     auto *scroll = yearPage()->findChild<QScrollArea *>();

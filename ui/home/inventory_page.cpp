@@ -211,12 +211,14 @@ YearCard::YearCard(int year, const LoadSums &sums, bool current, std::function<v
     auto *line = plain(stateText(), 13, QFont::DemiBold, this);
     line->setObjectName(QStringLiteral("YearState"));
     line->setStyleSheet(QStringLiteral("color: %1;").arg((current ? pal.success : pal.muted).name()));
+    // On a phone the state line wraps rather than pushing the card wider.
+    line->setWordWrap(true);
+    line->setMinimumWidth(60);
     names->addStretch(1);
     names->addWidget(title);
     names->addWidget(line);
     names->addStretch(1);
-    row->addLayout(names);
-    row->addStretch(1);
+    row->addLayout(names, 1);
 
     auto *totals = new QVBoxLayout;
     totals->setSpacing(2);

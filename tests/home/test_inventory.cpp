@@ -266,14 +266,17 @@ TEST_F(Inventory, OnlyTheLatestYearListLands)
         ++*calls;
         return *calls == 1 ? later(300, QList<int>{2019}) : later(0, QList<int>{2026});
     };
-    source.loads = [](int year) {
+    auto asked = std::make_shared<QList<int>>();
+    source.loads = [asked](int year) {
+        *asked << year;
         return later(0, MonthLoads{{QString::number(year) + S("-05"), sums(year, 0)}});
     };
     auto *page = alone(new InventoryPage(source, true), 1360);
     page->builder()->reload();
     settle();
     EXPECT_EQ(yearsOf(page->cards()), QStringList{S("2026")});
-    QTest::qWait(450);
+    // The slow load runs to its end (its year's loads asked), then settles.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return asked->contains(2019); }));
     settle();
     EXPECT_EQ(*calls, 2);
     EXPECT_EQ(yearsOf(page->cards()), QStringList{S("2026")}) << "the slow list came back after the newer one";
@@ -429,7 +432,8 @@ TEST_F(Inventory, MonthsOpenTheirReportOnlyWithAMonthReport)
                 EXPECT_EQ(preview(), nullptr);
                 continue;
             }
-            ASSERT_TRUE(testing_support::waitUntil([&] { return preview() != nullptr; }));
+            // Its pages made before the next round, so no painting outlives the test.
+            ASSERT_TRUE(testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
             const reports::Report want =
                 reports::overrunsMonthReport(S("2026-02"), Repo::instance().overrunsMonth(S("2026-02")));
             EXPECT_EQ(preview()->report().title, want.title);
@@ -475,7 +479,7 @@ TEST_F(Inventory, PrintOpensTheYearsReport)
         ASSERT_NE(print, nullptr);
         print->click();
         print->click(); // a second press while the first preview is on its way opens nothing more
-        ASSERT_TRUE(testing_support::waitUntil([&] { return preview() != nullptr; }));
+        ASSERT_TRUE(testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
         settle();
         EXPECT_EQ(m_window->findChildren<reports::ReportPreviewPage *>().size(), 1);
         const reports::Report &r = preview()->report();

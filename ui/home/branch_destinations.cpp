@@ -3,6 +3,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/hubs.h"
 #include "ui/home/inventory_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
@@ -70,11 +71,11 @@ Destinations build()
     d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},
                [] { return new CostsPage(models::TransferScope::cash); }});
     d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
-               setMode(HomeMode::electronic), pending(L("ElectronicPage"), L("الجباية الإلكترونية"))});
+               setMode(HomeMode::electronic), [] { return new ElectronicPage; }});
     d << make({L("outbox_outlined"), {}, L("الترحيل"), false, false, {}, {},
                [] { return new TransferPage(models::TransferScope::cash); }});
     d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
-               setMode(HomeMode::overruns), pending(L("OverrunsPage"), L("التجاوزات"))});
+               setMode(HomeMode::overruns), [] { return new OverrunsPage; }});
     d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
                pending(L("StatementsPage"), L("الكشوفات"))});
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},

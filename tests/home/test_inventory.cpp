@@ -394,6 +394,37 @@ TEST_F(Inventory, TheYearShowsTwelveMonthsAsATableFrom700)
     }
 }
 
+TEST_F(Inventory, ATransferWhileTheYearIsOpenKeepsTheFocusedMonth)
+{
+    seed();
+    for (const int width : {1360, 420}) {
+        SCOPED_TRACE(width);
+        auto *page = alone(new YearInventoryPage(inv::branchInventory(true), 2026), width);
+        const auto focusable = [&]() -> QWidget * {
+            if (auto *table = page->findChild<ui::LoadTable *>())
+                return table->lines(0).value(3); // March
+            return monthCards(page).value(2);
+        };
+        QWidget *before = focusable();
+        ASSERT_NE(before, nullptr);
+        before->setFocus();
+        settle();
+        ASSERT_TRUE(before->hasFocus());
+        transferred(Channel::overruns, S("2026-03-03"), sums(0, 0, 8000));
+        settle();
+        QWidget *after = focusable();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "the month shows its new amount";
+        EXPECT_TRUE(after->hasFocus());
+        if (auto *table = page->findChild<ui::LoadTable *>()) {
+            EXPECT_EQ(table->lines(1).value(3)->texts().value(1), S("8,000"));
+        } else {
+            EXPECT_EQ(monthCards(page).value(2)->totalText(), S("8,000 د.ع"));
+        }
+        Repo::instance().exec(QStringLiteral("DELETE FROM reader_rows WHERE high_amount = 8000"));
+    }
+}
+
 TEST_F(Inventory, MonthsOpenTheirReportOnlyWithAMonthReport)
 {
     seed();

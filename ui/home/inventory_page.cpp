@@ -15,6 +15,7 @@
 #include "ui/home/load_table.h"
 #include "ui/reports/report_preview.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,9 +25,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 using models::LoadSums;
 using models::TransferScope;
@@ -406,8 +409,20 @@ YearInventoryPage::YearInventoryPage(InventorySource source, int year, QWidget *
                                     }),
                                 this);
     // Nothing moved: keep the page as it is (focus, scroll).
-    m_builder->setUpdate<MonthLoads>([self](QWidget *, const MonthLoads &m) {
-        return self && m == self->m_shown && self->wideWindow() == self->m_wide;
+    // Nothing moved: the page stays as it is. Otherwise it is built anew (the
+    // builder keeps the scroll) and the focus goes back to the same month.
+    m_builder->setUpdate<MonthLoads>([self](QWidget *content, const MonthLoads &m) {
+        if (!self)
+            return false;
+        if (m == self->m_shown && self->wideWindow() == self->m_wide)
+            return true;
+        self->m_refocus.clear();
+        for (QWidget *w = QApplication::focusWidget(); w && w != content; w = w->parentWidget())
+            if (w->property("focusKey").isValid() && content->isAncestorOf(w)) {
+                self->m_refocus = w->property("focusKey").toString();
+                break;
+            }
+        return false;
     });
     col->addWidget(m_builder, 1);
 }
@@ -469,6 +484,7 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
     print->setProperty("kind", QStringLiteral("tonal"));
     print->setIcon(icons::icon(QStringLiteral("print"), pal.accent, 20));
     print->setCursor(Qt::PointingHandCursor);
+    print->setProperty("focusKey", QStringLiteral("print"));
     connect(print, &QPushButton::clicked, this, [this] { this->print(); });
     col->addWidget(print, 0, Qt::AlignLeading);
 
@@ -493,7 +509,11 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
         std::function<void(int)> onTap;
         if (tappable)
             onTap = [open, keys](int i) { open(keys.value(i)); };
-        col->addWidget(new LoadTable(rows, year, S("الشهر"), onTap, column));
+        auto *table = new LoadTable(rows, year, S("الشهر"), onTap, column);
+        const QList<LoadLine *> lines = table->lines(0);
+        for (int i = 0; i < keys.size() && i + 1 < lines.size(); ++i)
+            lines[i + 1]->setProperty("focusKey", keys[i]);
+        col->addWidget(table);
     } else {
         auto *cards = new QVBoxLayout;
         cards->setSpacing(10);
@@ -506,7 +526,7 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
             }
             LoadCard *card = tappable ? new MonthCard(format::monthLabel(key), loads.value(key), chevron, column)
                                       : new LoadCard(format::monthLabel(key), loads.value(key), nullptr, column);
-            card->setProperty("month", key);
+            card->setProperty("focusKey", key);
             if (tappable)
                 new TapFilter(card, [open, key] { open(key); });
             cards->addWidget(card);
@@ -515,6 +535,20 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
     }
     col->addStretch(1);
     scroll->setWidget(new PageBody(column, 1100));
+    if (!m_refocus.isEmpty()) {
+        // After the builder has put the new content in place.
+        const QString key = std::exchange(m_refocus, QString());
+        QPointer<QScrollArea> area(scroll);
+        QTimer::singleShot(0, this, [area, key] {
+            if (!area)
+                return;
+            for (QWidget *w : area->findChildren<QWidget *>())
+                if (w->property("focusKey").toString() == key && w->focusPolicy() != Qt::NoFocus) {
+                    w->setFocus(Qt::OtherFocusReason);
+                    return;
+                }
+        });
+    }
     return scroll;
 }
 

@@ -153,6 +153,7 @@ private:
     bool m_wide = true;
     bool m_watching = false;
     bool m_presenting = false;
+    QString m_refocus; // the month (or "print") to give the focus back to after a rebuild
 };
 
 } // namespace ui

@@ -39,10 +39,12 @@ namespace inv = ui::inventory_page;
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-template<class T>
-QCoro::Task<T> later(int ms, T value)
+template <class T> QCoro::Task<T> later(int ms, T value)
 {
     if (ms > 0) {
         QCoro::Task<> waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
@@ -109,8 +111,7 @@ protected:
     }
 
     // A page alone in a window of the given width.
-    template<class Page>
-    Page *alone(Page *page, int width, int height = 860)
+    template <class Page> Page *alone(Page *page, int width, int height = 860)
     {
         QWidget *w = window(width, height);
         auto *col = new QVBoxLayout(w);
@@ -146,10 +147,7 @@ protected:
     {
         return m_window ? m_window->findChild<reports::ReportPreviewPage *>() : nullptr;
     }
-    YearInventoryPage *yearPage() const
-    {
-        return m_window ? m_window->findChild<YearInventoryPage *>() : nullptr;
-    }
+    YearInventoryPage *yearPage() const { return m_window ? m_window->findChild<YearInventoryPage *>() : nullptr; }
     QString snackText() const
     {
         const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
@@ -371,12 +369,12 @@ TEST_F(Inventory, TheYearShowsTwelveMonthsAsATableFrom700)
             EXPECT_EQ(lines[1]->texts(), (QStringList{S("كانون الثاني 2026"), S("1,250,000"), S("430,000"), S("—"),
                                                       S("—"), S("1,680,000")}));
             // A month without transfers is a row of zeros, never a gap.
-            EXPECT_EQ(lines[2]->texts(),
-                      (QStringList{S("شباط 2026"), S("—"), S("—"), S("—"), S("—"), S("—")}));
+            EXPECT_EQ(lines[2]->texts(), (QStringList{S("شباط 2026"), S("—"), S("—"), S("—"), S("—"), S("—")}));
             EXPECT_EQ(lines[12]->texts().first(), S("كانون الأول 2026"));
-            EXPECT_EQ(lines[13]->texts(), (QStringList{S("المجموع"), S("1,550,000"), S("430,000"), S("0"), S("0"),
-                                                       S("1,980,000")}));
-            EXPECT_EQ(table->lines(1).value(13)->texts(), (QStringList{S("المجموع"), S("2,000,000"), S("0"), S("2,000,000")}));
+            EXPECT_EQ(lines[13]->texts(),
+                      (QStringList{S("المجموع"), S("1,550,000"), S("430,000"), S("0"), S("0"), S("1,980,000")}));
+            EXPECT_EQ(table->lines(1).value(13)->texts(),
+                      (QStringList{S("المجموع"), S("2,000,000"), S("0"), S("2,000,000")}));
             EXPECT_EQ(table->grandTotalText(), S("3,980,000 د.ع"));
         } else {
             EXPECT_EQ(table, nullptr);
@@ -491,9 +489,17 @@ TEST_F(Inventory, PrintOpensTheYearsReport)
         QString branch;
         const char *introPart;
     } cases[] = {
-        {inv::branchInventory(false), 2026, "جرد الجباية — سنة 2026", "الجرد السنوي — الجباية", {},
+        {inv::branchInventory(false),
+         2026,
+         "جرد الجباية — سنة 2026",
+         "الجرد السنوي — الجباية",
+         {},
          "ندرج لكم مبالغ الجباية المرحّلة"},
-        {inv::branchInventory(true), 2026, "جرد التجاوزات — سنة 2026", "الجرد السنوي — التجاوزات", {},
+        {inv::branchInventory(true),
+         2026,
+         "جرد التجاوزات — سنة 2026",
+         "الجرد السنوي — التجاوزات",
+         {},
          "ندرج لكم مبالغ التجاوزات المرحّلة"},
         {managed, 2025, "جرد فرع الكرخ — سنة 2025", "الجرد السنوي — الجباية", S("فرع الكرخ"),
          "لمبيعات فرع الكرخ لسنة 2025"},
@@ -567,8 +573,8 @@ TEST_F(Inventory, Shots)
                 if (width == 1360 && !dark && !overruns) {
                     // The year's report as the preview makes it, saved as a PDF to look at.
                     yearPage()->print();
-                    ASSERT_TRUE(testing_support::waitUntil(
-                        [&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
+                    ASSERT_TRUE(
+                        testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
                     QCoro::Task<QByteArray> making = reports::ReportPrinter::pdfOf(preview()->pages());
                     const QByteArray pdf = QCoro::waitFor(making);
                     QFile file(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(S("inventory_2026.pdf")));

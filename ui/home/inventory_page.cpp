@@ -38,12 +38,21 @@ namespace ui {
 
 namespace {
 
-QString S(const char *s) { return QString::fromUtf8(s); }
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
-int currentYear() { return format::localNow().date().year(); }
+int currentYear()
+{
+    return format::localNow().date().year();
+}
 
 // Free coroutines with their arguments by value: the frame owns what it reads.
-QCoro::Task<QList<int>> storeYears(QList<TransferScope> books) { co_return Repo::instance().transferYears(books); }
+QCoro::Task<QList<int>> storeYears(QList<TransferScope> books)
+{
+    co_return Repo::instance().transferYears(books);
+}
 
 QCoro::Task<MonthLoads> storeLoads(QList<TransferScope> books, int year)
 {
@@ -161,8 +170,9 @@ namespace inventory_page {
 
 InventorySource branchInventory(bool overruns)
 {
-    const QList<TransferScope> books = overruns ? QList<TransferScope>{TransferScope::overruns, TransferScope::eOverruns}
-                                                : QList<TransferScope>{TransferScope::cash, TransferScope::electronic};
+    const QList<TransferScope> books = overruns
+                                           ? QList<TransferScope>{TransferScope::overruns, TransferScope::eOverruns}
+                                           : QList<TransferScope>{TransferScope::cash, TransferScope::electronic};
     InventorySource source;
     source.title = overruns ? S("التجاوزات") : S("الجباية");
     source.years = [books] { return storeYears(books); };
@@ -180,7 +190,10 @@ QStringList monthKeys(int year)
     return keys;
 }
 
-LoadSums yearSums(const MonthLoads &loads) { return LoadSums::sum(loads.values()); }
+LoadSums yearSums(const MonthLoads &loads)
+{
+    return LoadSums::sum(loads.values());
+}
 
 } // namespace inventory_page
 
@@ -248,9 +261,15 @@ QString YearCard::stateText() const
     return m_current ? S("السنة الحالية — لغاية اليوم") : S("مغلقة — من 1/1 إلى 31/12");
 }
 
-qint64 YearCard::total() const { return m_total->value(); }
+qint64 YearCard::total() const
+{
+    return m_total->value();
+}
 
-void YearCard::setSums(const LoadSums &sums) { m_total->setValue(sums.total()); }
+void YearCard::setSums(const LoadSums &sums)
+{
+    m_total->setValue(sums.total());
+}
 
 void YearCard::tap()
 {
@@ -309,13 +328,12 @@ InventoryPage::InventoryPage(InventorySource source, bool embedded, QWidget *par
     QPointer<InventoryPage> self(this);
     const InventorySource src = m_source;
     std::function<QCoro::Task<QList<Year>>()> loader = [src] { return load(src); };
-    m_builder = new RepoBuilder(
-        loader,
-        std::function<QWidget *(QWidget *, const QList<Year> &)>(
-            [self](QWidget *parent, const QList<Year> &years) -> QWidget * {
-                return self ? self->build(parent, years) : new QWidget(parent);
-            }),
-        this);
+    m_builder = new RepoBuilder(loader,
+                                std::function<QWidget *(QWidget *, const QList<Year> &)>(
+                                    [self](QWidget *parent, const QList<Year> &years) -> QWidget * {
+                                        return self ? self->build(parent, years) : new QWidget(parent);
+                                    }),
+                                this);
     // The same years again: the cards take their new totals in place.
     m_builder->setUpdate<QList<Year>>([self](QWidget *, const QList<Year> &years) {
         if (!self)
@@ -353,7 +371,10 @@ QCoro::Task<QList<InventoryPage::Year>> InventoryPage::load(InventorySource sour
     co_return out;
 }
 
-QList<YearCard *> InventoryPage::cards() const { return m_builder->findChildren<YearCard *>(); }
+QList<YearCard *> InventoryPage::cards() const
+{
+    return m_builder->findChildren<YearCard *>();
+}
 
 void InventoryPage::openYear(int year)
 {
@@ -433,7 +454,10 @@ QString YearInventoryPage::title() const
     return S("جرد ") + whose + S(" — سنة ") + QString::number(m_year);
 }
 
-bool YearInventoryPage::wideWindow() const { return window()->width() >= tableFrom; }
+bool YearInventoryPage::wideWindow() const
+{
+    return window()->width() >= tableFrom;
+}
 
 void YearInventoryPage::showEvent(QShowEvent *event)
 {

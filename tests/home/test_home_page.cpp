@@ -683,3 +683,5 @@ TEST_F(Home, Screens)
         }
     }
 }
+
+

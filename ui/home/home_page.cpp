@@ -130,10 +130,9 @@ HomeHero::HomeHero(HomeMode mode, const Repo::Untransferred &pending, QWidget *p
     auto *button = new QPushButton(icons::icon(QStringLiteral("today"), rgb(0xFF0B1A2E), 20), mainLabel(mode), m_run);
     button->setObjectName(QStringLiteral("HomeMainButton"));
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(50);
     button->setFont(t.font(16, QFont::ExtraBold));
     button->setStyleSheet(QStringLiteral("#HomeMainButton { background: #3FB5FF; color: #0B1A2E; border: none; "
-                                         "border-radius: %1px; padding: 0 22px; }"
+                                         "border-radius: %1px; padding: 0 22px; min-height: 50px; }"
                                          "#HomeMainButton:focus { border: 2px solid white; }")
                               .arg(theme::rr(14)));
     connect(button, &QPushButton::clicked, this, [this] { home_page::openHomeSection(this, models::section(m_mode)); });

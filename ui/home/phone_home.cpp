@@ -920,22 +920,6 @@ ModeCards::ModeCards(HomeMode mode, QWidget *parent)
 
 bool ModeCards::sideBySide() const { return m_cards.size() > 1 && m_box->direction() == QBoxLayout::LeftToRight; }
 
-bool ModeCards::hasHeightForWidth() const { return true; }
-
-int ModeCards::heightForWidth(int w) const
-{
-    int h = 0;
-    const bool row = w >= 760 && m_cards.size() > 1;
-    for (QWidget *c : m_cards) {
-        const int cw = row ? (w - 12) / 2 : w;
-        const int ch = qMax(c->minimumHeight(), c->hasHeightForWidth() ? c->heightForWidth(cw) : c->sizeHint().height());
-        h = row ? qMax(h, ch) : h + ch;
-    }
-    if (!row)
-        h += 12 * qMax(0, int(m_cards.size()) - 1);
-    return h;
-}
-
 void ModeCards::resizeEvent(QResizeEvent *)
 {
     const auto dir = width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;

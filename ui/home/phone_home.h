@@ -227,8 +227,6 @@ public:
     explicit ModeCards(models::HomeMode mode, QWidget *parent = nullptr);
     bool sideBySide() const;
     QList<QWidget *> cards() const { return m_cards; }
-    bool hasHeightForWidth() const override;
-    int heightForWidth(int w) const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

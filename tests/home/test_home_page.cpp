@@ -677,6 +677,10 @@ TEST_F(Home, Screens)
                     p->view()->phone()->swiper()->go(1);
                     settle();
                     shot(p->window(), base + QStringLiteral("-slide"));
+                    QScrollBar *bar = p->view()->phone()->scrollArea()->verticalScrollBar();
+                    bar->setValue(bar->maximum());
+                    settle();
+                    shot(p->window(), base + QStringLiteral("-end"));
                 }
                 m_window.reset();
             }

@@ -9,6 +9,7 @@
 #include "ui/frame/intro.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
+#include "ui/frame/widgets.h"
 #include "ui/home/branch_modes.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mode_cards.h"
@@ -462,6 +463,23 @@ TEST_F(Home, ShortcutsPerModeAndWhereThreeAndHundredThreeLead)
     EXPECT_EQ(hp::branchMode(), HomeMode::ordinary);
     EXPECT_EQ(s->stack(0)->depth(), 1);
     EXPECT_EQ(s->index(), 0);
+}
+
+TEST_F(Home, LongTitlesEndInAnEllipsis)
+{
+    ui::HomeSection s{203, QStringLiteral("ترحيل الجباية الإلكترونية لكل الأيام"), {}, QStringLiteral("outbox_outlined"),
+                      QStringLiteral("الترحيل"), -1, false};
+    ui::PhoneSectionCell cell(s);
+    cell.resize(150, 127);
+    cell.show();
+    settle();
+    auto *title = cell.findChild<ui::ElidedLabel *>();
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), s.title);
+    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+    cell.resize(600, 127);
+    settle();
+    EXPECT_EQ(title->shownText(), s.title);
 }
 
 // ---- the home page -----------------------------------------------------------------

@@ -38,7 +38,7 @@ QString css(const QColor &c) { return QStringLiteral("color: %1; background: tra
 
 QLabel *label(const QString &t, const QFont &font, const QColor &c, QWidget *parent)
 {
-    auto *l = new QLabel(t, parent);
+    auto *l = new ElidedLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     l->setStyleSheet(css(c));

@@ -29,7 +29,7 @@ QString css(const QColor &c) { return QStringLiteral("color: %1; background: tra
 
 QLabel *whiteText(const QString &t, const QFont &font, qreal alpha, QWidget *parent)
 {
-    auto *l = new QLabel(t, parent);
+    auto *l = new ElidedLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
     l->setStyleSheet(css(theme::alpha(Qt::white, alpha)));

@@ -593,6 +593,10 @@ TEST_F(Home, ModeDecidesTheHeroTheButtonAndTheSections)
         EXPECT_EQ(button->property("text").toString(), c.button);
         EXPECT_EQ(w->cards().first()->code(), c.firstCode);
         EXPECT_EQ(w->modeCards()->cards().size(), 1);
+        // The mode's own daily collection carries the waiting dot.
+        const QString dot = QStringLiteral("dot-%1").arg(c.firstCode);
+        EXPECT_TRUE(w->cards()[0]->findChild<ui::WaitingDot *>(dot)) << c.firstCode;
+        EXPECT_FALSE(w->cards()[1]->findChild<ui::WaitingDot *>()) << c.firstCode;
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
         EXPECT_EQ(s->currentPage()->objectName(), c.pushed);

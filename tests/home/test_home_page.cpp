@@ -690,7 +690,7 @@ TEST_F(Home, Screens)
         applyLook(dark, false);
         for (const auto &m : modes) {
             hp::setBranchMode(m.mode);
-            for (const int width : {1360, 400}) {
+            for (const int width : {1360, 400, 640}) {
                 ui::HomePage *p = page(width, 860);
                 QTest::qWait(50);
                 const QString base = QStringLiteral("home-%1-%2-%3").arg(m.name).arg(width).arg(dark ? "dark" : "light");

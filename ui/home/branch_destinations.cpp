@@ -3,6 +3,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/home_page.h"
 #include "ui/home/hubs.h"
 #include "ui/home/inventory_page.h"
 #include "ui/account/settings_page.h"
@@ -65,7 +66,7 @@ Destinations build()
     const auto L = [](const char *s) { return QString::fromUtf8(s); };
     Destinations d;
     d << make({L("space_dashboard_outlined"), L("home_rounded"), L("الرئيسية"), true, false, {}, {},
-               pending(L("HomePage"), L("الرئيسية"))});
+               [] { return new HomePage; }});
     d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
                [] { return new SheetsPage(Channel::cash); }});
     d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},

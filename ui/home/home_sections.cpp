@@ -1,7 +1,6 @@
 #include "ui/home/home_sections.h"
 
 #include "core/theme.h"
-#include "ui/frame/placeholders.h"
 #include "ui/frame/shell.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
@@ -28,20 +27,6 @@ HomeSection readersSection()
 {
     return {homeReaders(), readersLabel, QStringLiteral("القرّاء وأمناء الصندوق وحساباتهم"),
             QStringLiteral("badge_outlined"), QStringLiteral("القرّاء والأمناء"), -1, false};
-}
-
-// The pages of the violations hubs and the statements open as a titled
-// stand-in until those pages are in the program; the stand-in carries the
-// channel or scope the page will be opened with.
-[[maybe_unused]] QWidget *standIn(const char *objectName, const QString &title, const QString &channel = {}, const QString &scope = {})
-{
-    auto *p = new PlaceholderPage(QString::fromLatin1(objectName), title);
-    p->setWindowTitle(title);
-    if (!channel.isEmpty())
-        p->setProperty("channel", channel);
-    if (!scope.isEmpty())
-        p->setProperty("scope", scope);
-    return p;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/frame/shell.h"
 #include "ui/home/branch_modes.h"
 #include "ui/home/hubs.h"
+#include "ui/home/inventory_page.h"
 #include "ui/home/overruns_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
@@ -104,7 +105,11 @@ void expectBook(QWidget *page, const Opened &want)
         EXPECT_EQ(page->windowTitle(), ui::TransferPage::titleFor(*want.scope));
     else if (qobject_cast<ui::ClosuresPage *>(page))
         EXPECT_EQ(page->windowTitle(), ui::ClosuresPage::titleFor(*want.scope));
-    else
+    else if (auto *inventory = qobject_cast<ui::InventoryPage *>(page)) {
+        // Only the violations books' inventory opens a month's report.
+        EXPECT_EQ(bool(inventory->source().monthReport), *want.scope == TransferScope::overruns);
+        EXPECT_FALSE(inventory->embedded());
+    } else
         ADD_FAILURE() << "no page of a scope: " << want.page;
 }
 
@@ -131,7 +136,7 @@ TEST_F(Hubs, EveryCardOpensItsScreenOnTheTab)
         {Hub::overruns, "ترحيل التجاوزات الإلكترونية", {"TransferPage", {}, TransferScope::eOverruns}},
         {Hub::overruns, "الغلق الشهري — التجاوزات الإلكترونية", {"ClosuresPage", {}, TransferScope::eOverruns}},
         {Hub::overruns, "التقرير الشهري", {"OverrunsMonthlyPage", {}, {}}},
-        {Hub::overruns, "الجرد السنوي للتجاوزات", {"InventoryPage", {}, {}}},
+        {Hub::overruns, "الجرد السنوي للتجاوزات", {"InventoryPage", {}, TransferScope::overruns}},
         {Hub::eOverruns, "قوائم التجاوزات الإلكترونية", {"SheetsPage", Channel::eOverruns, {}}},
         {Hub::eOverruns, "كلف التجاوزات الإلكترونية", {"SheetsPage", Channel::eOverrunCosts, {}}},
         {Hub::eOverruns, "ترحيل التجاوزات الإلكترونية", {"TransferPage", {}, TransferScope::eOverruns}},

@@ -43,14 +43,8 @@ MonthStepper::MonthStepper(const QString &month, std::function<void(const QStrin
     row->addWidget(m_previous);
     row->addWidget(m_label);
     row->addWidget(m_next);
-    connect(m_previous, &QPushButton::clicked, this, [this] {
-        if (m_onChanged)
-            m_onChanged(shift(m_month, -1));
-    });
-    connect(m_next, &QPushButton::clicked, this, [this] {
-        if (m_onChanged && m_next->isEnabled())
-            m_onChanged(shift(m_month, 1));
-    });
+    connect(m_previous, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(m_next, &QPushButton::clicked, this, [this] { step(1); });
     setMonth(month);
 }
 
@@ -67,6 +61,15 @@ QString MonthStepper::shift(const QString &month, int months)
 {
     const QDate first = QDate::fromString(month + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
     return format::monthKey(first.addMonths(months));
+}
+
+void MonthStepper::step(int n)
+{
+    const QString to = shift(m_month, n);
+    if (m_settings.bounded && n > 0 && to > format::monthKey(format::localNow()))
+        return;
+    if (m_onChanged)
+        m_onChanged(to);
 }
 
 QString MonthStepper::labelText() const { return m_label->text(); }

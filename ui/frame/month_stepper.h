@@ -34,6 +34,9 @@ public:
     QString month() const { return m_month; }
     // The month key `months` after `month`, the year carried over.
     static QString shift(const QString &month, int months);
+    // Hands shift(month(), n) to onChanged, what the buttons do with -1 and
+    // +1; a bounded stepper refuses a month after the current one.
+    void step(int n);
 
     QPushButton *previousButton() const { return m_previous; }
     QPushButton *nextButton() const { return m_next; }

@@ -3,7 +3,10 @@
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/home_page.h"
 #include "ui/home/hubs.h"
+#include "ui/home/inventory_page.h"
+#include "ui/home/statements_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
@@ -64,7 +67,7 @@ Destinations build()
     const auto L = [](const char *s) { return QString::fromUtf8(s); };
     Destinations d;
     d << make({L("space_dashboard_outlined"), L("home_rounded"), L("الرئيسية"), true, false, {}, {},
-               pending(L("HomePage"), L("الرئيسية"))});
+               [] { return new HomePage; }});
     d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
                [] { return new SheetsPage(Channel::cash); }});
     d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},
@@ -76,9 +79,9 @@ Destinations build()
     d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
                setMode(HomeMode::overruns), [] { return new OverrunsPage; }});
     d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
-               pending(L("StatementsPage"), L("الكشوفات"))});
+               [] { return new StatementsPage; }});
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
-               pending(L("InventoryPage"), L("الجرد السنوي"))});
+               [] { return new InventoryPage(inventory_page::branchInventory(false), false); }});
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
                [] { return new CalcTransfersPage(); }});
     d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},

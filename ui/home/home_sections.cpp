@@ -1,12 +1,12 @@
 #include "ui/home/home_sections.h"
 
 #include "core/theme.h"
-#include "ui/frame/placeholders.h"
 #include "ui/frame/shell.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
 #include "ui/home/hubs.h"
 #include "ui/home/overruns_page.h"
+#include "ui/home/statements_page.h"
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
@@ -27,20 +27,6 @@ HomeSection readersSection()
 {
     return {homeReaders(), readersLabel, QStringLiteral("القرّاء وأمناء الصندوق وحساباتهم"),
             QStringLiteral("badge_outlined"), QStringLiteral("القرّاء والأمناء"), -1, false};
-}
-
-// The pages of the violations hubs and the statements open as a titled
-// stand-in until those pages are in the program; the stand-in carries the
-// channel or scope the page will be opened with.
-QWidget *standIn(const char *objectName, const QString &title, const QString &channel = {}, const QString &scope = {})
-{
-    auto *p = new PlaceholderPage(QString::fromLatin1(objectName), title);
-    p->setWindowTitle(title);
-    if (!channel.isEmpty())
-        p->setProperty("channel", channel);
-    if (!scope.isEmpty())
-        p->setProperty("scope", scope);
-    return p;
 }
 
 } // namespace
@@ -140,7 +126,7 @@ QWidget *sectionPage(int code)
     case 204:
         return tagged(new ClosuresPage(TransferScope::electronic), {}, scope(TransferScope::electronic));
     case 206:
-        return standIn("StatementsPage", QStringLiteral("الكشوفات"));
+        return new StatementsPage;
     default:
         return nullptr;
     }

@@ -7,7 +7,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
-#include "ui/frame/placeholders.h"
+#include "ui/home/inventory_page.h"
 #include "ui/frame/shell.h"
 #include "ui/home/overruns_page.h"
 #include "ui/sheets/sheets_page.h"
@@ -73,10 +73,7 @@ NavCard *card(QWidget *context, const QString &icon, const QString &title, const
 // in the program, the card opens a titled stand-in of that name.
 QWidget *violationsInventory()
 {
-    const QString title = S("الجرد السنوي للتجاوزات");
-    auto *page = new PlaceholderPage(QStringLiteral("InventoryPage"), title);
-    page->setWindowTitle(title);
-    return page;
+    return new InventoryPage(inventory_page::branchInventory(true), false);
 }
 
 } // namespace

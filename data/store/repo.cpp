@@ -1,6 +1,7 @@
 #include "data/store/repo.h"
 
 #include "core/platform/platform.h"
+#include "data/store/row_statements.h"
 #include "data/store/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -139,6 +140,8 @@ bool Repo::isOpen() const { return m_db != nullptr; }
 
 void Repo::closeDb()
 {
+    ++m_generation;
+    m_shapes.clear();
     m_statements.clear();
     m_db.reset();
     m_txDepth = 0;
@@ -191,14 +194,24 @@ SQLite::Statement &Repo::statement(const QString &sql)
 {
     if (!m_db)
         throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
-    const std::string key = sql.toStdString();
-    auto it = m_statements.find(key);
-    if (it == m_statements.end())
-        it = m_statements.emplace(key, std::make_unique<SQLite::Statement>(*m_db, key)).first;
-    SQLite::Statement &st = *it->second;
+    auto &slot = m_statements[sql];
+    if (!slot)
+        slot = std::make_shared<SQLite::Statement>(*m_db, sql.toStdString());
+    SQLite::Statement &st = *slot;
     st.tryReset();
     st.clearBindings();
     return st;
+}
+
+repo_internal::TableShape &Repo::shape(const QString &table)
+{
+    auto &slot = m_shapes[table];
+    if (!slot) {
+        if (!m_db)
+            throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
+        slot = std::make_shared<repo_internal::TableShape>(m_db->getHandle(), table, tableColumns(table));
+    }
+    return *slot;
 }
 
 void Repo::bindAll(SQLite::Statement &st, const QVariantList &args)
@@ -267,6 +280,7 @@ Row Repo::queryOne(const QString &sql, const QVariantList &args)
 
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
+    ++m_generation;
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
@@ -274,7 +288,11 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     return changes;
 }
 
-void Repo::notify() { Q_EMIT changed(); }
+void Repo::notify()
+{
+    ++m_generation;
+    Q_EMIT changed();
+}
 
 void Repo::resetForTests()
 {
@@ -295,6 +313,7 @@ Repo::Tx::Tx(Repo &repo)
     if (m_outer)
         repo.m_db->exec("BEGIN IMMEDIATE");
     ++repo.m_txDepth;
+    ++repo.m_generation;
 }
 
 void Repo::Tx::commit()
@@ -330,6 +349,7 @@ Repo::Tx::~Tx()
     if (m_done)
         return;
     --m_repo.m_txDepth;
+    ++m_repo.m_generation;
     if (m_outer) {
         try {
             m_repo.m_db->exec("ROLLBACK");
@@ -350,43 +370,35 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
 {
     if (!syncedTables().contains(table))
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
-    const QStringList known = tableColumns(table);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (!known.contains(it.key()))
-            throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, it.key()));
+    repo_internal::TableShape &cols = shape(table);
+    QString unknown;
+    // The bookkeeping columns are the store's own, whatever the caller passed.
+    const repo_internal::ColumnMask own = cols.bit(QStringLiteral("id")) | cols.bit(QStringLiteral("created_at"))
+                                          | cols.bit(QStringLiteral("updated_at")) | cols.bit(QStringLiteral("synced"));
+    const repo_internal::ColumnMask mask = cols.maskOf(values, own, &unknown);
+    if (!unknown.isEmpty())
+        throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, unknown));
 
+    ++m_generation;
+    sqlite3 *db = m_db->getHandle();
     const QString stampNow = now();
     if (id.isEmpty()) {
         const QString newRow = newId();
-        QStringList cols{QStringLiteral("id")};
-        QVariantList args{newRow};
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at")
-                || it.key() == QLatin1String("updated_at") || it.key() == QLatin1String("synced"))
-                continue;
-            cols << it.key();
-            args << it.value();
-        }
-        cols << QStringLiteral("created_at") << QStringLiteral("updated_at") << QStringLiteral("synced");
-        args << stampNow << stampNow << 0;
-        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), marks(int(cols.size()))),
-             args);
+        sqlite3_stmt *st = cols.insert(mask, "id, created_at, updated_at, synced", "?, ?, ?, 0");
+        int n = cols.bindMasked(st, 1, values, mask);
+        repo_internal::bindText(st, n++, newRow);
+        repo_internal::bindText(st, n++, stampNow);
+        repo_internal::bindText(st, n, stampNow);
+        repo_internal::stepWrite(db, st);
         return newRow;
     }
 
-    QStringList sets;
-    QVariantList args;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at")
-            || it.key() == QLatin1String("updated_at") || it.key() == QLatin1String("synced"))
-            continue;
-        sets << it.key() + QStringLiteral(" = ?");
-        args << it.value();
-    }
-    sets << QStringLiteral("updated_at = ?") << QStringLiteral("synced = 0");
-    args << stampNow << id;
-    const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), args);
-    if (n == 0)
+    sqlite3_stmt *st = cols.update(mask, "updated_at = ?, synced = 0");
+    int n = cols.bindMasked(st, 1, values, mask);
+    repo_internal::bindText(st, n++, stampNow);
+    repo_internal::bindText(st, n, id);
+    repo_internal::stepWrite(db, st);
+    if (sqlite3_changes(db) == 0)
         throw RowGone(QStringLiteral("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
     return id;
 }

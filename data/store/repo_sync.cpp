@@ -5,8 +5,10 @@
 #include "data/store/repo.h"
 
 #include "core/format.h"
+#include "data/store/row_statements.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -198,29 +200,67 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
     sp.release();
 }
 
+bool Repo::hasTombstones(const QString &table)
+{
+    return sum(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tombstones WHERE table_name = ?)"), {table}) != 0;
+}
+
 bool Repo::applyRemote(const QString &table, const Rows &rows)
 {
+    using repo_internal::bindText;
     requireSyncedTable(table);
-    const QStringList columns = tableColumns(table);
+    repo_internal::TableShape &cols = shape(table);
     const QString lookup = QStringLiteral("SELECT updated_at, synced, server_at FROM %1 WHERE id = ?").arg(table);
     const QString rebase = QStringLiteral("UPDATE %1 SET server_at = ? WHERE id = ?").arg(table);
     const QString removal = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table);
     const QString tombstoneLookup = QStringLiteral("SELECT 1 FROM tombstones WHERE table_name = ? AND row_id = ?");
+    const repo_internal::ColumnMask syncedBit = cols.bit(kSynced);
+    const repo_internal::ColumnMask idBit = cols.bit(kId);
     bool changed = false;
 
     Tx tx(*this);
+    sqlite3 *db = m_db->getHandle();
+    // Most pages meet no deletion log of their table: then no row needs the
+    // lookup there. A merge below writes one, and from then on every row does.
+    bool tombstones = hasTombstones(table);
+    auto text = [](sqlite3_stmt *st, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    };
     for (const Row &pulled : rows) {
         const QString id = pulled.value(kId).toString();
         if (id.isEmpty())
             throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
-        const Row local = queryOne(lookup, {id});
-        const bool exists = !local.isEmpty();
+        bool exists = false;
+        QString localStamp, base;
+        bool inStep = false;
+        {
+            sqlite3_stmt *st = cols.fixed(lookup);
+            bindText(st, 1, id);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                exists = true;
+                localStamp = text(st, 0);
+                inStep = sqlite3_column_int64(st, 1) == 1;
+                base = text(st, 2);
+            } else if (rc != SQLITE_DONE) {
+                throw SQLite::Exception(db, sqlite3_reset(st));
+            }
+            sqlite3_reset(st);
+        }
         const bool deleted = markedDeleted(pulled);
         // The echo of a row this device deleted (its tombstone may not have
         // gone up yet) must neither bring it back nor, for a sheet, start a
         // merge that would withdraw the sheet our rows just moved onto.
-        if (!exists && !deleted && !queryOne(tombstoneLookup, {table, id}).isEmpty())
-            continue;
+        if (!exists && !deleted && tombstones) {
+            sqlite3_stmt *st = cols.fixed(tombstoneLookup);
+            bindText(st, 1, table);
+            bindText(st, 2, id);
+            const bool found = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_reset(st);
+            if (found)
+                continue;
+        }
         // A sheet withdrawn elsewhere while rows of ours still stand on it is
         // kept, so that no row goes with it; the clash with the sheet that
         // replaced it moves them.
@@ -228,10 +268,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             continue;
         const QString serverStamp = pulled.value(kUpdatedAt).toString();
         if (exists) {
-            const QString localStamp = local.value(kUpdatedAt).toString();
-            const bool inStep = local.value(kSynced).toLongLong() == 1;
             const QString version = pulled.value(kServerAt).toString();
-            const QString base = local.value(kServerAt).toString();
             // The echo of what this device sent (or pulled): nothing to show.
             // A row never stored at a known version only takes on the one the
             // server now holds; one whose version moved on under the same
@@ -256,31 +293,36 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             if (deleted) {
                 if (!exists)
                     continue;
-                exec(removal, {id});
+                sqlite3_stmt *st = cols.fixed(removal);
+                bindText(st, 1, id);
+                repo_internal::stepWrite(db, st);
             } else {
-                QVariantMap values;
-                for (const QString &c : columns) {
-                    if (c == kSynced)
-                        continue;
-                    auto it = pulled.constFind(c);
-                    if (it != pulled.constEnd())
-                        values.insert(c, *it);
-                }
-                values.insert(kSynced, 1);
+                // Every column of ours the row carries; `synced` is ours alone.
+                const repo_internal::ColumnMask mask = cols.maskOf(pulled, syncedBit);
                 if (!exists) {
-                    insertPulled(table, values);
-                } else {
-                    QStringList sets;
-                    QVariantList args;
-                    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-                        if (it.key() == kId)
-                            continue;
-                        sets << it.key() + QStringLiteral(" = ?");
-                        args << it.value();
+                    sqlite3_stmt *st = cols.insert(mask, "synced", "1");
+                    cols.bindMasked(st, 1, pulled, mask);
+                    try {
+                        repo_internal::stepWrite(db, st);
+                    } catch (const SQLite::Exception &e) {
+                        if (table != kSheets || e.getExtendedErrorCode() == SQLITE_CONSTRAINT_PRIMARYKEY
+                            || (e.getErrorCode() & 0xff) != SQLITE_CONSTRAINT)
+                            throw;
+                        // Two devices' open sheets of one day: the merge
+                        // takes the slow road, which leaves a tombstone.
+                        QVariantMap values;
+                        for (const QString &c : cols.sorted())
+                            if (mask & cols.bit(c))
+                                values.insert(c, pulled.value(c));
+                        values.insert(kSynced, 1);
+                        insertPulled(table, values);
+                        tombstones = true;
                     }
-                    args << id;
-                    exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))),
-                         args);
+                } else {
+                    sqlite3_stmt *st = cols.update(mask & ~idBit, "synced = 1");
+                    const int n = cols.bindMasked(st, 1, pulled, mask & ~idBit);
+                    bindText(st, n, id);
+                    repo_internal::stepWrite(db, st);
                 }
             }
             changed = true;

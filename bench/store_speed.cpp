@@ -412,6 +412,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
+    // "apply": only the whole applyRemote pairs (for a profiler).
+    const bool applyOnly = argc > 1 && QByteArray(argv[1]) == "apply";
     if (quick) {
         g_rows = 20000;
         g_pairs = 5;
@@ -428,6 +430,8 @@ int main(int argc, char **argv)
     Pair whole, paged, upserts, save;
     applyRemotePairs(g_rows, whole);
     whole.print(qPrintable(QStringLiteral("applyRemote, %1 reader rows in one call").arg(g_rows)), "ms", 1);
+    if (applyOnly)
+        return 0;
     applyRemotePairs(kPage, paged);
     paged.print(qPrintable(QStringLiteral("applyRemote, the same in pages of %1").arg(kPage)), "ms", 1);
     upsertPairs(upserts);

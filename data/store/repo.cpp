@@ -371,13 +371,14 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     if (!syncedTables().contains(table))
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
     repo_internal::TableShape &cols = shape(table);
-    QString unknown;
     // The bookkeeping columns are the store's own, whatever the caller passed.
     const repo_internal::ColumnMask own = cols.bit(QStringLiteral("id")) | cols.bit(QStringLiteral("created_at"))
                                           | cols.bit(QStringLiteral("updated_at")) | cols.bit(QStringLiteral("synced"));
-    const repo_internal::ColumnMask mask = cols.maskOf(values, own, &unknown);
-    if (!unknown.isEmpty())
-        throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, unknown));
+    repo_internal::Picked row;
+    cols.pick(values, own, row);
+    if (!row.unknown.isEmpty())
+        throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, row.unknown));
+    const repo_internal::ColumnMask mask = row.mask;
 
     ++m_generation;
     sqlite3 *db = m_db->getHandle();
@@ -385,7 +386,7 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     if (id.isEmpty()) {
         const QString newRow = newId();
         sqlite3_stmt *st = cols.insert(mask, "id, created_at, updated_at, synced", "?, ?, ?, 0");
-        int n = cols.bindMasked(st, 1, values, mask);
+        int n = cols.bindPicked(st, 1, row, mask);
         repo_internal::bindText(st, n++, newRow);
         repo_internal::bindText(st, n++, stampNow);
         repo_internal::bindText(st, n, stampNow);
@@ -394,7 +395,7 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     }
 
     sqlite3_stmt *st = cols.update(mask, "updated_at = ?, synced = 0");
-    int n = cols.bindMasked(st, 1, values, mask);
+    int n = cols.bindPicked(st, 1, row, mask);
     repo_internal::bindText(st, n++, stampNow);
     repo_internal::bindText(st, n, id);
     repo_internal::stepWrite(db, st);

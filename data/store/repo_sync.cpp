@@ -31,15 +31,16 @@ void requireSyncedTable(const QString &table)
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
 }
 
-bool markedDeleted(const QVariantMap &row)
+bool markedDeleted(const QVariant *d)
 {
-    const QVariant d = row.value(QStringLiteral("deleted"));
-    if (!d.isValid() || d.isNull())
+    if (!d || !d->isValid() || d->isNull())
         return false;
-    if (d.typeId() == QMetaType::QString)
-        return d.toString() == QLatin1String("true") || d.toString() == QLatin1String("1");
-    return d.toBool();
+    if (d->typeId() == QMetaType::QString)
+        return d->toString() == QLatin1String("true") || d->toString() == QLatin1String("1");
+    return d->toBool();
 }
+
+QString textOf(const QVariant *v) { return v ? v->toString() : QString(); }
 
 // A named savepoint: lets one step of a longer transaction undo only its own
 // writes when it fails, whether or not a transaction is already open.
@@ -216,6 +217,11 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
     const QString tombstoneLookup = QStringLiteral("SELECT 1 FROM tombstones WHERE table_name = ? AND row_id = ?");
     const repo_internal::ColumnMask syncedBit = cols.bit(kSynced);
     const repo_internal::ColumnMask idBit = cols.bit(kId);
+    const int idAt = cols.indexOf(kId);
+    const int updatedAt = cols.indexOf(kUpdatedAt);
+    const int serverAt = cols.indexOf(kServerAt);
+    static const QString kDeleted = QStringLiteral("deleted");
+    repo_internal::Picked row;
     bool changed = false;
 
     Tx tx(*this);
@@ -223,14 +229,61 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
     // Most pages meet no deletion log of their table: then no row needs the
     // lookup there. A merge below writes one, and from then on every row does.
     bool tombstones = hasTombstones(table);
+    // A new row is simply inserted, and only a clash with a row we hold sends
+    // it through the lookup; after one clash the rest of the call looks first.
+    bool insertFirst = true;
+
+    enum class Insert { Done, Held, Refused };
+    // Inserts the pulled row in step (every column of ours it carries;
+    // `synced` is ours alone).
+    auto insert = [&]() {
+        const repo_internal::ColumnMask mask = row.mask & ~syncedBit;
+        sqlite3_stmt *st = cols.insert(mask, "synced", "1");
+        cols.bindPicked(st, 1, row, mask);
+        try {
+            repo_internal::stepWrite(db, st);
+            return Insert::Done;
+        } catch (const SQLite::Exception &e) {
+            if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_PRIMARYKEY)
+                return Insert::Held;
+            if (table != kSheets || (e.getErrorCode() & 0xff) != SQLITE_CONSTRAINT)
+                return Insert::Refused; // a missing parent, a constraint: skip it
+        }
+        // Two devices' open sheets of one day: the merge takes the slow road,
+        // which leaves a tombstone.
+        QVariantMap values;
+        for (int c = 0; c < cols.sorted().size(); ++c)
+            if (mask & (repo_internal::ColumnMask(1) << c))
+                values.insert(cols.sorted().at(c), *row.values[c]);
+        values.insert(kSynced, 1);
+        try {
+            insertPulled(table, values);
+        } catch (const SQLite::Exception &) {
+            return Insert::Refused;
+        }
+        tombstones = true;
+        return Insert::Done;
+    };
     auto text = [](sqlite3_stmt *st, int i) {
         return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
                                  sqlite3_column_bytes(st, i));
     };
+
     for (const Row &pulled : rows) {
-        const QString id = pulled.value(kId).toString();
+        cols.pick(pulled, syncedBit, row, &kDeleted);
+        const QString id = textOf(row.at(idAt));
         if (id.isEmpty())
             throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
+        const bool deleted = markedDeleted(row.extra);
+        if (insertFirst && !deleted && !tombstones) {
+            const Insert done = insert();
+            if (done == Insert::Done)
+                changed = true;
+            if (done != Insert::Held)
+                continue;
+            insertFirst = false;
+        }
+
         bool exists = false;
         QString localStamp, base;
         bool inStep = false;
@@ -243,12 +296,12 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
                 localStamp = text(st, 0);
                 inStep = sqlite3_column_int64(st, 1) == 1;
                 base = text(st, 2);
-            } else if (rc != SQLITE_DONE) {
-                throw SQLite::Exception(db, sqlite3_reset(st));
             }
-            sqlite3_reset(st);
+            const int end = sqlite3_reset(st);
+            repo_internal::textsDone();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                throw SQLite::Exception(db, end);
         }
-        const bool deleted = markedDeleted(pulled);
         // The echo of a row this device deleted (its tombstone may not have
         // gone up yet) must neither bring it back nor, for a sheet, start a
         // merge that would withdraw the sheet our rows just moved onto.
@@ -258,6 +311,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             bindText(st, 2, id);
             const bool found = sqlite3_step(st) == SQLITE_ROW;
             sqlite3_reset(st);
+            repo_internal::textsDone();
             if (found)
                 continue;
         }
@@ -266,9 +320,9 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         // replaced it moves them.
         if (exists && deleted && table == kSheets && sheetHoldsRows(id))
             continue;
-        const QString serverStamp = pulled.value(kUpdatedAt).toString();
         if (exists) {
-            const QString version = pulled.value(kServerAt).toString();
+            const QString serverStamp = textOf(row.at(updatedAt));
+            const QString version = textOf(row.at(serverAt));
             // The echo of what this device sent (or pulled): nothing to show.
             // A row never stored at a known version only takes on the one the
             // server now holds; one whose version moved on under the same
@@ -289,41 +343,22 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
                 continue;
         }
 
+        if (!exists) {
+            if (!deleted && insert() == Insert::Done)
+                changed = true;
+            continue;
+        }
         try {
             if (deleted) {
-                if (!exists)
-                    continue;
                 sqlite3_stmt *st = cols.fixed(removal);
                 bindText(st, 1, id);
                 repo_internal::stepWrite(db, st);
             } else {
-                // Every column of ours the row carries; `synced` is ours alone.
-                const repo_internal::ColumnMask mask = cols.maskOf(pulled, syncedBit);
-                if (!exists) {
-                    sqlite3_stmt *st = cols.insert(mask, "synced", "1");
-                    cols.bindMasked(st, 1, pulled, mask);
-                    try {
-                        repo_internal::stepWrite(db, st);
-                    } catch (const SQLite::Exception &e) {
-                        if (table != kSheets || e.getExtendedErrorCode() == SQLITE_CONSTRAINT_PRIMARYKEY
-                            || (e.getErrorCode() & 0xff) != SQLITE_CONSTRAINT)
-                            throw;
-                        // Two devices' open sheets of one day: the merge
-                        // takes the slow road, which leaves a tombstone.
-                        QVariantMap values;
-                        for (const QString &c : cols.sorted())
-                            if (mask & cols.bit(c))
-                                values.insert(c, pulled.value(c));
-                        values.insert(kSynced, 1);
-                        insertPulled(table, values);
-                        tombstones = true;
-                    }
-                } else {
-                    sqlite3_stmt *st = cols.update(mask & ~idBit, "synced = 1");
-                    const int n = cols.bindMasked(st, 1, pulled, mask & ~idBit);
-                    bindText(st, n, id);
-                    repo_internal::stepWrite(db, st);
-                }
+                const repo_internal::ColumnMask mask = row.mask & ~idBit;
+                sqlite3_stmt *st = cols.update(mask, "synced = 1");
+                const int n = cols.bindPicked(st, 1, row, mask);
+                bindText(st, n, id);
+                repo_internal::stepWrite(db, st);
             }
             changed = true;
         } catch (const SQLite::Exception &) {

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QStringEncoder>
 
 #include <algorithm>
 
@@ -25,6 +26,7 @@ sqlite3_stmt *Prepared::fresh()
 {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
+    // Whatever an unfinished statement left bound is gone with its bindings.
     return st;
 }
 
@@ -44,23 +46,37 @@ ColumnMask TableShape::bit(const QString &column) const
     return i < 0 ? 0 : ColumnMask(1) << i;
 }
 
-ColumnMask TableShape::maskOf(const QVariantMap &values, ColumnMask skip, QString *unknown) const
+void TableShape::pick(const QVariantMap &values, ColumnMask skip, Picked &out, const QString *extraKey) const
 {
-    // Both sides are in QString order: one pass over each.
-    ColumnMask mask = 0;
+    out.mask = 0;
+    out.extra = nullptr;
+    out.unknown.clear();
     int i = 0;
     const int n = int(m_sorted.size());
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         while (i < n && m_sorted.at(i) < it.key())
             ++i;
         if (i < n && m_sorted.at(i) == it.key()) {
-            mask |= ColumnMask(1) << i;
+            out.mask |= ColumnMask(1) << i;
+            out.values[i] = &it.value();
             ++i;
-        } else if (unknown && unknown->isEmpty()) {
-            *unknown = it.key();
+        } else if (extraKey && it.key() == *extraKey) {
+            out.extra = &it.value();
+        } else if (out.unknown.isEmpty()) {
+            out.unknown = it.key();
         }
     }
-    return mask & ~skip;
+    out.present = out.mask;
+    out.mask &= ~skip;
+}
+
+int TableShape::bindPicked(sqlite3_stmt *st, int first, const Picked &row, ColumnMask mask) const
+{
+    int n = first;
+    for (int i = 0; mask != 0; ++i, mask >>= 1)
+        if (mask & 1)
+            bindValue(st, n++, *row.values[i]);
+    return n;
 }
 
 QString TableShape::columnList(ColumnMask mask, const QString &pattern, const QString &separator) const
@@ -68,7 +84,7 @@ QString TableShape::columnList(ColumnMask mask, const QString &pattern, const QS
     QStringList parts;
     for (int i = 0; i < m_sorted.size(); ++i)
         if (mask & (ColumnMask(1) << i))
-            parts << pattern.arg(m_sorted.at(i));
+            parts << (pattern.contains(QLatin1String("%1")) ? pattern.arg(m_sorted.at(i)) : pattern);
     return parts.join(separator);
 }
 
@@ -110,28 +126,56 @@ sqlite3_stmt *TableShape::fixed(const QString &sql)
     return slot->fresh();
 }
 
-int TableShape::bindMasked(sqlite3_stmt *st, int first, const QVariantMap &values, ColumnMask mask) const
+namespace {
+
+// The UTF-8 of the texts bound to the statement about to run, so SQLite
+// needs no copy of its own: filled while binding, emptied after the step.
+// Never grows: a text that does not fit is bound as a copy.
+class TextArena
 {
-    int n = first;
-    int i = 0;
-    const int count = int(m_sorted.size());
-    for (auto it = values.cbegin(); it != values.cend() && i < count && (mask >> i) != 0; ++it) {
-        while (i < count && m_sorted.at(i) < it.key())
-            ++i;
-        if (i < count && m_sorted.at(i) == it.key()) {
-            if (mask & (ColumnMask(1) << i))
-                bindValue(st, n++, it.value());
-            ++i;
-        }
+public:
+    bool put(QStringView text, const char **out, int *size)
+    {
+        const qsizetype need = m_utf8.requiredSpace(text.size());
+        if (m_used + need > kCapacity)
+            return false;
+        char *start = m_buf.get() + m_used;
+        char *end = m_utf8.appendToBuffer(start, text);
+        *out = start;
+        *size = int(end - start);
+        m_used += end - start;
+        return true;
     }
-    return n;
+    void clear() { m_used = 0; }
+
+private:
+    static constexpr qsizetype kCapacity = 256 * 1024;
+    std::unique_ptr<char[]> m_buf{new char[kCapacity]};
+    qsizetype m_used = 0;
+    QStringEncoder m_utf8{QStringEncoder::Utf8};
+};
+
+TextArena &arena()
+{
+    static TextArena a;
+    return a;
 }
+
+} // namespace
 
 void bindText(sqlite3_stmt *st, int n, const QString &text)
 {
+    const char *data = nullptr;
+    int size = 0;
+    if (arena().put(text, &data, &size)) {
+        sqlite3_bind_text(st, n, data, size, SQLITE_STATIC);
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     sqlite3_bind_text(st, n, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
+
+void textsDone() { arena().clear(); }
 
 void bindValue(sqlite3_stmt *st, int n, const QVariant &v)
 {
@@ -173,6 +217,7 @@ void bindValue(sqlite3_stmt *st, int n, const QVariant &v)
 void stepWrite(sqlite3 *db, sqlite3_stmt *st)
 {
     const int rc = sqlite3_step(st);
+    textsDone();
     if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
         sqlite3_reset(st);
         return;

@@ -3,8 +3,8 @@
 // The store's bulk row writes at the speed of SQLite itself: per table the
 // columns in key order, and one prepared statement per kind of write and set
 // of columns, prepared once and reset between rows. A row's column set is a
-// bit mask found by walking its (sorted) map beside the sorted columns, so no
-// SQL text and no map is built per row. Not for callers of Repo.
+// bit mask found by walking its (sorted) map beside the sorted columns once,
+// so no SQL text and no map is built per row. Not for callers of Repo.
 
 #include <QHash>
 #include <QString>
@@ -33,6 +33,22 @@ struct Prepared
     sqlite3_stmt *fresh();
 };
 
+// The values of one row that a table has, found in one pass over its map.
+struct Picked
+{
+    ColumnMask mask = 0;    // present, less the skipped columns
+    ColumnMask present = 0; // every column the row carries
+    const QVariant *values[64] = {};
+    // The row's value of the key asked for beside the columns, if any.
+    const QVariant *extra = nullptr;
+    QString unknown; // the first key the table lacks
+    // The row's value of a column, or null when it does not carry it.
+    const QVariant *at(int column) const
+    {
+        return column < 0 || !(present & (ColumnMask(1) << column)) ? nullptr : values[column];
+    }
+};
+
 class TableShape
 {
 public:
@@ -43,11 +59,10 @@ public:
     const QStringList &sorted() const { return m_sorted; }
     int indexOf(const QString &column) const { return int(m_sorted.indexOf(column)); }
 
-    // The columns of `values` that the table has, `skip` left out. With
-    // `unknown` set, a key the table lacks is reported there (first one)
-    // instead of being ignored.
-    ColumnMask maskOf(const QVariantMap &values, ColumnMask skip, QString *unknown = nullptr) const;
     ColumnMask bit(const QString &column) const;
+    // Fills `out` from `values` (mask without `skip`); `extraKey` names one
+    // key outside the table to keep as well.
+    void pick(const QVariantMap &values, ColumnMask skip, Picked &out, const QString *extraKey = nullptr) const;
 
     // Prepared on first use per column set.
     // INSERT (cols of mask, `tail` columns) VALUES (?.., tail values).
@@ -57,9 +72,9 @@ public:
     // A fixed statement of this table, by its text.
     sqlite3_stmt *fixed(const QString &sql);
 
-    // Binds the values of `values` named by `mask` from parameter `first` on,
-    // in column order; returns the next free parameter.
-    int bindMasked(sqlite3_stmt *st, int first, const QVariantMap &values, ColumnMask mask) const;
+    // Binds the row's values named by `mask` from parameter `first` on, in
+    // column order; returns the next free parameter.
+    int bindPicked(sqlite3_stmt *st, int first, const Picked &row, ColumnMask mask) const;
 
 private:
     QString columnList(ColumnMask mask, const QString &pattern, const QString &separator) const;
@@ -75,7 +90,10 @@ private:
 // Binds one value as the store always has: booleans and integers as
 // integers, floating values as REAL, byte arrays as blobs, NULL, else text.
 void bindValue(sqlite3_stmt *st, int n, const QVariant &v);
+// Texts are bound without a copy until textsDone(), which stepWrite calls
+// after its step; a read calls it once it has stepped.
 void bindText(sqlite3_stmt *st, int n, const QString &text);
+void textsDone();
 // Steps a write; throws SQLite::Exception with SQLite's extended code.
 void stepWrite(sqlite3 *db, sqlite3_stmt *st);
 

@@ -235,8 +235,10 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
 
     enum class Insert { Done, Held, Refused };
     // Inserts the pulled row in step (every column of ours it carries;
-    // `synced` is ours alone).
-    auto insert = [&]() {
+    // `synced` is ours alone). On a first try, before the lookup, any
+    // refusal only sends the row through the lookup: a row we hold that
+    // lacks a required column fails on that column before its id.
+    auto insert = [&](bool firstTry) {
         const repo_internal::ColumnMask mask = row.mask & ~syncedBit;
         sqlite3_stmt *st = cols.insert(mask, "synced", "1");
         cols.bindPicked(st, 1, row, mask);
@@ -246,6 +248,8 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         } catch (const SQLite::Exception &e) {
             if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_PRIMARYKEY)
                 return Insert::Held;
+            if (firstTry)
+                return Insert::Refused;
             if (table != kSheets || (e.getErrorCode() & 0xff) != SQLITE_CONSTRAINT)
                 return Insert::Refused; // a missing parent, a constraint: skip it
         }
@@ -276,12 +280,13 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
         const bool deleted = markedDeleted(row.extra);
         if (insertFirst && !deleted && !tombstones) {
-            const Insert done = insert();
-            if (done == Insert::Done)
+            const Insert done = insert(true);
+            if (done == Insert::Done) {
                 changed = true;
-            if (done != Insert::Held)
                 continue;
-            insertFirst = false;
+            }
+            if (done == Insert::Held)
+                insertFirst = false;
         }
 
         bool exists = false;
@@ -344,7 +349,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         }
 
         if (!exists) {
-            if (!deleted && insert() == Insert::Done)
+            if (!deleted && insert(false) == Insert::Done)
                 changed = true;
             continue;
         }

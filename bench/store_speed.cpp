@@ -47,7 +47,10 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-QString fileOf(const char *name) { return QDir(g_dir->path()).filePath(QString::fromLatin1(name)); }
+QString fileOf(const char *name)
+{
+    return QDir(g_dir->path()).filePath(QString::fromLatin1(name));
+}
 
 // A fresh store file opened by Repo.
 QString freshStore(const char *name)
@@ -64,8 +67,8 @@ sqlite3 *openRaw(const QString &file)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(file.toUtf8().constData(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+                 nullptr);
     return db;
 }
 
@@ -144,8 +147,7 @@ const char *const kRawInsert =
     "high_amount, agricultural_amount, government_amount, high_commercial_amount, receipts, held, created_at, "
     "updated_at, server_at, synced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
-void bindRaw(sqlite3_stmt *st, const RawRows &raw, int i, const QByteArray &stamp, const QByteArray &server,
-             int synced)
+void bindRaw(sqlite3_stmt *st, const RawRows &raw, int i, const QByteArray &stamp, const QByteArray &server, int synced)
 {
     auto text = [&](int n, const QByteArray &b) {
         sqlite3_bind_text(st, n, b.constData(), int(b.size()), SQLITE_STATIC);
@@ -196,36 +198,50 @@ struct Pair
     }
 };
 
+// Runs the pairs, the anchor first in every other one, so neither side
+// always meets what the other left the disk to write back.
+void inTurns(const std::function<void()> &project, const std::function<void()> &anchor)
+{
+    for (int pair = 0; pair < g_pairs; ++pair) {
+        if (pair % 2) {
+            anchor();
+            project();
+        } else {
+            project();
+            anchor();
+        }
+    }
+}
+
 void applyRemotePairs(int page, Pair &out)
 {
     const Rows sheets = pulledSheets();
     const Rows rows = pulledReaderRows(sheets, g_rows);
     const RawRows raw(rows);
-    for (int pair = 0; pair < g_pairs; ++pair) {
-        {
-            freshStore("project.db");
-            Repo &repo = Repo::instance();
-            repo.applyRemote(QStringLiteral("sheets"), sheets);
-            QElapsedTimer t;
-            t.start();
-            for (int from = 0; from < rows.size(); from += page)
-                repo.applyRemote(QStringLiteral("reader_rows"), rows.mid(from, page));
-            out.project.push_back(t.nsecsElapsed() / 1e6);
-            if (repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) != rows.size())
-                std::fprintf(stderr, "applyRemote lost rows\n");
-        }
-        {
-            const QString file = freshStore("anchor.db");
-            Repo::instance().applyRemote(QStringLiteral("sheets"), sheets);
-            Repo::instance().resetForTests();
-            sqlite3 *db = openRaw(file);
-            QElapsedTimer t;
-            t.start();
-            rawInsert(db, raw, int(rows.size()), page);
-            out.anchor.push_back(t.nsecsElapsed() / 1e6);
-            sqlite3_close(db);
-        }
-    }
+    auto project = [&] {
+        freshStore("project.db");
+        Repo &repo = Repo::instance();
+        repo.applyRemote(QStringLiteral("sheets"), sheets);
+        QElapsedTimer t;
+        t.start();
+        for (int from = 0; from < rows.size(); from += page)
+            repo.applyRemote(QStringLiteral("reader_rows"), rows.mid(from, page));
+        out.project.push_back(t.nsecsElapsed() / 1e6);
+        if (repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) != rows.size())
+            std::fprintf(stderr, "applyRemote lost rows\n");
+    };
+    auto anchor = [&] {
+        const QString file = freshStore("anchor.db");
+        Repo::instance().applyRemote(QStringLiteral("sheets"), sheets);
+        Repo::instance().resetForTests();
+        sqlite3 *db = openRaw(file);
+        QElapsedTimer t;
+        t.start();
+        rawInsert(db, raw, int(rows.size()), page);
+        out.anchor.push_back(t.nsecsElapsed() / 1e6);
+        sqlite3_close(db);
+    };
+    inTurns(project, anchor);
 }
 
 void upsertPairs(Pair &out)
@@ -242,44 +258,43 @@ void upsertPairs(Pair &out)
                        {QStringLiteral("commercial_amount"), qint64(40000)},
                        {QStringLiteral("receipts"), qint64(12)}});
     const RawRows raw(pulledReaderRows(sheets, count));
-    for (int pair = 0; pair < g_pairs; ++pair) {
-        {
-            freshStore("project.db");
-            Repo &repo = Repo::instance();
-            repo.applyRemote(QStringLiteral("sheets"), sheets);
-            QElapsedTimer t;
-            t.start();
-            Repo::Tx tx(repo);
-            for (const QVariantMap &v : values)
-                repo.upsert(QStringLiteral("reader_rows"), {}, v);
-            tx.commit();
-            out.project.push_back(t.nsecsElapsed() / 1e6);
+    auto project = [&] {
+        freshStore("project.db");
+        Repo &repo = Repo::instance();
+        repo.applyRemote(QStringLiteral("sheets"), sheets);
+        QElapsedTimer t;
+        t.start();
+        Repo::Tx tx(repo);
+        for (const QVariantMap &v : values)
+            repo.upsert(QStringLiteral("reader_rows"), {}, v);
+        tx.commit();
+        out.project.push_back(t.nsecsElapsed() / 1e6);
+    };
+    auto anchor = [&] {
+        const QString file = freshStore("anchor.db");
+        Repo::instance().applyRemote(QStringLiteral("sheets"), sheets);
+        Repo::instance().resetForTests();
+        sqlite3 *db = openRaw(file);
+        sqlite3_stmt *st = nullptr;
+        must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
+        QElapsedTimer t;
+        t.start();
+        must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+        for (int i = 0; i < count; ++i) {
+            // A new row needs its UUID and its stamp, as upsert makes them.
+            const QByteArray id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
+            const QByteArray stamp = Repo::instance().now().toUtf8();
+            bindRaw(st, raw, i, stamp, {}, 0);
+            sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+            must(sqlite3_step(st), db);
+            sqlite3_reset(st);
         }
-        {
-            const QString file = freshStore("anchor.db");
-            Repo::instance().applyRemote(QStringLiteral("sheets"), sheets);
-            Repo::instance().resetForTests();
-            sqlite3 *db = openRaw(file);
-            sqlite3_stmt *st = nullptr;
-            must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
-            QElapsedTimer t;
-            t.start();
-            must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
-            for (int i = 0; i < count; ++i) {
-                // A new row needs its UUID and its stamp, as upsert makes them.
-                const QByteArray id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
-                const QByteArray stamp = Repo::instance().now().toUtf8();
-                bindRaw(st, raw, i, stamp, {}, 0);
-                sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_STATIC);
-                must(sqlite3_step(st), db);
-                sqlite3_reset(st);
-            }
-            must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-            out.anchor.push_back(t.nsecsElapsed() / 1e6);
-            sqlite3_finalize(st);
-            sqlite3_close(db);
-        }
-    }
+        must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        out.anchor.push_back(t.nsecsElapsed() / 1e6);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    };
+    inTurns(project, anchor);
 }
 
 // History for the save benchmarks: `rows` reader rows on transferred sheets
@@ -374,9 +389,14 @@ public:
     bool reduced() const override { return true; }
 };
 
+struct Saved
+{
+    double whole, write; // µs: to the end of the loop's work; to the notification
+};
+
 // The save in the running program: the branch home on screen, one
-// saveReaderRow, then the event loop until idle. Returns the median in µs.
-double saveToRepaint(int history)
+// saveReaderRow, then the event loop until idle. Medians in µs.
+Saved saveToRepaint(int history)
 {
     freshStore("running.db");
     Repo &repo = Repo::instance();
@@ -384,7 +404,15 @@ double saveToRepaint(int history)
                        {QStringLiteral("theme"), QStringLiteral("light")}});
     makeHistory(history);
     const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
-    std::vector<double> took;
+    std::vector<double> took, written;
+    QElapsedTimer t;
+    bool timing = false;
+    // Connected before the root, so it runs first on each notification.
+    QObject::connect(&repo, &Repo::changed, &repo, [&] {
+        if (timing)
+            written.push_back(t.nsecsElapsed() / 1e3);
+        timing = false;
+    });
     {
         VarnodApp root;
         root.resize(1360, 860);
@@ -394,15 +422,17 @@ double saveToRepaint(int history)
         while (settle.elapsed() < 1500)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (int i = 0; i < 4 * g_pairs + 1; ++i) {
-            QElapsedTimer t;
             t.start();
-            repo.saveReaderRow(sheet.id, {}, someReader(i), models::LoadSums::of(models::AccountType::home, 500 + i), 1);
+            timing = true;
+            repo.saveReaderRow(sheet.id, {}, someReader(i), models::LoadSums::of(models::AccountType::home, 500 + i),
+                               1);
             drain();
             took.push_back(t.nsecsElapsed() / 1e3);
         }
     }
     drain();
-    return median(took);
+    QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
+    return {median(took), median(written)};
 }
 
 } // namespace
@@ -443,8 +473,10 @@ int main(int argc, char **argv)
     for (int history : {1, 10000, 100000}) {
         if (quick && history > 10000)
             break;
-        std::printf("  history %6d rows (%5d reader days): %8.1f µs\n", history, history * 3 / 10,
-                    saveToRepaint(history));
+        const Saved s = saveToRepaint(history);
+        std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs and "
+                    "reloads with repaint %6.1f µs\n",
+                    history, history * 3 / 10, s.whole, s.write, s.whole - s.write);
     }
     Repo::instance().resetForTests();
     return 0;

@@ -20,7 +20,10 @@ Prepared::Prepared(sqlite3 *db, const QString &sql)
         throw SQLite::Exception(db, rc);
 }
 
-Prepared::~Prepared() { sqlite3_finalize(st); }
+Prepared::~Prepared()
+{
+    sqlite3_finalize(st);
+}
 
 sqlite3_stmt *Prepared::fresh()
 {
@@ -98,9 +101,9 @@ sqlite3_stmt *TableShape::insert(ColumnMask mask, const char *tailColumns, const
             cols += QStringLiteral(", ");
             marks += QStringLiteral(", ");
         }
-        slot = std::make_shared<Prepared>(m_db, QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
-                                                    .arg(m_table, cols, QLatin1String(tailColumns), marks,
-                                                         QLatin1String(tailValues)));
+        slot = std::make_shared<Prepared>(
+            m_db, QStringLiteral("INSERT INTO %1 (%2%3) VALUES (%4%5)")
+                      .arg(m_table, cols, QLatin1String(tailColumns), marks, QLatin1String(tailValues)));
     }
     return slot->fresh();
 }
@@ -175,7 +178,10 @@ void bindText(sqlite3_stmt *st, int n, const QString &text)
     sqlite3_bind_text(st, n, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
-void textsDone() { arena().clear(); }
+void textsDone()
+{
+    arena().clear();
+}
 
 void bindValue(sqlite3_stmt *st, int n, const QVariant &v)
 {

@@ -68,34 +68,12 @@ QString filterValue(CostsFilter f)
     return QStringLiteral("all");
 }
 
-// One cut line: elided to the label's width instead of wrapping.
-class ElidedLabel : public QLabel
+// A cut line shows its whole text as a tooltip.
+void setFull(ElidedLabel *label, const QString &text)
 {
-public:
-    explicit ElidedLabel(QWidget *parent)
-        : QLabel(parent)
-    {
-        setTextFormat(Qt::PlainText); // names and numbers as typed
-    }
-    void setFull(const QString &text)
-    {
-        m_full = text;
-        setToolTip(text);
-        elide();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QLabel::resizeEvent(e);
-        elide();
-    }
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-
-private:
-    void elide() { QLabel::setText(fontMetrics().elidedText(m_full, Qt::ElideRight, qMax(20, width()))); }
-    QString m_full;
-};
+    label->setText(text);
+    label->setToolTip(text);
+}
 
 // The round badge of a cost type's group, painted (a style sheet per tile
 // costs more than the tile).
@@ -293,16 +271,16 @@ void CostTile::fill()
 
     const QString name = c.name.isEmpty() ? S("بدون اسم") : c.name;
     if (auto *e = dynamic_cast<ElidedLabel *>(m_name))
-        e->setFull(name);
+        setFull(e, name);
     else
         m_name->setText(name);
     colour(m_name, c.name.isEmpty() ? t.pal.muted : t.pal.ink);
     if (m_type) {
-        static_cast<ElidedLabel *>(m_type)->setFull(typeLine(c));
+        setFull(static_cast<ElidedLabel *>(m_type), typeLine(c));
         colour(m_type, t.pal.accent);
     }
     if (auto *e = dynamic_cast<ElidedLabel *>(m_detail))
-        e->setFull(detailLine(c, m_wide));
+        setFull(e, detailLine(c, m_wide));
     else
         m_detail->setText(detailLine(c, m_wide));
     colour(m_detail, t.pal.muted);

@@ -174,6 +174,24 @@ private:
     int m_v;
 };
 
+// A one-line label of plain text (names and numbers as typed) that cuts its
+// text with an ellipsis when it runs out of width, instead of clipping it;
+// text() stays the whole text.
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit ElidedLabel(QWidget *parent = nullptr);
+    ElidedLabel(const QString &text, QWidget *parent = nullptr);
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    // The text as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // A thin line in the palette's line colour.
 QFrame *divider(QWidget *parent = nullptr);
 

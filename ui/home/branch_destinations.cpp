@@ -3,6 +3,9 @@
 #include "data/store/repo.h"
 #include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/home_page.h"
+#include "ui/home/hubs.h"
+#include "ui/home/inventory_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
@@ -63,21 +66,21 @@ Destinations build()
     const auto L = [](const char *s) { return QString::fromUtf8(s); };
     Destinations d;
     d << make({L("space_dashboard_outlined"), L("home_rounded"), L("الرئيسية"), true, false, {}, {},
-               pending(L("HomePage"), L("الرئيسية"))});
+               [] { return new HomePage; }});
     d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
                [] { return new SheetsPage(Channel::cash); }});
     d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},
                [] { return new CostsPage(models::TransferScope::cash); }});
     d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
-               setMode(HomeMode::electronic), pending(L("ElectronicPage"), L("الجباية الإلكترونية"))});
+               setMode(HomeMode::electronic), [] { return new ElectronicPage; }});
     d << make({L("outbox_outlined"), {}, L("الترحيل"), false, false, {}, {},
                [] { return new TransferPage(models::TransferScope::cash); }});
     d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
-               setMode(HomeMode::overruns), pending(L("OverrunsPage"), L("التجاوزات"))});
+               setMode(HomeMode::overruns), [] { return new OverrunsPage; }});
     d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
                pending(L("StatementsPage"), L("الكشوفات"))});
     d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
-               pending(L("InventoryPage"), L("الجرد السنوي"))});
+               [] { return new InventoryPage(inventory_page::branchInventory(false), false); }});
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
                [] { return new CalcTransfersPage(); }});
     d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},

@@ -5,6 +5,8 @@
 #include "ui/frame/shell.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
+#include "ui/home/hubs.h"
+#include "ui/home/overruns_page.h"
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
@@ -124,11 +126,11 @@ QWidget *sectionPage(int code)
     case 102:
         return tagged(new SheetsPage(Channel::overrunCosts), channel(Channel::overrunCosts), {});
     case 103:
-        return standIn("EOverrunsPage", models::label(TransferScope::eOverruns), {}, scope(TransferScope::eOverruns));
+        return tagged(new EOverrunsPage, {}, scope(TransferScope::eOverruns));
     case 104:
         return tagged(new TransferPage(TransferScope::overruns), {}, scope(TransferScope::overruns));
     case 106:
-        return standIn("OverrunsMonthlyPage", QStringLiteral("التقرير الشهري"), {}, scope(TransferScope::overruns));
+        return tagged(new OverrunsMonthlyPage(overruns_page::storeLoader()), {}, scope(TransferScope::overruns));
     case 201:
         return tagged(new SheetsPage(Channel::eReaders), channel(Channel::eReaders), {});
     case 202:

@@ -1,3 +1,4 @@
+#include "ui/frame/widgets.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include "core/format.h"
@@ -149,32 +150,6 @@ QWidget *lineDivider(int indent, QWidget *parent)
 
 // ---- DayTitle -------------------------------------------------------------------------------
 
-namespace {
-class ElidedLabel : public QLabel
-{
-public:
-    ElidedLabel(const QString &text, QWidget *parent)
-        : QLabel(parent)
-        , m_full(text)
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setText(text);
-    }
-    QString full() const { return m_full; }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QLabel::resizeEvent(e);
-        setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
-    }
-
-private:
-    QString m_full;
-};
-} // namespace
-
 DayTitle::DayTitle(const QString &title, const QString &dayKey, QWidget *parent)
     : QWidget(parent)
 {
@@ -184,9 +159,11 @@ DayTitle::DayTitle(const QString &title, const QString &dayKey, QWidget *parent)
     col->setSpacing(0);
     const Palette &pal = PaletteOf::pal();
     m_title = new ElidedLabel(title, this);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_title->setFont(theme::current().font(13, QFont::DemiBold));
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(pal.muted.name()));
     m_day = new ElidedLabel(format::dayLabel(dayKey), this);
+    m_day->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_day->setFont(theme::current().font(18, QFont::ExtraBold));
     m_day->setStyleSheet(QStringLiteral("color: %1;").arg(pal.ink.name()));
     col->addWidget(m_title);
@@ -196,12 +173,12 @@ DayTitle::DayTitle(const QString &title, const QString &dayKey, QWidget *parent)
 
 QString DayTitle::title() const
 {
-    return static_cast<ElidedLabel *>(m_title)->full();
+    return m_title->text();
 }
 
 QString DayTitle::dayText() const
 {
-    return static_cast<ElidedLabel *>(m_day)->full();
+    return m_day->text();
 }
 
 // ---- lockText, confirmDelete ----------------------------------------------------------------

@@ -1,0 +1,596 @@
+// The annual inventory: the branch's two sources, the list of years, one
+// year's page, its month taps and its printing.
+#include "frame_fixture.h"
+
+#include "data/store/repo_error.h"
+#include "printing/report_printer.h"
+#include "printing/reports/period.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/home/branch_destinations.h"
+#include "ui/home/inventory_page.h"
+#include "ui/home/load_table.h"
+#include "ui/reports/report_preview.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+using models::Channel;
+using models::LoadSums;
+using models::TransferScope;
+using ui::InventoryPage;
+using ui::InventorySource;
+using ui::MonthLoads;
+using ui::YearCard;
+using ui::YearInventoryPage;
+namespace inv = ui::inventory_page;
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+template <class T> QCoro::Task<T> later(int ms, T value)
+{
+    if (ms > 0) {
+        QCoro::Task<> waiting = QCoro::sleepFor(std::chrono::milliseconds(ms));
+        co_await waiting;
+    }
+    co_return value;
+}
+
+QCoro::Task<reports::Report> failingReport(QString)
+{
+    throw RepoError(S("تعذّر جلب التقرير الشهري"));
+    co_return reports::Report();
+}
+
+LoadSums sums(qint64 home, qint64 commercial, qint64 industrial = 0)
+{
+    LoadSums s;
+    s.home = home;
+    s.commercial = commercial;
+    s.industrial = industrial;
+    return s;
+}
+
+class Inventory : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        reduceMotion(true);
+    }
+    void TearDown() override
+    {
+        reduceMotion(false);
+        FrameTest::TearDown();
+    }
+
+    // One sheet of `channel` with one reader row, moved into a transfer of
+    // its book dated `on`.
+    void transferred(Channel channel, const QString &on, const LoadSums &s)
+    {
+        Repo &repo = Repo::instance();
+        const QString sheet = repo.upsert(QStringLiteral("sheets"), {},
+                                          {{QStringLiteral("channel"), models::code(channel)},
+                                           {QStringLiteral("date"), on},
+                                           {QStringLiteral("status"), QStringLiteral("ready")}});
+        repo.upsert(QStringLiteral("reader_rows"), {},
+                    {{QStringLiteral("sheet_id"), sheet},
+                     {QStringLiteral("reader_name"), S("قارئ")},
+                     {QStringLiteral("home_amount"), s.home},
+                     {QStringLiteral("commercial_amount"), s.commercial},
+                     {QStringLiteral("high_amount"), s.industrial}});
+        repo.transfer(models::scope(channel), on);
+    }
+    // The year the tests' clock stands in (2026), a year before it and the
+    // next one, in all four books.
+    void seed()
+    {
+        transferred(Channel::cash, S("2026-01-12"), sums(1250000, 430000));
+        transferred(Channel::eReaders, S("2026-03-02"), sums(300000, 0, 2000000));
+        transferred(Channel::cash, S("2025-06-15"), sums(90000, 0));
+        transferred(Channel::overruns, S("2026-02-10"), sums(75000, 0));
+        transferred(Channel::eOverruns, S("2025-12-20"), sums(0, 40000));
+    }
+
+    // A page alone in a window of the given width.
+    template <class Page> Page *alone(Page *page, int width, int height = 860)
+    {
+        QWidget *w = window(width, height);
+        auto *col = new QVBoxLayout(w);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->addWidget(page);
+        page->show();
+        settle();
+        return page;
+    }
+    // A shell whose one destination is `make`'s page.
+    ui::Shell *shell(std::function<QWidget *()> make, int width)
+    {
+        ui::Destination d;
+        d.label = S("الجرد السنوي");
+        d.icon = QStringLiteral("inventory_2_outlined");
+        d.builder = std::move(make);
+        m_list = {d};
+        QWidget *w = window(width, 860);
+        auto *s = new ui::Shell(&m_list, 9, w);
+        s->resize(w->size());
+        s->show();
+        settle();
+        return s;
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    reports::ReportPreviewPage *preview() const
+    {
+        return m_window ? m_window->findChild<reports::ReportPreviewPage *>() : nullptr;
+    }
+    YearInventoryPage *yearPage() const { return m_window ? m_window->findChild<YearInventoryPage *>() : nullptr; }
+    QString snackText() const
+    {
+        const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
+        return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
+    }
+    static QList<ui::LoadCard *> monthCards(QWidget *page) { return page->findChildren<ui::LoadCard *>(); }
+
+    ui::Destinations m_list;
+};
+
+QStringList yearsOf(const QList<YearCard *> &cards)
+{
+    QStringList out;
+    for (const YearCard *c : cards)
+        out << QString::number(c->year());
+    return out;
+}
+
+} // namespace
+
+TEST_F(Inventory, EachBranchSourceCountsOnlyItsTwoBooks)
+{
+    seed();
+    const struct
+    {
+        bool overruns;
+        const char *title;
+        QList<int> years;
+        QMap<QString, qint64> months; // month -> total
+        bool reports;
+    } cases[] = {
+        {false, "الجباية", {2026, 2025}, {{"2026-01", 1680000}, {"2026-03", 2300000}}, false},
+        {true, "التجاوزات", {2026, 2025}, {{"2026-02", 75000}}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        const InventorySource source = inv::branchInventory(c.overruns);
+        EXPECT_EQ(source.title, S(c.title));
+        EXPECT_TRUE(source.subject.isEmpty());
+        EXPECT_EQ(bool(source.monthReport), c.reports);
+        QCoro::Task<QList<InventoryPage::Year>> loading = InventoryPage::load(source);
+        const QList<InventoryPage::Year> years = QCoro::waitFor(loading);
+        QList<int> listed;
+        for (const auto &y : years)
+            listed << y.year;
+        EXPECT_EQ(listed, c.years);
+        QCoro::Task<MonthLoads> reading = source.loads(2026);
+        const MonthLoads loads = QCoro::waitFor(reading);
+        QMap<QString, qint64> totals;
+        for (auto it = loads.begin(); it != loads.end(); ++it)
+            totals[it.key()] = it.value().total();
+        EXPECT_EQ(totals, c.months);
+    }
+    // The violations' 2025 is the electronic violations book alone.
+    QCoro::Task<QList<InventoryPage::Year>> loading = InventoryPage::load(inv::branchInventory(true));
+    const QList<InventoryPage::Year> years = QCoro::waitFor(loading);
+    ASSERT_EQ(years.size(), 2);
+    EXPECT_EQ(years[1].sums.commercial, 40000);
+    EXPECT_EQ(years[1].sums.total(), 40000);
+}
+
+TEST_F(Inventory, WithoutTransfersOneCurrentYearOfZero)
+{
+    auto *page = alone(new InventoryPage(inv::branchInventory(false), false), 1360);
+    const QList<YearCard *> cards = page->cards();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards[0]->year(), 2026);
+    EXPECT_TRUE(cards[0]->current());
+    EXPECT_EQ(cards[0]->total(), 0);
+    EXPECT_EQ(cards[0]->stateText(), S("السنة الحالية — لغاية اليوم"));
+    EXPECT_EQ(cards[0]->findChild<ui::CountUp *>(QStringLiteral("YearTotal"))->text(), S("0 د.ع"));
+}
+
+TEST_F(Inventory, ANextYearTransferComesFirstAsAClosedYear)
+{
+    seed();
+    transferred(Channel::cash, S("2027-01-02"), sums(5000, 0));
+    auto *page = alone(new InventoryPage(inv::branchInventory(false), false), 1360);
+    const QList<YearCard *> cards = page->cards();
+    EXPECT_EQ(yearsOf(cards), (QStringList{S("2027"), S("2026"), S("2025")}));
+    const struct
+    {
+        bool current;
+        const char *state;
+        qint64 total;
+    } want[] = {
+        {false, "مغلقة — من 1/1 إلى 31/12", 5000},
+        {true, "السنة الحالية — لغاية اليوم", 3980000},
+        {false, "مغلقة — من 1/1 إلى 31/12", 90000},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cards[i]->current(), want[i].current);
+        EXPECT_EQ(cards[i]->stateText(), S(want[i].state));
+        EXPECT_EQ(cards[i]->findChild<QLabel *>(QStringLiteral("YearState"))->text(), S(want[i].state));
+        EXPECT_EQ(cards[i]->total(), want[i].total);
+    }
+
+    // A later transfer reaches the card in place: the same card, a new total.
+    YearCard *current = cards[1];
+    transferred(Channel::eReaders, S("2026-04-01"), sums(20000, 0));
+    settle();
+    EXPECT_EQ(page->cards().value(1), current);
+    EXPECT_EQ(current->total(), 4000000);
+}
+
+TEST_F(Inventory, OnlyTheLatestYearListLands)
+{
+    // The first list is slow and names another year; a newer one overtakes it.
+    auto calls = std::make_shared<int>(0);
+    InventorySource source;
+    source.title = S("الجباية");
+    source.years = [calls] {
+        ++*calls;
+        return *calls == 1 ? later(300, QList<int>{2019}) : later(0, QList<int>{2026});
+    };
+    auto asked = std::make_shared<QList<int>>();
+    source.loads = [asked](int year) {
+        *asked << year;
+        return later(0, MonthLoads{{QString::number(year) + S("-05"), sums(year, 0)}});
+    };
+    auto *page = alone(new InventoryPage(source, true), 1360);
+    page->builder()->reload();
+    settle();
+    EXPECT_EQ(yearsOf(page->cards()), QStringList{S("2026")});
+    // The slow load runs to its end (its year's loads asked), then settles.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return asked->contains(2019); }));
+    settle();
+    EXPECT_EQ(*calls, 2);
+    EXPECT_EQ(yearsOf(page->cards()), QStringList{S("2026")}) << "the slow list came back after the newer one";
+    EXPECT_EQ(page->cards().value(0)->total(), 2026);
+}
+
+TEST_F(Inventory, AFailingLoaderShowsTheBuildersText)
+{
+    const struct
+    {
+        const char *name;
+        bool yearsFail;
+    } cases[] = {{"years", true}, {"loads", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        InventorySource source;
+        source.title = S("الجباية");
+        const bool yearsFail = c.yearsFail;
+        source.years = [yearsFail]() -> QCoro::Task<QList<int>> {
+            if (yearsFail)
+                throw RepoError(S("تعذّر جلب السنوات"));
+            co_return QList<int>{2026};
+        };
+        source.loads = [](int) -> QCoro::Task<MonthLoads> {
+            throw RepoError(S("تعذّر جلب السنوات"));
+            co_return MonthLoads();
+        };
+        auto *page = alone(new InventoryPage(source, true), 1360);
+        EXPECT_EQ(page->builder()->state(), ui::RepoBuilder::State::Failed);
+        auto *line = page->findChild<QLabel *>(QStringLiteral("RepoBuilderFailure"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text(), S("تعذّر التحميل: تعذّر جلب السنوات"));
+        auto *year = alone(new YearInventoryPage(source, 2026), 1360);
+        EXPECT_EQ(year->builder()->state(), ui::RepoBuilder::State::Failed);
+    }
+}
+
+TEST_F(Inventory, EmbeddedHasNoBarOfItsOwn)
+{
+    const struct
+    {
+        bool embedded;
+        bool overruns;
+        const char *title;
+    } cases[] = {
+        {false, false, "الجرد السنوي — الجباية"},
+        {false, true, "الجرد السنوي — التجاوزات"},
+        {true, true, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.embedded);
+        auto *page = alone(new InventoryPage(inv::branchInventory(c.overruns), c.embedded), 1360);
+        auto *bar = page->findChild<ui::PageAppBar *>();
+        if (!c.title) {
+            EXPECT_EQ(bar, nullptr);
+            EXPECT_FALSE(page->property("ownAppBar").toBool());
+        } else {
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->title(), S(c.title));
+            EXPECT_TRUE(page->property("ownAppBar").toBool());
+        }
+    }
+    // The shell's destination is the collection inventory.
+    std::unique_ptr<QWidget> made(ui::shell::destinations().value(7).builder());
+    auto *destination = qobject_cast<InventoryPage *>(made.get());
+    ASSERT_NE(destination, nullptr);
+    EXPECT_FALSE(destination->embedded());
+    EXPECT_EQ(destination->source().title, S("الجباية"));
+    EXPECT_FALSE(destination->source().monthReport);
+}
+
+TEST_F(Inventory, TheYearShowsTwelveMonthsAsATableFrom700)
+{
+    seed();
+    for (const int width : {700, 699}) {
+        SCOPED_TRACE(width);
+        auto *page = alone(new YearInventoryPage(inv::branchInventory(false), 2026), width);
+        EXPECT_EQ(page->title(), S("جرد الجباية — سنة 2026"));
+        const auto strip = page->findChild<ui::TotalsStrip *>()->amounts();
+        ASSERT_EQ(strip.size(), 6);
+        QList<qint64> figures;
+        for (const ui::CountUp *a : strip)
+            figures << a->value();
+        EXPECT_EQ(figures, (QList<qint64>{1550000, 430000, 0, 0, 2000000, 3980000}));
+        auto *table = page->findChild<ui::LoadTable *>();
+        if (width >= YearInventoryPage::tableFrom) {
+            ASSERT_NE(table, nullptr);
+            EXPECT_TRUE(monthCards(page).isEmpty());
+            const auto lines = table->lines(0);
+            ASSERT_EQ(lines.size(), 14) << "head, twelve months, foot";
+            EXPECT_EQ(lines[0]->texts().first(), S("الشهر"));
+            EXPECT_EQ(lines[1]->texts(), (QStringList{S("كانون الثاني 2026"), S("1,250,000"), S("430,000"), S("—"),
+                                                      S("—"), S("1,680,000")}));
+            // A month without transfers is a row of zeros, never a gap.
+            EXPECT_EQ(lines[2]->texts(), (QStringList{S("شباط 2026"), S("—"), S("—"), S("—"), S("—"), S("—")}));
+            EXPECT_EQ(lines[12]->texts().first(), S("كانون الأول 2026"));
+            EXPECT_EQ(lines[13]->texts(),
+                      (QStringList{S("المجموع"), S("1,550,000"), S("430,000"), S("0"), S("0"), S("1,980,000")}));
+            EXPECT_EQ(table->lines(1).value(13)->texts(),
+                      (QStringList{S("المجموع"), S("2,000,000"), S("0"), S("2,000,000")}));
+            EXPECT_EQ(table->grandTotalText(), S("3,980,000 د.ع"));
+        } else {
+            EXPECT_EQ(table, nullptr);
+            const auto cards = monthCards(page);
+            ASSERT_EQ(cards.size(), 12);
+            EXPECT_EQ(cards[0]->totalText(), S("1,680,000 د.ع"));
+            EXPECT_EQ(cards[1]->totalText(), S("—"));
+            EXPECT_TRUE(cards[1]->figureLabels().isEmpty());
+            EXPECT_EQ(cards[2]->figureLabels(), (QStringList{S("المنزلي"), S("أحمال عالية — صناعي")}));
+        }
+        // The window crossing the width switches at once.
+        m_window->resize(width >= YearInventoryPage::tableFrom ? 420 : 1360, 860);
+        settle();
+        EXPECT_EQ(page->findChild<ui::LoadTable *>() == nullptr, width >= YearInventoryPage::tableFrom);
+    }
+}
+
+TEST_F(Inventory, ATransferWhileTheYearIsOpenKeepsTheFocusedMonth)
+{
+    seed();
+    for (const int width : {1360, 420}) {
+        SCOPED_TRACE(width);
+        auto *page = alone(new YearInventoryPage(inv::branchInventory(true), 2026), width);
+        const auto focusable = [&]() -> QWidget * {
+            if (auto *table = page->findChild<ui::LoadTable *>())
+                return table->lines(0).value(3); // March
+            return monthCards(page).value(2);
+        };
+        QWidget *before = focusable();
+        ASSERT_NE(before, nullptr);
+        before->setFocus();
+        settle();
+        ASSERT_TRUE(before->hasFocus());
+        transferred(Channel::overruns, S("2026-03-03"), sums(0, 0, 8000));
+        settle();
+        QWidget *after = focusable();
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before) << "the month shows its new amount";
+        EXPECT_TRUE(after->hasFocus());
+        if (auto *table = page->findChild<ui::LoadTable *>()) {
+            EXPECT_EQ(table->lines(1).value(3)->texts().value(1), S("8,000"));
+        } else {
+            EXPECT_EQ(monthCards(page).value(2)->totalText(), S("8,000 د.ع"));
+        }
+        Repo::instance().exec(QStringLiteral("DELETE FROM reader_rows WHERE high_amount = 8000"));
+    }
+}
+
+TEST_F(Inventory, MonthsOpenTheirReportOnlyWithAMonthReport)
+{
+    seed();
+    for (const bool overruns : {false, true}) {
+        for (const int width : {1360, 420}) {
+            SCOPED_TRACE(testing::Message() << overruns << " " << width);
+            const InventorySource source = inv::branchInventory(overruns);
+            shell([source] { return new InventoryPage(source, false); }, width);
+            auto *list = m_window->findChild<InventoryPage *>();
+            ASSERT_NE(list, nullptr);
+            list->cards().value(0)->tap();
+            settle();
+            YearInventoryPage *page = yearPage();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->year(), 2026);
+            EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("MonthHint")) != nullptr, overruns);
+            if (width >= YearInventoryPage::tableFrom) {
+                const auto lines = page->findChild<ui::LoadTable *>()->lines(0);
+                for (int i = 1; i <= 12; ++i)
+                    EXPECT_EQ(lines[i]->tappable(), overruns) << i;
+                EXPECT_FALSE(lines[0]->tappable());
+                EXPECT_FALSE(lines[13]->tappable());
+                lines[2]->tap();
+            } else {
+                const auto cards = monthCards(page);
+                ASSERT_EQ(cards.size(), 12);
+                for (ui::LoadCard *card : cards) {
+                    EXPECT_EQ(card->findChild<ui::IconLabel *>() != nullptr, overruns) << "chevron";
+                    EXPECT_EQ(card->focusPolicy() == Qt::StrongFocus, overruns);
+                }
+                cards[1]->setFocus();
+                QTest::keyClick(cards[1], Qt::Key_Return);
+            }
+            settle();
+            if (!overruns) {
+                EXPECT_EQ(preview(), nullptr);
+                continue;
+            }
+            // Its pages made before the next round, so no painting outlives the test.
+            ASSERT_TRUE(testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
+            const reports::Report want =
+                reports::overrunsMonthReport(S("2026-02"), Repo::instance().overrunsMonth(S("2026-02")));
+            EXPECT_EQ(preview()->report().title, want.title);
+            EXPECT_EQ(preview()->report().fileName, S("varnod_overruns_month_2026-02"));
+        }
+    }
+}
+
+TEST_F(Inventory, PrintOpensTheYearsReport)
+{
+    seed();
+    // The branch's own and a source with a subject (as the management's).
+    InventorySource managed;
+    managed.title = S("الجباية");
+    managed.subject = S("فرع الكرخ");
+    managed.years = [] { return later(0, QList<int>{2025}); };
+    managed.loads = [](int) { return later(0, MonthLoads{{S("2025-04"), sums(700, 0)}}); };
+    const struct
+    {
+        InventorySource source;
+        int year;
+        const char *pageTitle;
+        const char *reportTitle;
+        QString branch;
+        const char *introPart;
+    } cases[] = {
+        {inv::branchInventory(false),
+         2026,
+         "جرد الجباية — سنة 2026",
+         "الجرد السنوي — الجباية",
+         {},
+         "ندرج لكم مبالغ الجباية المرحّلة"},
+        {inv::branchInventory(true),
+         2026,
+         "جرد التجاوزات — سنة 2026",
+         "الجرد السنوي — التجاوزات",
+         {},
+         "ندرج لكم مبالغ التجاوزات المرحّلة"},
+        {managed, 2025, "جرد فرع الكرخ — سنة 2025", "الجرد السنوي — الجباية", S("فرع الكرخ"),
+         "لمبيعات فرع الكرخ لسنة 2025"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pageTitle);
+        const InventorySource source = c.source;
+        const int year = c.year;
+        shell([source, year] { return new YearInventoryPage(source, year); }, 1360);
+        YearInventoryPage *page = yearPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->findChild<ui::PageAppBar *>()->title(), S(c.pageTitle));
+        auto *print = page->findChild<QPushButton *>(QStringLiteral("PrintInventory"));
+        ASSERT_NE(print, nullptr);
+        print->click();
+        print->click(); // a second press while the first preview is on its way opens nothing more
+        ASSERT_TRUE(testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
+        settle();
+        EXPECT_EQ(m_window->findChildren<reports::ReportPreviewPage *>().size(), 1);
+        const reports::Report &r = preview()->report();
+        EXPECT_EQ(r.title, S(c.reportTitle));
+        EXPECT_EQ(r.fileName, reports::inventoryFileName(c.year, c.source.title));
+        EXPECT_TRUE(r.fileName.startsWith(S("varnod_inventory_") + QString::number(c.year) + u'_'));
+        EXPECT_TRUE(r.intro.contains(S(c.introPart))) << r.intro.toStdString();
+        if (!c.branch.isEmpty()) {
+            EXPECT_EQ(r.branch, c.branch);
+        }
+    }
+}
+
+TEST_F(Inventory, AFailingMonthReportIsShownNotThrown)
+{
+    InventorySource source = inv::branchInventory(true);
+    auto calls = std::make_shared<int>(0);
+    source.monthReport = [calls](QString month) {
+        ++*calls;
+        return failingReport(std::move(month));
+    };
+    shell([source] { return new YearInventoryPage(source, 2026); }, 1360);
+    YearInventoryPage *page = yearPage();
+    ASSERT_NE(page, nullptr);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        page->findChild<ui::LoadTable *>()->lines(0)[5]->tap();
+        settle();
+        EXPECT_TRUE(testing_support::waitUntil([&] { return snackText() == S("تعذّر جلب التقرير الشهري"); }));
+        EXPECT_EQ(*calls, round) << "the page tries again after a failure";
+        EXPECT_EQ(preview(), nullptr);
+    }
+}
+
+TEST_F(Inventory, Shots)
+{
+    if (!shotsWanted())
+        GTEST_SKIP() << "VARNOD_SHOTS not set";
+    reduceMotion(true);
+    seed();
+    transferred(Channel::cash, S("2024-11-03"), sums(640000, 120000));
+    for (const bool dark : {false, true}) {
+        applyLook(dark, false);
+        for (const int width : {1360, 420}) {
+            for (const bool overruns : {false, true}) {
+                const QString tag = QString::number(width) + (dark ? S("_dark") : S("_light")) +
+                                    (overruns ? S("_overruns") : QString());
+                const InventorySource source = inv::branchInventory(overruns);
+                shell([source] { return new InventoryPage(source, false); }, width);
+                shot(m_window.get(), S("inventory_list_") + tag);
+                m_window->findChild<InventoryPage *>()->cards().value(0)->tap();
+                settle();
+                shot(m_window.get(), S("inventory_year_") + tag);
+                if (width == 1360 && !dark && !overruns) {
+                    // The year's report as the preview makes it, saved as a PDF to look at.
+                    yearPage()->print();
+                    ASSERT_TRUE(
+                        testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
+                    QCoro::Task<QByteArray> making = reports::ReportPrinter::pdfOf(preview()->pages());
+                    const QByteArray pdf = QCoro::waitFor(making);
+                    QFile file(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(S("inventory_2026.pdf")));
+                    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                    file.write(pdf);
+                    shot(m_window.get(), S("inventory_preview_") + tag);
+                    continue;
+                }
+                if (width == 420) {
+                    // The foot of the narrow page, its last months.
+                    auto *scroll = yearPage()->findChild<QScrollArea *>();
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    settle();
+                    shot(m_window.get(), S("inventory_year_end_") + tag);
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,528 @@
+#include "ui/home/overruns_page.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "printing/report_tables.h"
+#include "printing/reports/period.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/month_stepper.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/home/load_table.h"
+#include "ui/reports/report_preview.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QString S(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
+const QChar rlm(0x200F);
+
+QString dash(qint64 amount)
+{
+    return amount == 0 ? QStringLiteral("—") : format::money(amount);
+}
+
+void colour(QLabel *l, const QColor &c)
+{
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
+}
+
+QLabel *plain(const QString &text, const QFont &font, const QColor &c, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(font);
+    colour(l, c);
+    return l;
+}
+
+QFrame *rule(QWidget *parent, int indent, const QColor &c)
+{
+    auto *holder = new QFrame(parent);
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(indent, 0, indent, 0);
+    auto *line = new QFrame(holder);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(c.name(QColor::HexArgb)));
+    row->addWidget(line);
+    holder->setFixedHeight(1);
+    return holder;
+}
+
+} // namespace
+
+// ---- MonthlyHeading -------------------------------------------------------------------------
+
+MonthlyHeading::MonthlyHeading(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    setObjectName(QStringLiteral("MonthlyHeading"));
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize MonthlyHeading::sizeHint() const
+{
+    const QFontMetrics fm(theme::current().font(16, QFont::ExtraBold));
+    return {300, fm.height() + 10};
+}
+
+QSize MonthlyHeading::minimumSizeHint() const
+{
+    return {60, sizeHint().height()};
+}
+
+void MonthlyHeading::paintEvent(QPaintEvent *)
+{
+    const QColor red = PaletteOf::overrun();
+    const QFont f = theme::current().font(16, QFont::ExtraBold);
+    const QFontMetrics fm(f);
+    QPainter p(this);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF line(4, 0, width() - 8, height() - 10);
+    // Six shares of text, 10 of space, one share of rule.
+    const qreal share = qMax<qreal>(0, line.width() - 10) / 7;
+    const qreal textW = share * 6;
+    const QRectF text = rtl ? QRectF(line.right() - textW, line.top(), textW, line.height())
+                            : QRectF(line.left(), line.top(), textW, line.height());
+    p.setFont(f);
+    p.setPen(red);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+               fm.elidedText(m_text, Qt::ElideRight, int(textW)));
+    const qreal y = line.center().y();
+    const QRectF r = rtl ? QRectF(line.left(), y, share, 1) : QRectF(line.right() - share, y, share, 1);
+    p.fillRect(r, theme::alpha(red, 0.25));
+}
+
+// ---- Whole ----------------------------------------------------------------------------------
+
+QList<QPair<QString, qint64>> Whole::chips(const models::OverrunsMonthSums &s)
+{
+    return {
+        {S("مبالغ القوائم"), s.lists().total()},
+        {S("الكلف"), s.costTotal()},
+        {S("النقدية"), s.cash.total() + s.cashCostTotal()},
+        {S("الإلكترونية"), s.electronic.total() + s.eCostTotal()},
+    };
+}
+
+Whole::Whole(const QString &month, const models::OverrunsMonthSums &sums, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Whole"));
+    const theme::Theme &t = theme::current();
+    const QColor white(Qt::white);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(22, 18, 22, 18);
+    col->setSpacing(0);
+    m_title = plain(S("المبلغ الكلي — ") + format::monthLabel(month), t.font(17, QFont::ExtraBold), white, this);
+    m_title->setWordWrap(true);
+    col->addWidget(m_title);
+    col->addSpacing(8);
+    QFont big = t.font(32, QFont::ExtraBold);
+    big.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
+    m_amount = new CountUp(sums.total(), big, white, S(" د.ع"), this);
+    m_amount->setObjectName(QStringLiteral("WholeAmount"));
+    col->addWidget(m_amount, 0, Qt::AlignLeading);
+    col->addSpacing(12);
+    auto *run = new QWidget(this);
+    auto *flow = new FlowLayout(run, 8, 8);
+    const qreal r = theme::rr(14);
+    for (const auto &[label, amount] : chips(sums)) {
+        auto *chip = new QFrame(run);
+        chip->setObjectName(QStringLiteral("WholeChip"));
+        chip->setStyleSheet(
+            QStringLiteral("QFrame#WholeChip { background: %1; border: 1px solid %2; border-radius: %3px; }")
+                .arg(theme::alpha(white, 0.10).name(QColor::HexArgb), theme::alpha(white, 0.12).name(QColor::HexArgb))
+                .arg(r));
+        auto *row = new QHBoxLayout(chip);
+        row->setContentsMargins(12, 6, 12, 6);
+        row->setSpacing(0);
+        row->addWidget(plain(label + QStringLiteral("  "), t.font(12.5), theme::alpha(white, 0.74), chip));
+        row->addWidget(plain(rlm + format::money(amount), t.font(13.5, QFont::ExtraBold), white, chip));
+        flow->addWidget(chip);
+    }
+    col->addWidget(run);
+}
+
+QString Whole::title() const
+{
+    return m_title->text();
+}
+
+void Whole::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // From the top right to the bottom left, whatever the layout direction.
+    QLinearGradient g(QPointF(width(), 0), QPointF(0, height()));
+    g.setColorAt(0, QColor::fromRgba(0xFF8E1F27));
+    g.setColorAt(1, QColor::fromRgba(0xFF3B0C12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    const qreal r = theme::rr(26);
+    p.drawRoundedRect(QRectF(rect()), r, r);
+}
+
+// ---- CostsCard ------------------------------------------------------------------------------
+
+CostsCard::CostsCard(const models::OverrunsMonthSums &s, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CostsCard"));
+    const theme::Theme &t = theme::current();
+    const QColor red = PaletteOf::overrun();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    enum Kind { head, group, counts, foot };
+    const auto line = [&](const QStringList &cells, Kind kind) {
+        QWidget *w;
+        if (kind == foot) {
+            auto *f = new QFrame(this);
+            f->setObjectName(QStringLiteral("CostsFoot"));
+            const qreal r = theme::rr(t.cardRadius);
+            // The foot closes the card: its lower corners follow the card's.
+            f->setStyleSheet(QStringLiteral("QFrame#CostsFoot { background: %1; border-bottom-left-radius: %2px; "
+                                            "border-bottom-right-radius: %2px; }")
+                                 .arg(theme::alpha(red, 0.08).name(QColor::HexArgb))
+                                 .arg(r));
+            w = f;
+        } else {
+            w = new QWidget(this);
+        }
+        auto *row = new QHBoxLayout(w);
+        row->setContentsMargins(16, 12, 16, 12);
+        row->setSpacing(0);
+        QList<QLabel *> labels;
+        for (int i = 0; i < cells.size(); ++i) {
+            const bool last = i == cells.size() - 1;
+            const bool bold = kind == head || kind == foot || last;
+            const QFont font =
+                kind == head ? t.font(13.5, QFont::ExtraBold) : t.font(15, bold ? QFont::ExtraBold : QFont::DemiBold);
+            const QColor c = kind == head ? t.pal.muted : last ? red : t.pal.ink;
+            QLabel *l = plain(i == 0 ? cells[i] : rlm + cells[i], font, c, w);
+            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            l->setAlignment(Qt::AlignVCenter | (i == 0 ? Qt::AlignLeading : Qt::AlignHCenter));
+            row->addWidget(l, i == 0 ? 4 : 3);
+            labels << l;
+        }
+        m_cells << labels;
+        col->addWidget(w);
+    };
+
+    line({S("البيان"), S("النقدية"), S("الإلكترونية"), S("المجموع")}, head);
+    col->addWidget(rule(this, 0, t.pal.line));
+    for (const reports::CostFieldGroup &g : reports::costFieldGroups()) {
+        qint64 cash = 0, electronic = 0;
+        for (models::CostPart part : g.parts) {
+            cash += s.costParts.value(part);
+            electronic += s.eCostParts.value(part);
+        }
+        line({g.label, dash(cash), dash(electronic), dash(cash + electronic)}, group);
+        col->addWidget(rule(this, 16, theme::alpha(t.pal.line, 0.5)));
+    }
+    line({S("عدد الكلف"), QString::number(s.costCount), QString::number(s.eCostCount),
+          QString::number(s.costCount + s.eCostCount)},
+         counts);
+    line({S("مجموع الكلف"), format::money(s.cashCostTotal()), format::money(s.eCostTotal()),
+          format::money(s.costTotal())},
+         foot);
+}
+
+QList<QStringList> CostsCard::lines() const
+{
+    QList<QStringList> out;
+    for (const QList<QLabel *> &line : m_cells) {
+        QStringList texts;
+        for (const QLabel *l : line)
+            texts << (l->text().startsWith(rlm) ? l->text().mid(1) : l->text());
+        out << texts;
+    }
+    return out;
+}
+
+QLabel *CostsCard::cell(int line, int cell) const
+{
+    return m_cells.value(line).value(cell);
+}
+
+void CostsCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const theme::Theme &t = theme::current();
+    const qreal r = theme::rr(t.cardRadius);
+    p.setPen(QPen(t.pal.cardBorder, 1));
+    p.setBrush(t.pal.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
+// ---- OverrunsMonthlyPage --------------------------------------------------------------------
+
+QString OverrunsMonthlyPage::titleFor(const std::optional<QString> &branch)
+{
+    return branch ? S("التقرير الشهري — ") + *branch : S("التقرير الشهري للتجاوزات");
+}
+
+OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> branch,
+                                         std::optional<QString> governorate, std::optional<QString> startMonth,
+                                         QWidget *parent)
+    : QWidget(parent)
+    , m_loader(std::move(loader))
+    , m_branch(std::move(branch))
+    , m_governorate(std::move(governorate))
+    , m_month(startMonth.value_or(format::monthKey(format::localNow())))
+    , m_bar(new PageAppBar(titleFor(m_branch), this))
+{
+    setObjectName(QStringLiteral("OverrunsMonthlyPage"));
+    setProperty("ownAppBar", true);
+    setWindowTitle(titleFor(m_branch));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_bar);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    m_column = new QVBoxLayout(body);
+    m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40);
+    m_column->setSpacing(0);
+
+    auto *top = new QWidget(body);
+    top->setObjectName(QStringLiteral("MonthlyTop"));
+    auto *flow = new FlowLayout(top, 10, 8);
+    QPointer<OverrunsMonthlyPage> self(this);
+    m_stepper = new MonthStepper(
+        m_month,
+        [self](const QString &month) {
+            if (self)
+                self->go(month);
+        },
+        top);
+    flow->addWidget(m_stepper);
+    m_print = new QPushButton(S("معاينة وطباعة"), top);
+    m_print->setObjectName(QStringLiteral("MonthlyPrint"));
+    m_print->setProperty("kind", QStringLiteral("tonal"));
+    m_print->setCursor(Qt::PointingHandCursor);
+    connect(m_print, &QPushButton::clicked, this, &OverrunsMonthlyPage::print);
+    flow->addWidget(m_print);
+    m_column->addWidget(top);
+    m_column->addSpacing(12);
+    m_column->addStretch(1);
+
+    scroll->setWidget(new PageBody(body, 1000));
+    outer->addWidget(scroll, 1);
+
+    restyle();
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+        restyle();
+        rebuild();
+    });
+    go(m_month);
+}
+
+void OverrunsMonthlyPage::restyle()
+{
+    const QColor red = PaletteOf::overrun();
+    m_bar->setTitleColor(red, true);
+    m_print->setIcon(icons::icon(QStringLiteral("print"), red, 20));
+    m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }"
+                                          "QPushButton:hover { background: %3; }"
+                                          "QPushButton:disabled { background: %4; color: %5; }")
+                               .arg(theme::alpha(red, 0.12).name(QColor::HexArgb), red.name(QColor::HexArgb),
+                                    theme::alpha(red, 0.2).name(QColor::HexArgb),
+                                    theme::alpha(red, 0.06).name(QColor::HexArgb),
+                                    theme::alpha(red, 0.45).name(QColor::HexArgb)));
+}
+
+void OverrunsMonthlyPage::go(const QString &month)
+{
+    m_month = month;
+    m_stepper->setMonth(month);
+    m_state = State::Loading;
+    m_data.reset();
+    m_failure.clear();
+    const int generation = ++m_generation;
+    rebuild();
+    run(QPointer<OverrunsMonthlyPage>(this), m_loader, generation, month);
+}
+
+QCoro::Task<> OverrunsMonthlyPage::run(QPointer<OverrunsMonthlyPage> page, Loader loader, int generation, QString month)
+{
+    std::optional<models::OverrunsMonthSums> sums;
+    QString failure;
+    try {
+        QCoro::Task<models::OverrunsMonthSums> load = loader(month);
+        sums = co_await std::move(load);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (page)
+        page->settle(generation, std::move(sums), failure);
+}
+
+void OverrunsMonthlyPage::settle(int generation, std::optional<models::OverrunsMonthSums> sums, const QString &failure)
+{
+    // A slower month must not land under a newer one.
+    if (generation != m_generation)
+        return;
+    m_data = std::move(sums);
+    m_failure = failure;
+    m_state = m_data ? State::Data : State::Failed;
+    rebuild();
+}
+
+bool OverrunsMonthlyPage::wideWindow() const
+{
+    return window()->width() >= wideFrom;
+}
+
+void OverrunsMonthlyPage::rebuild()
+{
+    m_wide = wideWindow();
+    m_print->setEnabled(m_state == State::Data);
+    QWidget *body = m_column->parentWidget();
+    QWidget *next = nullptr;
+    switch (m_state) {
+    case State::Failed:
+        next = new EmptyState(QStringLiteral("cloud_off"), S("تعذّر جلب التقرير"), m_failure, body);
+        break;
+    case State::Loading: {
+        next = new QWidget(body);
+        auto *box = new QVBoxLayout(next);
+        box->setContentsMargins(0, 40, 0, 40);
+        box->addWidget(new Spinner(next), 0, Qt::AlignCenter);
+        break;
+    }
+    case State::Data:
+        next = figures(body, *m_data);
+        break;
+    }
+    next->setObjectName(m_state == State::Failed    ? QStringLiteral("MonthlyFailure")
+                        : m_state == State::Loading ? QStringLiteral("MonthlyLoading")
+                                                    : QStringLiteral("MonthlyFigures"));
+    if (m_content) {
+        m_column->replaceWidget(m_content, next);
+        // Hidden at once: it would show under the new one until deleted.
+        m_content->hide();
+        m_content->deleteLater();
+    } else {
+        m_column->insertWidget(m_column->count() - 1, next);
+    }
+    m_content = next;
+    m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40);
+}
+
+QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMonthSums &s) const
+{
+    const theme::Theme &t = theme::current();
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new Entrance(0, new Whole(m_month, s)));
+    col->addSpacing(16);
+    col->addWidget(new MonthlyHeading(S("مبالغ القوائم — النقدية والإلكترونية"), box));
+    const QString cashLabel = S("التجاوزات النقدية");
+    const QString eLabel = S("التجاوزات الإلكترونية");
+    if (m_wide) {
+        col->addWidget(
+            new Entrance(1, new LoadTable({{cashLabel, s.cash}, {eLabel, s.electronic}}, s.lists(), S("البيان"))));
+    } else {
+        const QList<QPair<QString, models::LoadSums>> cards = {
+            {cashLabel, s.cash}, {eLabel, s.electronic}, {S("المجموع"), s.lists()}};
+        int index = 1;
+        for (const auto &[title, sums] : cards) {
+            col->addWidget(new Entrance(index++, new LoadCard(title, sums)));
+            col->addSpacing(10);
+        }
+    }
+    col->addSpacing(16);
+    col->addWidget(new MonthlyHeading(S("تفاصيل الكلف"), box));
+    col->addWidget(new Entrance(2, new CostsCard(s)));
+    col->addSpacing(8);
+    auto *note = new QLabel(S("المبالغ من الترحيلات المؤرّخة في ") + format::monthLabel(m_month) +
+                                S("، النقدية والإلكترونية مجموعة في كشف واحد."),
+                            box);
+    note->setObjectName(QStringLiteral("MonthlyNote"));
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setFont(t.font(12.5));
+    colour(note, t.pal.muted);
+    col->addWidget(note);
+    return box;
+}
+
+void OverrunsMonthlyPage::print()
+{
+    if (m_state != State::Data || !m_data)
+        return;
+    QPointer<OverrunsMonthlyPage> page(this);
+    const QString month = m_month;
+    const models::OverrunsMonthSums sums = *m_data;
+    const std::optional<QString> branch = m_branch;
+    const std::optional<QString> governorate = m_governorate;
+    attempt(this, [page, month, sums, branch, governorate]() -> QCoro::Task<> {
+        if (!page)
+            co_return;
+        QWidget *context = page;
+        auto report = ::reports::overrunsMonthReport(month, sums, branch, governorate);
+        co_await ::reports::openPreview(context, std::move(report));
+    });
+}
+
+void OverrunsMonthlyPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_state == State::Data && wideWindow() != m_wide)
+        rebuild();
+}
+
+void OverrunsMonthlyPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The phone bar's room changes with the shell's layout.
+    if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
+        m_followsShell = true;
+        connect(shell, &Shell::layoutChanged, this,
+                [this] { m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40); });
+    }
+    if (m_state == State::Data && wideWindow() != m_wide)
+        rebuild();
+    else
+        m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40);
+}
+
+OverrunsMonthlyPage::Loader overruns_page::storeLoader()
+{
+    return [](QString month) -> QCoro::Task<models::OverrunsMonthSums> {
+        co_return Repo::instance().overrunsMonth(month);
+    };
+}
+
+} // namespace ui

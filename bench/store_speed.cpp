@@ -298,23 +298,40 @@ void upsertPairs(Pair &out)
 }
 
 // History for the save benchmarks: `rows` reader rows on transferred sheets
-// of past days over four channels, 30 % as many reader days (a few waiting
-// in the cash box), all in step with the backend; and today's open sheet.
+// of past days over four channels, each half month of a channel in one
+// transfer of its book, 30 % as many reader days (a few waiting in the cash
+// box), all in step with the backend; and today's open sheet.
 void makeHistory(int rows)
 {
     Repo &repo = Repo::instance();
     const QDate today = QDate::currentDate();
-    Rows sheets;
+    Rows sheets, transfers;
     const char *channels[] = {"cash", "eReaders", "overruns", "ePayments"};
+    const char *scopes[] = {"cash", "electronic", "overruns", "electronic"};
+    QHash<QString, QString> transferOf; // scope and half month -> transfer id
     const int sheetCount = std::max(1, rows / 40);
-    for (int i = 0; i < sheetCount; ++i)
+    for (int i = 0; i < sheetCount; ++i) {
+        const QDate day = today.addDays(-1 - i / 4);
+        const QDate closed(day.year(), day.month(), day.day() <= 15 ? 15 : day.daysInMonth());
+        const QString scope = QString::fromLatin1(scopes[i % 4]);
+        const QString key = scope + closed.toString(Qt::ISODate);
+        if (!transferOf.contains(key)) {
+            transferOf.insert(key, Repo::newId());
+            transfers.append({{QStringLiteral("id"), transferOf.value(key)},
+                              {QStringLiteral("date"), closed.toString(Qt::ISODate)},
+                              {QStringLiteral("scope"), scope},
+                              {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                              {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")}});
+        }
         sheets.append({{QStringLiteral("id"), Repo::newId()},
                        {QStringLiteral("channel"), QString::fromLatin1(channels[i % 4])},
-                       {QStringLiteral("date"), today.addDays(-1 - i / 4).toString(Qt::ISODate)},
+                       {QStringLiteral("date"), day.toString(Qt::ISODate)},
                        {QStringLiteral("status"), QStringLiteral("transferred")},
-                       {QStringLiteral("transfer_id"), QStringLiteral("t")},
+                       {QStringLiteral("transfer_id"), transferOf.value(key)},
                        {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
                        {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")}});
+    }
+    repo.applyRemote(QStringLiteral("transfers"), transfers);
     repo.applyRemote(QStringLiteral("sheets"), sheets);
     repo.applyRemote(QStringLiteral("reader_rows"), pulledReaderRows(sheets, rows));
     Rows days;

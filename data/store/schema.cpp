@@ -121,6 +121,11 @@ QString waitingIndex(const char *table)
 // answers it without reading a day.
 const char *const kReaderDaysStatus =
     "CREATE INDEX IF NOT EXISTS reader_days_status ON reader_days(status, pay, overrun)";
+// The sums of transferred money over a period (the home's year and month)
+// start from that period's transfers and reach their sheets and rows, instead
+// of reading every row the branch ever had.
+const char *const kTransfersScopeDate = "CREATE INDEX IF NOT EXISTS transfers_scope_date ON transfers(scope, date)";
+const char *const kSheetsTransfer = "CREATE INDEX IF NOT EXISTS sheets_transfer ON sheets(transfer_id)";
 
 void run(SQLite::Database &db, const QString &sql) { db.exec(sql.toStdString()); }
 void run(SQLite::Database &db, const char *sql) { db.exec(sql); }
@@ -209,6 +214,8 @@ void addLookupIndexes(SQLite::Database &db)
         run(db, waitingIndex(table));
     run(db, waitingIndex("tombstones"));
     run(db, kReaderDaysStatus);
+    run(db, kTransfersScopeDate);
+    run(db, kSheetsTransfer);
 }
 
 } // namespace

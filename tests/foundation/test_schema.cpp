@@ -102,7 +102,7 @@ const QSet<QString> kIndexes = {"sheets_open_day",        "reader_rows_sheet",  
                                 "payments_waiting",       "costs_waiting",          "transfers_waiting",
                                 "closures_waiting",       "bills_waiting",          "bill_edits_waiting",
                                 "reader_days_waiting",    "account_ranges_waiting", "reserved_accounts_waiting",
-                                "tombstones_waiting"};
+                                "tombstones_waiting",     "transfers_scope_date",   "sheets_transfer"};
 
 // Every table of the current schema with its column set, from a new database.
 QMap<QString, QSet<QString>> columnSets(Repo &repo)
@@ -260,7 +260,7 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
     const Case cases[] = {
         {"version 18",
          18,
-         {"DROP INDEX reader_days_status", "DROP INDEX readers_waiting", "DROP INDEX sheets_waiting",
+         {"DROP INDEX reader_days_status", "DROP INDEX transfers_scope_date", "DROP INDEX sheets_transfer", "DROP INDEX readers_waiting", "DROP INDEX sheets_waiting",
           "DROP INDEX reader_rows_waiting", "DROP INDEX payments_waiting", "DROP INDEX costs_waiting",
           "DROP INDEX transfers_waiting", "DROP INDEX closures_waiting", "DROP INDEX bills_waiting",
           "DROP INDEX bill_edits_waiting", "DROP INDEX reader_days_waiting", "DROP INDEX account_ranges_waiting",

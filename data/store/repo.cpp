@@ -141,6 +141,7 @@ bool Repo::isOpen() const { return m_db != nullptr; }
 void Repo::closeDb()
 {
     ++m_generation;
+    transferredMayChange();
     m_shapes.clear();
     m_statements.clear();
     m_db.reset();
@@ -281,6 +282,7 @@ Row Repo::queryOne(const QString &sql, const QVariantList &args)
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
     ++m_generation;
+    transferredMayChange();
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
@@ -350,6 +352,8 @@ Repo::Tx::~Tx()
         return;
     --m_repo.m_txDepth;
     ++m_repo.m_generation;
+    // Sums read inside the write may hold what is now undone.
+    m_repo.transferredMayChange();
     if (m_outer) {
         try {
             m_repo.m_db->exec("ROLLBACK");
@@ -381,6 +385,8 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     const repo_internal::ColumnMask mask = row.mask;
 
     ++m_generation;
+    if (touchesTransferred(table, id, values))
+        transferredMayChange();
     sqlite3 *db = m_db->getHandle();
     const QString stampNow = now();
     if (id.isEmpty()) {
@@ -402,6 +408,26 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     if (sqlite3_changes(db) == 0)
         throw RowGone(QStringLiteral("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
     return id;
+}
+
+bool Repo::touchesTransferred(const QString &table, const QString &id, const QVariantMap &values)
+{
+    if (table == QLatin1String("transfers") || table == QLatin1String("sheets"))
+        return true;
+    if (table != QLatin1String("reader_rows") && table != QLatin1String("payments"))
+        return false;
+    // A row of an untransferred sheet that stays on one is no transferred
+    // line: the clerk's saves keep the sums.
+    auto untransferred = [this](const QString &sheetId) {
+        return sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ? AND transfer_id IS NULL"), {sheetId}) == 1;
+    };
+    const auto newSheet = values.constFind(QStringLiteral("sheet_id"));
+    if (newSheet != values.cend() && !untransferred(newSheet->toString()))
+        return true;
+    if (id.isEmpty())
+        return newSheet == values.cend();
+    const Rows was = query(QStringLiteral("SELECT sheet_id FROM %1 WHERE id = ?").arg(table), {id});
+    return was.isEmpty() || !untransferred(was.first().value(QStringLiteral("sheet_id")).toString());
 }
 
 void Repo::remove(const QString &table, const QString &id)

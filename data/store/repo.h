@@ -556,6 +556,18 @@ private:
     quint64 m_generation = 0;
     quint64 m_waitingAt = ~quint64(0);
     QList<models::Channel> m_waiting;
+    // Sums of transferred money over a period, kept until a write that may
+    // change transferred lines (any raw statement, a transfer, a sheet, a
+    // pulled row, a row on a transferred sheet) moves m_transferredGeneration.
+    void transferredMayChange() { ++m_transferredGeneration; }
+    // Whether an upsert of `values` into `table` (row `id`, empty for a new
+    // row) may touch transferred lines.
+    bool touchesTransferred(const QString &table, const QString &id, const QVariantMap &values);
+    void renewTransferredSums();
+    quint64 m_transferredGeneration = 0;
+    quint64 m_transferredSumsAt = ~quint64(0);
+    QHash<QString, QMap<QString, models::LoadSums>> m_monthLoads;
+    QHash<QString, QMap<QString, qint64>> m_dayTransferred;
     QString m_dbPath;
     QHash<QString, QString> m_settings;
     QHash<QString, QStringList> m_columns;

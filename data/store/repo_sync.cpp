@@ -225,6 +225,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
     bool changed = false;
 
     Tx tx(*this);
+    transferredMayChange();
     sqlite3 *db = m_db->getHandle();
     // Most pages meet no deletion log of their table: then no row needs the
     // lookup there. A merge below writes one, and from then on every row does.
@@ -372,6 +373,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         }
     }
     tx.commit();
+    transferredMayChange();
     if (changed)
         notify();
     return changed;

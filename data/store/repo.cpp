@@ -418,8 +418,14 @@ bool Repo::touchesTransferred(const QString &table, const QString &id, const QVa
         return false;
     // A row of an untransferred sheet that stays on one is no transferred
     // line: the clerk's saves keep the sums.
-    auto untransferred = [this](const QString &sheetId) {
-        return sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ? AND transfer_id IS NULL"), {sheetId}) == 1;
+    repo_internal::TableShape &sheets = shape(QStringLiteral("sheets"));
+    auto untransferred = [&sheets](const QString &sheetId) {
+        sqlite3_stmt *st = sheets.fixed(QStringLiteral("SELECT 1 FROM sheets WHERE id = ? AND transfer_id IS NULL"));
+        repo_internal::bindText(st, 1, sheetId);
+        const bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_reset(st);
+        repo_internal::textsDone();
+        return found;
     };
     const auto newSheet = values.constFind(QStringLiteral("sheet_id"));
     if (newSheet != values.cend() && !untransferred(newSheet->toString()))

@@ -547,6 +547,41 @@ TEST(FlowLayout, FillsFromTheStartEdgeAndWrapsWhenTheRowIsFull)
     }
 }
 
+// Spread runs reach both ends with the free width between their items; a lone
+// item keeps the start; centred items sit in the middle of their run.
+TEST(FlowLayout, SpreadRunsReachBothEndsAndCentreAcross)
+{
+    struct Case
+    {
+        int width;
+        QList<QPoint> at;
+        int height;
+    };
+    const QList<Case> cases = {
+        {400, {{300, 10}, {150, 10}, {0, 0}}, 40},
+        {250, {{150, 0}, {0, 0}, {150, 30}}, 70},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget box;
+        box.setLayoutDirection(Qt::RightToLeft);
+        auto *flow = new ui::FlowLayout(&box, 28, 10);
+        flow->setSpread(true);
+        flow->setCentredAcross(true);
+        QList<QWidget *> items;
+        for (int h : {20, 20, 40}) {
+            auto *w = new QWidget(&box);
+            w->setFixedSize(100, h);
+            flow->addWidget(w);
+            items << w;
+        }
+        EXPECT_EQ(flow->heightForWidth(c.width), c.height);
+        flow->setGeometry(QRect(0, 0, c.width, c.height));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(items[i]->pos(), c.at[i]) << i;
+    }
+}
+
 } // namespace
 
 namespace {

@@ -468,23 +468,38 @@ void FlowLayout::setGeometry(const QRect &rect)
 int FlowLayout::place(const QRect &rect, bool apply) const
 {
     const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
-    int x = 0, y = 0, lineHeight = 0;
-    for (QLayoutItem *item : m_items) {
-        const QSize s = item->sizeHint();
-        if (x > 0 && x + s.width() > rect.width()) {
-            x = 0;
-            y += lineHeight + m_v;
-            lineHeight = 0;
+    const int n = int(m_items.size());
+    int y = 0;
+    for (int first = 0; first < n;) {
+        // One run: as many items as fit, always at least one.
+        int end = first, used = 0, lineHeight = 0;
+        for (; end < n; ++end) {
+            const QSize s = m_items[end]->sizeHint();
+            const int need = end > first ? used + m_h + s.width() : s.width();
+            if (end > first && need > rect.width())
+                break;
+            used = need;
+            lineHeight = qMax(lineHeight, s.height());
         }
         if (apply) {
-            // An item wider than the row keeps its start at the row's left edge.
-            const int left = rtl ? qMax(rect.left(), rect.right() + 1 - x - s.width()) : rect.left() + x;
-            item->setGeometry(QRect(QPoint(left, rect.top() + y), s));
+            const int gaps = end - first - 1;
+            const int extra = m_spread && gaps > 0 ? qMax(0, rect.width() - used) / gaps : 0;
+            int x = 0;
+            for (int i = first; i < end; ++i) {
+                const QSize s = m_items[i]->sizeHint();
+                // An item wider than the row keeps its start at the row's left edge.
+                const int left = rtl ? qMax(rect.left(), rect.right() + 1 - x - s.width()) : rect.left() + x;
+                const int top = rect.top() + y + (m_centred ? (lineHeight - s.height()) / 2 : 0);
+                m_items[i]->setGeometry(QRect(QPoint(left, top), s));
+                x += s.width() + m_h + extra;
+            }
         }
-        x += s.width() + m_h;
-        lineHeight = qMax(lineHeight, s.height());
+        y += lineHeight;
+        first = end;
+        if (first < n)
+            y += m_v;
     }
-    return y + lineHeight;
+    return y;
 }
 
 ElidedLabel::ElidedLabel(QWidget *parent)

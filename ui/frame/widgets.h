@@ -166,12 +166,19 @@ public:
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
+    // Spread: a run's free width goes between its items, so a run of several
+    // reaches both ends. Centred across: items shorter than their run sit in
+    // its middle rather than at its top.
+    void setSpread(bool on) { m_spread = on; }
+    void setCentredAcross(bool on) { m_centred = on; }
 
 private:
     int place(const QRect &rect, bool apply) const;
     QList<QLayoutItem *> m_items;
     int m_h;
     int m_v;
+    bool m_spread = false;
+    bool m_centred = false;
 };
 
 // A one-line label of plain text (names and numbers as typed) that cuts its

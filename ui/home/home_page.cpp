@@ -109,6 +109,8 @@ HomeHero::HomeHero(HomeMode mode, const Repo::Untransferred &pending, QWidget *p
 
     m_run = new QWidget(this);
     auto *flow = new FlowLayout(m_run, 20, 16);
+    flow->setSpread(true);
+    flow->setCentredAcross(true);
     auto *greet = new QWidget(m_run);
     auto *col = new QVBoxLayout(greet);
     col->setContentsMargins(0, 0, 0, 0);

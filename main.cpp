@@ -218,7 +218,16 @@ void VarnodApp::introDone()
 
 void VarnodApp::rebuild()
 {
-    applyTheme(themeFromSettings(), this);
+    // Building a theme costs far more than a save: only when what it reads
+    // (the three looks settings and the desktop's brightness) has changed.
+    Repo &repo = Repo::instance();
+    const QStringList looks = {repo.setting(QStringLiteral("theme")), repo.setting(QStringLiteral("look")),
+                               repo.setting(QStringLiteral("font")),
+                               systemIsDark() ? QStringLiteral("dark") : QStringLiteral("light")};
+    if (looks != m_looks) {
+        m_looks = looks;
+        applyTheme(themeFromSettings(), this);
+    }
     // The home is replaced only when the role's choice changes, so a store
     // notification does not throw away the state of the page on screen.
     const QString name = homeName();

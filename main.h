@@ -55,6 +55,8 @@ private:
     QPointer<QWidget> m_home;
     QPointer<ui::IntroScreen> m_intro;
     QString m_homeName;
+    // The settings the theme was last built from.
+    QStringList m_looks;
     bool m_showIntro = true;
 };
 

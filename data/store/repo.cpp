@@ -1,6 +1,7 @@
 #include "data/store/repo.h"
 
 #include "core/platform/platform.h"
+#include "data/store/row_statements.h"
 #include "data/store/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -139,6 +140,9 @@ bool Repo::isOpen() const { return m_db != nullptr; }
 
 void Repo::closeDb()
 {
+    ++m_generation;
+    transferredMayChange();
+    m_shapes.clear();
     m_statements.clear();
     m_db.reset();
     m_txDepth = 0;
@@ -191,14 +195,24 @@ SQLite::Statement &Repo::statement(const QString &sql)
 {
     if (!m_db)
         throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
-    const std::string key = sql.toStdString();
-    auto it = m_statements.find(key);
-    if (it == m_statements.end())
-        it = m_statements.emplace(key, std::make_unique<SQLite::Statement>(*m_db, key)).first;
-    SQLite::Statement &st = *it->second;
+    auto &slot = m_statements[sql];
+    if (!slot)
+        slot = std::make_shared<SQLite::Statement>(*m_db, sql.toStdString());
+    SQLite::Statement &st = *slot;
     st.tryReset();
     st.clearBindings();
     return st;
+}
+
+repo_internal::TableShape &Repo::shape(const QString &table)
+{
+    auto &slot = m_shapes[table];
+    if (!slot) {
+        if (!m_db)
+            throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
+        slot = std::make_shared<repo_internal::TableShape>(m_db->getHandle(), table, tableColumns(table));
+    }
+    return *slot;
 }
 
 void Repo::bindAll(SQLite::Statement &st, const QVariantList &args)
@@ -267,6 +281,8 @@ Row Repo::queryOne(const QString &sql, const QVariantList &args)
 
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
+    ++m_generation;
+    transferredMayChange();
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
@@ -274,7 +290,11 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     return changes;
 }
 
-void Repo::notify() { Q_EMIT changed(); }
+void Repo::notify()
+{
+    ++m_generation;
+    Q_EMIT changed();
+}
 
 void Repo::resetForTests()
 {
@@ -295,6 +315,7 @@ Repo::Tx::Tx(Repo &repo)
     if (m_outer)
         repo.m_db->exec("BEGIN IMMEDIATE");
     ++repo.m_txDepth;
+    ++repo.m_generation;
 }
 
 void Repo::Tx::commit()
@@ -330,6 +351,9 @@ Repo::Tx::~Tx()
     if (m_done)
         return;
     --m_repo.m_txDepth;
+    ++m_repo.m_generation;
+    // Sums read inside the write may hold what is now undone.
+    m_repo.transferredMayChange();
     if (m_outer) {
         try {
             m_repo.m_db->exec("ROLLBACK");
@@ -350,45 +374,66 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
 {
     if (!syncedTables().contains(table))
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
-    const QStringList known = tableColumns(table);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        if (!known.contains(it.key()))
-            throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, it.key()));
+    repo_internal::TableShape &cols = shape(table);
+    // The bookkeeping columns are the store's own, whatever the caller passed.
+    const repo_internal::ColumnMask own = cols.bit(QStringLiteral("id")) | cols.bit(QStringLiteral("created_at"))
+                                          | cols.bit(QStringLiteral("updated_at")) | cols.bit(QStringLiteral("synced"));
+    repo_internal::Picked row;
+    cols.pick(values, own, row);
+    if (!row.unknown.isEmpty())
+        throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, row.unknown));
+    const repo_internal::ColumnMask mask = row.mask;
 
+    ++m_generation;
+    if (touchesTransferred(table, id, values))
+        transferredMayChange();
+    sqlite3 *db = m_db->getHandle();
     const QString stampNow = now();
     if (id.isEmpty()) {
         const QString newRow = newId();
-        QStringList cols{QStringLiteral("id")};
-        QVariantList args{newRow};
-        for (auto it = values.cbegin(); it != values.cend(); ++it) {
-            if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at")
-                || it.key() == QLatin1String("updated_at") || it.key() == QLatin1String("synced"))
-                continue;
-            cols << it.key();
-            args << it.value();
-        }
-        cols << QStringLiteral("created_at") << QStringLiteral("updated_at") << QStringLiteral("synced");
-        args << stampNow << stampNow << 0;
-        exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, cols.join(QStringLiteral(", ")), marks(int(cols.size()))),
-             args);
+        sqlite3_stmt *st = cols.insert(mask, "id, created_at, updated_at, synced", "?, ?, ?, 0");
+        int n = cols.bindPicked(st, 1, row, mask);
+        repo_internal::bindText(st, n++, newRow);
+        repo_internal::bindText(st, n++, stampNow);
+        repo_internal::bindText(st, n, stampNow);
+        repo_internal::stepWrite(db, st);
         return newRow;
     }
 
-    QStringList sets;
-    QVariantList args;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        if (it.key() == QLatin1String("id") || it.key() == QLatin1String("created_at")
-            || it.key() == QLatin1String("updated_at") || it.key() == QLatin1String("synced"))
-            continue;
-        sets << it.key() + QStringLiteral(" = ?");
-        args << it.value();
-    }
-    sets << QStringLiteral("updated_at = ?") << QStringLiteral("synced = 0");
-    args << stampNow << id;
-    const int n = exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))), args);
-    if (n == 0)
+    sqlite3_stmt *st = cols.update(mask, "updated_at = ?, synced = 0");
+    int n = cols.bindPicked(st, 1, row, mask);
+    repo_internal::bindText(st, n++, stampNow);
+    repo_internal::bindText(st, n, id);
+    repo_internal::stepWrite(db, st);
+    if (sqlite3_changes(db) == 0)
         throw RowGone(QStringLiteral("لم يعد هذا السجل موجوداً، ربما حُذف من جهاز آخر"));
     return id;
+}
+
+bool Repo::touchesTransferred(const QString &table, const QString &id, const QVariantMap &values)
+{
+    if (table == QLatin1String("transfers") || table == QLatin1String("sheets"))
+        return true;
+    if (table != QLatin1String("reader_rows") && table != QLatin1String("payments"))
+        return false;
+    // A row of an untransferred sheet that stays on one is no transferred
+    // line: the clerk's saves keep the sums.
+    repo_internal::TableShape &sheets = shape(QStringLiteral("sheets"));
+    auto untransferred = [&sheets](const QString &sheetId) {
+        sqlite3_stmt *st = sheets.fixed(QStringLiteral("SELECT 1 FROM sheets WHERE id = ? AND transfer_id IS NULL"));
+        repo_internal::bindText(st, 1, sheetId);
+        const bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_reset(st);
+        repo_internal::textsDone();
+        return found;
+    };
+    const auto newSheet = values.constFind(QStringLiteral("sheet_id"));
+    if (newSheet != values.cend() && !untransferred(newSheet->toString()))
+        return true;
+    if (id.isEmpty())
+        return newSheet == values.cend();
+    const Rows was = query(QStringLiteral("SELECT sheet_id FROM %1 WHERE id = ?").arg(table), {id});
+    return was.isEmpty() || !untransferred(was.first().value(QStringLiteral("sheet_id")).toString());
 }
 
 void Repo::remove(const QString &table, const QString &id)

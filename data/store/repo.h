@@ -30,6 +30,10 @@ class Database;
 class Statement;
 } // namespace SQLite
 
+namespace repo_internal {
+class TableShape;
+}
+
 using Row = QVariantMap;
 using Rows = QList<QVariantMap>;
 
@@ -469,6 +473,10 @@ public:
     // The type of the newest bill of exactly that number.
     std::optional<models::AccountType> rememberedType(const QString &accountNo);
     static models::Channel channelOf(const models::ReaderDay &day);
+    // The channels of the reader days waiting in the cash box (channelOf of
+    // each): one indexed query, answered from memory until the next write,
+    // so every waiting dot of one notification shares it.
+    QList<models::Channel> waitingChannels();
 
 
 
@@ -535,8 +543,31 @@ private:
     void releaseReservations(const QString &costId, const QString &keepNumber);
     void loadSettings();
 
+    // The table's columns and its cached row statements.
+    repo_internal::TableShape &shape(const QString &table);
+    // Whether the table has rows of its own in the deletion log.
+    bool hasTombstones(const QString &table);
+
     std::unique_ptr<SQLite::Database> m_db;
-    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> m_statements;
+    QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
+    QHash<QString, std::shared_ptr<repo_internal::TableShape>> m_shapes;
+    // Moves on with every write and notification: what was read at one value
+    // still holds while it stays.
+    quint64 m_generation = 0;
+    quint64 m_waitingAt = ~quint64(0);
+    QList<models::Channel> m_waiting;
+    // Sums of transferred money over a period, kept until a write that may
+    // change transferred lines (any raw statement, a transfer, a sheet, a
+    // pulled row, a row on a transferred sheet) moves m_transferredGeneration.
+    void transferredMayChange() { ++m_transferredGeneration; }
+    // Whether an upsert of `values` into `table` (row `id`, empty for a new
+    // row) may touch transferred lines.
+    bool touchesTransferred(const QString &table, const QString &id, const QVariantMap &values);
+    void renewTransferredSums();
+    quint64 m_transferredGeneration = 0;
+    quint64 m_transferredSumsAt = ~quint64(0);
+    QHash<QString, QMap<QString, models::LoadSums>> m_monthLoads;
+    QHash<QString, QMap<QString, qint64>> m_dayTransferred;
     QString m_dbPath;
     QHash<QString, QString> m_settings;
     QHash<QString, QStringList> m_columns;

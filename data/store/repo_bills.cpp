@@ -417,6 +417,26 @@ models::Channel Repo::channelOf(const ReaderDay &day)
     return electronic ? models::Channel::eReaders : models::Channel::cash;
 }
 
+QList<models::Channel> Repo::waitingChannels()
+{
+    if (m_waitingAt == m_generation)
+        return m_waiting;
+    QList<models::Channel> out;
+    for (const Row &r : query(QStringLiteral("SELECT DISTINCT pay, overrun FROM reader_days WHERE status = ?"),
+                              {models::code(DayStatus::cashbox)})) {
+        // Read as a whole day reads them, so the channel is channelOf's.
+        ReaderDay day;
+        day.pay = models::payKindFromCode(r.value(QStringLiteral("pay")));
+        day.overrun = models::field::flag(r, QStringLiteral("overrun"));
+        const models::Channel c = channelOf(day);
+        if (!out.contains(c))
+            out.append(c);
+    }
+    m_waiting = out;
+    m_waitingAt = m_generation;
+    return out;
+}
+
 models::Sheet Repo::receiveDay(const ReaderDay &onScreen)
 {
     const ReaderDay day = readerDay(onScreen.id);

@@ -175,10 +175,14 @@ bool Repo::sheetTransferred(const QString &sheetId)
 
 void Repo::requireOpen(const QString &sheetId)
 {
-    const Sheet s = sheet(sheetId);
-    if (s.status == SheetStatus::ready)
+    // Only the status: a save must not pay for the sheet's sums.
+    const Rows found = query(QStringLiteral("SELECT status FROM sheets WHERE id = ?"), {sheetId});
+    if (found.size() != 1)
+        throw RepoError(QStringLiteral("الكشف غير موجود — ربما حُذف من جهاز آخر"));
+    const SheetStatus status = models::sheetStatusFromName(found.first().value(QStringLiteral("status")).toString());
+    if (status == SheetStatus::ready)
         throw RepoError(QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
-    if (s.status == SheetStatus::transferred)
+    if (status == SheetStatus::transferred)
         throw RepoError(QStringLiteral("الكشف مُرحّل ولا يمكن تعديله"));
 }
 

@@ -5,8 +5,10 @@
 #include "data/store/repo.h"
 
 #include "core/format.h"
+#include "data/store/row_statements.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -29,15 +31,16 @@ void requireSyncedTable(const QString &table)
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
 }
 
-bool markedDeleted(const QVariantMap &row)
+bool markedDeleted(const QVariant *d)
 {
-    const QVariant d = row.value(QStringLiteral("deleted"));
-    if (!d.isValid() || d.isNull())
+    if (!d || !d->isValid() || d->isNull())
         return false;
-    if (d.typeId() == QMetaType::QString)
-        return d.toString() == QLatin1String("true") || d.toString() == QLatin1String("1");
-    return d.toBool();
+    if (d->typeId() == QMetaType::QString)
+        return d->toString() == QLatin1String("true") || d->toString() == QLatin1String("1");
+    return d->toBool();
 }
+
+QString textOf(const QVariant *v) { return v ? v->toString() : QString(); }
 
 // A named savepoint: lets one step of a longer transaction undo only its own
 // writes when it fails, whether or not a transaction is already open.
@@ -198,40 +201,134 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
     sp.release();
 }
 
+bool Repo::hasTombstones(const QString &table)
+{
+    return sum(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tombstones WHERE table_name = ?)"), {table}) != 0;
+}
+
 bool Repo::applyRemote(const QString &table, const Rows &rows)
 {
+    using repo_internal::bindText;
     requireSyncedTable(table);
-    const QStringList columns = tableColumns(table);
+    repo_internal::TableShape &cols = shape(table);
     const QString lookup = QStringLiteral("SELECT updated_at, synced, server_at FROM %1 WHERE id = ?").arg(table);
     const QString rebase = QStringLiteral("UPDATE %1 SET server_at = ? WHERE id = ?").arg(table);
     const QString removal = QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table);
     const QString tombstoneLookup = QStringLiteral("SELECT 1 FROM tombstones WHERE table_name = ? AND row_id = ?");
+    const repo_internal::ColumnMask syncedBit = cols.bit(kSynced);
+    const repo_internal::ColumnMask idBit = cols.bit(kId);
+    const int idAt = cols.indexOf(kId);
+    const int updatedAt = cols.indexOf(kUpdatedAt);
+    const int serverAt = cols.indexOf(kServerAt);
+    static const QString kDeleted = QStringLiteral("deleted");
+    repo_internal::Picked row;
     bool changed = false;
 
     Tx tx(*this);
+    transferredMayChange();
+    sqlite3 *db = m_db->getHandle();
+    // Most pages meet no deletion log of their table: then no row needs the
+    // lookup there. A merge below writes one, and from then on every row does.
+    bool tombstones = hasTombstones(table);
+    // A new row is simply inserted, and only a clash with a row we hold sends
+    // it through the lookup; after one clash the rest of the call looks first.
+    bool insertFirst = true;
+
+    enum class Insert { Done, Held, Refused };
+    // Inserts the pulled row in step (every column of ours it carries;
+    // `synced` is ours alone). On a first try, before the lookup, any
+    // refusal only sends the row through the lookup: a row we hold that
+    // lacks a required column fails on that column before its id.
+    auto insert = [&](bool firstTry) {
+        const repo_internal::ColumnMask mask = row.mask & ~syncedBit;
+        sqlite3_stmt *st = cols.insert(mask, "synced", "1");
+        cols.bindPicked(st, 1, row, mask);
+        try {
+            repo_internal::stepWrite(db, st);
+            return Insert::Done;
+        } catch (const SQLite::Exception &e) {
+            if (e.getExtendedErrorCode() == SQLITE_CONSTRAINT_PRIMARYKEY)
+                return Insert::Held;
+            if (firstTry)
+                return Insert::Refused;
+            if (table != kSheets || (e.getErrorCode() & 0xff) != SQLITE_CONSTRAINT)
+                return Insert::Refused; // a missing parent, a constraint: skip it
+        }
+        // Two devices' open sheets of one day: the merge takes the slow road,
+        // which leaves a tombstone.
+        QVariantMap values;
+        for (int c = 0; c < cols.sorted().size(); ++c)
+            if (mask & (repo_internal::ColumnMask(1) << c))
+                values.insert(cols.sorted().at(c), *row.values[c]);
+        values.insert(kSynced, 1);
+        try {
+            insertPulled(table, values);
+        } catch (const SQLite::Exception &) {
+            return Insert::Refused;
+        }
+        tombstones = true;
+        return Insert::Done;
+    };
+    auto text = [](sqlite3_stmt *st, int i) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
+                                 sqlite3_column_bytes(st, i));
+    };
+
     for (const Row &pulled : rows) {
-        const QString id = pulled.value(kId).toString();
+        cols.pick(pulled, syncedBit, row, &kDeleted);
+        const QString id = textOf(row.at(idAt));
         if (id.isEmpty())
             throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
-        const Row local = queryOne(lookup, {id});
-        const bool exists = !local.isEmpty();
-        const bool deleted = markedDeleted(pulled);
+        const bool deleted = markedDeleted(row.extra);
+        if (insertFirst && !deleted && !tombstones) {
+            const Insert done = insert(true);
+            if (done == Insert::Done) {
+                changed = true;
+                continue;
+            }
+            if (done == Insert::Held)
+                insertFirst = false;
+        }
+
+        bool exists = false;
+        QString localStamp, base;
+        bool inStep = false;
+        {
+            sqlite3_stmt *st = cols.fixed(lookup);
+            bindText(st, 1, id);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW) {
+                exists = true;
+                localStamp = text(st, 0);
+                inStep = sqlite3_column_int64(st, 1) == 1;
+                base = text(st, 2);
+            }
+            const int end = sqlite3_reset(st);
+            repo_internal::textsDone();
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                throw SQLite::Exception(db, end);
+        }
         // The echo of a row this device deleted (its tombstone may not have
         // gone up yet) must neither bring it back nor, for a sheet, start a
         // merge that would withdraw the sheet our rows just moved onto.
-        if (!exists && !deleted && !queryOne(tombstoneLookup, {table, id}).isEmpty())
-            continue;
+        if (!exists && !deleted && tombstones) {
+            sqlite3_stmt *st = cols.fixed(tombstoneLookup);
+            bindText(st, 1, table);
+            bindText(st, 2, id);
+            const bool found = sqlite3_step(st) == SQLITE_ROW;
+            sqlite3_reset(st);
+            repo_internal::textsDone();
+            if (found)
+                continue;
+        }
         // A sheet withdrawn elsewhere while rows of ours still stand on it is
         // kept, so that no row goes with it; the clash with the sheet that
         // replaced it moves them.
         if (exists && deleted && table == kSheets && sheetHoldsRows(id))
             continue;
-        const QString serverStamp = pulled.value(kUpdatedAt).toString();
         if (exists) {
-            const QString localStamp = local.value(kUpdatedAt).toString();
-            const bool inStep = local.value(kSynced).toLongLong() == 1;
-            const QString version = pulled.value(kServerAt).toString();
-            const QString base = local.value(kServerAt).toString();
+            const QString serverStamp = textOf(row.at(updatedAt));
+            const QString version = textOf(row.at(serverAt));
             // The echo of what this device sent (or pulled): nothing to show.
             // A row never stored at a known version only takes on the one the
             // server now holds; one whose version moved on under the same
@@ -252,36 +349,22 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
                 continue;
         }
 
+        if (!exists) {
+            if (!deleted && insert(false) == Insert::Done)
+                changed = true;
+            continue;
+        }
         try {
             if (deleted) {
-                if (!exists)
-                    continue;
-                exec(removal, {id});
+                sqlite3_stmt *st = cols.fixed(removal);
+                bindText(st, 1, id);
+                repo_internal::stepWrite(db, st);
             } else {
-                QVariantMap values;
-                for (const QString &c : columns) {
-                    if (c == kSynced)
-                        continue;
-                    auto it = pulled.constFind(c);
-                    if (it != pulled.constEnd())
-                        values.insert(c, *it);
-                }
-                values.insert(kSynced, 1);
-                if (!exists) {
-                    insertPulled(table, values);
-                } else {
-                    QStringList sets;
-                    QVariantList args;
-                    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-                        if (it.key() == kId)
-                            continue;
-                        sets << it.key() + QStringLiteral(" = ?");
-                        args << it.value();
-                    }
-                    args << id;
-                    exec(QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(table, sets.join(QStringLiteral(", "))),
-                         args);
-                }
+                const repo_internal::ColumnMask mask = row.mask & ~idBit;
+                sqlite3_stmt *st = cols.update(mask, "synced = 1");
+                const int n = cols.bindPicked(st, 1, row, mask);
+                bindText(st, n, id);
+                repo_internal::stepWrite(db, st);
             }
             changed = true;
         } catch (const SQLite::Exception &) {
@@ -290,6 +373,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         }
     }
     tx.commit();
+    transferredMayChange();
     if (changed)
         notify();
     return changed;

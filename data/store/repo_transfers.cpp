@@ -85,6 +85,15 @@ QVariantList linesArgs(const QList<TransferScope> &scopes, const QString &from, 
     return args + args;
 }
 
+// The arguments of a sums query as one text (scope names and ISO days).
+QString asKey(const QVariantList &args)
+{
+    QStringList parts;
+    for (const QVariant &v : args)
+        parts << v.toString();
+    return parts.join(QLatin1Char('|'));
+}
+
 } // namespace
 
 // ---- queries ---------------------------------------------------------------------------------
@@ -442,9 +451,25 @@ QMap<QString, LoadSums> Repo::monthLoads(const QList<TransferScope> &scopes, con
                        "SUM(industrial) AS industrial, SUM(high_commercial) AS high_commercial "
                        "FROM (%1) GROUP BY substr(tdate, 1, 7)")
             .arg(transferredLines(int(scopes.size())));
-    for (const Row &r : query(sql, linesArgs(scopes, from, to)))
+    renewTransferredSums();
+    const QVariantList args = linesArgs(scopes, from, to);
+    const QString key = asKey(args);
+    auto kept = m_monthLoads.constFind(key);
+    if (kept != m_monthLoads.cend())
+        return *kept;
+    for (const Row &r : query(sql, args))
         out.insert(r.value(QStringLiteral("month")).toString(), LoadSums::fromMap(r));
+    m_monthLoads.insert(key, out);
     return out;
+}
+
+void Repo::renewTransferredSums()
+{
+    if (m_transferredSumsAt == m_transferredGeneration)
+        return;
+    m_monthLoads.clear();
+    m_dayTransferred.clear();
+    m_transferredSumsAt = m_transferredGeneration;
 }
 
 QMap<QString, LoadSums> Repo::yearLoads(const QList<TransferScope> &scopes, int year)
@@ -481,8 +506,15 @@ QMap<QString, qint64> Repo::dayTransferred(const QList<TransferScope> &scopes, c
                        "SUM(home + commercial + agricultural + government + industrial + high_commercial) "
                        "AS amount FROM (%1) GROUP BY tdate")
             .arg(transferredLines(int(scopes.size())));
-    for (const Row &r : query(sql, linesArgs(scopes, from, to)))
+    renewTransferredSums();
+    const QVariantList args = linesArgs(scopes, from, to);
+    const QString key = asKey(args);
+    auto kept = m_dayTransferred.constFind(key);
+    if (kept != m_dayTransferred.cend())
+        return *kept;
+    for (const Row &r : query(sql, args))
         out.insert(r.value(QStringLiteral("day")).toString(), toAmount(r.value(QStringLiteral("amount"))));
+    m_dayTransferred.insert(key, out);
     return out;
 }
 

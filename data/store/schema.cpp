@@ -110,6 +110,23 @@ const char *const kReaderRowsSheet = "CREATE INDEX IF NOT EXISTS reader_rows_she
 const char *const kPaymentsSheet = "CREATE INDEX IF NOT EXISTS payments_sheet ON payments(sheet_id)";
 const char *const kCostsTransfer = "CREATE INDEX IF NOT EXISTS costs_transfer ON costs(transfer_id)";
 
+// What waits for upload is counted and read after every quiet period: a
+// partial index holds only the waiting rows, so neither grows with history.
+QString waitingIndex(const char *table)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_waiting ON %1(synced) WHERE synced = 0")
+        .arg(QLatin1String(table));
+}
+// The waiting dots ask which channels have days in the cash box; the index
+// answers it without reading a day.
+const char *const kReaderDaysStatus =
+    "CREATE INDEX IF NOT EXISTS reader_days_status ON reader_days(status, pay, overrun)";
+// The sums of transferred money over a period (the home's year and month)
+// start from that period's transfers and reach their sheets and rows, instead
+// of reading every row the branch ever had.
+const char *const kTransfersScopeDate = "CREATE INDEX IF NOT EXISTS transfers_scope_date ON transfers(scope, date)";
+const char *const kSheetsTransfer = "CREATE INDEX IF NOT EXISTS sheets_transfer ON sheets(transfer_id)";
+
 void run(SQLite::Database &db, const QString &sql) { db.exec(sql.toStdString()); }
 void run(SQLite::Database &db, const char *sql) { db.exec(sql); }
 
@@ -191,6 +208,16 @@ void rebuildSheets(SQLite::Database &db)
     run(db, "ALTER TABLE sheets_v9 RENAME TO sheets");
 }
 
+void addLookupIndexes(SQLite::Database &db)
+{
+    for (const char *table : kVersionedTables)
+        run(db, waitingIndex(table));
+    run(db, waitingIndex("tombstones"));
+    run(db, kReaderDaysStatus);
+    run(db, kTransfersScopeDate);
+    run(db, kSheetsTransfer);
+}
+
 } // namespace
 
 void create(SQLite::Database &db)
@@ -255,6 +282,7 @@ void create(SQLite::Database &db)
         run(db, s);
     for (const char *table : kVersionedTables)
         run(db, add(table, kServerAt));
+    addLookupIndexes(db);
 }
 
 void upgrade(SQLite::Database &db, int v, const QString &now, const std::function<QString()> &newId)
@@ -348,6 +376,8 @@ void upgrade(SQLite::Database &db, int v, const QString &now, const std::functio
     run(db, kReaderRowsSheet);
     run(db, kPaymentsSheet);
     run(db, kCostsTransfer);
+    if (v < 19)
+        addLookupIndexes(db);
 }
 
 } // namespace schema

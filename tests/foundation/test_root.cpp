@@ -34,3 +34,37 @@ TEST_F(Root, ChoosesTheHomeByRoleFirstMatchWins)
         EXPECT_EQ(app.home()->objectName(), QString::fromLatin1(c.home));
     }
 }
+
+TEST_F(Root, RebuildsTheLooksOnlyWhenASettingTheyReadChanges)
+{
+    openRepo();
+    Repo &repo = Repo::instance();
+    repo.saveSettings({{QStringLiteral("theme"), QStringLiteral("light")}});
+    VarnodApp app;
+    EXPECT_EQ(theme::current().brightness, theme::Brightness::Light);
+
+    // A look put in place by hand survives notifications that change no
+    // setting the looks read: none of them rebuilt it.
+    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Dark, {}, false));
+    repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")}});
+    repo.saveSettings({{QStringLiteral("theme"), QStringLiteral("light")}});
+    EXPECT_EQ(theme::current().brightness, theme::Brightness::Dark);
+
+    const struct
+    {
+        const char *key, *value;
+        theme::Brightness brightness;
+        bool formal;
+    } steps[] = {
+        {"theme", "dark", theme::Brightness::Dark, false},
+        {"look", "formal", theme::Brightness::Dark, true},
+        {"theme", "light", theme::Brightness::Light, true},
+        {"look", "", theme::Brightness::Light, false},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.key) + "=" + s.value);
+        repo.saveSettings({{QString::fromLatin1(s.key), QString::fromLatin1(s.value)}});
+        EXPECT_EQ(theme::current().brightness, s.brightness);
+        EXPECT_EQ(theme::current().formal, s.formal);
+    }
+}

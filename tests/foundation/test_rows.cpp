@@ -162,3 +162,39 @@ TEST_F(Rows_, ARefusedStatementDoesNotPoisonTheNextUseOfItsText)
     EXPECT_NO_THROW(repo().exec(sql, {QStringLiteral("b"), QStringLiteral("3")}));
     EXPECT_EQ(repo().sum(QStringLiteral("SELECT COUNT(*) FROM settings")), 2);
 }
+
+TEST_F(Rows_, EachColumnSetWritesOnlyItsOwnColumns)
+{
+    // Writes of different column sets take turns on one table; each must
+    // keep to its own columns, and a store opened on another file writes
+    // there, not through statements of the file before.
+    const QString plain = addReader(QStringLiteral("علي"));
+    const QString cashier = repo().upsert(QStringLiteral("readers"), {},
+                                          {{QStringLiteral("name"), QStringLiteral("سعاد")},
+                                           {QStringLiteral("seal_no"), QStringLiteral("3")},
+                                           {QStringLiteral("role"), QStringLiteral("cashier")},
+                                           {QStringLiteral("active"), 0}});
+    repo().upsert(QStringLiteral("readers"), plain, {{QStringLiteral("active"), 0}});
+    repo().upsert(QStringLiteral("readers"), cashier, {{QStringLiteral("name"), QStringLiteral("سعاد ح")}});
+    const struct
+    {
+        QString id;
+        const char *name, *seal, *role;
+        int active;
+    } expected[] = {{plain, "علي", "12", "reader", 0}, {cashier, "سعاد ح", "3", "cashier", 0}};
+    for (const auto &e : expected) {
+        const Row r = repo().queryOne(QStringLiteral("SELECT * FROM readers WHERE id = ?"), {e.id});
+        EXPECT_EQ(r.value("name").toString(), QString::fromUtf8(e.name));
+        EXPECT_EQ(r.value("seal_no").toString(), QString::fromUtf8(e.seal));
+        EXPECT_EQ(r.value("role").toString(), QString::fromUtf8(e.role));
+        EXPECT_EQ(r.value("active").toInt(), e.active);
+    }
+
+    const QString before = repo().dbPath();
+    repo().open(path(QStringLiteral("other/varnod.db")));
+    const QString there = addReader(QStringLiteral("عمر"));
+    EXPECT_EQ(repo().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1);
+    repo().open(before);
+    EXPECT_EQ(repo().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE id = ?"), {there}), 0);
+    EXPECT_EQ(repo().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 2);
+}

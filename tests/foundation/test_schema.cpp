@@ -97,7 +97,12 @@ const QSet<QString> kIndexes = {"sheets_open_day",        "reader_rows_sheet",  
                                 "costs_sheet",            "costs_transfer",         "bills_reader_taken",
                                 "bills_account_half",     "bills_day",              "bill_edits_bill",
                                 "reader_days_reader_date", "account_ranges_prefix", "reserved_accounts_no",
-                                "reserved_accounts_day"};
+                                "reserved_accounts_day",  "reader_days_status",
+                                "readers_waiting",        "sheets_waiting",         "reader_rows_waiting",
+                                "payments_waiting",       "costs_waiting",          "transfers_waiting",
+                                "closures_waiting",       "bills_waiting",          "bill_edits_waiting",
+                                "reader_days_waiting",    "account_ranges_waiting", "reserved_accounts_waiting",
+                                "tombstones_waiting",     "transfers_scope_date",   "sheets_transfer"};
 
 // Every table of the current schema with its column set, from a new database.
 QMap<QString, QSet<QString>> columnSets(Repo &repo)
@@ -164,7 +169,7 @@ TEST_F(Schema, EveryOlderVersionUpgradesToTheSameColumnsAndKeepsRows)
         }
         openRepo(file);
         Repo &repo = Repo::instance();
-        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 18);
+        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 19);
         EXPECT_EQ(columnSets(repo), expected);
         EXPECT_EQ(names(repo, "index"), kIndexes);
         EXPECT_EQ(repo.sum(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = 'r1' AND sheet_id = 's1'")),
@@ -253,6 +258,13 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
         std::vector<const char *> undo;
     };
     const Case cases[] = {
+        {"version 18",
+         18,
+         {"DROP INDEX reader_days_status", "DROP INDEX transfers_scope_date", "DROP INDEX sheets_transfer", "DROP INDEX readers_waiting", "DROP INDEX sheets_waiting",
+          "DROP INDEX reader_rows_waiting", "DROP INDEX payments_waiting", "DROP INDEX costs_waiting",
+          "DROP INDEX transfers_waiting", "DROP INDEX closures_waiting", "DROP INDEX bills_waiting",
+          "DROP INDEX bill_edits_waiting", "DROP INDEX reader_days_waiting", "DROP INDEX account_ranges_waiting",
+          "DROP INDEX reserved_accounts_waiting", "DROP INDEX tombstones_waiting"}},
         {"version 17",
          17,
          {"ALTER TABLE readers DROP COLUMN server_at", "ALTER TABLE sheets DROP COLUMN server_at",
@@ -282,11 +294,16 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
             Legacy l(file);
             for (const char *sql : c.undo)
                 l.run(sql);
+            l.run("INSERT INTO readers (id, name, seal_no, created_at, updated_at, synced) "
+                  "VALUES ('a1', 'علي', '7', 'x', 'x', 0)");
             l.version(c.version);
         }
         openRepo(file);
-        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 18);
+        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 19);
         EXPECT_EQ(columnSets(Repo::instance()), expected);
+        EXPECT_EQ(names(Repo::instance(), "index"), kIndexes);
+        // The waiting reader is kept and still counted through the new index.
+        EXPECT_EQ(Repo::instance().pendingSync().first(), (QPair<QString, qint64>{QStringLiteral("readers"), 1}));
         if (c.version == 16) {
             EXPECT_EQ(Repo::instance().tableColumns(QStringLiteral("reserved_accounts")).last(), "holder_phone");
         }

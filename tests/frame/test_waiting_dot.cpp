@@ -41,3 +41,28 @@ TEST_F(WaitingDotTest, LightsOnlyForDaysOfItsChannelsWaitingInTheCashBox)
     EXPECT_TRUE(cash.lit());
     EXPECT_FALSE(electronic.lit());
 }
+
+TEST_F(WaitingDotTest, EveryWriteRenewsTheSharedAnswer)
+{
+    using models::Channel;
+    ui::WaitingDot cash({Channel::cash});
+    ui::WaitingDot overruns({Channel::overruns});
+    addDay(QStringLiteral("cashbox"), QStringLiteral("cash"), 0);
+    EXPECT_TRUE(cash.lit());
+
+    // A dot made after a write that has not notified yet still sees it.
+    Repo::instance().upsert(QStringLiteral("reader_days"), {},
+                            {{QStringLiteral("reader_id"), QStringLiteral("r2")},
+                             {QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                             {QStringLiteral("status"), QStringLiteral("cashbox")},
+                             {QStringLiteral("overrun"), 1}});
+    ui::WaitingDot later({Channel::overruns});
+    EXPECT_TRUE(later.lit());
+
+    // Every day leaves the cash box: all dots go out on the notification.
+    Repo::instance().exec(QStringLiteral("UPDATE reader_days SET status = 'received'"));
+    Repo::instance().notify();
+    EXPECT_FALSE(cash.lit());
+    EXPECT_FALSE(overruns.lit());
+    EXPECT_FALSE(later.lit());
+}

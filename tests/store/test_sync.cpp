@@ -99,6 +99,85 @@ TEST_F(Sync, ConflictTable)
     }
 }
 
+TEST_F(Sync, OnePageOfMixedRowsGivesEachRowItsOwnOutcome)
+{
+    // Rows of one page differ in the columns they carry and in whether we
+    // hold them; each meets the rule on its own, whatever came before it.
+    const QString held = addReader(QStringLiteral("local"), QStringLiteral("7"));
+    repo().exec(QStringLiteral("UPDATE readers SET synced = 1 WHERE id = ?"), {held});
+    const QString heldStamp = cell(QStringLiteral("SELECT updated_at FROM readers WHERE id = ?"), {held}).toString();
+    tick();
+    const QString later = repo().now();
+    auto pulled = [&](const QString &id, const QString &stamp, QVariantMap extra) {
+        Row r{{QStringLiteral("id"), id},
+              {QStringLiteral("created_at"), heldStamp},
+              {QStringLiteral("updated_at"), stamp},
+              {QStringLiteral("branch_id"), QStringLiteral("b-1")},
+              {QStringLiteral("deleted"), false}};
+        r.insert(extra);
+        return r;
+    };
+    const QString fresh1 = Repo::newId(), fresh2 = Repo::newId(), refused = Repo::newId(), fresh3 = Repo::newId();
+    const Rows page = {
+        pulled(fresh1, later, {{QStringLiteral("name"), QStringLiteral("n1")}, {QStringLiteral("seal_no"), QStringLiteral("1")},
+                               {QStringLiteral("active"), false}}),
+        // ours, moved on at the server, without its seal: the seal stays ours
+        pulled(held, later, {{QStringLiteral("name"), QStringLiteral("server")}}),
+        // without `active`: the column's default
+        pulled(fresh2, later, {{QStringLiteral("name"), QStringLiteral("n2")}, {QStringLiteral("seal_no"), QStringLiteral("2")}}),
+        // without a seal, which the table requires: skipped
+        pulled(refused, later, {{QStringLiteral("name"), QStringLiteral("n3")}}),
+        pulled(fresh3, later, {{QStringLiteral("name"), QStringLiteral("n4")}, {QStringLiteral("seal_no"), QStringLiteral("4")}}),
+        // ours again, now in step: the echo changes nothing
+        pulled(held, later, {{QStringLiteral("name"), QStringLiteral("echo")}}),
+    };
+    notes = 0;
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), page));
+    EXPECT_EQ(notes, 1);
+    const struct
+    {
+        QString id;
+        const char *name, *seal;
+        int active;
+    } expected[] = {{fresh1, "n1", "1", 0}, {held, "server", "7", 1}, {fresh2, "n2", "2", 1}, {fresh3, "n4", "4", 1}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.name);
+        const Row r = repo().queryOne(QStringLiteral("SELECT * FROM readers WHERE id = ?"), {e.id});
+        EXPECT_EQ(r.value(QStringLiteral("name")).toString(), QString::fromUtf8(e.name));
+        EXPECT_EQ(r.value(QStringLiteral("seal_no")).toString(), QString::fromUtf8(e.seal));
+        EXPECT_EQ(r.value(QStringLiteral("active")).toInt(), e.active);
+        EXPECT_EQ(r.value(QStringLiteral("synced")).toInt(), 1);
+        EXPECT_EQ(r.value(QStringLiteral("updated_at")).toString(), later);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers WHERE id = ?"), {refused}), 0);
+}
+
+TEST_F(Sync, WaitingCountsAndTheCashBoxQueryReadOnlyTheirIndexes)
+{
+    // Counting what waits and asking the cash box must not read the tables:
+    // each is answered from an index that holds only what it asks about.
+    struct Plan
+    {
+        QString sql;
+        QString index;
+    };
+    QList<Plan> plans;
+    for (const auto &entry : Repo::syncLabels())
+        plans.append({QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(entry.first),
+                      entry.first + QStringLiteral("_waiting")});
+    plans.append({QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE synced = 0"), QStringLiteral("tombstones_waiting")});
+    plans.append({QStringLiteral("SELECT DISTINCT pay, overrun FROM reader_days WHERE status = 'cashbox'"),
+                  QStringLiteral("reader_days_status")});
+    for (const Plan &p : plans) {
+        SCOPED_TRACE(p.sql.toStdString());
+        QString detail;
+        for (const Row &r : repo().query(QStringLiteral("EXPLAIN QUERY PLAN ") + p.sql))
+            detail += r.value(QStringLiteral("detail")).toString() + QLatin1Char('\n');
+        EXPECT_TRUE(detail.contains(QStringLiteral("COVERING INDEX %1").arg(p.index)))
+            << detail.toStdString();
+    }
+}
+
 TEST_F(Sync, RefusedRowsAreSkippedAndThePageGoesOn)
 {
     const QString sheet = addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-05"));

@@ -477,3 +477,84 @@ TEST_F(TransfersWhereClocksChange, RecentCashHasSevenCalendarDays)
         EXPECT_EQ(recent.at(5).second, 70) << "the day the clocks changed keeps its money";
     }
 }
+
+TEST_F(Transfers, KeptSumsFollowEveryWriteThatMovesTransferredMoney)
+{
+    // The sums of a period are kept between reads; each write below either
+    // leaves the transferred money alone or must be seen by the next read.
+    const QString sheet = readySheet(Channel::cash, QStringLiteral("2026-03-02"), {100});
+    repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05"));
+    const QString open = repo().upsert(QStringLiteral("sheets"), {},
+                                       {{QStringLiteral("channel"), code(Channel::cash)},
+                                        {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    auto march = [&] {
+        return repo()
+            .monthLoads({TransferScope::cash}, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"))
+            .value(QStringLiteral("2026-03"), LoadSums::zero())
+            .home;
+    };
+    auto days = [&] {
+        return repo().dayTransferred({TransferScope::cash}, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"))
+            .value(QStringLiteral("2026-03-05"));
+    };
+    ASSERT_EQ(march(), 100);
+    const QString pulledId = Repo::newId();
+    QString clerkRow;
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        qint64 home;
+    } steps[] = {
+        {"a clerk's row on the open sheet",
+         [&] {
+             clerkRow = repo().upsert(QStringLiteral("reader_rows"), {},
+                                      {{QStringLiteral("sheet_id"), open},
+                                       {QStringLiteral("reader_name"), QStringLiteral("جديد")},
+                                       {QStringLiteral("home_amount"), 7}});
+             repo().upsert(QStringLiteral("reader_rows"), clerkRow, {{QStringLiteral("home_amount"), 8}});
+         },
+         100},
+        {"a pulled row on the transferred sheet",
+         [&] {
+             repo().applyRemote(QStringLiteral("reader_rows"),
+                                {{{QStringLiteral("id"), pulledId},
+                                  {QStringLiteral("sheet_id"), sheet},
+                                  {QStringLiteral("reader_name"), QStringLiteral("آخر")},
+                                  {QStringLiteral("home_amount"), 50},
+                                  {QStringLiteral("created_at"), QStringLiteral("2026-03-05T08:00:00.000")},
+                                  {QStringLiteral("updated_at"), QStringLiteral("2026-03-05T08:00:00.000")}}});
+         },
+         150},
+        {"an edit of a transferred row",
+         [&] { repo().upsert(QStringLiteral("reader_rows"), pulledId, {{QStringLiteral("home_amount"), 70}}); }, 170},
+        {"the clerk's row moved onto the transferred sheet",
+         [&] { repo().upsert(QStringLiteral("reader_rows"), clerkRow, {{QStringLiteral("sheet_id"), sheet}}); }, 178},
+        {"a transferred row deleted", [&] { repo().remove(QStringLiteral("reader_rows"), pulledId); }, 108},
+        {"a statement of its own",
+         [&] { repo().exec(QStringLiteral("UPDATE reader_rows SET home_amount = home_amount + 1 WHERE sheet_id = ?"), {sheet}); },
+         110},
+        {"a write undone after a read inside it",
+         [&] {
+             Repo::Tx tx(repo());
+             repo().upsert(QStringLiteral("reader_rows"), {},
+                           {{QStringLiteral("sheet_id"), sheet},
+                            {QStringLiteral("reader_name"), QStringLiteral("ملغى")},
+                            {QStringLiteral("home_amount"), 1000}});
+             EXPECT_EQ(march(), 1110);
+         },
+         110},
+        {"another transfer in the month",
+         [&] {
+             readySheet(Channel::cash, QStringLiteral("2026-03-04"), {5});
+             repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05"));
+         },
+         115},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        s.write();
+        EXPECT_EQ(march(), s.home);
+        EXPECT_EQ(days(), s.home);
+    }
+}

@@ -157,13 +157,13 @@ QRectF fromStart(const QWidget *w, qreal x, qreal y, qreal width, qreal height)
 }
 
 // The store's answer: any reader day waiting in the cash box whose channel is
-// one of ours.
+// one of ours. Every dot asks the same question, which the store answers once
+// per write.
 bool daysWaiting(const QList<models::Channel> &channels)
 {
-    Repo::DayFilter waiting;
-    waiting.statuses = QList<models::DayStatus>{models::DayStatus::cashbox};
-    for (const models::ReaderDay &day : Repo::instance().readerDays(waiting))
-        if (channels.contains(Repo::channelOf(day)))
+    const QList<models::Channel> waiting = Repo::instance().waitingChannels();
+    for (models::Channel c : channels)
+        if (waiting.contains(c))
             return true;
     return false;
 }

@@ -1,0 +1,500 @@
+// The store's writes next to SQLite's own C API on the same schema, in one
+// run, pair by pair (project, then anchor, on fresh files each time), with the
+// median of each side and their ratio:
+//   - applyRemote of 100,000 pulled reader rows in one call, and in pages of
+//     1,000 (as a pull hands them over), against one prepared INSERT in one
+//     transaction, and one transaction per 1,000 rows;
+//   - upsert of 20,000 new rows in one Tx against a prepared INSERT making
+//     the same UUIDs;
+//   - one saveReaderRow against BEGIN / INSERT / COMMIT of one row;
+// and the whole save in the running program (store write, notification,
+// every listening widget's reload, repaint, to the end of the event loop's
+// work) with 1, 10,000 and 100,000 rows of history, 30 % of them as reader
+// days. Pass "quick" for a shorter run with smaller sizes.
+#include "core/platform/platform.h"
+#include "data/store/repo.h"
+#include "main.h"
+
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int g_rows = 100000;
+int g_pairs = 5;
+constexpr int kSheets = 1000;
+constexpr int kPage = 1000;
+
+QTemporaryDir *g_dir = nullptr;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+QString fileOf(const char *name)
+{
+    return QDir(g_dir->path()).filePath(QString::fromLatin1(name));
+}
+
+// A fresh store file opened by Repo.
+QString freshStore(const char *name)
+{
+    const QString file = fileOf(name);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    Repo::instance().resetForTests();
+    Repo::instance().open(file);
+    return file;
+}
+
+sqlite3 *openRaw(const QString &file)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON", nullptr, nullptr,
+                 nullptr);
+    return db;
+}
+
+void must(int rc, sqlite3 *db)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+Rows pulledSheets()
+{
+    Rows rows;
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < kSheets; ++i)
+        rows.append({{QStringLiteral("id"), Repo::newId()},
+                     {QStringLiteral("channel"), QStringLiteral("cash")},
+                     {QStringLiteral("date"), first.addDays(i).toString(Qt::ISODate)},
+                     {QStringLiteral("status"), QStringLiteral("transferred")},
+                     {QStringLiteral("transfer_id"), QStringLiteral("t")},
+                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                     {QStringLiteral("branch_id"), QStringLiteral("b")},
+                     {QStringLiteral("server_at"), QStringLiteral("2025-01-01T05:00:00.000000Z")},
+                     {QStringLiteral("deleted"), false}});
+    return rows;
+}
+
+// Reader rows as a pull hands them over: every column as JSON gives it
+// (numbers as doubles), plus the server's own columns.
+Rows pulledReaderRows(const Rows &sheets, int count)
+{
+    Rows rows;
+    rows.reserve(count);
+    for (int i = 0; i < count; ++i)
+        rows.append({{QStringLiteral("id"), Repo::newId()},
+                     {QStringLiteral("sheet_id"), sheets.at(i % sheets.size()).value(QStringLiteral("id"))},
+                     {QStringLiteral("reader_id"), QStringLiteral("reader-%1").arg(i % 40)},
+                     {QStringLiteral("reader_name"), QStringLiteral("قارئ %1").arg(i % 40)},
+                     {QStringLiteral("seal_no"), QString::number(i % 40)},
+                     {QStringLiteral("home_amount"), 125000.0},
+                     {QStringLiteral("commercial_amount"), 40000.0},
+                     {QStringLiteral("high_amount"), 0.0},
+                     {QStringLiteral("agricultural_amount"), 0.0},
+                     {QStringLiteral("government_amount"), 1500.0},
+                     {QStringLiteral("high_commercial_amount"), 0.0},
+                     {QStringLiteral("receipts"), 12.0},
+                     {QStringLiteral("held"), 0.0},
+                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                     {QStringLiteral("branch_id"), QStringLiteral("b")},
+                     {QStringLiteral("server_at"), QStringLiteral("2025-01-01T05:00:00.000000Z")},
+                     {QStringLiteral("deleted"), false}});
+    return rows;
+}
+
+// The same rows as UTF-8, ready for the C API (the anchor converts nothing).
+struct RawRows
+{
+    std::vector<QByteArray> ids, sheetIds, readerIds, names, seals;
+    explicit RawRows(const Rows &rows)
+    {
+        for (const Row &r : rows) {
+            ids.push_back(r.value(QStringLiteral("id")).toString().toUtf8());
+            sheetIds.push_back(r.value(QStringLiteral("sheet_id")).toString().toUtf8());
+            readerIds.push_back(r.value(QStringLiteral("reader_id")).toString().toUtf8());
+            names.push_back(r.value(QStringLiteral("reader_name")).toString().toUtf8());
+            seals.push_back(r.value(QStringLiteral("seal_no")).toString().toUtf8());
+        }
+    }
+};
+
+const char *const kRawInsert =
+    "INSERT INTO reader_rows (id, sheet_id, reader_id, reader_name, seal_no, home_amount, commercial_amount, "
+    "high_amount, agricultural_amount, government_amount, high_commercial_amount, receipts, held, created_at, "
+    "updated_at, server_at, synced) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bindRaw(sqlite3_stmt *st, const RawRows &raw, int i, const QByteArray &stamp, const QByteArray &server, int synced)
+{
+    auto text = [&](int n, const QByteArray &b) {
+        sqlite3_bind_text(st, n, b.constData(), int(b.size()), SQLITE_STATIC);
+    };
+    text(1, raw.ids[i]);
+    text(2, raw.sheetIds[i]);
+    text(3, raw.readerIds[i]);
+    text(4, raw.names[i]);
+    text(5, raw.seals[i]);
+    const qint64 amounts[] = {125000, 40000, 0, 0, 1500, 0, 12, 0};
+    for (int k = 0; k < 8; ++k)
+        sqlite3_bind_int64(st, 6 + k, amounts[k]);
+    text(14, stamp);
+    text(15, stamp);
+    if (server.isEmpty())
+        sqlite3_bind_null(st, 16);
+    else
+        text(16, server);
+    sqlite3_bind_int64(st, 17, synced);
+}
+
+// Raw inserts of rows [from, to) in transactions of `per` rows.
+void rawInsert(sqlite3 *db, const RawRows &raw, int count, int per)
+{
+    const QByteArray stamp("2025-01-01T08:00:00.000");
+    const QByteArray server("2025-01-01T05:00:00.000000Z");
+    sqlite3_stmt *st = nullptr;
+    must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
+    for (int from = 0; from < count; from += per) {
+        must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+        for (int i = from; i < std::min(count, from + per); ++i) {
+            bindRaw(st, raw, i, stamp, server, 1);
+            must(sqlite3_step(st), db);
+            sqlite3_reset(st);
+        }
+        must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+    }
+    sqlite3_finalize(st);
+}
+
+struct Pair
+{
+    std::vector<double> project, anchor;
+    void print(const char *what, const char *unit, double scale) const
+    {
+        const double p = median(project) * scale, a = median(anchor) * scale;
+        std::printf("  %-44s project %9.1f %s   anchor %9.1f %s   ratio %.2f\n", what, p, unit, a, unit, p / a);
+    }
+};
+
+// Runs the pairs, the anchor first in every other one, so neither side
+// always meets what the other left the disk to write back.
+void inTurns(const std::function<void()> &project, const std::function<void()> &anchor)
+{
+    for (int pair = 0; pair < g_pairs; ++pair) {
+        if (pair % 2) {
+            anchor();
+            project();
+        } else {
+            project();
+            anchor();
+        }
+    }
+}
+
+void applyRemotePairs(int page, Pair &out)
+{
+    const Rows sheets = pulledSheets();
+    const Rows rows = pulledReaderRows(sheets, g_rows);
+    const RawRows raw(rows);
+    auto project = [&] {
+        freshStore("project.db");
+        Repo &repo = Repo::instance();
+        repo.applyRemote(QStringLiteral("sheets"), sheets);
+        QElapsedTimer t;
+        t.start();
+        for (int from = 0; from < rows.size(); from += page)
+            repo.applyRemote(QStringLiteral("reader_rows"), rows.mid(from, page));
+        out.project.push_back(t.nsecsElapsed() / 1e6);
+        if (repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows")) != rows.size())
+            std::fprintf(stderr, "applyRemote lost rows\n");
+    };
+    auto anchor = [&] {
+        const QString file = freshStore("anchor.db");
+        Repo::instance().applyRemote(QStringLiteral("sheets"), sheets);
+        Repo::instance().resetForTests();
+        sqlite3 *db = openRaw(file);
+        QElapsedTimer t;
+        t.start();
+        rawInsert(db, raw, int(rows.size()), page);
+        out.anchor.push_back(t.nsecsElapsed() / 1e6);
+        sqlite3_close(db);
+    };
+    inTurns(project, anchor);
+}
+
+void upsertPairs(Pair &out)
+{
+    const int count = std::max(1000, g_rows / 5);
+    const Rows sheets = pulledSheets();
+    QList<QVariantMap> values;
+    for (int i = 0; i < count; ++i)
+        values.append({{QStringLiteral("sheet_id"), sheets.at(i % kSheets).value(QStringLiteral("id"))},
+                       {QStringLiteral("reader_id"), QStringLiteral("reader-%1").arg(i % 40)},
+                       {QStringLiteral("reader_name"), QStringLiteral("قارئ %1").arg(i % 40)},
+                       {QStringLiteral("seal_no"), QString::number(i % 40)},
+                       {QStringLiteral("home_amount"), qint64(125000)},
+                       {QStringLiteral("commercial_amount"), qint64(40000)},
+                       {QStringLiteral("receipts"), qint64(12)}});
+    const RawRows raw(pulledReaderRows(sheets, count));
+    auto project = [&] {
+        freshStore("project.db");
+        Repo &repo = Repo::instance();
+        repo.applyRemote(QStringLiteral("sheets"), sheets);
+        QElapsedTimer t;
+        t.start();
+        Repo::Tx tx(repo);
+        for (const QVariantMap &v : values)
+            repo.upsert(QStringLiteral("reader_rows"), {}, v);
+        tx.commit();
+        out.project.push_back(t.nsecsElapsed() / 1e6);
+    };
+    auto anchor = [&] {
+        const QString file = freshStore("anchor.db");
+        Repo::instance().applyRemote(QStringLiteral("sheets"), sheets);
+        Repo::instance().resetForTests();
+        sqlite3 *db = openRaw(file);
+        sqlite3_stmt *st = nullptr;
+        must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
+        QElapsedTimer t;
+        t.start();
+        must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+        for (int i = 0; i < count; ++i) {
+            // A new row needs its UUID and its stamp, as upsert makes them.
+            const QByteArray id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8();
+            const QByteArray stamp = Repo::instance().now().toUtf8();
+            bindRaw(st, raw, i, stamp, {}, 0);
+            sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_STATIC);
+            must(sqlite3_step(st), db);
+            sqlite3_reset(st);
+        }
+        must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        out.anchor.push_back(t.nsecsElapsed() / 1e6);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    };
+    inTurns(project, anchor);
+}
+
+// History for the save benchmarks: `rows` reader rows on transferred sheets
+// of past days over four channels, each half month of a channel in one
+// transfer of its book, 30 % as many reader days (a few waiting in the cash
+// box), all in step with the backend; and today's open sheet.
+void makeHistory(int rows)
+{
+    Repo &repo = Repo::instance();
+    const QDate today = QDate::currentDate();
+    Rows sheets, transfers;
+    const char *channels[] = {"cash", "eReaders", "overruns", "ePayments"};
+    const char *scopes[] = {"cash", "electronic", "overruns", "electronic"};
+    QHash<QString, QString> transferOf; // scope and half month -> transfer id
+    const int sheetCount = std::max(1, rows / 40);
+    for (int i = 0; i < sheetCount; ++i) {
+        const QDate day = today.addDays(-1 - i / 4);
+        const QDate closed(day.year(), day.month(), day.day() <= 15 ? 15 : day.daysInMonth());
+        const QString scope = QString::fromLatin1(scopes[i % 4]);
+        const QString key = scope + closed.toString(Qt::ISODate);
+        if (!transferOf.contains(key)) {
+            transferOf.insert(key, Repo::newId());
+            transfers.append({{QStringLiteral("id"), transferOf.value(key)},
+                              {QStringLiteral("date"), closed.toString(Qt::ISODate)},
+                              {QStringLiteral("scope"), scope},
+                              {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                              {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")}});
+        }
+        sheets.append({{QStringLiteral("id"), Repo::newId()},
+                       {QStringLiteral("channel"), QString::fromLatin1(channels[i % 4])},
+                       {QStringLiteral("date"), day.toString(Qt::ISODate)},
+                       {QStringLiteral("status"), QStringLiteral("transferred")},
+                       {QStringLiteral("transfer_id"), transferOf.value(key)},
+                       {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                       {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")}});
+    }
+    repo.applyRemote(QStringLiteral("transfers"), transfers);
+    repo.applyRemote(QStringLiteral("sheets"), sheets);
+    repo.applyRemote(QStringLiteral("reader_rows"), pulledReaderRows(sheets, rows));
+    Rows days;
+    const int dayCount = rows * 3 / 10;
+    for (int i = 0; i < dayCount; ++i)
+        days.append({{QStringLiteral("id"), Repo::newId()},
+                     {QStringLiteral("reader_id"), QStringLiteral("reader-%1").arg(i % 40)},
+                     {QStringLiteral("date"), today.addDays(-1 - i / 40).toString(Qt::ISODate)},
+                     {QStringLiteral("pay"), i % 3 ? QStringLiteral("cash") : QStringLiteral("electronic")},
+                     {QStringLiteral("status"), i < 5 ? QStringLiteral("cashbox") : QStringLiteral("received")},
+                     {QStringLiteral("bills_count"), 30.0},
+                     {QStringLiteral("home_amount"), 300000.0},
+                     {QStringLiteral("sent_at"), QStringLiteral("2025-01-01T08:00:00.000000Z")},
+                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
+                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")}});
+    repo.applyRemote(QStringLiteral("reader_days"), days);
+}
+
+models::Reader someReader(int i)
+{
+    models::Reader r;
+    r.name = QStringLiteral("قارئ اليوم %1").arg(i);
+    r.sealNo = QString::number(900 + i);
+    return r;
+}
+
+void onePairs(Pair &out)
+{
+    const QString file = freshStore("save.db");
+    Repo &repo = Repo::instance();
+    makeHistory(1000);
+    const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
+    sqlite3 *db = openRaw(file);
+    sqlite3_stmt *st = nullptr;
+    must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
+    Row target;
+    target.insert(QStringLiteral("id"), sheet.id);
+    const RawRows raw(pulledReaderRows(Rows{target}, 4 * g_pairs + 1));
+    const QByteArray stamp = repo.now().toUtf8();
+    for (int pair = 0; pair < 4 * g_pairs + 1; ++pair) {
+        QElapsedTimer t;
+        t.start();
+        repo.saveReaderRow(sheet.id, {}, someReader(pair), models::LoadSums::of(models::AccountType::home, 1000 + pair),
+                           3);
+        out.project.push_back(t.nsecsElapsed() / 1e3);
+
+        t.restart();
+        must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+        bindRaw(st, raw, pair, stamp, {}, 0);
+        must(sqlite3_step(st), db);
+        sqlite3_reset(st);
+        must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+        out.anchor.push_back(t.nsecsElapsed() / 1e3);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+// Runs the event loop until the work that is already queued is done.
+void drain()
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+class StillMotion : public platform::Motion
+{
+public:
+    bool reduced() const override { return true; }
+};
+
+struct Saved
+{
+    double whole, write; // µs: to the end of the loop's work; to the notification
+};
+
+// The save in the running program: the branch home on screen, one
+// saveReaderRow, then the event loop until idle. Medians in µs.
+Saved saveToRepaint(int history)
+{
+    freshStore("running.db");
+    Repo &repo = Repo::instance();
+    repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
+                       {QStringLiteral("theme"), QStringLiteral("light")}});
+    makeHistory(history);
+    const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
+    std::vector<double> took, written;
+    QElapsedTimer t;
+    bool timing = false;
+    // Connected before the root, so it runs first on each notification.
+    QObject::connect(&repo, &Repo::changed, &repo, [&] {
+        if (timing)
+            written.push_back(t.nsecsElapsed() / 1e3);
+        timing = false;
+    });
+    {
+        VarnodApp root;
+        root.resize(1360, 860);
+        root.show();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 1500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 4 * g_pairs + 1; ++i) {
+            t.start();
+            timing = true;
+            repo.saveReaderRow(sheet.id, {}, someReader(i), models::LoadSums::of(models::AccountType::home, 500 + i),
+                               1);
+            drain();
+            took.push_back(t.nsecsElapsed() / 1e3);
+        }
+    }
+    drain();
+    QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
+    return {median(took), median(written)};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
+    // "apply": only the whole applyRemote pairs (for a profiler).
+    const bool applyOnly = argc > 1 && QByteArray(argv[1]) == "apply";
+    if (quick) {
+        g_rows = 20000;
+        g_pairs = 5;
+    }
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QTemporaryDir dir;
+    g_dir = &dir;
+    platform::setSupportDir(QDir(dir.path()).filePath(QStringLiteral("support")));
+    platform::setMotion(std::make_unique<StillMotion>());
+
+    std::printf("store writes against the SQLite C API, same schema, WAL, synchronous=FULL; median of %d pairs\n",
+                g_pairs);
+    Pair whole, paged, upserts, save;
+    applyRemotePairs(g_rows, whole);
+    whole.print(qPrintable(QStringLiteral("applyRemote, %1 reader rows in one call").arg(g_rows)), "ms", 1);
+    if (applyOnly)
+        return 0;
+    applyRemotePairs(kPage, paged);
+    paged.print(qPrintable(QStringLiteral("applyRemote, the same in pages of %1").arg(kPage)), "ms", 1);
+    upsertPairs(upserts);
+    upserts.print(qPrintable(QStringLiteral("upsert, %1 new rows in one Tx").arg(std::max(1000, g_rows / 5))), "ms", 1);
+    onePairs(save);
+    save.print("one saveReaderRow (anchor: one-row transaction)", "µs", 1);
+
+    std::printf("one saveReaderRow in the running program (branch home shown), to the end of the event loop's work\n");
+    for (int history : {1, 10000, 100000}) {
+        if (quick && history > 10000)
+            break;
+        const Saved s = saveToRepaint(history);
+        std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs and "
+                    "reloads with repaint %6.1f µs\n",
+                    history, history * 3 / 10, s.whole, s.write, s.whole - s.write);
+    }
+    Repo::instance().resetForTests();
+    return 0;
+}

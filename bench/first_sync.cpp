@@ -1,6 +1,6 @@
 // A branch's first synchronisation of 50,000 rows against the local stand-in
-// on loopback: one device uploads them, a fresh device of the same branch
-// downloads them. Prints where the time goes: the upload, the download (and
+// on loopback: one device uploads them (five times, each into a new branch,
+// with the median), a fresh device of the last branch downloads them. Prints where the time goes: the upload, the download (and
 // within it the fetching of pages and the store's applying of them), and the
 // CPU that the stand-in and PostgreSQL spent meanwhile. Then five pairs of
 // the download into an emptied store against its anchor, the same rows read
@@ -127,18 +127,23 @@ void signIn(const Credentials &who)
     settle();
 }
 
-Credentials branchAccount()
+Credentials adminAccount()
 {
     device(QStringLiteral("office"));
-    Credentials admin;
     try {
-        admin = await(Cloud::instance().makeAdmin());
+        return await(Cloud::instance().makeAdmin());
     } catch (const RepoError &e) {
         die(QStringLiteral("bootstrap: ") + e.message());
     }
+}
+
+// A new branch, made by the administrator on a device of its own.
+Credentials branchAccount(const Credentials &admin, int n)
+{
+    device(QStringLiteral("office%1").arg(n));
     signIn(admin);
     QJsonObject body{{QStringLiteral("action"), QStringLiteral("create_branch")},
-                     {QStringLiteral("name"), QStringLiteral("فرع القياس")}};
+                     {QStringLiteral("name"), QStringLiteral("فرع القياس %1").arg(n)}};
     try {
         const QJsonObject o = await(Cloud::instance().accountsCall(body));
         return {o.value(QStringLiteral("username")).toString(), o.value(QStringLiteral("code")).toString()};
@@ -357,28 +362,35 @@ void BM_FirstSync(benchmark::State &state)
 {
     if (!LocalBackend::instance().ok())
         die(QStringLiteral("local backend: ") + LocalBackend::instance().error());
-    const Credentials branch = branchAccount();
+    const Credentials admin = adminAccount();
 
     Phase write, push, echo, firstRun, pull, fetch, apply;
-    QList<double> pulls, anchors;
+    QList<double> pulls, anchors, uploads;
     qint64 pulledRows = 0;
     for (auto _ : state) {
-        // ---- device 1: writes its rows and uploads them
-        device(QStringLiteral("one"));
-        signIn(branch);
-        write = timed(writeRows);
-        const qint64 waiting = Repo::instance().pendingTotal();
-        if (waiting != kTotalRows)
-            die(QStringLiteral("%1 rows wait, not %2").arg(waiting).arg(kTotalRows));
-        push = timed([] {
-            try {
-                QCoro::waitFor(Cloud::instance().push(kTables, false, {QStringLiteral("reader_days")}));
-            } catch (const std::exception &e) {
-                die(QStringLiteral("push: %1").arg(QString::fromUtf8(e.what())));
-            }
-        });
-        if (Repo::instance().pendingTotal() != 0)
-            die(QStringLiteral("rows still wait after the upload"));
+        // ---- device 1: writes its rows and uploads them, into a new branch
+        // each time (a first upload meets no rows on the server); the last
+        // branch goes on to the download.
+        Credentials branch;
+        for (int run = 0; run < kPairs; ++run) {
+            branch = branchAccount(admin, run);
+            device(QStringLiteral("one%1").arg(run));
+            signIn(branch);
+            write = timed(writeRows);
+            const qint64 waiting = Repo::instance().pendingTotal();
+            if (waiting != kTotalRows)
+                die(QStringLiteral("%1 rows wait, not %2").arg(waiting).arg(kTotalRows));
+            push = timed([] {
+                try {
+                    QCoro::waitFor(Cloud::instance().push(kTables, false, {QStringLiteral("reader_days")}));
+                } catch (const std::exception &e) {
+                    die(QStringLiteral("push: %1").arg(QString::fromUtf8(e.what())));
+                }
+            });
+            uploads.append(push.wall);
+            if (Repo::instance().pendingTotal() != 0)
+                die(QStringLiteral("rows still wait after the upload"));
+        }
         // The same run's download then meets the echoes of those rows.
         echo = timed([] { QCoro::waitFor(Cloud::instance().pull(kTables)); });
 
@@ -450,7 +462,7 @@ void BM_FirstSync(benchmark::State &state)
         std::printf("%-44s %8.2f %8.2f %8.2f %8.2f\n", what, p.wall, p.client, p.standin, p.postgres);
     };
     line("write the rows into device 1's store", write);
-    line("device 1: upload (passes of 500)", push);
+    line("device 1: upload (passes of 500, the last run)", push);
     line("device 1: download of its own echoes", echo);
     line("device 2: sign-in and its first run", firstRun);
     line("device 2: download alone (Cloud::pull)", pull);
@@ -464,7 +476,11 @@ void BM_FirstSync(benchmark::State &state)
     std::printf("  Cloud::pull into an emptied store            %8.2f\n", p);
     std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
     std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
-    std::printf("Upload of the %d rows (one run): %.2f s (aim: under 5)\n", kTotalRows, push.wall);
+    std::printf("Upload of the %d rows, median of %d first uploads: %.2f s (aim: under 5; runs:", kTotalRows,
+                int(uploads.size()), median(uploads));
+    for (double u : uploads)
+        std::printf(" %.2f", u);
+    std::printf(")\n");
 }
 
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();

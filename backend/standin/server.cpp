@@ -156,6 +156,11 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
         std::fprintf(stderr, "varnod-standin: request failed: %s\n", e.what());
         reply = ApiError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).reply();
     }
+    // The answer goes out whole and at once: held back by Nagle (its status
+    // line and headers are separate small writes) or left in the buffer while
+    // the next request holds the event loop in the database, it waited up to
+    // the peer's delayed ACK or that request's end.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
     if (reply.status != 204) {
@@ -165,6 +170,7 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
     for (const auto &[k, v] : reply.headers)
         responder.writeHeader(k, v);
     responder.writeBody(reply.body);
+    socket->flush();
     if (m_config.logRequests)
         // The path only: bodies and headers carry codes and tokens.
         std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",

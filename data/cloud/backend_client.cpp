@@ -412,14 +412,18 @@ QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows) { co_await u
 
 QCoro::Task<QJsonArray> BackendClient::upsertRows(QString table, QJsonArray rows, QString returning)
 {
+    co_return co_await upsertJson(table, QJsonDocument(rows).toJson(QJsonDocument::Compact), returning);
+}
+
+QCoro::Task<QJsonArray> BackendClient::upsertJson(QString table, QByteArray rows, QString returning)
+{
     QUrlQuery q;
     if (!returning.isEmpty())
         q.addQueryItem(QStringLiteral("select"), returning);
     const QList<QPair<QByteArray, QByteArray>> prefer{qMakePair(
         QByteArray("Prefer"), QByteArray(returning.isEmpty() ? "resolution=merge-duplicates,return=minimal"
                                                              : "resolution=merge-duplicates,return=representation"))};
-    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, q,
-                                  QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
+    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, q, rows, prefer);
     if (returning.isEmpty())
         co_return QJsonArray{};
     co_return QJsonDocument::fromJson(r.body).array();

@@ -125,6 +125,8 @@ public:
     QCoro::Task<> upsert(QString table, QJsonArray rows);
     // The same, returning the stored rows with the columns of `returning`.
     QCoro::Task<QJsonArray> upsertRows(QString table, QJsonArray rows, QString returning);
+    // The same with the rows already written as one JSON array.
+    QCoro::Task<QJsonArray> upsertJson(QString table, QByteArray rows, QString returning);
     // Plain insert; with `returning` the inserted rows come back.
     QCoro::Task<QJsonArray> insert(QString table, QJsonArray rows, bool returning = false);
     // PATCH of the rows that `filter` selects; returns how many it reached.

@@ -150,6 +150,10 @@ private:
     QCoro::Task<> finishRun();
     QCoro::Task<> signOutHere();
     QCoro::Task<> pushRows(QString table, bool forgiving, bool updateOnly, QString branchId);
+    QCoro::Task<> pushUpdates(QString table, bool forgiving, QString branchId);
+    QCoro::Task<> pushPages(QString table, bool forgiving, QString branchId);
+    // A refused page again row by row; false when every row stayed waiting.
+    QCoro::Task<bool> pushAlone(QString table, QJsonArray rows);
     QCoro::Task<> pushDeletions();
     void keepWaiting(const QString &table, const QString &id, const QString &why);
     void refuseBill(const Row &bill, const QString &reason);

@@ -9,6 +9,7 @@
 #include <QTimeZone>
 
 #include <chrono>
+#include <deque>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -118,6 +119,52 @@ QString jsonText(const QJsonValue &v)
     return {};
 }
 
+// One pass of waiting rows as the upload sends it, written by SQLite itself:
+// no row goes through a map on its way to the wire.
+struct UploadPage
+{
+    QByteArray json;
+    Rows keys;       // id and updated_at of every row, as read: what marking checks
+    qint64 last = 0; // the greatest rowid of the pass, where the next one starts
+};
+
+// A pass on its way, with the answer still to come.
+struct InFlight
+{
+    UploadPage page;
+    QCoro::Task<QJsonArray> answer;
+};
+
+UploadPage readPage(const QString &table, qint64 after, const QString &branchId)
+{
+    auto &repo = Repo::instance();
+    QStringList fields;
+    for (const QString &c : repo.columnsOf(table)) {
+        // The version the edit was made on; the backend stamps server_at.
+        const QString key = c == QLatin1String("server_at") ? QStringLiteral("base_at") : c;
+        fields << QStringLiteral("'%1', \"%2\"").arg(key, c);
+    }
+    fields << QStringLiteral("'branch_id', ?1");
+    const QString sql =
+        QStringLiteral("SELECT json_group_array(json(j)) AS body, json_group_array(json_array(id, updated_at)) AS keys, "
+                       "max(r) AS last FROM (SELECT rowid AS r, id, updated_at, json_object(%1) AS j FROM %2 "
+                       "WHERE synced = 0 AND rowid > ?2 ORDER BY rowid LIMIT %3)")
+            .arg(fields.join(QStringLiteral(", ")), table)
+            .arg(kPassRows);
+    const Row r = repo.rawRows(sql, {branchId, after}).value(0);
+    UploadPage page;
+    page.json = r.value(QStringLiteral("body")).toString().toUtf8();
+    page.last = r.value(QStringLiteral("last")).toLongLong();
+    const QJsonArray keys = QJsonDocument::fromJson(r.value(QStringLiteral("keys")).toString().toUtf8()).array();
+    page.keys.reserve(keys.size());
+    for (const QJsonValue &k : keys) {
+        const QJsonArray pair = k.toArray();
+        page.keys.append(Row{{QStringLiteral("id"), pair.at(0).toString()},
+                             {QStringLiteral("updated_at"), pair.at(1).toString()}});
+    }
+    return page;
+}
+
 } // namespace
 
 // ---- the run -------------------------------------------------------------------
@@ -224,6 +271,14 @@ QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> upda
 
 QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QString branchId)
 {
+    if (updateOnly)
+        co_await pushUpdates(table, forgiving, branchId);
+    else
+        co_await pushPages(table, forgiving, branchId);
+}
+
+QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId)
+{
     auto &repo = Repo::instance();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         const Rows rows = repo.unsynced(table);
@@ -233,65 +288,25 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
         QHash<QString, QString> versions;
         const qsizetype keptBefore = m_kept.size();
         try {
-            if (updateOnly) {
-                for (const Row &row : rows) {
-                    const QString id = row.value(QStringLiteral("id")).toString();
-                    QUrlQuery filter;
-                    filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
-                    try {
-                        const QJsonArray reached =
-                            co_await m_client->updateRows(table, filter, upload(row, branchId, false), kStored);
-                        takeVersions(reached, Rows{row}, versions);
-                        if (!reached.isEmpty())
-                            sent.append(row);
-                        else
-                            refuseRow(table, row, kNoServerRow); // an update-only row is never created
-                    } catch (const BackendError &e) {
-                        if (!e.refused() || !forgiving)
-                            throw;
-                        if (permanent(e))
-                            refuseRow(table, row, refusalText(e));
-                        else
-                            keepWaiting(table, id, e.message());
-                    }
-                }
-            } else {
-                QJsonArray all;
-                for (const Row &row : rows)
-                    all.append(upload(row, branchId));
-                bool whole = true;
+            for (const Row &row : rows) {
+                const QString id = row.value(QStringLiteral("id")).toString();
+                QUrlQuery filter;
+                filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
                 try {
-                    const QJsonArray stored = co_await m_client->upsertRows(table, all, kStored);
-                    takeVersions(stored, rows, versions);
+                    const QJsonArray reached =
+                        co_await m_client->updateRows(table, filter, upload(row, branchId, false), kStored);
+                    takeVersions(reached, Rows{row}, versions);
+                    if (!reached.isEmpty())
+                        sent.append(row);
+                    else
+                        refuseRow(table, row, kNoServerRow); // an update-only row is never created
                 } catch (const BackendError &e) {
                     if (!e.refused() || !forgiving)
                         throw;
-                    whole = false;
-                }
-                if (whole) {
-                    sent = rows;
-                } else {
-                    for (const Row &row : rows) {
-                        try {
-                            QJsonArray one;
-                            one.append(upload(row, branchId));
-                            const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
-                            takeVersions(stored, Rows{row}, versions);
-                            sent.append(row);
-                        } catch (const BackendError &e) {
-                            if (!e.refused())
-                                throw;
-                            const QString id = row.value(QStringLiteral("id")).toString();
-                            if (table == QLatin1String("bills") && e.code() == QLatin1String("23505"))
-                                refuseBill(row, kDuplicateBill);
-                            else if (table == QLatin1String("bills") && e.code() == QLatin1String("23514"))
-                                refuseBill(row, kBadBill);
-                            else if (permanent(e))
-                                refuseRow(table, row, refusalText(e));
-                            else
-                                keepWaiting(table, id, e.message());
-                        }
-                    }
+                    if (permanent(e))
+                        refuseRow(table, row, refusalText(e));
+                    else
+                        keepWaiting(table, id, e.message());
                 }
             }
         } catch (...) {
@@ -304,6 +319,127 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
         if (rows.size() < kPassRows || m_kept.size() - keptBefore >= rows.size())
             co_return;
     }
+}
+
+QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
+{
+    auto &repo = Repo::instance();
+    Rows sent;
+    QHash<QString, QString> versions;
+    const qsizetype keptBefore = m_kept.size();
+    try {
+        for (const QJsonValue &v : rows) {
+            const Row row = fromJson(v.toObject());
+            try {
+                QJsonArray one;
+                one.append(v);
+                const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
+                takeVersions(stored, Rows{row}, versions);
+                sent.append(row);
+            } catch (const BackendError &e) {
+                if (!e.refused())
+                    throw;
+                const QString id = row.value(QStringLiteral("id")).toString();
+                if (table == QLatin1String("bills") && e.code() == QLatin1String("23505"))
+                    refuseBill(row, kDuplicateBill);
+                else if (table == QLatin1String("bills") && e.code() == QLatin1String("23514"))
+                    refuseBill(row, kBadBill);
+                else if (permanent(e))
+                    refuseRow(table, row, refusalText(e));
+                else
+                    keepWaiting(table, id, e.message());
+            }
+        }
+    } catch (...) {
+        // What went up before the failure stays delivered.
+        repo.markSynced(table, sent, versions);
+        throw;
+    }
+    repo.markSynced(table, sent, versions);
+    co_return m_kept.size() - keptBefore < rows.size();
+}
+
+// Passes go up two at a time: the next is read and on the wire while the
+// answer to the one before is awaited. Rows are read by rowid from where the
+// last pass ended (the rows in flight still wait and would come back), and
+// each pass is marked only after its own 2xx, in the order sent, so a failure
+// or a kill never marks a row the server did not store. A sweep that sent
+// full passes is followed by another from the start, which takes up the rows
+// edited while they were on their way.
+QCoro::Task<> Cloud::pushPages(QString table, bool forgiving, QString branchId)
+{
+    auto &repo = Repo::instance();
+    std::deque<InFlight> flight;
+    std::exception_ptr failed;
+    int passes = 0;
+    bool sweep = true, stop = false;
+    try {
+        while (sweep && !stop) {
+            sweep = false;
+            qint64 after = 0;
+            bool end = false, full = false;
+            for (;;) {
+                while (!end && !stop && flight.size() < 2 && passes < kMaxPasses) {
+                    UploadPage page = readPage(table, after, branchId);
+                    if (page.keys.isEmpty())
+                        break;
+                    ++passes;
+                    after = page.last;
+                    if (page.keys.size() < kPassRows)
+                        end = true;
+                    else
+                        full = true;
+                    QCoro::Task<QJsonArray> answer = m_client->upsertJson(table, page.json, kStored);
+                    flight.push_back({std::move(page), std::move(answer)});
+                    // The request leaves from the event loop: let it go
+                    // before the store holds the thread again.
+                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                }
+                if (flight.empty())
+                    break;
+                InFlight done = std::move(flight.front());
+                flight.pop_front();
+                QJsonArray stored;
+                bool refused = false;
+                try {
+                    stored = co_await done.answer;
+                } catch (const BackendError &e) {
+                    if (!e.refused() || !forgiving)
+                        throw;
+                    refused = true;
+                }
+                if (refused) {
+                    // A pass whose every row stayed waiting ends the table:
+                    // the rows after it would most likely fare the same.
+                    if (!co_await pushAlone(table, QJsonDocument::fromJson(done.page.json).array()))
+                        stop = true;
+                } else {
+                    QHash<QString, QString> versions;
+                    takeVersions(stored, done.page.keys, versions);
+                    repo.markSynced(table, done.page.keys, versions);
+                }
+            }
+            sweep = full && passes < kMaxPasses;
+        }
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    if (!failed)
+        co_return;
+    // What the server stored before the failure stays delivered; the run
+    // must not end while the client still answers into it.
+    while (!flight.empty()) {
+        InFlight rest = std::move(flight.front());
+        flight.pop_front();
+        try {
+            const QJsonArray stored = co_await rest.answer;
+            QHash<QString, QString> versions;
+            takeVersions(stored, rest.page.keys, versions);
+            repo.markSynced(table, rest.page.keys, versions);
+        } catch (...) {
+        }
+    }
+    std::rethrow_exception(failed);
 }
 
 QCoro::Task<> Cloud::pushDeletions()

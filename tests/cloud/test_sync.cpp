@@ -3,6 +3,8 @@
 // and rows the server would not take kept waiting.
 #include "cloud_fixture.h"
 
+#include <algorithm>
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -175,6 +177,105 @@ TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
     EXPECT_TRUE(backend->http.to(QStringLiteral("/rest/v1/readers"), "GET").isEmpty()) << "no pull after a failed push";
     for (const QString &key : {QStringLiteral("pull_readers"), QStringLiteral("pull_sheets")})
         EXPECT_TRUE(setting(key).isEmpty()) << key.toStdString();
+}
+
+// Two passes are on their way at once; each is marked only after its own
+// answer. The first refused late, the second stored: exactly the stored rows
+// stop waiting, and the refusal still fails the run.
+TEST_F(SyncTest, PassesOverlapAndOnlyTheStoredPassIsMarked)
+{
+    branch();
+    const QString sheet = addSheet();
+    addReaderRows(sheet, 1000);
+    int posts = 0;
+    backend->intercept = [&posts](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method != "POST" || r.path != QLatin1String("/rest/v1/reader_rows") || ++posts != 1)
+            return std::nullopt;
+        fake::Response late = fake::Response::json(400, R"({"code":"23514","message":"refused"})");
+        late.delayMs = 300;
+        return late;
+    };
+    QCoro::waitFor(cloud.sync());
+    EXPECT_FALSE(cloud.lastError().isEmpty()) << "a refusal is never swallowed";
+    EXPECT_EQ(posts, 2) << "the second pass left before the first was answered";
+    auto &repo = Repo::instance();
+    EXPECT_EQ(backend->count(QStringLiteral("reader_rows")), 500);
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows WHERE synced = 0")), 500);
+    for (const Row &r : repo.rawRows(QStringLiteral("SELECT id, synced FROM reader_rows"))) {
+        const bool onServer = !backend->row(QStringLiteral("reader_rows"), r.value(QStringLiteral("id")).toString()).isEmpty();
+        ASSERT_EQ(r.value(QStringLiteral("synced")).toInt() == 1, onServer) << r.value(QStringLiteral("id")).toString().toStdString();
+    }
+
+    backend->intercept = nullptr;
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(backend->count(QStringLiteral("reader_rows")), 1000);
+    EXPECT_EQ(repo.pendingTotal(), 0);
+}
+
+// A row edited while its pass is on the wire keeps waiting and goes up again
+// in the same run, in its new version.
+TEST_F(SyncTest, ARowEditedWhileOnTheWireGoesUpAgainInTheSameRun)
+{
+    branch();
+    const QString sheet = addSheet();
+    addReaderRows(sheet, 600);
+    auto &repo = Repo::instance();
+    QString edited;
+    backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+        if (edited.isEmpty() && r.method == "POST" && r.path == QLatin1String("/rest/v1/reader_rows")) {
+            edited = QJsonDocument::fromJson(r.body).array().first().toObject().value(QStringLiteral("id")).toString();
+            clock->advance(1000);
+            repo.upsert(QStringLiteral("reader_rows"), edited, {{QStringLiteral("home_amount"), 777}});
+        }
+        return std::nullopt;
+    };
+    QCoro::waitFor(cloud.sync());
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    // The two passes of the first sweep may reach the server in either order.
+    QList<int> sizes = postedSizes(QStringLiteral("reader_rows"));
+    ASSERT_EQ(sizes.size(), 3);
+    EXPECT_EQ(sizes.takeLast(), 1);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (QList<int>{100, 500}));
+    EXPECT_EQ(backend->row(QStringLiteral("reader_rows"), edited).value(QStringLiteral("home_amount")).toInteger(), 777);
+    EXPECT_EQ(repo.pendingTotal(), 0);
+}
+
+// The upload's JSON is written by the store's engine: every column as the
+// row holds it (texts with quotes, escapes and Arabic, nulls, large whole
+// numbers), the version as base_at, the device's branch, never `synced`.
+TEST_F(SyncTest, AnUploadedRowCarriesEveryColumnAsStored)
+{
+    branch();
+    const QString sheet = addSheet();
+    auto &repo = Repo::instance();
+    const QString id = repo.upsert(QStringLiteral("reader_rows"), {},
+                                   {{QStringLiteral("sheet_id"), sheet},
+                                    {QStringLiteral("reader_name"), QStringLiteral("قارئ \"الحي\" \\ سطر\nثانٍ\t😀")},
+                                    {QStringLiteral("home_amount"), Q_INT64_C(900000000000123)}});
+    repo.exec(QStringLiteral("UPDATE reader_rows SET reader_id = NULL, server_at = '2026-03-04T10:00:00.000001Z' WHERE id = ?"), {id});
+    QCoro::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    QJsonObject sent;
+    for (const fake::Request &r : backend->http.to(QStringLiteral("/rest/v1/reader_rows"), "POST"))
+        for (const QJsonValue &v : QJsonDocument::fromJson(r.body).array())
+            if (v.toObject().value(QStringLiteral("id")).toString() == id)
+                sent = v.toObject();
+    ASSERT_FALSE(sent.isEmpty());
+    const Row local = repo.rawRows(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {id}).value(0);
+    EXPECT_FALSE(sent.contains(QStringLiteral("synced")));
+    EXPECT_FALSE(sent.contains(QStringLiteral("server_at")));
+    EXPECT_EQ(sent.value(QStringLiteral("branch_id")).toString(), QStringLiteral("b1"));
+    EXPECT_EQ(sent.value(QStringLiteral("base_at")).toString(), QStringLiteral("2026-03-04T10:00:00.000001Z"));
+    EXPECT_TRUE(sent.value(QStringLiteral("reader_id")).isNull());
+    EXPECT_EQ(sent.value(QStringLiteral("home_amount")).toInteger(), Q_INT64_C(900000000000123));
+    for (auto it = local.constBegin(); it != local.constEnd(); ++it) {
+        if (it.key() == QLatin1String("synced") || it.key() == QLatin1String("server_at"))
+            continue;
+        ASSERT_TRUE(sent.contains(it.key())) << it.key().toStdString();
+        EXPECT_EQ(sent.value(it.key()).toVariant().toString(), it.value().toString()) << it.key().toStdString();
+    }
 }
 
 TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerIsMarkedSentIntoTheRefusedLog)

@@ -10,7 +10,8 @@
 // and the whole save in the running program (store write, notification,
 // every listening widget's reload, repaint, to the end of the event loop's
 // work) with 1, 10,000 and 100,000 rows of history, 30 % of them as reader
-// days. Pass "quick" for a shorter run with smaller sizes.
+// days. Pass "quick" for a shorter run with smaller sizes, "running" for only
+// the save in the running program (many saves, for a profiler).
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
@@ -461,9 +462,11 @@ int main(int argc, char **argv)
     const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
     // "apply": only the whole applyRemote pairs (for a profiler).
     const bool applyOnly = argc > 1 && QByteArray(argv[1]) == "apply";
-    if (quick) {
+    // "running": only the save in the running program, quick sizes (for a profiler).
+    const bool runningOnly = argc > 1 && QByteArray(argv[1]) == "running";
+    if (quick || runningOnly) {
         g_rows = 20000;
-        g_pairs = 5;
+        g_pairs = runningOnly ? 50 : 5; // enough saves for a profile's samples
     }
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
@@ -475,20 +478,22 @@ int main(int argc, char **argv)
     std::printf("store writes against the SQLite C API, same schema, WAL, synchronous=FULL; median of %d pairs\n",
                 g_pairs);
     Pair whole, paged, upserts, save;
-    applyRemotePairs(g_rows, whole);
-    whole.print(qPrintable(QStringLiteral("applyRemote, %1 reader rows in one call").arg(g_rows)), "ms", 1);
-    if (applyOnly)
-        return 0;
-    applyRemotePairs(kPage, paged);
-    paged.print(qPrintable(QStringLiteral("applyRemote, the same in pages of %1").arg(kPage)), "ms", 1);
-    upsertPairs(upserts);
-    upserts.print(qPrintable(QStringLiteral("upsert, %1 new rows in one Tx").arg(std::max(1000, g_rows / 5))), "ms", 1);
-    onePairs(save);
-    save.print("one saveReaderRow (anchor: one-row transaction)", "µs", 1);
+    if (!runningOnly) {
+        applyRemotePairs(g_rows, whole);
+        whole.print(qPrintable(QStringLiteral("applyRemote, %1 reader rows in one call").arg(g_rows)), "ms", 1);
+        if (applyOnly)
+            return 0;
+        applyRemotePairs(kPage, paged);
+        paged.print(qPrintable(QStringLiteral("applyRemote, the same in pages of %1").arg(kPage)), "ms", 1);
+        upsertPairs(upserts);
+        upserts.print(qPrintable(QStringLiteral("upsert, %1 new rows in one Tx").arg(std::max(1000, g_rows / 5))), "ms", 1);
+        onePairs(save);
+        save.print("one saveReaderRow (anchor: one-row transaction)", "µs", 1);
+    }
 
     std::printf("one saveReaderRow in the running program (branch home shown), to the end of the event loop's work\n");
     for (int history : {1, 10000, 100000}) {
-        if (quick && history > 10000)
+        if ((quick || runningOnly) && history > 10000)
             break;
         const Saved s = saveToRepaint(history);
         std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs and "

@@ -142,6 +142,8 @@ void CountUp::setTextFont(const QFont &f)
 
 void CountUp::setColor(const QColor &c)
 {
+    if (c == m_color)
+        return;
     m_color = c;
     update();
 }

@@ -259,8 +259,25 @@ void LiveLogo::showEvent(QShowEvent *)
 void LiveLogo::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setOpacity(m_opacity);
-    painter().paint(p, rect());
+    const LogoPainter lp = painter();
+    if (m_entry->state() == QAbstractAnimation::Running || turning()) {
+        m_still = QPixmap();
+        p.setOpacity(m_opacity);
+        lp.paint(p, rect());
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (m_still.isNull() || m_still.size() != pixels || m_still.devicePixelRatio() != dpr || lp != m_stillOf) {
+        m_still = QPixmap(pixels);
+        m_still.setDevicePixelRatio(dpr);
+        m_still.fill(Qt::transparent);
+        QPainter into(&m_still);
+        into.setOpacity(m_opacity);
+        lp.paint(into, rect());
+        m_stillOf = lp;
+    }
+    p.drawPixmap(0, 0, m_still);
 }
 
 } // namespace ui

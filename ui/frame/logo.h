@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
@@ -49,6 +50,10 @@ private:
     qreal m_opacity;
     QVariantAnimation *m_entry;
     QVariantAnimation *m_turn;
+    // The standing logo, drawn once: a figure changing over it repaints
+    // the logo beneath, and its strokes cost far more than a copy.
+    QPixmap m_still;
+    LogoPainter m_stillOf;
 };
 
 } // namespace ui

@@ -202,9 +202,12 @@ void WaitingDot::reload()
     } catch (const std::exception &) {
         lit = false; // a failed load shows no dot; the next notification retries
     }
+    // Most notifications leave the dot as it was: no repaint of the button then.
+    const bool changed = lit != m_lit;
     m_lit = lit;
     setVisible(lit);
-    update();
+    if (changed)
+        update();
 }
 
 void WaitingDot::paintEvent(QPaintEvent *)

@@ -141,6 +141,10 @@ Ring::Ring(std::optional<double> percent, const QColor &colour, CycleGrade grade
 
 void Ring::setPercent(std::optional<double> percent, const QColor &colour, CycleGrade grade)
 {
+    // A reload with the same month leaves the ring standing, unpainted.
+    if (percent == m_percent && colour == m_colour && grade == m_grade && m_anim->state() != QAbstractAnimation::Running
+        && m_shown == percent.value_or(0))
+        return;
     m_percent = percent;
     m_colour = colour;
     m_grade = grade;
@@ -220,7 +224,10 @@ WeekBars::WeekBars(const Days &days, bool overruns, bool electronic, QWidget *pa
 void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
 {
     // The bars grow from where they stand: 5 at first, the shown height on a
-    // reload, so an unchanged day does not move.
+    // reload, so an unchanged day does not move. Unchanged days altogether
+    // leave the bars (and a growth under way) as they are.
+    if (!m_days.isEmpty() && days == m_days && overruns == m_overruns && electronic == m_electronic)
+        return;
     QList<qreal> from;
     if (m_days.isEmpty()) {
         from = QList<qreal>(days.size(), 5);

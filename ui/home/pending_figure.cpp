@@ -25,6 +25,13 @@ QString sheetsText(int count)
 
 QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
 
+// Setting a style sheet repolishes and repaints even when it is the same text.
+void restyle(QWidget *w, const QString &sheet)
+{
+    if (w->styleSheet() != sheet)
+        w->setStyleSheet(sheet);
+}
+
 } // namespace
 
 int PendingFigure::workAge(const QString &dayKey)
@@ -103,11 +110,11 @@ void PendingFigure::fill()
         return;
     }
     m_head->setText(headText());
-    m_head->setStyleSheet(css(caption));
+    restyle(m_head, css(caption));
     m_amount->setColor(amount);
     m_amount->setValue(m_summary.total);
     m_ageLine->setText(ageText());
-    m_ageLine->setStyleSheet(css(caption));
+    restyle(m_ageLine, css(caption));
 }
 
 QStringList PendingFigure::compactRuns() const

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using ui::IntroScreen;
@@ -144,6 +147,40 @@ TEST_F(IntroRun, ReducedMotionEndsAtOnce)
     auto *typed = new ui::Typewriter(QStringLiteral("أهلاً بك"), QFont(), Qt::black, w);
     typed->show();
     EXPECT_EQ(typed->shown(), typed->total());
+}
+
+// The standing logo is drawn from a kept picture: it must match a fresh
+// drawing at each size it takes, never the picture of an earlier size.
+TEST_F(IntroRun, StandingLogoDrawsAsItsPainter)
+{
+    reduceMotion(true);
+    QWidget *w = window(400, 400);
+    auto *logo = new ui::LiveLogo(0.6, w);
+    logo->show();
+    for (const QSize size : {QSize(200, 200), QSize(120, 160), QSize(200, 200)}) {
+        logo->resize(size);
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setOpacity(0.6);
+            logo->painter().paint(p, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // Twice: the first paint makes the picture, the second draws from it.
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage shown(size, QImage::Format_ARGB32_Premultiplied);
+            shown.fill(Qt::transparent);
+            logo->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+            int worst = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = expected.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(worst, 3) << size.width() << "x" << size.height() << " pass " << pass;
+        }
+    }
 }
 
 TEST_F(IntroRun, TypewriterCountsGraphemes)

@@ -351,7 +351,7 @@ void WeekBars::paintEvent(QPaintEvent *)
         p.setBrush(g);
         const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
         p.drawRoundedRect(bar, r, r);
-        const QDate d = QDate::fromString(m_days[i].first, QStringLiteral("yyyy-MM-dd"));
+        const QDate d = QDate::fromString(m_days[i].first, Qt::ISODate); // yyyy-MM-dd keys: the ISO reader is the quick one
         p.setFont(letterFont);
         p.setPen(t.pal.muted);
         p.drawText(QRectF(s.left(), base + 6, s.width(), letterH), Qt::AlignCenter, letter(d.dayOfWeek()));

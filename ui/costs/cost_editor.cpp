@@ -8,6 +8,7 @@
 #include "ui/costs/cost_type_picker.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
+#include "ui/frame/motion.h"
 
 
 #include <QCheckBox>
@@ -213,7 +214,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent *e) override
     {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        if (isPress(e)) {
             m_open({});
             return;
         }

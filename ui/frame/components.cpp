@@ -501,7 +501,7 @@ void NavCard::mouseReleaseEvent(QMouseEvent *e)
 
 void NavCard::keyPressEvent(QKeyEvent *e)
 {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) && m_onTap) {
+    if (isPress(e) && m_onTap) {
         m_onTap();
         return;
     }

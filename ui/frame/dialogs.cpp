@@ -1064,7 +1064,7 @@ void DateField::mouseReleaseEvent(QMouseEvent *e)
 
 void DateField::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (isPress(e)) {
         pick();
         return;
     }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QHash>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -16,6 +17,11 @@
 #include <cmath>
 
 namespace ui {
+
+bool isPress(const QKeyEvent *e)
+{
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
+}
 
 bool reducedMotion()
 {

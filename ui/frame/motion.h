@@ -10,6 +10,8 @@
 class QVariantAnimation;
 class QTimer;
 
+class QKeyEvent;
+
 namespace ui {
 
 // The app-wide reduced-motion flag (platform query, test override).
@@ -95,6 +97,9 @@ private:
 };
 
 // Presses a widget in while a pointer is down on it; events still reach it.
+// Enter, Return and Space press a focused control, as a click does.
+bool isPress(const QKeyEvent *e);
+
 class Pressable : public QObject
 {
     Q_OBJECT

@@ -66,12 +66,6 @@ void animate(QVariantAnimation *a, qreal from, qreal to, int ms, QEasingCurve::T
     a->start();
 }
 
-// Enter, Return and Space press a bar's button, as a click does.
-bool isPress(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-}
-
 // The focus ring of the bars' buttons: the dark look's accent, which reads on
 // the dark capsule in both looks, 2 wide just inside `box`.
 void drawFocusRing(QPainter &p, const QRectF &box, qreal radius, const QColor &colour)

@@ -2,6 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/motion.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -193,7 +194,7 @@ void TileRow::mouseReleaseEvent(QMouseEvent *event)
 
 void TileRow::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+    if (isPress(event))
         tap();
     else
         QWidget::keyPressEvent(event);

@@ -45,11 +45,6 @@ QLabel *label(const QString &t, const QFont &font, const QColor &c, QWidget *par
     return l;
 }
 
-bool activates(QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-}
-
 void paintCard(QWidget *w, QPainter &p)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -362,7 +357,7 @@ void SectionCard::mouseReleaseEvent(QMouseEvent *e)
 
 void SectionCard::keyPressEvent(QKeyEvent *e)
 {
-    if (activates(e))
+    if (isPress(e))
         tap();
     else
         QWidget::keyPressEvent(e);

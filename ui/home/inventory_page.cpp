@@ -300,7 +300,7 @@ void YearCard::mouseReleaseEvent(QMouseEvent *event)
 
 void YearCard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    if (isPress(event)) {
         tap();
         return;
     }

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
@@ -157,7 +158,7 @@ void LoadLine::mouseReleaseEvent(QMouseEvent *event)
 
 void LoadLine::keyPressEvent(QKeyEvent *event)
 {
-    if (m_tap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
+    if (m_tap && isPress(event))
         tap();
     else
         QWidget::keyPressEvent(event);

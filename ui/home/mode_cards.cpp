@@ -252,7 +252,7 @@ void ModeCardFrame::mouseReleaseEvent(QMouseEvent *event)
 
 void ModeCardFrame::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    if (isPress(event)) {
         tap();
         return;
     }

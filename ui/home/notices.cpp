@@ -6,6 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
+#include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 
 #include <QHBoxLayout>
@@ -47,11 +48,6 @@ QLabel *glyph(const QString &name, qreal px, const QColor &c, QWidget *parent)
     // Glyphs are pictures: never mirrored by the right-to-left layout.
     l->setLayoutDirection(Qt::LeftToRight);
     return l;
-}
-
-bool isTap(QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
 
 // Starts the marking without waiting; nothing it throws leaves it.
@@ -307,7 +303,7 @@ void NoticeBell::mouseReleaseEvent(QMouseEvent *e)
 
 void NoticeBell::keyPressEvent(QKeyEvent *e)
 {
-    if (isTap(e))
+    if (isPress(e))
         press();
     else
         QWidget::keyPressEvent(e);
@@ -418,7 +414,7 @@ void NoticeBanner::mouseReleaseEvent(QMouseEvent *e)
 
 void NoticeBanner::keyPressEvent(QKeyEvent *e)
 {
-    if (isTap(e))
+    if (isPress(e))
         press();
     else
         QWidget::keyPressEvent(e);

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/motion.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -196,7 +197,7 @@ void PendingFigure::mouseReleaseEvent(QMouseEvent *event)
 
 void PendingFigure::keyPressEvent(QKeyEvent *event)
 {
-    if (m_tap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space))
+    if (m_tap && isPress(event))
         m_tap();
     else
         QWidget::keyPressEvent(event);

@@ -85,11 +85,6 @@ void paintDarkCard(QWidget *w, QPainter &p, const QList<QColor> &colours, qreal 
     }
 }
 
-bool activates(QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
-}
-
 qreal easeOut(qreal t)
 {
     t = std::clamp<qreal>(t, 0, 1);
@@ -141,7 +136,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent *e) override
     {
-        if (activates(e))
+        if (isPress(e))
             tap();
         else
             QWidget::keyPressEvent(e);
@@ -185,7 +180,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent *e) override
     {
-        if (activates(e))
+        if (isPress(e))
             tap();
         else
             QWidget::keyPressEvent(e);
@@ -533,7 +528,7 @@ void TodayCard::mouseReleaseEvent(QMouseEvent *e)
 
 void TodayCard::keyPressEvent(QKeyEvent *e)
 {
-    if (activates(e))
+    if (isPress(e))
         tap();
     else
         QWidget::keyPressEvent(e);
@@ -672,7 +667,7 @@ void YearSoFarCard::mouseReleaseEvent(QMouseEvent *e)
 
 void YearSoFarCard::keyPressEvent(QKeyEvent *e)
 {
-    if (activates(e))
+    if (isPress(e))
         tap();
     else
         QWidget::keyPressEvent(e);
@@ -1035,7 +1030,7 @@ void PhoneSectionCell::mouseReleaseEvent(QMouseEvent *e)
 
 void PhoneSectionCell::keyPressEvent(QKeyEvent *e)
 {
-    if (activates(e))
+    if (isPress(e))
         tap();
     else
         QWidget::keyPressEvent(e);

@@ -160,7 +160,7 @@ void ReaderDayTile::mouseReleaseEvent(QMouseEvent *event)
 
 void ReaderDayTile::keyPressEvent(QKeyEvent *event)
 {
-    if (m_onTap && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    if (m_onTap && isPress(event)) {
         m_onTap();
         return;
     }

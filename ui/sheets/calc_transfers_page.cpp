@@ -6,6 +6,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/motion.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
@@ -322,7 +323,7 @@ protected:
     }
     void keyPressEvent(QKeyEvent *e) override
     {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) {
+        if (isPress(e)) {
             m_onTap();
             return;
         }

@@ -1,4 +1,5 @@
 #include "ui/frame/widgets.h"
+#include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include "core/format.h"
@@ -45,11 +46,6 @@ bool moveLineFocus(QWidget *from, int step)
         return false;
     lines.at(next)->setFocus(Qt::TabFocusReason);
     return true;
-}
-
-bool isTapKey(const QKeyEvent *e)
-{
-    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
 
 // A digit-led text painted in a right-to-left line keeps its suffix on the
@@ -337,7 +333,7 @@ void TapLine::mouseReleaseEvent(QMouseEvent *event)
 
 void TapLine::keyPressEvent(QKeyEvent *event)
 {
-    if (isTapKey(event) && m_onTap) {
+    if (isPress(event) && m_onTap) {
         tap();
         return;
     }

@@ -174,7 +174,7 @@ void SheetCard::mouseReleaseEvent(QMouseEvent *event)
 
 void SheetCard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    if (isPress(event)) {
         open();
         return;
     }

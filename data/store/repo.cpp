@@ -2,6 +2,7 @@
 
 #include "core/platform/platform.h"
 #include "data/store/row_statements.h"
+#include "data/store/sheet_sums.h"
 #include "data/store/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -55,7 +56,11 @@ Repo &Repo::instance()
 }
 
 Repo::Repo() = default;
-Repo::~Repo() = default;
+Repo::~Repo()
+{
+    if (m_sheetSums)
+        m_sheetSums->detach();
+}
 
 const QString &Repo::dataFolderName()
 {
@@ -142,6 +147,8 @@ void Repo::closeDb()
 {
     ++m_generation;
     transferredMayChange();
+    if (m_sheetSums)
+        m_sheetSums->detach();
     m_shapes.clear();
     m_statements.clear();
     m_db.reset();
@@ -170,6 +177,9 @@ void Repo::open(const QString &path)
     }
     db->exec("PRAGMA foreign_keys = ON");
     m_db = std::move(db);
+    if (!m_sheetSums)
+        m_sheetSums = std::make_unique<repo_internal::SheetSumsCache>();
+    m_sheetSums->attach(m_db->getHandle());
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
     cleanEmptySheets();
@@ -283,6 +293,10 @@ int Repo::exec(const QString &sql, const QVariantList &args)
 {
     ++m_generation;
     transferredMayChange();
+    // A raw statement may roll back to a savepoint, which SQLite's hooks do
+    // not report.
+    if (m_sheetSums)
+        m_sheetSums->clear();
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
@@ -354,6 +368,8 @@ Repo::Tx::~Tx()
     ++m_repo.m_generation;
     // Sums read inside the write may hold what is now undone.
     m_repo.transferredMayChange();
+    if (m_repo.m_sheetSums)
+        m_repo.m_sheetSums->clear();
     if (m_outer) {
         try {
             m_repo.m_db->exec("ROLLBACK");

@@ -32,6 +32,7 @@ class Statement;
 
 namespace repo_internal {
 class TableShape;
+class SheetSumsCache;
 }
 
 using Row = QVariantMap;
@@ -549,6 +550,8 @@ private:
     bool hasTombstones(const QString &table);
 
     std::unique_ptr<SQLite::Database> m_db;
+    // After m_db: it lets go of the connection before the connection closes.
+    std::unique_ptr<repo_internal::SheetSumsCache> m_sheetSums;
     QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
     QHash<QString, std::shared_ptr<repo_internal::TableShape>> m_shapes;
     // Moves on with every write and notification: what was read at one value

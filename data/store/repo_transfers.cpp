@@ -174,7 +174,7 @@ QList<Payment> Repo::paymentsWhere(const QString &condition, const QVariantList 
 {
     QList<Payment> out;
     for (const Row &r : query(QStringLiteral("SELECT x.* FROM payments x JOIN sheets s ON s.id = x.sheet_id WHERE %1 "
-                                             "ORDER BY s.date, x.created_at")
+                                             "ORDER BY s.date, x.created_at, x.rowid")
                                   .arg(condition),
                               args))
         out.append(Payment::fromMap(r));

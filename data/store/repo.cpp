@@ -1,6 +1,7 @@
 #include "data/store/repo.h"
 
 #include "core/platform/platform.h"
+#include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
 #include "data/store/sheet_sums.h"
 #include "data/store/schema.h"
@@ -18,10 +19,7 @@
 
 #include <cstdio>
 
-namespace {
-
-
-QVariant columnValue(const SQLite::Column &c)
+QVariant repo_internal::columnValue(const SQLite::Column &c)
 {
     switch (c.getType()) {
     case SQLITE_INTEGER:
@@ -36,6 +34,10 @@ QVariant columnValue(const SQLite::Column &c)
         return {};
     }
 }
+
+namespace {
+
+using repo_internal::columnValue;
 
 // "2026-03-05T14:07:09.123" with ".123456" when the microseconds are not zero.
 QString stamp(const QDateTime &t, int micros, bool fixedFraction)
@@ -430,6 +432,14 @@ bool Repo::touchesTransferred(const QString &table, const QString &id, const QVa
 {
     if (table == QLatin1String("transfers") || table == QLatin1String("sheets"))
         return true;
+    if (table == QLatin1String("costs")) {
+        // A cost counts in a month once transferred: one being entered does not.
+        const auto transfer = values.constFind(QStringLiteral("transfer_id"));
+        if (transfer != values.cend() && !transfer->isNull() && !transfer->toString().isEmpty())
+            return true;
+        return !id.isEmpty()
+               && sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE id = ? AND transfer_id IS NOT NULL"), {id}) > 0;
+    }
     if (table != QLatin1String("reader_rows") && table != QLatin1String("payments"))
         return false;
     // A row of an untransferred sheet that stays on one is no transferred

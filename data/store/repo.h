@@ -561,7 +561,8 @@ private:
     QList<models::Channel> m_waiting;
     // Sums of transferred money over a period, kept until a write that may
     // change transferred lines (any raw statement, a transfer, a sheet, a
-    // pulled row, a row on a transferred sheet) moves m_transferredGeneration.
+    // pulled row, a row on a transferred sheet, a transferred cost) moves
+    // m_transferredGeneration.
     void transferredMayChange() { ++m_transferredGeneration; }
     // Whether an upsert of `values` into `table` (row `id`, empty for a new
     // row) may touch transferred lines.
@@ -571,6 +572,7 @@ private:
     quint64 m_transferredSumsAt = ~quint64(0);
     QHash<QString, QMap<QString, models::LoadSums>> m_monthLoads;
     QHash<QString, QMap<QString, qint64>> m_dayTransferred;
+    QHash<QString, models::OverrunsMonthSums> m_overrunsMonths;
     QString m_dbPath;
     QHash<QString, QString> m_settings;
     QHash<QString, QStringList> m_columns;

@@ -6,6 +6,8 @@
 
 #include "core/format.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 using namespace models;
 
 namespace {
@@ -59,9 +61,33 @@ QList<Sheet> Repo::sheetsWhere(const QString &condition, const QVariantList &arg
         sql += QStringLiteral(" WHERE ") + condition;
     // Sheets of one day in the order they were written.
     sql += QStringLiteral(" ORDER BY s.date DESC, s.rowid");
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    const auto text = [&st](int i) {
+        const SQLite::Column c = st.getColumn(i);
+        return QString::fromUtf8(static_cast<const char *>(c.getBlob()), c.getBytes());
+    };
     QList<Sheet> out;
-    for (const Row &r : query(sql, args)) {
-        Sheet sheet = Sheet::fromMap(r);
+    while (st.executeStep()) {
+        // Read straight from the statement on this path, run after every
+        // save; an odd row goes through the record's own checks.
+        const bool plain = st.getColumn(0).isText() && st.getColumn(1).isText() && st.getColumn(2).isText()
+                           && st.getColumn(3).isText() && (st.getColumn(4).isText() || st.getColumn(4).isNull())
+                           && (st.getColumn(5).isText() || st.getColumn(5).isNull());
+        Sheet sheet;
+        if (plain) {
+            sheet.id = text(0);
+            sheet.channel = models::channelFromCode(text(1));
+            sheet.date = text(2);
+            sheet.status = models::sheetStatusFromName(text(3));
+            if (!st.getColumn(5).isNull())
+                sheet.transferDate = text(5);
+        } else {
+            Row r;
+            for (int i = 0; i < st.getColumnCount(); ++i)
+                r.insert(QString::fromUtf8(st.getColumnName(i)), repo_internal::columnValue(st.getColumn(i)));
+            sheet = Sheet::fromMap(r);
+        }
         const repo_internal::SheetSums sums = m_sheetSums->of(sheet.id.toUtf8());
         sheet.rowCount = sums.rowCount;
         sheet.readerSums = sums.readers;
@@ -69,6 +95,7 @@ QList<Sheet> Repo::sheetsWhere(const QString &condition, const QVariantList &arg
         sheet.total = sums.total;
         out.append(sheet);
     }
+    st.tryReset();
     return out;
 }
 

@@ -11,7 +11,8 @@
 // every listening widget's reload, repaint, to the end of the event loop's
 // work) with 1, 10,000 and 100,000 rows of history, 30 % of them as reader
 // days. Pass "quick" for a shorter run with smaller sizes, "running" for only
-// the save in the running program (many saves, for a profiler).
+// the save in the running program (many saves, for a profiler), "flat" for
+// only that save at the three sizes of history.
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
@@ -464,6 +465,8 @@ int main(int argc, char **argv)
     const bool applyOnly = argc > 1 && QByteArray(argv[1]) == "apply";
     // "running": only the save in the running program, quick sizes (for a profiler).
     const bool runningOnly = argc > 1 && QByteArray(argv[1]) == "running";
+    // "flat": only the save in the running program, at every size of history.
+    const bool flat = argc > 1 && QByteArray(argv[1]) == "flat";
     if (quick || runningOnly) {
         g_rows = 20000;
         g_pairs = runningOnly ? 50 : 5; // enough saves for a profile's samples
@@ -478,7 +481,7 @@ int main(int argc, char **argv)
     std::printf("store writes against the SQLite C API, same schema, WAL, synchronous=FULL; median of %d pairs\n",
                 g_pairs);
     Pair whole, paged, upserts, save;
-    if (!runningOnly) {
+    if (!runningOnly && !flat) {
         applyRemotePairs(g_rows, whole);
         whole.print(qPrintable(QStringLiteral("applyRemote, %1 reader rows in one call").arg(g_rows)), "ms", 1);
         if (applyOnly)

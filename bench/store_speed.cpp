@@ -410,7 +410,9 @@ public:
 
 struct Saved
 {
-    double whole, write; // µs: to the end of the loop's work; to the notification
+    // µs: to the end of the loop's work; to the notification; to the end of
+    // the notification's own work (the loaders and widget updates it runs).
+    double whole, write, notified;
 };
 
 // The save in the running program: the branch home on screen, one
@@ -423,7 +425,7 @@ Saved saveToRepaint(int history)
                        {QStringLiteral("theme"), QStringLiteral("light")}});
     makeHistory(history);
     const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
-    std::vector<double> took, written;
+    std::vector<double> took, written, notified;
     QElapsedTimer t;
     bool timing = false;
     // Connected before the root, so it runs first on each notification.
@@ -445,13 +447,14 @@ Saved saveToRepaint(int history)
             timing = true;
             repo.saveReaderRow(sheet.id, {}, someReader(i), models::LoadSums::of(models::AccountType::home, 500 + i),
                                1);
+            notified.push_back(t.nsecsElapsed() / 1e3);
             drain();
             took.push_back(t.nsecsElapsed() / 1e3);
         }
     }
     drain();
     QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
-    return {median(took), median(written)};
+    return {median(took), median(written), median(notified)};
 }
 
 } // namespace
@@ -499,9 +502,9 @@ int main(int argc, char **argv)
         if ((quick || runningOnly) && history > 10000)
             break;
         const Saved s = saveToRepaint(history);
-        std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs and "
-                    "reloads with repaint %6.1f µs\n",
-                    history, history * 3 / 10, s.whole, s.write, s.whole - s.write);
+        std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs, "
+                    "reloads %6.1f µs and repaint %6.1f µs\n",
+                    history, history * 3 / 10, s.whole, s.write, s.notified - s.write, s.whole - s.notified);
     }
     Repo::instance().resetForTests();
     return 0;

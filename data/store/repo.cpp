@@ -149,6 +149,7 @@ void Repo::closeDb()
 {
     ++m_generation;
     transferredMayChange();
+    m_dataVersion = -1;
     if (m_sheetSums)
         m_sheetSums->detach();
     m_shapes.clear();
@@ -304,6 +305,21 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     const int changes = st.exec();
     st.tryReset();
     return changes;
+}
+
+void Repo::seeOthersWrites()
+{
+    if (!m_db)
+        return;
+    SQLite::Statement &st = statement(QStringLiteral("PRAGMA data_version"));
+    const qint64 version = st.executeStep() ? st.getColumn(0).getInt64() : -1;
+    st.tryReset();
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    transferredMayChange();
+    if (m_sheetSums)
+        m_sheetSums->clear();
 }
 
 void Repo::notify()

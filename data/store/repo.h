@@ -568,6 +568,10 @@ private:
     // row) may touch transferred lines.
     bool touchesTransferred(const QString &table, const QString &id, const QVariantMap &values);
     void renewTransferredSums();
+    // Drops what the store keeps when another connection (a second copy of
+    // the program on the same file) has committed since the last look.
+    void seeOthersWrites();
+    qint64 m_dataVersion = -1;
     quint64 m_transferredGeneration = 0;
     quint64 m_transferredSumsAt = ~quint64(0);
     QHash<QString, QMap<QString, models::LoadSums>> m_monthLoads;

@@ -61,6 +61,7 @@ QList<Sheet> Repo::sheetsWhere(const QString &condition, const QVariantList &arg
         sql += QStringLiteral(" WHERE ") + condition;
     // Sheets of one day in the order they were written.
     sql += QStringLiteral(" ORDER BY s.date DESC, s.rowid");
+    seeOthersWrites();
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const auto text = [&st](int i) {

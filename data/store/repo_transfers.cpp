@@ -465,6 +465,7 @@ QMap<QString, LoadSums> Repo::monthLoads(const QList<TransferScope> &scopes, con
 
 void Repo::renewTransferredSums()
 {
+    seeOthersWrites();
     if (m_transferredSumsAt == m_transferredGeneration)
         return;
     m_monthLoads.clear();

@@ -181,7 +181,7 @@ TEST_F(Sheets, KeptSumsFollowEveryWrite)
     const QString lists = sheetOf(Channel::ePayments, QStringLiteral("2026-03-05"), SheetStatus::open);
     const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
     const Reader omar = person(QStringLiteral("عمر"), QStringLiteral("13"));
-    QString row, other, payment, aCost;
+    QString row, other, payment, aCost, pulledId;
     const auto ordered = [this] {
         QList<Sheet> all = repo().sheetsWhere({});
         std::sort(all.begin(), all.end(), [](const Sheet &x, const Sheet &y) {
@@ -234,6 +234,16 @@ TEST_F(Sheets, KeptSumsFollowEveryWrite)
              pulled.insert(QStringLiteral("reader_id"), QVariant());
              pulled.insert(QStringLiteral("updated_at"), QStringLiteral("2030-01-01T00:00:00.000"));
              EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), {pulled}));
+             pulledId = pulled.value(QStringLiteral("id")).toString();
+         }},
+        {"a pulled edit of that row",
+         [&] {
+             Row pulled = repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {pulledId});
+             pulled.insert(QStringLiteral("home_amount"), 1234);
+             pulled.insert(QStringLiteral("updated_at"), QStringLiteral("2030-01-02T00:00:00.000"));
+             pulled.insert(QStringLiteral("server_at"), QStringLiteral("2030-01-02T00:00:00.000"));
+             EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), {pulled}));
+             EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = ?"), {pulledId}), 1234);
          }},
         {"a raw statement over many rows",
          [&] { repo().exec(QStringLiteral("UPDATE reader_rows SET commercial_amount = commercial_amount + 1")); }},

@@ -2,6 +2,8 @@
 
 #include "core/format.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QTimeZone>
 
 #include <ctime>
@@ -415,6 +417,31 @@ TEST_F(Transfers, OverrunsMonth)
     EXPECT_EQ(m.costParts.value(CostPart::labor), 15);
     EXPECT_EQ(m.eCostCount, 0);
     EXPECT_EQ(repo().overrunsMonth(QStringLiteral("2026-04")).electronic.home, 7);
+}
+
+// Another copy of the program writing the same file: what this store keeps
+// (a sheet's sums, a month's transferred money) is read again.
+TEST_F(Transfers, KeptSumsSeeAnotherConnectionsWrites)
+{
+    const QString transferred = readySheet(Channel::cash, QStringLiteral("2026-03-02"), {100});
+    repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05"));
+    const QString open = readySheet(Channel::cash, QStringLiteral("2026-03-06"), {40});
+    const auto march = [&] {
+        return repo()
+            .monthLoads({TransferScope::cash}, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"))
+            .value(QStringLiteral("2026-03"))
+            .home;
+    };
+    ASSERT_EQ(march(), 100);
+    ASSERT_EQ(repo().sheet(open).total, 40);
+    ASSERT_EQ(repo().sheet(transferred).total, 100);
+    {
+        SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE reader_rows SET home_amount = home_amount + 5");
+    }
+    EXPECT_EQ(repo().sheet(open).total, 45);
+    EXPECT_EQ(repo().sheet(transferred).total, 105);
+    EXPECT_EQ(march(), 105);
 }
 
 // The violations month is kept between reads like the period sums: a cost

@@ -411,8 +411,9 @@ public:
 struct Saved
 {
     // µs: to the end of the loop's work; to the notification; to the end of
-    // the notification's own work (the loaders and widget updates it runs).
-    double whole, write, notified;
+    // the notification's own work (the loaders and widget updates it runs);
+    // two idle turns of the event loop with nothing to do (drain's floor).
+    double whole, write, notified, idle;
 };
 
 // The save in the running program: the branch home on screen, one
@@ -425,7 +426,7 @@ Saved saveToRepaint(int history)
                        {QStringLiteral("theme"), QStringLiteral("light")}});
     makeHistory(history);
     const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
-    std::vector<double> took, written, notified;
+    std::vector<double> took, written, notified, idle;
     QElapsedTimer t;
     bool timing = false;
     // Connected before the root, so it runs first on each notification.
@@ -444,6 +445,11 @@ Saved saveToRepaint(int history)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         for (int i = 0; i < 4 * g_pairs + 1; ++i) {
             t.start();
+            drain();
+            idle.push_back(t.nsecsElapsed() / 1e3);
+        }
+        for (int i = 0; i < 4 * g_pairs + 1; ++i) {
+            t.start();
             timing = true;
             repo.saveReaderRow(sheet.id, {}, someReader(i), models::LoadSums::of(models::AccountType::home, 500 + i),
                                1);
@@ -454,7 +460,7 @@ Saved saveToRepaint(int history)
     }
     drain();
     QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
-    return {median(took), median(written), median(notified)};
+    return {median(took), median(written), median(notified), median(idle)};
 }
 
 } // namespace
@@ -503,8 +509,8 @@ int main(int argc, char **argv)
             break;
         const Saved s = saveToRepaint(history);
         std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs, "
-                    "reloads %6.1f µs and repaint %6.1f µs\n",
-                    history, history * 3 / 10, s.whole, s.write, s.notified - s.write, s.whole - s.notified);
+                    "reloads %6.1f µs and repaint %6.1f µs (an idle event loop's two turns: %5.1f µs)\n",
+                    history, history * 3 / 10, s.whole, s.write, s.notified - s.write, s.whole - s.notified, s.idle);
     }
     Repo::instance().resetForTests();
     return 0;

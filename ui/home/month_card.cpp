@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/kept_paint.h"
 #include "ui/frame/motion.h"
 
 #include <QConicalGradient>
@@ -449,19 +450,21 @@ void MonthCycleCard::setData(bool overruns, bool electronic, const WeekBars::Day
 
 QString MonthCycleCard::targetText() const { return m_target->text(); }
 
-void MonthCycleCard::paintEvent(QPaintEvent *)
+void MonthCycleCard::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const theme::Theme &t = theme::current();
-    p.setTransform(cardTransform(this));
-    const qreal r = theme::rr(t.cardRadius);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (!theme::formalLook())
-        drawShadow(p, box, r, QColor(0, 0, 0, t.dark() ? 70 : 28), 14, QPointF(0, 4));
-    p.setPen(QPen(t.pal.cardBorder, 1));
-    p.setBrush(t.pal.card);
-    p.drawRoundedRect(box, r, r);
+    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+        into.setRenderHint(QPainter::Antialiasing);
+        const theme::Theme &t = theme::current();
+        into.setTransform(lift);
+        const qreal r = theme::rr(t.cardRadius);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (!theme::formalLook())
+            drawShadow(into, box, r, QColor(0, 0, 0, t.dark() ? 70 : 28), 14, QPointF(0, 4));
+        into.setPen(QPen(t.pal.cardBorder, 1));
+        into.setBrush(t.pal.card);
+        into.drawRoundedRect(box, r, r);
+    });
 }
 
 } // namespace ui

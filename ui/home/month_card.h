@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/server_records.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QColor>
 #include <QList>
@@ -132,6 +133,7 @@ private:
     CountUp *m_total;
     QLabel *m_target;
     WeekBars *m_bars;
+    KeptPaint m_kept;
 };
 
 } // namespace ui

@@ -1,0 +1,75 @@
+#include "ui/frame/kept_paint.h"
+
+#include "core/theme.h"
+#include "ui/frame/motion.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace ui {
+
+quint64 KeptPaint::lookGeneration()
+{
+    static quint64 generation = 1;
+    static const bool watching = [] {
+        QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, [] { ++generation; });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    return generation;
+}
+
+void KeptPaint::drop()
+{
+    m_pixmap = QPixmap();
+}
+
+void KeptPaint::paint(QPainter &p, const QWidget *w, const QRect &exposed, const Draw &draw, quint64 state)
+{
+    const qreal dpr = w->devicePixelRatioF();
+    const QSize pixels = (QSizeF(w->size()) * dpr).toSize();
+    const quint64 look = lookGeneration();
+    if (pixels.isEmpty())
+        return;
+    if (m_pixmap.isNull() || m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != dpr || m_keptStamp != m_stamp
+        || m_keptState != state || m_keptLook != look || m_keptDirection != w->layoutDirection()) {
+        if (m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != dpr) {
+            m_pixmap = QPixmap(pixels);
+            m_pixmap.setDevicePixelRatio(dpr);
+        }
+        m_pixmap.fill(Qt::transparent);
+        QPainter into(&m_pixmap);
+        // What QPainter(widget) starts with.
+        into.setFont(w->font());
+        into.setPen(w->palette().color(w->foregroundRole()));
+        into.setBrush(Qt::NoBrush);
+        into.setBackground(w->palette().brush(w->backgroundRole()));
+        into.setLayoutDirection(w->layoutDirection());
+        draw(into);
+        into.end();
+        m_keptStamp = m_stamp;
+        m_keptState = state;
+        m_keptLook = look;
+        m_keptDirection = w->layoutDirection();
+        ++m_renders;
+    }
+    const QRect part = exposed.intersected(w->rect());
+    if (part.isEmpty())
+        return;
+    const QRectF source(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr);
+    p.drawPixmap(QRectF(part), m_pixmap, source);
+}
+
+void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRect &exposed,
+                   const std::function<void(QPainter &, const QTransform &)> &face)
+{
+    const QTransform lift = cardTransform(card);
+    if (!lift.isIdentity()) {
+        kept.drop();
+        face(p, lift);
+        return;
+    }
+    kept.paint(p, card, exposed, [&](QPainter &into) { face(into, lift); }, card->hasFocus() ? 1 : 0);
+}
+
+} // namespace ui

@@ -164,18 +164,32 @@ void CountUp::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = m_font;
     // A number first would make the line left to right; the mark keeps the
     // suffix on the reading side of the number.
     const QString t = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + text();
-    // Shrinks to fit its room, never grows.
-    const qreal need = QFontMetricsF(f).horizontalAdvance(t);
-    if (need > width() && need > 0)
-        f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
-    p.setFont(f);
+    const bool counting = running();
+    // Shrinks to fit its room, never grows; measured again only when the
+    // text, the font or the room changed.
+    if (counting || t != m_fitText || m_font != m_fitFont || width() != m_fitWidth) {
+        QFont f = m_font;
+        const qreal need = QFontMetricsF(f).horizontalAdvance(t);
+        if (need > width() && need > 0)
+            f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
+        m_fitted = f;
+        m_fitText = counting ? QString() : t;
+        m_fitFont = m_font;
+        m_fitWidth = width();
+    }
+    p.setFont(m_fitted);
     p.setPen(m_color);
-    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    p.drawText(rect(), start | Qt::AlignAbsolute | Qt::AlignVCenter, t);
+    const int flags = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                      | Qt::AlignVCenter;
+    // Frames of the count are drawn as they come; the figure standing is
+    // laid out once.
+    if (counting)
+        p.drawText(rect(), flags, t);
+    else
+        m_kept.draw(p, rect(), flags, t);
 }
 
 // ---- Figure -----------------------------------------------------------------------

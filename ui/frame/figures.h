@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QColor>
 #include <QFont>
@@ -51,6 +52,12 @@ private:
     QString m_suffix;
     QVariantAnimation *m_anim;
     bool m_started = false;
+    // The fitted font of the text last painted, and its laid out line.
+    QString m_fitText;
+    QFont m_fitFont;
+    int m_fitWidth = -1;
+    QFont m_fitted;
+    KeptText m_kept;
 };
 
 // A labelled value.

@@ -60,6 +60,50 @@ void KeptPaint::paint(QPainter &p, const QWidget *w, const QRect &exposed, const
     p.drawPixmap(QRectF(part), m_pixmap, source);
 }
 
+void KeptText::draw(QPainter &p, const QRectF &rect, int flags, const QString &text)
+{
+    if (text != m_text || p.font() != m_font || p.layoutDirection() != m_direction || flags != m_flags
+        || rect.size() != m_size) {
+        m_text = text;
+        m_font = p.font();
+        m_direction = p.layoutDirection();
+        m_flags = flags;
+        m_size = rect.size();
+        // Where drawText puts it (its own alignment and rounding), once.
+        const QRectF within(QPointF(), rect.size());
+        const QRectF bounds = p.boundingRect(within, flags, text);
+        m_at = bounds.topLeft();
+        m_clipped = !(flags & Qt::TextDontClip) && !within.contains(bounds);
+        if (!m_layout)
+            m_layout = std::make_unique<QTextLayout>();
+        m_layout->clearLayout();
+        m_layout->setText(text);
+        m_layout->setFont(m_font);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(m_direction);
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        m_layout->setTextOption(option);
+        m_layout->setCacheEnabled(true);
+        m_layout->beginLayout();
+        QTextLine line = m_layout->createLine();
+        if (line.isValid()) {
+            line.setLineWidth(1e6);
+            line.setPosition(QPointF(0, 0));
+        }
+        m_layout->endLayout();
+    }
+    if (m_clipped) {
+        // drawText cuts what overflows its rectangle.
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        m_layout->draw(&p, rect.topLeft() + m_at);
+        p.restore();
+        return;
+    }
+    m_layout->draw(&p, rect.topLeft() + m_at);
+}
+
 void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRect &exposed,
                    const std::function<void(QPainter &, const QTransform &)> &face)
 {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
+#include <QTextLayout>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QTransform;
@@ -50,6 +53,28 @@ private:
     quint64 m_keptLook = 0;
     Qt::LayoutDirection m_keptDirection = Qt::LayoutDirectionAuto;
     int m_renders = 0;
+};
+
+// One line of plain text laid out once. QPainter::drawText shapes its text
+// on every call, and on a kept transparent picture text would blend
+// differently than on the card (no gamma-correct blending over translucent
+// pixels): this draws the same pixels as drawText(rect, flags, text), shaping
+// again only when the text, the painter's font or direction, the flags or the
+// rectangle's size change.
+class KeptText
+{
+public:
+    void draw(QPainter &p, const QRectF &rect, int flags, const QString &text);
+
+private:
+    std::unique_ptr<QTextLayout> m_layout;
+    QString m_text;
+    QFont m_font;
+    Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
+    int m_flags = -1;
+    QSizeF m_size;
+    QPointF m_at; // the text's top left in its rectangle
+    bool m_clipped = false;
 };
 
 // A card's face through its kept picture, with the lift and press of its

@@ -297,7 +297,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
 
 void SectionCard::setSection(const HomeSection &s)
 {
-    if (s.code != m_section.code || s.icon != m_section.icon) {
+    if (s.code != m_section.code) {
         m_kept.touch();
         update();
     }
@@ -338,6 +338,25 @@ void SectionCard::paintEvent(QPaintEvent *event)
     paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
         paintFace(into, lift);
     });
+    // The glyphs are drawn on the card as it stands (text blends differently
+    // on a kept transparent picture), and only where they are exposed:
+    // clipping would still shape them.
+    const QTransform lift = cardTransform(this);
+    const theme::Theme &t = theme::current();
+    const std::optional<QColor> tnt = tint();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconBox(rtl ? width() - 15 - 48 : 15, 19, 48, 48);
+    const QRectF number(rtl ? 15 : width() - 15 - 36, 19, 36, 48);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(lift);
+    const QRect exposed = lift.inverted().mapRect(event->rect());
+    if (exposed.intersects(iconBox.toAlignedRect()))
+        icons::draw(p, iconBox, m_section.icon, tnt.value_or(t.pal.accent), 24);
+    if (exposed.intersects(number.toAlignedRect())) {
+        p.setFont(t.font(28, QFont::ExtraBold));
+        p.setPen(tnt ? theme::alpha(*tnt, 0.3) : t.pal.soft);
+        p.drawText(number, Qt::AlignCenter, QString::number(m_number));
+    }
 }
 
 void SectionCard::paintFace(QPainter &p, const QTransform &lift)
@@ -358,11 +377,6 @@ void SectionCard::paintFace(QPainter &p, const QTransform &lift)
     p.setPen(Qt::NoPen);
     p.setBrush(tnt ? theme::alpha(*tnt, 0.13) : theme::alpha(t.pal.soft, 0.8));
     p.drawRoundedRect(iconBox, ir, ir);
-    icons::draw(p, iconBox, m_section.icon, tnt.value_or(t.pal.accent), 24);
-    p.setFont(t.font(28, QFont::ExtraBold));
-    p.setPen(tnt ? theme::alpha(*tnt, 0.3) : t.pal.soft);
-    const QRectF number(rtl ? 15 : width() - 15 - 36, 19, 36, 48);
-    p.drawText(number, Qt::AlignCenter, QString::number(m_number));
 }
 
 void SectionCard::mouseReleaseEvent(QMouseEvent *e)

@@ -316,7 +316,7 @@ QRectF WeekBars::slot(int i) const
     return QRectF(x, 0, w, height());
 }
 
-void WeekBars::paintEvent(QPaintEvent *)
+void WeekBars::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -326,18 +326,26 @@ void WeekBars::paintEvent(QPaintEvent *)
     const QFont letterFont = t.font(11);
     const qreal headH = QFontMetricsF(sum).height();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-    const Qt::Alignment end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
-    p.setFont(head);
-    p.setPen(t.pal.muted);
-    p.drawText(QRectF(0, 0, width(), headH), start, QStringLiteral("آخر 7 أيام"));
-    p.setFont(sum);
-    p.setPen(t.pal.accent);
-    p.drawText(QRectF(0, 0, width(), headH), end, sumText());
+    const int start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    const int end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    // The texts are laid out once (the week's letters change once a day) and
+    // drawn only where exposed.
+    const QRect exposed = event->rect();
+    const QRectF header(0, 0, width(), headH);
+    if (exposed.intersects(header.toAlignedRect())) {
+        p.setFont(head);
+        p.setPen(t.pal.muted);
+        m_headText.draw(p, header, start, QStringLiteral("آخر 7 أيام"));
+        p.setFont(sum);
+        p.setPen(t.pal.accent);
+        m_sumText.draw(p, header, end, sumText());
+    }
 
     const qreal letterH = QFontMetricsF(letterFont).height();
     const qreal base = height() - letterH - 6;
     const QList<qreal> full = heights();
+    if (m_letters.size() != size_t(m_days.size()))
+        m_letters.resize(m_days.size());
     for (int i = 0; i < m_days.size(); ++i) {
         const QRectF s = slot(i);
         const qreal grow = easeOut(m_elapsed / (700 + 70 * i));
@@ -352,10 +360,13 @@ void WeekBars::paintEvent(QPaintEvent *)
         p.setBrush(g);
         const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
         p.drawRoundedRect(bar, r, r);
+        const QRectF letterBox(s.left(), base + 6, s.width(), letterH);
+        if (!exposed.intersects(letterBox.toAlignedRect()))
+            continue;
         const QDate d = QDate::fromString(m_days[i].first, Qt::ISODate); // yyyy-MM-dd keys: the ISO reader is the quick one
         p.setFont(letterFont);
         p.setPen(t.pal.muted);
-        p.drawText(QRectF(s.left(), base + 6, s.width(), letterH), Qt::AlignCenter, letter(d.dayOfWeek()));
+        m_letters[i].draw(p, letterBox, Qt::AlignCenter, letter(d.dayOfWeek()));
     }
 }
 

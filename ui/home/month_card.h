@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPainter;
@@ -103,6 +104,9 @@ private:
     QList<qreal> m_from;
     qreal m_elapsed = 0; // ms into the growth
     QVariantAnimation *m_anim;
+    KeptText m_headText;
+    KeptText m_sumText;
+    std::vector<KeptText> m_letters;
 };
 
 // The wide home's card of this month's transfers against the monthly cycle.

@@ -1,0 +1,81 @@
+#include "frame_fixture.h"
+
+#include "core/theme.h"
+#include "ui/frame/kept_paint.h"
+
+#include <QDebug>
+#include <QPainter>
+
+namespace {
+
+class Kept : public FrameTest
+{
+};
+
+QImage ground(const QSize &size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(0xF4, 0xF7, 0xFB));
+    return img;
+}
+
+// Where something was drawn on the ground, for a failure's message.
+QRect ink(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(0xF4, 0xF7, 0xFB))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// Kept text draws what drawText draws, pixel for pixel, across alignments,
+// directions, fonts and rectangles, also after a change of text or font.
+TEST_F(Kept, TextDrawsWhatDrawTextDraws)
+{
+    const theme::Theme &t = theme::current();
+    const struct
+    {
+        QString text;
+        QFont font;
+        QRectF rect;
+        int flags;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {QStringLiteral("آخر 7 أيام"), t.font(12.5), {3, 2, 180, 19}, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, Qt::RightToLeft},
+        {QStringLiteral("3,122,000"), t.font(13, QFont::ExtraBold), {0, 0, 180, 19}, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, Qt::RightToLeft},
+        {QStringLiteral("ث"), t.font(11), {10.5, 100, 31.4, 17}, Qt::AlignCenter, Qt::RightToLeft},
+        {QString(QChar(0x200F)) + QStringLiteral("780,000 د.ع"), t.font(28, QFont::ExtraBold), {0, 0, 240, 41}, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, Qt::RightToLeft},
+        {QStringLiteral("1,300,000 د.ع"), t.font(20, QFont::ExtraBold), {0.25, 0.75, 90, 30}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight},
+        {QStringLiteral("منزلي "), t.font(14), {2, 1, 120, 22}, Qt::AlignLeft | Qt::AlignVCenter, Qt::RightToLeft},
+        {QStringLiteral("3"), t.font(28, QFont::ExtraBold), {15, 19, 36, 48}, Qt::AlignCenter, Qt::LeftToRight},
+    };
+    ui::KeptText kept;
+    for (const auto &c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            // The second round draws the kept layout elsewhere, fractions included.
+            const QRectF rect = round == 0 ? c.rect : c.rect.translated(7.5, 3.25);
+            QImage direct = ground({260, 160}), again = ground({260, 160});
+            {
+                QPainter p(&direct);
+                p.setLayoutDirection(c.direction);
+                p.setFont(c.font);
+                p.setPen(QColor(0x1B, 0x2B, 0x3D));
+                p.drawText(rect, c.flags, c.text);
+            }
+            {
+                QPainter p(&again);
+                p.setLayoutDirection(c.direction);
+                p.setFont(c.font);
+                p.setPen(QColor(0x1B, 0x2B, 0x3D));
+                kept.draw(p, rect, c.flags, c.text);
+            }
+            EXPECT_TRUE(direct == again) << c.text.toStdString() << " round " << round << ": drawn at "
+                                         << qPrintable(QDebug::toString(ink(again))) << ", drawText at "
+                                         << qPrintable(QDebug::toString(ink(direct)));
+        }
+    }
+}
+
+} // namespace

@@ -50,6 +50,10 @@ TEST_F(Kept, TextDrawsWhatDrawTextDraws)
         {QStringLiteral("1,300,000 د.ع"), t.font(20, QFont::ExtraBold), {0.25, 0.75, 90, 30}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight},
         {QStringLiteral("منزلي "), t.font(14), {2, 1, 120, 22}, Qt::AlignLeft | Qt::AlignVCenter, Qt::RightToLeft},
         {QStringLiteral("3"), t.font(28, QFont::ExtraBold), {15, 19, 36, 48}, Qt::AlignCenter, Qt::LeftToRight},
+        {QStringLiteral("الجباية اليومية للفرع الرئيسي"), t.font(14.5, QFont::DemiBold), {4, 4, 90, 21.5}, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, Qt::RightToLeft},
+        {QStringLiteral("غير مرحّلة — 7 كشوف"), t.font(13), {1, 3, 200, 37}, Qt::AlignBottom | Qt::AlignHCenter, Qt::RightToLeft},
+        {QStringLiteral("عرض"), t.font(15.5, QFont::Bold), {0, 0, 77, 33}, Qt::AlignTop | Qt::AlignLeft, Qt::RightToLeft},
+        {QString(), t.font(14), {0, 0, 50, 20}, Qt::AlignCenter, Qt::RightToLeft},
     };
     ui::KeptText kept;
     for (const auto &c : cases) {

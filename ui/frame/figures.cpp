@@ -167,29 +167,31 @@ void CountUp::paintEvent(QPaintEvent *)
     // A number first would make the line left to right; the mark keeps the
     // suffix on the reading side of the number.
     const QString t = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + text();
-    const bool counting = running();
-    // Shrinks to fit its room, never grows; measured again only when the
-    // text, the font or the room changed.
-    if (counting || t != m_fitText || m_font != m_fitFont || width() != m_fitWidth) {
-        QFont f = m_font;
-        const qreal need = QFontMetricsF(f).horizontalAdvance(t);
-        if (need > width() && need > 0)
-            f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
-        m_fitted = f;
-        m_fitText = counting ? QString() : t;
-        m_fitFont = m_font;
-        m_fitWidth = width();
-    }
-    p.setFont(m_fitted);
-    p.setPen(m_color);
     const int flags = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
                       | Qt::AlignVCenter;
-    // Frames of the count are drawn as they come; the figure standing is
-    // laid out once.
-    if (counting)
+    p.setPen(m_color);
+    // Shrinks to fit its room, never grows.
+    const auto fitted = [this](qreal need) {
+        QFont f = m_font;
+        if (need > width() && need > 0)
+            f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
+        return f;
+    };
+    if (running()) {
+        // Frames of the count are drawn as they come.
+        p.setFont(fitted(QFontMetricsF(m_font).horizontalAdvance(t)));
         p.drawText(rect(), flags, t);
-    else
-        m_kept.draw(p, rect(), flags, t);
+        return;
+    }
+    // The figure standing is laid out once, for measuring and drawing.
+    p.setFont(m_font);
+    const qreal need = m_measured.advance(p.font(), layoutDirection(), t);
+    if (need <= width()) {
+        m_measured.draw(p, rect(), flags, t);
+        return;
+    }
+    p.setFont(fitted(need));
+    m_fitted.draw(p, rect(), flags, t);
 }
 
 // ---- Figure -----------------------------------------------------------------------

@@ -52,12 +52,9 @@ private:
     QString m_suffix;
     QVariantAnimation *m_anim;
     bool m_started = false;
-    // The fitted font of the text last painted, and its laid out line.
-    QString m_fitText;
-    QFont m_fitFont;
-    int m_fitWidth = -1;
-    QFont m_fitted;
-    KeptText m_kept;
+    // The figure standing, in its font and shrunk to fit.
+    KeptText m_measured;
+    KeptText m_fitted;
 };
 
 // A labelled value.

@@ -4,6 +4,7 @@
 #include "ui/frame/motion.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QWidget>
 
 namespace ui {
@@ -60,38 +61,63 @@ void KeptPaint::paint(QPainter &p, const QWidget *w, const QRect &exposed, const
     p.drawPixmap(QRectF(part), m_pixmap, source);
 }
 
+void KeptText::layOut(const QFont &font, Qt::LayoutDirection direction, const QString &text)
+{
+    if (m_layout && text == m_text && font == m_font && direction == m_direction)
+        return;
+    m_text = text;
+    m_font = font;
+    m_direction = direction;
+    m_size = QSizeF(-1, -1);
+    if (!m_layout)
+        m_layout = std::make_unique<QTextLayout>();
+    m_layout->clearLayout();
+    m_layout->setText(text);
+    m_layout->setFont(m_font);
+    // Placed by hand in draw(), as drawText places its line.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(m_direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout->endLayout();
+}
+
+qreal KeptText::advance(const QFont &font, Qt::LayoutDirection direction, const QString &text)
+{
+    layOut(font, direction, text);
+    return m_layout->lineCount() ? m_layout->lineAt(0).horizontalAdvance() : 0;
+}
+
 void KeptText::draw(QPainter &p, const QRectF &rect, int flags, const QString &text)
 {
-    if (text != m_text || p.font() != m_font || p.layoutDirection() != m_direction || flags != m_flags
-        || rect.size() != m_size) {
-        m_text = text;
-        m_font = p.font();
-        m_direction = p.layoutDirection();
+    layOut(p.font(), p.layoutDirection(), text);
+    if (m_layout->lineCount() == 0)
+        return;
+    if (flags != m_flags || rect.size() != m_size) {
         m_flags = flags;
         m_size = rect.size();
-        // Where drawText puts it (its own alignment and rounding), once.
-        const QRectF within(QPointF(), rect.size());
-        const QRectF bounds = p.boundingRect(within, flags, text);
-        m_at = bounds.topLeft();
-        m_clipped = !(flags & Qt::TextDontClip) && !within.contains(bounds);
-        if (!m_layout)
-            m_layout = std::make_unique<QTextLayout>();
-        m_layout->clearLayout();
-        m_layout->setText(text);
-        m_layout->setFont(m_font);
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(m_direction);
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        m_layout->setTextOption(option);
-        m_layout->setCacheEnabled(true);
-        m_layout->beginLayout();
-        QTextLine line = m_layout->createLine();
-        if (line.isValid()) {
-            line.setLineWidth(1e6);
-            line.setPosition(QPointF(0, 0));
-        }
-        m_layout->endLayout();
+        const QTextLine line = m_layout->lineAt(0);
+        const int align = QStyle::visualAlignment(m_direction, Qt::Alignment(flags));
+        const qreal width = line.naturalTextWidth(), height = line.ascent() + line.descent();
+        qreal x = 0, y = 0;
+        if (align & Qt::AlignRight)
+            x = rect.width() - line.horizontalAdvance();
+        else if (align & Qt::AlignHCenter)
+            x = (rect.width() - line.horizontalAdvance()) / 2;
+        if (align & Qt::AlignBottom)
+            y = rect.height() - height;
+        else if (align & Qt::AlignVCenter)
+            y = (rect.height() - height) / 2;
+        m_at = QPointF(x, y);
+        m_clipped = !(flags & Qt::TextDontClip) && !QRectF(QPointF(), rect.size()).contains(QRectF(m_at, QSizeF(width, height)));
     }
     if (m_clipped) {
         // drawText cuts what overflows its rectangle.

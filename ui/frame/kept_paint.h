@@ -65,8 +65,12 @@ class KeptText
 {
 public:
     void draw(QPainter &p, const QRectF &rect, int flags, const QString &text);
+    // The width of `text` in `font` (what QFontMetricsF::horizontalAdvance
+    // gives), from the same layout a draw in that font then uses.
+    qreal advance(const QFont &font, Qt::LayoutDirection direction, const QString &text);
 
 private:
+    void layOut(const QFont &font, Qt::LayoutDirection direction, const QString &text);
     std::unique_ptr<QTextLayout> m_layout;
     QString m_text;
     QFont m_font;

@@ -244,6 +244,7 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
     m_overruns = overruns;
     m_electronic = electronic;
     m_from = from;
+    m_bars.touch();
     m_anim->stop();
     if (reducedMotion()) {
         m_elapsed = 1120;
@@ -343,23 +344,37 @@ void WeekBars::paintEvent(QPaintEvent *event)
 
     const qreal letterH = QFontMetricsF(letterFont).height();
     const qreal base = height() - letterH - 6;
-    const QList<qreal> full = heights();
+    // The bars standing are kept in a picture; growing, they are drawn as
+    // they come.
+    const auto bars = [&](QPainter &into) {
+        into.setRenderHint(QPainter::Antialiasing);
+        const QList<qreal> full = heights();
+        for (int i = 0; i < m_days.size(); ++i) {
+            const QRectF s = slot(i);
+            const qreal grow = easeOut(m_elapsed / (700 + 70 * i));
+            const qreal from = i < m_from.size() ? m_from[i] : 5;
+            const qreal h = qMin(from + (full[i] - from) * grow, base - headH - 6);
+            const QRectF bar(s.left() + 4, base - h, s.width() - 8, h);
+            const auto [bottom, top] = colours(i);
+            QLinearGradient g(bar.bottomLeft(), bar.topLeft());
+            g.setColorAt(0, bottom);
+            g.setColorAt(1, top);
+            into.setPen(Qt::NoPen);
+            into.setBrush(g);
+            const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
+            into.drawRoundedRect(bar, r, r);
+        }
+    };
+    if (m_anim->state() == QAbstractAnimation::Running) {
+        m_bars.drop();
+        bars(p);
+    } else {
+        m_bars.paint(p, this, exposed, bars, quint64(m_elapsed * 1000));
+    }
     if (m_letters.size() != size_t(m_days.size()))
         m_letters.resize(m_days.size());
     for (int i = 0; i < m_days.size(); ++i) {
         const QRectF s = slot(i);
-        const qreal grow = easeOut(m_elapsed / (700 + 70 * i));
-        const qreal from = i < m_from.size() ? m_from[i] : 5;
-        const qreal h = qMin(from + (full[i] - from) * grow, base - headH - 6);
-        const QRectF bar(s.left() + 4, base - h, s.width() - 8, h);
-        const auto [bottom, top] = colours(i);
-        QLinearGradient g(bar.bottomLeft(), bar.topLeft());
-        g.setColorAt(0, bottom);
-        g.setColorAt(1, top);
-        p.setPen(Qt::NoPen);
-        p.setBrush(g);
-        const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
-        p.drawRoundedRect(bar, r, r);
         const QRectF letterBox(s.left(), base + 6, s.width(), letterH);
         if (!exposed.intersects(letterBox.toAlignedRect()))
             continue;

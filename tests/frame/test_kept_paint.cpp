@@ -2,9 +2,12 @@
 
 #include "core/theme.h"
 #include "ui/frame/kept_paint.h"
+#include "ui/frame/widgets.h"
 
 #include <QDebug>
 #include <QPainter>
+
+#include <functional>
 
 namespace {
 
@@ -79,6 +82,72 @@ TEST_F(Kept, TextDrawsWhatDrawTextDraws)
                                          << qPrintable(QDebug::toString(ink(again))) << ", drawText at "
                                          << qPrintable(QDebug::toString(ink(direct)));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+QImage own(QWidget *w)
+{
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    w->render(&img, QPoint(), QRegion(), {});
+    return img;
+}
+
+// A cut label keeps its cut text and its laid out line: after each change it
+// must show what a label built with the same text, width, font, colour,
+// alignment and state shows.
+TEST_F(Kept, ElidedLabelAfterAChangeMatchesAFreshLabel)
+{
+    struct State
+    {
+        QString text = QStringLiteral("الجباية اليومية");
+        int width = 220;
+        qreal pixels = 14;
+        QString colour = QStringLiteral("#1B2B3D");
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        bool enabled = true;
+    };
+    const std::function<void(State &)> steps[] = {
+        [](State &) {},
+        [](State &s) { s.text = QStringLiteral("مبالغ قارئي المقياس النقدية والإلكترونية معاً"); },
+        [](State &s) { s.width = 120; },
+        [](State &s) { s.pixels = 18; },
+        [](State &s) { s.colour = QStringLiteral("#E83137"); },
+        [](State &s) { s.align = Qt::AlignRight | Qt::AlignVCenter; },
+        [](State &s) { s.enabled = false; },
+        [](State &s) {
+            s.enabled = true;
+            s.width = 400;
+        },
+    };
+    const auto apply = [](ui::ElidedLabel *l, const State &s) {
+        l->setText(s.text);
+        l->resize(s.width, 30);
+        l->setFont(theme::current().font(s.pixels));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.colour));
+        l->setAlignment(s.align);
+        l->setEnabled(s.enabled);
+    };
+    QWidget *host = window(500, 200);
+    auto *kept = new ui::ElidedLabel(host);
+    State state;
+    for (const auto &step : steps) {
+        step(state);
+        apply(kept, state);
+        kept->show();
+        own(kept); // the next picture comes from what is kept
+        auto *fresh = new ui::ElidedLabel(host);
+        apply(fresh, state);
+        fresh->show();
+        EXPECT_EQ(kept->shownText(), fresh->shownText());
+        EXPECT_TRUE(own(kept) == own(fresh)) << state.text.toStdString() << " " << state.width << " " << state.pixels
+                                            << " " << state.colour.toStdString() << " " << int(state.align) << " "
+                                            << state.enabled;
+        delete fresh;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -240,15 +241,28 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
             from << (i < old.size() ? start + (old[i] - start) * t : 5);
         }
     }
+    bool sameDays = days.size() == m_days.size() && overruns == m_overruns && electronic == m_electronic;
+    for (int i = 0; sameDays && i < days.size(); ++i)
+        sameDays = days[i].first == m_days[i].first;
     m_days = days;
     m_overruns = overruns;
     m_electronic = electronic;
     m_from = from;
-    m_bars.touch();
     m_anim->stop();
     if (reducedMotion()) {
         m_elapsed = 1120;
-        update();
+        if (!sameDays || m_from.size() != m_days.size()) {
+            update();
+            return;
+        }
+        // Only the sum and the bars that moved are painted again: today's
+        // amount changing below the week's highest moves only its bar.
+        const QList<qreal> now = heights();
+        QRegion dirty(0, 0, width(), int(std::ceil(QFontMetricsF(theme::current().font(13, QFont::ExtraBold)).height())));
+        for (int i = 0; i < now.size(); ++i)
+            if (now[i] != m_from[i])
+                dirty += slot(i).toAlignedRect();
+        update(dirty);
         return;
     }
     m_elapsed = 0;
@@ -344,32 +358,23 @@ void WeekBars::paintEvent(QPaintEvent *event)
 
     const qreal letterH = QFontMetricsF(letterFont).height();
     const qreal base = height() - letterH - 6;
-    // The bars standing are kept in a picture; growing, they are drawn as
-    // they come.
-    const auto bars = [&](QPainter &into) {
-        into.setRenderHint(QPainter::Antialiasing);
-        const QList<qreal> full = heights();
-        for (int i = 0; i < m_days.size(); ++i) {
-            const QRectF s = slot(i);
-            const qreal grow = easeOut(m_elapsed / (700 + 70 * i));
-            const qreal from = i < m_from.size() ? m_from[i] : 5;
-            const qreal h = qMin(from + (full[i] - from) * grow, base - headH - 6);
-            const QRectF bar(s.left() + 4, base - h, s.width() - 8, h);
-            const auto [bottom, top] = colours(i);
-            QLinearGradient g(bar.bottomLeft(), bar.topLeft());
-            g.setColorAt(0, bottom);
-            g.setColorAt(1, top);
-            into.setPen(Qt::NoPen);
-            into.setBrush(g);
-            const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
-            into.drawRoundedRect(bar, r, r);
-        }
-    };
-    if (m_anim->state() == QAbstractAnimation::Running) {
-        m_bars.drop();
-        bars(p);
-    } else {
-        m_bars.paint(p, this, exposed, bars, quint64(m_elapsed * 1000));
+    const QList<qreal> full = heights();
+    for (int i = 0; i < m_days.size(); ++i) {
+        const QRectF s = slot(i);
+        if (!exposed.intersects(s.toAlignedRect()))
+            continue;
+        const qreal grow = easeOut(m_elapsed / (700 + 70 * i));
+        const qreal from = i < m_from.size() ? m_from[i] : 5;
+        const qreal h = qMin(from + (full[i] - from) * grow, base - headH - 6);
+        const QRectF bar(s.left() + 4, base - h, s.width() - 8, h);
+        const auto [bottom, top] = colours(i);
+        QLinearGradient g(bar.bottomLeft(), bar.topLeft());
+        g.setColorAt(0, bottom);
+        g.setColorAt(1, top);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
+        p.drawRoundedRect(bar, r, r);
     }
     if (m_letters.size() != size_t(m_days.size()))
         m_letters.resize(m_days.size());

@@ -104,7 +104,6 @@ private:
     QList<qreal> m_from;
     qreal m_elapsed = 0; // ms into the growth
     QVariantAnimation *m_anim;
-    KeptPaint m_bars;
     KeptText m_headText;
     KeptText m_sumText;
     std::vector<KeptText> m_letters;

@@ -11,7 +11,8 @@
 // every listening widget's reload, repaint, to the end of the event loop's
 // work) with 1, 10,000 and 100,000 rows of history, 30 % of them as reader
 // days. Pass "quick" for a shorter run with smaller sizes, "running" for only
-// the save in the running program (many saves, for a profiler).
+// the save in the running program (many saves, for a profiler), "flat" for
+// only that save at the three sizes of history.
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
@@ -409,7 +410,9 @@ public:
 
 struct Saved
 {
-    double whole, write; // µs: to the end of the loop's work; to the notification
+    // µs: to the end of the loop's work; to the notification; to the end of
+    // the notification's own work (the loaders and widget updates it runs).
+    double whole, write, notified;
 };
 
 // The save in the running program: the branch home on screen, one
@@ -422,7 +425,7 @@ Saved saveToRepaint(int history)
                        {QStringLiteral("theme"), QStringLiteral("light")}});
     makeHistory(history);
     const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
-    std::vector<double> took, written;
+    std::vector<double> took, written, notified;
     QElapsedTimer t;
     bool timing = false;
     // Connected before the root, so it runs first on each notification.
@@ -444,13 +447,14 @@ Saved saveToRepaint(int history)
             timing = true;
             repo.saveReaderRow(sheet.id, {}, someReader(i), models::LoadSums::of(models::AccountType::home, 500 + i),
                                1);
+            notified.push_back(t.nsecsElapsed() / 1e3);
             drain();
             took.push_back(t.nsecsElapsed() / 1e3);
         }
     }
     drain();
     QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
-    return {median(took), median(written)};
+    return {median(took), median(written), median(notified)};
 }
 
 } // namespace
@@ -464,6 +468,8 @@ int main(int argc, char **argv)
     const bool applyOnly = argc > 1 && QByteArray(argv[1]) == "apply";
     // "running": only the save in the running program, quick sizes (for a profiler).
     const bool runningOnly = argc > 1 && QByteArray(argv[1]) == "running";
+    // "flat": only the save in the running program, at every size of history.
+    const bool flat = argc > 1 && QByteArray(argv[1]) == "flat";
     if (quick || runningOnly) {
         g_rows = 20000;
         g_pairs = runningOnly ? 50 : 5; // enough saves for a profile's samples
@@ -478,7 +484,7 @@ int main(int argc, char **argv)
     std::printf("store writes against the SQLite C API, same schema, WAL, synchronous=FULL; median of %d pairs\n",
                 g_pairs);
     Pair whole, paged, upserts, save;
-    if (!runningOnly) {
+    if (!runningOnly && !flat) {
         applyRemotePairs(g_rows, whole);
         whole.print(qPrintable(QStringLiteral("applyRemote, %1 reader rows in one call").arg(g_rows)), "ms", 1);
         if (applyOnly)
@@ -496,9 +502,9 @@ int main(int argc, char **argv)
         if ((quick || runningOnly) && history > 10000)
             break;
         const Saved s = saveToRepaint(history);
-        std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs and "
-                    "reloads with repaint %6.1f µs\n",
-                    history, history * 3 / 10, s.whole, s.write, s.whole - s.write);
+        std::printf("  history %6d rows (%5d reader days): %8.1f µs, of which the store write %6.1f µs, "
+                    "reloads %6.1f µs and repaint %6.1f µs\n",
+                    history, history * 3 / 10, s.whole, s.write, s.notified - s.write, s.whole - s.notified);
     }
     Repo::instance().resetForTests();
     return 0;

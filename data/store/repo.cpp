@@ -1,7 +1,9 @@
 #include "data/store/repo.h"
 
 #include "core/platform/platform.h"
+#include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
+#include "data/store/sheet_sums.h"
 #include "data/store/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -17,10 +19,7 @@
 
 #include <cstdio>
 
-namespace {
-
-
-QVariant columnValue(const SQLite::Column &c)
+QVariant repo_internal::columnValue(const SQLite::Column &c)
 {
     switch (c.getType()) {
     case SQLITE_INTEGER:
@@ -35,6 +34,10 @@ QVariant columnValue(const SQLite::Column &c)
         return {};
     }
 }
+
+namespace {
+
+using repo_internal::columnValue;
 
 // "2026-03-05T14:07:09.123" with ".123456" when the microseconds are not zero.
 QString stamp(const QDateTime &t, int micros, bool fixedFraction)
@@ -55,7 +58,11 @@ Repo &Repo::instance()
 }
 
 Repo::Repo() = default;
-Repo::~Repo() = default;
+Repo::~Repo()
+{
+    if (m_sheetSums)
+        m_sheetSums->detach();
+}
 
 const QString &Repo::dataFolderName()
 {
@@ -142,6 +149,9 @@ void Repo::closeDb()
 {
     ++m_generation;
     transferredMayChange();
+    m_dataVersion = -1;
+    if (m_sheetSums)
+        m_sheetSums->detach();
     m_shapes.clear();
     m_statements.clear();
     m_db.reset();
@@ -170,6 +180,9 @@ void Repo::open(const QString &path)
     }
     db->exec("PRAGMA foreign_keys = ON");
     m_db = std::move(db);
+    if (!m_sheetSums)
+        m_sheetSums = std::make_unique<repo_internal::SheetSumsCache>();
+    m_sheetSums->attach(m_db->getHandle());
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
     cleanEmptySheets();
@@ -283,11 +296,30 @@ int Repo::exec(const QString &sql, const QVariantList &args)
 {
     ++m_generation;
     transferredMayChange();
+    // A raw statement may roll back to a savepoint, which SQLite's hooks do
+    // not report.
+    if (m_sheetSums)
+        m_sheetSums->clear();
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
     st.tryReset();
     return changes;
+}
+
+void Repo::seeOthersWrites()
+{
+    if (!m_db)
+        return;
+    SQLite::Statement &st = statement(QStringLiteral("PRAGMA data_version"));
+    const qint64 version = st.executeStep() ? st.getColumn(0).getInt64() : -1;
+    st.tryReset();
+    if (version == m_dataVersion)
+        return;
+    m_dataVersion = version;
+    transferredMayChange();
+    if (m_sheetSums)
+        m_sheetSums->clear();
 }
 
 void Repo::notify()
@@ -354,6 +386,8 @@ Repo::Tx::~Tx()
     ++m_repo.m_generation;
     // Sums read inside the write may hold what is now undone.
     m_repo.transferredMayChange();
+    if (m_repo.m_sheetSums)
+        m_repo.m_sheetSums->clear();
     if (m_outer) {
         try {
             m_repo.m_db->exec("ROLLBACK");
@@ -414,6 +448,14 @@ bool Repo::touchesTransferred(const QString &table, const QString &id, const QVa
 {
     if (table == QLatin1String("transfers") || table == QLatin1String("sheets"))
         return true;
+    if (table == QLatin1String("costs")) {
+        // A cost counts in a month once transferred: one being entered does not.
+        const auto transfer = values.constFind(QStringLiteral("transfer_id"));
+        if (transfer != values.cend() && !transfer->isNull() && !transfer->toString().isEmpty())
+            return true;
+        return !id.isEmpty()
+               && sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE id = ? AND transfer_id IS NOT NULL"), {id}) > 0;
+    }
     if (table != QLatin1String("reader_rows") && table != QLatin1String("payments"))
         return false;
     // A row of an untransferred sheet that stays on one is no transferred

@@ -32,6 +32,7 @@ class Statement;
 
 namespace repo_internal {
 class TableShape;
+class SheetSumsCache;
 }
 
 using Row = QVariantMap;
@@ -549,6 +550,8 @@ private:
     bool hasTombstones(const QString &table);
 
     std::unique_ptr<SQLite::Database> m_db;
+    // After m_db: it lets go of the connection before the connection closes.
+    std::unique_ptr<repo_internal::SheetSumsCache> m_sheetSums;
     QHash<QString, std::shared_ptr<SQLite::Statement>> m_statements;
     QHash<QString, std::shared_ptr<repo_internal::TableShape>> m_shapes;
     // Moves on with every write and notification: what was read at one value
@@ -558,16 +561,22 @@ private:
     QList<models::Channel> m_waiting;
     // Sums of transferred money over a period, kept until a write that may
     // change transferred lines (any raw statement, a transfer, a sheet, a
-    // pulled row, a row on a transferred sheet) moves m_transferredGeneration.
+    // pulled row, a row on a transferred sheet, a transferred cost) moves
+    // m_transferredGeneration.
     void transferredMayChange() { ++m_transferredGeneration; }
     // Whether an upsert of `values` into `table` (row `id`, empty for a new
     // row) may touch transferred lines.
     bool touchesTransferred(const QString &table, const QString &id, const QVariantMap &values);
     void renewTransferredSums();
+    // Drops what the store keeps when another connection (a second copy of
+    // the program on the same file) has committed since the last look.
+    void seeOthersWrites();
+    qint64 m_dataVersion = -1;
     quint64 m_transferredGeneration = 0;
     quint64 m_transferredSumsAt = ~quint64(0);
     QHash<QString, QMap<QString, models::LoadSums>> m_monthLoads;
     QHash<QString, QMap<QString, qint64>> m_dayTransferred;
+    QHash<QString, models::OverrunsMonthSums> m_overrunsMonths;
     QString m_dbPath;
     QHash<QString, QString> m_settings;
     QHash<QString, QStringList> m_columns;

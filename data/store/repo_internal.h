@@ -4,7 +4,14 @@
 
 #include "data/store/repo.h"
 
+namespace SQLite {
+class Column;
+}
+
 namespace repo_internal {
+
+// A column's value as the rows of Repo::query carry it.
+QVariant columnValue(const SQLite::Column &c);
 
 // The day's sheet of the channel to write into: the untransferred one (open
 // or ready), else the newest transferred one, else a new open sheet. Runs in

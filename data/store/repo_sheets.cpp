@@ -2,8 +2,11 @@
 
 #include "data/store/repo.h"
 #include "data/store/repo_internal.h"
+#include "data/store/sheet_sums.h"
 
 #include "core/format.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 using namespace models;
 
@@ -16,41 +19,10 @@ const QString kReaders = QStringLiteral("readers");
 
 const QString &sheetSelect()
 {
-    // Correlated sums keep a query for one sheet or one day cheap: each
-    // reads only that sheet's rows through the sheet_id indexes.
+    // The amounts come from the kept sheet sums, not from here.
     static const QString sql = QStringLiteral(
-        "SELECT s.*, "
-        "(SELECT t.date FROM transfers t WHERE t.id = s.transfer_id) AS transfer_date, "
-        "(SELECT COUNT(*) FROM reader_rows r WHERE r.sheet_id = s.id) "
-        " + (SELECT COUNT(*) FROM payments x WHERE x.sheet_id = s.id) "
-        " + (SELECT COUNT(*) FROM costs c WHERE c.sheet_id = s.id) AS n, "
-        "(SELECT COALESCE(SUM(home_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) AS r_home, "
-        "(SELECT COALESCE(SUM(commercial_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
-        " AS r_commercial, "
-        "(SELECT COALESCE(SUM(agricultural_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
-        " AS r_agricultural, "
-        "(SELECT COALESCE(SUM(government_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
-        " AS r_government, "
-        "(SELECT COALESCE(SUM(high_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
-        " AS r_industrial, "
-        "(SELECT COALESCE(SUM(high_commercial_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
-        " AS r_high_commercial, "
-        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id AND x.account_type = 'home') "
-        " AS l_home, "
-        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id AND x.account_type = 'commercial') "
-        " AS l_commercial, "
-        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id AND x.account_type = 'agricultural') "
-        " AS l_agricultural, "
-        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id AND x.account_type = 'government') "
-        " AS l_government, "
-        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id "
-        " AND x.account_type IN ('industrial', 'ct')) AS l_industrial, "
-        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id "
-        " AND x.account_type = 'commercialHigh') AS l_high_commercial, "
-        "(SELECT COALESCE(SUM(home_amount + commercial_amount + agricultural_amount + government_amount + high_amount "
-        " + high_commercial_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
-        " + (SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id) "
-        " + (SELECT COALESCE(SUM(amount), 0) FROM costs c WHERE c.sheet_id = s.id) AS total "
+        "SELECT s.id, s.channel, s.date, s.status, s.transfer_id, "
+        "(SELECT t.date FROM transfers t WHERE t.id = s.transfer_id) AS transfer_date "
         "FROM sheets s");
     return sql;
 }
@@ -87,10 +59,44 @@ QList<Sheet> Repo::sheetsWhere(const QString &condition, const QVariantList &arg
     QString sql = sheetSelect();
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
-    sql += QStringLiteral(" ORDER BY s.date DESC");
+    // Sheets of one day in the order they were written.
+    sql += QStringLiteral(" ORDER BY s.date DESC, s.rowid");
+    seeOthersWrites();
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    const auto text = [&st](int i) {
+        const SQLite::Column c = st.getColumn(i);
+        return QString::fromUtf8(static_cast<const char *>(c.getBlob()), c.getBytes());
+    };
     QList<Sheet> out;
-    for (const Row &r : query(sql, args))
-        out.append(Sheet::fromMap(r));
+    while (st.executeStep()) {
+        // Read straight from the statement on this path, run after every
+        // save; an odd row goes through the record's own checks.
+        const bool plain = st.getColumn(0).isText() && st.getColumn(1).isText() && st.getColumn(2).isText()
+                           && st.getColumn(3).isText() && (st.getColumn(4).isText() || st.getColumn(4).isNull())
+                           && (st.getColumn(5).isText() || st.getColumn(5).isNull());
+        Sheet sheet;
+        if (plain) {
+            sheet.id = text(0);
+            sheet.channel = models::channelFromCode(text(1));
+            sheet.date = text(2);
+            sheet.status = models::sheetStatusFromName(text(3));
+            if (!st.getColumn(5).isNull())
+                sheet.transferDate = text(5);
+        } else {
+            Row r;
+            for (int i = 0; i < st.getColumnCount(); ++i)
+                r.insert(QString::fromUtf8(st.getColumnName(i)), repo_internal::columnValue(st.getColumn(i)));
+            sheet = Sheet::fromMap(r);
+        }
+        const repo_internal::SheetSums sums = m_sheetSums->of(sheet.id.toUtf8());
+        sheet.rowCount = sums.rowCount;
+        sheet.readerSums = sums.readers;
+        sheet.listSums = sums.lists;
+        sheet.total = sums.total;
+        out.append(sheet);
+    }
+    st.tryReset();
     return out;
 }
 

@@ -174,7 +174,7 @@ QList<Payment> Repo::paymentsWhere(const QString &condition, const QVariantList 
 {
     QList<Payment> out;
     for (const Row &r : query(QStringLiteral("SELECT x.* FROM payments x JOIN sheets s ON s.id = x.sheet_id WHERE %1 "
-                                             "ORDER BY s.date, x.created_at")
+                                             "ORDER BY s.date, x.created_at, x.rowid")
                                   .arg(condition),
                               args))
         out.append(Payment::fromMap(r));
@@ -465,10 +465,12 @@ QMap<QString, LoadSums> Repo::monthLoads(const QList<TransferScope> &scopes, con
 
 void Repo::renewTransferredSums()
 {
+    seeOthersWrites();
     if (m_transferredSumsAt == m_transferredGeneration)
         return;
     m_monthLoads.clear();
     m_dayTransferred.clear();
+    m_overrunsMonths.clear();
     m_transferredSumsAt = m_transferredGeneration;
 }
 
@@ -520,6 +522,10 @@ QMap<QString, qint64> Repo::dayTransferred(const QList<TransferScope> &scopes, c
 
 OverrunsMonthSums Repo::overrunsMonth(const QString &month)
 {
+    renewTransferredSums();
+    const auto kept = m_overrunsMonths.constFind(month);
+    if (kept != m_overrunsMonths.cend())
+        return *kept;
     const auto [from, to] = format::monthRange(month);
     OverrunsMonthSums out;
     out.cash = monthLoads({TransferScope::overruns}, from, to).value(month, LoadSums::zero());
@@ -536,6 +542,7 @@ OverrunsMonthSums Repo::overrunsMonth(const QString &month)
     out.eCostParts = OverrunsMonthSums::partsOf(parts);
     out.costCount = cash.size();
     out.eCostCount = electronic.size();
+    m_overrunsMonths.insert(month, out);
     return out;
 }
 
@@ -584,23 +591,26 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 HomeStats Repo::homeStats()
 {
     const QString today = format::todayKey();
-    const auto totalOf = [&](const QStringList &codes) {
-        QVariantList args{today};
-        args += asArgs(codes);
-        qint64 total = 0;
-        for (const Sheet &s :
-             sheetsWhere(QStringLiteral("s.date = ? AND s.channel IN (%1)").arg(marks(int(codes.size()))), args))
-            total += s.total;
-        return total;
-    };
+    // Today's sheets of every channel in one read.
+    const QList<Channel> overruns = {Channel::overruns, Channel::overrunCosts, Channel::eOverruns,
+                                     Channel::eOverrunCosts};
+    const QList<Channel> read = QList<Channel>{Channel::cash, Channel::eReaders} + overruns;
+    const QStringList codes = channelCodes(read);
+    QVariantList args = asArgs(codes);
+    args << today;
     HomeStats h;
-    h.todayCash = totalOf({code(Channel::cash)});
-    h.todayElectronic = totalOf({code(Channel::eReaders)}) +
-                        sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
-                                           "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
-                            {today, code(Channel::ePayments)});
-    h.todayOverruns = totalOf(
-        {code(Channel::overruns), code(Channel::overrunCosts), code(Channel::eOverruns), code(Channel::eOverrunCosts)});
+    for (const Sheet &s :
+         sheetsWhere(QStringLiteral("s.channel IN (%1) AND s.date = ?").arg(marks(int(codes.size()))), args)) {
+        if (s.channel == Channel::cash)
+            h.todayCash += s.total;
+        else if (s.channel == Channel::eReaders)
+            h.todayElectronic += s.total;
+        else if (overruns.contains(s.channel))
+            h.todayOverruns += s.total;
+    }
+    h.todayElectronic += sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
+                                            "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
+                             {today, code(Channel::ePayments)});
     h.openCosts = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
                                      "AND scope = 'cash'"));
     h.readySheets = sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE status = ? AND channel = ?"),

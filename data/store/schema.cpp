@@ -126,6 +126,10 @@ const char *const kReaderDaysStatus =
 // of reading every row the branch ever had.
 const char *const kTransfersScopeDate = "CREATE INDEX IF NOT EXISTS transfers_scope_date ON transfers(scope, date)";
 const char *const kSheetsTransfer = "CREATE INDEX IF NOT EXISTS sheets_transfer ON sheets(transfer_id)";
+// The home reads the sheets of today and of the last week by channel, and
+// counts the sheets ready for transfer, after every save.
+const char *const kSheetsChannelDate = "CREATE INDEX IF NOT EXISTS sheets_channel_date ON sheets(channel, date)";
+const char *const kSheetsStatus = "CREATE INDEX IF NOT EXISTS sheets_status ON sheets(status, channel)";
 
 void run(SQLite::Database &db, const QString &sql) { db.exec(sql.toStdString()); }
 void run(SQLite::Database &db, const char *sql) { db.exec(sql); }
@@ -218,6 +222,12 @@ void addLookupIndexes(SQLite::Database &db)
     run(db, kSheetsTransfer);
 }
 
+void addSheetIndexes(SQLite::Database &db)
+{
+    run(db, kSheetsChannelDate);
+    run(db, kSheetsStatus);
+}
+
 } // namespace
 
 void create(SQLite::Database &db)
@@ -283,6 +293,7 @@ void create(SQLite::Database &db)
     for (const char *table : kVersionedTables)
         run(db, add(table, kServerAt));
     addLookupIndexes(db);
+    addSheetIndexes(db);
 }
 
 void upgrade(SQLite::Database &db, int v, const QString &now, const std::function<QString()> &newId)
@@ -378,6 +389,8 @@ void upgrade(SQLite::Database &db, int v, const QString &now, const std::functio
     run(db, kCostsTransfer);
     if (v < 19)
         addLookupIndexes(db);
+    if (v < 20)
+        addSheetIndexes(db);
 }
 
 } // namespace schema

@@ -102,7 +102,8 @@ const QSet<QString> kIndexes = {"sheets_open_day",        "reader_rows_sheet",  
                                 "payments_waiting",       "costs_waiting",          "transfers_waiting",
                                 "closures_waiting",       "bills_waiting",          "bill_edits_waiting",
                                 "reader_days_waiting",    "account_ranges_waiting", "reserved_accounts_waiting",
-                                "tombstones_waiting",     "transfers_scope_date",   "sheets_transfer"};
+                                "tombstones_waiting",     "transfers_scope_date",   "sheets_transfer",
+                                "sheets_channel_date",    "sheets_status"};
 
 // Every table of the current schema with its column set, from a new database.
 QMap<QString, QSet<QString>> columnSets(Repo &repo)
@@ -169,7 +170,7 @@ TEST_F(Schema, EveryOlderVersionUpgradesToTheSameColumnsAndKeepsRows)
         }
         openRepo(file);
         Repo &repo = Repo::instance();
-        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 19);
+        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 20);
         EXPECT_EQ(columnSets(repo), expected);
         EXPECT_EQ(names(repo, "index"), kIndexes);
         EXPECT_EQ(repo.sum(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = 'r1' AND sheet_id = 's1'")),
@@ -258,9 +259,10 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
         std::vector<const char *> undo;
     };
     const Case cases[] = {
+        {"version 19", 19, {"DROP INDEX sheets_channel_date", "DROP INDEX sheets_status"}},
         {"version 18",
          18,
-         {"DROP INDEX reader_days_status", "DROP INDEX transfers_scope_date", "DROP INDEX sheets_transfer", "DROP INDEX readers_waiting", "DROP INDEX sheets_waiting",
+         {"DROP INDEX sheets_channel_date", "DROP INDEX sheets_status", "DROP INDEX reader_days_status", "DROP INDEX transfers_scope_date", "DROP INDEX sheets_transfer", "DROP INDEX readers_waiting", "DROP INDEX sheets_waiting",
           "DROP INDEX reader_rows_waiting", "DROP INDEX payments_waiting", "DROP INDEX costs_waiting",
           "DROP INDEX transfers_waiting", "DROP INDEX closures_waiting", "DROP INDEX bills_waiting",
           "DROP INDEX bill_edits_waiting", "DROP INDEX reader_days_waiting", "DROP INDEX account_ranges_waiting",
@@ -299,7 +301,7 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
             l.version(c.version);
         }
         openRepo(file);
-        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 19);
+        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 20);
         EXPECT_EQ(columnSets(Repo::instance()), expected);
         EXPECT_EQ(names(Repo::instance(), "index"), kIndexes);
         // The waiting reader is kept and still counted through the new index.

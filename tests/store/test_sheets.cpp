@@ -122,6 +122,167 @@ TEST_F(Sheets, SheetQuerySums)
     EXPECT_THROW(repo().sheet(QStringLiteral("nope")), RepoError);
 }
 
+// The sums of every sheet straight from its rows, as the store once read
+// them on each query: what the kept sums must always equal.
+static QList<Sheet> freshSums(Repo &repo)
+{
+    const Rows rows = repo.query(QStringLiteral(
+        "SELECT s.id, s.channel, s.date, s.status, "
+        "(SELECT COUNT(*) FROM reader_rows r WHERE r.sheet_id = s.id) "
+        " + (SELECT COUNT(*) FROM payments x WHERE x.sheet_id = s.id) "
+        " + (SELECT COUNT(*) FROM costs c WHERE c.sheet_id = s.id) AS n, "
+        "(SELECT COALESCE(SUM(home_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) AS r_home, "
+        "(SELECT COALESCE(SUM(commercial_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
+        " AS r_commercial, "
+        "(SELECT COALESCE(SUM(high_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
+        " AS r_industrial, "
+        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id AND x.account_type = 'home') "
+        " AS l_home, "
+        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id "
+        " AND x.account_type IN ('industrial', 'ct')) AS l_industrial, "
+        "(SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id "
+        " AND x.account_type = 'commercialHigh') AS l_high_commercial, "
+        "(SELECT COALESCE(SUM(home_amount + commercial_amount + agricultural_amount + government_amount + high_amount "
+        " + high_commercial_amount), 0) FROM reader_rows r WHERE r.sheet_id = s.id AND r.held = 0) "
+        " + (SELECT COALESCE(SUM(amount), 0) FROM payments x WHERE x.sheet_id = s.id) "
+        " + (SELECT COALESCE(SUM(amount), 0) FROM costs c WHERE c.sheet_id = s.id) AS total "
+        "FROM sheets s ORDER BY s.date DESC, s.id"));
+    QList<Sheet> out;
+    for (const Row &r : rows)
+        out.append(Sheet::fromMap(r));
+    return out;
+}
+
+static QString sumsText(const QList<Sheet> &sheets)
+{
+    QString out;
+    for (const Sheet &s : sheets) {
+        out += QStringLiteral("%1: n %2 r %3/%4/%5 l %6/%7/%8 = %9\n")
+                   .arg(s.date)
+                   .arg(s.rowCount)
+                   .arg(s.readerSums.home)
+                   .arg(s.readerSums.commercial)
+                   .arg(s.readerSums.industrial)
+                   .arg(s.listSums.home)
+                   .arg(s.listSums.industrial)
+                   .arg(s.listSums.highCommercial)
+                   .arg(s.total);
+    }
+    return out;
+}
+
+// Sheet sums are kept between reads and follow every kind of write: each
+// step reads every sheet first (so its sums are kept), writes, and compares
+// what the store answers with a count from the rows themselves.
+TEST_F(Sheets, KeptSumsFollowEveryWrite)
+{
+    const QString a = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const QString b = sheetOf(Channel::cash, QStringLiteral("2026-03-04"), SheetStatus::ready);
+    const QString lists = sheetOf(Channel::ePayments, QStringLiteral("2026-03-05"), SheetStatus::open);
+    const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const Reader omar = person(QStringLiteral("عمر"), QStringLiteral("13"));
+    QString row, other, payment, aCost, pulledId;
+    const auto ordered = [this] {
+        QList<Sheet> all = repo().sheetsWhere({});
+        std::sort(all.begin(), all.end(), [](const Sheet &x, const Sheet &y) {
+            return x.date != y.date ? x.date > y.date : x.id < y.id;
+        });
+        return all;
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const std::vector<Step> steps = {
+        {"a clerk's new row", [&] { row = repo().saveReaderRow(a, {}, ali, homeOnly(1500), 2); }},
+        {"a second row", [&] { other = repo().saveReaderRow(a, {}, omar, LoadSums::of(AccountType::commercial, 300), 0); }},
+        {"an edited amount", [&] { repo().saveReaderRow(a, row, ali, homeOnly(900), 2); }},
+        {"a row moved to another sheet",
+         [&] { repo().upsert(QStringLiteral("reader_rows"), other, {{QStringLiteral("sheet_id"), b}}); }},
+        {"a held row", [&] { repo().setRowHeld(readerRow(other), true); }},
+        {"a held row let go", [&] { repo().setRowHeld(readerRow(other), false); }},
+        {"a held row's amount",
+         [&] {
+             repo().setRowHeld(readerRow(other), true);
+             repo().upsert(QStringLiteral("reader_rows"), other, {{QStringLiteral("high_amount"), 70}});
+         }},
+        {"lists of every type",
+         [&] {
+             payment = paymentIn(lists, QStringLiteral("home"), 40);
+             paymentIn(lists, QStringLiteral("ct"), 30);
+             paymentIn(lists, QStringLiteral("industrial"), 5);
+             paymentIn(lists, QStringLiteral("commercialHigh"), 7);
+             paymentIn(lists, QStringLiteral("unknown"), 11);
+         }},
+        {"a list's type changed",
+         [&] { repo().upsert(QStringLiteral("payments"), payment, {{QStringLiteral("account_type"), QStringLiteral("ct")}}); }},
+        {"costs on a sheet and off it",
+         [&] {
+             aCost = cost({{QStringLiteral("sheet_id"), a}, {QStringLiteral("amount"), 200}});
+             cost({{QStringLiteral("amount"), 999}});
+         }},
+        {"a cost's amount", [&] { repo().upsert(QStringLiteral("costs"), aCost, {{QStringLiteral("amount"), 250}}); }},
+        {"a deleted row", [&] { repo().deleteReaderRow(readerRow(row)); }},
+        {"a pulled row onto a kept sheet",
+         [&] {
+             Row pulled = repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {other});
+             pulled.insert(QStringLiteral("id"), Repo::newId());
+             pulled.insert(QStringLiteral("sheet_id"), a);
+             pulled.insert(QStringLiteral("held"), 0);
+             pulled.insert(QStringLiteral("home_amount"), 4321);
+             pulled.insert(QStringLiteral("reader_id"), QVariant());
+             pulled.insert(QStringLiteral("updated_at"), QStringLiteral("2030-01-01T00:00:00.000"));
+             EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), {pulled}));
+             pulledId = pulled.value(QStringLiteral("id")).toString();
+         }},
+        {"a pulled edit of that row",
+         [&] {
+             Row pulled = repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {pulledId});
+             pulled.insert(QStringLiteral("home_amount"), 1234);
+             pulled.insert(QStringLiteral("updated_at"), QStringLiteral("2030-01-02T00:00:00.000"));
+             pulled.insert(QStringLiteral("server_at"), QStringLiteral("2030-01-02T00:00:00.000"));
+             EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), {pulled}));
+             EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = ?"), {pulledId}), 1234);
+         }},
+        {"a raw statement over many rows",
+         [&] { repo().exec(QStringLiteral("UPDATE reader_rows SET commercial_amount = commercial_amount + 1")); }},
+        {"a write rolled back after a read inside it",
+         [&] {
+             const qint64 before = repo().sheet(a).readerSums.home;
+             try {
+                 Repo::Tx tx(repo());
+                 readerRowIn(a, QStringLiteral("مؤقت"), 77777);
+                 EXPECT_EQ(repo().sheet(a).readerSums.home, before + 77777);
+                 throw std::runtime_error("undo");
+             } catch (const std::runtime_error &) {
+             }
+         }},
+        {"a savepoint rolled back after a read inside it",
+         [&] {
+             Repo::Tx tx(repo());
+             repo().exec(QStringLiteral("SAVEPOINT step"));
+             paymentIn(lists, QStringLiteral("home"), 55555);
+             (void)repo().sheet(lists);
+             repo().exec(QStringLiteral("ROLLBACK TO step"));
+             repo().exec(QStringLiteral("RELEASE step"));
+             tx.commit();
+         }},
+        {"a sheet deleted with its rows", [&] { repo().exec(QStringLiteral("DELETE FROM sheets WHERE id = ?"), {lists}); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        (void)repo().sheetsWhere({}); // keeps every sheet's sums
+        step.write();
+        EXPECT_EQ(sumsText(ordered()), sumsText(freshSums(repo())));
+    }
+    // A reopened store starts from the rows again.
+    const QString file = repo().dbPath();
+    const QString before = sumsText(ordered());
+    repo().open(file);
+    EXPECT_EQ(sumsText(ordered()), before);
+}
+
 TEST_F(Sheets, SaveValidations)
 {
     const QString open = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);

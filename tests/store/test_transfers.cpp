@@ -2,6 +2,8 @@
 
 #include "core/format.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QTimeZone>
 
 #include <ctime>
@@ -415,6 +417,83 @@ TEST_F(Transfers, OverrunsMonth)
     EXPECT_EQ(m.costParts.value(CostPart::labor), 15);
     EXPECT_EQ(m.eCostCount, 0);
     EXPECT_EQ(repo().overrunsMonth(QStringLiteral("2026-04")).electronic.home, 7);
+}
+
+// Another copy of the program writing the same file: what this store keeps
+// (a sheet's sums, a month's transferred money) is read again.
+TEST_F(Transfers, KeptSumsSeeAnotherConnectionsWrites)
+{
+    const QString transferred = readySheet(Channel::cash, QStringLiteral("2026-03-02"), {100});
+    repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05"));
+    const QString open = readySheet(Channel::cash, QStringLiteral("2026-03-06"), {40});
+    const auto march = [&] {
+        return repo()
+            .monthLoads({TransferScope::cash}, QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31"))
+            .value(QStringLiteral("2026-03"))
+            .home;
+    };
+    ASSERT_EQ(march(), 100);
+    ASSERT_EQ(repo().sheet(open).total, 40);
+    ASSERT_EQ(repo().sheet(transferred).total, 100);
+    {
+        SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE reader_rows SET home_amount = home_amount + 5");
+    }
+    EXPECT_EQ(repo().sheet(open).total, 45);
+    EXPECT_EQ(repo().sheet(transferred).total, 105);
+    EXPECT_EQ(march(), 105);
+}
+
+// The violations month is kept between reads like the period sums: a cost
+// being entered leaves it, any change to a transferred cost is seen.
+TEST_F(Transfers, KeptOverrunsMonthFollowsTransferredCosts)
+{
+    readySheet(Channel::overruns, QStringLiteral("2026-03-02"), {100});
+    const QString costSheet = repo().upsert(QStringLiteral("sheets"), {},
+                                            {{QStringLiteral("channel"), QStringLiteral("overrun_costs")},
+                                             {QStringLiteral("date"), QStringLiteral("2026-03-02")},
+                                             {QStringLiteral("status"), QStringLiteral("ready")}});
+    const QString transferred = cost({{QStringLiteral("sheet_id"), costSheet},
+                                      {QStringLiteral("scope"), QStringLiteral("overruns")},
+                                      {QStringLiteral("amount"), 30},
+                                      {QStringLiteral("labor_fee"), 30}});
+    repo().transfer(TransferScope::overruns, QStringLiteral("2026-03-04"));
+    ASSERT_EQ(repo().overrunsMonth(QStringLiteral("2026-03")).costCount, 1);
+    QString entered;
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        qint64 count, labor;
+    } steps[] = {
+        {"a cost being entered",
+         [&] {
+             entered = cost({{QStringLiteral("scope"), QStringLiteral("overruns")}, {QStringLiteral("labor_fee"), 9}});
+             repo().upsert(QStringLiteral("costs"), entered, {{QStringLiteral("labor_fee"), 8}});
+         },
+         1, 30},
+        {"a transferred cost edited",
+         [&] { repo().upsert(QStringLiteral("costs"), transferred, {{QStringLiteral("labor_fee"), 40}}); }, 1, 40},
+        {"a cost put into the transfer",
+         [&] {
+             const QString t = repo().queryOne(QStringLiteral("SELECT transfer_id FROM costs WHERE id = ?"), {transferred})
+                                   .value(QStringLiteral("transfer_id"))
+                                   .toString();
+             repo().upsert(QStringLiteral("costs"), entered, {{QStringLiteral("transfer_id"), t}});
+         },
+         2, 48},
+        {"a cost taken out of it",
+         [&] { repo().upsert(QStringLiteral("costs"), entered, {{QStringLiteral("transfer_id"), QVariant()}}); }, 1, 40},
+        {"a transferred cost deleted", [&] { repo().remove(QStringLiteral("costs"), transferred); }, 0, 0},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        const OverrunsMonthSums m = repo().overrunsMonth(QStringLiteral("2026-03"));
+        EXPECT_EQ(m.costCount, step.count);
+        EXPECT_EQ(m.costParts.value(CostPart::labor), step.labor);
+        EXPECT_EQ(m.cash.home, 100);
+    }
 }
 
 namespace {

@@ -164,18 +164,34 @@ void CountUp::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = m_font;
     // A number first would make the line left to right; the mark keeps the
     // suffix on the reading side of the number.
     const QString t = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + text();
-    // Shrinks to fit its room, never grows.
-    const qreal need = QFontMetricsF(f).horizontalAdvance(t);
-    if (need > width() && need > 0)
-        f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
-    p.setFont(f);
+    const int flags = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                      | Qt::AlignVCenter;
     p.setPen(m_color);
-    const Qt::Alignment start = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
-    p.drawText(rect(), start | Qt::AlignAbsolute | Qt::AlignVCenter, t);
+    // Shrinks to fit its room, never grows.
+    const auto fitted = [this](qreal need) {
+        QFont f = m_font;
+        if (need > width() && need > 0)
+            f.setPixelSize(qMax(6, int(f.pixelSize() * width() / need)));
+        return f;
+    };
+    if (running()) {
+        // Frames of the count are drawn as they come.
+        p.setFont(fitted(QFontMetricsF(m_font).horizontalAdvance(t)));
+        p.drawText(rect(), flags, t);
+        return;
+    }
+    // The figure standing is laid out once, for measuring and drawing.
+    p.setFont(m_font);
+    const qreal need = m_measured.advance(p.font(), layoutDirection(), t);
+    if (need <= width()) {
+        m_measured.draw(p, rect(), flags, t);
+        return;
+    }
+    p.setFont(fitted(need));
+    m_fitted.draw(p, rect(), flags, t);
 }
 
 // ---- Figure -----------------------------------------------------------------------

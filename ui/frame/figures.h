@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QColor>
 #include <QFont>
@@ -51,6 +52,9 @@ private:
     QString m_suffix;
     QVariantAnimation *m_anim;
     bool m_started = false;
+    // The figure standing, in its font and shrunk to fit.
+    KeptText m_measured;
+    KeptText m_fitted;
 };
 
 // A labelled value.

@@ -517,14 +517,33 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    // Cut again only when the text, the font or the room changed: eliding
+    // shapes the whole text.
+    const int room = contentsRect().width();
+    if (text() != m_shownOf || room != m_shownRoom || font() != m_shownFont) {
+        m_shown = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+        m_shownOf = text();
+        m_shownRoom = room;
+        m_shownFont = font();
+    }
+    return m_shown;
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                          isEnabled(), shownText(), foregroundRole());
+    const int align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const QString shown = shownText();
+    if (!isEnabled()) {
+        style()->drawItemText(&p, contentsRect(), align, palette(), false, shown, foregroundRole());
+        return;
+    }
+    // What the style's drawItemText does for an enabled label, with the
+    // line laid out once.
+    if (shown.isEmpty())
+        return;
+    p.setPen(QPen(palette().brush(foregroundRole()), p.pen().widthF()));
+    m_kept.draw(p, contentsRect(), align, shown);
 }
 
 QFrame *divider(QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frame/kept_paint.h"
+
 #include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
@@ -197,6 +199,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    mutable QString m_shown;
+    mutable QString m_shownOf;
+    mutable int m_shownRoom = -1;
+    mutable QFont m_shownFont;
+    KeptText m_kept;
 };
 
 // A thin line in the palette's line colour.

@@ -6,6 +6,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/intro.h"
+#include "ui/frame/kept_paint.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/side_bar.h"
@@ -45,10 +46,10 @@ QLabel *label(const QString &t, const QFont &font, const QColor &c, QWidget *par
     return l;
 }
 
-void paintCard(QWidget *w, QPainter &p)
+void paintCard(QWidget *w, QPainter &p, const QTransform &lift)
 {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(cardTransform(w));
+    p.setTransform(lift);
     const theme::Theme &t = theme::current();
     const qreal r = theme::rr(t.cardRadius);
     const QRectF box = QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -166,15 +167,17 @@ void HomeHero::resizeEvent(QResizeEvent *)
     m_logo->lower();
 }
 
-void HomeHero::paintEvent(QPaintEvent *)
+void HomeHero::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect());
-    const qreal r = theme::rr(24);
-    if (!theme::formalLook())
-        drawShadow(p, box, r, QColor::fromRgba(0x2A0B1A2E), 15, QPointF(0, 12));
-    mode_cards::paintGradientBox(p, box, gradient(m_mode), r);
+    m_kept.paint(p, this, event->rect(), [this](QPainter &into) {
+        into.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect());
+        const qreal r = theme::rr(24);
+        if (!theme::formalLook())
+            drawShadow(into, box, r, QColor::fromRgba(0x2A0B1A2E), 15, QPointF(0, 12));
+        mode_cards::paintGradientBox(into, box, gradient(m_mode), r);
+    });
 }
 
 // ---- Today -------------------------------------------------------------------------
@@ -226,10 +229,12 @@ void Today::setStats(const models::HomeStats &s)
     m_lines[2]->setValue(s.todayOverruns);
 }
 
-void Today::paintEvent(QPaintEvent *)
+void Today::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintCard(this, p);
+    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+        paintCard(this, into, lift);
+    });
 }
 
 // ---- SectionCard -------------------------------------------------------------------
@@ -292,6 +297,10 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
 
 void SectionCard::setSection(const HomeSection &s)
 {
+    if (s.code != m_section.code) {
+        m_kept.touch();
+        update();
+    }
     m_section = s;
     m_title->setText(s.title);
     m_subtitle->setText(s.subtitle);
@@ -323,10 +332,36 @@ void SectionCard::resizeEvent(QResizeEvent *)
     }
 }
 
-void SectionCard::paintEvent(QPaintEvent *)
+void SectionCard::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintCard(this, p);
+    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+        paintFace(into, lift);
+    });
+    // The glyphs are drawn on the card as it stands (text blends differently
+    // on a kept transparent picture), and only where they are exposed:
+    // clipping would still shape them.
+    const QTransform lift = cardTransform(this);
+    const theme::Theme &t = theme::current();
+    const std::optional<QColor> tnt = tint();
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF iconBox(rtl ? width() - 15 - 48 : 15, 19, 48, 48);
+    const QRectF number(rtl ? 15 : width() - 15 - 36, 19, 36, 48);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(lift);
+    const QRect exposed = lift.inverted().mapRect(event->rect());
+    if (exposed.intersects(iconBox.toAlignedRect()))
+        icons::draw(p, iconBox, m_section.icon, tnt.value_or(t.pal.accent), 24);
+    if (exposed.intersects(number.toAlignedRect())) {
+        p.setFont(t.font(28, QFont::ExtraBold));
+        p.setPen(tnt ? theme::alpha(*tnt, 0.3) : t.pal.soft);
+        p.drawText(number, Qt::AlignCenter, QString::number(m_number));
+    }
+}
+
+void SectionCard::paintFace(QPainter &p, const QTransform &lift)
+{
+    paintCard(this, p, lift);
     const theme::Theme &t = theme::current();
     const qreal r = theme::rr(t.cardRadius);
     QPainterPath clip;
@@ -342,11 +377,6 @@ void SectionCard::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(tnt ? theme::alpha(*tnt, 0.13) : theme::alpha(t.pal.soft, 0.8));
     p.drawRoundedRect(iconBox, ir, ir);
-    icons::draw(p, iconBox, m_section.icon, tnt.value_or(t.pal.accent), 24);
-    p.setFont(t.font(28, QFont::ExtraBold));
-    p.setPen(tnt ? theme::alpha(*tnt, 0.3) : t.pal.soft);
-    const QRectF number(rtl ? 15 : width() - 15 - 36, 19, 36, 48);
-    p.drawText(number, Qt::AlignCenter, QString::number(m_number));
 }
 
 void SectionCard::mouseReleaseEvent(QMouseEvent *e)

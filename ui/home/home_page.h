@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/frame/kept_paint.h"
 #include "ui/home/phone_home.h"
 
 #include <QPointer>
@@ -48,6 +49,7 @@ private:
     QWidget *m_run;
     QWidget *m_button;
     PendingFigure *m_pending = nullptr;
+    KeptPaint m_kept;
 };
 
 // Today's amounts of all three books.
@@ -66,6 +68,7 @@ protected:
 private:
     CountUp *m_total;
     QList<CountUp *> m_lines;
+    KeptPaint m_kept;
 };
 
 // One section of the wide home.
@@ -88,6 +91,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void paintFace(QPainter &p, const QTransform &lift);
     HomeSection m_section;
     int m_number;
     QLabel *m_title;
@@ -95,6 +99,7 @@ private:
     QLabel *m_badge;
     CountUp *m_count;
     QWidget *m_dot = nullptr;
+    KeptPaint m_kept;
 };
 
 // The monthly cycle card beside today's amounts: a row of 3 : 2 from 760,

@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/kept_paint.h"
 #include "ui/frame/motion.h"
 
 #include <QConicalGradient>
@@ -19,6 +20,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -239,6 +241,9 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
             from << (i < old.size() ? start + (old[i] - start) * t : 5);
         }
     }
+    bool sameDays = days.size() == m_days.size() && overruns == m_overruns && electronic == m_electronic;
+    for (int i = 0; sameDays && i < days.size(); ++i)
+        sameDays = days[i].first == m_days[i].first;
     m_days = days;
     m_overruns = overruns;
     m_electronic = electronic;
@@ -246,7 +251,18 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
     m_anim->stop();
     if (reducedMotion()) {
         m_elapsed = 1120;
-        update();
+        if (!sameDays || m_from.size() != m_days.size()) {
+            update();
+            return;
+        }
+        // Only the sum and the bars that moved are painted again: today's
+        // amount changing below the week's highest moves only its bar.
+        const QList<qreal> now = heights();
+        QRegion dirty(0, 0, width(), int(std::ceil(QFontMetricsF(theme::current().font(13, QFont::ExtraBold)).height())));
+        for (int i = 0; i < now.size(); ++i)
+            if (now[i] != m_from[i])
+                dirty += slot(i).toAlignedRect();
+        update(dirty);
         return;
     }
     m_elapsed = 0;
@@ -315,7 +331,7 @@ QRectF WeekBars::slot(int i) const
     return QRectF(x, 0, w, height());
 }
 
-void WeekBars::paintEvent(QPaintEvent *)
+void WeekBars::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -325,20 +341,28 @@ void WeekBars::paintEvent(QPaintEvent *)
     const QFont letterFont = t.font(11);
     const qreal headH = QFontMetricsF(sum).height();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const Qt::Alignment start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-    const Qt::Alignment end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
-    p.setFont(head);
-    p.setPen(t.pal.muted);
-    p.drawText(QRectF(0, 0, width(), headH), start, QStringLiteral("آخر 7 أيام"));
-    p.setFont(sum);
-    p.setPen(t.pal.accent);
-    p.drawText(QRectF(0, 0, width(), headH), end, sumText());
+    const int start = Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    const int end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    // The texts are laid out once (the week's letters change once a day) and
+    // drawn only where exposed.
+    const QRect exposed = event->rect();
+    const QRectF header(0, 0, width(), headH);
+    if (exposed.intersects(header.toAlignedRect())) {
+        p.setFont(head);
+        p.setPen(t.pal.muted);
+        m_headText.draw(p, header, start, QStringLiteral("آخر 7 أيام"));
+        p.setFont(sum);
+        p.setPen(t.pal.accent);
+        m_sumText.draw(p, header, end, sumText());
+    }
 
     const qreal letterH = QFontMetricsF(letterFont).height();
     const qreal base = height() - letterH - 6;
     const QList<qreal> full = heights();
     for (int i = 0; i < m_days.size(); ++i) {
         const QRectF s = slot(i);
+        if (!exposed.intersects(s.toAlignedRect()))
+            continue;
         const qreal grow = easeOut(m_elapsed / (700 + 70 * i));
         const qreal from = i < m_from.size() ? m_from[i] : 5;
         const qreal h = qMin(from + (full[i] - from) * grow, base - headH - 6);
@@ -351,10 +375,18 @@ void WeekBars::paintEvent(QPaintEvent *)
         p.setBrush(g);
         const qreal r = qMin(theme::rr(7), qMin(bar.width(), bar.height()) / 2);
         p.drawRoundedRect(bar, r, r);
+    }
+    if (m_letters.size() != size_t(m_days.size()))
+        m_letters.resize(m_days.size());
+    for (int i = 0; i < m_days.size(); ++i) {
+        const QRectF s = slot(i);
+        const QRectF letterBox(s.left(), base + 6, s.width(), letterH);
+        if (!exposed.intersects(letterBox.toAlignedRect()))
+            continue;
         const QDate d = QDate::fromString(m_days[i].first, Qt::ISODate); // yyyy-MM-dd keys: the ISO reader is the quick one
         p.setFont(letterFont);
         p.setPen(t.pal.muted);
-        p.drawText(QRectF(s.left(), base + 6, s.width(), letterH), Qt::AlignCenter, letter(d.dayOfWeek()));
+        m_letters[i].draw(p, letterBox, Qt::AlignCenter, letter(d.dayOfWeek()));
     }
 }
 
@@ -449,19 +481,21 @@ void MonthCycleCard::setData(bool overruns, bool electronic, const WeekBars::Day
 
 QString MonthCycleCard::targetText() const { return m_target->text(); }
 
-void MonthCycleCard::paintEvent(QPaintEvent *)
+void MonthCycleCard::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const theme::Theme &t = theme::current();
-    p.setTransform(cardTransform(this));
-    const qreal r = theme::rr(t.cardRadius);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (!theme::formalLook())
-        drawShadow(p, box, r, QColor(0, 0, 0, t.dark() ? 70 : 28), 14, QPointF(0, 4));
-    p.setPen(QPen(t.pal.cardBorder, 1));
-    p.setBrush(t.pal.card);
-    p.drawRoundedRect(box, r, r);
+    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+        into.setRenderHint(QPainter::Antialiasing);
+        const theme::Theme &t = theme::current();
+        into.setTransform(lift);
+        const qreal r = theme::rr(t.cardRadius);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (!theme::formalLook())
+            drawShadow(into, box, r, QColor(0, 0, 0, t.dark() ? 70 : 28), 14, QPointF(0, 4));
+        into.setPen(QPen(t.pal.cardBorder, 1));
+        into.setBrush(t.pal.card);
+        into.drawRoundedRect(box, r, r);
+    });
 }
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/server_records.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QColor>
 #include <QList>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QPainter;
@@ -102,6 +104,9 @@ private:
     QList<qreal> m_from;
     qreal m_elapsed = 0; // ms into the growth
     QVariantAnimation *m_anim;
+    KeptText m_headText;
+    KeptText m_sumText;
+    std::vector<KeptText> m_letters;
 };
 
 // The wide home's card of this month's transfers against the monthly cycle.
@@ -132,6 +137,7 @@ private:
     CountUp *m_total;
     QLabel *m_target;
     WeekBars *m_bars;
+    KeptPaint m_kept;
 };
 
 } // namespace ui

@@ -1,0 +1,154 @@
+#include "frame_fixture.h"
+
+#include "core/theme.h"
+#include "ui/frame/kept_paint.h"
+#include "ui/frame/widgets.h"
+
+#include <QDebug>
+#include <QPainter>
+
+#include <functional>
+
+namespace {
+
+class Kept : public FrameTest
+{
+};
+
+QImage ground(const QSize &size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(0xF4, 0xF7, 0xFB));
+    return img;
+}
+
+// Where something was drawn on the ground, for a failure's message.
+QRect ink(const QImage &img)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != qRgb(0xF4, 0xF7, 0xFB))
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+// Kept text draws what drawText draws, pixel for pixel, across alignments,
+// directions, fonts and rectangles, also after a change of text or font.
+TEST_F(Kept, TextDrawsWhatDrawTextDraws)
+{
+    const theme::Theme &t = theme::current();
+    const struct
+    {
+        QString text;
+        QFont font;
+        QRectF rect;
+        int flags;
+        Qt::LayoutDirection direction;
+    } cases[] = {
+        {QStringLiteral("آخر 7 أيام"), t.font(12.5), {3, 2, 180, 19}, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, Qt::RightToLeft},
+        {QStringLiteral("3,122,000"), t.font(13, QFont::ExtraBold), {0, 0, 180, 19}, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, Qt::RightToLeft},
+        {QStringLiteral("ث"), t.font(11), {10.5, 100, 31.4, 17}, Qt::AlignCenter, Qt::RightToLeft},
+        {QString(QChar(0x200F)) + QStringLiteral("780,000 د.ع"), t.font(28, QFont::ExtraBold), {0, 0, 240, 41}, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, Qt::RightToLeft},
+        {QStringLiteral("1,300,000 د.ع"), t.font(20, QFont::ExtraBold), {0.25, 0.75, 90, 30}, Qt::AlignLeft | Qt::AlignVCenter, Qt::LeftToRight},
+        {QStringLiteral("منزلي "), t.font(14), {2, 1, 120, 22}, Qt::AlignLeft | Qt::AlignVCenter, Qt::RightToLeft},
+        {QStringLiteral("3"), t.font(28, QFont::ExtraBold), {15, 19, 36, 48}, Qt::AlignCenter, Qt::LeftToRight},
+        {QStringLiteral("الجباية اليومية للفرع الرئيسي"), t.font(14.5, QFont::DemiBold), {4, 4, 90, 21.5}, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, Qt::RightToLeft},
+        {QStringLiteral("غير مرحّلة — 7 كشوف"), t.font(13), {1, 3, 200, 37}, Qt::AlignBottom | Qt::AlignHCenter, Qt::RightToLeft},
+        {QStringLiteral("عرض"), t.font(15.5, QFont::Bold), {0, 0, 77, 33}, Qt::AlignTop | Qt::AlignLeft, Qt::RightToLeft},
+        {QString(), t.font(14), {0, 0, 50, 20}, Qt::AlignCenter, Qt::RightToLeft},
+    };
+    ui::KeptText kept;
+    for (const auto &c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            // The second round draws the kept layout elsewhere, fractions included.
+            const QRectF rect = round == 0 ? c.rect : c.rect.translated(7.5, 3.25);
+            QImage direct = ground({260, 160}), again = ground({260, 160});
+            {
+                QPainter p(&direct);
+                p.setLayoutDirection(c.direction);
+                p.setFont(c.font);
+                p.setPen(QColor(0x1B, 0x2B, 0x3D));
+                p.drawText(rect, c.flags, c.text);
+            }
+            {
+                QPainter p(&again);
+                p.setLayoutDirection(c.direction);
+                p.setFont(c.font);
+                p.setPen(QColor(0x1B, 0x2B, 0x3D));
+                kept.draw(p, rect, c.flags, c.text);
+            }
+            EXPECT_TRUE(direct == again) << c.text.toStdString() << " round " << round << ": drawn at "
+                                         << qPrintable(QDebug::toString(ink(again))) << ", drawText at "
+                                         << qPrintable(QDebug::toString(ink(direct)));
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+QImage own(QWidget *w)
+{
+    QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    w->render(&img, QPoint(), QRegion(), {});
+    return img;
+}
+
+// A cut label keeps its cut text and its laid out line: after each change it
+// must show what a label built with the same text, width, font, colour,
+// alignment and state shows.
+TEST_F(Kept, ElidedLabelAfterAChangeMatchesAFreshLabel)
+{
+    struct State
+    {
+        QString text = QStringLiteral("الجباية اليومية");
+        int width = 220;
+        qreal pixels = 14;
+        QString colour = QStringLiteral("#1B2B3D");
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        bool enabled = true;
+    };
+    const std::function<void(State &)> steps[] = {
+        [](State &) {},
+        [](State &s) { s.text = QStringLiteral("مبالغ قارئي المقياس النقدية والإلكترونية معاً"); },
+        [](State &s) { s.width = 120; },
+        [](State &s) { s.pixels = 18; },
+        [](State &s) { s.colour = QStringLiteral("#E83137"); },
+        [](State &s) { s.align = Qt::AlignRight | Qt::AlignVCenter; },
+        [](State &s) { s.enabled = false; },
+        [](State &s) {
+            s.enabled = true;
+            s.width = 400;
+        },
+    };
+    const auto apply = [](ui::ElidedLabel *l, const State &s) {
+        l->setText(s.text);
+        l->resize(s.width, 30);
+        l->setFont(theme::current().font(s.pixels));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.colour));
+        l->setAlignment(s.align);
+        l->setEnabled(s.enabled);
+    };
+    QWidget *host = window(500, 200);
+    auto *kept = new ui::ElidedLabel(host);
+    State state;
+    for (const auto &step : steps) {
+        step(state);
+        apply(kept, state);
+        kept->show();
+        own(kept); // the next picture comes from what is kept
+        auto *fresh = new ui::ElidedLabel(host);
+        apply(fresh, state);
+        fresh->show();
+        EXPECT_EQ(kept->shownText(), fresh->shownText());
+        EXPECT_TRUE(own(kept) == own(fresh)) << state.text.toStdString() << " " << state.width << " " << state.pixels
+                                            << " " << state.colour.toStdString() << " " << int(state.align) << " "
+                                            << state.enabled;
+        delete fresh;
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+#include "ui/frame/kept_paint.h"
+
+#include "core/theme.h"
+#include "ui/frame/motion.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+namespace ui {
+
+quint64 KeptPaint::lookGeneration()
+{
+    static quint64 generation = 1;
+    static const bool watching = [] {
+        QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, [] { ++generation; });
+        return true;
+    }();
+    Q_UNUSED(watching);
+    return generation;
+}
+
+void KeptPaint::drop()
+{
+    m_pixmap = QPixmap();
+}
+
+void KeptPaint::paint(QPainter &p, const QWidget *w, const QRect &exposed, const Draw &draw, quint64 state)
+{
+    const qreal dpr = w->devicePixelRatioF();
+    const QSize pixels = (QSizeF(w->size()) * dpr).toSize();
+    const quint64 look = lookGeneration();
+    if (pixels.isEmpty())
+        return;
+    if (m_pixmap.isNull() || m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != dpr || m_keptStamp != m_stamp
+        || m_keptState != state || m_keptLook != look || m_keptDirection != w->layoutDirection()) {
+        if (m_pixmap.size() != pixels || m_pixmap.devicePixelRatio() != dpr) {
+            m_pixmap = QPixmap(pixels);
+            m_pixmap.setDevicePixelRatio(dpr);
+        }
+        m_pixmap.fill(Qt::transparent);
+        QPainter into(&m_pixmap);
+        // What QPainter(widget) starts with.
+        into.setFont(w->font());
+        into.setPen(w->palette().color(w->foregroundRole()));
+        into.setBrush(Qt::NoBrush);
+        into.setBackground(w->palette().brush(w->backgroundRole()));
+        into.setLayoutDirection(w->layoutDirection());
+        draw(into);
+        into.end();
+        m_keptStamp = m_stamp;
+        m_keptState = state;
+        m_keptLook = look;
+        m_keptDirection = w->layoutDirection();
+        ++m_renders;
+    }
+    const QRect part = exposed.intersected(w->rect());
+    if (part.isEmpty())
+        return;
+    const QRectF source(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr);
+    p.drawPixmap(QRectF(part), m_pixmap, source);
+}
+
+void KeptText::layOut(const QFont &font, Qt::LayoutDirection direction, const QString &text)
+{
+    if (m_layout && text == m_text && font == m_font && direction == m_direction)
+        return;
+    m_text = text;
+    m_font = font;
+    m_direction = direction;
+    m_size = QSizeF(-1, -1);
+    if (!m_layout)
+        m_layout = std::make_unique<QTextLayout>();
+    m_layout->clearLayout();
+    m_layout->setText(text);
+    m_layout->setFont(m_font);
+    // Placed by hand in draw(), as drawText places its line.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(m_direction);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
+    m_layout->beginLayout();
+    QTextLine line = m_layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    m_layout->endLayout();
+}
+
+qreal KeptText::advance(const QFont &font, Qt::LayoutDirection direction, const QString &text)
+{
+    layOut(font, direction, text);
+    return m_layout->lineCount() ? m_layout->lineAt(0).horizontalAdvance() : 0;
+}
+
+void KeptText::draw(QPainter &p, const QRectF &rect, int flags, const QString &text)
+{
+    layOut(p.font(), p.layoutDirection(), text);
+    if (m_layout->lineCount() == 0)
+        return;
+    if (flags != m_flags || rect.size() != m_size) {
+        m_flags = flags;
+        m_size = rect.size();
+        const QTextLine line = m_layout->lineAt(0);
+        const int align = QStyle::visualAlignment(m_direction, Qt::Alignment(flags));
+        const qreal width = line.naturalTextWidth(), height = line.ascent() + line.descent();
+        qreal x = 0, y = 0;
+        if (align & Qt::AlignRight)
+            x = rect.width() - line.horizontalAdvance();
+        else if (align & Qt::AlignHCenter)
+            x = (rect.width() - line.horizontalAdvance()) / 2;
+        if (align & Qt::AlignBottom)
+            y = rect.height() - height;
+        else if (align & Qt::AlignVCenter)
+            y = (rect.height() - height) / 2;
+        m_at = QPointF(x, y);
+        m_clipped = !(flags & Qt::TextDontClip) && !QRectF(QPointF(), rect.size()).contains(QRectF(m_at, QSizeF(width, height)));
+    }
+    if (m_clipped) {
+        // drawText cuts what overflows its rectangle.
+        p.save();
+        p.setClipRect(rect, Qt::IntersectClip);
+        m_layout->draw(&p, rect.topLeft() + m_at);
+        p.restore();
+        return;
+    }
+    m_layout->draw(&p, rect.topLeft() + m_at);
+}
+
+void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRect &exposed,
+                   const std::function<void(QPainter &, const QTransform &)> &face)
+{
+    const QTransform lift = cardTransform(card);
+    if (!lift.isIdentity()) {
+        kept.drop();
+        face(p, lift);
+        return;
+    }
+    kept.paint(p, card, exposed, [&](QPainter &into) { face(into, lift); }, card->hasFocus() ? 1 : 0);
+}
+
+} // namespace ui

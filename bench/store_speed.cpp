@@ -20,6 +20,8 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QMap>
+#include <QPaintEvent>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -402,6 +404,40 @@ void drain()
     }
 }
 
+// Counts the paint events after a save by widget class, with the area they
+// covered: what a save makes Qt paint again.
+class PaintCounter : public QObject
+{
+public:
+    struct Seen
+    {
+        int events = 0;
+        qint64 pixels = 0;
+    };
+    QMap<QByteArray, Seen> seen;
+    bool counting = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!counting || !o->isWidgetType())
+            return false;
+        const QByteArray name = QByteArray(o->metaObject()->className()) + ' ' + o->objectName().toUtf8();
+        if (e->type() == QEvent::Paint) {
+            Seen &s = seen[name];
+            ++s.events;
+            for (const QRect &r : static_cast<QPaintEvent *>(e)->region())
+                s.pixels += qint64(r.width()) * r.height();
+        } else if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Move || e->type() == QEvent::Resize) {
+            ++seen[name + (e->type() == QEvent::LayoutRequest ? " (laid out)"
+                           : e->type() == QEvent::Move    ? " (moved)"
+                                                          : " (resized)")]
+                  .events;
+        }
+        return false;
+    }
+};
+
 class StillMotion : public platform::Motion
 {
 public:
@@ -456,6 +492,21 @@ Saved saveToRepaint(int history)
             notified.push_back(t.nsecsElapsed() / 1e3);
             drain();
             took.push_back(t.nsecsElapsed() / 1e3);
+        }
+        if (qEnvironmentVariableIsSet("VARNOD_BENCH_PAINTS")) {
+            // What one more save paints (events, pixels), lays out, moves or
+            // resizes, by widget.
+            PaintCounter counter;
+            qApp->installEventFilter(&counter);
+            counter.counting = true;
+            repo.saveReaderRow(sheet.id, {}, someReader(4 * g_pairs + 1),
+                               models::LoadSums::of(models::AccountType::home, 77), 1);
+            drain();
+            counter.counting = false;
+            qApp->removeEventFilter(&counter);
+            for (auto it = counter.seen.cbegin(); it != counter.seen.cend(); ++it)
+                std::printf("    painted %3d× %8lld px  %s\n", it->events, static_cast<long long>(it->pixels),
+                            it.key().constData());
         }
     }
     drain();

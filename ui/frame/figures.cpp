@@ -96,10 +96,12 @@ void CountUp::setValue(qint64 value)
 {
     if (value == m_value)
         return; // an unchanged value does not replay
+    const QString measured = measuredText();
     m_value = value;
     if (m_started)
         runTo(value);
-    updateGeometry();
+    if (measuredText() != measured)
+        updateGeometry();
 }
 
 void CountUp::runTo(qint64 value)
@@ -136,6 +138,7 @@ void CountUp::setTextFont(const QFont &f)
     if (f == m_font)
         return;
     m_font = f;
+    m_widestDigit = QChar();
     updateGeometry();
     update();
 }
@@ -148,11 +151,29 @@ void CountUp::setColor(const QColor &c)
     update();
 }
 
+QString CountUp::measuredText() const
+{
+    if (m_widestDigit.isNull()) {
+        const QFontMetricsF fm(m_font);
+        m_widestDigit = QLatin1Char('0');
+        for (char c = '1'; c <= '9'; ++c) {
+            if (fm.horizontalAdvance(QLatin1Char(c)) > fm.horizontalAdvance(m_widestDigit))
+                m_widestDigit = QLatin1Char(c);
+        }
+    }
+    QString t = format::money(m_value);
+    for (QChar &c : t) {
+        if (c.isDigit())
+            c = m_widestDigit;
+    }
+    return t + m_suffix;
+}
+
 QSize CountUp::sizeHint() const
 {
     // Sized for the final text so nothing moves while it counts.
     const QFontMetrics fm(m_font);
-    return {fm.horizontalAdvance(format::money(m_value) + m_suffix) + 2, fm.height()};
+    return {fm.horizontalAdvance(measuredText()) + 2, fm.height()};
 }
 
 QSize CountUp::minimumSizeHint() const

@@ -52,6 +52,11 @@ private:
     QString m_suffix;
     QVariantAnimation *m_anim;
     bool m_started = false;
+    // The text the size is measured on: every digit as the font's widest,
+    // so a new value of as many digits keeps the size and the layout around
+    // it stays put.
+    QString measuredText() const;
+    mutable QChar m_widestDigit;
     // The figure standing, in its font and shrunk to fit.
     KeptText m_measured;
     KeptText m_fitted;

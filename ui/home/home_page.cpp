@@ -142,6 +142,10 @@ HomeHero::HomeHero(HomeMode mode, const Repo::Untransferred &pending, QWidget *p
 
 void HomeHero::setPending(const Repo::Untransferred &pending)
 {
+    // The hero's height follows its run: it is measured again only when the
+    // figure comes, goes or changes its size, not at every new amount.
+    const bool wasShown = m_pending && !m_pending->isHidden();
+    const QSize wasSize = wasShown ? m_pending->sizeHint() : QSize();
     if (pending.sheets > 0) {
         if (!m_pending) {
             m_pending = new PendingFigure(pending, false, m_run);
@@ -154,7 +158,9 @@ void HomeHero::setPending(const Repo::Untransferred &pending)
     } else if (m_pending) {
         m_pending->hide();
     }
-    updateGeometry();
+    const bool shown = m_pending && !m_pending->isHidden();
+    if (shown != wasShown || (shown && m_pending->sizeHint() != wasSize))
+        updateGeometry();
 }
 
 int HomeHero::heightForWidth(int w) const { return m_run->layout()->totalHeightForWidth(w - 48) + 36; }

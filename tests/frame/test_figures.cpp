@@ -3,6 +3,8 @@
 #include "core/format.h"
 #include "ui/frame/figures.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -117,6 +119,50 @@ TEST_F(FigureTest, CountUpRunsToItsValue)
     EXPECT_EQ(still->text(), QStringLiteral("42"));
     still->setValue(7);
     EXPECT_EQ(still->text(), QStringLiteral("7"));
+}
+
+// A figure beside others in a row: a new amount of as many digits leaves
+// the row as it stands (no new layout, nothing moves); one more digit makes
+// room, and the whole text always fits without shrinking.
+TEST_F(FigureTest, CountUpKeepsItsSizeForAmountsOfAsManyDigits)
+{
+    reduceMotion(true);
+    window(600, 100);
+    auto *row = new QWidget(m_window.get());
+    auto *lay = new QHBoxLayout(row);
+    auto *c = new ui::CountUp(1111, theme::current().font(17), Qt::black, QStringLiteral(" د.ع"), row);
+    auto *after = new QLabel(QStringLiteral("بعده"), row);
+    lay->addWidget(c);
+    lay->addWidget(after);
+    lay->addStretch();
+    row->resize(600, 60);
+    row->show();
+    QCoreApplication::processEvents();
+    struct Moves : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Move || e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } moves;
+    after->installEventFilter(&moves);
+    row->installEventFilter(&moves);
+    const QSize four = c->sizeHint();
+    for (qint64 v : {8888, 1000, 4747, 9999}) {
+        SCOPED_TRACE(v);
+        c->setValue(v);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c->sizeHint(), four);
+        EXPECT_EQ(moves.n, 0);
+        EXPECT_GE(c->width(), QFontMetrics(c->textFont()).horizontalAdvance(c->text()));
+    }
+    c->setValue(12345);
+    QCoreApplication::processEvents();
+    EXPECT_GT(c->sizeHint().width(), four.width());
+    EXPECT_GT(moves.n, 0) << "one more digit makes room";
+    EXPECT_GE(c->width(), QFontMetrics(c->textFont()).horizontalAdvance(c->text()));
 }
 
 TEST(Figures, TransferredTagTexts)

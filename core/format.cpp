@@ -101,7 +101,25 @@ QString two(int n)
 
 QString ymd(const QDate &date, const QString &separator)
 {
-    return QString::number(date.year()) + separator + two(date.month()) + separator + two(date.day());
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (y < 1000 || y > 9999 || separator.size() != 1)
+        return QString::number(y) + separator + two(m) + separator + two(d);
+    // Day keys are built on every reload: one conversion of the date, one
+    // string, no number formatting.
+    QString out(10, Qt::Uninitialized);
+    QChar *c = out.data();
+    const auto digit = [](int n) { return QChar(u'0' + n); };
+    c[0] = digit(y / 1000);
+    c[1] = digit(y / 100 % 10);
+    c[2] = digit(y / 10 % 10);
+    c[3] = digit(y % 10);
+    c[4] = c[7] = separator.at(0);
+    c[5] = digit(m / 10);
+    c[6] = digit(m % 10);
+    c[8] = digit(d / 10);
+    c[9] = digit(d % 10);
+    return out;
 }
 
 QString ymd(const QDateTime &time, const QString &separator) { return ymd(time.date(), separator); }

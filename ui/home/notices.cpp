@@ -259,7 +259,11 @@ NoticeBell::NoticeBell(bool onDark, QWidget *parent)
 
 void NoticeBell::refresh()
 {
-    m_count = Cloud::unreadNotices();
+    const int count = Cloud::unreadNotices();
+    // Every save notifies: the bell is drawn again only for a new count.
+    if (count == m_count && !toolTip().isEmpty())
+        return;
+    m_count = count;
     setToolTip(m_count != 0 ? QStringLiteral("التبليغات — %1 جديد").arg(m_count) : QStringLiteral("التبليغات"));
     setAccessibleName(toolTip());
     update();

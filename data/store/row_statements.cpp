@@ -1,4 +1,5 @@
 #include "data/store/row_statements.h"
+#include "data/store/sheet_sums.h"
 
 #include "data/store/repo_error.h"
 
@@ -230,6 +231,7 @@ void stepWrite(sqlite3 *db, sqlite3_stmt *st)
     }
     // The reset returns the extended code; the message stays with the handle.
     const int code = sqlite3_reset(st);
+    writeFailed(db);
     throw SQLite::Exception(db, code != SQLITE_OK ? code : rc);
 }
 

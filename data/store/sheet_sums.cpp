@@ -16,6 +16,13 @@ namespace {
 // Keeps memory bounded when a screen walks years of sheets.
 constexpr qsizetype kMostKept = 50000;
 
+// The cache watching each open connection (one in the program).
+QHash<sqlite3 *, SheetSumsCache *> &watching()
+{
+    static QHash<sqlite3 *, SheetSumsCache *> caches;
+    return caches;
+}
+
 int columnOf(sqlite3 *db, const char *table, const char *column)
 {
     sqlite3_stmt *st = nullptr;
@@ -118,6 +125,7 @@ void SheetSumsCache::attach(sqlite3 *db)
     m_col.costAmount = columnOf(db, "costs", "amount");
     sqlite3_preupdate_hook(db, &SheetSumsCache::preUpdate, this);
     sqlite3_rollback_hook(db, &SheetSumsCache::rolledBack, this);
+    watching().insert(db, this);
 }
 
 void SheetSumsCache::detach()
@@ -125,6 +133,7 @@ void SheetSumsCache::detach()
     if (m_db) {
         sqlite3_preupdate_hook(m_db, nullptr, nullptr);
         sqlite3_rollback_hook(m_db, nullptr, nullptr);
+        watching().remove(m_db);
     }
     for (sqlite3_stmt **st : {&m_readerSums, &m_listSums, &m_costSums}) {
         sqlite3_finalize(*st);
@@ -223,6 +232,15 @@ void SheetSumsCache::apply(sqlite3 *db, Kind kind, bool old, int sign)
         s.total += sign * number(m_col.costAmount);
         return;
     }
+}
+
+void writeFailed(sqlite3 *db)
+{
+    // A failed statement inside a transaction is undone on its own (a
+    // constraint found at its end, say a row moved onto a sheet that is not
+    // there) and the transaction goes on: the rows it touched are as before.
+    if (SheetSumsCache *cache = watching().value(db))
+        cache->clear();
 }
 
 SheetSums SheetSumsCache::of(const QByteArray &sheetId)

@@ -70,4 +70,9 @@ private:
     QHash<QByteArray, SheetSums> m_sums;
 };
 
+// A write statement on the connection failed: SQLite undid its rows
+// without telling the hooks, so the connection's cache lets go of what
+// it keeps.
+void writeFailed(sqlite3 *db);
+
 } // namespace repo_internal

@@ -245,6 +245,14 @@ TEST_F(Sheets, KeptSumsFollowEveryWrite)
              EXPECT_TRUE(repo().applyRemote(QStringLiteral("reader_rows"), {pulled}));
              EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = ?"), {pulledId}), 1234);
          }},
+        {"a move refused for a sheet that is not there, inside a write that goes on",
+         [&] {
+             Repo::Tx tx(repo());
+             (void)repo().sheet(b);
+             EXPECT_ANY_THROW(
+                 repo().upsert(QStringLiteral("reader_rows"), other, {{QStringLiteral("sheet_id"), QStringLiteral("none")}}));
+             tx.commit();
+         }},
         {"a raw statement over many rows",
          [&] { repo().exec(QStringLiteral("UPDATE reader_rows SET commercial_amount = commercial_amount + 1")); }},
         {"a write rolled back after a read inside it",

@@ -2,6 +2,7 @@
 
 #include "data/store/repo_error.h"
 #include "ui/frame/components.h"
+#include "ui/frame/motion.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
@@ -414,6 +415,65 @@ TEST_F(TabletFrameTest, ScalesTheProgramOntoANarrowWindow)
     EXPECT_FALSE(frame->fit().scaled);
     EXPECT_EQ(child->size(), QSize(700, 800));
     EXPECT_EQ(child->parentWidget(), frame);
+}
+
+} // namespace
+
+namespace {
+
+// A drawn widget made tappable, with the keys that still reach it.
+class Drawn : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override { keys << e->key(); }
+};
+
+TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
+{
+    window(300, 200);
+    auto *w = new Drawn(m_window.get());
+    w->setGeometry(10, 10, 100, 60);
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->show();
+    int taps = 0;
+    bool allowed = true;
+    ui::tapWith(w, [&] { ++taps; }, [&] { return allowed; });
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        int taps;
+    };
+    const Case cases[] = {
+        {"left button inside", [&] { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 30)); }, 1},
+        {"right button inside", [&] { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(50, 30)); }, 0},
+        {"released outside",
+         [&] {
+             QTest::mousePress(w, Qt::LeftButton, {}, QPoint(50, 30));
+             QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(150, 30));
+         },
+         0},
+        {"Return", [&] { QTest::keyClick(w, Qt::Key_Return); }, 1},
+        {"Enter", [&] { QTest::keyClick(w, Qt::Key_Enter); }, 1},
+        {"Space", [&] { QTest::keyClick(w, Qt::Key_Space); }, 1},
+        {"another key", [&] { QTest::keyClick(w, Qt::Key_Tab); }, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        taps = 0;
+        c.act();
+        EXPECT_EQ(taps, c.taps);
+    }
+    EXPECT_EQ(w->keys, (QList<int>{Qt::Key_Tab})) << "the press keys are the tap's, others the widget's";
+    allowed = false;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 30));
+    QTest::keyClick(w, Qt::Key_Space);
+    EXPECT_EQ(taps, 0);
+    EXPECT_EQ(w->keys.last(), Qt::Key_Space) << "a widget that cannot tap gets its keys";
 }
 
 } // namespace

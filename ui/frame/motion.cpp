@@ -23,6 +23,50 @@ bool isPress(const QKeyEvent *e)
     return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
 
+namespace {
+
+class Tapper : public QObject
+{
+public:
+    Tapper(QWidget *target, std::function<void()> tap, std::function<bool()> when)
+        : QObject(target)
+        , m_target(target)
+        , m_tap(std::move(tap))
+        , m_when(std::move(when))
+    {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_target || (m_when && !m_when()))
+            return false;
+        bool hit = false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            const auto *e = static_cast<QMouseEvent *>(event);
+            hit = e->button() == Qt::LeftButton && m_target->rect().contains(e->position().toPoint());
+        } else if (event->type() == QEvent::KeyPress) {
+            hit = isPress(static_cast<QKeyEvent *>(event));
+        }
+        if (hit)
+            m_tap();
+        return hit;
+    }
+
+private:
+    QWidget *m_target;
+    std::function<void()> m_tap;
+    std::function<bool()> m_when;
+};
+
+} // namespace
+
+void tapWith(QWidget *target, std::function<void()> tap, std::function<bool()> when)
+{
+    new Tapper(target, std::move(tap), std::move(when));
+}
+
 bool reducedMotion()
 {
     return platform::motion().reduced();

@@ -7,6 +7,8 @@
 #include <QTransform>
 #include <QWidget>
 
+#include <functional>
+
 class QVariantAnimation;
 class QTimer;
 
@@ -99,6 +101,11 @@ private:
 // Presses a widget in while a pointer is down on it; events still reach it.
 // Enter, Return and Space press a focused control, as a click does.
 bool isPress(const QKeyEvent *e);
+
+// Makes a drawn widget tappable: the left button released inside it, or
+// isPress on it while focused, runs `tap` (when `when` allows, if given);
+// every other event reaches the widget as before.
+void tapWith(QWidget *target, std::function<void()> tap, std::function<bool()> when = {});
 
 class Pressable : public QObject
 {

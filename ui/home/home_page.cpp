@@ -251,6 +251,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     , m_number(number)
 {
     setObjectName(QStringLiteral("SectionCard"));
+    tapWith(this, [this] { tap(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -383,20 +384,6 @@ void SectionCard::paintFace(QPainter &p, const QTransform &lift)
     p.setPen(Qt::NoPen);
     p.setBrush(tnt ? theme::alpha(*tnt, 0.13) : theme::alpha(t.pal.soft, 0.8));
     p.drawRoundedRect(iconBox, ir, ir);
-}
-
-void SectionCard::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        tap();
-}
-
-void SectionCard::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e))
-        tap();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 // ---- CycleBand ---------------------------------------------------------------------

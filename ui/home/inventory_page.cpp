@@ -206,6 +206,7 @@ YearCard::YearCard(int year, const LoadSums &sums, bool current, std::function<v
     , m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("YearCard"));
+    tapWith(this, [this] { tap(); });
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
@@ -287,24 +288,6 @@ void YearCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(hasFocus() ? t.pal.accent : t.pal.cardBorder, hasFocus() ? 2 : 1));
     p.setBrush(t.pal.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
-}
-
-void YearCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        tap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void YearCard::keyPressEvent(QKeyEvent *event)
-{
-    if (isPress(event)) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- InventoryPage ------------------------------------------------------------------------

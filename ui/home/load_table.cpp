@@ -86,6 +86,7 @@ LoadLine::LoadLine(const QStringList &cells, Flags flags, QWidget *parent)
     , m_flags(flags)
 {
     setObjectName(QStringLiteral("LoadLine"));
+    tapWith(this, [this] { tap(); }, [this] { return bool(m_tap); });
     const theme::Theme &t = theme::current();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
@@ -146,22 +147,6 @@ void LoadLine::paintEvent(QPaintEvent *)
     }
     if (m_tap && (m_hover || hasFocus()))
         p.fillRect(rect(), theme::alpha(t.pal.soft, hasFocus() ? 0.6 : 0.4));
-}
-
-void LoadLine::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (m_tap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-    else
-        QWidget::mouseReleaseEvent(event);
-}
-
-void LoadLine::keyPressEvent(QKeyEvent *event)
-{
-    if (m_tap && isPress(event))
-        tap();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 void LoadLine::enterEvent(QEnterEvent *)

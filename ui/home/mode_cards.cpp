@@ -221,6 +221,7 @@ ModeCardFrame::ModeCardFrame(const QList<QColor> &gradient, const QString &icon,
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
     new Pressable(this);
+    tapWith(this, [this] { tap(); });
     m_row = new QHBoxLayout(this);
     // 12 on the right, 16 on the left, whatever the direction (layout
     // margins are not mirrored).
@@ -242,21 +243,6 @@ void ModeCardFrame::tap()
 {
     if (m_tap)
         m_tap();
-}
-
-void ModeCardFrame::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void ModeCardFrame::keyPressEvent(QKeyEvent *event)
-{
-    if (isPress(event)) {
-        tap();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void ModeCardFrame::paintEvent(QPaintEvent *)

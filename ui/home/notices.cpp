@@ -250,6 +250,7 @@ NoticeBell::NoticeBell(bool onDark, QWidget *parent)
     , m_onDark(onDark)
 {
     setObjectName(QStringLiteral("NoticeBell"));
+    tapWith(this, [this] { press(); });
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -297,20 +298,6 @@ void NoticeBell::paintEvent(QPaintEvent *)
         p.setPen(Qt::white);
         p.drawText(badge, Qt::AlignCenter, n);
     }
-}
-
-void NoticeBell::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        press();
-}
-
-void NoticeBell::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e))
-        press();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 // ---- NoticeBanner ------------------------------------------------------------------

@@ -64,6 +64,7 @@ PendingFigure::PendingFigure(const Repo::Untransferred &summary, bool compact, Q
     , m_compact(compact)
 {
     setObjectName(QStringLiteral("PendingFigure"));
+    tapWith(this, [this] { m_tap(); }, [this] { return bool(m_tap); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("غير مرحّلة"));
@@ -188,19 +189,5 @@ QString PendingFigure::ageText() const
 }
 
 QColor PendingFigure::amountColour() const { return m_warn ? warnAmount : QColor(Qt::white); }
-
-void PendingFigure::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tap)
-        m_tap();
-}
-
-void PendingFigure::keyPressEvent(QKeyEvent *event)
-{
-    if (m_tap && isPress(event))
-        m_tap();
-    else
-        QWidget::keyPressEvent(event);
-}
 
 } // namespace ui

@@ -105,6 +105,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         new Pressable(this);
+        tapWith(this, [this] { tap(); });
     }
     void tap() { phone_home::open(this, m_s.code); }
 
@@ -129,18 +130,6 @@ protected:
         p.drawText(text, Qt::AlignHCenter | Qt::AlignTop,
                    QFontMetrics(p.font()).elidedText(m_s.label, Qt::ElideRight, width()));
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (isPress(e))
-            tap();
-        else
-            QWidget::keyPressEvent(e);
-    }
 
 private:
     HomeShortcut m_s;
@@ -159,6 +148,7 @@ public:
         setFixedSize(46, 46);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        tapWith(this, [this] { tap(); });
     }
     void tap() { ShellScope::goHome(this); }
 
@@ -172,18 +162,6 @@ protected:
         p.setBrush(rgb(0xFF2D2F33));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
         LogoPainter{1, 1, 0.55, 0, false}.paint(p, QRectF(rect()).adjusted(6, 6, -6, -6));
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            tap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (isPress(e))
-            tap();
-        else
-            QWidget::keyPressEvent(e);
     }
 };
 
@@ -403,6 +381,7 @@ TodayCard::TodayCard(const models::HomeStats &stats, const Repo::Untransferred &
     , m_tap(std::move(onTap))
 {
     setObjectName(QStringLiteral("TodayCard"));
+    tapWith(this, [this] { tap(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     const theme::Theme &t = theme::current();
@@ -520,20 +499,6 @@ void TodayCard::paintEvent(QPaintEvent *)
     }
 }
 
-void TodayCard::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        tap();
-}
-
-void TodayCard::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e))
-        tap();
-    else
-        QWidget::keyPressEvent(e);
-}
-
 // ---- MonthSlide --------------------------------------------------------------------
 
 std::optional<qint64> MonthSlide::required(qint64 cycle, const QDate &today)
@@ -613,6 +578,7 @@ YearSoFarCard::YearSoFarCard(qint64 total, std::function<void()> onTap, QWidget 
     , m_tap(std::move(onTap))
 {
     setObjectName(QStringLiteral("YearSoFarCard"));
+    tapWith(this, [this] { tap(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     new Pressable(this);
@@ -657,20 +623,6 @@ void YearSoFarCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     paintDarkCard(this, p, ordinaryCard, 20, 0.28, 10, 20);
-}
-
-void YearSoFarCard::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        tap();
-}
-
-void YearSoFarCard::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e))
-        tap();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 // ---- WelcomeSwiper -----------------------------------------------------------------
@@ -931,6 +883,7 @@ PhoneSectionCell::PhoneSectionCell(const HomeSection &section, QWidget *parent)
     , m_section(section)
 {
     setObjectName(QStringLiteral("PhoneSectionCell"));
+    tapWith(this, [this] { tap(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(section.title);
@@ -1020,20 +973,6 @@ void PhoneSectionCell::paintEvent(QPaintEvent *)
     p.setBrush(m_section.code < 101 || !tint ? theme::alpha(t.pal.soft, 0.8) : theme::alpha(*tint, 0.13));
     p.drawRoundedRect(iconBox, ir, ir);
     icons::draw(p, iconBox, m_section.icon, tint.value_or(t.pal.accent), 21);
-}
-
-void PhoneSectionCell::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        tap();
-}
-
-void PhoneSectionCell::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e))
-        tap();
-    else
-        QWidget::keyPressEvent(e);
 }
 
 // ---- PhoneHome ---------------------------------------------------------------------

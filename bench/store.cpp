@@ -4,6 +4,7 @@
 
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
+#include "pulled_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -30,57 +31,12 @@ QString freshStore(QTemporaryDir &dir, const char *name)
     return file;
 }
 
-Rows pulledSheets()
-{
-    Rows rows;
-    for (int i = 0; i < kPulledSheets; ++i)
-        rows.append({{QStringLiteral("id"), Repo::newId()},
-                     {QStringLiteral("channel"), QStringLiteral("cash")},
-                     {QStringLiteral("date"), QStringLiteral("2025-%1-%2")
-                                                  .arg(1 + i / 28, 2, 10, QLatin1Char('0'))
-                                                  .arg(1 + i % 28, 2, 10, QLatin1Char('0'))},
-                     {QStringLiteral("status"), QStringLiteral("transferred")},
-                     {QStringLiteral("transfer_id"), QStringLiteral("t")},
-                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("branch_id"), QStringLiteral("b")},
-                     {QStringLiteral("deleted"), false}});
-    return rows;
-}
-
-// Reader rows as the backend returns them: every column, JSON-ish values,
-// plus the server's own columns.
-Rows pulledReaderRows(const Rows &sheets)
-{
-    Rows rows;
-    rows.reserve(kPulledRows);
-    for (int i = 0; i < kPulledRows; ++i)
-        rows.append({{QStringLiteral("id"), Repo::newId()},
-                     {QStringLiteral("sheet_id"), sheets.at(i % kPulledSheets).value(QStringLiteral("id"))},
-                     {QStringLiteral("reader_id"), QStringLiteral("reader-%1").arg(i % 40)},
-                     {QStringLiteral("reader_name"), QStringLiteral("قارئ %1").arg(i % 40)},
-                     {QStringLiteral("seal_no"), QString::number(i % 40)},
-                     {QStringLiteral("home_amount"), 125000.0},
-                     {QStringLiteral("commercial_amount"), 40000.0},
-                     {QStringLiteral("high_amount"), 0.0},
-                     {QStringLiteral("agricultural_amount"), 0.0},
-                     {QStringLiteral("government_amount"), 1500.0},
-                     {QStringLiteral("high_commercial_amount"), 0.0},
-                     {QStringLiteral("receipts"), 12.0},
-                     {QStringLiteral("held"), 0.0},
-                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("branch_id"), QStringLiteral("b")},
-                     {QStringLiteral("server_at"), QStringLiteral("2025-01-01T05:00:00.000000Z")},
-                     {QStringLiteral("deleted"), false}});
-    return rows;
-}
 
 void BM_ApplyRemote(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const Rows sheets = pulledSheets();
-    const Rows rows = pulledReaderRows(sheets);
+    const Rows sheets = bench_rows::pulledSheets(kPulledSheets);
+    const Rows rows = bench_rows::pulledReaderRows(sheets, kPulledRows);
     for (auto _ : state) {
         state.PauseTiming();
         freshStore(dir, "apply.db");
@@ -98,8 +54,8 @@ void BM_ApplyRemote(benchmark::State &state)
 void BM_RawSqliteInsert(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const Rows sheets = pulledSheets();
-    const Rows rows = pulledReaderRows(sheets);
+    const Rows sheets = bench_rows::pulledSheets(kPulledSheets);
+    const Rows rows = bench_rows::pulledReaderRows(sheets, kPulledRows);
     QList<QByteArray> ids, sheetIds, readerIds, names, seals;
     for (const Row &r : rows) {
         ids << r.value(QStringLiteral("id")).toString().toUtf8();

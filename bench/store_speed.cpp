@@ -16,6 +16,7 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
+#include "pulled_rows.h"
 
 #include <sqlite3.h>
 
@@ -84,51 +85,6 @@ void must(int rc, sqlite3 *db)
     }
 }
 
-Rows pulledSheets()
-{
-    Rows rows;
-    const QDate first(2024, 1, 1);
-    for (int i = 0; i < kSheets; ++i)
-        rows.append({{QStringLiteral("id"), Repo::newId()},
-                     {QStringLiteral("channel"), QStringLiteral("cash")},
-                     {QStringLiteral("date"), first.addDays(i).toString(Qt::ISODate)},
-                     {QStringLiteral("status"), QStringLiteral("transferred")},
-                     {QStringLiteral("transfer_id"), QStringLiteral("t")},
-                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("branch_id"), QStringLiteral("b")},
-                     {QStringLiteral("server_at"), QStringLiteral("2025-01-01T05:00:00.000000Z")},
-                     {QStringLiteral("deleted"), false}});
-    return rows;
-}
-
-// Reader rows as a pull hands them over: every column as JSON gives it
-// (numbers as doubles), plus the server's own columns.
-Rows pulledReaderRows(const Rows &sheets, int count)
-{
-    Rows rows;
-    rows.reserve(count);
-    for (int i = 0; i < count; ++i)
-        rows.append({{QStringLiteral("id"), Repo::newId()},
-                     {QStringLiteral("sheet_id"), sheets.at(i % sheets.size()).value(QStringLiteral("id"))},
-                     {QStringLiteral("reader_id"), QStringLiteral("reader-%1").arg(i % 40)},
-                     {QStringLiteral("reader_name"), QStringLiteral("قارئ %1").arg(i % 40)},
-                     {QStringLiteral("seal_no"), QString::number(i % 40)},
-                     {QStringLiteral("home_amount"), 125000.0},
-                     {QStringLiteral("commercial_amount"), 40000.0},
-                     {QStringLiteral("high_amount"), 0.0},
-                     {QStringLiteral("agricultural_amount"), 0.0},
-                     {QStringLiteral("government_amount"), 1500.0},
-                     {QStringLiteral("high_commercial_amount"), 0.0},
-                     {QStringLiteral("receipts"), 12.0},
-                     {QStringLiteral("held"), 0.0},
-                     {QStringLiteral("created_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("updated_at"), QStringLiteral("2025-01-01T08:00:00.000")},
-                     {QStringLiteral("branch_id"), QStringLiteral("b")},
-                     {QStringLiteral("server_at"), QStringLiteral("2025-01-01T05:00:00.000000Z")},
-                     {QStringLiteral("deleted"), false}});
-    return rows;
-}
 
 // The same rows as UTF-8, ready for the C API (the anchor converts nothing).
 struct RawRows
@@ -219,8 +175,8 @@ void inTurns(const std::function<void()> &project, const std::function<void()> &
 
 void applyRemotePairs(int page, Pair &out)
 {
-    const Rows sheets = pulledSheets();
-    const Rows rows = pulledReaderRows(sheets, g_rows);
+    const Rows sheets = bench_rows::pulledSheets(kSheets);
+    const Rows rows = bench_rows::pulledReaderRows(sheets, g_rows);
     const RawRows raw(rows);
     auto project = [&] {
         freshStore("project.db");
@@ -251,7 +207,7 @@ void applyRemotePairs(int page, Pair &out)
 void upsertPairs(Pair &out)
 {
     const int count = std::max(1000, g_rows / 5);
-    const Rows sheets = pulledSheets();
+    const Rows sheets = bench_rows::pulledSheets(kSheets);
     QList<QVariantMap> values;
     for (int i = 0; i < count; ++i)
         values.append({{QStringLiteral("sheet_id"), sheets.at(i % kSheets).value(QStringLiteral("id"))},
@@ -261,7 +217,7 @@ void upsertPairs(Pair &out)
                        {QStringLiteral("home_amount"), qint64(125000)},
                        {QStringLiteral("commercial_amount"), qint64(40000)},
                        {QStringLiteral("receipts"), qint64(12)}});
-    const RawRows raw(pulledReaderRows(sheets, count));
+    const RawRows raw(bench_rows::pulledReaderRows(sheets, count));
     auto project = [&] {
         freshStore("project.db");
         Repo &repo = Repo::instance();
@@ -337,7 +293,7 @@ void makeHistory(int rows)
     }
     repo.applyRemote(QStringLiteral("transfers"), transfers);
     repo.applyRemote(QStringLiteral("sheets"), sheets);
-    repo.applyRemote(QStringLiteral("reader_rows"), pulledReaderRows(sheets, rows));
+    repo.applyRemote(QStringLiteral("reader_rows"), bench_rows::pulledReaderRows(sheets, rows));
     Rows days;
     const int dayCount = rows * 3 / 10;
     for (int i = 0; i < dayCount; ++i)
@@ -373,7 +329,7 @@ void onePairs(Pair &out)
     must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
     Row target;
     target.insert(QStringLiteral("id"), sheet.id);
-    const RawRows raw(pulledReaderRows(Rows{target}, 4 * g_pairs + 1));
+    const RawRows raw(bench_rows::pulledReaderRows(Rows{target}, 4 * g_pairs + 1));
     const QByteArray stamp = repo.now().toUtf8();
     for (int pair = 0; pair < 4 * g_pairs + 1; ++pair) {
         QElapsedTimer t;

@@ -13,6 +13,8 @@
 #include "ui/home/home_page.h"
 #include "ui/home/mode_cards.h"
 
+#include "screen_bench.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,33 +28,9 @@
 
 namespace {
 
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using screen_bench::median;
+using screen_bench::PaintWatch;
+using screen_bench::waitFor;
 
 const QString stamp = QStringLiteral("2026-01-01T08:00:00.000");
 

@@ -11,6 +11,8 @@
 #include "ui/sheets/reader_row_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
 
+#include "screen_bench.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,33 +27,9 @@
 
 namespace {
 
-class PaintWatch : public QObject
-{
-public:
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            painted = true;
-        return false;
-    }
-};
-
-void waitFor(const std::function<bool()> &done)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using screen_bench::median;
+using screen_bench::PaintWatch;
+using screen_bench::waitFor;
 
 } // namespace
 

@@ -386,8 +386,6 @@ Repo::Tx::~Tx()
     ++m_repo.m_generation;
     // Sums read inside the write may hold what is now undone.
     m_repo.transferredMayChange();
-    if (m_repo.m_sheetSums)
-        m_repo.m_sheetSums->clear();
     if (m_outer) {
         try {
             m_repo.m_db->exec("ROLLBACK");

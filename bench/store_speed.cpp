@@ -394,6 +394,32 @@ protected:
     }
 };
 
+// Times each paint event by widget (a widget's paint event does not hold its
+// children's: Qt sends those after it) and each repaint of the window as a
+// whole (its update request: painting and the copy to the screen).
+class TimedApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    int saves = 0;
+    QMap<QByteArray, qint64> paintNs;
+
+    bool notify(QObject *o, QEvent *e) override
+    {
+        if (!timing || (e->type() != QEvent::Paint && e->type() != QEvent::UpdateRequest) || !o->isWidgetType())
+            return QApplication::notify(o, e);
+        QElapsedTimer t;
+        t.start();
+        const bool done = QApplication::notify(o, e);
+        const qint64 ns = t.nsecsElapsed();
+        paintNs[e->type() == QEvent::UpdateRequest ? QByteArrayLiteral("(the window's whole repaint)")
+                                                   : QByteArray(o->metaObject()->className()) + ' '
+                                                         + o->objectName().toUtf8()] += ns;
+        return done;
+    }
+};
+
 class StillMotion : public platform::Motion
 {
 public:
@@ -440,6 +466,9 @@ Saved saveToRepaint(int history)
             drain();
             idle.push_back(t.nsecsElapsed() / 1e3);
         }
+        auto *timed = static_cast<TimedApp *>(qApp);
+        timed->timing = qEnvironmentVariableIsSet("VARNOD_BENCH_PAINTS");
+        timed->paintNs.clear();
         for (int i = 0; i < 4 * g_pairs + 1; ++i) {
             t.start();
             timing = true;
@@ -448,6 +477,11 @@ Saved saveToRepaint(int history)
             notified.push_back(t.nsecsElapsed() / 1e3);
             drain();
             took.push_back(t.nsecsElapsed() / 1e3);
+        }
+        if (timed->timing) {
+            timed->timing = false;
+            for (auto it = timed->paintNs.cbegin(); it != timed->paintNs.cend(); ++it)
+                std::printf("    paint %7.1f µs per save  %s\n", *it / 1e3 / (4 * g_pairs + 1), it.key().constData());
         }
         if (qEnvironmentVariableIsSet("VARNOD_BENCH_PAINTS")) {
             // What one more save paints (events, pixels), lays out, moves or
@@ -487,7 +521,7 @@ int main(int argc, char **argv)
         g_rows = 20000;
         g_pairs = runningOnly ? 50 : 5; // enough saves for a profile's samples
     }
-    QApplication app(argc, argv);
+    TimedApp app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
     g_dir = &dir;

@@ -153,3 +153,50 @@ TEST_F(KeptCards, KeptFaceMatchesAFreshCard)
         m_window.reset();
     }
 }
+
+// A repaint of part of a card (what Qt asks when a figure at the top and a
+// bar at the bottom changed) copies from the kept face exactly what a whole
+// repaint shows there, and nothing outside the part.
+TEST_F(KeptCards, PartOfAKeptFaceIsWhatTheWholeFaceShowsThere)
+{
+    applyLook(false, false);
+    QWidget *host = window(600, 400);
+    const std::pair<const char *, QWidget *> cards[] = {
+        {"Today", new ui::Today(models::HomeStats{}, host)},
+        {"MonthCycleCard", new ui::MonthCycleCard(false, false, week(150000), {{"2026-03-02", 600000}}, host)},
+        {"SectionCard", new ui::SectionCard(section(1), 1, host)},
+    };
+    QRegion many; // more pieces than are copied one by one
+    for (int i = 0; i < 40; ++i)
+        many += QRect(4 + (i % 10) * 30, 4 + (i / 10) * 30, 9, 7);
+    const struct
+    {
+        const char *name;
+        QRegion part;
+    } parts[] = {
+        {"one rectangle", QRegion(30, 20, 120, 40)},
+        {"three far apart", QRegion(2, 2, 40, 12) + QRegion(200, 60, 90, 30) + QRegion(10, 150, 300, 18)},
+        {"many pieces", many},
+    };
+    for (const auto &[name, card] : cards) {
+        card->resize(360, 190);
+        card->show();
+        QCoreApplication::processEvents();
+        const QImage whole = picture(card);
+        for (const auto &part : parts) {
+            QImage img(card->size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            const QRegion inside = part.part & card->rect();
+            // render() puts the part's top left at the offset given.
+            card->render(&img, inside.boundingRect().topLeft(), part.part, {});
+            int wrong = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QRgb want = inside.contains(QPoint(x, y)) ? whole.pixel(x, y) : 0;
+                    wrong += img.pixel(x, y) != want;
+                }
+            EXPECT_EQ(wrong, 0) << name << ", " << part.name;
+        }
+    }
+    m_window.reset();
+}

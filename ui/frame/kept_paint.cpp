@@ -20,12 +20,35 @@ quint64 KeptPaint::lookGeneration()
     return generation;
 }
 
+void copyExposed(QPainter &p, const QPixmap &picture, const QRegion &exposed)
+{
+    // Copied rectangle by rectangle, each under a clip of its own rectangle:
+    // under a clip of several rectangles (the region Qt paints) the raster
+    // engine leaves its fast copy and blend for a path that handles the
+    // pixels one by one, 5 to 7 times slower, and a save that changes a
+    // figure at the top and a bar at the bottom exposes a few rectangles far
+    // apart. A region cut in very many pieces is copied whole.
+    const qreal dpr = picture.devicePixelRatio();
+    const auto copy = [&](const QRect &r) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
+        p.drawPixmap(QRectF(r), picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
+        p.restore();
+    };
+    if (exposed.rectCount() > 32) {
+        p.drawPixmap(QPointF(0, 0), picture);
+        return;
+    }
+    for (const QRect &r : exposed)
+        copy(r);
+}
+
 void KeptPaint::drop()
 {
     m_pixmap = QPixmap();
 }
 
-void KeptPaint::paint(QPainter &p, const QWidget *w, const QRect &exposed, const Draw &draw, quint64 state)
+void KeptPaint::paint(QPainter &p, const QWidget *w, const QRegion &exposed, const Draw &draw, quint64 state)
 {
     const qreal dpr = w->devicePixelRatioF();
     const QSize pixels = (QSizeF(w->size()) * dpr).toSize();
@@ -54,11 +77,7 @@ void KeptPaint::paint(QPainter &p, const QWidget *w, const QRect &exposed, const
         m_keptDirection = w->layoutDirection();
         ++m_renders;
     }
-    const QRect part = exposed.intersected(w->rect());
-    if (part.isEmpty())
-        return;
-    const QRectF source(QPointF(part.topLeft()) * dpr, QSizeF(part.size()) * dpr);
-    p.drawPixmap(QRectF(part), m_pixmap, source);
+    copyExposed(p, m_pixmap, exposed.intersected(w->rect()));
 }
 
 void KeptText::layOut(const QFont &font, Qt::LayoutDirection direction, const QString &text)
@@ -130,7 +149,7 @@ void KeptText::draw(QPainter &p, const QRectF &rect, int flags, const QString &t
     m_layout->draw(&p, rect.topLeft() + m_at);
 }
 
-void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRect &exposed,
+void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRegion &exposed,
                    const std::function<void(QPainter &, const QTransform &)> &face)
 {
     const QTransform lift = cardTransform(card);

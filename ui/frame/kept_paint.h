@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPixmap>
 #include <QRect>
+#include <QRegion>
 #include <QTextLayout>
 
 #include <functional>
@@ -34,7 +35,7 @@ public:
     // picture with `draw` (the whole widget in its own coordinates, on a
     // transparent ground, with the widget's font, pen and direction) when
     // something it depends on changed.
-    void paint(QPainter &p, const QWidget *w, const QRect &exposed, const Draw &draw, quint64 state = 0);
+    void paint(QPainter &p, const QWidget *w, const QRegion &exposed, const Draw &draw, quint64 state = 0);
     // The content changed: the next paint draws the picture again.
     void touch() { ++m_stamp; }
     void drop();
@@ -81,11 +82,15 @@ private:
     bool m_clipped = false;
 };
 
+// Copies the exposed part of a picture drawn at the painter's origin (the
+// widget's own coordinates), in the picture's pixel ratio.
+void copyExposed(QPainter &p, const QPixmap &picture, const QRegion &exposed);
+
 // A card's face through its kept picture, with the lift and press of its
 // HoverLift and Pressable (ui::cardTransform): while it is lifted or pressed
 // the face is painted as it stands and nothing is kept. Focus is part of
 // the picture's state.
-void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRect &exposed,
+void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRegion &exposed,
                    const std::function<void(QPainter &, const QTransform &)> &face);
 
 } // namespace ui

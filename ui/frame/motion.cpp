@@ -2,6 +2,7 @@
 
 #include "core/platform/platform.h"
 #include "core/theme.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QDateTime>
 #include <QEasingCurve>
@@ -247,8 +248,7 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
         fp.setRenderHint(QPainter::SmoothPixmapTransform);
         fp.drawImage(QRectF(0, 0, m_blobs.width() * 8.0, m_blobs.height() * 8.0), m_blobs);
     }
-    p.drawPixmap(event->rect(), m_frame, QRectF(QPointF(event->rect().topLeft()) * devicePixelRatioF(),
-                                                QSizeF(event->rect().size()) * devicePixelRatioF()));
+    copyExposed(p, m_frame, event->region());
 }
 
 void AppBackdrop::resizeEvent(QResizeEvent *)

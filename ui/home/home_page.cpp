@@ -176,7 +176,7 @@ void HomeHero::resizeEvent(QResizeEvent *)
 void HomeHero::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    m_kept.paint(p, this, event->rect(), [this](QPainter &into) {
+    m_kept.paint(p, this, event->region(), [this](QPainter &into) {
         into.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect());
         const qreal r = theme::rr(24);
@@ -238,7 +238,7 @@ void Today::setStats(const models::HomeStats &s)
 void Today::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+    paintCardFace(m_kept, p, this, event->region(), [this](QPainter &into, const QTransform &lift) {
         paintCard(this, into, lift);
     });
 }
@@ -342,7 +342,7 @@ void SectionCard::resizeEvent(QResizeEvent *)
 void SectionCard::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+    paintCardFace(m_kept, p, this, event->region(), [this](QPainter &into, const QTransform &lift) {
         paintFace(into, lift);
     });
     // The glyphs are drawn on the card as it stands (text blends differently

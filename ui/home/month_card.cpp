@@ -484,7 +484,7 @@ QString MonthCycleCard::targetText() const { return m_target->text(); }
 void MonthCycleCard::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    paintCardFace(m_kept, p, this, event->rect(), [this](QPainter &into, const QTransform &lift) {
+    paintCardFace(m_kept, p, this, event->region(), [this](QPainter &into, const QTransform &lift) {
         into.setRenderHint(QPainter::Antialiasing);
         const theme::Theme &t = theme::current();
         into.setTransform(lift);

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <QScopeGuard>
 #include <QUuid>
 
 #include <cstdio>
@@ -150,6 +151,7 @@ void Repo::closeDb()
     ++m_generation;
     transferredMayChange();
     m_dataVersion = -1;
+    endSharedRead();
     if (m_sheetSums)
         m_sheetSums->detach();
     m_shapes.clear();
@@ -294,6 +296,7 @@ Row Repo::queryOne(const QString &sql, const QVariantList &args)
 
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
+    endSharedRead();
     ++m_generation;
     transferredMayChange();
     // A raw statement may roll back to a savepoint, which SQLite's hooks do
@@ -325,7 +328,49 @@ void Repo::seeOthersWrites()
 void Repo::notify()
 {
     ++m_generation;
+    // Every listener reloads now, and each read on its own takes and lets go
+    // of the WAL's read lock (system calls, about 4 µs a query, dozens of
+    // queries after a save): the listeners read in one read transaction
+    // instead. A write from a listener ends it first; it is never held past
+    // the notification, so other connections' writes are seen at the next.
+    const bool opened = beginSharedRead();
+    const auto end = qScopeGuard([&] {
+        if (opened)
+            endSharedRead();
+    });
     Q_EMIT changed();
+}
+
+bool Repo::beginSharedRead()
+{
+    if (!m_db || m_sharedRead || m_txDepth > 0 || !sqlite3_get_autocommit(m_db->getHandle()))
+        return false;
+    try {
+        m_db->exec("BEGIN");
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: no shared read: %s\n", e.what());
+        return false;
+    }
+    m_sharedRead = true;
+    return true;
+}
+
+void Repo::endSharedRead()
+{
+    if (!m_sharedRead)
+        return;
+    m_sharedRead = false;
+    if (!m_db || sqlite3_get_autocommit(m_db->getHandle()))
+        return;
+    try {
+        m_db->exec("COMMIT");
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: ending the shared read: %s\n", e.what());
+        try {
+            m_db->exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
 }
 
 void Repo::resetForTests()
@@ -344,8 +389,10 @@ Repo::Tx::Tx(Repo &repo)
     if (!repo.m_db)
         throw RepoError(QStringLiteral("قاعدة البيانات غير مفتوحة"));
     m_outer = repo.m_txDepth == 0;
-    if (m_outer)
+    if (m_outer) {
+        repo.endSharedRead();
         repo.m_db->exec("BEGIN IMMEDIATE");
+    }
     ++repo.m_txDepth;
     ++repo.m_generation;
 }
@@ -406,6 +453,7 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
 {
     if (!syncedTables().contains(table))
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
+    endSharedRead();
     repo_internal::TableShape &cols = shape(table);
     // The bookkeeping columns are the store's own, whatever the caller passed.
     const repo_internal::ColumnMask own = cols.bit(QStringLiteral("id")) | cols.bit(QStringLiteral("created_at"))

@@ -581,4 +581,9 @@ private:
     QHash<QString, QString> m_settings;
     QHash<QString, QStringList> m_columns;
     int m_txDepth = 0;
+    // A read transaction held while the listeners of one notification read
+    // (see notify()); any write ends it first.
+    bool m_sharedRead = false;
+    bool beginSharedRead();
+    void endSharedRead();
 };

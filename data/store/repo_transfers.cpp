@@ -445,18 +445,18 @@ QMap<QString, LoadSums> Repo::monthLoads(const QList<TransferScope> &scopes, con
     QMap<QString, LoadSums> out;
     if (scopes.isEmpty())
         return out;
-    const QString sql =
-        QStringLiteral("SELECT substr(tdate, 1, 7) AS month, SUM(home) AS home, SUM(commercial) AS commercial, "
-                       "SUM(agricultural) AS agricultural, SUM(government) AS government, "
-                       "SUM(industrial) AS industrial, SUM(high_commercial) AS high_commercial "
-                       "FROM (%1) GROUP BY substr(tdate, 1, 7)")
-            .arg(transferredLines(int(scopes.size())));
     renewTransferredSums();
     const QVariantList args = linesArgs(scopes, from, to);
     const QString key = asKey(args);
     auto kept = m_monthLoads.constFind(key);
     if (kept != m_monthLoads.cend())
         return *kept;
+    const QString sql =
+        QStringLiteral("SELECT substr(tdate, 1, 7) AS month, SUM(home) AS home, SUM(commercial) AS commercial, "
+                       "SUM(agricultural) AS agricultural, SUM(government) AS government, "
+                       "SUM(industrial) AS industrial, SUM(high_commercial) AS high_commercial "
+                       "FROM (%1) GROUP BY substr(tdate, 1, 7)")
+            .arg(transferredLines(int(scopes.size())));
     for (const Row &r : query(sql, args))
         out.insert(r.value(QStringLiteral("month")).toString(), LoadSums::fromMap(r));
     m_monthLoads.insert(key, out);
@@ -503,17 +503,17 @@ QMap<QString, qint64> Repo::dayTransferred(const QList<TransferScope> &scopes, c
     QMap<QString, qint64> out;
     if (scopes.isEmpty())
         return out;
-    const QString sql =
-        QStringLiteral("SELECT tdate AS day, "
-                       "SUM(home + commercial + agricultural + government + industrial + high_commercial) "
-                       "AS amount FROM (%1) GROUP BY tdate")
-            .arg(transferredLines(int(scopes.size())));
     renewTransferredSums();
     const QVariantList args = linesArgs(scopes, from, to);
     const QString key = asKey(args);
     auto kept = m_dayTransferred.constFind(key);
     if (kept != m_dayTransferred.cend())
         return *kept;
+    const QString sql =
+        QStringLiteral("SELECT tdate AS day, "
+                       "SUM(home + commercial + agricultural + government + industrial + high_commercial) "
+                       "AS amount FROM (%1) GROUP BY tdate")
+            .arg(transferredLines(int(scopes.size())));
     for (const Row &r : query(sql, args))
         out.insert(r.value(QStringLiteral("day")).toString(), toAmount(r.value(QStringLiteral("amount"))));
     m_dayTransferred.insert(key, out);

@@ -258,10 +258,15 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
         // Only the sum and the bars that moved are painted again: today's
         // amount changing below the week's highest moves only its bar.
         const QList<qreal> now = heights();
-        QRegion dirty(0, 0, width(), int(std::ceil(QFontMetricsF(theme::current().font(13, QFont::ExtraBold)).height())));
+        const int headH = int(std::ceil(QFontMetricsF(theme::current().font(13, QFont::ExtraBold)).height()));
+        // The bar's room only: its day's letter below stays.
+        const int base = int(std::ceil(barsBase()));
+        QRegion dirty(0, 0, width(), headH);
         for (int i = 0; i < now.size(); ++i)
-            if (now[i] != m_from[i])
-                dirty += slot(i).toAlignedRect();
+            if (now[i] != m_from[i]) {
+                const QRect s = slot(i).toAlignedRect();
+                dirty += QRect(s.left(), headH, s.width(), base - headH);
+            }
         update(dirty);
         return;
     }
@@ -322,6 +327,12 @@ QString WeekBars::sumText() const
     return format::money(sum);
 }
 
+qreal WeekBars::barsBase() const
+{
+    // Above the letters of the days.
+    return height() - QFontMetricsF(theme::current().font(11)).height() - 6;
+}
+
 QRectF WeekBars::slot(int i) const
 {
     const int n = qMax(1, int(m_days.size()));
@@ -345,7 +356,7 @@ void WeekBars::paintEvent(QPaintEvent *event)
     const int end = Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
     // The texts are laid out once (the week's letters change once a day) and
     // drawn only where exposed.
-    const QRect exposed = event->rect();
+    const QRegion exposed = event->region();
     const QRectF header(0, 0, width(), headH);
     if (exposed.intersects(header.toAlignedRect())) {
         p.setFont(head);
@@ -357,7 +368,7 @@ void WeekBars::paintEvent(QPaintEvent *event)
     }
 
     const qreal letterH = QFontMetricsF(letterFont).height();
-    const qreal base = height() - letterH - 6;
+    const qreal base = barsBase();
     const QList<qreal> full = heights();
     for (int i = 0; i < m_days.size(); ++i) {
         const QRectF s = slot(i);

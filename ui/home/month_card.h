@@ -98,6 +98,7 @@ protected:
 
 private:
     QRectF slot(int i) const;
+    qreal barsBase() const;
     Days m_days;
     bool m_overruns;
     bool m_electronic;

@@ -16,9 +16,12 @@
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 QVariant repo_internal::columnValue(const SQLite::Column &c)
 {
@@ -188,6 +191,76 @@ void Repo::open(const QString &path)
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
     cleanEmptySheets();
+    ++m_opens;
+    planLogWriteOut(1000);
+}
+
+void Repo::planLogWriteOut(int afterMs)
+{
+    QTimer::singleShot(afterMs, this, [this, opened = m_opens] {
+        if (opened != m_opens || !m_db)
+            return;
+        if (m_txDepth > 0) {
+            planLogWriteOut(500);
+            return;
+        }
+        writeOutLog();
+    });
+}
+
+bool Repo::writeOutLog()
+{
+    if (!m_db || m_txDepth > 0)
+        return false;
+    endSharedRead();
+    sqlite3 *db = m_db->getHandle();
+    try {
+        const sqlite3_int64 page = m_db->execAndGet("PRAGMA page_size").getInt64();
+        const sqlite3_int64 frames = m_db->execAndGet("PRAGMA wal_autocheckpoint").getInt64();
+        if (page <= 0 || frames <= 0)
+            return false;
+        // The log's header, then a frame (its header and a page) per page
+        // written before a checkpoint starts it over.
+        const sqlite3_int64 want = 32 + frames * (24 + page);
+        // The write lock: no other connection appends while the zeros go in.
+        // They go past the last frame only, and SQLite reads frames up to the
+        // first that is not valid, so they are never taken for pages.
+        m_db->exec("BEGIN IMMEDIATE");
+        bool wrote = false;
+        const auto end = qScopeGuard([&] {
+            try {
+                m_db->exec("COMMIT");
+            } catch (const SQLite::Exception &e) {
+                std::fprintf(stderr, "varnod: writing out the log: %s\n", e.what());
+                try {
+                    m_db->exec("ROLLBACK");
+                } catch (...) {
+                }
+            }
+        });
+        sqlite3_file *log = nullptr;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
+            || !log->pMethods)
+            return false;
+        sqlite3_int64 size = 0;
+        if (log->pMethods->xFileSize(log, &size) != SQLITE_OK || size >= want)
+            return false;
+        static const std::vector<char> zeros(64 * 1024, 0);
+        for (sqlite3_int64 at = size; at < want;) {
+            const int n = int(std::min<sqlite3_int64>(sqlite3_int64(zeros.size()), want - at));
+            if (log->pMethods->xWrite(log, zeros.data(), n, at) != SQLITE_OK)
+                return wrote;
+            at += n;
+            wrote = true;
+        }
+        if (log->pMethods->xSync(log, SQLITE_SYNC_NORMAL) != SQLITE_OK)
+            std::fprintf(stderr, "varnod: the written-out log did not reach the disk\n");
+        return wrote;
+    } catch (const SQLite::Exception &e) {
+        // A busy store (another copy writing) keeps its log as it is.
+        std::fprintf(stderr, "varnod: the log is not written out: %s\n", e.what());
+        return false;
+    }
 }
 
 void Repo::loadSettings()

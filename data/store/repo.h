@@ -54,6 +54,12 @@ public:
     // whereData() finds it. Does not notify.
     void open(const QString &path = {});
     bool isOpen() const;
+    // Writes the write-ahead log out to its checkpoint size with zeros, so
+    // commits overwrite the file instead of growing it (a growing file makes
+    // each commit's disk sync write its new size too: a save took nearly twice
+    // as long, and SQLite deletes the log at every close). Runs by itself a
+    // second after open; true when it wrote.
+    bool writeOutLog();
     QString dbPath() const { return m_dbPath; }
     QString dataFolder() const;
     static QString defaultPath();
@@ -584,6 +590,10 @@ private:
     // A read transaction held while the listeners of one notification read
     // (see notify()); any write ends it first.
     bool m_sharedRead = false;
+    // Moves on with every open: a log write-out planned for an earlier
+    // opening does not run.
+    quint64 m_opens = 0;
+    void planLogWriteOut(int afterMs);
     bool beginSharedRead();
     void endSharedRead();
 };

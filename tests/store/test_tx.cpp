@@ -1,6 +1,9 @@
 #include "store_fixture.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 class Transactions : public StoreTest
@@ -119,4 +122,54 @@ TEST_F(Transactions, ListenersOfANotificationReadTogetherAndWriteThrough)
         QObject::disconnect(reading);
         EXPECT_EQ(next, rows) << w.name << ": another connection's write was not seen";
     }
+}
+
+// The log written out with zeros past its last frame must read back as the
+// log it was: a copy of the files taken with the store open (what a power cut
+// leaves) holds every committed row and passes SQLite's own check, before and
+// after more commits, and the store reopens with every row.
+TEST_F(Transactions, WrittenOutLogKeepsEveryCommittedRow)
+{
+    const QString sheet = repo().upsert(
+        QStringLiteral("sheets"), {},
+        {{QStringLiteral("channel"), QStringLiteral("cash")}, {QStringLiteral("date"), QStringLiteral("2026-03-05")}});
+    const auto addRows = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            repo().upsert(QStringLiteral("reader_rows"), {},
+                          {{QStringLiteral("sheet_id"), sheet}, {QStringLiteral("reader_name"), QStringLiteral("علي")},
+                           {QStringLiteral("home_amount"), 1000 + i}});
+    };
+    addRows(3);
+    const QString log = repo().dbPath() + QStringLiteral("-wal");
+    const qint64 grownTo = QFileInfo(log).size();
+    ASSERT_TRUE(repo().writeOutLog());
+    const qint64 page = count(QStringLiteral("PRAGMA page_size"));
+    EXPECT_GE(QFileInfo(log).size(), 32 + 1000 * (24 + page));
+    EXPECT_GT(QFileInfo(log).size(), grownTo);
+    EXPECT_FALSE(repo().writeOutLog()) << "written out twice";
+
+    // What a power cut leaves: the database and its log as they stand.
+    const auto afterACut = [&](const QString &name) {
+        const QString dir = path(name);
+        QDir().mkpath(dir);
+        const QString copy = QDir(dir).filePath(QStringLiteral("varnod.db"));
+        EXPECT_TRUE(QFile::copy(repo().dbPath(), copy));
+        EXPECT_TRUE(QFile::copy(log, copy + QStringLiteral("-wal")));
+        SQLite::Database db(copy.toStdString(), SQLite::OPEN_READWRITE);
+        EXPECT_EQ(db.execAndGet("PRAGMA integrity_check").getString(), "ok") << name.toStdString();
+        return std::pair<qint64, qint64>(db.execAndGet("SELECT COUNT(*) FROM reader_rows").getInt64(),
+                                         db.execAndGet("SELECT COALESCE(SUM(home_amount), 0) FROM reader_rows").getInt64());
+    };
+    EXPECT_EQ(afterACut(QStringLiteral("cut-1")), (std::pair<qint64, qint64>(3, 3003)));
+    addRows(40);
+    qint64 sum = 0;
+    for (int i = 0; i < 3; ++i)
+        sum += 1000 + i;
+    for (int i = 0; i < 40; ++i)
+        sum += 1000 + i;
+    EXPECT_EQ(afterACut(QStringLiteral("cut-2")), (std::pair<qint64, qint64>(43, sum)));
+
+    openRepo();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reader_rows")), 43);
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(home_amount) FROM reader_rows")), sum);
 }

@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -654,6 +655,38 @@ TEST_F(Home, ReloadAfterAnEditFeedsTheShownWidgets)
     EXPECT_EQ(pbar->value(), 80);
     EXPECT_EQ(ph->todayCard()->amount()->value(), 3000);
     EXPECT_EQ(ph->cells()[0]->captionText(), QStringLiteral("3,000 د.ع"));
+}
+
+// After a save Qt repaints only the rectangles that changed, and the home's
+// cards, bars and backdrop copy their kept pictures there piece by piece: the
+// window as it then stands must be what a whole new paint of it shows.
+TEST_F(Home, WhatASaveRepaintsMatchesAWholeRepaint)
+{
+    for (const bool dark : {false, true}) {
+        applyLook(dark, false);
+        sheetWith(Channel::cash, QStringLiteral("2026-03-09"), 800000);
+        const QString today = sheetWith(Channel::cash, QStringLiteral("2026-03-11"), 150000);
+        ui::HomePage *p = page(1360, 860);
+        QWidget *w = p->window();
+        const auto shown = [w] { return w->screen()->grabWindow(w->winId()).toImage(); };
+        settle();
+        const QImage before = shown();
+        Repo::instance().saveReaderRow(today, {}, reader(QStringLiteral("قارئ ثالث")),
+                                       models::LoadSums::of(models::AccountType::home, 1234567), 1);
+        settle();
+        const QImage after = shown();
+        const QImage whole = w->grab().toImage().convertToFormat(after.format());
+        ASSERT_EQ(after.size(), whole.size());
+        EXPECT_NE(after, before) << "the save repainted nothing";
+        int wrong = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                wrong += after.pixel(x, y) != whole.pixel(x, y);
+        EXPECT_EQ(wrong, 0) << (dark ? "dark" : "light");
+        m_window.reset();
+        Repo::instance().exec(QStringLiteral("DELETE FROM reader_rows"));
+        Repo::instance().exec(QStringLiteral("DELETE FROM sheets"));
+    }
 }
 
 // ---- screens -----------------------------------------------------------------------

@@ -542,7 +542,8 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
 
     ++m_generation;
     if (touchesTransferred(table, id, values))
-        transferredMayChange();
+        // A row, payment or cost moves money, not sheets into transfers.
+        transferredMayChange(table == QLatin1String("sheets") || table == QLatin1String("transfers"));
     sqlite3 *db = m_db->getHandle();
     const QString stampNow = now();
     if (id.isEmpty()) {
@@ -583,13 +584,12 @@ bool Repo::touchesTransferred(const QString &table, const QString &id, const QVa
     // A row of an untransferred sheet that stays on one is no transferred
     // line: the clerk's saves keep the sums.
     repo_internal::TableShape &sheets = shape(QStringLiteral("sheets"));
-    // Kept like the period sums: a sheet moves into or out of a transfer only
-    // through a write that moves m_transferredGeneration (a write to sheets or
-    // transfers, a raw statement, a pull, a rollback); another connection's
-    // move is seen by the sums' own look at the data version.
-    if (m_untransferredAt != m_transferredGeneration) {
+    // Kept while no sheet can have moved into or out of a transfer (see
+    // m_sheetsMovedGeneration); another connection's move is seen by the
+    // sums' own look at the data version.
+    if (m_untransferredAt != m_sheetsMovedGeneration) {
         m_untransferredSheets.clear();
-        m_untransferredAt = m_transferredGeneration;
+        m_untransferredAt = m_sheetsMovedGeneration;
     }
     auto untransferred = [this, &sheets](const QString &sheetId) {
         const auto kept = m_untransferredSheets.constFind(sheetId);

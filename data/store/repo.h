@@ -569,12 +569,19 @@ private:
     // change transferred lines (any raw statement, a transfer, a sheet, a
     // pulled row, a row on a transferred sheet, a transferred cost) moves
     // m_transferredGeneration.
-    void transferredMayChange() { ++m_transferredGeneration; }
+    // `sheetsMayMove`: the write may also move sheets into or out of
+    // transfers (anything but a row, payment or cost written through upsert).
+    void transferredMayChange(bool sheetsMayMove = true)
+    {
+        ++m_transferredGeneration;
+        if (sheetsMayMove)
+            ++m_sheetsMovedGeneration;
+    }
     // Whether an upsert of `values` into `table` (row `id`, empty for a new
     // row) may touch transferred lines.
     bool touchesTransferred(const QString &table, const QString &id, const QVariantMap &values);
     // Sheets looked up by touchesTransferred: untransferred or not, while
-    // m_transferredGeneration stays at m_untransferredAt.
+    // m_sheetsMovedGeneration stays at m_untransferredAt.
     QHash<QString, bool> m_untransferredSheets;
     quint64 m_untransferredAt = 0;
     void renewTransferredSums();
@@ -583,6 +590,7 @@ private:
     void seeOthersWrites();
     qint64 m_dataVersion = -1;
     quint64 m_transferredGeneration = 0;
+    quint64 m_sheetsMovedGeneration = 0;
     quint64 m_transferredSumsAt = ~quint64(0);
     QHash<QString, QMap<QString, models::LoadSums>> m_monthLoads;
     QHash<QString, QMap<QString, qint64>> m_dayTransferred;

@@ -41,6 +41,21 @@ QVariant repo_internal::columnValue(const SQLite::Column &c)
 
 namespace {
 
+// Ends a transaction that wrote nothing of the user's: a COMMIT that fails is
+// logged and the transaction rolled back, so the connection is free again.
+void commitOrEnd(SQLite::Database &db, const char *what)
+{
+    try {
+        db.exec("COMMIT");
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: %s: %s\n", what, e.what());
+        try {
+            db.exec("ROLLBACK");
+        } catch (...) {
+        }
+    }
+}
+
 using repo_internal::columnValue;
 
 // "2026-03-05T14:07:09.123" with ".123456" when the microseconds are not zero.
@@ -227,17 +242,7 @@ bool Repo::writeOutLog()
         // first that is not valid, so they are never taken for pages.
         m_db->exec("BEGIN IMMEDIATE");
         bool wrote = false;
-        const auto end = qScopeGuard([&] {
-            try {
-                m_db->exec("COMMIT");
-            } catch (const SQLite::Exception &e) {
-                std::fprintf(stderr, "varnod: writing out the log: %s\n", e.what());
-                try {
-                    m_db->exec("ROLLBACK");
-                } catch (...) {
-                }
-            }
-        });
+        const auto end = qScopeGuard([&] { commitOrEnd(*m_db, "writing out the log"); });
         sqlite3_file *log = nullptr;
         if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || !log
             || !log->pMethods)
@@ -435,15 +440,7 @@ void Repo::endSharedRead()
     m_sharedRead = false;
     if (!m_db || sqlite3_get_autocommit(m_db->getHandle()))
         return;
-    try {
-        m_db->exec("COMMIT");
-    } catch (const SQLite::Exception &e) {
-        std::fprintf(stderr, "varnod: ending the shared read: %s\n", e.what());
-        try {
-            m_db->exec("ROLLBACK");
-        } catch (...) {
-        }
-    }
+    commitOrEnd(*m_db, "ending the shared read");
 }
 
 void Repo::resetForTests()

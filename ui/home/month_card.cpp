@@ -244,6 +244,7 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
     bool sameDays = days.size() == m_days.size() && overruns == m_overruns && electronic == m_electronic;
     for (int i = 0; sameDays && i < days.size(); ++i)
         sameDays = days[i].first == m_days[i].first;
+    const QString oldSum = sumText();
     m_days = days;
     m_overruns = overruns;
     m_electronic = electronic;
@@ -258,10 +259,14 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
         // Only the sum and the bars that moved are painted again: today's
         // amount changing below the week's highest moves only its bar.
         const QList<qreal> now = heights();
-        const int headH = int(std::ceil(QFontMetricsF(theme::current().font(13, QFont::ExtraBold)).height()));
+        const QFontMetricsF sumMetrics(theme::current().font(13, QFont::ExtraBold));
+        const int headH = int(std::ceil(sumMetrics.height()));
         // The bar's room only: its day's letter below stays.
         const int base = int(std::ceil(barsBase()));
-        QRegion dirty(0, 0, width(), headH);
+        QRegion dirty;
+        const QString newSum = sumText();
+        if (newSum != oldSum)
+            dirty += sumBox(qMax(sumMetrics.horizontalAdvance(oldSum), sumMetrics.horizontalAdvance(newSum)), headH);
         for (int i = 0; i < now.size(); ++i)
             if (now[i] != m_from[i]) {
                 const QRect s = slot(i).toAlignedRect();
@@ -327,6 +332,13 @@ QString WeekBars::sumText() const
     return format::money(sum);
 }
 
+QRect WeekBars::sumBox(qreal textWidth, int headH) const
+{
+    // At the end side of the header, with room for the glyphs' overhang.
+    const int w = qMin(width(), int(std::ceil(textWidth)) + 6);
+    return layoutDirection() == Qt::RightToLeft ? QRect(0, 0, w, headH) : QRect(width() - w, 0, w, headH);
+}
+
 qreal WeekBars::barsBase() const
 {
     // Above the letters of the days.
@@ -359,12 +371,24 @@ void WeekBars::paintEvent(QPaintEvent *event)
     const QRegion exposed = event->region();
     const QRectF header(0, 0, width(), headH);
     if (exposed.intersects(header.toAlignedRect())) {
-        p.setFont(head);
-        p.setPen(t.pal.muted);
-        m_headText.draw(p, header, start, QStringLiteral("آخر 7 أيام"));
-        p.setFont(sum);
-        p.setPen(t.pal.accent);
-        m_sumText.draw(p, header, end, sumText());
+        // A save changes the sum: the title at the other end is not drawn
+        // again unless it is exposed too.
+        const QString title = QStringLiteral("آخر 7 أيام");
+        const int headPx = int(std::ceil(headH));
+        const qreal titleWidth = m_headText.advance(head, layoutDirection(), title);
+        const QRect titleBox = rtl ? QRect(width() - int(std::ceil(titleWidth)) - 6, 0, int(std::ceil(titleWidth)) + 6, headPx)
+                                   : QRect(0, 0, int(std::ceil(titleWidth)) + 6, headPx);
+        if (exposed.intersects(titleBox)) {
+            p.setFont(head);
+            p.setPen(t.pal.muted);
+            m_headText.draw(p, header, start, title);
+        }
+        const QString sumNow = sumText();
+        if (exposed.intersects(sumBox(m_sumText.advance(sum, layoutDirection(), sumNow), headPx))) {
+            p.setFont(sum);
+            p.setPen(t.pal.accent);
+            m_sumText.draw(p, header, end, sumNow);
+        }
     }
 
     const qreal letterH = QFontMetricsF(letterFont).height();

@@ -432,6 +432,23 @@ protected:
     void keyPressEvent(QKeyEvent *e) override { keys << e->key(); }
 };
 
+// The parent of tappable widgets, counting the releases that reach it.
+class Host : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int releases = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+};
+
+void autoRepeatedSpace(QWidget *w)
+{
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QCoreApplication::sendEvent(w, &e);
+}
+
 TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
 {
     window(300, 200);
@@ -442,11 +459,34 @@ TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
     int taps = 0;
     bool allowed = true;
     ui::tapWith(w, [&] { ++taps; }, [&] { return allowed; });
+    // The same beside a parent, plain and with every option.
+    auto *host = new Host(m_window.get());
+    host->setGeometry(120, 10, 170, 180);
+    auto *plain = new Drawn(host);
+    plain->setGeometry(10, 10, 100, 60);
+    ui::tapWith(plain, [&] { ++taps; });
+    auto *kept = new Drawn(host);
+    kept->setGeometry(10, 100, 100, 60);
+    bool keptAllowed = true;
+    ui::tapWith(
+        kept, [&] { ++taps; }, [&] { return keptAllowed; },
+        ui::TapOption::KeepReleases | ui::TapOption::AnyButton | ui::TapOption::NoRepeat);
+    host->show();
+    auto disabled = [](QWidget *target, std::function<void()> act) {
+        target->setEnabled(false);
+        act();
+        target->setEnabled(true);
+    };
+    auto dragOut = [](QWidget *from) {
+        QTest::mousePress(from, Qt::LeftButton, {}, QPoint(50, 30));
+        QTest::mouseRelease(from, Qt::LeftButton, {}, QPoint(130, 30)); // over the parent
+    };
     struct Case
     {
         const char *name;
         std::function<void()> act;
         int taps;
+        int hostReleases = 0;
     };
     const Case cases[] = {
         {"left button inside", [&] { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 30)); }, 1},
@@ -461,13 +501,39 @@ TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
         {"Enter", [&] { QTest::keyClick(w, Qt::Key_Enter); }, 1},
         {"Space", [&] { QTest::keyClick(w, Qt::Key_Space); }, 1},
         {"another key", [&] { QTest::keyClick(w, Qt::Key_Tab); }, 0},
+        {"auto-repeated Space", [&] { autoRepeatedSpace(w); }, 1},
+        {"plain: released outside, over the parent", [&] { dragOut(plain); }, 0, 1},
+        {"plain: right button inside", [&] { QTest::mouseClick(plain, Qt::RightButton, {}, QPoint(50, 30)); }, 0, 1},
+        {"kept: left button inside", [&] { QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(50, 30)); }, 1},
+        {"kept: right button inside", [&] { QTest::mouseClick(kept, Qt::RightButton, {}, QPoint(50, 30)); }, 1},
+        {"kept: released outside, over the parent", [&] { dragOut(kept); }, 0},
+        {"kept: cannot tap, still keeps the release",
+         [&] {
+             keptAllowed = false;
+             QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(50, 30));
+             keptAllowed = true;
+         },
+         0},
+        {"kept: Space", [&] { QTest::keyClick(kept, Qt::Key_Space); }, 1},
+        {"kept: auto-repeated Space", [&] { autoRepeatedSpace(kept); }, 0},
+        // A disabled widget takes no input, as its own handlers never ran.
+        {"disabled: left button inside",
+         [&] { disabled(plain, [&] { QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(50, 30)); }); }, 0, 1},
+        {"disabled: Space", [&] { disabled(plain, [&] { QTest::keyClick(plain, Qt::Key_Space); }); }, 0},
+        {"disabled parent: left button inside",
+         [&] { disabled(host, [&] { QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(50, 30)); }); }, 0},
+        {"kept, disabled: left button inside",
+         [&] { disabled(kept, [&] { QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(50, 30)); }); }, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         taps = 0;
+        host->releases = 0;
         c.act();
         EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(host->releases, c.hostReleases) << "releases that went on to the parent";
     }
+    EXPECT_EQ(kept->keys, (QList<int>{Qt::Key_Space})) << "a repeat of a press key reaches the widget";
     EXPECT_EQ(w->keys, (QList<int>{Qt::Key_Tab})) << "the press keys are the tap's, others the widget's";
     allowed = false;
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 30));

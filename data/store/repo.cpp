@@ -491,6 +491,9 @@ void Repo::Tx::commit()
         }
         m_done = true;
         m_repo.m_txDepth = 0;
+        // Undone like any rollback: sums read inside the write may hold it.
+        ++m_repo.m_generation;
+        m_repo.transferredMayChange();
         std::fprintf(stderr, "varnod: commit failed: %s\n", e.what());
         throw RepoError(QStringLiteral("تعذّر حفظ التغييرات في قاعدة البيانات — لم يُحفظ شيء منها، أعد المحاولة"));
     }
@@ -580,12 +583,26 @@ bool Repo::touchesTransferred(const QString &table, const QString &id, const QVa
     // A row of an untransferred sheet that stays on one is no transferred
     // line: the clerk's saves keep the sums.
     repo_internal::TableShape &sheets = shape(QStringLiteral("sheets"));
-    auto untransferred = [&sheets](const QString &sheetId) {
+    // Kept like the period sums: a sheet moves into or out of a transfer only
+    // through a write that moves m_transferredGeneration (a write to sheets or
+    // transfers, a raw statement, a pull, a rollback); another connection's
+    // move is seen by the sums' own look at the data version.
+    if (m_untransferredAt != m_transferredGeneration) {
+        m_untransferredSheets.clear();
+        m_untransferredAt = m_transferredGeneration;
+    }
+    auto untransferred = [this, &sheets](const QString &sheetId) {
+        const auto kept = m_untransferredSheets.constFind(sheetId);
+        if (kept != m_untransferredSheets.cend())
+            return *kept;
         sqlite3_stmt *st = sheets.fixed(QStringLiteral("SELECT 1 FROM sheets WHERE id = ? AND transfer_id IS NULL"));
         repo_internal::bindText(st, 1, sheetId);
         const bool found = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_reset(st);
         repo_internal::textsDone();
+        if (m_untransferredSheets.size() >= 4096)
+            m_untransferredSheets.clear();
+        m_untransferredSheets.insert(sheetId, found);
         return found;
     };
     const auto newSheet = values.constFind(QStringLiteral("sheet_id"));

@@ -573,6 +573,10 @@ private:
     // Whether an upsert of `values` into `table` (row `id`, empty for a new
     // row) may touch transferred lines.
     bool touchesTransferred(const QString &table, const QString &id, const QVariantMap &values);
+    // Sheets looked up by touchesTransferred: untransferred or not, while
+    // m_transferredGeneration stays at m_untransferredAt.
+    QHash<QString, bool> m_untransferredSheets;
+    quint64 m_untransferredAt = 0;
     void renewTransferredSums();
     // Drops what the store keeps when another connection (a second copy of
     // the program on the same file) has committed since the last look.

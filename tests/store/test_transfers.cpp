@@ -629,6 +629,56 @@ TEST_F(Transfers, KeptSumsFollowEveryWriteThatMovesTransferredMoney)
              repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05"));
          },
          115},
+        // The store keeps which sheets are untransferred for the clerk's
+        // saves: a sheet it knew as open may be transferred since.
+        {"a row onto a sheet known as open, transferred since",
+         [&] {
+             const QString later = readySheet(Channel::cash, QStringLiteral("2026-03-03"), {20});
+             repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05"));
+             EXPECT_EQ(march(), 135);
+             repo().upsert(QStringLiteral("reader_rows"), {},
+                           {{QStringLiteral("sheet_id"), later},
+                            {QStringLiteral("reader_name"), QStringLiteral("متأخر")},
+                            {QStringLiteral("home_amount"), 3}});
+         },
+         138},
+        {"a row onto a sheet another connection transferred",
+         [&] {
+             const QString third = readySheet(Channel::cash, QStringLiteral("2026-03-06"), {1});
+             EXPECT_EQ(march(), 138);
+             {
+                 SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
+                 SQLite::Statement move(other, "UPDATE sheets SET transfer_id = (SELECT transfer_id FROM sheets "
+                                               "WHERE id = ?) WHERE id = ?");
+                 move.bind(1, sheet.toStdString());
+                 move.bind(2, third.toStdString());
+                 move.exec();
+             }
+             repo().upsert(QStringLiteral("reader_rows"), {},
+                           {{QStringLiteral("sheet_id"), third},
+                            {QStringLiteral("reader_name"), QStringLiteral("ثالث")},
+                            {QStringLiteral("home_amount"), 4}});
+         },
+         143},
+        {"a write whose commit fails after a read inside it",
+         [&] {
+             const QString failure = message([&] {
+                 Repo::Tx tx(repo());
+                 repo().exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+                 // Refused only at COMMIT.
+                 repo().upsert(QStringLiteral("reader_rows"), {},
+                               {{QStringLiteral("sheet_id"), QStringLiteral("no-such-sheet")},
+                                {QStringLiteral("reader_name"), QStringLiteral("x")}});
+                 repo().upsert(QStringLiteral("reader_rows"), {},
+                               {{QStringLiteral("sheet_id"), sheet},
+                                {QStringLiteral("reader_name"), QStringLiteral("ملغى")},
+                                {QStringLiteral("home_amount"), 1000}});
+                 EXPECT_EQ(march(), 1143);
+                 tx.commit();
+             });
+             EXPECT_FALSE(failure.isEmpty());
+         },
+         143},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.name);

@@ -286,6 +286,24 @@ TEST_F(Editor, SheetCostHasNoDateAndTakesTheSheetsDayAndBook)
     EXPECT_NE(form()->findChild<ui::DateField *>(), nullptr);
 }
 
+// The type field opens the picker on the release of any button over it.
+TEST_F(Editor, TypeFieldOpensThePickerOnAClickOfAnyButton)
+{
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        SCOPED_TRACE(int(button));
+        QWidget *f = open();
+        ASSERT_NE(f, nullptr);
+        QTest::mouseClick(f->findChild<QWidget *>(QStringLiteral("CostTypeField")), button);
+        settle();
+        ASSERT_NE(picker(), nullptr);
+        QTest::keyClick(picker()->field(), Qt::Key_Escape);
+        settle();
+        EXPECT_EQ(picker(), nullptr);
+        overlay()->finish(false);
+        settle();
+    }
+}
+
 TEST_F(Editor, PickerAnsweringAfterTheFormClosedChangesNothing)
 {
     QWidget *f = open();

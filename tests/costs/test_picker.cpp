@@ -149,6 +149,28 @@ TEST_F(Picker, DialogFollowsTheQueryAndPicksWithTheKeyboard)
     }
 }
 
+// A row picks on the release of any button over it, not only the left one.
+TEST_F(Picker, RowsPickOnAClickOfAnyButton)
+{
+    window(1000, 800);
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(button));
+        Picked result;
+        auto task = pickInto(&result, m_window.get());
+        settle();
+        ui::CostTypePicker *p = picker();
+        ASSERT_NE(p, nullptr);
+        ASSERT_GE(p->rows().size(), 2);
+        QWidget *second = p->rows().at(1);
+        const QString name = second->objectName();
+        QTest::mouseClick(second, button);
+        settle();
+        ASSERT_TRUE(result.has_value());
+        ASSERT_TRUE(result->has_value());
+        EXPECT_EQ(QStringLiteral("type-%1").arg((*result)->type), name);
+    }
+}
+
 TEST_F(Picker, EnterOnAnEmptyQueryTakesTheFirstShownType)
 {
     hide({1});

@@ -3,6 +3,8 @@
 #include "data/store/repo_error.h"
 #include "ui/frame/components.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/side_bar.h"
+#include "ui/frame/widgets.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
@@ -432,6 +434,23 @@ protected:
     void keyPressEvent(QKeyEvent *e) override { keys << e->key(); }
 };
 
+// The parent of tappable widgets, counting the releases that reach it.
+class Host : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int releases = 0;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override { ++releases; }
+};
+
+void autoRepeatedSpace(QWidget *w)
+{
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QCoreApplication::sendEvent(w, &e);
+}
+
 TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
 {
     window(300, 200);
@@ -442,11 +461,51 @@ TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
     int taps = 0;
     bool allowed = true;
     ui::tapWith(w, [&] { ++taps; }, [&] { return allowed; });
+    // The same on a parent, plain and with every option, and the drawn widgets
+    // that tap through it; a window of their own keeps Tab on `w` to `w`.
+    auto hostWindow = std::make_unique<Host>();
+    Host *host = hostWindow.get();
+    host->setLayoutDirection(Qt::RightToLeft);
+    host->resize(700, 360);
+    auto *plain = new Drawn(host);
+    plain->setGeometry(10, 10, 100, 60);
+    ui::tapWith(plain, [&] { ++taps; });
+    auto *kept = new Drawn(host);
+    kept->setGeometry(10, 100, 100, 60);
+    bool keptAllowed = true;
+    ui::tapWith(
+        kept, [&] { ++taps; }, [&] { return keptAllowed; },
+        ui::TapOption::KeepReleases | ui::TapOption::AnyButton | ui::TapOption::NoRepeat);
+    auto *tile = new ui::TileRow(QStringLiteral("receipt_long"), QStringLiteral("الكشوف"), QString(), host);
+    tile->setGeometry(200, 10, 300, 64);
+    tile->setOnTap([&] { ++taps; });
+    auto *nav = new ui::NavCard(QStringLiteral("receipt_long"), QStringLiteral("الكشوف"), QString(), [&] { ++taps; },
+                                std::nullopt, host);
+    nav->setGeometry(200, 90, 360, 80);
+    auto *side = new ui::SideButton(QStringLiteral("home"), false, {}, QStringLiteral("الرئيسية"), [&] { ++taps; }, host);
+    side->setGeometry(200, 190, 216, 56);
+    auto *toggle = new ui::SideToggle(false, [&] { ++taps; }, 0, host);
+    toggle->move(10, 190);
+    auto *logo = new ui::HomeLogo([&] { ++taps; }, host);
+    logo->move(10, 260);
+    host->show();
+    QCoreApplication::processEvents();
+    auto disabled = [](QWidget *target, std::function<void()> act) {
+        target->setEnabled(false);
+        act();
+        target->setEnabled(true);
+    };
+    auto dragOut = [](QWidget *from) {
+        QTest::mousePress(from, Qt::LeftButton, {}, QPoint(10, 10));
+        QTest::mouseRelease(from, Qt::LeftButton, {}, QPoint(from->width() + 20, 10)); // over the parent
+    };
+    auto left = [](QWidget *target) { QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(10, 10)); };
     struct Case
     {
         const char *name;
         std::function<void()> act;
         int taps;
+        int hostReleases = 0;
     };
     const Case cases[] = {
         {"left button inside", [&] { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 30)); }, 1},
@@ -461,13 +520,58 @@ TEST_F(ComponentTest, TapWithRunsOnAReleaseInsideAndOnThePressKeys)
         {"Enter", [&] { QTest::keyClick(w, Qt::Key_Enter); }, 1},
         {"Space", [&] { QTest::keyClick(w, Qt::Key_Space); }, 1},
         {"another key", [&] { QTest::keyClick(w, Qt::Key_Tab); }, 0},
+        {"auto-repeated Space", [&] { autoRepeatedSpace(w); }, 1},
+        {"plain: released outside, over the parent", [&] { dragOut(plain); }, 0, 1},
+        {"plain: right button inside", [&] { QTest::mouseClick(plain, Qt::RightButton, {}, QPoint(50, 30)); }, 0, 1},
+        {"kept: left button inside", [&] { QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(50, 30)); }, 1},
+        {"kept: right button inside", [&] { QTest::mouseClick(kept, Qt::RightButton, {}, QPoint(50, 30)); }, 1},
+        {"kept: released outside, over the parent", [&] { dragOut(kept); }, 0},
+        {"kept: cannot tap, still keeps the release",
+         [&] {
+             keptAllowed = false;
+             QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(50, 30));
+             keptAllowed = true;
+         },
+         0},
+        {"kept: Space", [&] { QTest::keyClick(kept, Qt::Key_Space); }, 1},
+        {"kept: auto-repeated Space", [&] { autoRepeatedSpace(kept); }, 0},
+        // A disabled widget takes no input, as its own handlers never ran.
+        {"disabled: left button inside",
+         [&] { disabled(plain, [&] { QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(50, 30)); }); }, 0, 1},
+        {"disabled: Space", [&] { disabled(plain, [&] { QTest::keyClick(plain, Qt::Key_Space); }); }, 0},
+        {"disabled parent: left button inside",
+         [&] { disabled(host, [&] { QTest::mouseClick(plain, Qt::LeftButton, {}, QPoint(50, 30)); }); }, 0},
+        {"kept, disabled: left button inside",
+         [&] { disabled(kept, [&] { QTest::mouseClick(kept, Qt::LeftButton, {}, QPoint(50, 30)); }); }, 0, 1},
+        // The drawn widgets keep every release, as their own handlers did.
+        {"TileRow: left button inside", [&] { left(tile); }, 1},
+        {"TileRow: Enter", [&] { QTest::keyClick(tile, Qt::Key_Enter); }, 1},
+        {"TileRow: released outside", [&] { dragOut(tile); }, 0},
+        {"TileRow: right button inside", [&] { QTest::mouseClick(tile, Qt::RightButton, {}, QPoint(10, 10)); }, 0},
+        {"NavCard: left button inside", [&] { left(nav); }, 1},
+        {"NavCard: Space", [&] { QTest::keyClick(nav, Qt::Key_Space); }, 1},
+        {"NavCard: released outside", [&] { dragOut(nav); }, 0},
+        {"SideButton: left button inside", [&] { left(side); }, 1},
+        {"SideButton: Return", [&] { QTest::keyClick(side, Qt::Key_Return); }, 1},
+        {"SideButton: auto-repeated Space", [&] { autoRepeatedSpace(side); }, 0},
+        {"SideButton: released outside", [&] { dragOut(side); }, 0},
+        {"SideToggle: left button inside", [&] { left(toggle); }, 1},
+        {"SideToggle: auto-repeated Space", [&] { autoRepeatedSpace(toggle); }, 0},
+        {"SideToggle: released outside", [&] { dragOut(toggle); }, 0},
+        {"HomeLogo: left button inside", [&] { left(logo); }, 1},
+        {"HomeLogo: Space", [&] { QTest::keyClick(logo, Qt::Key_Space); }, 1},
+        {"HomeLogo: auto-repeated Space", [&] { autoRepeatedSpace(logo); }, 0},
+        {"HomeLogo: released outside", [&] { dragOut(logo); }, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         taps = 0;
+        host->releases = 0;
         c.act();
         EXPECT_EQ(taps, c.taps);
+        EXPECT_EQ(host->releases, c.hostReleases) << "releases that went on to the parent";
     }
+    EXPECT_EQ(kept->keys, (QList<int>{Qt::Key_Space})) << "a repeat of a press key reaches the widget";
     EXPECT_EQ(w->keys, (QList<int>{Qt::Key_Tab})) << "the press keys are the tap's, others the widget's";
     allowed = false;
     QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(50, 30));

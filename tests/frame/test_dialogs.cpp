@@ -317,6 +317,15 @@ TEST_F(DialogTest, DateFieldShowsTheDayAndKeepsItOnCancel)
     QCoreApplication::processEvents();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(f->value(), QStringLiteral("2026-03-05"));
+    // Another button opens nothing; Space opens the picker as a click does.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return overlay() == nullptr; }, 1000));
+    QTest::mouseClick(f, Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(overlay());
+    QTest::keyClick(f, Qt::Key_Space);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return overlay() != nullptr; }, 1000));
+    EXPECT_EQ(overlay()->objectName(), QStringLiteral("DayPicker"));
+    QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
 }
 
 // The form of a window with two fields of its own under it; the first has

@@ -241,3 +241,71 @@ TEST_F(Flows, AClerkTypesASheetWithTheKeyboard)
     key(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return depth(win) == 1; }));
 }
+
+// A sheet's card and the banner of waiting days open by mouse and key, and a
+// line of a sheet (wide or narrow) taps the same way, only when it has a tap.
+TEST_F(Flows, CardsBannerAndLinesTapByMouseAndKey)
+{
+    const Reader ali = person(QStringLiteral("علي"), QStringLiteral("1"));
+    row(sheet(Channel::cash, format::todayKey()), ali, LoadSums::of(AccountType::home, 100));
+    auto *page = new SheetsPage(Channel::cash);
+    QWidget *win = shellHost(page, 1360);
+    QWidget *card = nullptr;
+    QWidget *banner = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        card = win->findChild<SheetCard *>();
+        banner = win->findChild<QWidget *>(QStringLiteral("CalcBannerTile"));
+        return card && banner && card->isVisible();
+    }));
+    settle(120);
+    int taps = 0;
+    QWidget lines;
+    auto *wide = new SheetLine({QStringLiteral("علي"), QStringLiteral("100")}, {2, 1}, false, false, nullptr,
+                               [&] { ++taps; }, &lines);
+    wide->setGeometry(0, 0, 400, 48);
+    auto *narrow = new PhoneRow(1, QStringLiteral("علي"), QStringLiteral("100"), QString(), false, nullptr,
+                                [&] { ++taps; }, &lines);
+    narrow->setGeometry(0, 60, 400, 64);
+    auto *plain = new SheetLine({QStringLiteral("المجموع"), QStringLiteral("100")}, {2, 1}, false, false, nullptr, {},
+                                &lines);
+    plain->setGeometry(0, 130, 400, 48);
+    lines.resize(400, 180);
+    lines.show();
+    QCoreApplication::processEvents();
+
+    const auto left = [](QWidget *w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(20, 20)); };
+    const auto right = [](QWidget *w) { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(20, 20)); };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+        bool tapped;
+    };
+    const Case cases[] = {
+        {"card: left button", [&] { left(card); }, true},
+        {"card: right button", [&] { right(card); }, false},
+        {"card: Enter", [&] { QTest::keyClick(card, Qt::Key_Enter); }, true},
+        {"card: Space", [&] { QTest::keyClick(card, Qt::Key_Space); }, true},
+        {"banner: left button", [&] { left(banner); }, true},
+        {"banner: Return", [&] { QTest::keyClick(banner, Qt::Key_Return); }, true},
+        {"wide line: left button", [&] { left(wide); }, true},
+        {"wide line: right button", [&] { right(wide); }, false},
+        {"wide line: Space", [&] { QTest::keyClick(wide, Qt::Key_Space); }, true},
+        {"narrow line: left button", [&] { left(narrow); }, true},
+        {"narrow line: Enter", [&] { QTest::keyClick(narrow, Qt::Key_Enter); }, true},
+        {"line without a tap: left button", [&] { left(plain); }, false},
+        {"line without a tap: Space", [&] { QTest::keyClick(plain, Qt::Key_Space); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        taps = 0;
+        c.act();
+        settle(60);
+        EXPECT_EQ(taps > 0 || depth(win) == 2, c.tapped);
+        if (depth(win) == 2) {
+            shellOf(win)->back();
+            ASSERT_TRUE(waitUntil([&] { return depth(win) == 1; }));
+            settle(60);
+        }
+    }
+}

@@ -177,6 +177,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(64);
         setAccessibleName(S("نوع الكلفة"));
+        tapWith(this, [this] { m_open({}); }, {}, TapOption::KeepReleases | TapOption::AnyButton);
     }
     void setType(const std::optional<models::CostType> &type)
     {
@@ -207,17 +208,8 @@ protected:
         icons::draw(g, QRectF(inner.left(), inner.center().y() - 11, 22, 22), QStringLiteral("search"), t.pal.accent,
                     22);
     }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            m_open({});
-    }
     void keyPressEvent(QKeyEvent *e) override
     {
-        if (isPress(e)) {
-            m_open({});
-            return;
-        }
         const QString typed = e->text();
         if (!typed.isEmpty() && typed.at(0).isLetterOrNumber() && !(e->modifiers() & Qt::ControlModifier)) {
             m_open(typed);

@@ -7,6 +7,7 @@
 #include "ui/costs/cost_summary.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
+#include "ui/frame/motion.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
@@ -81,6 +82,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(type.label);
         setMinimumHeight(40);
+        tapWith(this, [this] { m_pick(); }, {}, TapOption::KeepReleases | TapOption::AnyButton);
         const theme::Theme &t = theme::current();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
@@ -104,19 +106,9 @@ protected:
     }
     void enterEvent(QEnterEvent *) override { update(); }
     void leaveEvent(QEvent *) override { update(); }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (rect().contains(e->position().toPoint()))
-            m_pick();
-    }
     void keyPressEvent(QKeyEvent *e) override
     {
         switch (e->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Space:
-            m_pick();
-            return;
         case Qt::Key_Down:
             focusNextChild();
             return;

@@ -482,6 +482,7 @@ NavCard::NavCard(const QString &icon, const QString &title, const QString &subti
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(title);
+    tapWith(this, [this] { m_onTap(); }, [this] { return bool(m_onTap); }, TapOption::KeepReleases);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -491,21 +492,6 @@ QSize NavCard::sizeHint() const
     const QFontMetrics fs(theme::current().font(13.5));
     const int text = ft.height() + (m_subtitle.isEmpty() ? 0 : 4 + fs.height());
     return {360, qMax(50, text) + 32 + 4};
-}
-
-void NavCard::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
-void NavCard::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e) && m_onTap) {
-        m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void NavCard::paintEvent(QPaintEvent *)

@@ -1031,6 +1031,7 @@ DateField::DateField(const QString &label, const QString &dayKey, std::function<
     setAccessibleName(label);
     setMinimumHeight(64);
     setAttribute(Qt::WA_Hover);
+    tapWith(this, [this] { pick(); }, {}, TapOption::KeepReleases);
 }
 
 void DateField::setValue(const QString &dayKey)
@@ -1054,21 +1055,6 @@ QCoro::Task<> DateField::pick()
         co_return;
     if (self->m_onChanged)
         self->m_onChanged(format::dayKey(*d));
-}
-
-void DateField::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        pick();
-}
-
-void DateField::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e)) {
-        pick();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 void DateField::paintEvent(QPaintEvent *)

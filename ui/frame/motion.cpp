@@ -29,11 +29,12 @@ namespace {
 class Tapper : public QObject
 {
 public:
-    Tapper(QWidget *target, std::function<void()> tap, std::function<bool()> when)
+    Tapper(QWidget *target, std::function<void()> tap, std::function<bool()> when, TapOptions options)
         : QObject(target)
         , m_target(target)
         , m_tap(std::move(tap))
         , m_when(std::move(when))
+        , m_options(options)
     {
         target->installEventFilter(this);
     }
@@ -41,31 +42,40 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched != m_target || (m_when && !m_when()))
+        // A disabled widget takes no input: Qt would not run its handlers.
+        if (watched != m_target || !m_target->isEnabled())
             return false;
+        const bool release = event->type() == QEvent::MouseButtonRelease;
+        // Kept releases end here even when the widget cannot tap now.
+        const bool kept = release && m_options.testFlag(TapOption::KeepReleases);
+        if (m_when && !m_when())
+            return kept;
         bool hit = false;
-        if (event->type() == QEvent::MouseButtonRelease) {
+        if (release) {
             const auto *e = static_cast<QMouseEvent *>(event);
-            hit = e->button() == Qt::LeftButton && m_target->rect().contains(e->position().toPoint());
+            hit = (e->button() == Qt::LeftButton || m_options.testFlag(TapOption::AnyButton))
+                  && m_target->rect().contains(e->position().toPoint());
         } else if (event->type() == QEvent::KeyPress) {
-            hit = isPress(static_cast<QKeyEvent *>(event));
+            const auto *e = static_cast<QKeyEvent *>(event);
+            hit = isPress(e) && !(e->isAutoRepeat() && m_options.testFlag(TapOption::NoRepeat));
         }
         if (hit)
-            m_tap();
-        return hit;
+            m_tap(); // may delete the widget, and this with it
+        return hit || kept;
     }
 
 private:
     QWidget *m_target;
     std::function<void()> m_tap;
     std::function<bool()> m_when;
+    TapOptions m_options;
 };
 
 } // namespace
 
-void tapWith(QWidget *target, std::function<void()> tap, std::function<bool()> when)
+void tapWith(QWidget *target, std::function<void()> tap, std::function<bool()> when, TapOptions options)
 {
-    new Tapper(target, std::move(tap), std::move(when));
+    new Tapper(target, std::move(tap), std::move(when), options);
 }
 
 bool reducedMotion()

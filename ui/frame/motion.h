@@ -102,10 +102,18 @@ private:
 // Enter, Return and Space press a focused control, as a click does.
 bool isPress(const QKeyEvent *e);
 
+// What a tap takes besides its own release and keys. KeepReleases: every
+// mouse release ends at the widget, tapping or not, and never reaches its
+// parent. AnyButton: a release of any button inside taps. NoRepeat: a held
+// press key taps once; its repeats reach the widget.
+enum class TapOption { KeepReleases = 0x1, AnyButton = 0x2, NoRepeat = 0x4 };
+Q_DECLARE_FLAGS(TapOptions, TapOption)
+
 // Makes a drawn widget tappable: the left button released inside it, or
 // isPress on it while focused, runs `tap` (when `when` allows, if given);
-// every other event reaches the widget as before.
-void tapWith(QWidget *target, std::function<void()> tap, std::function<bool()> when = {});
+// every other event reaches the widget as before. Install it before a
+// Pressable on the same widget, so that the Pressable still sees the release.
+void tapWith(QWidget *target, std::function<void()> tap, std::function<bool()> when = {}, TapOptions options = {});
 
 class Pressable : public QObject
 {
@@ -139,6 +147,8 @@ QPixmap snapshot(QWidget *w);
 void blurImage(QImage &img, qreal sigma);
 
 } // namespace ui
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ui::TapOptions)
 
 namespace ui {
 // A soft shadow of a rounded rectangle (cached by size, radius and blur).

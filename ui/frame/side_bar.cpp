@@ -251,6 +251,13 @@ SideButton::SideButton(const QString &icon, bool alert, const QList<models::Chan
     // A keyboard reaches every entry: Tab, the arrow keys, Enter or Space.
     setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 250);
+    tapWith(
+        this,
+        [this] {
+            if (m_onTap)
+                m_onTap();
+        },
+        {}, TapOption::KeepReleases | TapOption::NoRepeat);
 }
 
 void SideButton::setSelected(bool s)
@@ -308,19 +315,8 @@ bool SideButton::event(QEvent *e)
     return QWidget::event(e);
 }
 
-void SideButton::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
 void SideButton::keyPressEvent(QKeyEvent *e)
 {
-    if (isPress(e) && !e->isAutoRepeat()) {
-        if (m_onTap)
-            m_onTap();
-        return;
-    }
     // Up and down walk the bar's buttons.
     if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
         focusNextPrevChild(e->key() == Qt::Key_Down);
@@ -441,6 +437,13 @@ SideToggle::SideToggle(bool open, std::function<void()> onTap, int durationMs, Q
     connect(m_breath, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 300);
+    tapWith(
+        this,
+        [this] {
+            if (m_onTap)
+                m_onTap();
+        },
+        {}, TapOption::KeepReleases | TapOption::NoRepeat);
     updateTexts();
 }
 
@@ -495,22 +498,6 @@ void SideToggle::leaveEvent(QEvent *)
     update();
 }
 
-void SideToggle::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && m_onTap)
-        m_onTap();
-}
-
-void SideToggle::keyPressEvent(QKeyEvent *e)
-{
-    if (isPress(e) && !e->isAutoRepeat()) {
-        if (m_onTap)
-            m_onTap();
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
 void SideToggle::paintEvent(QPaintEvent *)
 {
     qreal t = 1;
@@ -552,6 +539,7 @@ HomeLogo::HomeLogo(std::function<void()> onTap, QWidget *parent)
     setAccessibleName(QStringLiteral("الرئيسية"));
     setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 300);
+    tapWith(this, [this] { press(); }, {}, TapOption::KeepReleases | TapOption::NoRepeat);
     m_pulse->setStartValue(0.0);
     m_pulse->setEndValue(1.0);
     m_pulse->setDuration(520);
@@ -563,17 +551,9 @@ qreal HomeLogo::pulse() const
     return m_pulse->state() == QAbstractAnimation::Running ? m_pulse->currentValue().toReal() : 0.0;
 }
 
-void HomeLogo::mouseReleaseEvent(QMouseEvent *e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        press();
-}
-
 void HomeLogo::keyPressEvent(QKeyEvent *e)
 {
-    if (isPress(e) && !e->isAutoRepeat())
-        press();
-    else if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)
         focusNextPrevChild(e->key() == Qt::Key_Down);
     else
         QWidget::keyPressEvent(e);

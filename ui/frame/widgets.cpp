@@ -6,8 +6,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QPainterPath>
@@ -128,6 +126,7 @@ TileRow::TileRow(const QString &icon, const QString &title, const QString &subti
     setObjectName(QStringLiteral("TileRow"));
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
+    tapWith(this, [this] { tap(); }, {}, TapOption::KeepReleases);
     static_cast<IconLabel *>(m_chevron)->setTone("muted");
     m_row->setContentsMargins(12, 10, 12, 10);
     m_row->setSpacing(14);
@@ -184,20 +183,6 @@ void TileRow::tap()
 {
     if (m_tap && isEnabled())
         m_tap();
-}
-
-void TileRow::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        tap();
-}
-
-void TileRow::keyPressEvent(QKeyEvent *event)
-{
-    if (isPress(event))
-        tap();
-    else
-        QWidget::keyPressEvent(event);
 }
 
 void TileRow::paintEvent(QPaintEvent *)

@@ -15,9 +15,7 @@
 #include "ui/sheets/sheet_parts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -273,6 +271,7 @@ public:
         setObjectName(QStringLiteral("CalcBannerTile"));
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        tapWith(this, [this] { m_onTap(); }, {}, TapOption::KeepReleases);
         const Palette &pal = PaletteOf::pal();
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 12, 10);
@@ -315,19 +314,6 @@ protected:
         p.setBrush(fill);
         const qreal r = theme::current().cardRadius;
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    }
-    void mouseReleaseEvent(QMouseEvent *e) override
-    {
-        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-            m_onTap();
-    }
-    void keyPressEvent(QKeyEvent *e) override
-    {
-        if (isPress(e)) {
-            m_onTap();
-            return;
-        }
-        QWidget::keyPressEvent(e);
     }
 
 private:

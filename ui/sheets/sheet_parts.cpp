@@ -15,7 +15,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -312,6 +311,7 @@ TapLine::TapLine(std::function<void()> onTap, QWidget *parent)
     : QWidget(parent)
     , m_onTap(std::move(onTap))
 {
+    tapWith(this, [this] { tap(); }, [this] { return tappable(); });
 }
 
 void TapLine::tap()
@@ -322,21 +322,8 @@ void TapLine::tap()
     }
 }
 
-void TapLine::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap) {
-        tap();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
 void TapLine::keyPressEvent(QKeyEvent *event)
 {
-    if (isPress(event) && m_onTap) {
-        tap();
-        return;
-    }
     if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
         if (moveLineFocus(this, event->key() == Qt::Key_Up ? -1 : 1))
             return;

@@ -63,7 +63,6 @@ public:
 
 protected:
     explicit TapLine(std::function<void()> onTap, QWidget *parent);
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

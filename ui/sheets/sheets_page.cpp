@@ -19,9 +19,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -116,6 +114,7 @@ SheetCard::SheetCard(QWidget *page, const Sheet &sheet, QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    tapWith(this, [this] { open(); });
     new HoverLift(this);
     new Pressable(this);
     const Palette &pal = PaletteOf::pal();
@@ -161,24 +160,6 @@ void SheetCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(hasFocus() ? pal.accent : pal.cardBorder, hasFocus() ? 2 : 1));
     p.setBrush(pal.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
-}
-
-void SheetCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        open();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void SheetCard::keyPressEvent(QKeyEvent *event)
-{
-    if (isPress(event)) {
-        open();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- SheetList ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/intro.h"
+#include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
@@ -213,6 +214,7 @@ TEST_F(Home, ModeCardTapsSwitchTheMode)
         settle();
         QTest::mouseClick(card.get(), Qt::LeftButton, {}, QPoint(200, 40));
         EXPECT_EQ(hp::branchMode(), c.to) << int(c.from) << ' ' << c.card;
+        EXPECT_FALSE(card->findChild<ui::Pressable *>()->pressed()) << "the card stayed pressed in after its tap";
     }
 }
 
@@ -433,6 +435,7 @@ TEST_F(Home, ShortcutsPerModeAndWhereThreeAndHundredThreeLead)
     ASSERT_TRUE(three);
     QTest::mouseClick(three, Qt::LeftButton, {}, QPoint(30, 30));
     settle();
+    EXPECT_FALSE(three->findChild<ui::Pressable *>()->pressed()) << "the shortcut stayed pressed in after its tap";
     EXPECT_EQ(hp::branchMode(), HomeMode::electronic);
     EXPECT_EQ(s->index(), 0);
     EXPECT_EQ(s->stack(0)->depth(), 1);

@@ -220,8 +220,9 @@ ModeCardFrame::ModeCardFrame(const QList<QColor> &gradient, const QString &icon,
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
-    new Pressable(this);
+    // Before its Pressable, which must still see the release.
     tapWith(this, [this] { tap(); });
+    new Pressable(this);
     m_row = new QHBoxLayout(this);
     // 12 on the right, 16 on the left, whatever the direction (layout
     // margins are not mirrored).

@@ -104,8 +104,9 @@ public:
         setFixedSize(68, 92);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        new Pressable(this);
+        // Before its Pressable, which must still see the release.
         tapWith(this, [this] { tap(); });
+        new Pressable(this);
     }
     void tap() { phone_home::open(this, m_s.code); }
 

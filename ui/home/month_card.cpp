@@ -266,7 +266,8 @@ void WeekBars::setDays(const Days &days, bool overruns, bool electronic)
         QRegion dirty;
         const QString newSum = sumText();
         if (newSum != oldSum)
-            dirty += sumBox(qMax(sumMetrics.horizontalAdvance(oldSum), sumMetrics.horizontalAdvance(newSum)), headH);
+            dirty += headerBox(qMax(sumMetrics.horizontalAdvance(oldSum), sumMetrics.horizontalAdvance(newSum)), headH,
+                               true);
         for (int i = 0; i < now.size(); ++i)
             if (now[i] != m_from[i]) {
                 const QRect s = slot(i).toAlignedRect();
@@ -332,11 +333,13 @@ QString WeekBars::sumText() const
     return format::money(sum);
 }
 
-QRect WeekBars::sumBox(qreal textWidth, int headH) const
+QRect WeekBars::headerBox(qreal textWidth, int headH, bool atEnd) const
 {
-    // At the end side of the header, with room for the glyphs' overhang.
+    // A text's room at one side of the header (the title at the start, the
+    // sum at the end), with space for the glyphs' overhang.
     const int w = qMin(width(), int(std::ceil(textWidth)) + 6);
-    return layoutDirection() == Qt::RightToLeft ? QRect(0, 0, w, headH) : QRect(width() - w, 0, w, headH);
+    const bool left = atEnd == (layoutDirection() == Qt::RightToLeft);
+    return left ? QRect(0, 0, w, headH) : QRect(width() - w, 0, w, headH);
 }
 
 qreal WeekBars::barsBase() const
@@ -375,16 +378,13 @@ void WeekBars::paintEvent(QPaintEvent *event)
         // again unless it is exposed too.
         const QString title = QStringLiteral("آخر 7 أيام");
         const int headPx = int(std::ceil(headH));
-        const qreal titleWidth = m_headText.advance(head, layoutDirection(), title);
-        const QRect titleBox = rtl ? QRect(width() - int(std::ceil(titleWidth)) - 6, 0, int(std::ceil(titleWidth)) + 6, headPx)
-                                   : QRect(0, 0, int(std::ceil(titleWidth)) + 6, headPx);
-        if (exposed.intersects(titleBox)) {
+        if (exposed.intersects(headerBox(m_headText.advance(head, layoutDirection(), title), headPx, false))) {
             p.setFont(head);
             p.setPen(t.pal.muted);
             m_headText.draw(p, header, start, title);
         }
         const QString sumNow = sumText();
-        if (exposed.intersects(sumBox(m_sumText.advance(sum, layoutDirection(), sumNow), headPx))) {
+        if (exposed.intersects(headerBox(m_sumText.advance(sum, layoutDirection(), sumNow), headPx, true))) {
             p.setFont(sum);
             p.setPen(t.pal.accent);
             m_sumText.draw(p, header, end, sumNow);

@@ -99,7 +99,7 @@ protected:
 private:
     QRectF slot(int i) const;
     qreal barsBase() const;
-    QRect sumBox(qreal textWidth, int headH) const;
+    QRect headerBox(qreal textWidth, int headH, bool atEnd) const;
     Days m_days;
     bool m_overruns;
     bool m_electronic;

@@ -19,7 +19,8 @@ struct Outcome
 QCoro::Task<> add(Repo::NewBill b, Outcome *out)
 {
     try {
-        out->bill = co_await Repo::instance().addBill(std::move(b));
+        QCoro::Task<models::Bill> adding = Repo::instance().addBill(std::move(b));
+        out->bill = co_await adding;
     } catch (const RepoError &e) {
         out->error = e.message();
     }

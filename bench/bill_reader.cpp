@@ -11,6 +11,7 @@
 #include "ui/frame/components.h"
 #include "ui/readers/reader_home.h"
 #include "screen_bench.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -97,18 +98,25 @@ int main(int argc, char **argv)
     repo.saveSettings({{QStringLiteral("reader_id"), QStringLiteral("r1")},
                        {QStringLiteral("reader_name"), QStringLiteral("قارئ")}});
 
-    // 2,000 bills of the year, sent in days of twenty, a few left unsent.
+    // 2,000 bills over the year before today, seven a day, sent at the end
+    // of each day; today's few stay unsent.
+    const qint64 now = platform::clock().nowMicros();
+    auto clock = std::make_unique<testing_support::FixedClock>(now);
+    testing_support::FixedClock *fixed = clock.get();
+    platform::setClock(std::move(clock));
     for (int i = 0; i < 2000; ++i) {
+        fixed->set(now - qint64((1999 - i) / 7) * 86400LL * 1000000);
         Repo::NewBill b;
         b.accountNo = account(i);
         b.amount = 5000 + i;
         b.pay = i % 4 == 0 ? models::PayKind::electronic : models::PayKind::cash;
         QCoro::waitFor(repo.addBill(std::move(b)));
-        if (i % 20 == 19 && i < 1990) {
+        if (i % 7 == 6 && i < 1990) {
             repo.sendBills(false, models::PayKind::cash);
             repo.sendBills(false, models::PayKind::electronic);
         }
     }
+    fixed->set(now);
     std::printf("stored %lld bills, %lld reader days\n", qint64(repo.bills().size()), qint64(repo.readerDays().size()));
 
     std::vector<double> opens, reloads, anchors, loads;

@@ -236,6 +236,8 @@ TEST_F(ReaderTest, SeenRulesClearTheBadges)
     EXPECT_EQ(ReaderFigures::load().newAuditorEdits, 0);
     // The auditor's tab lists it; the reader's own says none.
     edits->setTab(1);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(edits->findChildren<ui::EditTile *>().size(), 1);
 
     // Nothing newer: nothing is written (no notification).

@@ -64,8 +64,10 @@ namespace {
 
 QString root()
 {
-    static QTemporaryDir *dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/varnod-devices-XXXXXX"));
-    return dir->path();
+    // Removed with everything in it when the test program ends; every device
+    // is closed by then (DevicesTest::TearDown).
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/varnod-devices-XXXXXX"));
+    return dir.path();
 }
 
 QCoro::Task<std::optional<QString>> catching(QCoro::Task<> task)

@@ -157,7 +157,7 @@ BillScannerPage::BillScannerPage(QStringList prefixes, QWidget *parent)
     m_capture->setObjectName(QStringLiteral("CaptureButton"));
     m_capture->setIcon(icons::icon(QStringLiteral("photo_camera"), Qt::black, 22));
     m_capture->setMinimumHeight(50);
-    m_capture->setStyleSheet(QStringLiteral("QPushButton { background: white; color: black; border-radius: 12px;"
+    m_capture->setStyleSheet(QStringLiteral("QPushButton { text-align: center; background: white; color: black; border-radius: 12px;"
                                             " font-weight: 700; }"
                                             " QPushButton:disabled { background: #bbbbbb; }"
                                             " QPushButton:focus { border: 3px solid #90CAF9; }"));

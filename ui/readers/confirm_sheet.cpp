@@ -521,6 +521,7 @@ ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::Confir
     m_save->setIcon(icons::icon(QStringLiteral("check"), Qt::white, 22));
     m_save->setMinimumHeight(56);
     m_save->setDefault(true);
+    m_save->setStyleSheet(QStringLiteral("text-align: center;"));
     m_save->setCursor(Qt::PointingHandCursor);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (const auto entry = save())

@@ -320,7 +320,7 @@ Welcome::Welcome(const ReaderFigures &f, QWidget *parent)
     m_entry->setMinimumHeight(58);
     m_entry->setCursor(Qt::PointingHandCursor);
     m_entry->setFont(theme::current().font(16, QFont::Bold));
-    m_entry->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: 1.5px solid"
+    m_entry->setStyleSheet(QStringLiteral("QPushButton { text-align: center; color: white; background: transparent; border: 1.5px solid"
                                           " rgba(255,255,255,180); border-radius: 14px; }"
                                           " QPushButton:hover { background: rgba(255,255,255,30); }"
                                           " QPushButton:focus { border: 3px solid white; }"));
@@ -426,7 +426,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         tapWith(this, std::move(onTap));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(56, 12, 14, 12);
+        // The icon at the start (right), the chevron at the end.
+        row->setContentsMargins(40, 12, 56, 12);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
         m_title = new QLabel(this);

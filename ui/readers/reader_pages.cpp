@@ -83,7 +83,7 @@ public:
     {
         setObjectName(QStringLiteral("RefusedCard"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(62, 12, 14, 12);
+        row->setContentsMargins(14, 12, 62, 12); // the avatar at the start (right)
         auto *col = new QVBoxLayout;
         col->setSpacing(4);
         auto *t = line(title, 15, QFont::Bold, "ink", this);
@@ -133,7 +133,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         tapWith(this, std::move(onTap));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(60, 12, 14, 12);
+        row->setContentsMargins(14, 12, 60, 12); // the icon at the start (right)
         row->setSpacing(10);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
@@ -180,6 +180,7 @@ QPushButton *bigButton(const QString &label, const QString &icon, bool danger, Q
     b->setMinimumHeight(54);
     b->setCursor(Qt::PointingHandCursor);
     b->setFont(theme::current().font(16, QFont::Bold));
+    b->setStyleSheet(QStringLiteral("text-align: center;"));
     if (danger)
         b->setProperty("kind", QStringLiteral("danger"));
     return b;

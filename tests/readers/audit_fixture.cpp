@@ -84,24 +84,39 @@ Bill AuditTest::bill(const QString &id)
 
 void AuditTest::applyLook(bool dark)
 {
+    useLook(dark);
+}
+
+void useLook(bool dark)
+{
     VarnodApp::applyTheme(
         theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light, QStringLiteral("Tajawal"), false));
 }
 
 QWidget *AuditTest::host(QWidget *page, int width, int height)
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(m_window.get());
+    return hostIn(m_window, page, width, height);
+}
+
+QWidget *hostIn(std::unique_ptr<QWidget> &holder, QWidget *page, int width, int height)
+{
+    holder = std::make_unique<QWidget>();
+    holder->setLayoutDirection(Qt::RightToLeft);
+    auto *col = new QVBoxLayout(holder.get());
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(page);
-    m_window->resize(width, height);
-    m_window->show();
+    holder->resize(width, height);
+    holder->show();
     QApplication::processEvents();
-    return m_window.get();
+    return holder.get();
 }
 
 void AuditTest::shot(QWidget *w, const QString &name)
+{
+    saveShot(w, name);
+}
+
+void saveShot(QWidget *w, const QString &name)
 {
     const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
     if (dir.isEmpty())
@@ -117,6 +132,11 @@ void AuditTest::shot(QWidget *w, const QString &name)
 
 QString AuditTest::snack(QWidget *window, bool *error)
 {
+    return snackIn(window, error);
+}
+
+QString snackIn(QWidget *window, bool *error)
+{
     for (QWidget *s : window->findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
         if (error)
             *error = s->property("snackError").toBool();
@@ -126,6 +146,11 @@ QString AuditTest::snack(QWidget *window, bool *error)
 }
 
 QWidget *AuditTest::openOverlay(QWidget *window)
+{
+    return overlayIn(window);
+}
+
+QWidget *overlayIn(QWidget *window)
 {
     QWidget *open = nullptr;
     for (auto *d : window->findChildren<ui::OverlayDialog *>())

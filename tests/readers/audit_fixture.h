@@ -24,6 +24,17 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
 
 namespace audittest {
 
+// Window helpers shared by the fixtures of this program.
+// A top-level right-to-left window of that size holding `page`, shown, kept in `holder`.
+QWidget *hostIn(std::unique_ptr<QWidget> &holder, QWidget *page, int width, int height = 860);
+// Saves `w` as <VARNOD_SHOTS>/<name>.png when that folder is given.
+void saveShot(QWidget *w, const QString &name);
+// The text of the snack shown in `window` (empty when none).
+QString snackIn(QWidget *window, bool *error = nullptr);
+// The open overlay of `window`, else null.
+QWidget *overlayIn(QWidget *window);
+void useLook(bool dark);
+
 // A store with one meter reader signed in on it, the bundled fonts and the
 // light look; helpers that collect, send and move a reader's days.
 class AuditTest : public testing_support::TempSupport

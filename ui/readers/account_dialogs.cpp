@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -139,7 +140,13 @@ QPushButton *AccountDialog::closeButton()
 
 void AccountDialog::settle()
 {
-    // The buttons were made anew: the keyboard stays on the dialog's first one.
+    // The buttons were made anew and show on the next turn of the loop: the
+    // keyboard then stays on the dialog's first one.
+    QTimer::singleShot(0, this, [this] { keepFocus(); });
+}
+
+void AccountDialog::keepFocus()
+{
     QWidget *focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus) || !focus->isVisible())
         for (QPushButton *b : findChildren<QPushButton *>())

@@ -48,6 +48,7 @@ protected:
     void clear();
     // Keeps the keyboard inside after a render.
     void settle();
+    void keepFocus();
     QPushButton *actionButton(const QString &text, const QString &icon, const char *objectName);
     QPushButton *closeButton();
 

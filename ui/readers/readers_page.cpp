@@ -265,6 +265,7 @@ PersonTile::PersonTile(const Reader &person, QWidget *parent)
     m_menu->setCursor(Qt::PointingHandCursor);
     m_menu->setPopupMode(QToolButton::InstantPopup);
     m_menu->setToolTip(S("خيارات"));
+    m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(m_menu);
     m_menu->setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
@@ -369,9 +370,15 @@ ReadersPage::ReadersPage(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     col->addWidget(new PageAppBar(windowTitle(), this));
-    auto *buttons = new QWidget(this);
+    // The buttons stand over the list's column, as wide as it.
+    auto *band = new QWidget(this);
+    auto *bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QWidget(band);
     buttons->setObjectName(QStringLiteral("AddButtons"));
     buttons->setMaximumWidth(800 + 32);
+    buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bandRow->addWidget(buttons, 1);
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(16, 10, 16, 4);
     row->setSpacing(10);
@@ -385,8 +392,7 @@ ReadersPage::ReadersPage(QWidget *parent)
     m_addCashier->setObjectName(QStringLiteral("AddCashier"));
     row->addWidget(m_addReader);
     row->addWidget(m_addCashier);
-    col->addWidget(buttons, 0, Qt::AlignHCenter);
-    buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    col->addWidget(band);
     m_builder = RepoBuilder::ofSync<People>(
         [] {
             Repo &repo = Repo::instance();

@@ -77,7 +77,7 @@ int main(int argc, char **argv)
 
     std::printf("auditor's day page: one reader day of %lld bills, 1360x860 offscreen, median of 15 runs\n",
                 static_cast<long long>(bills.size()));
-    QList<double> opens, ticks, labels;
+    QList<double> opens, ticks, labels, writes, paints;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -91,8 +91,12 @@ int main(int argc, char **argv)
         const int before = page->builder()->loadsStarted();
         timer.restart();
         repo.setBillChecked(bills.at(run % 10), run % 2 == 0);
+        writes << timer.nsecsElapsed() / 1e6;
         settle();
+        QElapsedTimer paint;
+        paint.start();
         page->repaint();
+        paints << paint.nsecsElapsed() / 1e6;
         ticks << timer.nsecsElapsed() / 1e6;
         if (page->builder()->loadsStarted() == before)
             std::printf("  (no reload ran)\n");
@@ -106,6 +110,8 @@ int main(int argc, char **argv)
     }
     std::printf("  open              %7.2f ms\n", median(opens));
     std::printf("  tick to repaint   %7.2f ms   (frame 16 ms)\n", median(ticks));
+    std::printf("    of which the write, its notification and the update in place %7.2f ms, the repaint %7.2f ms\n",
+                median(writes), median(paints));
     std::printf("  anchor: a label's repaint %7.3f ms\n", median(labels));
     return 0;
 }

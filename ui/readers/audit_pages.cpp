@@ -417,6 +417,22 @@ void AuditBillRow::focusOutEvent(QFocusEvent *event)
 
 namespace {
 
+struct HeaderFigures
+{
+    qint64 count = 0, marked = 0, total = 0;
+};
+
+HeaderFigures figuresOf(const QList<Bill> &bills)
+{
+    HeaderFigures f;
+    f.count = bills.size();
+    for (const Bill &b : bills) {
+        f.marked += b.status != BillStatus::fresh ? 1 : 0;
+        f.total += b.amount;
+    }
+    return f;
+}
+
 QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills, QWidget *parent)
 {
     const Palette &pal = PaletteOf::pal();
@@ -425,12 +441,8 @@ QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 4);
     col->setSpacing(10);
-    qint64 marked = 0, total = 0;
-    for (const Bill &b : bills) {
-        marked += b.status != BillStatus::fresh ? 1 : 0;
-        total += b.amount;
-    }
-    col->addWidget(new TotalsStrip({{S("قوائم"), bills.size()}, {S("مدقّقة"), marked}, {S("المجموع"), total}}, {0, 1}, box));
+    const HeaderFigures f = figuresOf(bills);
+    col->addWidget(new TotalsStrip({{S("قوائم"), f.count}, {S("مدقّقة"), f.marked}, {S("المجموع"), f.total}}, {0, 1}, box));
     auto *chips = new QWidget(box);
     chips->setObjectName(QStringLiteral("DayChips"));
     auto *flow = new FlowLayout(chips, 8, 6);
@@ -446,16 +458,17 @@ QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills
         guide->setObjectName(QStringLiteral("DayGuide"));
         guide->setWordWrap(true);
         col->addWidget(guide);
-        const int unticked = int(bills.size() - marked);
         auto *b = new QPushButton(S("تم التدقيق"), box);
         b->setObjectName(QStringLiteral("AuditButton"));
+        // The count of unticked bills follows the ticks in place.
+        b->setProperty("unticked", int(f.count - f.marked));
         b->setIcon(icons::icon(QStringLiteral("verified_outlined"), Qt::white, 20));
         b->setFixedHeight(52);
         b->setFont(theme::current().font(16, QFont::Bold));
         b->setCursor(Qt::PointingHandCursor);
-        QObject::connect(b, &QPushButton::clicked, box, [screen, day, unticked] {
+        QObject::connect(b, &QPushButton::clicked, box, [screen, day, b] {
             if (screen)
-                AuditDayPage::audit(screen, day, unticked);
+                AuditDayPage::audit(screen, day, b->property("unticked").toInt());
         });
         col->addWidget(b);
     } else if (day.status == DayStatus::audited) {
@@ -578,9 +591,21 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
         auto *holder = content->findChild<QWidget *>(QStringLiteral("HeaderHolder"));
         if (!holder)
             return false;
-        // Gone at once: no stale button may stay findable behind the new one.
-        delete holder->findChild<QWidget *>(QStringLiteral("DayHeader"), Qt::FindDirectChildrenOnly);
-        holder->layout()->addWidget(dayHeader(self, data.day, data.bills, holder));
+        auto *strip = holder->findChild<TotalsStrip *>();
+        if (!statusMoved && strip && strip->amounts().size() == 3) {
+            // A tick or a correction moves only the figures.
+            const HeaderFigures f = figuresOf(data.bills);
+            strip->amounts().at(0)->setValue(f.count);
+            strip->amounts().at(1)->setValue(f.marked);
+            strip->amounts().at(2)->setValue(f.total);
+            strip->grandTotal()->setValue(f.total);
+            if (auto *audit = holder->findChild<QPushButton *>(QStringLiteral("AuditButton")))
+                audit->setProperty("unticked", int(f.count - f.marked));
+        } else {
+            // Gone at once: no stale button may stay findable behind the new one.
+            delete holder->findChild<QWidget *>(QStringLiteral("DayHeader"), Qt::FindDirectChildrenOnly);
+            holder->layout()->addWidget(dayHeader(self, data.day, data.bills, holder));
+        }
         QHash<QString, Bill> byId;
         for (const Bill &b : data.bills)
             byId.insert(b.id, b);

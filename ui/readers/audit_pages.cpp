@@ -458,28 +458,23 @@ QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills
         guide->setObjectName(QStringLiteral("DayGuide"));
         guide->setWordWrap(true);
         col->addWidget(guide);
-        auto *b = new QPushButton(S("تم التدقيق"), box);
+        auto *b = new WideAddButton(S("تم التدقيق"), QStringLiteral("verified_outlined"), {}, box);
         b->setObjectName(QStringLiteral("AuditButton"));
+        b->setFixedHeight(52);
         // The count of unticked bills follows the ticks in place.
         b->setProperty("unticked", int(f.count - f.marked));
-        b->setIcon(icons::icon(QStringLiteral("verified_outlined"), Qt::white, 20));
-        b->setFixedHeight(52);
-        b->setFont(theme::current().font(16, QFont::Bold));
-        b->setCursor(Qt::PointingHandCursor);
         QObject::connect(b, &QPushButton::clicked, box, [screen, day, b] {
             if (screen)
                 AuditDayPage::audit(screen, day, b->property("unticked").toInt());
         });
         col->addWidget(b);
     } else if (day.status == DayStatus::audited) {
-        auto *b = new QPushButton(day.overrun ? S("إرسال للصندوق — التجاوزات") : S("إرسال للصندوق"), box);
+        const QString label = day.overrun ? S("إرسال للصندوق — التجاوزات") : S("إرسال للصندوق");
+        auto *b = new WideAddButton(label, QStringLiteral("outbox_rounded"), {}, box);
         b->setObjectName(QStringLiteral("CashboxButton"));
-        b->setIcon(icons::icon(QStringLiteral("outbox_rounded"), Qt::white, 20));
         b->setFixedHeight(52);
-        b->setFont(theme::current().font(16, QFont::Bold));
-        b->setCursor(Qt::PointingHandCursor);
         const QColor c = day.overrun ? pal.danger : pal.success;
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }").arg(c.name()));
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" background: %1;").arg(c.name()));
         QObject::connect(b, &QPushButton::clicked, box, [screen, day] {
             if (screen)
                 AuditDayPage::toCashbox(screen, day);
@@ -565,6 +560,13 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(windowTitle(), this);
+    // A reader's name and the day can outrun a phone's width: cut, not clipped.
+    auto *title = new ElidedLabel(windowTitle(), m_bar);
+    title->setObjectName(QStringLiteral("DayTitle"));
+    title->setFont(theme::current().font(20, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg((day.overrun ? QColor(Qt::white) : PaletteOf::pal().ink).name(QColor::HexArgb)));
+    m_bar->setTitleWidget(title);
     m_preview = m_bar->addAction(QStringLiteral("visibility_outlined"), S("معاينة"), [this] { preview(); });
     m_preview->setObjectName(QStringLiteral("PreviewButton"));
     if (day.overrun)
@@ -652,6 +654,8 @@ void AuditDayPage::retitle()
     m_preview->setText(icons::glyph(icon));
     m_preview->setFont(icons::font(icon, 24));
     m_preview->setToolTip(sent ? S("معاينة") : S("معاينة وطباعة"));
+    if (m_day.overrun)
+        m_preview->setStyleSheet(QStringLiteral("QPushButton { color: white; }"));
 }
 
 std::pair<QString, QString> AuditDayPage::previewWho(const ReaderDay &day, const QString &label)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace ui::audit_parts {
@@ -91,18 +92,58 @@ QWidget *titleBlock(const QString &title, const QString &branch, bool overrun, Q
     return box;
 }
 
+namespace {
+
+// The violations look over a bar that restyles itself on showing and on a
+// change of look: the red is painted under its children, and the white of
+// its icons and tabs is put back after each restyle.
+class ViolationsTone : public QObject
+{
+public:
+    explicit ViolationsTone(PageAppBar *bar)
+        : QObject(bar)
+        , m_bar(bar)
+    {
+        bar->installEventFilter(this);
+        connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { later(); });
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            QPainter p(m_bar);
+            p.fillRect(m_bar->rect(), PaletteOf::overrun());
+        } else if (watched == m_bar && event->type() == QEvent::Show) {
+            later();
+        }
+        return false;
+    }
+
+private:
+    void later()
+    {
+        QTimer::singleShot(0, this, [this] { apply(); });
+    }
+    void apply()
+    {
+        static const QString white = QStringLiteral(
+            "\nQPushButton#AppBarBack, QPushButton#AppBarAction { color: white; }\n"
+            "QTabBar::tab { color: rgba(255,255,255,190); }\n"
+            "QTabBar::tab:selected { color: white; border-bottom-color: white; }\n");
+        m_bar->setTitleColor(Qt::white, true);
+        if (!m_bar->styleSheet().endsWith(white))
+            m_bar->setStyleSheet(m_bar->styleSheet() + white);
+    }
+    PageAppBar *m_bar;
+};
+
+} // namespace
+
 void violationsBar(PageAppBar *bar)
 {
-    const QColor red = PaletteOf::overrun();
-    bar->setAutoFillBackground(true);
-    QPalette p = bar->palette();
-    p.setColor(QPalette::Window, red);
-    bar->setPalette(p);
-    bar->setTitleColor(Qt::white, true);
-    bar->setStyleSheet(bar->styleSheet() +
-                       QStringLiteral("\nQPushButton#AppBarBack, QPushButton#AppBarAction { color: white; }\n"
-                                      "QTabBar#AuditTabs::tab { color: rgba(255,255,255,190); }\n"
-                                      "QTabBar#AuditTabs::tab:selected { color: white; border-bottom-color: white; }\n"));
+    new ViolationsTone(bar);
 }
 
 QWidget *doneCard(const QString &statusLabel, QWidget *parent)

@@ -877,6 +877,15 @@ WideAddButton::WideAddButton(const QString &label, const QString &icon, std::fun
     });
 }
 
+void WideAddButton::setLabel(const QString &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    setAccessibleName(label);
+    update();
+}
+
 void WideAddButton::paintEvent(QPaintEvent *event)
 {
     // The fill comes from the style sheet; icon and label are centred here.

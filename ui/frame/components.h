@@ -411,6 +411,8 @@ public:
     WideAddButton(const QString &label, const QString &icon, std::function<void()> onPressed,
                   QWidget *parent = nullptr);
     QString label() const { return m_label; }
+    // Another label (a shorter one on a narrow window).
+    void setLabel(const QString &label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -248,9 +248,10 @@ QWidget *ReservationBookPage::buildTopBar()
 {
     auto *bar = new QWidget(m_wide);
     bar->setObjectName(QStringLiteral("BookTopBar"));
-    auto *row = new QHBoxLayout(bar);
+    // Wraps onto a second run where the window is narrow.
+    auto *row = new FlowLayout(bar, 18, 8);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(18);
+    row->setCentredAcross(true);
     const RegisterBook &b = *m_book;
     if (m_in.registers.size() < 2) {
         auto *f = new BookFigure(S("السجل"), b.prefix(), true, bar);
@@ -307,12 +308,11 @@ QWidget *ReservationBookPage::buildTopBar()
     row->addWidget(reserved);
     row->addWidget(freeFigure);
     row->addWidget(fillFigure);
-    row->addStretch(1);
     if (!m_search) {
         m_search = field(S("ابحث برقم الحساب"), QStringLiteral("bookSearch"), this, true);
         m_search->setInputMethodHints(Qt::ImhDigitsOnly);
         latinDigits(m_search);
-        m_search->setMaximumWidth(220);
+        m_search->setFixedWidth(230);
         connect(m_search, &QLineEdit::returnPressed, this, [this] { search(m_search->text()); });
     }
     m_search->setParent(bar);

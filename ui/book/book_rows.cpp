@@ -290,7 +290,8 @@ SlotList::Geometry SlotList::geometry(const QRect &r) const
 {
     Geometry g;
     const qreal right = r.right() + 1 - sideMargin;
-    g.label = QRectF(right - labelWidth, r.top(), labelWidth, r.height());
+    const qreal label = std::clamp<qreal>(r.width() * 0.16, 88, labelWidth);
+    g.label = QRectF(right - label, r.top(), label, r.height());
     g.cellsLeft = r.left() + sideMargin;
     g.cellWidth = std::max<qreal>(1, (g.label.left() - 10 - g.cellsLeft) / 10.0);
     return g;
@@ -349,6 +350,13 @@ void SlotList::paintEvent(QPaintEvent *)
     }
     const int top = verticalScrollBar()->value();
     const int h = viewport()->height();
+    // The cells' numbers shrink with the window so six digits always fit.
+    const qreal cellWidth = geometry(viewport()->rect()).cellWidth;
+    if (cellWidth != m_fittedFor) {
+        const qreal need = QFontMetricsF(weighted(13, 800)).horizontalAdvance(QStringLiteral("000000")) + 16 + 10;
+        m_cellPx = std::clamp<qreal>(13 * (cellWidth - 6) / need, 8, 13);
+        m_fittedFor = cellWidth;
+    }
     int row = std::max(0, rowAt(top));
     for (; row < m_rows.size(); ++row) {
         const qint64 y = m_prefix[size_t(row)] - top;
@@ -418,15 +426,15 @@ void SlotList::paintCell(QPainter &p, const QRectF &cell, int serial, bool first
     }
     // Icon, number and star side by side, centred, left to right.
     const QString number = book_rows::shortAccount(*m_book, serial);
-    const QFont f = weighted(13, l.weight);
+    const QFont f = weighted(m_cellPx, l.weight);
     const QFontMetricsF fm(f);
-    const qreal iconW = l.icon.isEmpty() ? 0 : 16;
-    const QFont starFont = weighted(13, 800);
+    const qreal iconW = l.icon.isEmpty() ? 0 : m_cellPx + 2;
+    const QFont starFont = weighted(m_cellPx, 800);
     const qreal starW = l.strike ? QFontMetricsF(starFont).horizontalAdvance(QStringLiteral("*")) + 1 : 0;
     const qreal textW = fm.horizontalAdvance(number);
     qreal x = box.center().x() - (iconW + textW + starW) / 2;
     if (!l.icon.isEmpty()) {
-        icons::draw(p, QRectF(x, box.top(), 15, box.height()), l.icon, l.iconColor, 14);
+        icons::draw(p, QRectF(x, box.top(), iconW - 1, box.height()), l.icon, l.iconColor, m_cellPx + 1);
         x += iconW;
     }
     p.setFont(f);
@@ -758,9 +766,9 @@ Legend::Legend(bool editSpares, QWidget *parent)
 {
     setObjectName(QStringLiteral("Legend"));
     const Palette &pal = PaletteOf::pal();
-    auto *row = new QHBoxLayout(this);
+    auto *row = new FlowLayout(this, 14, 4);
     row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(6);
+    row->setCentredAcross(true);
     const struct
     {
         QString text;
@@ -773,20 +781,23 @@ Legend::Legend(bool editSpares, QWidget *parent)
         {S("مختار"), theme::alpha(pal.success, 0.18), pal.success},
     };
     for (const auto &k : keys) {
-        row->addWidget(new Swatch(k.fill, k.border, this));
-        auto *l = new QLabel(k.text, this);
+        auto *key = new QWidget(this);
+        auto *kr = new QHBoxLayout(key);
+        kr->setContentsMargins(0, 0, 0, 0);
+        kr->setSpacing(6);
+        kr->addWidget(new Swatch(k.fill, k.border, key));
+        auto *l = new QLabel(k.text, key);
         l->setFont(theme::current().font(12));
         tone(l, "muted");
-        row->addWidget(l);
-        row->addSpacing(8);
+        kr->addWidget(l);
+        row->addWidget(key);
     }
     auto *hint = new ElidedLabel(this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setText(hintFor(editSpares));
     hint->setFont(theme::current().font(12));
     tone(hint, "muted");
-    hint->setMinimumWidth(40);
-    row->addWidget(hint, 1);
+    row->addWidget(hint);
 }
 
 QString Legend::hintFor(bool editSpares)

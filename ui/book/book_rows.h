@@ -161,6 +161,8 @@ private:
     std::optional<int> m_cursor;
     std::optional<int> m_pressed;
     qint64 m_paintNanos = 0;
+    qreal m_cellPx = 13;
+    qreal m_fittedFor = -1;
 };
 
 // A label over a large value.

@@ -4,6 +4,7 @@
 #include "data/store/repo_error.h"
 #include "ui/book/book_page.h"
 #include "ui/book/book_rows.h"
+#include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"
 #include "ui/frame/dialogs.h"
@@ -63,6 +64,10 @@ protected:
         QWidget *w = window(width, 860);
         ReservationBookPage::Inputs in{std::move(book), reservation_book::SlotSettings(), {}, {}, {{reg, false}}, {}, {},
                                        nullptr};
+        if (!branch) {
+            in.onSave = [this](reservation_book::SlotSettings s) { saved.append(s); };
+            in.onRebuild = [](reservation_book::SlotSettings) { return plainBook(); };
+        }
         if (branch) {
             in.onBook = [this](BookRequest r) -> QCoro::Task<> {
                 booked.append(r);
@@ -99,6 +104,7 @@ protected:
 
     ReservationBookPage *page = nullptr;
     QList<BookRequest> booked;
+    QList<reservation_book::SlotSettings> saved;
     std::optional<QString> failWith;
 };
 
@@ -474,11 +480,140 @@ TEST_F(BookPageTest, KeyboardAlone)
 
 TEST_F(BookPageTest, AdministratorModeTapsNothingIntoPicks)
 {
-    open(plainBook(), 1360, false);
+    open(blockBook(), 1360, false);
     EXPECT_TRUE(page->his());
     page->toggle(0); // reserved: the spares dialog, never a pick
     EXPECT_TRUE(page->picks().isEmpty());
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("hint"))->text(), Legend::hintFor(true));
+    EXPECT_EQ(page->requestPanel(), nullptr);
+    // New rules reach the host's save and clear a block filter the book lost.
+    page->setBlock(S("بلوك 6"));
+    page->apply(reservation_book::SlotSettings());
+    EXPECT_EQ(page->block(), std::nullopt);
+    ASSERT_EQ(saved.size(), 1);
+}
+
+// ---- rules dialogs ------------------------------------------------------------------------
+
+TEST_F(BookPageTest, StepperOffersWithoutClamping)
+{
+    QWidget *w = window(600, 400);
+    const struct
+    {
+        int value, min, max;
+        bool minus, plus;
+    } cases[] = {{1, 1, 100, false, true}, {100, 1, 100, true, false}, {0, 0, 60, false, true},
+                 {60, 0, 60, true, false}, {50, 1, 40, true, false}, {-3, 0, 40, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        QList<int> asked;
+        QWidget *st = reservation_book_page::numberStepper(c.value, [&](int v) { asked << v; }, c.min, c.max, w);
+        auto *minus = st->findChild<QPushButton *>(QStringLiteral("minus"));
+        auto *plus = st->findChild<QPushButton *>(QStringLiteral("plus"));
+        EXPECT_EQ(minus->isEnabled(), c.minus);
+        EXPECT_EQ(plus->isEnabled(), c.plus);
+        minus->click();
+        plus->click();
+        QList<int> expected;
+        if (c.minus)
+            expected << c.value - 1;
+        if (c.plus)
+            expected << c.value + 1;
+        EXPECT_EQ(asked, expected);
+        delete st;
+    }
+}
+
+TEST_F(BookPageTest, BlockDialogReadsAndRefuses)
+{
+    EXPECT_EQ(BlockDialog::serial(accountOf(QStringLiteral("111111"), 1234)), 1234); // register not compared
+    EXPECT_EQ(BlockDialog::serial(QStringLiteral("12")), 12);
+    EXPECT_EQ(BlockDialog::serial(S("١٢")), std::nullopt); // Arabic-Indic digits are dropped
+    EXPECT_EQ(BlockDialog::serial(QStringLiteral("123456")), std::nullopt);
+
+    QWidget *w = window(1000, 800);
+    const QString bounds = S("اكتب الاسم ورقم السجل، وأول حساب وآخر حساب في البلوك");
+    const struct
+    {
+        const char *name;
+        QString blockName, prefix, from, to, partFrom, partTo;
+        std::optional<QString> error;
+    } cases[] = {
+        {"fine", S("بلوك 6"), reg, QStringLiteral("100"), QStringLiteral("199"), QStringLiteral("100"),
+         QStringLiteral("199"), std::nullopt},
+        {"no name", S(" "), reg, QStringLiteral("100"), QStringLiteral("199"), {}, {}, bounds},
+        {"short register", S("ب"), QStringLiteral("59406"), QStringLiteral("100"), QStringLiteral("199"), {}, {}, bounds},
+        {"last below first", S("ب"), reg, QStringLiteral("199"), QStringLiteral("100"), {}, {}, bounds},
+        {"part one past the end", S("ب"), reg, QStringLiteral("100"), QStringLiteral("199"), QStringLiteral("150"),
+         QStringLiteral("200"), S("حدود «تجاري 1» يجب أن تكون داخل البلوك")},
+        {"other register's accounts", S("ب"), reg, accountOf(QStringLiteral("111111"), 100),
+         accountOf(QStringLiteral("111111"), 199), {}, {}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *dlg = new BlockDialog(w, std::nullopt, QString(), SlotRule{20, 4});
+        dlg->name = c.blockName;
+        dlg->prefix = c.prefix;
+        dlg->from = c.from;
+        dlg->to = c.to;
+        if (!c.partFrom.isEmpty()) {
+            dlg->addPart();
+            dlg->parts[0].from = c.partFrom;
+            dlg->parts[0].to = c.partTo;
+        }
+        EXPECT_EQ(dlg->save(), !c.error.has_value());
+        EXPECT_EQ(dlg->error(), c.error);
+        if (!c.error) {
+            EXPECT_EQ(dlg->result()->from, 100);
+            EXPECT_EQ(dlg->result()->to, 199);
+            EXPECT_EQ(dlg->result()->prefix, reg);
+        }
+        delete dlg;
+    }
+
+    // Renaming keeps the home step the dialog never shows.
+    BookBlock kept{reg, S("أ"), 0, 99, 3, 2, {BlockPart{10, 19, S("سوق"), true, 9, 4}}};
+    auto *dlg = new BlockDialog(w, kept, QString(), SlotRule{20, 4});
+    EXPECT_EQ(dlg->parts.size(), 1);
+    EXPECT_EQ(dlg->parts.first().from, accountOf(reg, 10));
+    dlg->name = S("ب");
+    ASSERT_TRUE(dlg->save());
+    EXPECT_EQ(dlg->result()->homeStep, 2);
+    EXPECT_EQ(dlg->result()->homeSpares, 3);
+    dlg->addPart();
+    EXPECT_EQ(dlg->parts.last().name, S("تجاري 2"));
+    EXPECT_EQ(dlg->parts.last().step, 4);
+    delete dlg;
+}
+
+TEST_F(BookPageTest, RulesDialogWorksOnACopy)
+{
+    QWidget *w = window(1000, 800);
+    reservation_book::SlotSettings rules;
+    rules.registers.insert(reg, SlotRule{10, 2});
+    rules.blocks.append(BookBlock{reg, S("أ"), 0, 99, std::nullopt, std::nullopt, {BlockPart{10, 19, S("سوق"), true, 9, 4}}});
+    rules.spares.insert(accountOf(reg, 0), 7);
+    auto *dlg = new SlotSettingsDialog(w, rules, std::nullopt);
+    // Without a register only the other-register button is offered.
+    EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("ownRegister")), nullptr);
+    EXPECT_NE(dlg->findChild<QPushButton *>(QStringLiteral("otherRegister")), nullptr);
+    dlg->all = SlotRule{30, 3};
+    for (const QString &answer : {QStringLiteral("59406"), S("٥٩٤٠٦٠"), QStringLiteral("59406a"), reg})
+        dlg->addRegisterRule(answer);
+    EXPECT_EQ(dlg->registers.size(), 1);
+    EXPECT_EQ(dlg->registers.value(reg), (SlotRule{30, 3})); // reset to the rule for every register
+    EXPECT_EQ(dlg->blockSubtitle(rules.blocks.first()),
+              S("من ") + accountOf(reg, 0).right(6) + S(" إلى ") + accountOf(reg, 99).right(6) +
+                  S(" • منزلي: 9 شواغر • سوق: 9 شواغر"));
+    dlg->blocks.clear();
+    const reservation_book::SlotSettings out = dlg->result();
+    EXPECT_TRUE(out.blocks.isEmpty());
+    EXPECT_EQ(out.spares, rules.spares);
+    EXPECT_EQ(out.all, (SlotRule{30, 3}));
+    delete dlg;
+    auto *withRegister = new SlotSettingsDialog(w, reservation_book::SlotSettings(), reg);
+    EXPECT_NE(withRegister->findChild<QPushButton *>(QStringLiteral("ownRegister")), nullptr);
+    delete withRegister;
 }
 
 // ---- pending bookings ---------------------------------------------------------------------
@@ -551,8 +686,9 @@ TEST(PendingBookings, FilterAgesLinesAndLinks)
         SCOPED_TRACE(p.phone.toStdString());
         const std::optional<QUrl> url = pending_bookings::telLink(p.phone);
         ASSERT_EQ(url.has_value(), p.link.has_value());
-        if (url)
+        if (url) {
             EXPECT_EQ(url->toString(), *p.link);
+        }
     }
 }
 

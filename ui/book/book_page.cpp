@@ -873,19 +873,33 @@ BranchBookPage::BranchBookPage(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     m_builder = RepoBuilder::ofSync<Loaded>(
         [this] {
-            Loaded d;
             Repo &repo = Repo::instance();
+            // The book reads the ranges, the reservations and the settings
+            // (rules, the home's mode); other writes leave it as it is.
+            const quint64 stamp = repo.tablesStamp(
+                {QStringLiteral("reserved_accounts"), QStringLiteral("account_ranges"), QStringLiteral("settings")});
+            if (m_last && m_last->stamp == stamp && m_lastChosen == m_chosen) {
+                Loaded same = *m_last;
+                same.unchanged = true;
+                return same;
+            }
+            Loaded d;
+            d.stamp = stamp;
             d.registers = repo.bookRegisters();
             d.shown = pick(d.registers, m_chosen, home_page::branchOverrun());
             if (d.shown) {
                 d.book = std::make_shared<RegisterBook>(repo.registerBook(d.shown->first, d.shown->second));
                 d.settings = repo.slotSettings();
             }
+            m_last = d;
+            m_lastChosen = m_chosen;
             return d;
         },
         [this](QWidget *parent, const Loaded &d) { return build(parent, d); },
         [](QWidget *content, const Loaded &d) {
             auto *page = qobject_cast<ReservationBookPage *>(content);
+            if (d.unchanged)
+                return true;
             if (!page || !d.book || page->current().prefix() != d.book->prefix() ||
                 page->property("overruns").toBool() != d.shown->second)
                 return false;

@@ -201,6 +201,8 @@ public:
         std::optional<Register> shown;
         std::shared_ptr<RegisterBook> book;
         reservation_book::SlotSettings settings;
+        quint64 stamp = 0;
+        bool unchanged = false; // nothing the book reads moved since the last load
     };
     // The register shown: the chosen one while listed, else the first of the
     // branch home's book, else the first.
@@ -210,6 +212,8 @@ public:
 private:
     QWidget *build(QWidget *parent, const Loaded &data);
     std::optional<Register> m_chosen;
+    std::optional<Loaded> m_last;
+    std::optional<Register> m_lastChosen;
     RepoBuilder *m_builder;
 };
 

@@ -160,7 +160,8 @@ PendingTile::PendingTile(const QVariantMap &row, const QMap<QString, QString> &k
     const QString phone = row.value(QStringLiteral("holder_phone")).toString();
     const std::optional<QUrl> link = pending_bookings::telLink(phone);
     if (link) {
-        auto *call = new QPushButton(phone, card);
+        // Isolated left to right, so "+964 770 …" keeps its order.
+        auto *call = new QPushButton(QChar(0x2066) + phone + QChar(0x2069), card);
         call->setObjectName(QStringLiteral("call"));
         call->setProperty("kind", "text");
         call->setLayoutDirection(Qt::LeftToRight);
@@ -211,7 +212,20 @@ PendingBookingsPage::PendingBookingsPage(QWidget *parent)
 
     m_builder = RepoBuilder::ofSync<QList<QVariantMap>>(
         [] { return Repo::instance().pendingBookings(); },
-        [this](QWidget *parent, const QList<QVariantMap> &rows) { return build(parent, rows); }, this);
+        [this](QWidget *parent, const QList<QVariantMap> &rows) { return build(parent, rows); },
+        [this](QWidget *, const QList<QVariantMap> &rows) {
+            // The list and the empty state swap by a rebuild; rows change in
+            // place, the scroll kept.
+            if (!m_list || rows.isEmpty())
+                return false;
+            if (rows != m_rows) {
+                m_rows = rows;
+                m_now = format::localNow();
+                fill();
+            }
+            return true;
+        },
+        this);
     col->addWidget(m_builder, 1);
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QVBoxLayout>
 

@@ -7,6 +7,7 @@
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"
+#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>
@@ -614,6 +615,105 @@ TEST_F(BookPageTest, RulesDialogWorksOnACopy)
     auto *withRegister = new SlotSettingsDialog(w, reservation_book::SlotSettings(), reg);
     EXPECT_NE(withRegister->findChild<QPushButton *>(QStringLiteral("ownRegister")), nullptr);
     delete withRegister;
+}
+
+// ---- the branch's book over the store ------------------------------------------------------
+
+TEST_F(BookPageTest, BranchBookFollowsTheStore)
+{
+    reduceMotion(true);
+    Repo &repo = Repo::instance();
+    auto range = [&](const char *prefix, bool overruns) {
+        repo.upsert(QStringLiteral("account_ranges"), {},
+                    {{QStringLiteral("prefix"), QString::fromLatin1(prefix)},
+                     {QStringLiteral("overruns"), overruns ? 1 : 0},
+                     {QStringLiteral("from_serial"), 0},
+                     {QStringLiteral("to_serial"), 199},
+                     {QStringLiteral("stray"), 0}});
+        repo.notify();
+    };
+    auto reserve = [&](const QString &account) {
+        repo.upsert(QStringLiteral("reserved_accounts"), {},
+                    {{QStringLiteral("account_no"), account},
+                     {QStringLiteral("overruns"), account.startsWith(QLatin1String("959")) ? 1 : 0},
+                     {QStringLiteral("source"), QStringLiteral("book")},
+                     {QStringLiteral("cost_id"), QVariant()},
+                     {QStringLiteral("holder"), S("علي")},
+                     {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")},
+                     {QStringLiteral("plot_slots"), 1}});
+        repo.notify();
+    };
+    QWidget *w = window(1360, 860);
+    auto *branch = new BranchBookPage(w);
+    branch->resize(w->size());
+    branch->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return branch->builder()->state() == RepoBuilder::State::Data; }));
+    // No register yet: the empty state.
+    EXPECT_EQ(branch->page(), nullptr);
+    EXPECT_NE(branch->findChild<QWidget *>(QStringLiteral("BookEmpty")), nullptr);
+
+    range("594060", false);
+    range("959060", true);
+    ASSERT_TRUE(testing_support::waitUntil(
+        [&] { return branch->page() != nullptr && branch->page()->registers().size() == 2; }));
+    ReservationBookPage *page = branch->page();
+    EXPECT_EQ(page->current().prefix(), reg);
+    auto *picker = page->findChild<BookPicker *>(QStringLiteral("registerPicker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->combo()->itemText(1), S("959060  (تجاوز)"));
+
+    // A booking landing from elsewhere: the same page takes the new book,
+    // the picks and fields kept, a pick that is now reserved dropped.
+    page->toggle(20);
+    page->toggle(24);
+    page->holderField()->setText(S("حسن"));
+    reserve(accountOf(reg, 24));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return branch->page()->current().isReserved(24); }));
+    EXPECT_EQ(branch->page(), page);
+    ASSERT_EQ(page->picks().size(), 1);
+    EXPECT_EQ(page->picks().first().serial, 20);
+    EXPECT_EQ(page->holderField()->text(), S("حسن"));
+
+    // Another register: a fresh page.
+    picker->combo()->activated(1);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return branch->page() && branch->page()->current().prefix() == QStringLiteral("959060"); }));
+    EXPECT_TRUE(branch->page()->picks().isEmpty());
+    EXPECT_EQ(branch->chosen(), (Register{QStringLiteral("959060"), true}));
+}
+
+TEST_F(BookPageTest, PendingPageFiltersInPlace)
+{
+    Repo &repo = Repo::instance();
+    QWidget *w = window(420, 800);
+    auto *pending = new PendingBookingsPage(w);
+    pending->resize(w->size());
+    pending->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return pending->builder()->state() == RepoBuilder::State::Data; }));
+    EXPECT_NE(pending->findChild<EmptyState *>(), nullptr);
+    EXPECT_EQ(pending->findChild<QLabel *>(QStringLiteral("countLine")), nullptr);
+    for (int i = 0; i < 3; ++i)
+        repo.upsert(QStringLiteral("reserved_accounts"), {},
+                    {{QStringLiteral("account_no"), accountOf(reg, 20 + 4 * i)},
+                     {QStringLiteral("overruns"), 0},
+                     {QStringLiteral("source"), QStringLiteral("book")},
+                     {QStringLiteral("cost_id"), QVariant()},
+                     {QStringLiteral("holder"), i == 1 ? S("أحمد") : S("علي")},
+                     {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")},
+                     {QStringLiteral("plot_slots"), 1}});
+    repo.notify();
+    auto countText = [&] {
+        auto *c = pending->findChild<QLabel *>(QStringLiteral("countLine"));
+        return c ? c->text() : QString();
+    };
+    ASSERT_TRUE(testing_support::waitUntil([&] { return countText() == S("3 من 3"); }));
+    pending->searchField()->setText(S("احمد"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(countText(), S("1 من 3"));
+    EXPECT_EQ(pending->findChildren<PendingTile *>().size(), 1);
+    pending->searchField()->setText(QStringLiteral("zzz"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(countText(), S("0 من 3"));
+    EXPECT_TRUE(pending->findChildren<PendingTile *>().isEmpty());
 }
 
 // ---- pending bookings ---------------------------------------------------------------------

@@ -900,7 +900,8 @@ BranchBookPage::BranchBookPage(QWidget *parent)
             auto *page = qobject_cast<ReservationBookPage *>(content);
             if (d.unchanged)
                 return true;
-            if (!page || !d.book || page->current().prefix() != d.book->prefix() ||
+            // Another register, or another list of them, builds the page anew.
+            if (!page || !d.book || page->current().prefix() != d.book->prefix() || page->registers() != d.registers ||
                 page->property("overruns").toBool() != d.shown->second)
                 return false;
             page->setBook(*d.book);

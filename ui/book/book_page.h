@@ -71,6 +71,7 @@ public:
     void setBook(RegisterBook book);
     const RegisterBook &current() const { return *m_book; }
     const reservation_book::SlotSettings &settings() const { return m_settings; }
+    const QList<Register> &registers() const { return m_in.registers; }
 
     // ---- the list ----
     static QList<BookRow> rows(const RegisterBook &book, const std::optional<QString> &block, BookFilter filter);

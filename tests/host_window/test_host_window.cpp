@@ -1,9 +1,17 @@
 #include "main.h"
+#include "plugins.h"
+
+#include "core/platform/file_dialogs.h"
+#include "core/platform/printing.h"
+#include "core/platform/secure_store.h"
+#include "core/platform/sharing.h"
 
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <typeinfo>
 
 namespace {
 
@@ -49,6 +57,35 @@ TEST(HostWindow, TheMainWindowTakesTheSharedGeometryScaledByTheScreen)
     const QRect native(qRound(logical.x() * r), qRound(logical.y() * r), qRound(logical.width() * r),
                        qRound(logical.height() * r));
     EXPECT_EQ(native, e.native);
+}
+
+} // namespace
+
+namespace {
+
+bool isA(const auto &service, const char *name)
+{
+    return std::string(typeid(service).name()).find(name) != std::string::npos;
+}
+
+// The start's entries are what gives the program its real dialogs: nothing
+// registers them at library load any more.
+TEST(HostPlugins, TheStartsEntriesInstallTheDesktopServices)
+{
+    platform::setFileDialogs(nullptr);
+    platform::setPrinting(nullptr);
+    EXPECT_FALSE(isA(platform::fileDialogs(), "NativeFileDialogs"));
+    EXPECT_FALSE(isA(platform::printing(), "DialogPrinting"));
+
+    registerPlatformPlugins();
+    platform::setFileDialogs(nullptr);
+    platform::setPrinting(nullptr);
+    platform::setSecureStore(nullptr);
+    platform::setSharing(nullptr);
+    EXPECT_TRUE(isA(platform::fileDialogs(), "NativeFileDialogs"));
+    EXPECT_TRUE(isA(platform::printing(), "DialogPrinting"));
+    EXPECT_TRUE(isA(platform::secureStore(), "KeychainStore"));
+    EXPECT_TRUE(isA(platform::sharing(), "SaveAs"));
 }
 
 } // namespace

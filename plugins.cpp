@@ -2,22 +2,16 @@
 
 #include "core/platform/secure_store.h"
 #include "core/platform/sharing.h"
+#include "core/platform/url_launcher.h"
 #include "ui/frame/native_file_dialogs.h"
 #include "ui/reports/native_printing.h"
-
-namespace {
-
-// The URL launcher's default, installed here once its platform service exists.
-void registerUrlLauncher() {}
-
-} // namespace
 
 void varnod_plugin_deep_links(void *) {}
 void varnod_plugin_file_dialogs(void *) { ui::registerNativeFileDialogs(); }
 void varnod_plugin_secure_store(void *) { platform::setDefaultSecureStore(&platform::keychainStore); }
 void varnod_plugin_printing(void *) { ui::registerDialogPrinting(); }
 void varnod_plugin_sharing(void *) { platform::setDefaultSharing(&platform::saveAsSharing); }
-void varnod_plugin_url_launcher(void *) { registerUrlLauncher(); }
+void varnod_plugin_url_launcher(void *) { platform::setDefaultUrlLauncher(&platform::desktopUrlLauncher); }
 
 void registerPlatformPlugins()
 {

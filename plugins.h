@@ -19,7 +19,7 @@ VARNOD_PLUGIN_ENTRY void varnod_plugin_file_dialogs(void *registrar);  // QFileD
 VARNOD_PLUGIN_ENTRY void varnod_plugin_secure_store(void *registrar);  // QtKeychain
 VARNOD_PLUGIN_ENTRY void varnod_plugin_printing(void *registrar);      // the print dialog
 VARNOD_PLUGIN_ENTRY void varnod_plugin_sharing(void *registrar);       // save as
-VARNOD_PLUGIN_ENTRY void varnod_plugin_url_launcher(void *registrar);
+VARNOD_PLUGIN_ENTRY void varnod_plugin_url_launcher(void *registrar);   // the desktop's handler
 }
 
 // Calls the six entries in order (the Linux program's start).

@@ -5,6 +5,7 @@
 #include "core/platform/printing.h"
 #include "core/platform/secure_store.h"
 #include "core/platform/sharing.h"
+#include "core/platform/url_launcher.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -82,10 +83,12 @@ TEST(HostPlugins, TheStartsEntriesInstallTheDesktopServices)
     platform::setPrinting(nullptr);
     platform::setSecureStore(nullptr);
     platform::setSharing(nullptr);
+    platform::setUrlLauncher(nullptr);
     EXPECT_TRUE(isA(platform::fileDialogs(), "NativeFileDialogs"));
     EXPECT_TRUE(isA(platform::printing(), "DialogPrinting"));
     EXPECT_TRUE(isA(platform::secureStore(), "KeychainStore"));
     EXPECT_TRUE(isA(platform::sharing(), "SaveAs"));
+    EXPECT_TRUE(isA(platform::urlLauncher(), "DesktopLauncher"));
 }
 
 } // namespace

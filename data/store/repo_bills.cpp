@@ -349,6 +349,11 @@ void Repo::editBill(const Bill &onScreen, const QString &accountNo, qint64 amoun
         readerAccount(*this, n, bill.overrun);
     if (amount < 1)
         throw RepoError(str("المبلغ غير صحيح"));
+    // The server keeps one bill per account and half-month: a number another
+    // bill holds would never land there while the reader is shown the edit.
+    if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
+                             {n, bill.half, bill.id}) > 0)
+        throw RepoError(duplicateMessage(n));
 
     QList<Change> changes;
     if (numberChanged)
@@ -360,13 +365,17 @@ void Repo::editBill(const Bill &onScreen, const QString &accountNo, qint64 amoun
     if (changes.isEmpty())
         return;
 
+    QVariantMap row{{QStringLiteral("account_no"), n},
+                    {QStringLiteral("amount"), amount},
+                    {QStringLiteral("account_type"), models::name(accountType)},
+                    {QStringLiteral("status"), models::code(BillStatus::checked)}};
+    // The auditor's amount comes from the paper; a scanned total below it
+    // would have the server refuse the whole row.
+    if (bill.printedTotal && *bill.printedTotal < amount)
+        row.insert(QStringLiteral("printed_total"), QVariant());
     Tx tx(*this);
     writeEdits(*this, bill.id, changes, editorName, "auditor");
-    upsert(kBills, bill.id,
-           {{QStringLiteral("account_no"), n},
-            {QStringLiteral("amount"), amount},
-            {QStringLiteral("account_type"), models::name(accountType)},
-            {QStringLiteral("status"), models::code(BillStatus::checked)}});
+    upsert(kBills, bill.id, row);
     tx.commit();
     notify();
 }

@@ -62,6 +62,9 @@ struct DayRange
     QDate first, last;
 };
 DayRange pickDayRange(const QDate &today);
+// The same within `range`, headed by `help` ("أول يوم في العطلة").
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial, DayRange range,
+                                          QString help);
 
 // The window width from which forms open as dialogs.
 constexpr int dialogMinWidth = 600;

@@ -256,8 +256,6 @@ int varnodMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("varnod"));
     QApplication::setOrganizationName(QStringLiteral("varnod"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    // Asks the desktop for its animation setting while the store opens.
-    platform::motion();
     // Qt's own texts (a field's context menu, standard buttons) in Arabic.
     QTranslator qtArabic;
     if (qtArabic.load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -877,6 +877,15 @@ WideAddButton::WideAddButton(const QString &label, const QString &icon, std::fun
     });
 }
 
+void WideAddButton::setLabel(const QString &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    setAccessibleName(label);
+    update();
+}
+
 void WideAddButton::paintEvent(QPaintEvent *event)
 {
     // The fill comes from the style sheet; icon and label are centred here.
@@ -952,6 +961,24 @@ void MoreArrow::setOpen(bool open)
     m_turnAnim->start();
 }
 
+void MoreArrow::setHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    updateGeometry();
+    update();
+}
+
+void MoreArrow::keyPressEvent(QKeyEvent *e)
+{
+    if (isPress(e) && m_onTap) {
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool MoreArrow::breathing() const
 {
     return !m_open && !m_hovered && m_breath->state() == QAbstractAnimation::Running;
@@ -1015,6 +1042,11 @@ void MoreArrow::paintEvent(QPaintEvent *)
     p.translate(-iconRect.center());
     icons::draw(p, iconRect, QStringLiteral("expand_more"), pal.accent, 24);
     p.restore();
+    if (hasFocus()) {
+        p.setPen(QPen(pal.accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
     if (!m_hint.isEmpty()) {
         p.setFont(theme::current().font(12.5, QFont::Bold));
         p.setPen(pal.warn);

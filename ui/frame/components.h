@@ -411,6 +411,8 @@ public:
     WideAddButton(const QString &label, const QString &icon, std::function<void()> onPressed,
                   QWidget *parent = nullptr);
     QString label() const { return m_label; }
+    // Another label (a shorter one on a narrow window).
+    void setLabel(const QString &label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -429,6 +431,8 @@ public:
     MoreArrow(bool open, const QString &label, std::function<void()> onTap, const QString &hint = {},
               QWidget *parent = nullptr);
     void setOpen(bool open);
+    void setHint(const QString &hint);
+    QString hint() const { return m_hint; }
     bool breathing() const;
     qreal iconOpacity() const;
     QSize sizeHint() const override;
@@ -438,6 +442,8 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Only with a focus policy its owner gives it: Enter or Space taps.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

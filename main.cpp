@@ -266,8 +266,6 @@ QWidget *prepareApplication()
     QApplication::setApplicationName(QStringLiteral("varnod"));
     QApplication::setOrganizationName(QStringLiteral("varnod"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    // Asks the desktop for its animation setting while the store opens.
-    platform::motion();
     // Qt's own texts (a field's context menu, standard buttons) in Arabic.
     auto *qtArabic = new QTranslator(QCoreApplication::instance());
     if (qtArabic->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -1,6 +1,8 @@
-// Idle cost of the frame: the shell on the drifting backdrop, left alone for
-// ten seconds offscreen. Prints the process's CPU time over that span as a
-// share of one core, and how often the backdrop painted.
+// Idle cost of the frame: the branch home in the shell on the drifting
+// backdrop, left alone (ten seconds, or the seconds given) offscreen. Prints
+// the process's CPU time over that span as a share of one core, the UI
+// thread's wake-ups a second (its context switches) and how often the
+// backdrop painted, after the same for a bare window (the anchor).
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,6 +21,19 @@
 #include <ctime>
 
 namespace {
+
+// Context switches of the UI thread so far: each is a wake-up.
+long long wakeUps()
+{
+    QFile f(QStringLiteral("/proc/thread-self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    long long n = 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            n += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+    return n;
+}
 
 double cpuSeconds()
 {
@@ -55,6 +71,26 @@ int main(int argc, char **argv)
                                    {QStringLiteral("theme"), QStringLiteral("light")}});
     const int seconds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10;
 
+    // The anchor: a bare window idle for as long.
+    {
+        QWidget bare;
+        bare.resize(1360, 860);
+        bare.show();
+        QElapsedTimer settleBare;
+        settleBare.start();
+        while (settleBare.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const double cpu0 = cpuSeconds();
+        const long long wake0 = wakeUps();
+        QElapsedTimer wall;
+        wall.start();
+        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::quit(); });
+        app.exec();
+        const double secs = wall.elapsed() / 1000.0;
+        std::printf("bare window idle %.1f s: cpu %.2f %% of one core, %.1f wake-ups/s\n", secs,
+                    100.0 * (cpuSeconds() - cpu0) / secs, (wakeUps() - wake0) / secs);
+    }
+
     VarnodApp root;
     root.resize(1360, 860);
     root.show();
@@ -69,6 +105,7 @@ int main(int argc, char **argv)
 
     counter.paints = 0;
     const double cpu0 = cpuSeconds();
+    const long long wake0 = wakeUps();
     QElapsedTimer wall;
     wall.start();
     bool drifting = false;
@@ -79,8 +116,9 @@ int main(int argc, char **argv)
     app.exec();
     const double cpu = cpuSeconds() - cpu0;
     const double secs = wall.elapsed() / 1000.0;
-    std::printf("idle %.1f s: cpu %.3f s = %.2f %% of one core; backdrop painted %d times (%.1f/s); drifting %s\n",
-                secs, cpu, 100.0 * cpu / secs, counter.paints, counter.paints / secs,
+    std::printf("home idle %.1f s: cpu %.3f s = %.2f %% of one core, %.1f wake-ups/s; backdrop painted %d times "
+                "(%.1f/s); drifting %s\n",
+                secs, cpu, 100.0 * cpu / secs, (wakeUps() - wake0) / secs, counter.paints, counter.paints / secs,
                 drifting ? "yes" : "no");
     return 0;
 }

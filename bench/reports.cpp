@@ -9,7 +9,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageWriter>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -93,6 +99,64 @@ int main(int argc, char **argv)
                 (long long)(pdf.size() / 1024));
     std::printf("statement to PDF bytes: %.0f ms = %.2f x 30 single-page renders\n", allPages + pdfTime,
                 (allPages + pdfTime) / (30 * onePage));
+
+    // The same document by the earlier road, side by side: pages painted one
+    // after another, encoded as colour PNG on the pool, decoded again in
+    // colour for the writer. Five pairs, medians.
+    const auto earlierRoad = [&] {
+        QList<QImage> painted;
+        for (int i = 0; i < pages.size(); ++i)
+            painted.append(layout.paint(pages[i], i + 1, int(pages.size()), QDateTime::currentDateTime()));
+        const QList<QByteArray> colour = QtConcurrent::blockingMapped(painted, [](const QImage &img) {
+            QByteArray png;
+            QBuffer b(&png);
+            b.open(QIODevice::WriteOnly);
+            QImageWriter w(&b, "PNG");
+            w.setQuality(ReportPrinter::pngQuality);
+            w.write(img);
+            return png;
+        });
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(150);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        const QList<QImage> decoded =
+            QtConcurrent::blockingMapped(colour, [](const QByteArray &png) { return QImage::fromData(png, "PNG"); });
+        QPainter painter(&writer);
+        for (int i = 0; i < decoded.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.drawImage(QRectF(writer.pageLayout().fullRectPixels(writer.resolution())), decoded[i]);
+        }
+        painter.end();
+        return out;
+    };
+    QList<double> nowRuns, earlierRuns;
+    qsizetype nowBytes = 0, earlierBytes = 0;
+    for (int pair = 0; pair < 5; ++pair) {
+        t.restart();
+        nowBytes = ReportPrinter::pdfNow(ReportPrinter::pagesNow(report, logo)).size();
+        nowRuns.append(ms(t));
+        t.restart();
+        earlierBytes = earlierRoad().size();
+        earlierRuns.append(ms(t));
+    }
+    std::sort(nowRuns.begin(), nowRuns.end());
+    std::sort(earlierRuns.begin(), earlierRuns.end());
+    std::printf("30-page statement to PDF bytes, 5 pairs: now %.0f ms, %lld KiB; earlier road %.0f ms, %lld KiB "
+                "(%.2fx the time, %.2fx the bytes)\n",
+                nowRuns[2], (long long)(nowBytes / 1024), earlierRuns[2], (long long)(earlierBytes / 1024),
+                nowRuns[2] / earlierRuns[2], double(nowBytes) / double(earlierBytes));
+    if (argc > 1) {
+        QFile f(QString::fromLocal8Bit(argv[1]));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(ReportPrinter::pdfNow(pngs));
+        QFile g(QString::fromLocal8Bit(argv[1]) + QStringLiteral(".earlier.pdf"));
+        if (g.open(QIODevice::WriteOnly))
+            g.write(earlierRoad());
+    }
 
     // The preview scrolled top to bottom in steps of 60 px, one frame each.
     PreviewOptions options;

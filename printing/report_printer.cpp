@@ -467,7 +467,10 @@ QByteArray ReportPage::encode(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "PNG");
     writer.setQuality(ReportPrinter::pngQuality);
-    if (!writer.write(image))
+    // Black text on white: one grey channel holds the same pixels in a third
+    // of the bytes, and encodes and decodes in a third of the time.
+    const bool grey = !image.hasAlphaChannel() && image.format() != QImage::Format_Grayscale8 && image.isGrayscale();
+    if (!writer.write(grey ? image.convertToFormat(QImage::Format_Grayscale8) : image))
         throw RepoError(QStringLiteral("تعذّر ترميز صفحة الكشف: ") + writer.errorString());
     return png;
 }
@@ -476,24 +479,29 @@ QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &lo
 {
     const ReportPage layout(report, logo, client);
     const QList<ReportPage::Page> pages = layout.paginate();
-    // Painted one after another, in page order (each page prints its own
-    // time); the PNG encoding, the larger cost, runs on several cores.
+    // Each page paints on an image of its own with a painter of its own, so
+    // pages paint and encode on several cores at once; each carries the time
+    // its turn came, in page order.
     QList<QByteArray> out;
     out.reserve(pages.size());
     constexpr int batch = 8; // at most this many painted pages in memory at once
     for (int first = 0; first < pages.size(); first += batch) {
-        QList<QImage> painted;
+        QList<std::pair<int, QDateTime>> turns;
         for (int i = first; i < std::min<int>(first + batch, int(pages.size())); ++i)
-            painted.append(layout.paint(pages[i], i + 1, int(pages.size()), format::localNow()));
-        QList<Outcome<QByteArray>> encoded = QtConcurrent::blockingMapped(painted, [](const QImage &image) {
-            Outcome<QByteArray> o;
-            try {
-                o.value = ReportPage::encode(image);
-            } catch (const RepoError &e) {
-                o.error = e.message();
-            }
-            return o;
-        });
+            turns.append({i, format::localNow()});
+        const int n = int(pages.size());
+        QList<Outcome<QByteArray>> encoded =
+            QtConcurrent::blockingMapped(turns, [&layout, &pages, n](const std::pair<int, QDateTime> &turn) {
+                Outcome<QByteArray> o;
+                try {
+                    o.value = ReportPage::encode(layout.paint(pages[turn.first], turn.first + 1, n, turn.second));
+                } catch (const RepoError &e) {
+                    o.error = e.message();
+                } catch (const std::exception &e) {
+                    o.error = QString::fromUtf8(e.what());
+                }
+                return o;
+            });
         for (Outcome<QByteArray> &o : encoded) {
             if (!o.error.isEmpty())
                 throw RepoError(o.error);
@@ -524,8 +532,15 @@ QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
     writer.setResolution(150);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     // Pages decode on several cores; the writer takes them in order.
-    const QList<QImage> decoded =
-        QtConcurrent::blockingMapped(images, [](const QByteArray &png) { return QImage::fromData(png, "PNG"); });
+    // A page of grey only (black text on white) goes in as one grey channel:
+    // a third of the colour page's bytes, the same pixels.
+    const QList<QImage> decoded = QtConcurrent::blockingMapped(images, [](const QByteArray &png) {
+        QImage image = QImage::fromData(png, "PNG");
+        if (!image.isNull() && !image.hasAlphaChannel() && image.format() != QImage::Format_Grayscale8
+            && image.isGrayscale())
+            image = image.convertToFormat(QImage::Format_Grayscale8);
+        return image;
+    });
     QPainter painter;
     for (int i = 0; i < images.size(); ++i) {
         const QImage &image = decoded[i];

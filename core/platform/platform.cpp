@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QHostInfo>
-#include <QProcess>
+#include <QLibrary>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -40,31 +40,14 @@ public:
     }
 };
 
-// The desktop's own animation setting. On GNOME it is read once from
-// gsettings, started when the object is made so the answer is usually there
-// by the first frame; without gsettings or its schema motion stays on.
+// The desktop's own animation setting. On GNOME it is GSettings' key
+// `enable-animations`, read in the process through GIO when the program first
+// asks (GIO is opened by name, so nothing links it and a desktop without it
+// keeps motion on): no child process before the first frame. Without the
+// schema motion stays on.
 class SystemMotion final : public Motion
 {
 public:
-    SystemMotion()
-    {
-#ifndef Q_OS_WIN
-        const QString gsettings = QStandardPaths::findExecutable(QStringLiteral("gsettings"));
-        if (gsettings.isEmpty())
-            return;
-        m_query = std::make_unique<QProcess>();
-        m_query->setProcessChannelMode(QProcess::SeparateChannels);
-        m_query->start(gsettings, {QStringLiteral("get"), QStringLiteral("org.gnome.desktop.interface"),
-                                   QStringLiteral("enable-animations")});
-#endif
-    }
-    ~SystemMotion() override
-    {
-        if (m_query && m_query->state() != QProcess::NotRunning) {
-            m_query->kill();
-            m_query->waitForFinished(200);
-        }
-    }
     bool reduced() const override
     {
         if (!m_answer)
@@ -73,7 +56,7 @@ public:
     }
 
 private:
-    bool ask() const
+    static bool ask()
     {
 #ifdef Q_OS_WIN
         BOOL animate = TRUE;
@@ -81,19 +64,42 @@ private:
             return !animate;
         return false;
 #else
-        if (!m_query)
+        QLibrary gio(QStringLiteral("gio-2.0"), 0);
+        if (!gio.load())
             return false;
-        const bool done = m_query->waitForFinished(1000);
-        const QByteArray out = done ? m_query->readAllStandardOutput().trimmed() : QByteArray();
-        if (!done)
-            m_query->kill();
-        m_query.reset();
-        // "false" only when the desktop asks for no animations; a missing
-        // schema prints an error and nothing on standard output.
-        return done && out == "false";
+        using Source = void *(*)();
+        using Lookup = void *(*)(void *, const char *, int);
+        using HasKey = int (*)(void *, const char *);
+        using NewFull = void *(*)(void *, void *, const char *);
+        using GetBool = int (*)(void *, const char *);
+        using Unref = void (*)(void *);
+        const auto source = reinterpret_cast<Source>(gio.resolve("g_settings_schema_source_get_default"));
+        const auto lookup = reinterpret_cast<Lookup>(gio.resolve("g_settings_schema_source_lookup"));
+        const auto hasKey = reinterpret_cast<HasKey>(gio.resolve("g_settings_schema_has_key"));
+        const auto newFull = reinterpret_cast<NewFull>(gio.resolve("g_settings_new_full"));
+        const auto getBool = reinterpret_cast<GetBool>(gio.resolve("g_settings_get_boolean"));
+        const auto schemaUnref = reinterpret_cast<Unref>(gio.resolve("g_settings_schema_unref"));
+        const auto objectUnref = reinterpret_cast<Unref>(gio.resolve("g_object_unref"));
+        if (!source || !lookup || !hasKey || !newFull || !getBool || !schemaUnref || !objectUnref)
+            return false;
+        void *schemas = source();
+        void *schema = schemas ? lookup(schemas, "org.gnome.desktop.interface", 1) : nullptr;
+        if (!schema)
+            return false;
+        bool reduced = false;
+        if (hasKey(schema, "enable-animations")) {
+            // Takes its own reference to the schema.
+            void *settings = newFull(schema, nullptr, nullptr);
+            if (settings) {
+                reduced = !getBool(settings, "enable-animations");
+                objectUnref(settings);
+            }
+        }
+        schemaUnref(schema);
+        // GIO stays loaded: its types are registered for the run.
+        return reduced;
 #endif
     }
-    mutable std::unique_ptr<QProcess> m_query;
     mutable std::optional<bool> m_answer;
 };
 

@@ -183,6 +183,67 @@ TEST_F(IntroRun, StandingLogoDrawsAsItsPainter)
     }
 }
 
+// The turning logo copies its rings from pictures drawn once, turned: at
+// any angle it must look as the rings drawn as strokes at that angle, the
+// halves in front of and behind the bolt included.
+TEST_F(IntroRun, TurnedLogoLooksAsItsStrokes)
+{
+    reduceMotion(true);
+    QWidget *w = window(400, 400);
+    auto *logo = new ui::LiveLogo(0.6, w);
+    logo->resize(200, 200);
+    logo->show();
+    for (const qreal rotation : {0.0, 0.4, 1.9, 3.3, 5.7}) {
+        SCOPED_TRACE(rotation);
+        QImage expected(logo->size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QImage turned = expected;
+        {
+            QPainter p(&expected);
+            p.setOpacity(0.6);
+            ui::LogoPainter lp;
+            lp.threeD = true;
+            lp.rotation = rotation;
+            lp.paint(p, QRectF(QPointF(0, 0), QSizeF(logo->size())));
+        }
+        {
+            QPainter p(&turned);
+            logo->paintTurned(p, rotation);
+        }
+        qint64 total = 0;
+        int off = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = turned.pixel(x, y), b = expected.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                total += d;
+                off += d > 48;
+            }
+        // Turned pictures differ from strokes only in the edges' smoothing.
+        EXPECT_LT(double(total) / (200 * 200), 1.5);
+        EXPECT_LT(off, 200 * 200 / 200) << "pixels far off";
+    }
+}
+
+// Turning steps at the rate that moves the rim about a pixel, never faster
+// than the cap, and stops while hidden.
+TEST_F(IntroRun, TurningStepsAtACappedRate)
+{
+    reduceMotion(false);
+    QWidget *w = window(400, 400);
+    auto *logo = new ui::LiveLogo(0.12, w);
+    logo->resize(200, 200);
+    logo->show();
+    EXPECT_TRUE(logo->turning());
+    EXPECT_GE(logo->stepMs(), ui::LiveLogo::fastestStepMs);
+    EXPECT_LE(logo->stepMs(), 100);
+    logo->resize(40, 40);
+    EXPECT_GT(logo->stepMs(), 100) << "a small logo steps less often";
+    logo->hide();
+    EXPECT_FALSE(logo->turning());
+}
+
 TEST_F(IntroRun, TypewriterCountsGraphemes)
 {
     QWidget *w = window(400, 200);

@@ -7,9 +7,11 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <functional>
 
 namespace ui {
 
@@ -209,34 +211,46 @@ LiveLogo::LiveLogo(qreal opacity, QWidget *parent)
     : QWidget(parent)
     , m_opacity(opacity)
     , m_entry(new QVariantAnimation(this))
-    , m_turn(new QVariantAnimation(this))
+    , m_tick(new QTimer(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_entry->setDuration(2200);
     m_entry->setStartValue(0.0);
     m_entry->setEndValue(1.0);
-    m_turn->setDuration(22000);
-    m_turn->setStartValue(0.0);
-    m_turn->setEndValue(1.0);
-    m_turn->setLoopCount(-1);
     connect(m_entry, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(m_turn, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+    m_tick->setTimerType(Qt::CoarseTimer);
+    connect(m_tick, &QTimer::timeout, this, &LiveLogo::step);
 }
 
 bool LiveLogo::turning() const
 {
-    return m_turn->state() == QAbstractAnimation::Running;
+    return m_tick->isActive();
+}
+
+int LiveLogo::stepMs() const
+{
+    // The time the outer ring's rim takes to move a pixel, within bounds.
+    const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
+    qreal fastest = 0; // the rim that moves most per turn, in design units
+    for (const Ring &r : rings())
+        fastest = std::max(fastest, (r.radius + 33) * std::abs(r.k));
+    const qreal rim = fastest * s * 2 * kPi; // pixels per turn
+    if (rim <= 0)
+        return 1000;
+    return qBound(fastestStepMs, int(turnMs / rim), 1000);
 }
 
 LogoPainter LiveLogo::painter() const
 {
     const qreal e = m_entry->currentValue().isValid() ? m_entry->currentValue().toReal() : 0.0;
-    const qreal u = m_turn->currentValue().isValid() ? m_turn->currentValue().toReal() : 0.0;
+    qint64 turned = m_turnedMs + (m_clock.isValid() ? m_clock.elapsed() : 0);
+    if (turning())
+        turned -= turned % std::max(1, stepMs()); // the step shown, not the time between steps
     LogoPainter lp;
     lp.draw = span(e, 0, 0.65);
     lp.bolt = QEasingCurve(QEasingCurve::InCubic).valueForProgress(span(e, 0.5, 0.8));
     lp.glow = 0;
-    lp.rotation = u * 2 * kPi;
+    lp.rotation = qreal(turned % turnMs) / turnMs * 2 * kPi;
     lp.threeD = true;
     return lp;
 }
@@ -246,24 +260,126 @@ void LiveLogo::showEvent(QShowEvent *)
     if (reducedMotion()) {
         m_entry->stop();
         m_entry->setCurrentTime(m_entry->duration());
-        m_turn->stop();
+        m_tick->stop();
         update();
         return;
     }
     if (m_entry->state() == QAbstractAnimation::Stopped && m_entry->currentTime() == 0)
         m_entry->start();
-    if (m_turn->state() != QAbstractAnimation::Running)
-        m_turn->start();
+    if (!m_tick->isActive()) {
+        m_clock.start();
+        m_tick->start(stepMs());
+    }
+}
+
+void LiveLogo::hideEvent(QHideEvent *)
+{
+    // Nothing turns unseen; the turn goes on from where it was.
+    if (m_tick->isActive()) {
+        m_turnedMs += m_clock.elapsed();
+        m_clock.invalidate();
+        m_tick->stop();
+    }
+}
+
+void LiveLogo::step()
+{
+    if (m_tick->interval() != stepMs())
+        m_tick->setInterval(stepMs());
+    // While the rings draw in, the entry's own frames paint.
+    if (m_entry->state() != QAbstractAnimation::Running)
+        update();
+}
+
+void LiveLogo::keepPictures()
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_picturesAt == size() && m_picturesDpr == dpr && !m_boltPicture.isNull())
+        return;
+    m_picturesAt = size();
+    m_picturesDpr = dpr;
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    // One picture per ring, drawn by the painter itself with the other
+    // parts left out: the bolt alone (no rings drawn), each ring alone
+    // (the bolt clipped away, rings of zero draw left out).
+    auto picture = [&](const std::function<void(QPainter &)> &draw) {
+        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+        img.setDevicePixelRatio(dpr);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        draw(p);
+        return img;
+    };
+    const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
+    const QPointF origin((width() - LogoPainter::designWidth * s) / 2, (height() - LogoPainter::designHeight * s) / 2);
+    const QList<Ring> &rs = rings();
+    for (int i = 0; i < rs.size() && i < 3; ++i) {
+        m_ringPictures[i] = picture([&](QPainter &p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(origin);
+            p.scale(s, s);
+            QPen pen(QColor::fromRgba(rs[i].color), 66);
+            pen.setCapStyle(Qt::FlatCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            for (const auto &arc : rs[i].arcs)
+                p.drawPath(arcPath(rs[i].radius, arc.first * kPi / 180, (arc.second - arc.first) * kPi / 180));
+        });
+    }
+    m_boltPicture = picture([&](QPainter &p) {
+        LogoPainter bolt;
+        bolt.draw = 0; // no ring
+        bolt.rotation = 0;
+        bolt.threeD = false;
+        bolt.paint(p, rect());
+    });
+}
+
+void LiveLogo::paintTurned(QPainter &p, qreal rotation)
+{
+    keepPictures();
+    const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
+    const QPointF origin((width() - LogoPainter::designWidth * s) / 2, (height() - LogoPainter::designHeight * s) / 2);
+    const QPointF centre = origin + kCentre * s;
+    const QRectF upper(0, 0, width(), centre.y()), lower(0, centre.y(), width(), height() - centre.y());
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(m_opacity);
+    const QList<Ring> &rs = rings();
+    // The lower half of rings 0 and 2 passes in front of the bolt, the upper
+    // half of ring 1.
+    auto ringHalf = [&](int i, bool front) {
+        const bool lowerInFront = i != 1;
+        p.save();
+        p.setClipRect(front == lowerInFront ? lower : upper);
+        p.translate(centre);
+        p.rotate(rs[i].k * rotation * 180 / kPi);
+        p.translate(-centre);
+        p.drawImage(QPointF(0, 0), m_ringPictures[i]);
+        p.restore();
+    };
+    for (int i = 0; i < rs.size() && i < 3; ++i)
+        ringHalf(i, false);
+    p.drawImage(QPointF(0, 0), m_boltPicture);
+    for (int i = 0; i < rs.size() && i < 3; ++i)
+        ringHalf(i, true);
+    p.restore();
 }
 
 void LiveLogo::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     const LogoPainter lp = painter();
-    if (m_entry->state() == QAbstractAnimation::Running || turning()) {
+    if (m_entry->state() == QAbstractAnimation::Running) {
         m_still = QPixmap();
         p.setOpacity(m_opacity);
         lp.paint(p, rect());
+        return;
+    }
+    if (turning()) {
+        m_still = QPixmap();
+        paintTurned(p, lp.rotation);
         return;
     }
     const qreal dpr = devicePixelRatioF();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QRectF>
 #include <QWidget>
 
 class QPainter;
+class QTimer;
 class QVariantAnimation;
 
 namespace ui {
@@ -41,19 +43,37 @@ public:
     explicit LiveLogo(qreal opacity, QWidget *parent = nullptr);
     LogoPainter painter() const;
     bool turning() const;
+    static constexpr int turnMs = 22000;
+    // The turning rings step at most this often: at the logo's size a step
+    // moves the outer rim about a pixel, which looks as smooth as every frame.
+    static constexpr int fastestStepMs = 40;
+    int stepMs() const;
+    // Draws the turning logo at `rotation` from its kept pictures (what a
+    // step paints), into a target of the widget's size.
+    void paintTurned(QPainter &p, qreal rotation);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    void step();
+    // Each ring once, unturned, and the bolt: a step only turns and copies them.
+    void keepPictures();
     qreal m_opacity;
     QVariantAnimation *m_entry;
-    QVariantAnimation *m_turn;
+    QTimer *m_tick;
+    QElapsedTimer m_clock;
+    qint64 m_turnedMs = 0; // turn time before the clock last started
     // The standing logo, drawn once: a figure changing over it repaints
     // the logo beneath, and its strokes cost far more than a copy.
     QPixmap m_still;
     LogoPainter m_stillOf;
+    QImage m_ringPictures[3];
+    QImage m_boltPicture;
+    QSize m_picturesAt;
+    qreal m_picturesDpr = 0;
 };
 
 } // namespace ui

@@ -174,7 +174,15 @@ SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *
     col->setContentsMargins(0, 0, 0, 0);
     QPointer<SheetList> self(this);
     m_builder = RepoBuilder::ofSync<QList<Sheet>>(
-        [channel, transferred] { return sheets_page::listed(Repo::instance().sheets(channel), transferred); },
+        [channel, transferred] {
+            // The untransferred tab reads only the sheets it lists, not the year behind them.
+            if (transferred && !*transferred)
+                return sheets_page::listed(
+                    Repo::instance().sheetsWhere(QStringLiteral("s.channel = ? AND s.status <> ?"),
+                                                 {models::code(channel), models::name(SheetStatus::transferred)}),
+                    transferred);
+            return sheets_page::listed(Repo::instance().sheets(channel), transferred);
+        },
         [self](QWidget *parent, const QList<Sheet> &sheets) -> QWidget * {
             return self ? self->build(parent, sheets) : new QWidget(parent);
         },

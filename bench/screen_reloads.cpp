@@ -1,0 +1,256 @@
+// Every list screen over a year of a branch (300 days of cash, electronic and
+// violations sheets of 25 readers, 30 lists a day on cash, a transfer of each
+// book every third day, 2,000 costs, 48 closures, a reader sheet of 200
+// readers), offscreen 1360 x 860: the time from the store's notification
+// (the commit taken out) to the repaint of the screen, after a saved reader
+// row on an open sheet and after a saved cost, paired run by run with a
+// QLabel's repaint in the same window (the anchor). Prints medians of the
+// pairs and the ratio. `all` as the first argument clears every builder's
+// tables, so each notification reloads as before screens named them.
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "main.h"
+#include "ui/costs/costs_page.h"
+#include "ui/frame/components.h"
+#include "ui/home/home_page.h"
+#include "ui/home/statements_page.h"
+#include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/sheets_page.h"
+#include "ui/transfers/closures.h"
+#include "ui/transfers/completed_transfers.h"
+#include "ui/transfers/transfer_page.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+struct Year
+{
+    QString openSheet;    // today's open cash sheet, where the clerk saves
+    QString openRow;      // one of its rows
+    models::Reader reader; // that row's reader
+    QString bigSheet;     // an open sheet of 200 readers
+};
+
+Year fill(Repo &repo)
+{
+    using models::Channel;
+    Year y;
+    for (int i = 0; i < 200; ++i)
+        repo.saveReader({}, QStringLiteral("قارئ %1").arg(i + 1), QString::number(i + 1), models::PersonRole::reader,
+                        true);
+    repo.saveReader({}, QStringLiteral("أمين الصندوق"), QStringLiteral("900"), models::PersonRole::cashier, true);
+    const QList<models::Reader> readers = repo.readers();
+    const models::Reader cashier = repo.cashiers().constFirst();
+    const QDate first(2026, 1, 1);
+    for (int d = 0; d < 300; ++d) {
+        const QDate day = first.addDays(d);
+        const QString key = day.toString(Qt::ISODate);
+        Repo::Tx tx(repo);
+        for (const Channel ch : {Channel::cash, Channel::eReaders, Channel::overruns}) {
+            const QString sheet = repo.openSheet(ch, key).id;
+            for (int r = 0; r < 25; ++r) {
+                models::LoadSums s;
+                s.home = 100000 + r * 1000 + day.day();
+                s.commercial = 20000 + r * 500;
+                repo.saveReaderRow(sheet, {}, readers.at(r), s, 10 + r);
+            }
+            if (ch == Channel::cash)
+                for (int p = 0; p < 30; ++p)
+                    repo.savePayment(sheet, {}, QString::number(595555000000LL + p), models::AccountType::home,
+                                     5000 + p, cashier, {});
+            if (d < 297)
+                repo.setSheetReady(sheet, true);
+        }
+        tx.commit();
+        if (d % 3 == 2 && d < 297)
+            for (const auto scope :
+                 {models::TransferScope::cash, models::TransferScope::electronic, models::TransferScope::overruns})
+                repo.transfer(scope, key);
+    }
+    {
+        Repo::Tx tx(repo);
+        for (int i = 0; i < 2000; ++i) {
+            Repo::CostInput in;
+            in.type = models::costTypes().at(i % 22);
+            in.parts = {{models::CostPart::labor, 1000 + i}};
+            in.accountNo = QString::number(595556000000LL + i);
+            in.holder = QStringLiteral("مشترك %1").arg(i);
+            in.date = first.addDays(i % 300).toString(Qt::ISODate);
+            repo.saveCost(in);
+        }
+        tx.commit();
+    }
+    for (int m = 1; m <= 12; ++m) {
+        const QDate start(2026, m, 1);
+        const QString mk = start.toString(QStringLiteral("yyyy-MM"));
+        const QString end = start.addDays(start.daysInMonth() - 1).toString(Qt::ISODate);
+        repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, mk + QStringLiteral("-01"),
+                         mk + QStringLiteral("-15"));
+        repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, mk + QStringLiteral("-16"), end);
+        repo.saveClosure({}, models::ClosureKind::month, models::TransferScope::cash, mk + QStringLiteral("-01"), end);
+        repo.saveClosure({}, models::ClosureKind::month, models::TransferScope::cash, mk + QStringLiteral("-01"), end);
+    }
+    const QString today = first.addDays(299).toString(Qt::ISODate);
+    y.openSheet = repo.openSheet(Channel::cash, today).id;
+    const models::ReaderRow row = repo.readerRows(y.openSheet).constFirst();
+    y.openRow = row.id;
+    for (const models::Reader &r : readers)
+        if (r.id == row.readerId)
+            y.reader = r;
+    y.bigSheet = repo.openSheet(Channel::eReaders, first.addDays(310).toString(Qt::ISODate)).id;
+    Repo::Tx tx(repo);
+    for (int r = 0; r < 200; ++r)
+        repo.saveReaderRow(y.bigSheet, {}, readers.at(r), models::LoadSums::of(models::AccountType::home, 1000 + r), 1);
+    tx.commit();
+    return y;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    const bool everyTable = argc > 1 && QByteArray(argv[1]) == "all";
+    QTemporaryDir dir;
+    platform::setSupportDir(dir.path());
+    Repo &repo = Repo::instance();
+    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    theme::loadFonts();
+    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    repo.saveSettings({{QStringLiteral("monthly_cycle"), QStringLiteral("60000000")}});
+
+    QElapsedTimer fillTimer;
+    fillTimer.start();
+    const Year year = fill(repo);
+    std::printf("a year: %lld sheets, %lld reader rows, %lld lists, %lld transfers, %lld costs, %lld closures "
+                "(filled in %.0f s)\n",
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM payments"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM transfers"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM closures"))),
+                fillTimer.elapsed() / 1000.0);
+    std::printf("offscreen 1360x860, medians of 7 pairs; %s\n",
+                everyTable ? "every builder reloads at every notification (before)" : "builders name their tables");
+
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(1360, 860);
+    auto *col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *anchor = new QLabel(QStringLiteral("0"), &window);
+    col->addWidget(anchor);
+    window.show();
+    settle();
+
+    // When the notification starts: the commit is over by then.
+    QElapsedTimer clock;
+    qint64 notifiedAt = 0;
+    QObject::connect(&repo, &Repo::changed, &window, [&] { notifiedAt = clock.nsecsElapsed(); });
+    clock.start();
+
+    struct Screen
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const QString bigSheet = year.bigSheet;
+    const std::vector<Screen> screens = {
+        {"home", [] { return new ui::HomePage(); }},
+        {"sheets page (cash, 300 sheets)", [] { return new ui::SheetsPage(models::Channel::cash); }},
+        {"reader sheet of 200 readers", [bigSheet] { return new ui::ReaderSheetPage(bigSheet); }},
+        {"costs page (2,000 costs)", [] { return new ui::CostsPage(models::TransferScope::cash); }},
+        {"new transfer tab", [] { return new ui::NewTransfer(models::TransferScope::cash); }},
+        {"completed transfers", [] { return new ui::Completed(models::TransferScope::cash); }},
+        {"closures", [] { return new ui::Closures(models::TransferScope::cash); }},
+        {"statements page", [] { return new ui::StatementsPage(); }},
+    };
+    struct Write
+    {
+        const char *name;
+        std::function<void(int)> run;
+    };
+    QString costId = repo.costs(models::TransferScope::cash, false).constFirst().id;
+    const std::vector<Write> writes = {
+        {"a reader row saved",
+         [&](int i) {
+             repo.saveReaderRow(year.openSheet, year.openRow, year.reader,
+                                models::LoadSums::of(models::AccountType::home, 200000 + i), 3);
+         }},
+        {"a cost saved",
+         [&](int i) {
+             const models::Cost c = repo.costsWhere(QStringLiteral("c.id = ?"), {costId}).constFirst();
+             Repo::CostInput in;
+             in.id = c.id;
+             in.type = models::CostType::of(c.type);
+             in.parts = {{models::CostPart::labor, 3000 + i}};
+             in.accountNo = c.accountNo;
+             in.holder = c.name;
+             in.date = c.date;
+             costId = repo.saveCost(in);
+         }},
+    };
+    std::printf("%-34s %-20s %10s %10s %8s\n", "screen", "write", "project", "anchor", "ratio");
+    for (const Screen &screen : screens) {
+        QWidget *page = screen.make();
+        col->addWidget(page, 1);
+        page->show();
+        settle();
+        if (everyTable)
+            for (ui::RepoBuilder *b : page->findChildren<ui::RepoBuilder *>())
+                b->setTables({});
+        page->repaint();
+        settle();
+        for (const Write &write : writes) {
+            std::vector<double> project, anchors;
+            for (int run = 0; run < 7; ++run) {
+                qint64 start = clock.nsecsElapsed();
+                anchor->setText(QString::number(run));
+                anchor->repaint();
+                anchors.push_back((clock.nsecsElapsed() - start) / 1e6);
+
+                // The reload, and the repaint of what it changed (the
+                // window's update request), as the event loop runs them.
+                write.run(run);
+                settle();
+                project.push_back((clock.nsecsElapsed() - notifiedAt) / 1e6);
+            }
+            const double p = median(project), a = median(anchors);
+            std::printf("%-34s %-20s %7.2f ms %7.2f ms %7.0fx\n", screen.name, write.name, p, a, p / a);
+        }
+        delete page;
+        settle();
+    }
+    return 0;
+}

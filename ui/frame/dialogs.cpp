@@ -75,6 +75,12 @@ QWidget *hostOf(QWidget *context)
     return context ? context->window() : nullptr;
 }
 
+} // namespace
+
+QWidget *overlayWindow(QWidget *context) { return hostOf(context); }
+
+namespace {
+
 bool onScreen(const QPointer<QWidget> &w)
 {
     return w && w->isVisible();

@@ -436,6 +436,9 @@ void AdminDashboard::reload() { m_view->reload(); }
 
 void AdminDashboard::follow()
 {
+    // Only the settings hold what the dashboard follows (scope and mode).
+    if (!Repo::instance().changedTables().contains(QStringLiteral("settings")))
+        return;
     // The scope or the mode may have moved: the last result re-cut in place.
     if (dashboard::Body *b = body())
         if (const AdminOverview *data = m_view->value<AdminOverview>())

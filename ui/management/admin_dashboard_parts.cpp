@@ -312,7 +312,7 @@ RankLine::RankLine(QWidget *parent)
     col->setContentsMargins(0, 6, 0, 6);
     col->setSpacing(6);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(36, 0, 0, 0); // room for the disc, drawn
+    m_row = row;
     row->setSpacing(10);
     m_name = new ElidedLabel(this);
     m_name->setObjectName(QStringLiteral("RankName"));
@@ -337,6 +337,9 @@ RankLine::RankLine(QWidget *parent)
 void RankLine::set(int rank, const RankRow &row, const QColor &color)
 {
     const Palette &pal = PaletteOf::pal();
+    // Room for the disc, drawn at the start side.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    m_row->setContentsMargins(rtl ? 0 : 36, 0, rtl ? 36 : 0, 0);
     m_rank = rank;
     m_amount = row.amount;
     m_color = color;
@@ -1023,6 +1026,10 @@ Body::Body(LoadedView *view, Hooks hooks, QWidget *parent)
 QWidget *Body::enter(QWidget *part)
 {
     auto *e = new Entrance(int(m_entrances.size()), part, m_column);
+    // A part hidden for this mode or width leaves no gap.
+    QSizePolicy sp = e->sizePolicy();
+    sp.setRetainSizeWhenHidden(false);
+    e->setSizePolicy(sp);
     m_entrances << e;
     return e;
 }

@@ -119,6 +119,7 @@ private:
     int m_rank = 0;
     qint64 m_amount = 0;
     QColor m_color;
+    QBoxLayout *m_row;
     ElidedLabel *m_name;
     QLabel *m_money;
     QLabel *m_percent;

@@ -72,6 +72,31 @@ RegisterBook::RegisterBook(const QString &prefix, int from, int to, const SlotRu
         const int places = placesPerSlot(m_segments.at(m_slotSegments[size_t(s)]).rule);
         put(m_widths, s, fits(s, std::max(1, (k + places) / places)));
     }
+    indexPlots();
+}
+
+void RegisterBook::indexPlots()
+{
+    // Stored widths in insertion order, the first covering a slot wins; then
+    // every slot holding a reserved serial is a plot of its own.
+    m_plotIndex.assign(size_t(slotCount()), -1);
+    for (const auto &[k, w] : m_widths) {
+        m_widthOf.insert(k, w);
+        for (int t = k; t < k + w && t < slotCount(); ++t) {
+            if (m_slotSegments[size_t(t)] != m_slotSegments[size_t(k)])
+                break;
+            if (m_plotIndex[size_t(t)] < 0)
+                m_plotIndex[size_t(t)] = k;
+        }
+    }
+    for (int r : m_sortedReserved) {
+        if (r < m_slotStarts.front() || r > m_slotEnds.back())
+            continue;
+        const int t = slotOf(r);
+        if (m_plotIndex[size_t(t)] < 0)
+            m_plotIndex[size_t(t)] = t;
+    }
+    m_freeSlots = int(std::count(m_plotIndex.begin(), m_plotIndex.end(), -1));
 }
 
 void RegisterBook::cutSegments(const QList<BookBlock> &blocks)
@@ -191,21 +216,14 @@ int RegisterBook::fits(int slot, int n) const
 
 std::optional<int> RegisterBook::plotOf(int slot) const
 {
-    for (const auto &[k, w] : m_widths) {
-        if (k <= slot && slot < k + w && m_slotSegments[size_t(slot)] == m_slotSegments[size_t(k)])
-            return k;
-    }
-    if (slot >= 0 && slot < slotCount() && slotHasReserved(slot))
-        return slot;
-    return std::nullopt;
+    if (slot < 0 || slot >= slotCount() || m_plotIndex[size_t(slot)] < 0)
+        return std::nullopt;
+    return m_plotIndex[size_t(slot)];
 }
 
 int RegisterBook::widthOf(int firstSlot) const
 {
-    for (const auto &[k, w] : m_widths)
-        if (k == firstSlot)
-            return w;
-    return 1;
+    return m_widthOf.value(firstSlot, 1);
 }
 
 std::optional<int> RegisterBook::originalOf(int slot) const
@@ -268,13 +286,139 @@ PlaceKind RegisterBook::kindOf(int serial) const
     return ownPlaces(*p).contains(serial) ? PlaceKind::kept : PlaceKind::free;
 }
 
-int RegisterBook::freeSlots() const
+int RegisterBook::placesAt(int slot) const
 {
-    int n = 0;
-    for (int s = 0; s < slotCount(); ++s)
-        if (!plotOf(s))
-            ++n;
-    return n;
+    return placesPerSlot(m_segments.at(m_slotSegments[size_t(slot)]).rule);
+}
+
+int RegisterBook::slotsNeeded(int slot, int spares) const
+{
+    const int p = placesAt(slot);
+    return std::max(1, (spares + p) / p);
+}
+
+QList<int> RegisterBook::placesOf(int slot) const
+{
+    QList<int> out;
+    const int step = std::max(1, m_segments.at(m_slotSegments[size_t(slot)]).rule.step);
+    for (qint64 s = m_slotStarts[size_t(slot)]; s <= m_slotEnds[size_t(slot)]; s += step)
+        out.append(int(s));
+    return out;
+}
+
+QList<int> RegisterBook::newPlot(int count, int spares, const QString &kind) const
+{
+    const bool shopLike = isShopKind(kind);
+    const bool hasShop = std::any_of(m_segments.begin(), m_segments.end(), [](const BookSegment &g) { return g.shop; });
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int j = 0; j < slotCount(); ++j) {
+            const int segment = m_slotSegments[size_t(j)];
+            const BookSegment &seg = m_segments.at(segment);
+            if (pass == 0 && (seg.block ? seg.shop != shopLike : shopLike && hasShop))
+                continue;
+            const int n = slotsNeeded(j, spares);
+            if (j + n > slotCount())
+                continue;
+            bool fitsHere = true;
+            for (int t = j; t < j + n && fitsHere; ++t)
+                fitsHere = m_slotSegments[size_t(t)] == segment && m_plotIndex[size_t(t)] < 0;
+            if (!fitsHere)
+                continue;
+            QList<int> out;
+            for (int t = j; t < j + n && out.size() < count; ++t)
+                for (int place : placesOf(t))
+                    if (out.size() < count)
+                        out.append(place);
+            return out;
+        }
+    }
+    return {};
+}
+
+QList<Pick> RegisterBook::suggest(int count, int spares, const QString &kind, std::optional<int> parent) const
+{
+    QList<Pick> picks;
+    // A spares override on a free slot inside a wider plot makes two plots
+    // share places; each place is offered once.
+    QSet<int> taken;
+    auto take = [&](int serial, PickFrom from, std::optional<int> owner) {
+        if (!taken.contains(serial)) {
+            taken.insert(serial);
+            picks.append({serial, from, owner});
+        }
+    };
+    if (count <= 0)
+        return picks;
+    if (!parent) {
+        for (int serial : newPlot(count, spares, kind))
+            picks.append({serial, PickFrom::free, std::nullopt});
+        return picks;
+    }
+
+    const int b = plotOf(slotOf(*parent)).value_or(slotOf(*parent));
+    for (int place : freeOwn(b)) {
+        take(place, PickFrom::own, std::nullopt);
+        if (picks.size() >= count)
+            return picks;
+    }
+
+    // Neighbour plots by distance, the later side first.
+    const int last = b + widthOf(b) - 1;
+    QList<int> neighbours;
+    for (int i = 1; i <= 60; ++i) {
+        for (int t : {last + i, b - i}) {
+            const std::optional<int> q = plotOf(t);
+            if (q && *q != b && !neighbours.contains(*q))
+                neighbours.append(*q);
+        }
+    }
+    QList<QList<int>> lent;
+    for (int q : neighbours) {
+        QList<int> places = freeOwn(q);
+        const std::optional<int> original = originalOf(q);
+        if (original)
+            places.removeAll(*original);
+        std::stable_sort(places.begin(), places.end(), [&](int x, int y) {
+            const qint64 dx = std::abs(qint64(x) - *parent), dy = std::abs(qint64(y) - *parent);
+            return dx != dy ? dx < dy : x < y;
+        });
+        lent.append(places);
+    }
+    for (int r = 0; picks.size() < count; ++r) {
+        bool gave = false;
+        for (int i = 0; i < neighbours.size() && picks.size() < count; ++i) {
+            if (r < lent.at(i).size()) {
+                take(lent.at(i).at(r), PickFrom::neighbour, originalOf(neighbours.at(i)));
+                gave = true;
+            }
+        }
+        if (!gave)
+            break;
+    }
+
+    for (int j = 1; j < slotCount() && picks.size() < count; ++j) {
+        for (int t : {last + j, b - j}) {
+            if (t < 0 || t >= slotCount() || m_plotIndex[size_t(t)] >= 0)
+                continue;
+            for (int place : placesOf(t)) {
+                if (picks.size() >= count)
+                    break;
+                take(place, PickFrom::free, std::nullopt);
+            }
+        }
+    }
+    return picks;
+}
+
+Pick RegisterBook::pickOf(int serial, std::optional<int> parent) const
+{
+    const std::optional<int> q = plotOf(slotOf(serial));
+    if (!q)
+        return {serial, PickFrom::free, std::nullopt};
+    const std::optional<int> r = parent ? plotOf(slotOf(*parent)) : std::nullopt;
+    if (q == r)
+        return {serial, PickFrom::own, std::nullopt};
+    return {serial, PickFrom::neighbour, originalOf(*q)};
 }
 
 namespace {

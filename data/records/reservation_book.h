@@ -34,6 +34,22 @@ struct BookSegment
     int spares() const;
 };
 
+// Where a suggested or tapped place comes from.
+enum class PickFrom {
+    own,       // a place of the parent account's own plot
+    neighbour, // a spare place of another property's plot
+    free,      // a place of a slot of no plot, or of a new plot
+};
+
+// One account of a booking under way.
+struct Pick
+{
+    int serial = 0;
+    PickFrom source = PickFrom::free;
+    std::optional<int> owner; // borrowed place: parent serial of the plot lent from
+    bool operator==(const Pick &other) const = default;
+};
+
 // Ordered serial -> number pairs; a later value for the same key replaces the
 // earlier one in its original position.
 using SerialMap = QList<QPair<int, int>>;
@@ -82,7 +98,22 @@ public:
     bool isPending(int serial) const { return m_pending.contains(serial); }
 
     int reservedCount() const { return int(m_reserved.size()); }
-    int freeSlots() const;
+    int freeSlots() const { return m_freeSlots; }
+
+    // Places per slot of the slot's segment, at least 1.
+    int placesAt(int slot) const;
+    // Slots a new property with `spares` spares needs from `slot`: its parent
+    // account and spares taken up to whole slots.
+    int slotsNeeded(int slot, int spares) const;
+    // The places of a slot, in serial order.
+    QList<int> placesOf(int slot) const;
+
+    // At most `count` picks in booking order: a new property (no parent) gets
+    // the first places of a fresh plot; a later meter its own plot's free
+    // places, then spares of plots within 60 slots, then free slots.
+    QList<Pick> suggest(int count, int spares, const QString &kind, std::optional<int> parent) const;
+    // The pick a tapped place makes for a booking with that parent.
+    Pick pickOf(int serial, std::optional<int> parent) const;
 
 private:
     void cutSegments(const QList<BookBlock> &blocks);
@@ -90,6 +121,8 @@ private:
     int fits(int slot, int n) const;
     bool slotHasReserved(int slot) const;
     std::optional<int> lowestReservedIn(int slot) const;
+    void indexPlots();
+    QList<int> newPlot(int count, int spares, const QString &kind) const;
 
     QString m_prefix;
     int m_from = 0;
@@ -104,6 +137,11 @@ private:
     std::vector<int> m_slotSegments;
     SerialMap m_widths;
     QHash<int, int> m_placeCaps;
+    QHash<int, int> m_widthOf;
+    // Per slot: first slot of the plot covering it, or -1. The row list and
+    // the suggestion ask this for every slot they pass.
+    std::vector<int> m_plotIndex;
+    int m_freeSlots = 0;
     mutable QHash<int, QList<int>> m_placesCache;
 };
 
@@ -119,5 +157,7 @@ QString accountOf(const QString &prefix, int serial);
 } // namespace reservation_book
 
 using reservation_book::BookSegment;
+using reservation_book::Pick;
+using reservation_book::PickFrom;
 using reservation_book::PlaceKind;
 using reservation_book::RegisterBook;

@@ -54,7 +54,7 @@ QString duplicateMessage(const QString &n)
 
 QString typeText(AccountType t)
 {
-    return t == AccountType::commercialHigh ? str("تجاري أحمال عالية") : models::label(t);
+    return models::billTypeLabel(t);
 }
 
 QString partialText(bool partial)
@@ -203,6 +203,14 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
         throw RepoError(duplicateMessage(n));
     }
 
+    // The wait for the server let other entries run: one of them may have
+    // stored this account meanwhile. Asked again where the row goes in.
+    std::optional<Tx> tx(std::in_place, *this);
+    if (sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ?"), {n, half}) > 0) {
+        tx.reset();
+        logRefused(n, in.amount, str("مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"));
+        throw RepoError(duplicateMessage(n));
+    }
     const QString id =
         upsert(kBills, {},
                {{QStringLiteral("reader_id"), reader},
@@ -217,6 +225,8 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
                 {QStringLiteral("scanned"), in.scanned ? 1 : 0},
                 {QStringLiteral("pay"), models::code(in.pay)},
                 {QStringLiteral("overrun"), in.overrun ? 1 : 0}});
+    tx->commit();
+    tx.reset();
     notify();
     co_return storedBill(*this, id);
 }

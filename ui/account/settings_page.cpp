@@ -10,6 +10,7 @@
 #include "data/records/bills.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
+#include "ui/book/booking_unit.h"
 #include "data/cloud/updates.h"
 #include "ui/account/about_page.h"
 #include "ui/frame/components.h"
@@ -297,7 +298,7 @@ QWidget *SettingsPage::buildGroupOne()
     // 3. The booking unit.
     auto *booking = new TileRow(QStringLiteral("menu_book"), S("شعبة الحجز"), QString());
     booking->setObjectName(QStringLiteral("booking"));
-    booking->setOnTap([this] { showSnack(this, S("إدارة حساب شعبة الحجز غير متوفرة بعد في هذه النسخة")); });
+    booking->setOnTap([this] { booking_unit::showBookingUnit(this); });
     col->addWidget(rowCard(booking, group));
 
     // 4. Where the data lives.

@@ -1,6 +1,8 @@
 #include "ui/book/booker_page.h"
 
 #include "ui/account/settings_page.h"
+#include "ui/book/book_page.h"
+#include "ui/book/pending_bookings.h"
 #include "ui/frame/placeholders.h"
 
 namespace ui {
@@ -12,9 +14,9 @@ Destinations build()
 {
     Destinations d;
     d << destination(S("menu_book_outlined"), S("menu_book_rounded"), S("دفتر الحجز"), true,
-                      standIn(S("BranchBookPage"), S("دفتر الحجز")));
+                      [] { return new BranchBookPage; });
     d << destination(S("hourglass_top_outlined"), S("hourglass_top_rounded"), S("غير المكتملة"), true,
-                      standIn(S("PendingBookingsPage"), S("الحجوزات غير المكتملة")));
+                      [] { return new PendingBookingsPage; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AccountSettings; });
     return d;

@@ -1,0 +1,186 @@
+// The reservation book page over the largest registers: a book of 100,000
+// one-serial slots, and a full 20/4 register (5,000 slots) with 20,000
+// reservations, stored plot widths and two blocks. Printed: construction to
+// first paint; scrolling the whole list a frame (one viewport) at a time,
+// mean and worst; the jump to the last serial, worst frame; a booking
+// applied (new book handed to the page, to its repaint); the free-slot count
+// by a scan of the stored widths and by the plot index. Paired with a QLabel
+// repaint in the same window; the budget is a 16 ms frame.
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/records/reservation_book.h"
+#include "main.h"
+#include "testsupport.h"
+#include "ui/book/book_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+namespace {
+
+const QString prefix = QStringLiteral("595555");
+
+double ms(qint64 ns) { return double(ns) / 1e6; }
+
+QList<QVariantMap> rows(int count, int last, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::uniform_int_distribution<int> serial(0, last);
+    std::uniform_int_distribution<int> plot(1, 3);
+    QList<QVariantMap> out;
+    for (int i = 0; i < count; ++i)
+        out.append({{QStringLiteral("account_no"), reservation_book::accountOf(prefix, serial(gen))},
+                    {QStringLiteral("source"), i % 3 ? QStringLiteral("cost") : QStringLiteral("book")},
+                    {QStringLiteral("cost_id"), QVariant()},
+                    {QStringLiteral("plot_slots"), i % 4 ? 1 : plot(gen)}});
+    return out;
+}
+
+// The count as the book gave it before the index: every slot scans the
+// stored widths.
+int scanFreeSlots(const RegisterBook &b)
+{
+    int n = 0;
+    for (int s = 0; s < b.slotCount(); ++s) {
+        bool plot = false;
+        for (const auto &[k, w] : b.widths())
+            if (k <= s && s < k + w && b.slotSegments()[size_t(s)] == b.slotSegments()[size_t(k)]) {
+                plot = true;
+                break;
+            }
+        if (!plot)
+            for (int x = b.slotStart(s); x <= b.slotEnd(s) && !plot; ++x)
+                plot = b.isReserved(x);
+        n += !plot;
+    }
+    return n;
+}
+
+void run(const char *name, const RegisterBook &book, const reservation_book::SlotSettings &settings,
+         const QList<QVariantMap> &bookRows)
+{
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    window.resize(1360, 860);
+    auto *col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *anchor = new QLabel(QStringLiteral("الحصص الشاغرة 4,900 من 5,000"), &window);
+    col->addWidget(anchor);
+    window.show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer t;
+    t.start();
+    ui::ReservationBookPage::Inputs in{book, settings, {}, {}, {{prefix, false}}, {}, [](ui::BookRequest) -> QCoro::Task<> { co_return; },
+                                      nullptr};
+    auto *page = new ui::ReservationBookPage(std::move(in), &window);
+    col->addWidget(page, 1);
+    page->show();
+    QCoreApplication::processEvents();
+    page->list()->viewport()->repaint();
+    const qint64 firstPaint = t.nsecsElapsed();
+
+    // Scrolling, one viewport per frame.
+    ui::SlotList *list = page->list();
+    QScrollBar *bar = list->verticalScrollBar();
+    const int pageStep = std::max(1, list->viewport()->height());
+    double sum = 0, worst = 0;
+    int frames = 0;
+    for (int v = 0; v <= bar->maximum(); v += pageStep) {
+        t.restart();
+        bar->setValue(v);
+        list->viewport()->repaint();
+        const double f = ms(t.nsecsElapsed());
+        sum += f;
+        worst = std::max(worst, f);
+        ++frames;
+    }
+
+    // The jump to the last serial: every frame of the 380 ms scroll.
+    bar->setValue(0);
+    double jumpWorst = 0;
+    t.restart();
+    page->jumpTo(book.to());
+    QElapsedTimer frame;
+    while (list->animation()->state() == QAbstractAnimation::Running && t.elapsed() < 2000) {
+        frame.restart();
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        jumpWorst = std::max(jumpWorst, ms(frame.nsecsElapsed()));
+    }
+    // Offscreen there is no vertical sync; the jump's own work per frame is
+    // what counts, measured once more as one repaint at its end.
+    t.restart();
+    page->jumpTo(book.to());
+    list->viewport()->repaint();
+    jumpWorst = std::max(jumpWorst, ms(t.nsecsElapsed()));
+
+    // A booking applied: the next book (one more row) built and handed over.
+    QList<QVariantMap> more = bookRows;
+    more.append({{QStringLiteral("account_no"), reservation_book::accountOf(prefix, book.to())},
+                 {QStringLiteral("source"), QStringLiteral("book")},
+                 {QStringLiteral("cost_id"), QVariant()},
+                 {QStringLiteral("plot_slots"), 2}});
+    t.restart();
+    RegisterBook next = reservation_book::bookFromRows(book.from(), prefix, more, settings, book.to());
+    const qint64 built = t.nsecsElapsed();
+    page->setBook(std::move(next));
+    list->viewport()->repaint();
+    const qint64 applied = t.nsecsElapsed();
+
+    t.restart();
+    const int scanned = scanFreeSlots(book);
+    const qint64 scanNs = t.nsecsElapsed();
+    t.restart();
+    const int indexed = book.freeSlots();
+    const qint64 indexNs = t.nsecsElapsed();
+
+    t.restart();
+    for (int i = 0; i < 20; ++i)
+        anchor->repaint();
+    const double anchorMs = ms(t.nsecsElapsed()) / 20;
+
+    std::printf("%s: %d slots, %d reservations\n", name, book.slotCount(), book.reservedCount());
+    std::printf("  construction to first paint   %8.2f ms\n", ms(firstPaint));
+    std::printf("  scroll, %5d frames: mean      %8.3f ms, worst %.3f ms\n", frames, sum / std::max(1, frames), worst);
+    std::printf("  jump to the last serial, worst frame %6.3f ms\n", jumpWorst);
+    std::printf("  booking applied to repaint    %8.2f ms (book built in %.2f ms)\n", ms(applied), ms(built));
+    std::printf("  free slots, scan              %8.2f ms (%d)\n", ms(scanNs), scanned);
+    std::printf("  free slots, index             %8.4f ms (%d)\n", ms(indexNs), indexed);
+    std::printf("  anchor: QLabel repaint        %8.3f ms; frame budget 16 ms\n", anchorMs);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    theme::loadFonts();
+    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    platform::setMotion(nullptr);
+
+    {
+        // 100,000 one-serial slots, one in four hundred reserved.
+        reservation_book::SlotSettings s = reservation_book::SlotSettings::decode(
+            QStringLiteral(R"({"all":{"size":1,"step":1}})"));
+        const QList<QVariantMap> r = rows(250, 99'999, 3u);
+        run("100,000-slot book", reservation_book::bookFromRows(0, prefix, r, s, 99'999), s, r);
+    }
+    {
+        reservation_book::SlotSettings s = reservation_book::SlotSettings::decode(QStringLiteral(
+            R"({"blocks":[{"prefix":"595555","name":"A","from":20000,"to":39999,"shops":[{"from":25000,"to":26999}]},)"
+            R"({"prefix":"595555","name":"B","from":60000,"to":64999}]})"));
+        const QList<QVariantMap> r = rows(20'000, 99'999, 7u);
+        run("full 20/4 register", reservation_book::bookFromRows(0, prefix, r, s, 99'999), s, r);
+    }
+    return 0;
+}

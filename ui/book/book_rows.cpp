@@ -1,0 +1,958 @@
+#include "ui/book/book_rows.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/platform/platform.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/widgets.h"
+
+#include <QCoroSignal>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QColor toneColor(const Palette &pal, const char *tone)
+{
+    const QByteArray t(tone);
+    if (t == "success")
+        return pal.success;
+    if (t == "warn")
+        return pal.warn;
+    if (t == "danger")
+        return pal.danger;
+    if (t == "muted")
+        return pal.muted;
+    if (t == "ink")
+        return pal.ink;
+    return pal.accent;
+}
+
+QFont weighted(qreal px, int cssWeight)
+{
+    QFont f = theme::current().font(px);
+    f.setWeight(QFont::Weight(std::clamp(cssWeight, 100, 900)));
+    return f;
+}
+
+constexpr int lineHeight = 38;
+constexpr int lineGap = 6;
+constexpr int bandPad = 9;
+constexpr int sideMargin = 12;
+constexpr int labelWidth = 132;
+
+} // namespace
+
+// ---- looks ------------------------------------------------------------------------
+
+namespace book_rows {
+
+QString outsideBlocks() { return S("خارج البلوكات"); }
+
+QString shortAccount(const RegisterBook &book, int serial)
+{
+    return reservation_book::accountOf(book.prefix(), serial).right(6);
+}
+
+CellLook cellLook(const RegisterBook &book, int serial, bool firstAccount, bool picked, bool forNewPlot,
+                  const Palette &pal)
+{
+    PlaceKind kind = book.kindOf(serial);
+    if (forNewPlot && kind == PlaceKind::free)
+        kind = PlaceKind::kept;
+    const bool pending = kind == PlaceKind::reserved && book.isPending(serial);
+    CellLook l;
+    l.fill = Qt::transparent;
+    l.border = Qt::transparent;
+    if (picked) {
+        l.look = CellCase::picked;
+        l.fill = theme::alpha(pal.success, 0.18);
+        l.border = pal.success;
+        l.borderWidth = 1.6;
+        l.text = pal.success;
+        l.weight = 800;
+    } else if (pending) {
+        l.look = CellCase::pending;
+        l.fill = theme::alpha(pal.warn, 0.30);
+        l.border = pal.warn;
+        l.borderWidth = 1;
+        l.text = pal.ink;
+        l.weight = 800;
+    } else if (kind == PlaceKind::reserved) {
+        l.look = CellCase::reserved;
+        l.fill = theme::alpha(pal.accent, 0.10);
+        l.text = pal.ink;
+        l.weight = 700;
+        l.strike = true;
+    } else if (kind == PlaceKind::kept) {
+        l.look = CellCase::kept;
+        l.fill = theme::alpha(pal.warn, 0.13);
+        l.border = theme::alpha(pal.warn, 0.55);
+        l.borderWidth = 1;
+        l.text = pal.ink;
+        l.weight = 600;
+    } else if (kind == PlaceKind::free) {
+        l.look = CellCase::free;
+        l.border = pal.line;
+        l.borderWidth = 1;
+        l.text = pal.ink;
+        l.weight = 600;
+    } else {
+        l.look = CellCase::between;
+        l.text = theme::alpha(pal.muted, 0.45);
+        l.weight = 400;
+        l.tappable = false;
+    }
+    if (!picked) {
+        if (pending) {
+            l.icon = QStringLiteral("hourglass_top_rounded");
+            l.iconColor = pal.warn;
+        } else if (firstAccount) {
+            l.icon = QStringLiteral("home_rounded");
+            l.iconColor = pal.accent;
+        }
+    }
+    return l;
+}
+
+QString cellTip(const RegisterBook &book, int serial)
+{
+    const QString account = reservation_book::accountOf(book.prefix(), serial);
+    if (book.isReserved(serial) && book.isPending(serial))
+        return account + S(" — محجوز غير مكتمل، بانتظار الكلفة");
+    return account;
+}
+
+BandState bandState(const RegisterBook &book, int slot, bool forNewPlot)
+{
+    BandState st{QString(), "accent", QString()};
+    const std::optional<int> plot = book.plotOf(slot);
+    if (plot && *plot == slot) {
+        const QList<int> own = book.ownPlaces(slot);
+        int reserved = 0;
+        for (int s : own)
+            reserved += book.isReserved(s);
+        st.count = QString::number(reserved) + S(" من ") + QString::number(own.size()) + S(" عدادات");
+    }
+    if (forNewPlot) {
+        st.text = S("للعقار الجديد");
+        st.tone = "success";
+    } else if (!plot) {
+        st.text = S("شاغرة");
+        st.tone = "success";
+    } else if (*plot == slot && book.originalOf(slot) && book.isPending(*book.originalOf(slot))) {
+        st.text = S("حجز غير مكتمل");
+        st.tone = "warn";
+    } else if (*plot == slot) {
+        st.text = S("قطعة محجوزة");
+    } else {
+        st.text = S("تابعة لحصة ") + QString::number(*plot + 1);
+    }
+    return st;
+}
+
+QString partTitle(const BookSegment &segment)
+{
+    return segment.block.value_or(QString()) + S(" — ") + segment.label;
+}
+
+QString partSubtitle(const BookSegment &segment)
+{
+    const int step = std::max(1, segment.rule.step);
+    const int spares = std::max(0, segment.rule.size / step - 1);
+    return QString::number(spares) + S(" شواغر بعد كل حساب • الخطوة ") + QString::number(segment.rule.step);
+}
+
+BlockTitleInfo blockTitleInfo(const RegisterBook &book, const QString &title)
+{
+    BlockTitleInfo info;
+    const BookSegment *first = nullptr;
+    const BookSegment *last = nullptr;
+    for (const BookSegment &g : book.segments()) {
+        if (g.block.value_or(outsideBlocks()) != title)
+            continue;
+        if (!first)
+            first = &g;
+        last = &g;
+    }
+    info.outside = first && !first->block;
+    if (first && !info.outside)
+        info.range = S("من ") + shortAccount(book, first->from) + S(" إلى ") + shortAccount(book, last->to);
+    return info;
+}
+
+} // namespace book_rows
+
+// ---- slot list ---------------------------------------------------------------------
+
+SlotList::SlotList(QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_anim(new QPropertyAnimation(this))
+{
+    setObjectName(QStringLiteral("SlotList"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(false);
+    viewport()->setAutoFillBackground(false);
+    m_anim->setTargetObject(verticalScrollBar());
+    m_anim->setPropertyName("value");
+    m_anim->setDuration(380);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, viewport(), [this] { viewport()->update(); });
+}
+
+void SlotList::setBook(const RegisterBook *book, QList<BookRow> rows, QList<int> heights)
+{
+    m_book = book;
+    m_rows = std::move(rows);
+    m_prefix.assign(size_t(m_rows.size()) + 1, 0);
+    for (int i = 0; i < m_rows.size(); ++i)
+        m_prefix[size_t(i) + 1] = m_prefix[size_t(i)] + heights.value(i);
+    m_rowOfSlot.assign(size_t(book ? book->slotCount() : 0), -1);
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).kind == BookRow::SlotRow && m_rows.at(i).slot >= 0 &&
+            size_t(m_rows.at(i).slot) < m_rowOfSlot.size())
+            m_rowOfSlot[size_t(m_rows.at(i).slot)] = i;
+    if (m_cursor && (!book || *m_cursor < book->from() || *m_cursor > book->to()))
+        m_cursor.reset();
+    updateRange();
+    viewport()->update();
+}
+
+void SlotList::setPicked(const QSet<int> &serials)
+{
+    m_picked = serials;
+    viewport()->update();
+}
+
+void SlotList::setPlanned(const QSet<int> &planned)
+{
+    m_planned = planned;
+    viewport()->update();
+}
+
+qint64 SlotList::offsetOf(int index) const
+{
+    if (m_prefix.empty())
+        return 0;
+    return m_prefix[size_t(std::clamp<qint64>(index, 0, qint64(m_prefix.size()) - 1))];
+}
+
+int SlotList::rowAt(qint64 y) const
+{
+    if (m_rows.isEmpty() || y < 0 || y >= m_prefix.back())
+        return -1;
+    auto it = std::upper_bound(m_prefix.begin(), m_prefix.end(), y);
+    return int(it - m_prefix.begin()) - 1;
+}
+
+int SlotList::rowOfSlot(int slot) const
+{
+    if (slot < 0 || size_t(slot) >= m_rowOfSlot.size())
+        return -1;
+    return m_rowOfSlot[size_t(slot)];
+}
+
+void SlotList::updateRange()
+{
+    const qint64 total = m_prefix.empty() ? 0 : m_prefix.back();
+    const int page = viewport()->height();
+    verticalScrollBar()->setRange(0, int(std::clamp<qint64>(total - page, 0, INT_MAX)));
+    verticalScrollBar()->setPageStep(page);
+    verticalScrollBar()->setSingleStep(40);
+}
+
+void SlotList::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateRange();
+}
+
+SlotList::Geometry SlotList::geometry(const QRect &r) const
+{
+    Geometry g;
+    const qreal right = r.right() + 1 - sideMargin;
+    const qreal label = std::clamp<qreal>(r.width() * 0.16, 88, labelWidth);
+    g.label = QRectF(right - label, r.top(), label, r.height());
+    g.cellsLeft = r.left() + sideMargin;
+    g.cellWidth = std::max<qreal>(1, (g.label.left() - 10 - g.cellsLeft) / 10.0);
+    return g;
+}
+
+QRectF SlotList::cellRectIn(const QRect &rowRect, int slot, int serial) const
+{
+    const Geometry g = geometry(rowRect);
+    const int i = serial - m_book->slotStart(slot);
+    const int line = i / 10, column = i % 10;
+    // Right to left: the first serial of a line stands at its start edge.
+    const qreal cellsRight = g.cellsLeft + 10 * g.cellWidth;
+    return QRectF(cellsRight - (column + 1) * g.cellWidth, rowRect.top() + bandPad + line * (lineHeight + lineGap),
+                  g.cellWidth, lineHeight);
+}
+
+QRect SlotList::cellRect(int serial) const
+{
+    if (!m_book)
+        return {};
+    const int slot = m_book->slotOf(serial);
+    const int row = rowOfSlot(slot);
+    if (row < 0)
+        return {};
+    const qint64 top = m_prefix[size_t(row)] - verticalScrollBar()->value();
+    const QRect rr(0, int(top), viewport()->width(), int(m_prefix[size_t(row) + 1] - m_prefix[size_t(row)]));
+    return cellRectIn(rr, slot, serial).toAlignedRect();
+}
+
+std::optional<int> SlotList::serialAt(const QPoint &pos) const
+{
+    if (!m_book)
+        return std::nullopt;
+    const qint64 y = qint64(pos.y()) + verticalScrollBar()->value();
+    const int row = rowAt(y);
+    if (row < 0 || m_rows.at(row).kind != BookRow::SlotRow)
+        return std::nullopt;
+    const int slot = m_rows.at(row).slot;
+    const QRect rr(0, int(m_prefix[size_t(row)] - verticalScrollBar()->value()), viewport()->width(),
+                   int(m_prefix[size_t(row) + 1] - m_prefix[size_t(row)]));
+    for (int s = m_book->slotStart(slot); s <= m_book->slotEnd(slot); ++s)
+        if (cellRectIn(rr, slot, s).contains(pos))
+            return s;
+    return std::nullopt;
+}
+
+void SlotList::paintEvent(QPaintEvent *)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!m_book || m_rows.isEmpty()) {
+        m_paintNanos = timer.nsecsElapsed();
+        return;
+    }
+    const int top = verticalScrollBar()->value();
+    const int h = viewport()->height();
+    // The cells' numbers shrink with the window so six digits always fit.
+    const qreal cellWidth = geometry(viewport()->rect()).cellWidth;
+    if (cellWidth != m_fittedFor) {
+        const qreal need = QFontMetricsF(weighted(13, 800)).horizontalAdvance(QStringLiteral("000000")) + 16 + 10;
+        m_cellPx = std::clamp<qreal>(13 * (cellWidth - 6) / need, 8, 13);
+        m_fittedFor = cellWidth;
+    }
+    int row = std::max(0, rowAt(top));
+    for (; row < m_rows.size(); ++row) {
+        const qint64 y = m_prefix[size_t(row)] - top;
+        if (y >= h)
+            break;
+        const QRect r(0, int(y), viewport()->width(), int(m_prefix[size_t(row) + 1] - m_prefix[size_t(row)]));
+        const BookRow &br = m_rows.at(row);
+        switch (br.kind) {
+        case BookRow::SlotRow:
+            paintSlot(p, r, br.slot, br.slot % 2 == 1);
+            break;
+        case BookRow::PartHead:
+            paintPart(p, r, m_book->segments().at(br.segment));
+            break;
+        case BookRow::BlockHead:
+            paintBlock(p, r, br);
+            break;
+        }
+    }
+    m_paintNanos = timer.nsecsElapsed();
+}
+
+void SlotList::paintSlot(QPainter &p, const QRect &r, int slot, bool shaded)
+{
+    const Palette &pal = PaletteOf::pal();
+    if (shaded)
+        p.fillRect(r, theme::alpha(pal.line, 0.18));
+    const bool planned = m_planned.contains(slot);
+    const Geometry g = geometry(r);
+    const book_rows::BandState st = book_rows::bandState(*m_book, slot, planned);
+    const int flags = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignTop;
+    QRectF lr = g.label.adjusted(0, bandPad, 0, 0);
+    p.setFont(theme::current().font(12));
+    p.setPen(pal.muted);
+    p.drawText(lr, flags, S("حصة ") + QString::number(slot + 1));
+    lr.adjust(0, 17, 0, 0);
+    p.setFont(theme::current().font(13, QFont::Bold));
+    p.setPen(toneColor(pal, st.tone));
+    p.drawText(lr, flags, p.fontMetrics().elidedText(st.text, Qt::ElideRight, int(lr.width())));
+    if (!st.count.isEmpty()) {
+        lr.adjust(0, 19, 0, 0);
+        p.setFont(theme::current().font(12));
+        p.setPen(pal.muted);
+        p.drawText(lr, flags, st.count);
+    }
+    const std::optional<int> original = m_book->originalOf(slot);
+    for (int s = m_book->slotStart(slot); s <= m_book->slotEnd(slot); ++s)
+        paintCell(p, cellRectIn(r, slot, s), s, original == s, planned);
+}
+
+void SlotList::paintCell(QPainter &p, const QRectF &cell, int serial, bool firstAccount, bool forNewPlot)
+{
+    const Palette &pal = PaletteOf::pal();
+    const CellLook l = book_rows::cellLook(*m_book, serial, firstAccount, m_picked.contains(serial), forNewPlot, pal);
+    const QRectF box = cell.adjusted(2, 1, -2, -1);
+    const qreal radius = theme::rr(8);
+    if (l.fill.alpha() > 0 || l.borderWidth > 0) {
+        p.setPen(l.borderWidth > 0 ? QPen(l.border, l.borderWidth) : Qt::NoPen);
+        p.setBrush(l.fill.alpha() > 0 ? QBrush(l.fill) : Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(l.borderWidth / 2, l.borderWidth / 2, -l.borderWidth / 2, -l.borderWidth / 2),
+                          radius, radius);
+    }
+    if (m_cursor == serial && hasFocus()) {
+        p.setPen(QPen(pal.accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(-1, -1, 1, 1), radius + 1, radius + 1);
+    }
+    // Icon, number and star side by side, centred, left to right.
+    const QString number = book_rows::shortAccount(*m_book, serial);
+    const QFont f = weighted(m_cellPx, l.weight);
+    const QFontMetricsF fm(f);
+    const qreal iconW = l.icon.isEmpty() ? 0 : m_cellPx + 2;
+    const QFont starFont = weighted(m_cellPx, 800);
+    const qreal starW = l.strike ? QFontMetricsF(starFont).horizontalAdvance(QStringLiteral("*")) + 1 : 0;
+    const qreal textW = fm.horizontalAdvance(number);
+    qreal x = box.center().x() - (iconW + textW + starW) / 2;
+    if (!l.icon.isEmpty()) {
+        icons::draw(p, QRectF(x, box.top(), iconW - 1, box.height()), l.icon, l.iconColor, m_cellPx + 1);
+        x += iconW;
+    }
+    p.setFont(f);
+    p.setPen(l.text);
+    const QRectF tr(x, box.top(), textW + 1, box.height());
+    p.drawText(tr, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, number);
+    if (l.strike) {
+        p.setPen(QPen(theme::alpha(pal.muted, 0.7), 1.2));
+        const qreal y = box.center().y() + 1;
+        p.drawLine(QPointF(tr.left(), y), QPointF(tr.left() + textW, y));
+        p.setFont(starFont);
+        p.setPen(pal.danger);
+        p.drawText(QRectF(tr.left() + textW + 1, box.top(), starW + 2, box.height()),
+                   Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("*"));
+    }
+}
+
+void SlotList::paintPart(QPainter &p, const QRect &r, const BookSegment &seg)
+{
+    const Palette &pal = PaletteOf::pal();
+    const qreal right = r.right() + 1 - sideMargin;
+    p.setPen(Qt::NoPen);
+    p.setBrush(seg.shop ? pal.warn : pal.accent2);
+    p.drawRoundedRect(QRectF(right - 4, r.top() + 9, 4, r.height() - 18), 2, 2);
+    const QRectF text(r.left() + sideMargin, r.top(), right - 14 - (r.left() + sideMargin), r.height());
+    p.setFont(theme::current().font(14, QFont::Bold));
+    p.setPen(pal.ink);
+    const QString title = book_rows::partTitle(seg);
+    const int flags = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter;
+    p.drawText(text, flags, title);
+    const qreal tw = p.fontMetrics().horizontalAdvance(title) + 14;
+    p.setFont(theme::current().font(12.5));
+    p.setPen(pal.muted);
+    const QRectF rest = text.adjusted(0, 0, -tw, 0);
+    p.drawText(rest, flags, p.fontMetrics().elidedText(book_rows::partSubtitle(seg), Qt::ElideRight, int(rest.width())));
+}
+
+void SlotList::paintBlock(QPainter &p, const QRect &r, const BookRow &row)
+{
+    const Palette &pal = PaletteOf::pal();
+    QRectF bar(r.left() + sideMargin, r.bottom() + 1 - 50, r.width() - 2 * sideMargin, 44);
+    if (!row.first) {
+        p.setPen(QPen(pal.line, 1));
+        p.drawLine(QPointF(bar.left(), r.top() + 16.5), QPointF(bar.right(), r.top() + 16.5));
+    }
+    const book_rows::BlockTitleInfo info = book_rows::blockTitleInfo(*m_book, row.title);
+    p.setPen(Qt::NoPen);
+    p.setBrush(info.outside ? theme::alpha(pal.muted, 0.55) : pal.accent);
+    p.drawRoundedRect(bar, theme::rr(12), theme::rr(12));
+    const QRectF inner = bar.adjusted(14, 0, -14, 0);
+    icons::draw(p, QRectF(inner.right() - 22, inner.top(), 22, inner.height()),
+                info.outside ? QStringLiteral("keyboard_control") : QStringLiteral("grid_view_rounded"), Qt::white, 20);
+    p.setFont(theme::current().font(15, QFont::Bold));
+    p.setPen(Qt::white);
+    const QRectF titleRect = inner.adjusted(0, 0, -30, 0);
+    p.drawText(titleRect, Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter, row.title);
+    if (!info.range.isEmpty()) {
+        QColor faded(Qt::white);
+        faded.setAlphaF(0.85);
+        p.setPen(faded);
+        p.setFont(theme::current().font(13));
+        p.drawText(inner, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, info.range);
+    }
+}
+
+void SlotList::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressed = serialAt(event->position().toPoint());
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void SlotList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !m_pressed) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    const std::optional<int> at = serialAt(event->position().toPoint());
+    const std::optional<int> pressed = std::exchange(m_pressed, std::nullopt);
+    if (at && at == pressed && m_book->onStep(*at)) {
+        m_cursor = *at;
+        if (m_tap)
+            m_tap(*at);
+    } else if (at && at == pressed && m_book->isReserved(*at) && m_tap) {
+        m_tap(*at); // a reserved serial off the step still opens its spares
+    }
+    viewport()->update();
+}
+
+bool SlotList::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (const std::optional<int> s = serialAt(help->pos()))
+            QToolTip::showText(help->globalPos(), book_rows::cellTip(*m_book, *s), viewport(), cellRect(*s));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void SlotList::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    if (!m_cursor && m_book) {
+        // The first serial on screen.
+        const int row = std::max(0, rowAt(verticalScrollBar()->value()));
+        for (int i = row; i < m_rows.size(); ++i)
+            if (m_rows.at(i).kind == BookRow::SlotRow) {
+                m_cursor = m_book->slotStart(m_rows.at(i).slot);
+                break;
+            }
+    }
+    viewport()->update();
+}
+
+void SlotList::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+void SlotList::setCursor(int serial)
+{
+    m_cursor = serial;
+    ensureVisible(serial);
+    viewport()->update();
+}
+
+void SlotList::ensureVisible(int serial)
+{
+    const int slot = m_book->slotOf(serial);
+    const int row = rowOfSlot(slot);
+    if (row < 0)
+        return;
+    const int line = (serial - m_book->slotStart(slot)) / 10;
+    const qint64 top = m_prefix[size_t(row)] + bandPad + line * (lineHeight + lineGap);
+    const qint64 bottom = top + lineHeight;
+    QScrollBar *bar = verticalScrollBar();
+    if (top < bar->value())
+        bar->setValue(int(top - bandPad));
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(int(bottom + bandPad - viewport()->height()));
+}
+
+void SlotList::moveCursor(int key)
+{
+    if (!m_book || !m_cursor)
+        return;
+    const int slot = m_book->slotOf(*m_cursor);
+    int row = rowOfSlot(slot);
+    if (row < 0)
+        return;
+    const int index = *m_cursor - m_book->slotStart(slot);
+    const int length = m_book->slotEnd(slot) - m_book->slotStart(slot) + 1;
+    auto nextSlotRow = [&](int from, int dir) {
+        for (int i = from + dir; i >= 0 && i < m_rows.size(); i += dir)
+            if (m_rows.at(i).kind == BookRow::SlotRow)
+                return i;
+        return -1;
+    };
+    // Right to left: Left reads on to the next serial.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int delta = 0;
+    switch (key) {
+    case Qt::Key_Left: delta = rtl ? 1 : -1; break;
+    case Qt::Key_Right: delta = rtl ? -1 : 1; break;
+    case Qt::Key_Down: delta = 10; break;
+    case Qt::Key_Up: delta = -10; break;
+    default: break;
+    }
+    int target = index + delta;
+    if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+        const int dir = key == Qt::Key_PageDown ? 1 : -1;
+        const qint64 goal = m_prefix[size_t(row)] + dir * qint64(viewport()->height());
+        int r = std::clamp(rowAt(std::clamp<qint64>(goal, 0, m_prefix.back() - 1)), 0, int(m_rows.size()) - 1);
+        if (m_rows.at(r).kind != BookRow::SlotRow)
+            r = nextSlotRow(r, 1) >= 0 ? nextSlotRow(r, 1) : nextSlotRow(r, -1);
+        if (r >= 0)
+            setCursor(m_book->slotStart(m_rows.at(r).slot) +
+                      std::min(index % 10, m_book->slotEnd(m_rows.at(r).slot) - m_book->slotStart(m_rows.at(r).slot)));
+        return;
+    }
+    if (target >= 0 && target < length) {
+        setCursor(m_book->slotStart(slot) + target);
+        return;
+    }
+    const int r = nextSlotRow(row, target < 0 ? -1 : 1);
+    if (r < 0)
+        return;
+    const int other = m_rows.at(r).slot;
+    const int otherLength = m_book->slotEnd(other) - m_book->slotStart(other) + 1;
+    int at;
+    if (std::abs(delta) == 1)
+        at = delta > 0 ? 0 : otherLength - 1;
+    else if (delta > 0)
+        at = std::min(index % 10, otherLength - 1);
+    else
+        at = std::min(((otherLength - 1) / 10) * 10 + index % 10, otherLength - 1);
+    setCursor(m_book->slotStart(other) + at);
+}
+
+void SlotList::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!m_cursor)
+            focusInEvent(nullptr);
+        moveCursor(event->key());
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (m_cursor && m_tap && (m_book->onStep(*m_cursor) || m_book->isReserved(*m_cursor)))
+            m_tap(*m_cursor);
+        viewport()->update();
+        event->accept();
+        return;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
+void SlotList::animateTo(int offset)
+{
+    QScrollBar *bar = verticalScrollBar();
+    offset = std::clamp(offset, 0, bar->maximum());
+    m_anim->stop();
+    if (platform::motion().reduced()) {
+        bar->setValue(offset);
+        return;
+    }
+    m_anim->setStartValue(bar->value());
+    m_anim->setEndValue(offset);
+    m_anim->start();
+}
+
+// ---- small pieces --------------------------------------------------------------------
+
+BookFigure::BookFigure(const QString &label, const QString &value, bool ltr, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto *l = new QLabel(label, this);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(theme::current().font(12));
+    tone(l, "muted");
+    m_value = new QLabel(value, this);
+    m_value->setObjectName(QStringLiteral("value"));
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setFont(theme::current().font(18, QFont::Bold));
+    if (ltr)
+        m_value->setLayoutDirection(Qt::LeftToRight);
+    m_value->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    tone(m_value, "ink");
+    col->addWidget(l);
+    col->addWidget(m_value);
+}
+
+void BookFigure::setValue(const QString &value) { m_value->setText(value); }
+QString BookFigure::value() const { return m_value->text(); }
+
+BookPicker::BookPicker(const QString &label, const QStringList &items, int current, std::function<void(int)> onChanged,
+                       QWidget *parent)
+    : QWidget(parent)
+{
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto *l = new QLabel(label, this);
+    l->setFont(theme::current().font(12));
+    tone(l, "muted");
+    m_combo = new QComboBox(this);
+    m_combo->setObjectName(QStringLiteral("picker"));
+    m_combo->addItems(items);
+    m_combo->setCurrentIndex(std::clamp(current, 0, int(items.size()) - 1));
+    m_combo->setFont(theme::current().font(15, QFont::Bold));
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    col->addWidget(l);
+    col->addWidget(m_combo);
+    connect(m_combo, &QComboBox::activated, this, [onChanged = std::move(onChanged)](int i) {
+        if (onChanged)
+            onChanged(i);
+    });
+}
+
+namespace {
+
+// A small square of a cell look.
+class Swatch : public QWidget
+{
+public:
+    Swatch(QColor fill, QColor border, QWidget *parent)
+        : QWidget(parent)
+        , m_fill(fill)
+        , m_border(border)
+    {
+        setFixedSize(16, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(m_border.alpha() ? QPen(m_border, 1) : Qt::NoPen);
+        p.setBrush(m_fill.alpha() ? QBrush(m_fill) : Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+
+private:
+    QColor m_fill, m_border;
+};
+
+} // namespace
+
+Legend::Legend(bool editSpares, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Legend"));
+    const Palette &pal = PaletteOf::pal();
+    auto *row = new FlowLayout(this, 14, 4);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setCentredAcross(true);
+    const struct
+    {
+        QString text;
+        QColor fill, border;
+    } keys[] = {
+        {S("محجوز *"), theme::alpha(pal.accent, 0.10), Qt::transparent},
+        {S("غير مكتمل — بانتظار الكلفة"), theme::alpha(pal.warn, 0.30), pal.warn},
+        {S("شاغر محفوظ لحسابه"), theme::alpha(pal.warn, 0.13), theme::alpha(pal.warn, 0.55)},
+        {S("شاغر"), Qt::transparent, pal.line},
+        {S("مختار"), theme::alpha(pal.success, 0.18), pal.success},
+    };
+    for (const auto &k : keys) {
+        auto *key = new QWidget(this);
+        auto *kr = new QHBoxLayout(key);
+        kr->setContentsMargins(0, 0, 0, 0);
+        kr->setSpacing(6);
+        kr->addWidget(new Swatch(k.fill, k.border, key));
+        auto *l = new QLabel(k.text, key);
+        l->setFont(theme::current().font(12));
+        tone(l, "muted");
+        kr->addWidget(l);
+        row->addWidget(key);
+    }
+    auto *hint = new ElidedLabel(this);
+    hint->setObjectName(QStringLiteral("hint"));
+    hint->setText(hintFor(editSpares));
+    hint->setFont(theme::current().font(12));
+    tone(hint, "muted");
+    row->addWidget(hint);
+}
+
+QString Legend::hintFor(bool editSpares)
+{
+    return editSpares ? S("اضغط حساباً محجوزاً لتعديل عدد شواغره") : S("الأرقام الباهتة بين الخطوات لا تُعطى");
+}
+
+// ---- guide --------------------------------------------------------------------------
+
+namespace reservation_book_page {
+
+RegisterBook guideBook()
+{
+    return RegisterBook(QStringLiteral("594060"), 0, 59, reservation_book::SlotRule{20, 4}, {0, 4, 40}, {40});
+}
+
+QList<GuideRow> guideRows(int step)
+{
+    return {
+        {0, true, false, S("الحساب الأصلي للقطعة"), S("أول حساب انحجز للبيت أو المحل. عليه علامة البيت والنجمة الحمرا."),
+         S("محجوز")},
+        {4, false, false, S("عداد إضافي للقطعة"),
+         S("حساب ثاني انحجز لنفس القطعة (طابق، محل…). عليه النجمة الحمرا بدون البيت."), S("محجوز")},
+        {40, true, false, S("حجز غير مكتمل"),
+         S("حجزته شعبة الحجز وبعده ما انسوت كلفته بالصندوق. ممسوك لصاحبه، ويكتمل ويدخل 01 بالكلفة."), S("محجوز")},
+        {8, false, false, S("شاغر محفوظ لحسابه"),
+         S("غير محجوز، بس محفوظ لعدادات نفس القطعة الجاية. ينطى لغيرها فقط إذا احتاجه جار."), S("غير محجوز")},
+        {20, false, false, S("شاغر"), S("غير محجوز، بحصة فارغة. ينطى لعقار جديد."), S("غير محجوز")},
+        {24, false, true, S("مختار"), S("اخترته هسه للحجز. ينحجز لما تضغط «احجز»."), S("قيد الحجز")},
+        {1, false, false, S("بين الخطوات"),
+         S("غير محجوز. البرنامج يعطي حساب كل ") + QString::number(step) +
+             S(" أرقام («الخطوة» بإعدادات الحصص)، فالأرقام اللي بينها تبقى فراغ وما تنطى. إذا صارت الخطوة 1 تنطى كل "
+               "الأرقام."),
+         S("غير محجوز")},
+    };
+}
+
+namespace {
+
+// One sample cell of the guide's book.
+class GuideCell : public QWidget
+{
+public:
+    GuideCell(std::shared_ptr<RegisterBook> book, GuideRow row, QWidget *parent)
+        : QWidget(parent)
+        , m_book(std::move(book))
+        , m_row(std::move(row))
+    {
+        setFixedSize(96, 38);
+        setToolTip(book_rows::cellTip(*m_book, m_row.serial));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const CellLook l =
+            book_rows::cellLook(*m_book, m_row.serial, m_row.firstAccount, m_row.picked, false, PaletteOf::pal());
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(l.borderWidth > 0 ? QPen(l.border, l.borderWidth) : Qt::NoPen);
+        p.setBrush(l.fill.alpha() ? QBrush(l.fill) : Qt::NoBrush);
+        p.drawRoundedRect(box, theme::rr(8), theme::rr(8));
+        const QString number = book_rows::shortAccount(*m_book, m_row.serial);
+        const QFont f = weighted(13, l.weight);
+        const qreal tw = QFontMetricsF(f).horizontalAdvance(number);
+        const qreal iw = l.icon.isEmpty() ? 0 : 16;
+        const qreal sw = l.strike ? 9 : 0;
+        qreal x = box.center().x() - (iw + tw + sw) / 2;
+        if (!l.icon.isEmpty()) {
+            icons::draw(p, QRectF(x, box.top(), 15, box.height()), l.icon, l.iconColor, 14);
+            x += iw;
+        }
+        p.setFont(f);
+        p.setPen(l.text);
+        p.drawText(QRectF(x, box.top(), tw + 1, box.height()), Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter,
+                   number);
+        if (l.strike) {
+            p.setPen(QPen(theme::alpha(PaletteOf::pal().muted, 0.7), 1.2));
+            p.drawLine(QPointF(x, box.center().y() + 1), QPointF(x + tw, box.center().y() + 1));
+            p.setPen(PaletteOf::pal().danger);
+            p.setFont(weighted(13, 800));
+            p.drawText(QRectF(x + tw + 1, box.top(), sw + 2, box.height()),
+                       Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("*"));
+        }
+    }
+
+private:
+    std::shared_ptr<RegisterBook> m_book;
+    GuideRow m_row;
+};
+
+} // namespace
+
+QCoro::Task<> showBookGuide(QWidget *context, int step)
+{
+    if (!context)
+        co_return;
+    auto *dlg = new OverlayDialog(context->window(), OverlayDialog::Kind::Dialog, S("دليل الألوان"));
+    dlg->setObjectName(QStringLiteral("BookGuide"));
+    dlg->panel()->setMaximumWidth(560);
+    auto book = std::make_shared<RegisterBook>(guideBook());
+    auto *scroll = new QScrollArea(dlg->panel());
+    scroll->setObjectName(QStringLiteral("BookGuideScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *col = new QVBoxLayout(content);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
+    const Palette &pal = PaletteOf::pal();
+    for (const GuideRow &r : guideRows(step)) {
+        auto *line = new QWidget(content);
+        line->setObjectName(QStringLiteral("guideRow"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        row->addWidget(new GuideCell(book, r, line), 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = new QLabel(r.title, line);
+        title->setFont(theme::current().font(14, QFont::Bold));
+        tone(title, "ink");
+        auto *text = new QLabel(r.text, line);
+        text->setObjectName(QStringLiteral("text"));
+        text->setWordWrap(true);
+        text->setFont(theme::current().font(12.5));
+        tone(text, "muted");
+        texts->addWidget(title);
+        texts->addWidget(text);
+        row->addLayout(texts, 1);
+        auto *status = new QLabel(r.status, line);
+        status->setFont(theme::current().font(13, QFont::Bold));
+        const QColor c = r.status == S("محجوز") ? pal.danger : r.status == S("قيد الحجز") ? pal.accent : pal.success;
+        status->setStyleSheet(QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)));
+        row->addWidget(status, 0, Qt::AlignTop);
+        col->addWidget(line);
+    }
+    scroll->setWidget(content);
+    scroll->setMinimumHeight(std::min(520, std::max(200, context->window()->height() - 220)));
+    dlg->body()->addWidget(scroll, 1);
+    auto *close = new QPushButton(S("إغلاق"), dlg->panel());
+    close->setObjectName(QStringLiteral("close"));
+    close->setProperty("kind", "text");
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    actions->addWidget(close);
+    dlg->body()->addLayout(actions);
+    QObject::connect(close, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
+    dlg->present();
+    close->setFocus();
+    co_await qCoro(dlg, &OverlayDialog::finished);
+}
+
+} // namespace reservation_book_page
+
+} // namespace ui

@@ -1,0 +1,706 @@
+#include "ui/book/book_rules_dialogs.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "ui/book/book_rows.h"
+#include "ui/frame/widgets.h"
+
+#include <QCoroSignal>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+namespace {
+
+using reservation_book::accountOf;
+using reservation_book::BlockPart;
+using reservation_book::BookBlock;
+using reservation_book::SlotRule;
+using reservation_book::SlotSettings;
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QLabel *text(const QString &t, QWidget *parent, qreal px = 13, int weight = QFont::Normal, const char *role = "ink")
+{
+    auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(theme::current().font(px, weight));
+    tone(l, role);
+    return l;
+}
+
+QPushButton *textButton(const QString &label, QWidget *parent, const QString &icon = {})
+{
+    auto *b = new QPushButton(label, parent);
+    b->setProperty("kind", "text");
+    b->setCursor(Qt::PointingHandCursor);
+    if (!icon.isEmpty())
+        b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18));
+    return b;
+}
+
+QPushButton *deleteButton(const QString &tip, QWidget *parent)
+{
+    QPushButton *b = iconButton(QStringLiteral("delete_outline"), 20, parent);
+    b->setToolTip(tip);
+    b->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name(QColor::HexArgb)));
+    return b;
+}
+
+QLineEdit *ltrField(const QString &value, const QString &hint, QWidget *parent, std::function<void(QString)> set)
+{
+    auto *e = new QLineEdit(value, parent);
+    e->setPlaceholderText(hint);
+    e->setLayoutDirection(Qt::LeftToRight);
+    e->setInputMethodHints(Qt::ImhDigitsOnly);
+    e->setMinimumHeight(40);
+    QObject::connect(e, &QLineEdit::textEdited, e, [set = std::move(set)](const QString &t) { set(t); });
+    return e;
+}
+
+// A scrolling content column inside a dialog panel.
+QVBoxLayout *scrollingColumn(OverlayDialog *dlg, QWidget **content)
+{
+    auto *scroll = new QScrollArea(dlg->panel());
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    *content = new QWidget;
+    auto *col = new QVBoxLayout(*content);
+    col->setContentsMargins(0, 0, 8, 0);
+    col->setSpacing(10);
+    scroll->setWidget(*content);
+    scroll->setMinimumHeight(std::min(560, std::max(240, dlg->parentWidget()->height() - 220)));
+    dlg->body()->addWidget(scroll, 1);
+    return col;
+}
+
+void clear(QVBoxLayout *col)
+{
+    while (QLayoutItem *item = col->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        else if (QLayout *l = item->layout())
+            delete l;
+        delete item;
+    }
+}
+
+QHBoxLayout *actionRow(OverlayDialog *dlg, QPushButton **cancel, QPushButton **save, const QString &saveLabel)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    *cancel = textButton(S("إلغاء"), dlg->panel());
+    (*cancel)->setObjectName(QStringLiteral("cancel"));
+    *save = new QPushButton(saveLabel, dlg->panel());
+    (*save)->setObjectName(QStringLiteral("save"));
+    row->addWidget(*cancel);
+    row->addWidget(*save);
+    dlg->body()->addLayout(row);
+    return row;
+}
+
+QWidget *overlayHost(QWidget *context) { return context->window(); }
+
+} // namespace
+
+// ---- stepper ----------------------------------------------------------------------
+
+namespace reservation_book_page {
+
+QWidget *numberStepper(int value, std::function<void(int)> onChange, int min, int max, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("numberStepper"));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QPushButton *minus = iconButton(QStringLiteral("remove_circle_outline"), 22, w);
+    minus->setObjectName(QStringLiteral("minus"));
+    minus->setEnabled(value > min);
+    auto *shown = text(QString::number(value), w, 15, QFont::Bold);
+    shown->setObjectName(QStringLiteral("value"));
+    shown->setWordWrap(false);
+    shown->setMinimumWidth(26);
+    shown->setAlignment(Qt::AlignCenter);
+    QPushButton *plus = iconButton(QStringLiteral("add_circle_outline"), 22, w);
+    plus->setObjectName(QStringLiteral("plus"));
+    plus->setEnabled(value < max);
+    QObject::connect(minus, &QPushButton::clicked, w, [onChange, value] { onChange(value - 1); });
+    QObject::connect(plus, &QPushButton::clicked, w, [onChange, value] { onChange(value + 1); });
+    // Right to left: the plus stands at the start.
+    row->addWidget(plus);
+    row->addWidget(shown);
+    row->addWidget(minus);
+    return w;
+}
+
+} // namespace reservation_book_page
+
+using reservation_book_page::numberStepper;
+
+// ---- block dialog -------------------------------------------------------------------
+
+PartFields PartFields::of(const BlockPart &part, const QString &prefix)
+{
+    PartFields f;
+    f.name = part.name;
+    f.from = prefix.isEmpty() ? QString() : accountOf(prefix, part.from);
+    f.to = prefix.isEmpty() ? QString() : accountOf(prefix, part.to);
+    f.shop = part.shop;
+    f.spares = part.spares;
+    f.step = part.step;
+    return f;
+}
+
+std::optional<int> BlockDialog::serial(const QString &typed)
+{
+    QString digits;
+    for (QChar c : typed)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    if (digits.size() == 12)
+        return digits.mid(6, 5).toInt();
+    if (digits.size() >= 1 && digits.size() <= 5)
+        return digits.toInt();
+    return std::nullopt;
+}
+
+BlockDialog::BlockDialog(QWidget *window, std::optional<BookBlock> block, QString givenPrefix, SlotRule rule)
+    : OverlayDialog(window, Kind::Dialog, block ? S("تعديل ") + block->name : S("إضافة بلوك"))
+    , m_block(std::move(block))
+    , m_rule(rule)
+{
+    setObjectName(QStringLiteral("BlockDialog"));
+    panel()->setMaximumWidth(640);
+    if (m_block) {
+        name = m_block->name;
+        prefix = m_block->prefix;
+        from = accountOf(m_block->prefix, m_block->from);
+        to = accountOf(m_block->prefix, m_block->to);
+        home = m_block->homeSpares;
+        for (const BlockPart &p : m_block->parts)
+            parts.append(PartFields::of(p, m_block->prefix));
+    } else {
+        prefix = givenPrefix;
+    }
+    m_column = scrollingColumn(this, &m_content);
+    QPushButton *cancel, *saveButton;
+    actionRow(this, &cancel, &saveButton, S("حفظ"));
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(saveButton, &QPushButton::clicked, this, [this] {
+        if (save())
+            finish(true);
+        else
+            rebuild();
+    });
+    rebuild();
+}
+
+void BlockDialog::addPart()
+{
+    int shops = 0;
+    for (const PartFields &p : parts)
+        shops += p.shop;
+    PartFields f;
+    f.name = S("تجاري ") + QString::number(shops + 1);
+    f.shop = true;
+    f.spares = 9;
+    f.step = m_rule.step;
+    parts.append(f);
+}
+
+bool BlockDialog::save()
+{
+    const std::optional<int> first = serial(from);
+    const std::optional<int> last = serial(to);
+    const QString reg = prefix.trimmed();
+    const bool sixDigits = reg.size() == 6 && std::all_of(reg.begin(), reg.end(), [](QChar c) {
+                               return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                           });
+    if (name.trimmed().isEmpty() || !sixDigits || !first || !last || *last < *first) {
+        m_error = S("اكتب الاسم ورقم السجل، وأول حساب وآخر حساب في البلوك");
+        return false;
+    }
+    QList<BlockPart> out;
+    for (const PartFields &p : parts) {
+        const std::optional<int> pf = serial(p.from);
+        const std::optional<int> pl = serial(p.to);
+        if (!pf || !pl || *pl < *pf || *pf < *first || *pl > *last) {
+            m_error = S("حدود «") + p.name + S("» يجب أن تكون داخل البلوك");
+            return false;
+        }
+        out.append(BlockPart{*pf, *pl, p.name.trimmed(), p.shop, p.spares, p.step});
+    }
+    BookBlock b;
+    b.prefix = reg;
+    b.name = name.trimmed();
+    b.from = *first;
+    b.to = *last;
+    b.homeSpares = home;
+    b.homeStep = m_block ? m_block->homeStep : std::nullopt;
+    b.parts = out;
+    m_error.reset();
+    m_result = b;
+    return true;
+}
+
+void BlockDialog::rebuild()
+{
+    clear(m_column);
+    auto *nameField = new QLineEdit(name, m_content);
+    nameField->setObjectName(QStringLiteral("blockName"));
+    nameField->setPlaceholderText(S("اسم البلوك (مثل بلوك 6)"));
+    nameField->setMinimumHeight(40);
+    connect(nameField, &QLineEdit::textEdited, this, [this](const QString &t) { name = t; });
+    m_column->addWidget(text(S("اسم البلوك (مثل بلوك 6)"), m_content, 12, QFont::Normal, "muted"));
+    m_column->addWidget(nameField);
+
+    auto *bounds = new QHBoxLayout;
+    const struct
+    {
+        QString label;
+        QString *value;
+        const char *name;
+    } fields[] = {{S("السجل"), &prefix, "blockPrefix"}, {S("من حساب"), &from, "blockFrom"}, {S("إلى حساب"), &to, "blockTo"}};
+    for (const auto &f : fields) {
+        auto *c = new QVBoxLayout;
+        c->addWidget(text(f.label, m_content, 12, QFont::Normal, "muted"));
+        QString *target = f.value;
+        QLineEdit *e = ltrField(*f.value, f.label, m_content, [target](QString t) { *target = t; });
+        e->setObjectName(QString::fromLatin1(f.name));
+        c->addWidget(e);
+        bounds->addLayout(c, 1);
+    }
+    m_column->addLayout(bounds);
+
+    auto *homeRow = new QHBoxLayout;
+    homeRow->addWidget(text(S("منزلي — الشواغر بعد كل حساب"), m_content, 13.5, QFont::Bold), 1);
+    if (!home) {
+        QPushButton *b = textButton(S("العدد العام (") + QString::number(m_rule.sparesPerAccount()) + S(") — تغيير"),
+                                    m_content);
+        b->setObjectName(QStringLiteral("homeChange"));
+        connect(b, &QPushButton::clicked, this, [this] {
+            home = m_rule.sparesPerAccount();
+            rebuild();
+        });
+        homeRow->addWidget(b);
+    } else {
+        homeRow->addWidget(numberStepper(*home, [this](int v) { home = v; rebuild(); }, 0, 40, m_content));
+        QPushButton *b = textButton(S("العدد العام"), m_content);
+        b->setObjectName(QStringLiteral("homeGeneral"));
+        connect(b, &QPushButton::clicked, this, [this] {
+            home.reset();
+            rebuild();
+        });
+        homeRow->addWidget(b);
+    }
+    m_column->addLayout(homeRow);
+
+    m_column->addWidget(text(S("أقسام البلوك"), m_content, 14, QFont::Bold));
+    const Palette &pal = PaletteOf::pal();
+    for (int i = 0; i < parts.size(); ++i) {
+        auto *box = new QFrame(m_content);
+        box->setObjectName(QStringLiteral("partBox"));
+        const QColor mark = parts.at(i).shop ? pal.warn : pal.accent2;
+        box->setStyleSheet(QStringLiteral("#partBox { background: %1; border-right: 4px solid %2; border-radius: 8px; }")
+                               .arg(theme::alpha(pal.line, 0.18).name(QColor::HexArgb), mark.name(QColor::HexArgb)));
+        auto *bc = new QVBoxLayout(box);
+        auto *l1 = new QHBoxLayout;
+        auto *pn = new QLineEdit(parts.at(i).name, box);
+        pn->setObjectName(QStringLiteral("partName"));
+        pn->setPlaceholderText(S("اسم القسم"));
+        connect(pn, &QLineEdit::textEdited, this, [this, i](const QString &t) { parts[i].name = t; });
+        l1->addWidget(pn, 1);
+        auto *kind = new Segments({{QStringLiteral("shop"), S("تجاري"), {}, {}}, {QStringLiteral("home"), S("منزلي"), {}, {}}},
+                                  box);
+        kind->setSelected(parts.at(i).shop ? QStringLiteral("shop") : QStringLiteral("home"));
+        connect(kind, &Segments::chosen, this, [this, i](const QString &v) {
+            parts[i].shop = v == QLatin1String("shop");
+            rebuild();
+        });
+        l1->addWidget(kind);
+        QLineEdit *pf = ltrField(parts.at(i).from, S("من حساب"), box, [this, i](QString t) { parts[i].from = t; });
+        pf->setObjectName(QStringLiteral("partFrom"));
+        QLineEdit *pt = ltrField(parts.at(i).to, S("إلى حساب"), box, [this, i](QString t) { parts[i].to = t; });
+        pt->setObjectName(QStringLiteral("partTo"));
+        l1->addWidget(pf, 1);
+        l1->addWidget(pt, 1);
+        QPushButton *del = deleteButton(S("حذف القسم"), box);
+        del->setObjectName(QStringLiteral("deletePart"));
+        connect(del, &QPushButton::clicked, this, [this, i] {
+            parts.removeAt(i);
+            rebuild();
+        });
+        l1->addWidget(del);
+        bc->addLayout(l1);
+        auto *l2 = new QHBoxLayout;
+        l2->addWidget(text(S("الشواغر بعد كل حساب"), box, 12.5));
+        l2->addWidget(numberStepper(parts.at(i).spares, [this, i](int v) { parts[i].spares = v; rebuild(); }, 0, 40, box));
+        l2->addSpacing(16);
+        l2->addWidget(text(S("الخطوة"), box, 12.5));
+        l2->addWidget(numberStepper(parts.at(i).step, [this, i](int v) { parts[i].step = v; rebuild(); }, 1, 10, box));
+        l2->addStretch(1);
+        bc->addLayout(l2);
+        m_column->addWidget(box);
+    }
+    QPushButton *add = textButton(S("إضافة قسم"), m_content, QStringLiteral("add"));
+    add->setObjectName(QStringLiteral("addPart"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        addPart();
+        rebuild();
+    });
+    m_column->addWidget(add, 0, Qt::AlignRight | Qt::AlignAbsolute);
+    if (m_error) {
+        QLabel *e = text(*m_error, m_content, 13.5, QFont::Bold, "danger");
+        e->setObjectName(QStringLiteral("blockError"));
+        m_column->addWidget(e);
+    }
+    m_column->addStretch(1);
+    restyle(m_content);
+}
+
+QCoro::Task<std::optional<BookBlock>> BlockDialog::open(QWidget *context, std::optional<BookBlock> block,
+                                                        QString givenPrefix, SlotRule rule)
+{
+    auto *dlg = new BlockDialog(overlayHost(context), std::move(block), std::move(givenPrefix), rule);
+    QPointer<BlockDialog> guard(dlg);
+    dlg->present();
+    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    if (!ok || !guard)
+        co_return std::nullopt;
+    co_return guard->result();
+}
+
+// ---- rules dialog ----------------------------------------------------------------------
+
+SlotSettingsDialog::SlotSettingsDialog(QWidget *window, SlotSettings settings, std::optional<QString> prefix)
+    : OverlayDialog(window, Kind::Dialog, S("الحصص والبلوكات"))
+    , all(settings.all)
+    , registers(settings.registers)
+    , extras(settings.extras)
+    , blocks(settings.blocks)
+    , m_settings(std::move(settings))
+    , m_prefix(std::move(prefix))
+{
+    setObjectName(QStringLiteral("SlotSettingsDialog"));
+    panel()->setMaximumWidth(680);
+    m_column = scrollingColumn(this, &m_content);
+    QPushButton *cancel, *saveButton;
+    actionRow(this, &cancel, &saveButton, S("حفظ"));
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { finish(true); });
+    rebuild();
+}
+
+SlotSettings SlotSettingsDialog::result() const
+{
+    SlotSettings s = m_settings;
+    s.all = all;
+    s.registers = registers;
+    s.extras = extras;
+    s.blocks = blocks;
+    return s;
+}
+
+SlotRule SlotSettingsDialog::ruleOf(const QString &prefix) const
+{
+    return registers.value(prefix, all);
+}
+
+void SlotSettingsDialog::addRegisterRule(const QString &answer)
+{
+    const QString a = answer.trimmed();
+    const bool ok = a.size() == 6 && std::all_of(a.begin(), a.end(), [](QChar c) {
+                        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                    });
+    if (ok)
+        registers.insert(a, all);
+}
+
+QString SlotSettingsDialog::blockTitle(const BookBlock &b) const
+{
+    return b.name + S(" — سجل ") + b.prefix;
+}
+
+QString SlotSettingsDialog::blockSubtitle(const BookBlock &b) const
+{
+    const int h = b.homeSpares.value_or(ruleOf(b.prefix).sparesPerAccount());
+    QString s = S("من ") + accountOf(b.prefix, b.from).right(6) + S(" إلى ") + accountOf(b.prefix, b.to).right(6) +
+                S(" • منزلي: ") + QString::number(h) + S(" شواغر");
+    for (const BlockPart &p : b.parts)
+        s += S(" • ") + p.name + S(": ") + QString::number(p.spares) + S(" شواغر");
+    return s;
+}
+
+QWidget *SlotSettingsDialog::ruleEditor(SlotRule rule, std::function<void(SlotRule)> set, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("ruleEditor"));
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(text(S("الحصة"), w));
+    row->addWidget(numberStepper(rule.size, [rule, set](int v) { set(SlotRule{v, rule.step}); }, 2, 100, w));
+    row->addSpacing(12);
+    row->addWidget(text(S("الخطوة"), w));
+    row->addWidget(numberStepper(rule.step, [rule, set](int v) { set(SlotRule{rule.size, v}); }, 1, rule.size, w));
+    row->addSpacing(12);
+    QLabel *spares = text(S("= ") + QString::number(rule.sparesPerAccount()) + S(" شواغر للحساب"), w, 13,
+                          QFont::Normal, "muted");
+    spares->setObjectName(QStringLiteral("ruleSpares"));
+    spares->setWordWrap(false);
+    row->addWidget(spares);
+    row->addStretch(1);
+    return w;
+}
+
+void SlotSettingsDialog::rebuild()
+{
+    clear(m_column);
+    auto section = [this](const QString &heading, const QString &note) {
+        if (m_column->count() > 0)
+            m_column->addWidget(divider(m_content));
+        m_column->addWidget(text(heading, m_content, 15, QFont::Bold, "ink"));
+        if (!note.isEmpty())
+            m_column->addWidget(text(note, m_content, 12.5, QFont::Normal, "muted"));
+    };
+    section(S("لكل السجلات"), S("كل قطعة تملك حصة من الحسابات المتتالية؛ الأصلي أولها، والشواغر داخلها كل «خطوة»."));
+    m_column->addWidget(ruleEditor(all, [this](SlotRule r) { all = r; rebuild(); }, m_content));
+
+    section(S("سجلات بحصة خاصة"), QString());
+    for (const auto &[prefix, rule] : registers) {
+        auto *line = new QWidget(m_content);
+        line->setObjectName(QStringLiteral("registerRule"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        QLabel *p = text(prefix, line, 14, QFont::Bold);
+        p->setWordWrap(false);
+        p->setLayoutDirection(Qt::LeftToRight);
+        row->addWidget(p);
+        const QString key = prefix;
+        row->addWidget(ruleEditor(rule, [this, key](SlotRule r) { registers.insert(key, r); rebuild(); }, line), 1);
+        QPushButton *del = deleteButton(S("حذف"), line);
+        del->setObjectName(QStringLiteral("deleteRegister"));
+        connect(del, &QPushButton::clicked, this, [this, key] {
+            registers.remove(key);
+            rebuild();
+        });
+        row->addWidget(del);
+        m_column->addWidget(line);
+    }
+    auto *buttons = new QHBoxLayout;
+    if (m_prefix && !m_prefix->isEmpty() && !registers.contains(*m_prefix)) {
+        QPushButton *own = textButton(S("حصة خاصة لسجل ") + *m_prefix, m_content, QStringLiteral("add"));
+        own->setObjectName(QStringLiteral("ownRegister"));
+        connect(own, &QPushButton::clicked, this, [this] {
+            registers.insert(*m_prefix, all);
+            rebuild();
+        });
+        buttons->addWidget(own);
+    }
+    QPushButton *other = textButton(S("حصة خاصة لسجل آخر"), m_content, QStringLiteral("playlist_add"));
+    other->setObjectName(QStringLiteral("otherRegister"));
+    connect(other, &QPushButton::clicked, this, [this] { addRegister(); });
+    buttons->addWidget(other);
+    buttons->addStretch(1);
+    m_column->addLayout(buttons);
+
+    section(S("البلوكات"), S("كل بلوك من حساب إلى حساب، وأقسامه (تجاري 1، تجاري 2…) بشواغرها الخاصة؛ الباقي منه «منزلي»."));
+    for (int i = 0; i < blocks.size(); ++i) {
+        auto *card = new Card(10, m_content);
+        card->setObjectName(QStringLiteral("blockCard"));
+        auto *row = new QHBoxLayout;
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(text(blockTitle(blocks.at(i)), card, 14, QFont::Bold));
+        texts->addWidget(text(blockSubtitle(blocks.at(i)), card, 12.5, QFont::Normal, "muted"));
+        row->addLayout(texts, 1);
+        QPushButton *edit = textButton(S("تعديل"), card, QStringLiteral("edit"));
+        edit->setObjectName(QStringLiteral("editBlock"));
+        connect(edit, &QPushButton::clicked, this, [this, i] { editBlock(i); });
+        row->addWidget(edit);
+        QPushButton *del = deleteButton(S("حذف"), card);
+        del->setObjectName(QStringLiteral("deleteBlock"));
+        connect(del, &QPushButton::clicked, this, [this, i] {
+            blocks.removeAt(i);
+            rebuild();
+        });
+        row->addWidget(del);
+        card->column()->addLayout(row);
+        m_column->addWidget(card);
+    }
+    QPushButton *addBlock = textButton(S("إضافة بلوك"), m_content, QStringLiteral("add_box_outlined"));
+    addBlock->setObjectName(QStringLiteral("addBlock"));
+    connect(addBlock, &QPushButton::clicked, this, [this] { editBlock(std::nullopt); });
+    m_column->addWidget(addBlock, 0, Qt::AlignRight | Qt::AlignAbsolute);
+
+    section(S("الشواغر بعد الأصلي لعقار جديد، حسب النوع"), S("قطعة تحتاج أكثر من حصة تأخذ الحصص التي بعدها."));
+    for (const reservation_book::PropertyKind &k : reservation_book::propertyKinds()) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(text(k.label, m_content, 13.5), 1);
+        const QString key = k.key;
+        row->addWidget(numberStepper(extras.value(key, 4), [this, key](int v) { extras.insert(key, v); rebuild(); }, 0,
+                                     60, m_content));
+        m_column->addLayout(row);
+    }
+
+    if (!m_settings.spares.isEmpty()) {
+        section(S("حسابات بشواغر خاصة"), S("تُعدَّل من الدفتر بالضغط على الحساب."));
+        for (const auto &[account, count] : m_settings.spares) {
+            auto *row = new QHBoxLayout;
+            QLabel *a = text(account, m_content, 13.5, QFont::Bold);
+            a->setWordWrap(false);
+            a->setLayoutDirection(Qt::LeftToRight);
+            row->addWidget(a);
+            row->addWidget(text(S("  —  ") + QString::number(count) + S(" شواغر"), m_content, 13.5), 1);
+            m_column->addLayout(row);
+        }
+    }
+    m_column->addStretch(1);
+    restyle(m_content);
+}
+
+QCoro::Task<> SlotSettingsDialog::addRegister()
+{
+    QPointer<SlotSettingsDialog> self(this);
+    auto *dlg = new OverlayDialog(parentWidget(), Kind::Dialog, S("رقم السجل"));
+    dlg->setObjectName(QStringLiteral("RegisterNumberDialog"));
+    dlg->panel()->setMaximumWidth(380);
+    auto *field = new QLineEdit(dlg->panel());
+    field->setObjectName(QStringLiteral("registerNumber"));
+    field->setPlaceholderText(S("أول ستة أرقام، مثل 594060"));
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+    field->setMaxLength(6);
+    field->setMinimumHeight(42);
+    dlg->body()->addWidget(field);
+    QPushButton *cancel, *add;
+    actionRow(dlg, &cancel, &add, S("إضافة"));
+    dlg->setDefaultButton(add);
+    QString answer;
+    connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
+    connect(add, &QPushButton::clicked, dlg, [dlg, field, &answer] {
+        answer = field->text().trimmed();
+        dlg->finish(true);
+    });
+    dlg->present();
+    field->setFocus();
+    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    if (!self || !ok)
+        co_return;
+    addRegisterRule(answer);
+    rebuild();
+}
+
+QCoro::Task<> SlotSettingsDialog::editBlock(std::optional<int> index)
+{
+    QPointer<SlotSettingsDialog> self(this);
+    std::optional<BookBlock> block;
+    if (index && *index >= 0 && *index < blocks.size())
+        block = blocks.at(*index);
+    const QString start = block ? block->prefix : m_prefix.value_or(QString());
+    const std::optional<BookBlock> result = co_await BlockDialog::open(this, block, start, ruleOf(start));
+    if (!self || !result)
+        co_return;
+    if (block)
+        blocks[*index] = *result;
+    else
+        blocks.append(*result);
+    rebuild();
+}
+
+QCoro::Task<std::optional<SlotSettings>> SlotSettingsDialog::open(QWidget *context, SlotSettings settings,
+                                                                  std::optional<QString> prefix)
+{
+    auto *dlg = new SlotSettingsDialog(overlayHost(context), std::move(settings), std::move(prefix));
+    QPointer<SlotSettingsDialog> guard(dlg);
+    dlg->present();
+    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    if (!ok || !guard)
+        co_return std::nullopt;
+    co_return guard->result();
+}
+
+// ---- per-account spares ---------------------------------------------------------------------
+
+namespace book_rules_dialogs {
+
+QCoro::Task<std::optional<int>> sparesDialog(QWidget *context, QString account, reservation_book::BookSegment segment,
+                                             int count, bool hasEntry)
+{
+    auto *dlg = new OverlayDialog(overlayHost(context), OverlayDialog::Kind::Dialog, S("شواغر هذا الحساب"));
+    dlg->setObjectName(QStringLiteral("SparesDialog"));
+    dlg->panel()->setMaximumWidth(440);
+    QLabel *acc = text(account, dlg->panel(), 16, QFont::Bold);
+    acc->setObjectName(QStringLiteral("account"));
+    acc->setLayoutDirection(Qt::LeftToRight);
+    dlg->body()->addWidget(acc);
+    dlg->body()->addWidget(text(segment.block.value_or(book_rows::outsideBlocks()) + S(" — ") + segment.label + S(": ") +
+                                    QString::number(segment.spares()) + S(" شواغر للحساب"),
+                                dlg->panel(), 12.5, QFont::Normal, "muted"));
+    auto shown = std::make_shared<int>(count);
+    auto *row = new QHBoxLayout;
+    row->addWidget(text(S("عدد الشواغر بعده"), dlg->panel(), 13.5), 1);
+    QPushButton *plus = iconButton(QStringLiteral("add_circle_outline"), 24, dlg->panel());
+    plus->setObjectName(QStringLiteral("plus"));
+    QLabel *value = text(QString::number(count), dlg->panel(), 16, QFont::Bold);
+    value->setObjectName(QStringLiteral("count"));
+    value->setWordWrap(false);
+    value->setMinimumWidth(30);
+    value->setAlignment(Qt::AlignCenter);
+    QPushButton *minus = iconButton(QStringLiteral("remove_circle_outline"), 24, dlg->panel());
+    minus->setObjectName(QStringLiteral("minus"));
+    auto refresh = [=] {
+        value->setText(QString::number(*shown));
+        minus->setEnabled(*shown >= 1);
+        plus->setEnabled(*shown <= 39);
+    };
+    refresh();
+    QObject::connect(plus, &QPushButton::clicked, dlg, [=] { ++*shown; refresh(); });
+    QObject::connect(minus, &QPushButton::clicked, dlg, [=] { --*shown; refresh(); });
+    row->addWidget(plus);
+    row->addWidget(value);
+    row->addWidget(minus);
+    dlg->body()->addLayout(row);
+    dlg->body()->addSpacing(12);
+    auto *buttons = new QHBoxLayout;
+    auto answer = std::make_shared<std::optional<int>>();
+    if (hasEntry) {
+        QPushButton *reset = textButton(S("إرجاع للعدد العام"), dlg->panel());
+        reset->setObjectName(QStringLiteral("reset"));
+        QObject::connect(reset, &QPushButton::clicked, dlg, [=] {
+            *answer = -1;
+            dlg->finish(true);
+        });
+        buttons->addWidget(reset);
+    }
+    buttons->addStretch(1);
+    QPushButton *cancel = textButton(S("إلغاء"), dlg->panel());
+    cancel->setObjectName(QStringLiteral("cancel"));
+    QPushButton *save = new QPushButton(S("حفظ"), dlg->panel());
+    save->setObjectName(QStringLiteral("save"));
+    QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
+    QObject::connect(save, &QPushButton::clicked, dlg, [=] {
+        *answer = *shown;
+        dlg->finish(true);
+    });
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    dlg->body()->addLayout(buttons);
+    dlg->present();
+    save->setFocus();
+    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    if (!ok)
+        co_return std::nullopt;
+    co_return *answer;
+}
+
+} // namespace book_rules_dialogs
+
+} // namespace ui

@@ -1,0 +1,233 @@
+#include "ui/book/booking_unit.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "ui/admin/admin_page.h"
+#include "ui/frame/components.h"
+#include "ui/frame/widgets.h"
+
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QLabel *text(const QString &t, QWidget *parent, qreal px, int weight, const char *role)
+{
+    auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setFont(theme::current().font(px, weight));
+    tone(l, role);
+    return l;
+}
+
+} // namespace
+
+BookingUnitDialog::BookingUnitDialog(QWidget *window)
+    : OverlayDialog(window, OverlayDialog::Kind::Dialog, S("شعبة الحجز"))
+{
+    setObjectName(QStringLiteral("BookingUnitDialog"));
+    panel()->setMaximumWidth(520);
+    m_content = new QWidget(panel());
+    m_content->setObjectName(QStringLiteral("unitContent"));
+    m_contentColumn = new QVBoxLayout(m_content);
+    m_contentColumn->setContentsMargins(0, 0, 0, 0);
+    m_contentColumn->setSpacing(12);
+    body()->addWidget(m_content);
+    body()->addSpacing(16);
+    auto *actions = new QHBoxLayout;
+    m_create = new QPushButton(S("إنشاء حساب الشعبة"), panel());
+    m_create->setObjectName(QStringLiteral("createUnit"));
+    m_create->setIcon(icons::icon(QStringLiteral("person_add_alt_1"), Qt::white, 18));
+    connect(m_create, &QPushButton::clicked, this, [this] { run([this] { return create(); }); });
+    auto *close = new QPushButton(S("إغلاق"), panel());
+    close->setObjectName(QStringLiteral("close"));
+    close->setProperty("kind", "text");
+    connect(close, &QPushButton::clicked, this, [this] { finish(false); });
+    actions->addWidget(m_create);
+    actions->addStretch(1);
+    actions->addWidget(close);
+    body()->addLayout(actions);
+    rebuild();
+    load();
+}
+
+QCoro::Task<> BookingUnitDialog::load()
+{
+    const int generation = ++m_generation;
+    QPointer<BookingUnitDialog> self(this);
+    m_loading = true;
+    rebuild();
+    std::optional<QString> failure;
+    QList<models::BranchAccount> accounts;
+    try {
+        accounts = co_await Cloud::instance().bookerAccounts();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_loading = false;
+    m_failure = failure;
+    m_accounts = accounts;
+    rebuild();
+}
+
+void BookingUnitDialog::rebuild()
+{
+    while (QLayoutItem *item = m_contentColumn->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const Palette &pal = PaletteOf::pal();
+    const bool hasAccount = !m_loading && !m_failure && !m_accounts.isEmpty();
+    m_create->setVisible(!hasAccount);
+    m_create->setEnabled(!m_loading && !m_failure && !m_busy && m_accounts.isEmpty());
+    if (m_loading || m_busy) {
+        auto *spin = new Spinner(m_content);
+        spin->setObjectName(QStringLiteral("unitProgress"));
+        m_contentColumn->addWidget(spin, 0, Qt::AlignHCenter);
+        return;
+    }
+    if (m_failure) {
+        auto *f = text(*m_failure, m_content, 14, QFont::Bold, "danger");
+        f->setObjectName(QStringLiteral("unitFailure"));
+        m_contentColumn->addWidget(f);
+        return;
+    }
+    const bool bound = Repo::instance().setting(QStringLiteral("booking_required")) == QLatin1String("1");
+    auto *box = new QFrame(m_content);
+    box->setObjectName(QStringLiteral("requiredBox"));
+    box->setStyleSheet(QStringLiteral("#requiredBox { background: %1; border-radius: 12px; }")
+                           .arg(theme::alpha(bound ? pal.warn : pal.line, 0.16).name(QColor::HexArgb)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(14, 10, 14, 10);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(text(S("الصندوق ملزم بحجوزات الشعبة"), box, 14.5, QFont::Bold, "ink"));
+    auto *sub = text(bound ? S("الكلفة على حساب حجزته شعبة الحجز فقط")
+                           : S("متوقف: الكلفة على أي حساب غير محجوز، وتحجزه مباشرة"),
+                     box, 12.5, QFont::Normal, "muted");
+    sub->setObjectName(QStringLiteral("requiredSubtitle"));
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    auto *toggle = new Toggle(box);
+    toggle->setObjectName(QStringLiteral("requiredSwitch"));
+    toggle->setCheckable(true);
+    toggle->setChecked(bound);
+    connect(toggle, &Toggle::clicked, this, [this, bound] {
+        run([this, bound] { return setRequired(!bound); });
+    });
+    row->addWidget(toggle);
+    m_contentColumn->addWidget(box);
+    m_contentColumn->addWidget(text(S("حساب مستقل عن حساب الفرع: يحجز الحسابات من «دفتر الحجز» ويتابع غير المكتملة "
+                                      "منها. يدخل عليه أكثر من موظف بنفس الاسم والرمز."),
+                                    m_content, 12.5, QFont::Normal, "muted"));
+    if (m_accounts.isEmpty()) {
+        auto *none = text(S("لا يوجد حساب لشعبة الحجز بعد."), m_content, 14, QFont::Bold, "ink");
+        none->setObjectName(QStringLiteral("noAccount"));
+        m_contentColumn->addWidget(none);
+    }
+    for (const models::BranchAccount &a : m_accounts) {
+        auto *line = new QWidget(m_content);
+        line->setObjectName(QStringLiteral("unitAccount"));
+        auto *l = new QHBoxLayout(line);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto *icon = new IconLabel(QStringLiteral("menu_book_outlined"), 22, line);
+        icon->setTone(a.disabled ? "muted" : "accent");
+        l->addWidget(icon);
+        auto *name = text(a.username, line, 14.5, QFont::Bold, "ink");
+        name->setWordWrap(false);
+        l->addWidget(name);
+        auto *status = text(a.disabled ? S("موقوف") : S("فعّال"), line, 12.5, QFont::Normal, "muted");
+        status->setObjectName(QStringLiteral("status"));
+        status->setWordWrap(false);
+        l->addWidget(status, 1);
+        auto *code = new QPushButton(S("رمز جديد"), line);
+        code->setObjectName(QStringLiteral("newCode"));
+        code->setProperty("kind", "text");
+        connect(code, &QPushButton::clicked, this, [this, a] { run([this, a] { return newCode(a); }); });
+        auto *flip = new QPushButton(a.disabled ? S("تفعيل") : S("إيقاف"), line);
+        flip->setObjectName(QStringLiteral("flip"));
+        flip->setProperty("kind", "text");
+        connect(flip, &QPushButton::clicked, this,
+                [this, a] { run([this, a] { return setDisabled(a, !a.disabled); }); });
+        l->addWidget(code);
+        l->addWidget(flip);
+        m_contentColumn->addWidget(line);
+    }
+    restyle(m_content);
+}
+
+QCoro::Task<> BookingUnitDialog::run(Action action)
+{
+    QPointer<BookingUnitDialog> self(this);
+    m_busy = true;
+    rebuild();
+    try {
+        co_await action();
+    } catch (...) {
+        // Whatever failed, the dialog stays usable and says so.
+        if (self)
+            showSnack(this, failureText(std::current_exception()), true);
+    }
+    if (!self)
+        co_return;
+    m_busy = false;
+    load();
+}
+
+QCoro::Task<> BookingUnitDialog::create()
+{
+    QPointer<BookingUnitDialog> self(this);
+    const Credentials c = co_await Cloud::instance().createBookerAccount();
+    if (self)
+        co_await admin_page::showCredentials(this, c, S("حساب شعبة الحجز"),
+                                             S("سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."));
+}
+
+QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
+{
+    QPointer<BookingUnitDialog> self(this);
+    // Every clerk of the unit shares this code: ask before it stops working.
+    const bool ok = co_await confirmDialog(this, S("توليد"),
+                                           S("يُولَّد رمز جديد لحساب ") + account.username + S(" ويتوقف الرمز القديم."),
+                                           S("رمز جديد"));
+    if (!self || !ok)
+        co_return;
+    const Credentials c = co_await Cloud::instance().resetCode(account.id);
+    if (self)
+        co_await admin_page::showCredentials(this, c, S("رمز جديد — شعبة الحجز"), QString());
+}
+
+QCoro::Task<> BookingUnitDialog::setDisabled(models::BranchAccount account, bool disabled)
+{
+    co_await Cloud::instance().setDisabled(account.id, disabled);
+}
+
+QCoro::Task<> BookingUnitDialog::setRequired(bool required)
+{
+    co_await Cloud::instance().setBookingRequired(required);
+}
+
+namespace booking_unit {
+
+QCoro::Task<> showBookingUnit(QWidget *context)
+{
+    if (!context)
+        co_return;
+    auto *dlg = new BookingUnitDialog(context->window());
+    dlg->present();
+    co_await qCoro(dlg, &OverlayDialog::finished);
+}
+
+} // namespace booking_unit
+
+} // namespace ui

@@ -1,0 +1,278 @@
+#include "ui/book/pending_bookings.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "core/platform/url_launcher.h"
+#include "data/cloud/cloud.h"
+#include "data/records/book_rules.h"
+#include "data/records/cost_types.h"
+#include "data/store/repo.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QLabel *text(const QString &t, QWidget *parent, qreal px, int weight, const char *role)
+{
+    auto *l = new QLabel(t, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(theme::current().font(px, weight));
+    tone(l, role);
+    return l;
+}
+
+} // namespace
+
+namespace pending_bookings {
+
+bool matches(const QVariantMap &row, const QString &query)
+{
+    const QString q = models::foldArabic(format::latinDigits(query.trimmed()));
+    if (q.isEmpty())
+        return true;
+    return row.value(QStringLiteral("account_no")).toString().contains(q) ||
+           models::foldArabic(row.value(QStringLiteral("holder")).toString()).contains(q) ||
+           row.value(QStringLiteral("holder_phone")).toString().contains(q);
+}
+
+int ageDays(const QString &reservedOn, const QDate &today)
+{
+    const QDate day = QDate::fromString(reservedOn, Qt::ISODate);
+    if (!day.isValid() || !today.isValid())
+        return 0;
+    return int(day.daysTo(today));
+}
+
+QString ageText(int days)
+{
+    if (days <= 0)
+        return S("اليوم");
+    if (days == 1)
+        return S("منذ يوم");
+    if (days == 2)
+        return S("منذ يومين");
+    if (days <= 10)
+        return S("منذ ") + QString::number(days) + S(" أيام");
+    return S("منذ ") + QString::number(days) + S(" يوماً");
+}
+
+const char *ageTone(int days) { return days > 6 ? "danger" : "warn"; }
+
+QString secondLine(const QVariantMap &row, const QMap<QString, QString> &kinds)
+{
+    QStringList parts;
+    const QString holder = row.value(QStringLiteral("holder")).toString();
+    if (!holder.isEmpty())
+        parts << holder;
+    const QString kind = row.value(QStringLiteral("kind")).toString();
+    if (kinds.contains(kind))
+        parts << kinds.value(kind);
+    const QString parent = row.value(QStringLiteral("parent")).toString();
+    if (parent.size() == 12)
+        parts << S("عداد إضافي لحساب ") + parent;
+    return parts.join(S(" — "));
+}
+
+std::optional<QUrl> telLink(const QString &phone)
+{
+    const QString latin = format::latinDigits(phone).trimmed();
+    QString digits;
+    for (QChar c : latin)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    if (digits.isEmpty())
+        return std::nullopt;
+    const QString number = (latin.startsWith(QLatin1Char('+')) ? QStringLiteral("+") : QString()) + digits;
+    QUrl url;
+    url.setScheme(QStringLiteral("tel"));
+    url.setPath(number);
+    return url;
+}
+
+QMap<QString, QString> kindLabels()
+{
+    QMap<QString, QString> out;
+    for (const reservation_book::PropertyKind &k : reservation_book::propertyKinds())
+        out.insert(k.key, k.label);
+    return out;
+}
+
+} // namespace pending_bookings
+
+PendingTile::PendingTile(const QVariantMap &row, const QMap<QString, QString> &kinds, const QDateTime &now,
+                         QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PendingTile"));
+    auto *card = new Card(12, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(card);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(12);
+    card->column()->addLayout(line);
+
+    // Right to left, the start edge comes first: icon, texts, day, phone.
+    auto *icon = new IconLabel(QStringLiteral("hourglass_top_rounded"), 24, card);
+    icon->setTone("warn");
+    line->addWidget(icon);
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(2);
+    auto *account = text(row.value(QStringLiteral("account_no")).toString(), card, 17, QFont::Bold, "ink");
+    account->setObjectName(QStringLiteral("account"));
+    account->setLayoutDirection(Qt::LeftToRight);
+    account->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
+    middle->addWidget(account);
+    auto *who = new ElidedLabel(pending_bookings::secondLine(row, kinds), card);
+    who->setObjectName(QStringLiteral("second"));
+    who->setTextFormat(Qt::PlainText);
+    who->setFont(theme::current().font(13.5));
+    tone(who, "ink");
+    middle->addWidget(who);
+    line->addLayout(middle, 1);
+
+    const QString day = row.value(QStringLiteral("reserved_on")).toString();
+    const int age = pending_bookings::ageDays(day, now.date());
+    auto *dates = new QVBoxLayout;
+    dates->setSpacing(2);
+    auto *dayLabel = text(day, card, 12, QFont::Normal, "muted");
+    dayLabel->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
+    auto *ageLabel = text(pending_bookings::ageText(age), card, 13.5, QFont::Bold, pending_bookings::ageTone(age));
+    ageLabel->setObjectName(QStringLiteral("age"));
+    ageLabel->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft);
+    dates->addWidget(dayLabel);
+    dates->addWidget(ageLabel);
+    line->addLayout(dates);
+
+    const QString phone = row.value(QStringLiteral("holder_phone")).toString();
+    const std::optional<QUrl> link = pending_bookings::telLink(phone);
+    if (link) {
+        // Isolated left to right, so "+964 770 …" keeps its order.
+        auto *call = new QPushButton(QChar(0x2066) + phone + QChar(0x2069), card);
+        call->setObjectName(QStringLiteral("call"));
+        call->setProperty("kind", "text");
+        call->setLayoutDirection(Qt::LeftToRight);
+        call->setIcon(icons::icon(QStringLiteral("phone_outlined"), PaletteOf::pal().accent, 18));
+        call->setCursor(Qt::PointingHandCursor);
+        connect(call, &QPushButton::clicked, this, [url = *link] { platform::urlLauncher().open(url); });
+        line->addWidget(call);
+    } else {
+        auto *none = text(S("بلا هاتف"), card, 12.5, QFont::Normal, "muted");
+        none->setObjectName(QStringLiteral("noPhone"));
+        line->addWidget(none);
+    }
+}
+
+PendingBookingsPage::PendingBookingsPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PendingBookingsPage"));
+    setProperty("ownAppBar", true);
+    setWindowTitle(S("الحجوزات غير المكتملة"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *bar = new PageAppBar(S("الحجوزات غير المكتملة"), this);
+    bar->addAction(QStringLiteral("sync"), S("مزامنة الآن"), [] { Cloud::instance().sync(); });
+    col->addWidget(bar);
+
+    auto *head = new QWidget(this);
+    auto *hc = new QVBoxLayout(head);
+    hc->setContentsMargins(20, 8, 20, 8);
+    hc->setSpacing(10);
+    auto *note = text(S("حُجزت من الدفتر ولم تُعمل كلفتها في الصندوق بعد: محجوزة لأصحابها، وتكتمل وتدخل «01» عند الكلفة."),
+                      head, 13, QFont::Normal, "muted");
+    note->setWordWrap(true);
+    hc->addWidget(note);
+    m_search = new QLineEdit(head);
+    m_search->setObjectName(QStringLiteral("pendingSearch"));
+    m_search->setPlaceholderText(S("ابحث بالحساب أو الاسم أو الهاتف"));
+    m_search->addAction(icons::icon(QStringLiteral("search"), PaletteOf::pal().muted, 18), QLineEdit::LeadingPosition);
+    m_search->setMinimumHeight(42);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &q) {
+        m_query = q;
+        m_now = format::localNow();
+        fill();
+    });
+    hc->addWidget(m_search);
+    col->addWidget(head);
+
+    m_builder = RepoBuilder::ofSync<QList<QVariantMap>>(
+        [] { return Repo::instance().pendingBookings(); },
+        [this](QWidget *parent, const QList<QVariantMap> &rows) { return build(parent, rows); },
+        [this](QWidget *, const QList<QVariantMap> &rows) {
+            // The list and the empty state swap by a rebuild; rows change in
+            // place, the scroll kept.
+            if (!m_list || rows.isEmpty())
+                return false;
+            if (rows != m_rows) {
+                m_rows = rows;
+                m_now = format::localNow();
+                fill();
+            }
+            return true;
+        },
+        this);
+    col->addWidget(m_builder, 1);
+}
+
+QWidget *PendingBookingsPage::build(QWidget *parent, const QList<QVariantMap> &rows)
+{
+    m_rows = rows;
+    m_now = format::localNow();
+    m_list = nullptr;
+    if (rows.isEmpty())
+        return new EmptyState(QStringLiteral("task_alt"), S("لا توجد حجوزات غير مكتملة"),
+                              S("كل ما حجزته الشعبة عُملت كلفته في الصندوق"), parent);
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("PendingScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *column = new QWidget;
+    m_list = new QVBoxLayout(column);
+    m_list->setContentsMargins(20, 4, 20, barRoom(this) + 24);
+    m_list->setSpacing(10);
+    scroll->setWidget(column);
+    fill();
+    return scroll;
+}
+
+void PendingBookingsPage::fill()
+{
+    if (!m_list)
+        return;
+    QWidget *column = m_list->parentWidget();
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    const QMap<QString, QString> kinds = pending_bookings::kindLabels();
+    QList<const QVariantMap *> shown;
+    for (const QVariantMap &r : m_rows)
+        if (pending_bookings::matches(r, m_query))
+            shown.append(&r);
+    auto *count = text(QString::number(shown.size()) + S(" من ") + QString::number(m_rows.size()), column, 13,
+                       QFont::Bold, "muted");
+    count->setObjectName(QStringLiteral("countLine"));
+    m_list->addWidget(count);
+    for (const QVariantMap *r : shown)
+        m_list->addWidget(new PendingTile(*r, kinds, m_now, column));
+    m_list->addStretch(1);
+}
+
+} // namespace ui

@@ -411,7 +411,10 @@ TEST_F(Screens, ReceivingDays)
          "كشف اليوم في الجباية اليومية جاهز للترحيل — ألغِ التجهيز أولاً"},
         {"reader removed", [&] {
              repo().setSheetReady(todays.id, false);
-             repo().deleteReader(saad.id);
+             // The store refuses that delete here; the row can still go
+             // by another path, as a pull from an older device would.
+             repo().exec(QStringLiteral("DELETE FROM readers WHERE id = ?"), {saad.id});
+             repo().notify();
          },
          "قارئ المقياس غير موجود في قائمة الفرع"},
         {"received before", [&] {}, "استُلم من قبل"},

@@ -169,6 +169,7 @@ bool Repo::isOpen() const { return m_db != nullptr; }
 void Repo::closeDb()
 {
     ++m_generation;
+    touchAllTables();
     transferredMayChange();
     m_dataVersion = -1;
     endSharedRead();
@@ -205,6 +206,8 @@ void Repo::open(const QString &path)
     if (!m_sheetSums)
         m_sheetSums = std::make_unique<repo_internal::SheetSumsCache>();
     m_sheetSums->attach(m_db->getHandle());
+    m_sheetSums->onRowChange(&Repo::rowTouched, this);
+    touchAllTables();
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
     cleanEmptySheets();
@@ -383,6 +386,19 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     // not report.
     if (m_sheetSums)
         m_sheetSums->clear();
+    // Whatever it names it may touch (the hook sees only the rows it wrote).
+    auto named = m_execTables.constFind(sql);
+    if (named == m_execTables.cend()) {
+        quint32 mask = 0;
+        const QStringList &tables = allTables();
+        for (int i = 0; i < tables.size(); ++i)
+            if (sql.contains(tables.at(i), Qt::CaseInsensitive))
+                mask |= quint32(1) << i;
+        if (m_execTables.size() >= 1024)
+            m_execTables.clear();
+        named = m_execTables.insert(sql, mask);
+    }
+    touchTables(*named);
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
     const int changes = st.exec();
@@ -401,6 +417,7 @@ void Repo::seeOthersWrites()
         return;
     m_dataVersion = version;
     transferredMayChange();
+    touchAllTables();
     if (m_sheetSums)
         m_sheetSums->clear();
 }
@@ -408,6 +425,15 @@ void Repo::seeOthersWrites()
 void Repo::notify()
 {
     ++m_generation;
+    // Another copy of the program on the same file may have written anything.
+    seeOthersWrites();
+    m_lastChanged = 0;
+    for (int i = 0; i < trackedTables; ++i) {
+        if (m_tableGen[i] != m_notifiedGen[i])
+            m_lastChanged |= quint32(1) << i;
+        m_notifiedGen[i] = m_tableGen[i];
+    }
+    m_notifiedGen[trackedTables] = m_tableGen[trackedTables];
     // Every listener reloads now, and each read on its own takes and lets go
     // of the WAL's read lock (system calls, about 4 µs a query, dozens of
     // queries after a save): the listeners read in one read transaction
@@ -419,6 +445,63 @@ void Repo::notify()
             endSharedRead();
     });
     Q_EMIT changed();
+}
+
+void Repo::rowTouched(void *self, const char *table)
+{
+    auto *repo = static_cast<Repo *>(self);
+    // SQLite hands the same name pointer for every row of one table.
+    if (table != repo->m_lastTouchedName) {
+        repo->m_lastTouchedName = table;
+        repo->m_lastTouchedIndex = -1;
+        const QStringList &tables = allTables();
+        for (int i = 0; i < tables.size(); ++i) {
+            if (tables.at(i) == QLatin1String(table)) {
+                repo->m_lastTouchedIndex = i;
+                break;
+            }
+        }
+    }
+    if (repo->m_lastTouchedIndex >= 0)
+        ++repo->m_tableGen[repo->m_lastTouchedIndex];
+    ++repo->m_tableGen[trackedTables];
+}
+
+void Repo::touchTables(quint32 mask)
+{
+    if (mask == 0)
+        return;
+    for (int i = 0; i < trackedTables; ++i)
+        if (mask & (quint32(1) << i))
+            ++m_tableGen[i];
+    ++m_tableGen[trackedTables];
+}
+
+quint64 Repo::tableGeneration(const QString &table) const
+{
+    Q_ASSERT(allTables().size() == trackedTables);
+    const int i = int(allTables().indexOf(table));
+    if (i < 0 && table == QLatin1String(transferredFigures))
+        return m_transferredGeneration;
+    return m_tableGen[i >= 0 ? i : trackedTables];
+}
+
+quint64 Repo::tablesStamp(const QStringList &tables) const
+{
+    quint64 stamp = 0;
+    for (const QString &t : tables)
+        stamp += tableGeneration(t);
+    return stamp;
+}
+
+QStringList Repo::changedTables() const
+{
+    QStringList out;
+    const QStringList &tables = allTables();
+    for (int i = 0; i < trackedTables; ++i)
+        if (m_lastChanged & (quint32(1) << i))
+            out << tables.at(i);
+    return out;
 }
 
 bool Repo::beginSharedRead()

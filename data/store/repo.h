@@ -528,6 +528,27 @@ public:
     // Emits changed(). Public writes call it once after their transaction.
     void notify();
 
+    // ---- what writes touched ------------------------------------------------
+    // Every table of allTables() has a count that moves on whenever its rows
+    // may have changed: each row written by any path (SQLite's pre-update
+    // hook sees the store's writes, pulls, raw statements and cascades alike),
+    // each table a raw statement names, and every table at an open, a close
+    // or another connection's commit. A screen keeps the stamp of the tables
+    // it reads and loads again only when it moved.
+    quint64 tableGeneration(const QString &table) const;
+    // Not a table: the transferred figures (a transfer's sheets, rows,
+    // payments and costs), which move only with writes that may change
+    // transferred lines (see transferredMayChange). A screen of transferred
+    // sums names it instead of the row tables, so a clerk's save on an open
+    // sheet costs it nothing.
+    static constexpr const char *transferredFigures = "transferred_figures";
+    // Moves exactly when the count of one of `tables` does; an unknown name
+    // moves with every write.
+    quint64 tablesStamp(const QStringList &tables) const;
+    // Inside a changed() listener: the tables touched since the notification
+    // before (what the notifying write touched), in allTables() order.
+    QStringList changedTables() const;
+
     // Closes the database and forgets the settings cache, so a test starts
     // from nothing. Never used by the program itself.
     void resetForTests();
@@ -606,6 +627,17 @@ private:
     // opening does not run.
     quint64 m_opens = 0;
     void planLogWriteOut(int afterMs);
+    // Per table of allTables(), then the count every touch moves.
+    static constexpr int trackedTables = 14;
+    quint64 m_tableGen[trackedTables + 1] = {};
+    quint64 m_notifiedGen[trackedTables + 1] = {};
+    quint32 m_lastChanged = 0;
+    const char *m_lastTouchedName = nullptr;
+    int m_lastTouchedIndex = -1;
+    QHash<QString, quint32> m_execTables;
+    static void rowTouched(void *self, const char *table);
+    void touchTables(quint32 mask);
+    void touchAllTables() { touchTables(~quint32(0)); }
     bool beginSharedRead();
     void endSharedRead();
 };

@@ -226,6 +226,8 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
 
     Tx tx(*this);
     transferredMayChange();
+    // A pulled row counts against its table even where it changed nothing.
+    touchTables(quint32(1) << allTables().indexOf(table));
     sqlite3 *db = m_db->getHandle();
     // Most pages meet no deletion log of their table: then no row needs the
     // lookup there. A merge below writes one, and from then on every row does.

@@ -147,6 +147,8 @@ void SheetSumsCache::preUpdate(void *self, sqlite3 *db, int op, const char *base
                                long long)
 {
     auto *cache = static_cast<SheetSumsCache *>(self);
+    if (cache->m_touched)
+        cache->m_touched(cache->m_touchedContext, table);
     if (cache->m_sums.isEmpty() || std::strcmp(base, "main") != 0)
         return;
     Kind kind;

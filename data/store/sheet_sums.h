@@ -41,6 +41,13 @@ public:
     void attach(sqlite3 *db);
     void detach();
     void clear() { m_sums.clear(); }
+    // Called with the table's name before every row change the hook sees
+    // (the one pre-update hook of the connection serves both).
+    void onRowChange(void (*touched)(void *context, const char *table), void *context)
+    {
+        m_touched = touched;
+        m_touchedContext = context;
+    }
 
     // The sheet's sums, read from its rows when not kept.
     SheetSums of(const QByteArray &sheetId);
@@ -55,6 +62,8 @@ private:
     SheetSums read(const QByteArray &sheetId);
 
     sqlite3 *m_db = nullptr;
+    void (*m_touched)(void *, const char *) = nullptr;
+    void *m_touchedContext = nullptr;
     // Column positions of the tables whose rows add to a sheet; all found, or
     // nothing is kept.
     struct Columns

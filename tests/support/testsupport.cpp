@@ -36,6 +36,7 @@ void TempSupport::TearDown()
     platform::setDrives(nullptr);
     platform::setClock(nullptr);
     platform::setMotion(nullptr);
+    platform::setUrlLauncher(nullptr);
     platform::setSupportDir({});
     drives = nullptr;
     clock = nullptr;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "core/platform/platform.h"
+#include "core/platform/url_launcher.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QList>
+#include <QUrl>
 #include <QDir>
 #include <QMap>
 #include <QString>
@@ -42,6 +45,19 @@ class ReducedMotion : public platform::Motion
 {
 public:
     bool reduced() const override { return true; }
+};
+
+// Keeps the links it is asked to open instead of opening them.
+class FakeUrlLauncher : public platform::UrlLauncher
+{
+public:
+    QList<QUrl> opened;
+    bool answer = true;
+    bool open(const QUrl &url) override
+    {
+        opened.append(url);
+        return answer;
+    }
 };
 
 // Microseconds of a local Baghdad time, for FixedClock.

@@ -1,10 +1,11 @@
 #include "ui/frame/update_gate.h"
 
+#include "core/platform/url_launcher.h"
+
 #include "data/cloud/backend_client.h"
 #include "data/store/repo.h"
 #include "data/cloud/updates.h"
 
-#include <QDesktopServices>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -86,7 +87,7 @@ UpdateGate::UpdateGate(QWidget *child, Fetch fetch, std::function<void()> update
         m_update = [] {
             const QString host = BackendConfig::fromBuild().updateHost;
             if (!host.isEmpty())
-                QDesktopServices::openUrl(updates::downloadPage(host));
+                platform::urlLauncher().open(updates::downloadPage(host));
         };
     }
     if (m_child)

@@ -1,0 +1,110 @@
+#include "store_fixture.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+
+using models::Channel;
+
+class Touched : public StoreTest
+{
+protected:
+    // The tables the notifying write touched, as its listeners see them.
+    QStringList touchedBy(const std::function<void()> &write)
+    {
+        QStringList seen;
+        bool notified = false;
+        const auto conn = QObject::connect(&repo(), &Repo::changed, [&] {
+            seen = repo().changedTables();
+            notified = true;
+        });
+        write();
+        if (!notified)
+            repo().notify(); // a write the caller notifies for (upsert, exec)
+        QObject::disconnect(conn);
+        return seen;
+    }
+};
+
+// Each kind of write names at least the tables whose rows it changed (also
+// through a cascade or a raw statement) and none it left alone, so a screen
+// that skips its load on the others never shows stale rows.
+TEST_F(Touched, EachKindOfWriteNamesTheTablesItMayHaveChanged)
+{
+    const QString sheet = repo().openSheet(Channel::cash, QStringLiteral("2026-03-05")).id;
+    const models::Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const QString row = repo().saveReaderRow(sheet, {}, ali, homeOnly(1500), 2);
+    const QString doomed = repo().openSheet(Channel::cash, QStringLiteral("2026-03-04")).id;
+    repo().saveReaderRow(doomed, {}, ali, homeOnly(700), 0);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+        QStringList touches;
+        QStringList leaves;
+    };
+    const QStringList money = {QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs")};
+    const QString rowsT = QStringLiteral("reader_rows"), costsT = QStringLiteral("costs"),
+                  sheetsT = QStringLiteral("sheets"), closuresT = QStringLiteral("closures"),
+                  settingsT = QStringLiteral("settings"), transfersT = QStringLiteral("transfers"),
+                  readersT = QStringLiteral("readers"), tombsT = QStringLiteral("tombstones");
+    const std::vector<Case> cases = {
+        {"a saved reader row", [&] { repo().saveReaderRow(sheet, row, ali, homeOnly(900), 2); }, {rowsT},
+         {costsT, closuresT, settingsT, transfersT, readersT}},
+        {"a cost written as a row", [&] { cost({}); }, {costsT}, {rowsT, sheetsT, closuresT, settingsT}},
+        {"a closure", [&] {
+             repo().saveClosure({}, models::ClosureKind::half, models::TransferScope::cash,
+                                QStringLiteral("2026-03-01"), QStringLiteral("2026-03-15"));
+         },
+         {closuresT}, money + QStringList{sheetsT, settingsT}},
+        {"a setting", [&] { repo().saveSettings({{QStringLiteral("pct_good"), QStringLiteral("85")}}); }, {settingsT},
+         money + QStringList{sheetsT, closuresT}},
+        {"a person", [&] { person(QStringLiteral("عمر"), QStringLiteral("13")); }, {readersT}, money},
+        // The reader rows go by the foreign key's cascade, which no statement names.
+        {"a sheet deleted with its rows", [&] { repo().remove(sheetsT, doomed); }, {sheetsT, rowsT, tombsT},
+         {costsT, closuresT, settingsT}},
+        {"a raw statement that changes no row", [&] {
+             repo().exec(QStringLiteral("UPDATE costs SET amount = amount WHERE id = 'none'"));
+         },
+         {costsT}, {rowsT, closuresT}},
+        {"a pulled page that changes nothing", [&] { repo().applyRemote(closuresT, {}); }, {closuresT}, money},
+        {"a notification without a write", [&] { repo().notify(); }, {}, Repo::allTables()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList seen = touchedBy(c.write);
+        for (const QString &t : c.touches)
+            EXPECT_TRUE(seen.contains(t)) << t.toStdString() << " missing from " << seen.join(u',').toStdString();
+        for (const QString &t : c.leaves)
+            EXPECT_FALSE(seen.contains(t)) << t.toStdString() << " in " << seen.join(u',').toStdString();
+    }
+}
+
+// What the store cannot follow row by row counts as touching every table:
+// another connection's commit, a reopen. A stamp over a set of tables moves
+// exactly when one of them is touched; an unknown name with every write.
+TEST_F(Touched, UnfollowedChangesTouchEveryTableAndStampsFollowTheirTables)
+{
+    repo().notify();
+    const QStringList costsOnly = {QStringLiteral("costs")};
+    const QStringList unknown = {QStringLiteral("no_such_table")};
+    quint64 costs = repo().tablesStamp(costsOnly), any = repo().tablesStamp(unknown);
+    repo().saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, QStringLiteral("2026-03-01"),
+                       QStringLiteral("2026-03-15"));
+    EXPECT_EQ(repo().tablesStamp(costsOnly), costs);
+    EXPECT_NE(repo().tablesStamp(unknown), any);
+    cost({});
+    EXPECT_NE(repo().tablesStamp(costsOnly), costs);
+
+    {
+        SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("UPDATE settings SET value = value");
+        other.exec("INSERT INTO settings (key, value) VALUES ('from_another_copy', '1')");
+    }
+    const QStringList seen = touchedBy([&] { repo().notify(); });
+    EXPECT_EQ(seen, Repo::allTables());
+
+    costs = repo().tablesStamp(costsOnly);
+    openRepo();
+    EXPECT_NE(repo().tablesStamp(costsOnly), costs) << "a reopen may show another file";
+}

@@ -39,6 +39,24 @@ QString digitsOnly(const QString &text)
     return out;
 }
 
+QString oneLine(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            continue; // one break, written in two characters
+        if (u == u'\n' || u == u'\r' || u == u'\t' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028
+            || u == 0x2029)
+            out.append(u' ');
+        else if (c.category() != QChar::Other_Control)
+            out.append(c);
+    }
+    return out.trimmed();
+}
+
 QString money(qint64 amount)
 {
     // Grouping by hand keeps the output independent of the installed locale

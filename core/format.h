@@ -25,6 +25,10 @@ qint64 parseAmount(const QString &text);
 // Latin digits, then every character other than 0-9 dropped: the form in
 // which account numbers are checked and stored.
 QString digitsOnly(const QString &text);
+// A one-line text as stored (names, account, receipt and seal numbers,
+// phones): line breaks and tabs become one space, other control characters
+// are dropped, and the ends are trimmed.
+QString oneLine(const QString &text);
 // Decimal text left-filled with "0" to at least two characters.
 QString two(int n);
 

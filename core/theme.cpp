@@ -85,6 +85,14 @@ QString styleSheetOf(const theme::Theme &t)
     s += QStringLiteral("QPushButton[kind=\"tonal\"] { background: %1; color: %2; }\n"
                         "QPushButton[kind=\"tonal\"]:hover { background: %3; }\n")
              .arg(css(theme::alpha(p.soft, 0.45 * 255 / 255.0)), css(p.accent), css(theme::alpha(p.soft, 0.75)));
+    // kind="outlined": a second action beside a filled one, its icon in the accent colour.
+    s += QStringLiteral("QPushButton[kind=\"outlined\"] { background: transparent; color: %1; border: 1px solid %2;"
+                        " padding: 8px 19px; }\n"
+                        "QPushButton[kind=\"outlined\"]:hover { background: %3; border-color: %1; }\n"
+                        "QPushButton[kind=\"outlined\"]:pressed { background: %4; border-color: %1; }\n"
+                        "QPushButton[kind=\"outlined\"]:disabled { background: transparent; color: %5; border-color: %6; }\n")
+             .arg(css(p.accent), css(theme::alpha(p.accent, 0.5)), css(theme::alpha(p.accent, 0.08)),
+                  css(theme::alpha(p.accent, 0.16)), css(disabledText), css(disabledFill));
     s += QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; padding: 6px; color: %2; }\n"
                         "QToolButton:hover { background: %3; }\n")
              .arg(formal ? r : 20)

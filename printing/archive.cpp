@@ -425,18 +425,24 @@ QCoro::Task<ServerArchive::Read> ServerArchive::readParts(std::optional<int> yea
             column = spec.dateColumn;
             pattern = QString::number(*year) + u'%';
         }
-        const QList<QJsonObject> objects = co_await m_loadRows(spec.table, column, pattern);
+        const OrderedRows objects = co_await m_loadRows(spec.table, column, pattern);
 
+        // The backend's column order (QJsonObject sorts its keys): the
+        // order of first appearance in the answer, then any key it missed.
         Part part{spec.name, {branchKey, governorateKey}, {}};
         QSet<QString> seen(part.columns.cbegin(), part.columns.cend());
+        auto take = [&](const QString &key) {
+            if (!leftOut.contains(key) && !seen.contains(key)) {
+                seen.insert(key);
+                part.columns << key;
+            }
+        };
+        for (const QString &key : objects.columns)
+            take(key);
         part.rows.reserve(objects.size());
         for (const QJsonObject &object : objects) {
-            for (auto it = object.begin(); it != object.end(); ++it) {
-                if (!leftOut.contains(it.key()) && !seen.contains(it.key())) {
-                    seen.insert(it.key());
-                    part.columns << it.key();
-                }
-            }
+            for (auto it = object.begin(); it != object.end(); ++it)
+                take(it.key());
             QVariantMap row = object.toVariantMap();
             const auto branch = branches.value(object.value(QStringLiteral("branch_id")).toString());
             row.insert(branchKey, branch.first);

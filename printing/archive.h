@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/cloud/backend_client.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QJsonObject>
@@ -107,8 +109,9 @@ private:
 class ServerArchive : public DataArchive
 {
 public:
-    using RowsLoader = std::function<QCoro::Task<QList<QJsonObject>>(QString table, std::optional<QString> column,
-                                                                     std::optional<QString> pattern)>;
+    // The rows with their columns in the backend's order.
+    using RowsLoader = std::function<QCoro::Task<OrderedRows>(QString table, std::optional<QString> column,
+                                                              std::optional<QString> pattern)>;
     // branch id -> (name, governorate)
     using BranchesLoader = std::function<QCoro::Task<QMap<QString, std::pair<QString, QString>>>()>;
 

@@ -138,15 +138,22 @@ double ReportPage::heightOf(Kind kind)
 
 double ReportPage::bodyTop(int pageNumber) { return pageNumber <= 1 ? M + 156 + 244 : M + 58; }
 
+double ReportPage::top(int pageNumber) const
+{
+    if (pageNumber > 1)
+        return bodyTop(pageNumber);
+    return bodyTop(1) + std::max<qsizetype>(0, introLines().size() - 1) * introLineHeight;
+}
+
 QList<ReportPage::Page> ReportPage::paginate() const
 {
     QList<Page> pages{Page()};
-    double y = bodyTop(1);
+    double y = top(1);
     auto put = [&](Block band) {
         const double h = heightOf(band.kind);
         if (band.kind != Kind::gap && y + h > breakLimit) {
             pages.append(Page());
-            y = bodyTop(int(pages.size()));
+            y = top(int(pages.size()));
             if (band.kind == Kind::row || band.kind == Kind::totals) {
                 pages.last().append(Block{Kind::header, band.table, {}});
                 y += heightOf(Kind::header);
@@ -281,14 +288,40 @@ QString ReportPage::runningHeadBranch() const
                                      : QStringLiteral("فرع مبيعات ") + m_report.branch;
 }
 
-QString ReportPage::introLine() const
+namespace {
+// The introduction's place on page 1 and its type.
+constexpr double introWidth = A - 28;
+constexpr double introSize = 20;
+// The smallest size fitLine shrinks a line to.
+constexpr double introSmallest = introSize * 0.64;
+const QString &pairGap()
 {
+    static const QString g = QStringLiteral("     •     ");
+    return g;
+}
+} // namespace
+
+QStringList ReportPage::introLines() const
+{
+    QStringList lines;
     if (!m_report.intro.isEmpty())
-        return m_report.intro;
-    QStringList pairs;
-    for (const InfoPair &pair : m_report.info)
-        pairs.append(pair.first + QStringLiteral(": ") + pair.second);
-    return pairs.join(QStringLiteral("     •     "));
+        lines.append(m_report.intro);
+    const QFont smallest = reportFont(introSmallest, true, 0);
+    QString line;
+    for (const InfoPair &pair : m_report.info) {
+        const QString text = pair.first + QStringLiteral(": ") + pair.second;
+        if (line.isEmpty()) {
+            line = text;
+        } else if (const QString longer = line + pairGap() + text; advance(longer, smallest) <= introWidth) {
+            line = longer;
+        } else {
+            lines.append(line);
+            line = text;
+        }
+    }
+    if (!line.isEmpty())
+        lines.append(line);
+    return lines;
 }
 
 void ReportPage::letterhead(QPainter &p) const
@@ -327,8 +360,11 @@ void ReportPage::letterhead(QPainter &p) const
     text(p, salutation(), QRectF(M, 284, A, 46), 27, {Qt::AlignRight, true, textColor, true, 0});
     text(p, QStringLiteral("م / ") + m_report.title, QRectF(M, 330, A, 40), 25,
          {Qt::AlignHCenter, true, textColor, true, 0});
-    text(p, introLine(), QRectF(M + 14, 370, A - 28, 38), 20, {Qt::AlignRight, true, textColor, true, 0});
-    text(p, QStringLiteral("مـــع التقدير..."), QRectF(M, 408, A, 38), 22,
+    const QStringList intro = introLines();
+    for (qsizetype k = 0; k < intro.size(); ++k)
+        text(p, intro[k], QRectF(M + 14, 370 + k * introLineHeight, introWidth, introLineHeight), introSize,
+             {Qt::AlignRight, true, textColor, true, 0});
+    text(p, QStringLiteral("مـــع التقدير..."), QRectF(M, top(1) - 48, A, 38), 22,
          {Qt::AlignHCenter, true, textColor, false, 0});
 }
 
@@ -415,7 +451,7 @@ QImage ReportPage::paint(const Page &blocks, int i, int n, const QDateTime &prin
         letterhead(p);
     else
         runningHead(p);
-    double y = bodyTop(i);
+    double y = top(i);
     for (const Block &band : blocks) {
         const double h = heightOf(band.kind);
         block(p, band, QRectF(M, y, A, h));

@@ -56,6 +56,10 @@ public:
 
     static double heightOf(Kind kind);
     static double bodyTop(int pageNumber);
+    // Where the bands of page `pageNumber` of this report start: page 1's
+    // introduction lines beyond the first push them down.
+    double top(int pageNumber) const;
+    static constexpr double introLineHeight = 38;
 
     // The bands of every page, page 1 first; never empty.
     QList<Page> paginate() const;
@@ -72,7 +76,9 @@ public:
     QStringList latinBox() const;
     QString salutation() const;
     QString runningHeadBranch() const;
-    QString introLine() const;
+    // Page 1's introduction: the intro line, then the info pairs, as many on
+    // a line as fit at the smallest fitted size, the rest on further lines.
+    QStringList introLines() const;
 
     // The column rectangles of a table between `top` and `top + h`, first
     // column at the right margin, together exactly the printable width.

@@ -28,6 +28,7 @@ struct TransferContent
     qint64 costsTotal() const;
     // The collected money, without costs.
     qint64 cashTotal() const { return readersTotal() + listsTotal(); }
+    bool operator==(const TransferContent &other) const = default;
 };
 
 // One summed cost field: its label and the parts it adds up.

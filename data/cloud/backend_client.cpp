@@ -7,6 +7,7 @@
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QSet>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -406,6 +407,61 @@ QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
     if (doc.isObject())
         co_return QJsonArray{doc.object()};
     throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
+}
+
+QCoro::Task<OrderedRows> BackendClient::selectOrdered(QString table, QUrlQuery query)
+{
+    const Reply r = co_await call("GET", QStringLiteral("/rest/v1/") + table, query, {}, {});
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    OrderedRows out;
+    if (doc.isArray()) {
+        for (const QJsonValue &v : doc.array())
+            out.append(v.toObject());
+    } else if (doc.isObject()) {
+        out.append(doc.object());
+    } else {
+        throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
+    }
+    out.columns = keysInOrder(r.body);
+    co_return out;
+}
+
+QStringList keysInOrder(const QByteArray &json)
+{
+    QStringList keys;
+    QSet<QString> seen;
+    QByteArray open; // the containers around the current place, outermost first
+    bool expectKey = false;
+    const auto atRow = [&open] {
+        return open == QByteArrayLiteral("[{") || open == QByteArrayLiteral("{");
+    };
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json.at(i);
+        if (c == '"') {
+            qsizetype end = i + 1;
+            while (end < json.size() && json.at(end) != '"')
+                end += json.at(end) == '\\' ? 2 : 1;
+            if (expectKey && atRow()) {
+                // The JSON reader decodes the key's escapes.
+                const QString key = QJsonDocument::fromJson("[" + json.mid(i, end - i + 1) + "]").array().at(0).toString();
+                if (!seen.contains(key)) {
+                    seen.insert(key);
+                    keys.append(key);
+                }
+            }
+            expectKey = false;
+            i = end;
+        } else if (c == '{' || c == '[') {
+            open.append(c);
+            expectKey = c == '{';
+        } else if (c == '}' || c == ']') {
+            open.chop(1);
+            expectKey = false;
+        } else if (c == ',') {
+            expectKey = !open.isEmpty() && open.back() == '{';
+        }
+    }
+    return keys;
 }
 
 QCoro::Task<> BackendClient::upsert(QString table, QJsonArray rows) { co_await upsertRows(table, rows, {}); }

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 #include <exception>
@@ -19,6 +20,16 @@ class QNetworkAccessManager;
 
 // Where the hosted backend lives; build-time configuration in the program,
 // handed in directly by tests.
+// Rows of a select with the columns in the order the backend wrote them:
+// QJsonObject sorts its keys, and an export keeps the table's own order.
+struct OrderedRows : QList<QJsonObject>
+{
+    QStringList columns; // in order of first appearance
+};
+// The keys of the objects of a JSON array (or of one object), in order of
+// first appearance in the text.
+QStringList keysInOrder(const QByteArray &json);
+
 struct BackendConfig
 {
     QString url;          // project address, e.g. https://xyz.example.co
@@ -121,6 +132,8 @@ public:
     // ---- REST ------------------------------------------------------------
     // GET /rest/v1/<table>?<query>; the answer's JSON array.
     QCoro::Task<QJsonArray> select(QString table, QUrlQuery query);
+    // The same, with the column order of the answer.
+    QCoro::Task<OrderedRows> selectOrdered(QString table, QUrlQuery query);
     // Upsert by primary key (merge into an existing row).
     QCoro::Task<> upsert(QString table, QJsonArray rows);
     // The same, returning the stored rows with the columns of `returning`.

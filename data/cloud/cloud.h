@@ -218,8 +218,9 @@ public:
     // Live rows of one archived table, newest id first. Only the archived
     // tables are read, a filter only on the table's own date column and
     // only with a period prefix ("2026", "2026-03", "2026-03-05") and "%".
-    QCoro::Task<QList<QJsonObject>> archiveRows(QString table, std::optional<QString> column = std::nullopt,
-                                                std::optional<QString> pattern = std::nullopt);
+    // Their columns come in the backend's order.
+    QCoro::Task<OrderedRows> archiveRows(QString table, std::optional<QString> column = std::nullopt,
+                                         std::optional<QString> pattern = std::nullopt);
     // The date column an archived table is filtered on; none for `readers`
     // and for tables outside the archive.
     static std::optional<QString> archiveDateColumn(const QString &table);
@@ -300,6 +301,7 @@ public:
 
 private:
     QCoro::Task<QJsonArray> selectAll(QString table, QUrlQuery query);
+    QCoro::Task<OrderedRows> selectAllOrdered(QString table, QUrlQuery query);
     QCoro::Task<QList<models::BranchAccount>> roleAccounts(QString role, QString failure);
     QCoro::Task<Credentials> accountsAction(QString action, QJsonObject body = {});
 };

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
@@ -59,6 +60,27 @@ QCoro::Task<QJsonArray> Cloud::selectAll(QString table, QUrlQuery query)
         const QJsonArray page = co_await m_client->select(table, q);
         for (const QJsonValue &v : page)
             all.append(v);
+        if (page.size() < kPage)
+            break;
+    }
+    co_return all;
+}
+
+QCoro::Task<OrderedRows> Cloud::selectAllOrdered(QString table, QUrlQuery query)
+{
+    OrderedRows all;
+    QSet<QString> seen;
+    for (qint64 offset = 0;; offset += kPage) {
+        QUrlQuery q = query;
+        q.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
+        q.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+        const OrderedRows page = co_await m_client->selectOrdered(table, q);
+        all.append(page);
+        for (const QString &c : page.columns)
+            if (!seen.contains(c)) {
+                seen.insert(c);
+                all.columns.append(c);
+            }
         if (page.size() < kPage)
             break;
     }
@@ -485,8 +507,8 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::archiveBranches()
     co_return out;
 }
 
-QCoro::Task<QList<QJsonObject>> Cloud::archiveRows(QString table, std::optional<QString> column,
-                                                   std::optional<QString> pattern)
+QCoro::Task<OrderedRows> Cloud::archiveRows(QString table, std::optional<QString> column,
+                                            std::optional<QString> pattern)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -500,16 +522,14 @@ QCoro::Task<QList<QJsonObject>> Cloud::archiveRows(QString table, std::optional<
         if (archiveDateColumn(table) != column || !period.match(*pattern).hasMatch())
             throw RepoError(QStringLiteral("تعذّر جلب «") + table + QStringLiteral("» من الخادم: تصفية غير صحيحة"));
     }
-    QList<QJsonObject> out;
+    OrderedRows out;
     try {
         QUrlQuery q = selectQuery(QStringLiteral("*"));
         where(q, QStringLiteral("deleted"), QStringLiteral("eq.false"));
         if (filtered)
             where(q, *column, QStringLiteral("like.") + *pattern);
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("id.desc"));
-        const QJsonArray rows = co_await selectAll(table, q);
-        for (const QJsonValue &v : rows)
-            out.append(v.toObject());
+        out = co_await selectAllOrdered(table, q);
     } catch (const RepoError &) {
         throw;
     } catch (const BackendError &e) {

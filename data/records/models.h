@@ -156,6 +156,7 @@ struct Sheet
     qint64 total = 0;
 
     static Sheet fromMap(const QVariantMap &row);
+    bool operator==(const Sheet &other) const = default;
     qint64 high() const { return readerSums.industrial + readerSums.highCommercial; }
 };
 
@@ -199,6 +200,7 @@ struct Payment
     QString cashierName;
 
     static Payment fromMap(const QVariantMap &row);
+    bool operator==(const Payment &other) const = default;
 };
 
 // One cost charged by the branch.
@@ -223,6 +225,7 @@ struct Cost
     TransferScope scope = TransferScope::cash;
 
     static Cost fromMap(const QVariantMap &row);
+    bool operator==(const Cost &other) const = default;
     qint64 part(CostPart p) const { return parts.value(p, 0); }
     bool editable() const { return !transferId && !ready; }
 };
@@ -264,6 +267,7 @@ struct ReaderTotal
     qint64 receipts = 0;
 
     qint64 total() const { return sums.total(); }
+    bool operator==(const ReaderTotal &other) const = default;
 };
 
 // The violations books of one month.

@@ -1,5 +1,6 @@
 #include "data/store/repo.h"
 
+#include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTimeZone>
 #include <QScopeGuard>
@@ -605,6 +607,48 @@ Repo::Tx::~Tx()
 
 QString Repo::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
+namespace {
+
+// The texts of one line: a pasted line break or tab would draw as a clipped
+// second line and keep an account from ever matching a register or a search.
+// Notes keep their lines.
+const QHash<QString, QStringList> &oneLineTexts()
+{
+    static const QHash<QString, QStringList> columns = {
+        {QStringLiteral("readers"), {QStringLiteral("name"), QStringLiteral("seal_no")}},
+        {QStringLiteral("reader_rows"), {QStringLiteral("reader_name"), QStringLiteral("seal_no")}},
+        {QStringLiteral("payments"),
+         {QStringLiteral("owner_name"), QStringLiteral("account_no"), QStringLiteral("cashier_name")}},
+        {QStringLiteral("costs"), {QStringLiteral("account_no"), QStringLiteral("name"), QStringLiteral("meter_size")}},
+        {QStringLiteral("bills"), {QStringLiteral("account_no")}},
+        {QStringLiteral("bill_edits"), {QStringLiteral("edited_by_name")}},
+        {QStringLiteral("reader_days"), {QStringLiteral("audited_by_name")}},
+        {QStringLiteral("reserved_accounts"),
+         {QStringLiteral("account_no"), QStringLiteral("holder"), QStringLiteral("holder_phone"),
+          QStringLiteral("parent")}},
+    };
+    return columns;
+}
+
+QVariantMap oneLineColumns(const QString &table, const QVariantMap &values)
+{
+    const auto it = oneLineTexts().constFind(table);
+    if (it == oneLineTexts().cend())
+        return values;
+    QVariantMap out = values; // shared until a text changes
+    for (const QString &column : *it) {
+        const auto v = values.constFind(column);
+        if (v == values.cend() || v->typeId() != QMetaType::QString)
+            continue;
+        const QString text = v->toString();
+        if (QString clean = format::oneLine(text); clean != text)
+            out.insert(column, clean);
+    }
+    return out;
+}
+
+} // namespace
+
 QString Repo::upsert(const QString &table, const QString &id, const QVariantMap &values)
 {
     if (!syncedTables().contains(table))
@@ -614,8 +658,10 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     // The bookkeeping columns are the store's own, whatever the caller passed.
     const repo_internal::ColumnMask own = cols.bit(QStringLiteral("id")) | cols.bit(QStringLiteral("created_at"))
                                           | cols.bit(QStringLiteral("updated_at")) | cols.bit(QStringLiteral("synced"));
+    // The picked row points into the map it was picked from: keep it alive.
+    const QVariantMap cleaned = oneLineColumns(table, values);
     repo_internal::Picked row;
-    cols.pick(values, own, row);
+    cols.pick(cleaned, own, row);
     if (!row.unknown.isEmpty())
         throw RepoError(QStringLiteral("عمود غير معروف: %1.%2").arg(table, row.unknown));
     const repo_internal::ColumnMask mask = row.mask;

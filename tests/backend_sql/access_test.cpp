@@ -424,6 +424,25 @@ TEST(Access, NoticesReachTheirBranchesOnly)
     EXPECT_EQ(tx.run("update public.notices set title = 'x' where id = 'n-all-m'").state, "42501");
 }
 
+// An administrator without a governorate oversees every branch: its notice
+// to all reaches the branches of every governorate, and it still sees it.
+TEST(Access, ANoticeToAllFromAnAdministratorWithoutGovernorateReachesEveryBranch)
+{
+    const World &w = world();
+    Tx tx;
+    tx.becomeSuperuser();
+    tx.run("update public.accounts set governorate = '' where id = $1::uuid", w.adminM.id);
+    tx.become(w.adminM);
+    ASSERT_TRUE(tx.run("insert into public.notices (id, title, kind) values ('n-every', 'للجميع', 'general')").ok);
+    for (const Who *who : {&w.branchA1, &w.branchA2, &w.branchB1, &w.adminM}) {
+        tx.become(*who);
+        EXPECT_EQ(tx.run("select count(*) from public.notices where id = 'n-every'").number(), 1) << who->name;
+    }
+    // Another governorate's administrator does not see it as its own.
+    tx.become(w.adminB);
+    EXPECT_EQ(tx.run("select count(*) from public.notices where id = 'n-every'").number(), 0);
+}
+
 TEST(Access, HolidaysBelongToTheCallersGovernorate)
 {
     const World &w = world();

@@ -262,3 +262,23 @@ TEST_F(ClientTest, ParallelCallsWithAnExpiredTokenRenewItOnce)
 }
 
 } // namespace
+
+// The column order of an answer as the backend wrote it, not QJsonObject's
+// sorted one; keys of nested values are not columns.
+TEST(KeysInOrder, FirstAppearanceInTheText)
+{
+    struct Case
+    {
+        const char *json;
+        QStringList keys;
+    } cases[] = {
+        {R"([{"id":"a","home_amount":1,"agricultural_amount":2}])", {"id", "home_amount", "agricultural_amount"}},
+        {R"([{"z":1,"a":2},{"a":3,"m":4,"z":5}])", {"z", "a", "m"}},
+        {R"({"b":1,"a":{"inner":1,"x":[{"deep":1}]},"c":"}\",{\"no\":1"})", {"b", "a", "c"}},
+        {R"([ { "k\u00e9y" : "v" , "n" : null } ])", {QString::fromUtf8("kéy"), "n"}},
+        {R"([])", {}},
+        {R"([[{"nested":1}]])", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(keysInOrder(QByteArray(c.json)), c.keys) << c.json;
+}

@@ -81,6 +81,17 @@ TEST_F(ServerArchiveTest, RowsOfEveryBranchByBranchNameThenCreation)
     EXPECT_EQ(read.branches, branches.size());
     const archive::Part &sheets = read.parts[0];
     EXPECT_EQ(sheets.columns.mid(0, 2), (QStringList{"_branch", "_governorate"}));
+    // The backend's own column order, not the alphabetical one of a JSON
+    // object: the record id first, home before agricultural.
+    EXPECT_EQ(sheets.columns.mid(2, 7),
+              (QStringList{"id", "channel", "date", "status", "transfer_id", "created_at", "updated_at"}));
+    for (qsizetype i = 0; i < read.parts.size(); ++i)
+        if (archive::partSpecs().at(i).table == QLatin1String("reader_rows")) {
+            const QStringList &columns = read.parts[i].columns;
+            ASSERT_GT(columns.size(), 2);
+            EXPECT_EQ(columns.at(2), QStringLiteral("id"));
+            EXPECT_LT(columns.indexOf("home_amount"), columns.indexOf("agricultural_amount"));
+        }
     for (const char *key : {"branch_id", "server_at", "deleted", "account_id", "edited_by"})
         EXPECT_FALSE(sheets.columns.contains(QLatin1String(key))) << key;
     QStringList ids;

@@ -108,6 +108,85 @@ TEST_F(DialogTest, FormIsADialogFrom600AndASheetBelow)
     }
 }
 
+// However long the form, its refusal stands in view above the buttons, and
+// a screen reader reads it by its name.
+TEST_F(DialogTest, RefusalOfALongFormStandsAboveTheButtons)
+{
+    for (const int width : {900, 420}) {
+        QWidget *win = window(width, 700);
+        std::optional<bool> result;
+        [](QWidget *w, std::optional<bool> *r) -> QCoro::Task<> {
+            *r = co_await ui::formDialog(
+                w,
+                [](QWidget *parent, std::function<void()>) -> QWidget * {
+                    auto *tall = new QWidget(parent);
+                    tall->setMinimumHeight(1600);
+                    return tall;
+                },
+                ui::action([] { throw RepoError(QStringLiteral("الحساب ليس من سجلات الفرع")); }),
+                QStringLiteral("إضافة كلفة"));
+        }(win, &result);
+        ASSERT_TRUE(overlay());
+        button("SaveButton")->click();
+        ASSERT_TRUE(testing_support::waitUntil(
+            [&] { auto *e = overlay()->findChild<QLabel *>(QStringLiteral("FormError")); return e && e->isVisible(); },
+            1000));
+        QCoreApplication::processEvents();
+        auto *error = overlay()->findChild<QLabel *>(QStringLiteral("FormError"));
+        EXPECT_EQ(error->text(), QStringLiteral("الحساب ليس من سجلات الفرع"));
+        const QRect at(error->mapTo(win, QPoint(0, 0)), error->size());
+        EXPECT_TRUE(win->rect().contains(at)) << width;
+        EXPECT_FALSE(overlay()->findChild<QWidget *>(QStringLiteral("FormScroll"))->isAncestorOf(error)) << width;
+        EXPECT_LE(at.bottom(), button("SaveButton")->mapTo(win, QPoint(0, 0)).y()) << width;
+        EXPECT_GE(error->heightForWidth(error->width()), 1);
+        EXPECT_LE(error->heightForWidth(error->width()), error->height()) << "the text is cut";
+        EXPECT_EQ(error->accessibleName(), error->text());
+        button("CancelButton")->click();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        m_window.reset();
+    }
+}
+
+// A dialog stands in the middle of the window at its own width (a fixed
+// width counts), and a window narrower than it narrows it to the window less
+// its margins.
+TEST_F(DialogTest, DialogsStandCentredAndInsideTheWindow)
+{
+    struct Case
+    {
+        int window;
+        int fixed; // 0: the panel's hint decides
+        int expected;
+    } cases[] = {{1360, 420, 420}, {420, 420, 372}, {900, 0, -1}, {360, 0, -1}};
+    for (const Case &c : cases) {
+        QWidget *win = window(c.window, 860);
+        auto *dlg = new OverlayDialog(win, OverlayDialog::Kind::Dialog, QStringLiteral("نصف الشهر الأول"));
+        if (c.fixed)
+            dlg->panel()->setFixedWidth(c.fixed);
+        auto *text = new QLabel(QStringLiteral("من يوم إلى يوم، ثم المعاينة والحفظ في الحافظة"), dlg->panel());
+        text->setWordWrap(true);
+        dlg->body()->addWidget(text);
+        dlg->present();
+        QCoreApplication::processEvents();
+        const QRect p = dlg->panel()->geometry();
+        if (c.expected > 0)
+            EXPECT_EQ(p.width(), c.expected) << c.window;
+        EXPECT_GE(p.left(), 24) << c.window;
+        EXPECT_LE(p.right() + 1, c.window - 24) << c.window;
+        EXPECT_NEAR(p.left(), c.window - p.right() - 1, 1) << c.window;
+        EXPECT_NEAR(p.top(), 860 - p.bottom() - 1, 1) << c.window;
+        // The window widening again gives the panel its own width back.
+        if (c.fixed && c.window < c.fixed + 48) {
+            win->resize(1000, 860);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dlg->panel()->width(), c.fixed);
+            EXPECT_NEAR(dlg->panel()->x(), 1000 - dlg->panel()->geometry().right() - 1, 1);
+        }
+        dlg->finish(false);
+        m_window.reset();
+    }
+}
+
 TEST_F(DialogTest, FailingSaveKeepsTheFormOpenWithItsText)
 {
     window(900, 700);
@@ -326,6 +405,32 @@ TEST_F(DialogTest, DateFieldShowsTheDayAndKeepsItOnCancel)
     ASSERT_TRUE(testing_support::waitUntil([&] { return overlay() != nullptr; }, 1000));
     EXPECT_EQ(overlay()->objectName(), QStringLiteral("DayPicker"));
     QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+}
+
+// A caller that keeps the day elsewhere (a range of two fields) and never
+// redraws the field still sees the day it picked.
+TEST_F(DialogTest, DateFieldShowsTheDayItHandsOn)
+{
+    window(900, 700);
+    QStringList handed;
+    auto *f = new ui::DateField(QStringLiteral("من"), QStringLiteral("2026-03-01"),
+                                [&handed](const QString &d) { handed << d; }, m_window.get());
+    f->show();
+    qsizetype picks = 0;
+    for (const char *key : {"2026-03-10", "2026-02-20"}) {
+        ++picks;
+        QTest::keyClick(f, Qt::Key_Space);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return overlay() != nullptr; }, 1000));
+        auto *cal = overlay()->findChild<ui::DayCalendar *>();
+        ASSERT_TRUE(cal);
+        cal->moveTo(format::parseDay(QString::fromLatin1(key)));
+        QTest::keyClick(cal, Qt::Key_Return);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return overlay() == nullptr && handed.size() == picks; }, 1000));
+        EXPECT_EQ(handed.last(), QString::fromLatin1(key));
+        EXPECT_EQ(f->value(), QString::fromLatin1(key));
+        EXPECT_EQ(f->shownText(), format::dayLabel(QString::fromLatin1(key)));
+    }
+    EXPECT_EQ(handed.size(), 2);
 }
 
 // The form of a window with two fields of its own under it; the first has

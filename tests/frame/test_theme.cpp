@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPushButton>
 
 namespace {
 
@@ -137,3 +138,47 @@ TEST(Icons, NamesMapToCodepoints)
 }
 
 } // namespace
+
+// Each button kind has its own look in every theme: a filled button is filled
+// with the accent, the others leave the card's colour around their text.
+TEST_F(ThemeSettings, ButtonKindsAreDrawnAsTheirKind)
+{
+    struct Look
+    {
+        bool dark, formal;
+    };
+    struct Kind
+    {
+        const char *kind;
+        bool filled;
+    };
+    const Look looks[] = {{false, false}, {true, false}, {false, true}};
+    const Kind kinds[] = {{"", true}, {"danger", true}, {"outlined", false}, {"text", false}};
+    for (const Look &l : looks) {
+        applyLook(l.dark, l.formal);
+        for (const Kind &k : kinds) {
+            QWidget *win = window(300, 120);
+            win->setAutoFillBackground(true);
+            auto *b = new QPushButton(QStringLiteral("معاينة وطباعة"), win);
+            if (*k.kind)
+                b->setProperty("kind", QString::fromLatin1(k.kind));
+            b->setGeometry(20, 30, 200, 48);
+            b->show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(theme::current().styleSheet.contains(QStringLiteral("[kind=\"%1\"]").arg(QString::fromLatin1(k.kind)))
+                        || !*k.kind)
+                << k.kind;
+            // A point inside the button, clear of its text and corners.
+            const QImage img = win->grab().toImage();
+            const QColor at = img.pixelColor(b->x() + 8, b->y() + 24);
+            const QColor around = img.pixelColor(5, 5);
+            EXPECT_EQ(at != around, k.filled) << "kind \"" << k.kind << "\" dark " << l.dark << " formal " << l.formal
+                                               << ": " << at.name().toStdString() << " on "
+                                               << around.name().toStdString();
+            shot(win, QStringLiteral("button-%1-%2%3")
+                          .arg(*k.kind ? QString::fromLatin1(k.kind) : QStringLiteral("filled"),
+                               l.dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                               l.formal ? QStringLiteral("-formal") : QString()));
+        }
+    }
+}

@@ -1,6 +1,12 @@
 #include "builders_fixture.h"
 
+#include "printing/report_printer.h"
 #include "printing/reports/reader_day.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 
 using namespace reports;
 using models::AccountType;
@@ -139,5 +145,47 @@ TEST_F(BuildersTest, BookingSlip)
         ASSERT_EQ(r.tables[0].rows.size(), c.accounts.size());
         for (qsizetype i = 0; i < c.accounts.size(); ++i)
             EXPECT_EQ(r.tables[0].rows[i], (QStringList{QString::number(i + 1), c.accounts[i]}));
+    }
+}
+
+// The slip's intro and every detail pair reach the paper, and a day report's
+// six pairs with the auditor's name wrap instead of being cut; the bands
+// below start lower by the lines added.
+TEST_F(BuildersTest, IntroAndEveryInfoPairReachThePaper)
+{
+    models::ReaderDay audited = day(true, models::PayKind::electronic, models::DayStatus::audited,
+                                    S("عبد الرحمن عبد الستار عبد الكريم"));
+    const QList<std::pair<const char *, Report>> reports{
+        {"booking_slip", bookingSlip({"959123000018", "959123000026"}, S("حسن علي عبد الحسين الموسوي"),
+                                     S("مقياس جديد ثلاثي الطور"), true, S("959123000000"), S("07701234567"))},
+        {"reader_day_audited", readerDayReport({bill("123456000011", 7500, 9, 30)}, audited,
+                                               S("كريم جاسم محمد الساعدي"), "12/3")},
+    };
+    for (const auto &[name, r] : reports) {
+        SCOPED_TRACE(name);
+        const reports::ReportPage page(r, QImage(), {S("وزارة"), "M", S("الشركة"), "C"});
+        const QStringList lines = page.introLines();
+        ASSERT_FALSE(lines.isEmpty());
+        if (!r.intro.isEmpty())
+            EXPECT_EQ(lines.first(), r.intro);
+        const QString all = lines.join(QLatin1Char('\n'));
+        for (const InfoPair &pair : r.info)
+            EXPECT_TRUE(all.contains(pair.first + S(": ") + pair.second)) << pair.first.toStdString();
+        for (const QString &line : lines)
+            EXPECT_EQ(ReportPage::fitLine(line, ReportPage::printable - 28, 20, true, true).text, line)
+                << "cut: " << line.toStdString();
+        // The slip adds its pairs under the intro; the day's pairs are too
+        // long for one line.
+        EXPECT_GE(lines.size(), 2);
+        EXPECT_EQ(page.top(1), ReportPage::bodyTop(1) + (lines.size() - 1) * ReportPage::introLineHeight);
+        EXPECT_EQ(page.top(2), ReportPage::bodyTop(2));
+        const QList<QByteArray> pages = QCoro::waitFor(ReportPrinter::pages(r));
+        ASSERT_FALSE(pages.isEmpty());
+        if (const QString shots = qEnvironmentVariable("VARNOD_SHOTS"); !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            QFile f(QDir(shots).filePath(QString::fromLatin1(name) + ".pdf"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(ReportPrinter::pdfNow(pages));
+        }
     }
 }

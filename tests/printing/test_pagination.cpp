@@ -208,3 +208,43 @@ TEST(Pagination, ColumnsFillThePrintableWidthFromTheRight)
     EXPECT_DOUBLE_EQ(cells[2].left(), 56);
     EXPECT_DOUBLE_EQ(cells[1].right(), cells[0].left());
 }
+
+// An introduction of several lines starts page 1's bands lower, by a line's
+// height for each line after the first, and page 1 holds fewer rows.
+TEST(Pagination, IntroLinesPushPageOneDown)
+{
+    QList<InfoPair> pairs;
+    for (int i = 0; i < 14; ++i)
+        pairs.append({QStringLiteral("البيان رقم %1").arg(i), QStringLiteral("قيمة طويلة بعض الشيء %1").arg(i)});
+    struct Case
+    {
+        QString intro;
+        QList<InfoPair> info;
+        int lines;
+        int rowsOnPageOne;
+    } cases[] = {
+        {{}, {}, 0, 26},
+        {QStringLiteral("مقدمة"), {}, 1, 26},
+        {QStringLiteral("مقدمة"), pairs.mid(0, 1), 2, 25},
+        {{}, pairs, 5, 22},
+        {QStringLiteral("مقدمة"), pairs, 6, 22},
+    };
+    for (const Case &c : cases) {
+        const ReportPage layout(Report(QStringLiteral("كشف"), QStringLiteral("f"), {}, {}, c.intro, c.info,
+                                       {table(100, true, false)}, {}),
+                                noLogo);
+        const QStringList lines = layout.introLines();
+        EXPECT_EQ(lines.size(), c.lines) << c.intro.toStdString() << " " << c.info.size();
+        const double top = layout.top(1);
+        EXPECT_EQ(top, 456 + std::max(0, c.lines - 1) * 38);
+        const QList<ReportPage::Page> pages = layout.paginate();
+        double y = top;
+        int rows = 0;
+        for (const Block &b : pages[0]) {
+            y += ReportPage::heightOf(b.kind);
+            rows += b.kind == Kind::row;
+        }
+        EXPECT_LE(y, ReportPage::breakLimit);
+        EXPECT_EQ(rows, c.rowsOnPageOne) << c.lines;
+    }
+}

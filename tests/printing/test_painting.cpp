@@ -157,7 +157,7 @@ TEST(Painting, LetterheadAndRunningHeadNameTheBranchWhenThereIsOne)
                                  {{QStringLiteral("المدة"), QStringLiteral("آذار")}, {QStringLiteral("العدد"), QStringLiteral("3")}},
                                  {}, {}),
                           QImage(), client());
-    EXPECT_EQ(info.introLine(), QStringLiteral("المدة: آذار     •     العدد: 3"));
+    EXPECT_EQ(info.introLines(), QStringList{QStringLiteral("المدة: آذار     •     العدد: 3")});
 
     // Page 2 carries the running head (title at the left, branch at the
     // right) and its rule at y = 100; page 1 has the letterhead's boxes there.

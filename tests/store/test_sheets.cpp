@@ -715,3 +715,65 @@ TEST_F(Sheets, SheetReaderTotalsCountHeldRows)
     EXPECT_EQ(totals.first().receipts, 3);
     EXPECT_EQ(repo().sheet(s).total, 0);
 }
+
+// One-line texts take no control characters at the store's boundary, however
+// they are written: a pasted break would draw as a clipped second line and
+// keep an account from matching. Notes keep their lines.
+TEST_F(Sheets, OneLineTextsStoreNoControlCharacters)
+{
+    struct Input
+    {
+        const char *typed;
+        const char *stored;
+    };
+    const Input inputs[] = {
+        {"591234\n000170", "591234 000170"},
+        {"591234\r\n000170", "591234 000170"},
+        {"\t591234\t000170\n", "591234 000170"},
+        {"5912\x01" "34\x7f" "00017\x1b" "0", "591234000170"},
+        {"591234\xe2\x80\xa8" "000170", "591234 000170"}, // the line separator
+        {"591234000170", "591234000170"},
+    };
+    const QString sheet = repo().openSheet(models::Channel::cash, QStringLiteral("2026-03-05")).id;
+    const models::Reader cashier = person(QStringLiteral("أمين"), QStringLiteral("9"), models::PersonRole::cashier);
+    struct Field
+    {
+        const char *name;
+        std::function<QString(const QString &)> write; // returns the stored text
+    };
+    const Field fields[] = {
+        {"payments.account_no",
+         [&](const QString &t) {
+             const QString id = repo().savePayment(sheet, {}, t, models::AccountType::home, 1000, cashier, QStringLiteral("x"));
+             return cell(QStringLiteral("SELECT account_no FROM payments WHERE id = ?"), {id}).toString();
+         }},
+        {"payments.owner_name",
+         [&](const QString &t) {
+             const QString id = repo().savePayment(sheet, {}, QStringLiteral("1"), models::AccountType::home, 1000, cashier, t);
+             return cell(QStringLiteral("SELECT owner_name FROM payments WHERE id = ?"), {id}).toString();
+         }},
+        {"readers.name",
+         [&](const QString &t) {
+             const QString seal = QString::number(100 + count(QStringLiteral("SELECT COUNT(*) FROM readers")));
+             const QString id = repo().saveReader({}, t, seal, models::PersonRole::reader, true);
+             return cell(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {id}).toString();
+         }},
+        {"reserved_accounts.holder_phone",
+         [&](const QString &t) {
+             const QString id = repo().upsert(QStringLiteral("reserved_accounts"), {},
+                                              {{QStringLiteral("account_no"), QStringLiteral("1")},
+                                               {QStringLiteral("holder_phone"), t},
+                                               {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+             return cell(QStringLiteral("SELECT holder_phone FROM reserved_accounts WHERE id = ?"), {id}).toString();
+         }},
+    };
+    for (const Field &f : fields)
+        for (const Input &in : inputs)
+            EXPECT_EQ(f.write(QString::fromUtf8(in.typed)), QString::fromUtf8(in.stored))
+                << f.name << " given " << QString::fromUtf8(in.typed).toUtf8().toPercentEncoding().toStdString();
+    // Notes keep their lines.
+    const QString t = repo().upsert(QStringLiteral("transfers"), {},
+                                    {{QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                                     {QStringLiteral("notes"), QStringLiteral("سطر\nسطر آخر")}});
+    EXPECT_EQ(cell(QStringLiteral("SELECT notes FROM transfers WHERE id = ?"), {t}).toString(), QStringLiteral("سطر\nسطر آخر"));
+}

@@ -293,11 +293,24 @@ TEST_F(NewTransferTest, ChangeDuringTheQuestionIsRefusedAndWritesNothing)
          [](TransfersTest &t, const QString &) { t.readySheet(Channel::cash, "2026-03-05", {{"c", 700}}); }},
         {"a cost released elsewhere",
          [](TransfersTest &t, const QString &cost) { t.repo.setCostsReady({cost}, false); }},
+        // The totals stay; what each reader or class brought does not.
+        {"600 moved from one reader to another",
+         [](TransfersTest &t, const QString &) { t.moveRows({{"a", -600, 0}, {"b", 600, 0}}); }},
+        {"1,000 moved from home to commercial",
+         [](TransfersTest &t, const QString &) { t.moveRows({{"a", -1000, 1000}}); }},
+        {"a list's account changed",
+         [](TransfersTest &t, const QString &) {
+             const models::Payment p = t.repo.readyPayments(TransferScope::cash).constFirst();
+             t.repo.upsert(QStringLiteral("payments"), p.id, {{QStringLiteral("account_no"), QStringLiteral("595555000099")}});
+             t.repo.notify();
+         }},
     };
     for (const auto &[name, change] : changes) {
         SCOPED_TRACE(name);
         restart();
-        readySheet(Channel::cash, "2026-03-04", {{"a", 1000}});
+        readySheet(Channel::cash, "2026-03-04", {{"a", 1000}, {"b", 2000}});
+        listSheet(Channel::cash, "2026-03-03", 5000);
+        repo.setSheetReady(repo.openSheet(Channel::cash, QStringLiteral("2026-03-03")).id, true);
         const QString cost = readyCost(5);
         open();
         transferPress();

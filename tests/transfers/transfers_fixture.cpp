@@ -94,6 +94,18 @@ QString TransfersTest::readyCost(int type, models::TransferScope scope, const ch
     return id;
 }
 
+void TransfersTest::moveRows(const QList<Move> &moves)
+{
+    for (const models::Sheet &sheet : repo.readySheets(models::TransferScope::cash))
+        for (const models::ReaderRow &r : repo.readerRows(sheet.id))
+            for (const Move &m : moves)
+                if (r.readerId == readers.value(QString::fromLatin1(m.reader)).id)
+                    repo.upsert(QStringLiteral("reader_rows"), r.id,
+                                {{QStringLiteral("home_amount"), r.sums.home + m.home},
+                                 {QStringLiteral("commercial_amount"), r.sums.commercial + m.commercial}});
+    repo.notify();
+}
+
 QString TransfersTest::storedTransfer(models::TransferScope scope, const QString &day)
 {
     clock->advance(1000);

@@ -45,6 +45,15 @@ public:
                       models::AccountType type = models::AccountType::home, const QString &owner = {});
     // A cost of `type` outside sheets, made ready.
     QString readyCost(int type, models::TransferScope scope = models::TransferScope::cash, const char *day = "2026-03-04");
+    // Rows of ready sheets changed as a synchronisation would write them:
+    // the reader's home and commercial amounts moved by the deltas.
+    struct Move
+    {
+        const char *reader;
+        qint64 home = 0;
+        qint64 commercial = 0;
+    };
+    void moveRows(const QList<Move> &moves);
     // A transfer row written directly (for long lists).
     QString storedTransfer(models::TransferScope scope, const QString &day);
 

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -345,9 +346,18 @@ void OverlayDialog::place()
         const int h = qMin(hint.height(), int(height() * 0.92));
         m_panel->setGeometry(0, height() - h, width(), h);
     } else {
-        const int w = qMin(hint.width(), width() - 48);
-        const int h = qMin(m_panel->heightForWidth(w) > 0 ? m_panel->heightForWidth(w) : hint.height(),
-                           height() - 48);
+        // The panel's own width (a fixed or minimum width counts, not only
+        // its hint), capped at the window less its margins: a narrow window
+        // narrows the panel instead of pushing it over the edge. The width
+        // the caller asked for is kept apart from the cap laid over it.
+        if (m_panel->minimumWidth() != m_minSet)
+            m_minAsked = m_panel->minimumWidth();
+        const int room = qMax(0, width() - 2 * margin);
+        const int w = qMin(qBound(m_minAsked, hint.width(), m_panel->maximumWidth()), room);
+        m_minSet = qMin(m_minAsked, room);
+        m_panel->setMinimumWidth(m_minSet);
+        const int forW = m_panel->heightForWidth(w);
+        const int h = qMin(forW > 0 ? forW : hint.height(), qMax(0, height() - 2 * margin));
         m_panel->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
     }
 }
@@ -504,22 +514,27 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
     auto *contentCol = new QVBoxLayout(contentBox);
     contentCol->setContentsMargins(0, 0, 0, 0);
     holderCol->addWidget(contentBox);
-    auto *errorGap = new QWidget(holder);
+    holderCol->addStretch(1);
+    // The refusal of a save stands under the content but outside its scroll
+    // area, just above the buttons: where the eye is after pressing save,
+    // however long the form.
+    auto *errorGap = new QWidget(dlg->panel());
     errorGap->setFixedHeight(12);
     errorGap->hide();
-    holderCol->addWidget(errorGap);
-    auto *error = new QLabel(holder);
+    auto *error = new QLabel(dlg->panel());
     error->setObjectName(QStringLiteral("FormError"));
     error->setWordWrap(true);
     error->setTextFormat(Qt::PlainText);
     error->setFont(theme::current().font(14, QFont::DemiBold));
     error->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name()));
+    error->setContentsMargins(asDialog ? 0 : 22, 0, asDialog ? 0 : 22, 0);
+    if (asDialog)
+        error->setMaximumWidth(460 + 2);
     error->hide();
-    holderCol->addWidget(error);
-    holderCol->addStretch(1);
     scroll->setWidget(holder);
     if (asDialog) {
-        holder->setFixedWidth(460);
+        // The content takes the area's width, less a vertical scroll bar
+        // when one shows, instead of running under it.
         scroll->setFixedWidth(460 + 2);
     }
 
@@ -555,6 +570,8 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
     cancel->setObjectName(QStringLiteral("CancelButton"));
     if (asDialog) {
         dlg->body()->addWidget(scroll, 1);
+        dlg->body()->addWidget(errorGap);
+        dlg->body()->addWidget(error);
         dlg->body()->addSpacing(20);
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
@@ -564,6 +581,8 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         dlg->body()->addLayout(row);
     } else {
         dlg->body()->addWidget(scroll, 1);
+        dlg->body()->addWidget(errorGap);
+        dlg->body()->addWidget(error);
         auto *row = new QHBoxLayout;
         row->setContentsMargins(22, 16, 22, 0);
         row->setSpacing(10);
@@ -606,9 +625,13 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
                 } else {
                     busy(false);
                     err->setText(text);
+                    err->setAccessibleName(text);
                     err->show();
                     gap->show();
                     fitForm();
+                    // A screen reader says the refusal at once.
+                    QAccessibleEvent said(err, QAccessible::Alert);
+                    QAccessible::updateAccessibility(&said);
                 }
             } else if (failure && onScreen(c)) {
                 // The form went while the save ran: the user still learns
@@ -1065,8 +1088,11 @@ QCoro::Task<> DateField::pick()
         = co_await pickDay(this, initial.isValid() ? std::optional<QDate>(initial) : std::nullopt);
     if (!self || !d)
         co_return;
+    // The field shows the day it hands on: a caller that keeps the day
+    // elsewhere (a range, a form's state) need not redraw it.
+    self->setValue(format::dayKey(*d));
     if (self->m_onChanged)
-        self->m_onChanged(format::dayKey(*d));
+        self->m_onChanged(self->m_value);
 }
 
 void DateField::paintEvent(QPaintEvent *)

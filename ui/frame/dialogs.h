@@ -133,6 +133,10 @@ private:
     QPointer<QWidget> m_previousFocus;
     bool m_finished = false;
     qreal m_dragStart = -1;
+    // The panel's minimum width as its maker set it, and as place() capped it.
+    int m_minAsked = 0;
+    int m_minSet = -1;
+    static constexpr int margin = 24;
 };
 
 // The month calendar of pickDay. Keys: the arrows move the day (in the
@@ -205,7 +209,8 @@ private:
     std::function<void(const QString &)> m_onChanged;
 };
 
-// A read-only day field that opens pickDay.
+// A read-only day field that opens pickDay; it shows the day picked before
+// handing it on.
 class DateField : public QWidget
 {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
@@ -1063,6 +1064,7 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
     }
     srow->addStretch(1);
     strip->setWidget(stripBody);
+    sidewaysFade(strip);
     col->addWidget(new Entrance(2, strip, body));
 
     // 5. sections

@@ -32,7 +32,8 @@ CompletedTransferCard::CompletedTransferCard(const models::Transfer &transfer, Q
 {
     setObjectName(QStringLiteral("CompletedTransferCard"));
     const theme::Theme &t = theme::current();
-    auto *row = new QHBoxLayout(this);
+    auto *row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_row = row;
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(12);
     auto *col = new QVBoxLayout;
@@ -63,6 +64,17 @@ CompletedTransferCard::CompletedTransferCard(const models::Transfer &transfer, Q
     print->setCursor(Qt::PointingHandCursor);
     connect(print, &QPushButton::clicked, this, [this] { preview(); });
     row->addWidget(print, 0, Qt::AlignVCenter);
+}
+
+void CompletedTransferCard::resizeEvent(QResizeEvent *event)
+{
+    // A narrow card puts the button under the figures instead of pushing
+    // the card past the window's edge.
+    const bool stacked = width() < stackedBelow;
+    m_row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    if (QLayoutItem *button = m_row->itemAt(1))
+        button->setAlignment(stacked ? Qt::AlignLeading | Qt::AlignTop : Qt::AlignVCenter);
+    QWidget::resizeEvent(event);
 }
 
 QCoro::Task<> CompletedTransferCard::preview()

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QBoxLayout;
+
 namespace ui {
 
 class PagedListView;
@@ -25,11 +27,16 @@ public:
     // Opens the transfer's statement.
     QCoro::Task<> preview();
 
+    // Below this width the print button stands under the figures.
+    static constexpr int stackedBelow = 600;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     models::Transfer m_transfer;
+    QBoxLayout *m_row;
 };
 
 // The second tab: the book's transfers, newest first, ten at a time.

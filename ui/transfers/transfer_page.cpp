@@ -182,17 +182,10 @@ QStringList readyDays(const reports::TransferContent &content)
 
 bool sameContent(const reports::TransferContent &a, const reports::TransferContent &b)
 {
-    auto ids = [](const reports::TransferContent &c) {
-        QStringList sheets, costs;
-        for (const models::Sheet &s : c.sheets)
-            sheets << s.id;
-        for (const models::Cost &x : c.costs)
-            costs << x.id;
-        sheets.sort();
-        costs.sort();
-        return std::pair{sheets, costs};
-    };
-    return ids(a) == ids(b) && a.cashTotal() == b.cashTotal() && a.costsTotal() == b.costsTotal();
+    // Everything the clerk was shown, not only its totals: money moved
+    // between readers or classes by another device leaves the totals as they
+    // were but changes what the statement prints.
+    return a == b;
 }
 
 } // namespace transfer_page

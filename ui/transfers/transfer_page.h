@@ -123,7 +123,8 @@ bool readerSheetReady(models::TransferScope scope, const reports::TransferConten
 bool nothingReady(const reports::TransferContent &content);
 // The distinct days of the ready sheets, ascending.
 QStringList readyDays(const reports::TransferContent &content);
-// The same sheets, costs and totals: what a confirmation names.
+// The same content in every detail (sheets, reader totals, lists, costs):
+// what the clerk confirmed is what moves.
 bool sameContent(const reports::TransferContent &a, const reports::TransferContent &b);
 
 // The kinds of closure a book keeps: only monthly ones for the violations books.

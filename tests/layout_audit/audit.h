@@ -1,0 +1,89 @@
+#pragma once
+
+// The layout audit: every destination of every role's table, every tab of the
+// pages they show, and the dialogs, sheets and pushed pages registered by the
+// areas' own files (audit_<area>.cpp), at 1360 × 860 and 420 × 860, light and
+// dark, over seeded data. It fails on a visible widget reaching outside the
+// window or its scroll area, a scroll area that overflows sideways without a
+// sign, a text cut without an ellipsis, a dialog that is not centred, a button
+// kind the theme does not style and a form refusal out of view.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+namespace ui {
+class Shell;
+}
+
+namespace layout_audit {
+
+// What an opener gets: the root window with the role's home on screen.
+class Screen
+{
+public:
+    QWidget *window = nullptr; // the program's root window
+    ui::Shell *shell = nullptr; // the role's home
+    int width = 0;
+
+    // Shows the destination labelled `label` and returns its page (the top of
+    // its stack); fails the test and returns null when there is none.
+    QWidget *open(const QString &label);
+    // The first visible widget of the window named `name` (and of class T).
+    template<class T = QWidget>
+    T *find(const QString &name) const
+    {
+        for (T *w : window->findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+    // Resizes the window (the audit then expects this width; the next case
+    // gets the audit's own width back).
+    void resize(int newWidth);
+    // Clicks the visible button named `name`; false when there is none.
+    bool click(const QString &name);
+    // Runs the event loop until posted work, layouts and deletions are done.
+    static void settle();
+    // Runs the event loop until `done` (at most `ms`); returns `done()`.
+    static bool waitFor(const std::function<bool()> &done, int ms = 3000);
+};
+
+// A dialog, sheet, pushed page or state of a page that the walk of the
+// destinations does not reach. `open` brings it onto the screen; the audit
+// then checks the whole window and closes every overlay and pushed page.
+struct Case
+{
+    QString name;                           // "<area>/<what>", shown in failures
+    QString role;                           // account role whose home it opens on ("branch", "reader", ...)
+    std::function<void(Screen &)> open;
+    std::function<void()> seed = {};        // extra data, written once before the first open
+};
+
+// The registered cases, in registration order.
+QList<Case> &cases();
+
+// Registers a case at start-up: `static layout_audit::Registrar r{{...}};`
+struct Registrar
+{
+    explicit Registrar(Case c) { cases().append(std::move(c)); }
+};
+
+// The roles whose homes the audit walks, with the object name of each home.
+struct Role
+{
+    QString code; // account_role
+    QString home; // object name of the home widget
+};
+const QList<Role> &roles();
+
+// What is wrong with the window as it stands (empty when nothing is).
+QStringList faults(QWidget *window, int expectedWidth);
+
+// The store's seeded content for the branch's screens (readers, sheets,
+// payments, costs, transfers, closures), long texts included.
+void seed();
+
+} // namespace layout_audit

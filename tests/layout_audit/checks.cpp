@@ -1,0 +1,265 @@
+#include "audit.h"
+
+#include "core/theme.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/widgets.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextDocument>
+
+namespace layout_audit {
+namespace {
+
+QString describe(const QWidget *w, QWidget *window)
+{
+    QStringList path;
+    for (const QWidget *p = w; p && p != window; p = p->parentWidget()) {
+        if (!p->objectName().isEmpty()) {
+            path.prepend(p->objectName());
+            if (path.size() >= 3)
+                break;
+        }
+    }
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    QString text;
+    if (const auto *l = qobject_cast<const QLabel *>(w))
+        text = l->text();
+    else if (const auto *b = qobject_cast<const QAbstractButton *>(w))
+        text = b->text();
+    if (text.size() > 40)
+        text = text.left(40) + QChar(0x2026);
+    return QStringLiteral("%1 %2 at %3..%4 × %5..%6%7")
+        .arg(QString::fromLatin1(w->metaObject()->className()), path.join(QLatin1Char('/')))
+        .arg(r.left())
+        .arg(r.right() + 1)
+        .arg(r.top())
+        .arg(r.bottom() + 1)
+        .arg(text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text));
+}
+
+// The scroll area whose viewport holds `w` (not the viewport itself).
+QAbstractScrollArea *scrollAreaOf(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+            return p == w ? nullptr : area;
+    return nullptr;
+}
+
+// Room for a label's text: its contents less margin and indent.
+QRect textRoom(const QLabel *l)
+{
+    QRect r = l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    if (l->indent() > 0)
+        r.adjust(l->indent(), 0, 0, 0);
+    return r;
+}
+
+bool richText(const QLabel *l)
+{
+    return l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+}
+
+// Why the label's text does not fit (empty when it does).
+QString labelCut(const QLabel *l)
+{
+    if (l->text().isEmpty() || qobject_cast<const ui::ElidedLabel *>(l))
+        return {};
+    QString plain = l->text();
+    if (richText(l)) {
+        QTextDocument doc;
+        doc.setHtml(plain);
+        plain = doc.toPlainText();
+    }
+    if (plain.contains(QChar(0x2026)))
+        return {}; // cut by its owner, with the ellipsis
+    const QRect room = textRoom(l);
+    const QFontMetrics fm(l->font());
+    if (l->wordWrap()) {
+        const int need = l->heightForWidth(l->width());
+        if (need > l->height() + 1)
+            return QStringLiteral("wrapped text needs %1 px of height, has %2").arg(need).arg(l->height());
+        return {};
+    }
+    int widest = 0;
+    const QStringList lines = plain.split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        widest = qMax(widest, fm.horizontalAdvance(line));
+    if (widest > room.width() + 1)
+        return QStringLiteral("text needs %1 px of width, has %2").arg(widest).arg(room.width());
+    const int high = int(lines.size()) * fm.height();
+    if (high > room.height() + 2)
+        return QStringLiteral("text needs %1 px of height, has %2").arg(high).arg(room.height());
+    return {};
+}
+
+QString buttonCut(const QPushButton *b)
+{
+    QString text = b->text();
+    if (text.isEmpty())
+        return {};
+    text.remove(QLatin1Char('&'));
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = text;
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    int need = b->fontMetrics().horizontalAdvance(text);
+    if (!b->icon().isNull())
+        need += b->iconSize().width() + 4;
+    if (need > room.width() + 1)
+        return QStringLiteral("button text needs %1 px of width, has %2").arg(need).arg(room.width());
+    return {};
+}
+
+// Where a too wide content gets its width: from the content down, the child
+// asking for the most width at each step, with the width it asks for.
+QString widest(QWidget *content)
+{
+    QStringList chain;
+    for (QWidget *w = content; w && chain.size() < 8;) {
+        chain << QStringLiteral("%1%2(%3)")
+                     .arg(QString::fromLatin1(w->metaObject()->className()),
+                          w->objectName().isEmpty() ? QString() : QLatin1Char(' ') + w->objectName())
+                     .arg(qMax(w->minimumSizeHint().width(), w->minimumWidth()));
+        QWidget *next = nullptr;
+        int most = -1;
+        for (QWidget *c : w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const int need = qMax(c->minimumSizeHint().width(), c->minimumWidth());
+            if (!c->isHidden() && need > most) {
+                most = need;
+                next = c;
+            }
+        }
+        w = next;
+    }
+    return chain.join(QStringLiteral(" > "));
+}
+
+bool themeStylesKind(const QString &kind)
+{
+    return theme::current().styleSheet.contains(QStringLiteral("[kind=\"%1\"]").arg(kind));
+}
+
+} // namespace
+
+QStringList faults(QWidget *window, int expectedWidth)
+{
+    QStringList out;
+    if (window->width() != expectedWidth)
+        out << QStringLiteral("the window is %1 wide instead of %2: a page's minimum width pushes it")
+                   .arg(window->width())
+                   .arg(expectedWidth);
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
+            continue;
+        QAbstractScrollArea *area = scrollAreaOf(w);
+        // What of the widget shows: its rectangle cut by its parents up to
+        // the edge that must hold it (the window, an overlay, a scroll
+        // area's content). Parents that cut their children on purpose (a
+        // swiper's slides, a card's watermark) leave nothing outside.
+        QWidget *edge = window;
+        QString edgeName = QStringLiteral("the window");
+        if (area) {
+            auto *sa = qobject_cast<QScrollArea *>(area);
+            if (!sa || !sa->widget() || sa->widget() == w)
+                edge = nullptr; // an item view's own editors, or the content itself
+            else
+                edge = sa->widget(), edgeName = QStringLiteral("its scroll area");
+        } else {
+            for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+                if (qobject_cast<ui::OverlayDialog *>(p)) {
+                    edge = p;
+                    break;
+                }
+        }
+        if (edge) {
+            QRect shown(w->mapTo(edge, QPoint(0, 0)), w->size());
+            for (QWidget *p = w->parentWidget(); p && p != edge; p = p->parentWidget())
+                shown &= QRect(p->mapTo(edge, QPoint(0, 0)), p->size());
+            if (!shown.isEmpty() && !edge->rect().adjusted(-1, -1, 1, 1).contains(shown))
+                out << QStringLiteral("reaches outside %1: ").arg(edgeName) + describe(w, window);
+        }
+        if (auto *a = qobject_cast<QAbstractScrollArea *>(w)) {
+            // Wider content than room shows that it scrolls: a scroll bar or
+            // the frame's fade at the cut edge.
+            const QScrollBar *h = a->horizontalScrollBar();
+            if (h->maximum() > 1 && !h->isVisible() && !a->property("sidewaysHint").toBool())
+                out << QStringLiteral("scrolls sideways (%1 px) without a sign: ").arg(h->maximum()) + describe(w, window)
+                           + (qobject_cast<QScrollArea *>(a) && static_cast<QScrollArea *>(a)->widget()
+                                  ? QStringLiteral("; widest: ") + widest(static_cast<QScrollArea *>(a)->widget())
+                                  : QString());
+        }
+        if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (const QString why = labelCut(l); !why.isEmpty())
+                out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
+            if (l->objectName() == QLatin1String("FormError") && area
+                && !QRect(QPoint(0, 0), area->viewport()->size())
+                        .contains(QRect(l->mapTo(area->viewport(), QPoint(0, 0)), l->size())))
+                out << QStringLiteral("a form's refusal out of view: ") + describe(w, window);
+        }
+        if (auto *b = qobject_cast<QPushButton *>(w)) {
+            if (const QString why = buttonCut(b); !why.isEmpty())
+                out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
+            if (const QString kind = b->property("kind").toString(); !kind.isEmpty() && !themeStylesKind(kind))
+                out << QStringLiteral("button kind \"%1\" has no look in the theme: ").arg(kind) + describe(w, window);
+        }
+        if (auto *d = qobject_cast<ui::OverlayDialog *>(w); d && d->kind() == ui::OverlayDialog::Kind::Dialog) {
+            const QRect p = d->panel()->geometry();
+            const int start = p.left(), end = d->width() - p.right() - 1;
+            const int top = p.top(), bottom = d->height() - p.bottom() - 1;
+            if (qAbs(start - end) > 2 || qAbs(top - bottom) > 2)
+                out << QStringLiteral("dialog not centred (%1 | %2 across, %3 | %4 down): ")
+                           .arg(start)
+                           .arg(end)
+                           .arg(top)
+                           .arg(bottom)
+                    + describe(d->panel(), window);
+        }
+    }
+    return out;
+}
+
+void Screen::settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+bool Screen::waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
+}
+
+void Screen::resize(int newWidth)
+{
+    width = newWidth;
+    window->resize(newWidth, window->height());
+    settle();
+}
+
+bool Screen::click(const QString &name)
+{
+    auto *b = find<QAbstractButton>(name);
+    if (!b)
+        return false;
+    b->click();
+    settle();
+    return true;
+}
+
+} // namespace layout_audit

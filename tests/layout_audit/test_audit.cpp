@@ -1,0 +1,256 @@
+#include "audit.h"
+
+#include "testsupport.h"
+
+#include "data/store/repo.h"
+#include "main.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTabBar>
+
+namespace layout_audit {
+
+QList<Case> &cases()
+{
+    static QList<Case> list;
+    return list;
+}
+
+const QList<Role> &roles()
+{
+    static const QList<Role> list = {
+        {QStringLiteral("branch"), QStringLiteral("Shell")},
+        {QStringLiteral("reader"), QStringLiteral("ReaderPage")},
+        {QStringLiteral("auditor"), QStringLiteral("AuditorPage")},
+        {QStringLiteral("booker"), QStringLiteral("BookerPage")},
+        {QStringLiteral("director"), QStringLiteral("DirectorPage")},
+        {QStringLiteral("admin"), QStringLiteral("AdminPage")},
+        {QStringLiteral("sysadmin"), QStringLiteral("SysadminPage")},
+    };
+    return list;
+}
+
+QWidget *Screen::open(const QString &label)
+{
+    const ui::Destinations &items = shell->items();
+    for (int i = 0; i < items.size(); ++i)
+        if (items[i].label == label) {
+            shell->open(i);
+            settle();
+            return shell->currentPage();
+        }
+    ADD_FAILURE() << "no destination labelled " << label.toStdString();
+    return nullptr;
+}
+
+namespace {
+
+struct Size
+{
+    int width;
+    const char *name;
+};
+const Size sizes[] = {{1360, "wide"}, {420, "narrow"}};
+const char *const looks[] = {"light", "dark"};
+constexpr int windowHeight = 860;
+
+class LayoutAudit : public testing_support::TempSupport
+{
+protected:
+    void SetUp() override
+    {
+        TempSupport::SetUp();
+        openRepo();
+        theme::loadFonts();
+        platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+        seed();
+        Repo::instance().saveSettings({{"font", "tajawal"}, {"look", ""}, {"theme", "light"}, {"account_role", "branch"}});
+        m_app = std::make_unique<VarnodApp>();
+        m_app->setLayoutDirection(Qt::RightToLeft);
+        m_app->resize(1360, windowHeight);
+        m_app->show();
+        ASSERT_TRUE(Screen::waitFor([this] { return !m_app->showIntro(); }, 5000)) << "the intro never ended";
+        Screen::settle();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        Screen::settle();
+        platform::setMotion(nullptr);
+        TempSupport::TearDown();
+    }
+
+    // Puts the role's home on screen; null (and a failure) when it is not there.
+    ui::Shell *home(const Role &role)
+    {
+        Repo::instance().saveSettings({{"account_role", role.code}});
+        Screen::settle();
+        QWidget *h = m_app->home();
+        EXPECT_TRUE(h && h->objectName() == role.home) << "the home of " << role.code.toStdString() << " is "
+                                                       << (h ? h->objectName().toStdString() : "none");
+        return qobject_cast<ui::Shell *>(h);
+    }
+    void look(const char *theme)
+    {
+        Repo::instance().saveSettings({{"theme", QString::fromLatin1(theme)}});
+        Screen::settle();
+    }
+    void resize(int width)
+    {
+        m_app->resize(width, windowHeight);
+        Screen::settle();
+    }
+    // Fails with every fault of the window as it stands.
+    void check(const QString &where)
+    {
+        Screen::settle();
+        const QStringList found = faults(m_app.get(), m_width);
+        for (const QString &f : found)
+            ADD_FAILURE() << where.toStdString() << ": " << f.toStdString();
+        // With VARNOD_SHOTS set, every state audited is kept to be looked at.
+        if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QString name = where;
+            name.replace(QRegularExpression(QStringLiteral("[\\s/·\\[\\],()]+")), QStringLiteral("_"));
+            m_app->grab().save(QDir(dir).filePath(QStringLiteral("audit-%1-%2.png").arg(++m_shots, 3, 10, QLatin1Char('0')).arg(name)));
+        }
+    }
+    // The same for each tab of every tab row on screen.
+    void checkTabs(const QString &where)
+    {
+        check(where);
+        for (QTabBar *bar : m_app->findChildren<QTabBar *>()) {
+            if (!bar->isVisible() || bar->count() < 2)
+                continue;
+            const int was = bar->currentIndex();
+            for (int t = 0; t < bar->count(); ++t) {
+                if (t == was || !bar->isTabEnabled(t))
+                    continue;
+                bar->setCurrentIndex(t);
+                check(where + QStringLiteral(" · tab ") + bar->tabText(t));
+            }
+            bar->setCurrentIndex(was);
+            Screen::settle();
+        }
+    }
+    // Closes every overlay and pushed page.
+    void closeAll(ui::Shell *shell)
+    {
+        for (int round = 0; round < 3; ++round) {
+            for (ui::OverlayDialog *d : m_app->findChildren<ui::OverlayDialog *>())
+                if (!d->isFinished())
+                    d->finish(false);
+            Screen::settle();
+        }
+        if (shell) {
+            for (int i = 0; i < shell->items().size(); ++i)
+                if (ui::PageStack *s = shell->stack(i))
+                    s->popToFirst();
+            shell->home();
+        }
+        Screen::settle();
+    }
+    // The labels of each look and size, run over `body`.
+    template<class F>
+    void overLooksAndSizes(const QString &what, F &&body)
+    {
+        for (const char *l : looks) {
+            look(l);
+            for (const Size &s : sizes) {
+                m_width = s.width;
+                resize(s.width);
+                body(what + QStringLiteral(" [%1, %2]").arg(QString::fromLatin1(s.name), QString::fromLatin1(l)));
+            }
+        }
+        look("light");
+    }
+
+    std::unique_ptr<VarnodApp> m_app;
+    int m_width = 1360;
+    int m_shots = 0;
+};
+
+// Every destination of every role's table, and every tab of what it shows.
+TEST_F(LayoutAudit, EveryDestinationOfEveryRole)
+{
+    for (const Role &role : roles()) {
+        ui::Shell *shell = home(role);
+        if (!shell)
+            continue;
+        overLooksAndSizes(role.code, [&](const QString &where) {
+            check(where + QStringLiteral(" · home"));
+            const ui::Destinations &items = shell->items();
+            for (int i = 0; i < items.size(); ++i) {
+                const QString at = where + QStringLiteral(" · ") + items[i].label;
+                shell->open(i);
+                Screen::settle();
+                checkTabs(at);
+                if (items[i].onPick && items[i].builder) {
+                    // A destination that turns the home into a mode also
+                    // has a page of its own, pushed over the home.
+                    [](ui::Shell *s, QWidget *page) -> QCoro::Task<> {
+                        co_await ui::ShellScope::push(s->currentPage(), page);
+                    }(shell, items[i].builder());
+                    Screen::settle();
+                    checkTabs(at + QStringLiteral(" (page)"));
+                }
+                closeAll(shell);
+            }
+        });
+        closeAll(shell);
+    }
+}
+
+// The dialogs, sheets and pushed pages that the areas register.
+TEST_F(LayoutAudit, RegisteredCases)
+{
+    for (const Case &c : cases())
+        if (c.seed)
+            c.seed();
+    for (const Role &role : roles()) {
+        QList<const Case *> mine;
+        for (const Case &c : cases())
+            if (c.role == role.code)
+                mine << &c;
+        if (mine.isEmpty())
+            continue;
+        ui::Shell *shell = home(role);
+        if (!shell)
+            continue;
+        overLooksAndSizes(role.code, [&](const QString &where) {
+            for (const Case *c : mine) {
+                Screen screen;
+                screen.window = m_app.get();
+                screen.shell = shell;
+                screen.width = m_width;
+                c->open(screen);
+                Screen::settle();
+                const int width = m_width;
+                m_width = screen.width;
+                // A page's tabs are walked too; under an overlay only what shows.
+                const auto overlays = m_app->findChildren<ui::OverlayDialog *>();
+                const bool overlay = std::any_of(overlays.begin(), overlays.end(),
+                                                 [](ui::OverlayDialog *d) { return d->isVisible(); });
+                if (overlay)
+                    check(c->name + QStringLiteral(" ") + where);
+                else
+                    checkTabs(c->name + QStringLiteral(" ") + where);
+                closeAll(shell);
+                if (m_width != width) {
+                    m_width = width;
+                    resize(width);
+                }
+            }
+        });
+    }
+    for (const Case &c : cases())
+        EXPECT_TRUE(std::any_of(roles().begin(), roles().end(), [&](const Role &r) { return r.code == c.role; }))
+            << c.name.toStdString() << " names an unknown role " << c.role.toStdString();
+}
+
+} // namespace
+} // namespace layout_audit

@@ -1,11 +1,15 @@
 #include "ui/readers/audit_parts.h"
 
+#include "data/records/bills.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
+#include "ui/readers/bill_tile.h"
+#include "ui/readers/edit_tile.h"
+#include "ui/readers/reader_app.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -22,11 +26,6 @@ namespace {
 QString S(const char *utf8)
 {
     return QString::fromUtf8(utf8);
-}
-
-QString typeLabel(models::AccountType t)
-{
-    return t == models::AccountType::commercialHigh ? S("تجاري أحمال عالية") : models::label(t);
 }
 
 QLabel *plain(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
@@ -92,58 +91,10 @@ QWidget *titleBlock(const QString &title, const QString &branch, bool overrun, Q
     return box;
 }
 
-namespace {
-
-// The violations look over a bar that restyles itself on showing and on a
-// change of look: the red is painted under its children, and the white of
-// its icons and tabs is put back after each restyle.
-class ViolationsTone : public QObject
-{
-public:
-    explicit ViolationsTone(PageAppBar *bar)
-        : QObject(bar)
-        , m_bar(bar)
-    {
-        bar->installEventFilter(this);
-        connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { later(); });
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_bar && event->type() == QEvent::Paint) {
-            QPainter p(m_bar);
-            p.fillRect(m_bar->rect(), PaletteOf::overrun());
-        } else if (watched == m_bar && event->type() == QEvent::Show) {
-            later();
-        }
-        return false;
-    }
-
-private:
-    void later()
-    {
-        QTimer::singleShot(0, this, [this] { apply(); });
-    }
-    void apply()
-    {
-        static const QString white = QStringLiteral(
-            "\nQPushButton#AppBarBack, QPushButton#AppBarAction { color: white; }\n"
-            "QTabBar::tab { color: rgba(255,255,255,190); }\n"
-            "QTabBar::tab:selected { color: white; border-bottom-color: white; }\n");
-        m_bar->setTitleColor(Qt::white, true);
-        if (!m_bar->styleSheet().endsWith(white))
-            m_bar->setStyleSheet(m_bar->styleSheet() + white);
-    }
-    PageAppBar *m_bar;
-};
-
-} // namespace
 
 void violationsBar(PageAppBar *bar)
 {
-    new ViolationsTone(bar);
+    bar->setViolations(true);
 }
 
 QWidget *doneCard(const QString &statusLabel, QWidget *parent)
@@ -166,40 +117,17 @@ QWidget *doneCard(const QString &statusLabel, QWidget *parent)
 
 QWidget *billTile(const models::Bill &bill, QWidget *parent)
 {
-    const Palette &pal = PaletteOf::pal();
-    auto *card = new Tinted(QColor(0, 0, 0, 0), parent);
-    card->setObjectName(QStringLiteral("BillTile"));
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(14, 10, 14, 10);
-    auto *col = new QVBoxLayout;
-    auto *acc = plain(bill.accountNo, 15, QFont::Bold, pal.ink, card);
-    acc->setLayoutDirection(Qt::LeftToRight);
-    col->addWidget(acc);
-    col->addWidget(plain(typeLabel(bill.accountType), 12.5, QFont::Normal, pal.muted, card));
-    row->addLayout(col, 1);
-    row->addWidget(plain(format::moneyIqd(bill.amount), 15, QFont::Bold, pal.ink, card));
-    return card;
+    return new BillTile(bill, false, nullptr, {}, parent);
 }
 
 QWidget *editTile(const models::BillEdit &edit, QWidget *parent)
 {
-    const Palette &pal = PaletteOf::pal();
-    auto *card = new Tinted(QColor(0, 0, 0, 0), parent);
-    card->setObjectName(QStringLiteral("EditTile"));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(14, 10, 14, 10);
-    col->addWidget(plain(edit.fieldLabel() + S(": ") + edit.oldValue + S(" ← ") + edit.newValue, 14, QFont::Bold,
-                         pal.ink, card));
-    col->addWidget(plain(edit.accountNo + S("  •  ") + edit.editedByName, 12.5, QFont::Normal, pal.muted, card));
-    return card;
+    return new EditTile(edit, parent);
 }
 
 void previewDay(QWidget *context, const models::ReaderDay &day, const QString &name, const QString &seal)
 {
-    Q_UNUSED(day);
-    Q_UNUSED(name);
-    Q_UNUSED(seal);
-    showSnack(context, S("معاينة الكشف"));
+    (void)reader_app::previewReaderDay(context, day, name, seal);
 }
 
 QString CorrectionForm::accountNo() const
@@ -244,7 +172,7 @@ QWidget *correctionForm(const models::Bill &bill, CorrectionForm &form, QWidget 
     auto *types = new QComboBox(box);
     types->setObjectName(QStringLiteral("TypePicker"));
     for (models::AccountType t : models::accountTypes())
-        types->addItem(typeLabel(t));
+        types->addItem(models::billTypeLabel(t));
     types->setCurrentIndex(int(models::accountTypes().indexOf(bill.accountType)));
     col->addWidget(types);
     auto *note = plain(S("التصحيح يُسجَّل باسمك ويظهر لقارئ المقياس في «القوائم المعدّلة»."), 13, QFont::Normal,

@@ -1,5 +1,6 @@
 #include "ui/sheets/lists_sheet_page.h"
 
+#include "data/records/bills.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
@@ -31,7 +32,7 @@ namespace ui {
 
 QString listClassLabel(AccountType t)
 {
-    return t == AccountType::commercialHigh ? QStringLiteral("تجاري أحمال عالية") : models::label(t);
+    return models::billTypeLabel(t);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ui/transfers/transfer_page.h"
 
+#include "data/records/bills.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
@@ -152,7 +153,7 @@ private:
 
 QString paymentClass(models::AccountType t)
 {
-    return t == models::AccountType::commercialHigh ? S("تجاري أحمال عالية") : models::label(t);
+    return models::billTypeLabel(t);
 }
 
 } // namespace

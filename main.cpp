@@ -1,4 +1,7 @@
 #include "main.h"
+#include "plugins.h"
+
+#include "host/geometry.h"
 
 #include "data/cloud/updates.h"
 #include "ui/frame/update_gate.h"
@@ -250,18 +253,25 @@ void VarnodApp::rebuild()
     }
 }
 
-int varnodMain(int argc, char **argv)
+void placeMainWindow(QWidget &root)
 {
-    QApplication app(argc, argv);
+    // Logical pixels: Qt scales them by the screen's DPI, as the Windows
+    // host scales the same numbers itself.
+    root.setWindowTitle(QString::fromLatin1(host::kWindowTitle));
+    root.setGeometry(host::kWindowOrigin.x, host::kWindowOrigin.y, host::kWindowSize.width, host::kWindowSize.height);
+}
+
+QWidget *prepareApplication()
+{
     QApplication::setApplicationName(QStringLiteral("varnod"));
     QApplication::setOrganizationName(QStringLiteral("varnod"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
     // Asks the desktop for its animation setting while the store opens.
     platform::motion();
     // Qt's own texts (a field's context menu, standard buttons) in Arabic.
-    QTranslator qtArabic;
-    if (qtArabic.load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtArabic);
+    auto *qtArabic = new QTranslator(QCoreApplication::instance());
+    if (qtArabic->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qtArabic);
     else
         std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
 
@@ -274,15 +284,23 @@ int varnodMain(int argc, char **argv)
         label->setAlignment(Qt::AlignCenter);
         label->setWindowTitle(QStringLiteral("Varnod"));
         label->resize(720, 360);
-        label->show();
-        return app.exec();
+        return label;
     }
     Cloud::instance().init();
+    return nullptr;
+}
 
+int varnodMain(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // The platform services before anything that may use them.
+    registerPlatformPlugins();
+    if (QWidget *failure = prepareApplication()) {
+        failure->show();
+        return app.exec();
+    }
     VarnodApp root;
-    root.setWindowTitle(QStringLiteral("Varnod"));
-    root.resize(1360, 860);
-    root.move(40, 40);
+    placeMainWindow(root);
     root.show();
     return app.exec();
 }

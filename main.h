@@ -60,6 +60,14 @@ private:
     bool m_showIntro = true;
 };
 
-// The application entry: prepares Qt, opens the store, initialises the
+// Gives the main window its title, place and size (logical pixels).
+void placeMainWindow(QWidget &root);
+
+// Prepares the running QApplication: names, direction, Qt's Arabic texts,
+// the store and the backend client. When the store cannot be opened, a
+// window (not yet shown) that says why; else null, and the root may be built.
+QWidget *prepareApplication();
+
+// The application entry: prepares Qt, registers the platform plug-ins, opens the store, initialises the
 // backend client and shows the root. Returns the event loop's exit code.
 int varnodMain(int argc, char **argv);

@@ -1,6 +1,7 @@
 #include "printing/report_tables.h"
 
 #include "core/format.h"
+#include "data/records/bills.h"
 #include "data/records/cost_types.h"
 
 #include <QMap>
@@ -20,7 +21,7 @@ QString money(qint64 v) { return format::money(v); }
 // shares its short label with the commercial one.
 QString typeLabel(AccountType t)
 {
-    return t == AccountType::commercialHigh ? QStringLiteral("تجاري أحمال عالية") : label(t);
+    return models::billTypeLabel(t);
 }
 
 qint64 ordinary(const LoadSums &s) { return s.home + s.commercial + s.agricultural + s.government; }

@@ -29,6 +29,14 @@ qint64 FailureLimiter::lockedFor(const QString &name, qint64 now)
     return it->lockedUntil - now;
 }
 
+bool FailureLimiter::hasFailures(const QString &name, qint64 now) const
+{
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        return false;
+    return it->lockedUntil > now || (!it->failures.isEmpty() && it->failures.last() > now - m_window);
+}
+
 void FailureLimiter::failed(const QString &name, qint64 now)
 {
     if (m_entries.size() > 10000)
@@ -137,7 +145,14 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     const QString password = passwordValue.toString();
     const qint64 now = nowSecs();
     const QString pair = email + QLatin1Char('\n') + client;
-    if (const qint64 wait = std::max(m_perAddress.lockedFor(pair, now), m_perName.lockedFor(email, now))) {
+    // The name's ceiling stops guessing spread over many addresses, but it
+    // holds only for addresses that failed for this name themselves: one that
+    // has not still gets its try, so knowing a user name is not enough to keep
+    // its owner out. A wrong code from it counts, and locks it out as well.
+    qint64 wait = m_perAddress.lockedFor(pair, now);
+    if (m_perAddress.hasFailures(pair, now))
+        wait = std::max(wait, m_perName.lockedFor(email, now));
+    if (wait) {
         Reply r = error(429, QStringLiteral("over_request_rate_limit"),
                         QStringLiteral("Too many failed sign-ins. Try again in %1 seconds").arg(wait));
         r.addHeader("Retry-After", QByteArray::number(wait));

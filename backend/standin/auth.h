@@ -22,6 +22,8 @@ public:
 
     // Seconds until `name` may try again; 0 when it may now.
     qint64 lockedFor(const QString &name, qint64 now);
+    // Whether `name` failed within the window (or is locked).
+    bool hasFailures(const QString &name, qint64 now) const;
     void failed(const QString &name, qint64 now);
     void succeeded(const QString &name);
 

@@ -1,5 +1,7 @@
 #include "rest.h"
 
+#include "values.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -276,6 +278,8 @@ QString condition(const Table &t, const QString &alias, const QString &columnNam
             value = unquote(value);
         if (op == QLatin1String("like") || op == QLatin1String("ilike"))
             value.replace(QLatin1Char('*'), QLatin1Char('%'));
+        else
+            checkTextValue(col.type, value);
         sql = ref + QLatin1Char(' ') + comparisons.value(op) + QLatin1Char(' ') + st.bind(value);
     } else if (op == QLatin1String("in")) {
         if (!value.startsWith(QLatin1Char('(')) || !value.endsWith(QLatin1Char(')')))
@@ -283,8 +287,10 @@ QString condition(const Table &t, const QString &alias, const QString &columnNam
         const QString inner = value.mid(1, value.size() - 2);
         QStringList items;
         if (!inner.isEmpty())
-            for (const QString &v : splitTop(inner))
+            for (const QString &v : splitTop(inner)) {
                 items << unquote(v);
+                checkTextValue(col.type, items.last());
+            }
         // The array's element type is the column's, as the catalogue names it.
         sql = ref + QStringLiteral(" = ANY(") + st.bind(arrayLiteral(items)) + QStringLiteral("::") + col.type +
               QStringLiteral("[])");
@@ -453,6 +459,14 @@ QStringList bodyColumns(const Table &t, const QJsonObject &first)
     return cols;
 }
 
+// Every value of a body row against its column's type (the keys are known).
+void checkRow(const Table &t, const QJsonObject &row)
+{
+    for (auto it = row.begin(); it != row.end(); ++it)
+        if (const Column *c = t.column(it.key()))
+            checkJsonValue(c->type, it.value());
+}
+
 ApiError badBody(const QString &detail)
 {
     return ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
@@ -547,6 +561,10 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
                 if (v.toObject().keys() != keys0)
                     throw ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("All object keys must match"));
             cols = bodyColumns(t, first);
+            for (const QJsonValue &v : rows)
+                checkRow(t, v.toObject());
+            // Written again from what was checked: numbers in one form.
+            payload = QJsonDocument(rows).toJson(QJsonDocument::Compact);
         }
         // Checked whether or not it is used, so that a bad name never passes.
         QStringList onConflict;
@@ -596,12 +614,13 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
     if (!doc.isObject())
         throw badBody(QStringLiteral("an update takes one object"));
     const QStringList cols = bodyColumns(t, doc.object());
+    checkRow(t, doc.object());
     plan.successStatus = plan.returnRows ? 200 : 204;
     if (cols.isEmpty()) {
         st.sql = QStringLiteral("SELECT '[]', '0', NULL::text");
         return plan;
     }
-    st.params.push_back(req.body.toStdString());
+    st.params.push_back(QJsonDocument(doc.object()).toJson(QJsonDocument::Compact).toStdString());
     QStringList sets;
     for (const QString &c : cols)
         sets << c + QStringLiteral(" = _b.") + c;
@@ -724,6 +743,7 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
     for (const FunctionArg &a : chosen->args) {
         if (!given.contains(a.name))
             continue;
+        checkJsonValue(a.type, args.value(a.name));
         callArgs << quoteName(a.name) + QStringLiteral(" := _a.") + quoteName(a.name);
         recordCols << quoteName(a.name) + QLatin1Char(' ') + a.type;
     }
@@ -731,7 +751,7 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         QStringLiteral("public.%1(%2)").arg(quoteName(chosen->name), callArgs.join(QStringLiteral(", ")));
     QString from;
     if (!recordCols.isEmpty()) {
-        st.params.push_back(payload.toStdString());
+        st.params.push_back(QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
         from = QStringLiteral("json_to_record($1::json) AS _a(%1)").arg(recordCols.join(QStringLiteral(", ")));
     }
     if (chosen->returnsVoid)

@@ -1,5 +1,7 @@
 #include "core/platform/secure_store.h"
 
+#include "core/platform/service_slot.h"
+
 #include <QCoroSignal>
 #include <QCoroTimer>
 #include <qt6keychain/keychain.h>
@@ -57,19 +59,21 @@ public:
     }
 };
 
-std::unique_ptr<SecureStore> &storeSlot()
+detail::ServiceSlot<SecureStore, KeychainStore> &storeSlot()
 {
-    static std::unique_ptr<SecureStore> slot = std::make_unique<KeychainStore>();
+    static detail::ServiceSlot<SecureStore, KeychainStore> slot;
     return slot;
 }
 
 } // namespace
 
-SecureStore &secureStore() { return *storeSlot(); }
-void setSecureStore(std::unique_ptr<SecureStore> store)
+SecureStore &secureStore() { return storeSlot().get(); }
+void setSecureStore(std::unique_ptr<SecureStore> store) { storeSlot().set(std::move(store)); }
+void setDefaultSecureStore(std::function<std::unique_ptr<SecureStore>()> factory)
 {
-    storeSlot() = store ? std::move(store) : std::make_unique<KeychainStore>();
+    storeSlot().setDefault(std::move(factory));
 }
+std::unique_ptr<SecureStore> keychainStore() { return std::make_unique<KeychainStore>(); }
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,9 +26,14 @@ public:
     virtual QCoro::Task<> remove(QString key) = 0;
 };
 
-// The store in use; the QtKeychain one unless a test put its own.
+// The store in use: the one a test put, else the registered default, else
+// the QtKeychain one.
 SecureStore &secureStore();
+// A null pointer goes back to the default.
 void setSecureStore(std::unique_ptr<SecureStore> store);
+void setDefaultSecureStore(std::function<std::unique_ptr<SecureStore>()> factory);
+// The desktop's keyring through QtKeychain, without a plain-file fallback.
+std::unique_ptr<SecureStore> keychainStore();
 
 // An in-memory store for tests. `failing` makes every call throw, as a
 // locked or missing keyring does.

@@ -47,5 +47,6 @@ detail::ServiceSlot<Sharing, SaveAs> &slot()
 Sharing &sharing() { return slot().get(); }
 void setSharing(std::unique_ptr<Sharing> sharing) { slot().set(std::move(sharing)); }
 void setDefaultSharing(std::function<std::unique_ptr<Sharing>()> factory) { slot().setDefault(std::move(factory)); }
+std::unique_ptr<Sharing> saveAsSharing() { return std::make_unique<SaveAs>(); }
 
 } // namespace platform

@@ -25,5 +25,7 @@ Sharing &sharing();
 // A null pointer goes back to the default (save as, through fileDialogs()).
 void setSharing(std::unique_ptr<Sharing> sharing);
 void setDefaultSharing(std::function<std::unique_ptr<Sharing>()> factory);
+// Save as: the save dialog in the documents folder, the file written whole.
+std::unique_ptr<Sharing> saveAsSharing();
 
 } // namespace platform

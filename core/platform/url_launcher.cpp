@@ -27,5 +27,6 @@ void setDefaultUrlLauncher(std::function<std::unique_ptr<UrlLauncher>()> factory
 {
     slot().setDefault(std::move(factory));
 }
+std::unique_ptr<UrlLauncher> desktopUrlLauncher() { return std::make_unique<DesktopLauncher>(); }
 
 } // namespace platform

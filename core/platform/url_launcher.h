@@ -23,5 +23,7 @@ UrlLauncher &urlLauncher();
 // A null pointer goes back to the default (the desktop's own handler).
 void setUrlLauncher(std::unique_ptr<UrlLauncher> launcher);
 void setDefaultUrlLauncher(std::function<std::unique_ptr<UrlLauncher>()> factory);
+// The desktop's own handler (QDesktopServices).
+std::unique_ptr<UrlLauncher> desktopUrlLauncher();
 
 } // namespace platform

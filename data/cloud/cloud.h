@@ -205,6 +205,10 @@ public:
     QCoro::Task<> setLimits(models::AdminLimits limits);
     // `governorate` defaults to the setting; empty list on failure.
     QCoro::Task<QList<models::Holiday>> holidays(std::optional<QString> governorate = std::nullopt, bool all = false);
+    // The same that fails ("تعذّر جلب العطل — تأكّد من الإنترنت"), for a page
+    // where an empty list would invite a second entry of the same holiday.
+    QCoro::Task<QList<models::Holiday>> listHolidays(std::optional<QString> governorate = std::nullopt,
+                                                     bool all = false);
     QCoro::Task<> addHoliday(QDate firstDay, int days, QString note);
     QCoro::Task<> removeHoliday(QString id);
     QCoro::Task<> setMonthlyCycle(QString branchId, qint64 amount);

@@ -342,11 +342,21 @@ QCoro::Task<> Cloud::setLimits(AdminLimits limits)
 
 QCoro::Task<QList<Holiday>> Cloud::holidays(std::optional<QString> governorate, bool all)
 {
+    try {
+        auto task = listHolidays(governorate, all);
+        co_return co_await std::move(task);
+    } catch (...) {
+        co_return QList<Holiday>{};
+    }
+}
+
+QCoro::Task<QList<Holiday>> Cloud::listHolidays(std::optional<QString> governorate, bool all)
+{
     const QString inUse = governorate.value_or(setting("governorate"));
+    if (!m_client)
+        throw RepoError(noServer);
     QList<Holiday> out;
     try {
-        if (!m_client)
-            co_return out;
         QUrlQuery q = selectQuery(QStringLiteral("id,date_from,days,note,governorate"));
         where(q, QStringLiteral("deleted"), QStringLiteral("eq.false"));
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("date_from.desc,id"));
@@ -358,7 +368,7 @@ QCoro::Task<QList<Holiday>> Cloud::holidays(std::optional<QString> governorate, 
                 out.append(Holiday::fromMap(row));
         }
     } catch (...) {
-        co_return QList<Holiday>{};
+        throw RepoError(QStringLiteral("تعذّر جلب العطل — تأكّد من الإنترنت"));
     }
     co_return out;
 }

@@ -8,6 +8,11 @@
 
 namespace models {
 
+QString billTypeLabel(AccountType t)
+{
+    return t == AccountType::commercialHigh ? QString::fromUtf8("تجاري أحمال عالية") : label(t);
+}
+
 namespace {
 
 const QString dayStatusCodes[] = {QStringLiteral("sent"), QStringLiteral("audited"), QStringLiteral("cashbox"),

@@ -33,6 +33,11 @@ QString label(PayKind k);
 // Electronic only for exactly "electronic"; anything else is cash.
 PayKind payKindFromCode(const QVariant &value);
 
+// The label of a bill's tariff class: the high commercial class is told
+// apart from the commercial one ("تجاري أحمال عالية"), the others carry their
+// own label.
+QString billTypeLabel(AccountType t);
+
 // One bill collected by a meter reader.
 struct Bill
 {

@@ -54,7 +54,7 @@ QString duplicateMessage(const QString &n)
 
 QString typeText(AccountType t)
 {
-    return t == AccountType::commercialHigh ? str("تجاري أحمال عالية") : models::label(t);
+    return models::billTypeLabel(t);
 }
 
 QString partialText(bool partial)
@@ -203,6 +203,14 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
         throw RepoError(duplicateMessage(n));
     }
 
+    // The wait for the server let other entries run: one of them may have
+    // stored this account meanwhile. Asked again where the row goes in.
+    std::optional<Tx> tx(std::in_place, *this);
+    if (sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ?"), {n, half}) > 0) {
+        tx.reset();
+        logRefused(n, in.amount, str("مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"));
+        throw RepoError(duplicateMessage(n));
+    }
     const QString id =
         upsert(kBills, {},
                {{QStringLiteral("reader_id"), reader},
@@ -217,6 +225,8 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
                 {QStringLiteral("scanned"), in.scanned ? 1 : 0},
                 {QStringLiteral("pay"), models::code(in.pay)},
                 {QStringLiteral("overrun"), in.overrun ? 1 : 0}});
+    tx->commit();
+    tx.reset();
     notify();
     co_return storedBill(*this, id);
 }
@@ -339,6 +349,11 @@ void Repo::editBill(const Bill &onScreen, const QString &accountNo, qint64 amoun
         readerAccount(*this, n, bill.overrun);
     if (amount < 1)
         throw RepoError(str("المبلغ غير صحيح"));
+    // The server keeps one bill per account and half-month: a number another
+    // bill holds would never land there while the reader is shown the edit.
+    if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
+                             {n, bill.half, bill.id}) > 0)
+        throw RepoError(duplicateMessage(n));
 
     QList<Change> changes;
     if (numberChanged)
@@ -350,13 +365,17 @@ void Repo::editBill(const Bill &onScreen, const QString &accountNo, qint64 amoun
     if (changes.isEmpty())
         return;
 
+    QVariantMap row{{QStringLiteral("account_no"), n},
+                    {QStringLiteral("amount"), amount},
+                    {QStringLiteral("account_type"), models::name(accountType)},
+                    {QStringLiteral("status"), models::code(BillStatus::checked)}};
+    // The auditor's amount comes from the paper; a scanned total below it
+    // would have the server refuse the whole row.
+    if (bill.printedTotal && *bill.printedTotal < amount)
+        row.insert(QStringLiteral("printed_total"), QVariant());
     Tx tx(*this);
     writeEdits(*this, bill.id, changes, editorName, "auditor");
-    upsert(kBills, bill.id,
-           {{QStringLiteral("account_no"), n},
-            {QStringLiteral("amount"), amount},
-            {QStringLiteral("account_type"), models::name(accountType)},
-            {QStringLiteral("status"), models::code(BillStatus::checked)}});
+    upsert(kBills, bill.id, row);
     tx.commit();
     notify();
 }

@@ -377,6 +377,13 @@ QString Repo::saveReader(const QString &id, const QString &personName, const QSt
 
 void Repo::deleteReader(const QString &id)
 {
+    // The cash box receives a day only while its reader is listed.
+    const Row open = queryOne(QStringLiteral("SELECT r.name AS name FROM readers r JOIN reader_days d ON d.reader_id = r.id "
+                                             "WHERE r.id = ? AND d.status IN ('sent', 'audited', 'cashbox') LIMIT 1"),
+                              {id});
+    if (!open.isEmpty())
+        throw RepoError(QStringLiteral("لـ") + open.value(QStringLiteral("name")).toString() +
+                        QStringLiteral(" كشوفات لم يستلمها الصندوق بعد، فلا يُحذف — أوقفه بالمفتاح ليبقى في القائمة حتى تُستلم"));
     Tx tx(*this);
     remove(kReaders, id);
     tx.commit();

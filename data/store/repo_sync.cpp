@@ -194,6 +194,11 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
         exec(QStringLiteral("UPDATE %1 SET sheet_id = ?, updated_at = ?, synced = 0 WHERE sheet_id = ?")
                  .arg(QLatin1String(child)),
              {pulledId, stamp, localSheet});
+    // A day received into our sheet now stands in the kept one: pointing at
+    // the withdrawn sheet, it would read as transferred on every device.
+    exec(QStringLiteral("UPDATE reader_days SET received_sheet_id = ?, updated_at = ?, synced = 0 "
+                        "WHERE received_sheet_id = ?"),
+         {pulledId, stamp, localSheet});
     exec(QStringLiteral("DELETE FROM sheets WHERE id = ?"), {localSheet});
     exec(QStringLiteral(
              "INSERT OR REPLACE INTO tombstones (table_name, row_id, deleted_at, synced) VALUES (?, ?, ?, 0)"),

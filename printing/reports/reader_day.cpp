@@ -16,7 +16,7 @@ QString num(qint64 n) { return QString::number(n); }
 
 QString accountTypeText(models::AccountType type)
 {
-    return type == models::AccountType::commercialHigh ? S("تجاري أحمال عالية") : models::label(type);
+    return models::billTypeLabel(type);
 }
 
 Report readerDayReport(const QList<models::Bill> &bills, const models::ReaderDay &day, const QString &readerName,

@@ -182,6 +182,11 @@ TEST(Access, WritesAreCheckedAgainstTheCaller)
     int n = 0;
     for (const Insert &c : inserts) {
         const std::string id = c.table + "-new-" + std::to_string(++n);
+        if (c.table == "bill_edits") {
+            // the bill it corrects, in the caller's branch
+            tx.becomeSuperuser();
+            ASSERT_TRUE(insertRow(tx, "bills", "bills-new-" + std::to_string(n), w.branchIdA1, w.readerIdA1).ok);
+        }
         tx.become(c.who);
         // the device claims another governorate's branch
         Outcome out = insertRow(tx, c.table, id, w.branchIdB1, c.readerId.empty() ? w.readerIdA1 : c.readerId);
@@ -206,6 +211,52 @@ TEST(Access, WritesAreCheckedAgainstTheCaller)
                              "new_value, created_at, "
                              "updated_at) values ('e-y', 'bills-A1', 'amount', '1', '2', 'c', 'u')");
     EXPECT_TRUE(ownEdit.ok) << ownEdit.message;
+}
+
+// A correction names its bill, and the bill's branch must be the caller's:
+// the edit row's own branch is always the caller's, so testing it alone let
+// an auditor log corrections against any branch's bill.
+TEST(Access, ACorrectionIsLoggedOnlyAgainstABillOfTheCallersBranch)
+{
+    const World &w = world();
+    Tx tx;
+    seedRows(tx);
+    struct Case
+    {
+        Who who;
+        std::string bill;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {w.auditorA1, "bills-A1", true},
+        {w.auditorA1, "bills-A1-other", true},
+        {w.auditorA1, "bills-A2", false},
+        {w.auditorA1, "bills-B1", false},
+        {w.auditorA1, "no-such-bill", false},
+        {w.readerA1, "bills-A1", true},
+        {w.readerA1, "bills-A1-other", false},
+        {w.readerA1, "bills-B1", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.who.name + " on " + c.bill);
+        tx.become(c.who);
+        Outcome out = tx.run("insert into public.bill_edits (id, bill_id, field, old_value, new_value, created_at, "
+                             "updated_at) values ($1, $2, 'amount', '1', '2', 'c', 'u')",
+                             "edit-far-" + std::to_string(++n), c.bill);
+        EXPECT_EQ(out.ok, c.allowed) << out.message;
+        if (!c.allowed) {
+            EXPECT_EQ(out.state, "42501");
+        }
+    }
+    // Nor may an edit of its own be pointed at another branch's bill.
+    tx.become(w.auditorA1);
+    Outcome moved = tx.run("update public.bill_edits set bill_id = 'bills-B1', updated_at = 'v' where id = 'bill_edits-A1'");
+    EXPECT_EQ(moved.state, "42501") << moved.message;
+    Outcome upsert = tx.run("insert into public.bill_edits (id, bill_id, field, old_value, new_value, created_at, "
+                            "updated_at) values ('bill_edits-A1', 'bills-B1', 'amount', '1', '2', 'c', 'v') "
+                            "on conflict (id) do update set bill_id = excluded.bill_id, updated_at = excluded.updated_at");
+    EXPECT_EQ(upsert.state, "42501") << upsert.message;
 }
 
 TEST(Access, AnUpsertCannotTakeOverAnotherBranchsRow)

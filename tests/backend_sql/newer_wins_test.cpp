@@ -1,11 +1,14 @@
 // Edits sent out of order: a device pushes its unsent edits before it pulls,
 // so an edit made offline earlier can reach the server after a newer one. The
-// stored row must keep the newer edit (and still move its server_at, so the
-// late device pulls it back), while withdrawals always apply.
+// stored row must keep the newer edit, and keep its version too: devices that
+// pulled it must still find their edits made on it applied. Withdrawals
+// always apply.
 
 #include "sql_world.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace sqlworld;
 
@@ -41,13 +44,14 @@ TEST(NewerWins, UpdatesOfEverySynchronisedTableKeepTheNewerEditAndApplyWithdrawa
         bool applied;          // the sent created_at replaces the stored one
         const char *updatedAfter;
         bool deletedAfter;
+        bool moved; // server_at moves on
     };
     const Case cases[] = {
-        {"older edit", "t", false, false, "u", false},
-        {"newer edit", "w", false, true, "w", false},
-        {"equal stamp", "u", false, true, "u", false},
-        {"older withdrawal", "t", true, false, "u", true},
-        {"newer withdrawal", "w", true, true, "w", true},
+        {"older edit", "t", false, false, "u", false, false},
+        {"newer edit", "w", false, true, "w", false, true},
+        {"equal stamp", "u", false, true, "u", false, true},
+        {"older withdrawal", "t", true, false, "u", true, true},
+        {"newer withdrawal", "w", true, true, "w", true, true},
     };
     const World &w = world();
     for (const std::string &table : syncTables()) {
@@ -70,7 +74,7 @@ TEST(NewerWins, UpdatesOfEverySynchronisedTableKeepTheNewerEditAndApplyWithdrawa
             EXPECT_EQ(after.deleted, c.deletedAfter);
             Outcome later = tx.run("select $1::timestamptz > $2::timestamptz", after.serverAt, before.serverAt);
             ASSERT_TRUE(later.ok) << later.message;
-            EXPECT_EQ(later.text(), "t") << "server_at must move so the sender pulls the stored row back";
+            EXPECT_EQ(later.text(), c.moved ? "t" : "f") << "server_at moves only with what is stored";
         }
     }
 }
@@ -126,9 +130,11 @@ TEST(NewerWins, BranchUpsertsCompareIsoStampsAsTheDevicesDo)
         Outcome second = tx.run(upsert, std::string("open"), std::string(c.sentStamp), w.branchIdA1);
         ASSERT_TRUE(second.ok) << second.message;
         EXPECT_EQ(second.text(0, 0), c.statusAfter);
+        // The version moves with what is stored, and only then.
+        const bool kept = std::string(c.statusAfter) == "closed";
         Outcome later = tx.run("select $1::timestamptz > $2::timestamptz", second.text(0, 1), first.text(0, 1));
         ASSERT_TRUE(later.ok);
-        EXPECT_EQ(later.text(), "t");
+        EXPECT_EQ(later.text(), kept ? "f" : "t");
     }
 }
 
@@ -208,4 +214,56 @@ TEST(NewerWins, AnUpsertMadeOnThePulledVersionLandsFromAClockBehind)
                            std::optional<std::string>(first.text(0, 1)));
     ASSERT_TRUE(stale.ok) << stale.message;
     EXPECT_EQ(stale.text(0, 0), "ready");
+}
+
+// Three devices of one branch, as the version rule must take them: Y edits
+// offline on the first version, W edits later and lands, X pulls W's version
+// and edits it with its clock three hours behind. Y's edit then loses (older
+// stamp, stale base) and must leave the version alone; X's edit, made on the
+// version the server still holds, lands. The same for a pass sent twice: the
+// second changes nothing and keeps the version another device built on.
+TEST(NewerWins, ARefusedWriteBetweenTwoEditsLeavesTheVersionAlone)
+{
+    const World &w = world();
+    Tx tx;
+    tx.become(w.branchA1);
+    const std::string upsert =
+        "insert into public.sheets (id, channel, date, status, created_at, updated_at, branch_id, base_at) "
+        "values ('sheet-three', 'cash', '2026-03-05', $1, '2026-03-05T08:00:00.000', $2, $3, $4::timestamptz) "
+        "on conflict (id) do update set status = excluded.status, updated_at = excluded.updated_at, "
+        "branch_id = excluded.branch_id, base_at = excluded.base_at returning status, updated_at, server_at::text";
+    using Base = std::optional<std::string>;
+    Outcome v0 = tx.run(upsert, std::string("open"), std::string("2026-03-05T08:00:00.000"), w.branchIdA1, Base());
+    ASSERT_TRUE(v0.ok) << v0.message;
+    // W, on v0, at 10:00.
+    Outcome v1 = tx.run(upsert, std::string("ready"), std::string("2026-03-05T10:00:00.000"), w.branchIdA1,
+                        Base(v0.text(0, 2)));
+    ASSERT_TRUE(v1.ok) << v1.message;
+    ASSERT_EQ(v1.text(0, 0), "ready");
+    // Y, on v0, at 09:00: refused, answered with the stored row at its version.
+    Outcome y = tx.run(upsert, std::string("closed"), std::string("2026-03-05T09:00:00.000"), w.branchIdA1,
+                       Base(v0.text(0, 2)));
+    ASSERT_TRUE(y.ok) << y.message;
+    EXPECT_EQ(y.text(0, 0), "ready");
+    EXPECT_EQ(y.text(0, 1), "2026-03-05T10:00:00.000");
+    EXPECT_EQ(y.text(0, 2), v1.text(0, 2)) << "a refused write keeps the version";
+    // X, on v1, its clock at 07:30: lands.
+    Outcome x = tx.run(upsert, std::string("open"), std::string("2026-03-05T07:30:00.000"), w.branchIdA1,
+                       Base(v1.text(0, 2)));
+    ASSERT_TRUE(x.ok) << x.message;
+    EXPECT_EQ(x.text(0, 0), "open") << "X's edit on the version it pulled lands";
+    EXPECT_NE(x.text(0, 2), v1.text(0, 2));
+
+    // X's pass again, as after a kill before the answer came: the same stamp
+    // and base. Nothing changes, and the version stays.
+    Outcome again = tx.run(upsert, std::string("open"), std::string("2026-03-05T07:30:00.000"), w.branchIdA1,
+                           Base(v1.text(0, 2)));
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(again.text(0, 0), "open");
+    EXPECT_EQ(again.text(0, 2), x.text(0, 2)) << "a pass sent twice keeps the version";
+    // W pulled X's version and edits it with its clock still at 07:00.
+    Outcome w2 = tx.run(upsert, std::string("ready"), std::string("2026-03-05T07:00:00.000"), w.branchIdA1,
+                        Base(x.text(0, 2)));
+    ASSERT_TRUE(w2.ok) << w2.message;
+    EXPECT_EQ(w2.text(0, 0), "ready") << "an edit on the version a resent pass left lands";
 }

@@ -260,3 +260,65 @@ TEST_F(Walk, NoRequestBodyReachesTheDatabaseLog)
     const QByteArray text = log.readAll();
     EXPECT_FALSE(text.contains(s)) << text.right(3000).constData();
 }
+
+// A value that cannot be read as its column's or argument's type is refused
+// before any SQL, so PostgreSQL's own refusal, which quotes the value, never
+// reaches its log: a marker in every kind of value, and none in the log.
+TEST_F(Walk, NoRequestValueReachesTheDatabaseLog)
+{
+    const QList<Caller> &callers = everyone();
+    const Caller &branch = callers.at(2);
+    const Caller &reader = callers.at(6);
+    struct Case
+    {
+        const char *what;
+        const Caller *who;
+        QByteArray method;
+        QString path;
+        QByteArray body;
+        int status;
+    };
+    const QString m = QStringLiteral("WALKVALUE");
+    const QByteArray b = m.toUtf8();
+    const QByteArray cost = R"({"id":"walk-cost","date":"2026-03-05","type":1,"created_at":"2026-03-05T08:00:00.000",)"
+                            R"("updated_at":"2026-03-05T08:00:00.000",)";
+    const QList<Case> cases = {
+        {"an amount", &branch, "POST", "/rest/v1/costs", "[" + cost + R"("amount":")" + b + "1\"}]", 400},
+        {"an amount with a fraction", &branch, "POST", "/rest/v1/costs", "[" + cost + R"("amount":12.5}])", 400},
+        {"an amount out of range", &branch, "POST", "/rest/v1/costs", "[" + cost + R"("amount":1e30}])", 400},
+        {"a version", &branch, "POST", "/rest/v1/costs", "[" + cost + R"("amount":5,"base_at":")" + b + "2\"}]", 400},
+        {"an impossible date", &branch, "POST", "/rest/v1/costs",
+         "[" + cost + R"("amount":5,"base_at":"2026-02-30T00:00:00Z"}])", 400},
+        {"a withdrawal", &branch, "PATCH", "/rest/v1/readers?id=eq.walk-reader", R"({"deleted":")" + b + "3\"}", 400},
+        {"a withdrawal as PostgreSQL's text", &branch, "PATCH", "/rest/v1/readers?id=eq.walk-reader",
+         R"({"deleted":"yes"})", 400},
+        {"a withdrawal as a number", &branch, "PATCH", "/rest/v1/readers?id=eq.walk-reader", R"({"deleted":1})", 400},
+        {"a pull filter", &branch, "GET", "/rest/v1/readers?server_at=gt." + m + "4", {}, 400},
+        {"an in-list", &branch, "GET", "/rest/v1/readers?server_at=in.(2026-03-05," + m + "5)", {}, 400},
+        {"a filter of an update", &branch, "PATCH", "/rest/v1/costs?amount=eq." + m + "6", R"({"notes":"x"})", 400},
+        {"a logic tree", &branch, "GET", "/rest/v1/readers?or=(server_at.gt." + m + "7,id.eq.x)", {}, 400},
+        {"a boolean filter", &reader, "GET", "/rest/v1/bills?deleted=eq." + m + "8", {}, 400},
+        {"a boolean argument", &branch, "POST", "/rest/v1/rpc/set_booking_required", R"({"required":")" + b + "9\"}",
+         400},
+        {"a number argument", &branch, "POST", "/rest/v1/rpc/set_monthly_cycle",
+         R"({"branch":"x","amount":")" + b + "10\"}", 400},
+        {"an integer argument", &branch, "POST", "/rest/v1/rpc/set_app_settings",
+         R"({"good":")" + b + R"(11","minimum":1,"warn":1,"late":1})", 400},
+        // what the devices send still goes through
+        {"a withdrawal as JSON", &branch, "PATCH", "/rest/v1/readers?id=eq.walk-none", R"({"deleted":true})", 204},
+        {"the pull", &branch, "GET", "/rest/v1/readers?order=server_at.asc&server_at=gt." +
+                                         testing_support::enc("2026-03-05T08:00:00.123456+00:00") + "&deleted=eq.false",
+         {}, 200},
+        {"a whole amount written as a real", &branch, "PATCH", "/rest/v1/costs?id=eq.walk-none", R"({"amount":1500.0})",
+         204},
+    };
+    for (const Case &c : cases) {
+        const HttpReply r = httpCall(c.method, c.path, as(*c.who), c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.constData();
+        EXPECT_FALSE(r.body.contains(b)) << c.what;
+    }
+    QFile log(LocalBackend::instance().logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_FALSE(text.contains(b)) << text.right(3000).constData();
+}

@@ -1,6 +1,6 @@
 // Account administration through the accounts function and the account
 // reads, against the local backend.
-#include "fixture.h"
+#include "admin_world.h"
 
 using namespace admintest;
 using namespace models;

@@ -1,6 +1,6 @@
 // Management figures across branches against the local stand-in, checked
 // against sums worked out by hand from the rows below.
-#include "fixture.h"
+#include "admin_world.h"
 
 using namespace admintest;
 using namespace models;

@@ -1,6 +1,6 @@
 // Notices from the management to the branches and back, against the local
 // backend.
-#include "fixture.h"
+#include "admin_world.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

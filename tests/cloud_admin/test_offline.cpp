@@ -1,7 +1,7 @@
 // Operations against a backend that is not there or answers oddly: the
 // fake server gives the replies the real one never does and counts what was
 // sent.
-#include "fixture.h"
+#include "admin_world.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>

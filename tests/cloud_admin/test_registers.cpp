@@ -1,6 +1,6 @@
 // Register and reserved-list uploads, the books across branches, the book
 // rules and booking from the book, against the local backend.
-#include "fixture.h"
+#include "admin_world.h"
 
 #include "core/format.h"
 #include "data/records/registry.h"

@@ -1,5 +1,5 @@
 // The management's archive of every branch, read from the local backend.
-#include "fixture.h"
+#include "admin_world.h"
 
 #include "printing/archive.h"
 

@@ -1,5 +1,5 @@
 // Limits, holidays, cycles and the booking switch against the local backend.
-#include "fixture.h"
+#include "admin_world.h"
 
 using namespace admintest;
 using namespace models;

@@ -93,7 +93,8 @@ TEST_F(Destinations, TwelveEntriesInTheOrderTheBranchHomeOpensThemBy)
         EXPECT_NE(a.get(), b.get()) << "a new page at every call";
         // Every page carries a title: the pages still to come carry the
         // destination's label.
-        if (w.page != QByteArray("SyncPage") && w.page != QByteArray("SettingsPage")) {
+        if (w.page != QByteArray("SyncPage") && w.page != QByteArray("SettingsPage") &&
+            w.page != QByteArray("ReadersPage")) {
             EXPECT_EQ(a->windowTitle(), d.label);
         }
     }

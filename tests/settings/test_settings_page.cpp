@@ -367,7 +367,7 @@ TEST_F(Settings, AMoveWhosePageWentAwayEndsWithoutTouchingIt)
 TEST_F(Settings, LaterPartsSayTheyAreNotThereYet)
 {
     ui::SettingsPage *page = open();
-    for (const char *row : {"auditor", "booking"}) {
+    for (const char *row : {"booking"}) {
         page->row(QString::fromUtf8(row))->tap();
         bool error = true;
         const QString text = snack(page->window(), &error);

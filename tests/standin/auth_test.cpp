@@ -102,13 +102,22 @@ TEST_F(AuthTest, FailuresFromOneAddressLockThatAddressOnly)
     EXPECT_EQ(owner.status, 200) << owner.body.constData();
     EXPECT_EQ(signIn("owner@varnod.test", "97531").status, 200) << "and so is the usual one";
 
-    // Spread over many addresses, the name's own ceiling (50) still holds.
+    // Spread over many addresses, the name's own ceiling (50) still holds
+    // for every address that took part, whatever code it sends now.
     int failures = 5;
-    for (int host = 4; failures < 50; ++host)
+    int host = 4;
+    for (; failures < 50; ++host)
         for (int i = 0; i < 4 && failures < 50; ++i, ++failures)
             ASSERT_EQ(httpCallFrom(QStringLiteral("127.0.0.%1").arg(host), "POST", path, wrong).status, 400)
                 << failures;
-    EXPECT_EQ(httpCallFrom("127.0.0.99", "POST", path, right).status, 429);
+    for (const char *guesser : {"127.0.0.4", "127.0.0.9"})
+        EXPECT_EQ(httpCallFrom(guesser, "POST", path, right).status, 429) << guesser;
+    // An address with no failures of its own (the owner's) still signs in.
+    const HttpReply ownerAgain = httpCallFrom("127.0.0.99", "POST", path, right);
+    EXPECT_EQ(ownerAgain.status, 200) << ownerAgain.body.constData();
+    // A fresh address gets one try past the ceiling: wrong, it is locked out too.
+    EXPECT_EQ(httpCallFrom("127.0.0.98", "POST", path, wrong).status, 400);
+    EXPECT_EQ(httpCallFrom("127.0.0.98", "POST", path, right).status, 429);
 }
 
 TEST_F(AuthTest, SuccessClearsEarlierFailures)

@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDateTime>
+
 using namespace testing_support;
 
 namespace {
@@ -253,9 +255,15 @@ TEST_F(Sync, OpenSheetMerge)
                        {QStringLiteral("date"), QStringLiteral("2026-03-05")},
                        {QStringLiteral("type"), 1},
                        {QStringLiteral("amount"), 200}});
+        // A day the cash box received into our sheet.
+        const QString day = repo().upsert(QStringLiteral("reader_days"), {},
+                                          {{QStringLiteral("reader_id"), QStringLiteral("r")},
+                                           {QStringLiteral("date"), QStringLiteral("2026-03-04")},
+                                           {QStringLiteral("status"), QStringLiteral("received")},
+                                           {QStringLiteral("received_sheet_id"), ours}});
         // What we had was already delivered once, so the move must make it
         // waiting again.
-        for (const char *t : {"reader_rows", "payments", "costs"})
+        for (const char *t : {"reader_rows", "payments", "costs", "reader_days"})
             repo().exec(QStringLiteral("UPDATE %1 SET synced = 1").arg(QLatin1String(t)));
         tick();
         const QString theirs = Repo::newId();
@@ -273,13 +281,22 @@ TEST_F(Sync, OpenSheetMerge)
         const QString open = cell(QStringLiteral("SELECT id FROM sheets WHERE channel = 'overrun_costs' AND date = "
                                                  "'2026-03-05' AND transfer_id IS NULL"))
                                  .toString();
+        const Row dayAfter = repo().queryOne(
+            QStringLiteral("SELECT received_sheet_id, synced, updated_at FROM reader_days WHERE id = ?"), {day});
+        repo().exec(QStringLiteral("DELETE FROM reader_days"));
         if (c.pulledTransferred) {
+            EXPECT_EQ(dayAfter.value(QStringLiteral("received_sheet_id")).toString(), ours);
+            EXPECT_EQ(dayAfter.value(QStringLiteral("synced")).toInt(), 1);
             EXPECT_EQ(open, ours);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), 2);
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 0);
             continue;
         }
         EXPECT_EQ(open, theirs);
+        // The received day follows its money onto the kept sheet, and goes up.
+        EXPECT_EQ(dayAfter.value(QStringLiteral("received_sheet_id")).toString(), theirs);
+        EXPECT_EQ(dayAfter.value(QStringLiteral("synced")).toInt(), 0);
+        EXPECT_EQ(dayAfter.value(QStringLiteral("updated_at")).toString(), repo().now());
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets")), 1);
         EXPECT_EQ(cell(QStringLiteral("SELECT synced FROM sheets WHERE id = ?"), {theirs}).toInt(), 1);
         for (const char *t : {"reader_rows", "payments", "costs"}) {
@@ -598,6 +615,75 @@ TEST_F(Sync, VersionsDecideOverClocks)
     EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"),
                                    {pulled(QStringLiteral("theirs"), ahead, QStringLiteral("2026-03-05T06:01:00+00:00"))}));
     EXPECT_EQ(cell(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {id}).toString(), QStringLiteral("theirs"));
+}
+
+// The version rule as three devices of one branch meet it, each device's
+// store in turn: W's edit lands at v1; Y's offline edit on v0 is refused (the
+// answer names W's stamp, so Y keeps no version from it) and Y takes W's row
+// from the pull; X edited on v1 with its clock behind, and since the refused
+// write left v1 standing, the pull's overlap keeps X's edit waiting to go up.
+// A pass sent twice is answered with the version of the first: the echo that
+// follows changes nothing.
+TEST_F(Sync, ARefusedWriteBetweenTwoEditsAndAPassSentTwice)
+{
+    const QString v0 = QStringLiteral("2026-03-05T06:00:00.000001+00:00");
+    const QString v1 = QStringLiteral("2026-03-05T07:00:00.000001+00:00");
+    const QString v2 = QStringLiteral("2026-03-05T07:30:00.000001+00:00");
+    const QString first = QStringLiteral("2026-03-05T08:00:00.000");
+    const QString wStamp = QStringLiteral("2026-03-05T10:00:00.000");
+    const QString id = Repo::newId();
+    auto pulled = [&](const QString &name, const QString &stamp, const QString &version) {
+        return Row{{QStringLiteral("id"), id},          {QStringLiteral("name"), name},
+                   {QStringLiteral("seal_no"), QStringLiteral("7")}, {QStringLiteral("created_at"), first},
+                   {QStringLiteral("updated_at"), stamp}, {QStringLiteral("server_at"), version}};
+    };
+    auto name = [&] { return cell(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {id}).toString(); };
+    auto at = [&](const QString &local) {
+        clock->set(QDateTime::fromString(local, Qt::ISODate).toMSecsSinceEpoch() * 1000);
+    };
+
+    // Y: pulled v0, edited offline (its own clock at 09:00).
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("first"), first, v0)}));
+    at(QStringLiteral("2026-03-05T09:00:00"));
+    repo().upsert(QStringLiteral("readers"), id, {{QStringLiteral("name"), QStringLiteral("Y's edit")}});
+    const Rows ySent = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(ySent.size(), 1);
+    // Refused: the server answers with W's row at v1, not Y's stamp, so no
+    // version is taken; the row counts as delivered.
+    repo().markSynced(QStringLiteral("readers"), ySent, {});
+    EXPECT_EQ(cell(QStringLiteral("SELECT server_at FROM readers WHERE id = ?"), {id}).toString(), v0);
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("W's edit"), wStamp, v1)}));
+    EXPECT_EQ(name(), QStringLiteral("W's edit")) << "Y ends on W's edit";
+    EXPECT_EQ(repo().pendingTotal(), 0);
+
+    // X: pulled v1, edited with its clock three hours behind W's.
+    repo().exec(QStringLiteral("DELETE FROM readers"));
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("W's edit"), wStamp, v1)}));
+    at(QStringLiteral("2026-03-05T07:10:00"));
+    repo().upsert(QStringLiteral("readers"), id, {{QStringLiteral("name"), QStringLiteral("X's edit")}});
+    // Y's refused write left v1 as it was: the overlap brings v1 again and
+    // X's edit made on it stays, waiting to go up with base v1.
+    notes = 0;
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("W's edit"), wStamp, v1)}));
+    EXPECT_EQ(notes, 0);
+    const Rows xSent = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(xSent.size(), 1);
+    EXPECT_EQ(xSent.first().value(QStringLiteral("name")).toString(), QStringLiteral("X's edit"));
+    EXPECT_EQ(xSent.first().value(QStringLiteral("server_at")).toString(), v1);
+    const QString xStamp = xSent.first().value(QStringLiteral("updated_at")).toString();
+
+    // Stored at v2, but the answer was lost (a kill): the same pass goes
+    // again, changes nothing on the server and is answered with v2.
+    const Rows again = repo().unsynced(QStringLiteral("readers"));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again.first().value(QStringLiteral("updated_at")).toString(), xStamp);
+    repo().markSynced(QStringLiteral("readers"), again, {{id, v2}});
+    EXPECT_EQ(repo().pendingTotal(), 0);
+    notes = 0;
+    EXPECT_FALSE(repo().applyRemote(QStringLiteral("readers"), {pulled(QStringLiteral("X's edit"), xStamp, v2)}));
+    EXPECT_EQ(notes, 0);
+    EXPECT_EQ(name(), QStringLiteral("X's edit"));
+    EXPECT_EQ(cell(QStringLiteral("SELECT server_at FROM readers WHERE id = ?"), {id}).toString(), v2);
 }
 
 TEST_F(Sync, ARowRefusedForGoodStopsWaitingIntoTheLog)

@@ -46,10 +46,11 @@ public:
     QList<QWidget *> groupCards() const
     {
         QList<QWidget *> out;
+        // In the order shown.
         if (ui::ShowMore *groups = list->groupList())
-            for (QWidget *g : groups->findChildren<QWidget *>(QStringLiteral("ClosureGroup")))
-                if (!g->isHidden())
-                    out << g;
+            for (int i = 0; groups->row(i); ++i)
+                if (groups->row(i)->objectName() == QLatin1String("ClosureGroup"))
+                    out << groups->row(i);
         return out;
     }
     QList<models::Closure> of(TransferScope s) { return repo.closures(s); }

@@ -1,5 +1,8 @@
 #include "ui/account/settings_page.h"
 
+#include "ui/account/sign_ins_page.h"
+#include "ui/readers/account_dialogs.h"
+
 #include "build_config.h"
 #include "core/icons.h"
 #include "core/platform/file_dialogs.h"
@@ -281,13 +284,7 @@ QWidget *SettingsPage::buildGroupOne()
     buttons->addWidget(out);
     buttons->addStretch(1);
     a->addLayout(buttons);
-    connect(log, &QPushButton::clicked, this, [this] {
-        // The sign-in log comes with the accounts pages; until then its own
-        // page carries the title.
-        auto *p = new PlaceholderPage(QStringLiteral("SignInsPage"), S("سجل الدخول"));
-        p->setWindowTitle(S("سجل الدخول"));
-        openPushed(p);
-    });
+    connect(log, &QPushButton::clicked, this, [this] { openPushed(new SignInsPage()); });
     connect(out, &QPushButton::clicked, this, [this] { signOut(); });
     col->addWidget(account);
 
@@ -295,7 +292,7 @@ QWidget *SettingsPage::buildGroupOne()
     auto *auditor = new TileRow(QStringLiteral("checklist"), S("حساب مدقق الحاسبة"),
                                 S("حساب مستقل لتدقيق قوائم قارئي المقياس وتصحيحها"));
     auditor->setObjectName(QStringLiteral("auditor"));
-    auditor->setOnTap([this] { showSnack(this, S("إدارة حساب مدقق الحاسبة غير متوفرة بعد في هذه النسخة")); });
+    auditor->setOnTap([this] { readers_page::showAuditorAccounts(this); });
     col->addWidget(rowCard(auditor, group));
 
     // 3. The booking unit.

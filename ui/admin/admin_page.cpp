@@ -4,6 +4,7 @@
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/placeholders.h"
+#include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 
 #include <QApplication>
@@ -26,7 +27,7 @@ Destinations buildAdmin()
 {
     Destinations d;
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
-                      standIn(S("AdminDashboard"), S("الرئيسية")));
+                      [] { return new AdminDashboard; });
     d << destination(S("storefront_outlined"), S("storefront_rounded"), S("فروع المبيعات"), true,
                       standIn(S("BranchesPage"), S("فروع المبيعات")));
     d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,

@@ -17,6 +17,9 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/shell.h"
+#include "ui/management/admin_home.h"
+#include "ui/management/admin_overview.h"
+#include "ui/management/holidays.h"
 #include "ui/reports/archive_dialog.h"
 
 #include <QHBoxLayout>
@@ -198,15 +201,15 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
         auto *limits = section(joined(S("التنبيهات والحدود — "), governorate), body);
         link(limits, QStringLiteral("lateDays"), QStringLiteral("notification_important_outlined"), S("مدة تنبيه التأخير"),
              S("بعد كم يوم دوام تصبح المبالغ غير المرحّلة برتقالية ثم حمراء"),
-             [this] { pushStandIn(this, QStringLiteral("LateDaysEditor"), S("مدة تنبيه التأخير")); });
+             [this] { admin_home::editLateDays(this); });
         link(limits, QStringLiteral("limits"), QStringLiteral("donut_large_outlined"), S("حدود النسبة الشهرية"),
              S("من أي نسبة يكون الفرع جيداً (أخضر) أو في الحد الأدنى (برتقالي)"),
              [this] { pushStandIn(this, QStringLiteral("PercentLimitsEditor"), S("حدود النسبة الشهرية")); });
         link(limits, QStringLiteral("cycle"), QStringLiteral("edit_note"), S("الدورة الشهرية للأفرع"),
-             S("مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"), [this] { ShellScope::openAt(this, 3); });
+             S("مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"), [this] { ShellScope::openAt(this, AdminAt::cycle()); });
         link(limits, QStringLiteral("holidays"), QStringLiteral("beach_access_outlined"), S("وضع العطلة"),
              S("العطل الرسمية والأعياد، لا تُحسب أيامها تأخيراً"),
-             [this] { pushStandIn(this, QStringLiteral("HolidaysPage"), S("وضع العطلة")); });
+             [this] { admin_home::open(this, new HolidaysPage); });
         col->addWidget(limits);
     }
 
@@ -224,7 +227,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
              director ? S("حسابات أقسام المحافظات") : S("حسابات الأفرع"),
              director ? S("إنشاء حساب قسم مبيعات لكل محافظة، رمز جديد، إيقاف")
                       : S("إنشاء حساب فرع، تعديل الاسم، رمز جديد، إيقاف"),
-             [this, director] { ShellScope::openAt(this, director ? 8 : 7); });
+             [this] { ShellScope::openAt(this, AdminAt::accounts()); });
         if (admin)
             accounts->column()->addWidget(new DirectorAccountTile(accounts));
         col->addWidget(accounts);

@@ -251,8 +251,25 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
     fill();
 }
 
+namespace {
+
+// Everything a tile shows of a cost.
+bool sameCost(const Cost &a, const Cost &b)
+{
+    return a.id == b.id && a.meterSwap == b.meterSwap && a.sheetId == b.sheetId && a.date == b.date
+           && a.type == b.type && a.accountNo == b.accountNo && a.name == b.name && a.amount == b.amount
+           && a.meterSize == b.meterSize && a.parts == b.parts && a.transferId == b.transferId
+           && a.transferDate == b.transferDate && a.ready == b.ready && a.scope == b.scope;
+}
+
+} // namespace
+
 void CostTile::setCost(const Cost &cost, std::optional<bool> selected)
 {
+    // A reload of 2,000 costs offers each tile its cost again: the unchanged
+    // ones neither lay out nor repaint.
+    if (selected == m_selected && sameCost(cost, m_cost))
+        return;
     m_cost = cost;
     m_selected = selected;
     fill();
@@ -502,6 +519,8 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
         [scope, transferred = transferredOf(m_filter)] { return Repo::instance().costs(scope, transferred); },
         [this](QWidget *parent, const QList<Cost> &costs) { return build(parent, costs); },
         [this](QWidget *content, const QList<Cost> &costs) { return update(content, costs); }, this);
+    // A cost shows its transfer's date.
+    m_builder->setTables({QStringLiteral("costs"), QStringLiteral("transfers")});
     col->addWidget(m_builder, 1);
     fitActions();
 }
@@ -532,9 +551,13 @@ void CostsPage::setFilter(CostsFilter f)
 
 QList<CostTile *> CostsPage::tiles() const
 {
-    if (!m_builder->content())
-        return {};
-    return m_builder->content()->findChildren<CostTile *>();
+    // In the order shown.
+    QList<CostTile *> out;
+    auto *list = m_builder->content() ? m_builder->content()->findChild<PagedListView *>() : nullptr;
+    for (int i = 0; list && list->row(i); ++i)
+        if (auto *tile = list->row(i)->findChild<CostTile *>())
+            out << tile;
+    return out;
 }
 
 QWidget *CostsPage::tileAt(QWidget *parent, int index)
@@ -567,6 +590,26 @@ QWidget *CostsPage::tileAt(QWidget *parent, int index)
     return holder;
 }
 
+QStringList CostsPage::tileKeys() const
+{
+    // A tile shows its cost and its selection, and the last one has no gap below.
+    QStringList keys;
+    keys.reserve(m_costs.size());
+    for (int i = 0; i < m_costs.size(); ++i) {
+        const Cost &c = m_costs.at(i);
+        QString key = c.id + QLatin1Char('|') + c.date + QLatin1Char('|') + QString::number(c.type) + QLatin1Char('|')
+                      + c.accountNo + QLatin1Char('|') + c.name + QLatin1Char('|') + QString::number(c.amount)
+                      + QLatin1Char('|') + c.meterSize + QLatin1Char('|') + c.transferDate.value_or(QString())
+                      + QLatin1Char('|') + QString::number(int(c.ready)) + QString::number(int(c.meterSwap))
+                      + QString::number(int(bool(c.transferId))) + QString::number(int(m_selected.contains(c.id)))
+                      + QString::number(int(i + 1 == m_costs.size()));
+        for (auto it = c.parts.cbegin(); it != c.parts.cend(); ++it)
+            key += QLatin1Char('|') + QString::number(int(it.key())) + QLatin1Char('=') + QString::number(it.value());
+        keys << key;
+    }
+    return keys;
+}
+
 QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
 {
     m_costs = costs;
@@ -578,6 +621,7 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
                               S("أضف كلفة واختر نوعها بالبحث باسمها"), parent);
     auto *list = new PagedListView(int(costs.size()), 0, [this](QWidget *p, int i) { return tileAt(p, i); }, {},
                                    QMargins(20, 4, 20, barRoom(this) + 40), nullptr);
+    list->setKeys(tileKeys());
     auto *body = new PageBody(list, 1100, parent);
     return body;
 }
@@ -595,7 +639,8 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
     m_costs = costs;
     refreshChrome();
     if (!sameRows) {
-        list->setCount(int(costs.size()));
+        // A cost added or gone: the tiles of the others stay.
+        list->updateRows(tileKeys(), [this](QWidget *p, int i) { return tileAt(p, i); });
         return true;
     }
     for (CostTile *tile : content->findChildren<CostTile *>()) {
@@ -608,6 +653,7 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
             tile->setCost(c, sel);
         }
     }
+    list->setKeys(tileKeys()); // what the tiles show now
     return true;
 }
 

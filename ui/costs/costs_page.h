@@ -124,6 +124,8 @@ protected:
 
 private:
     QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
+    // One key per listed cost: what its tile shows.
+    QStringList tileKeys() const;
     bool update(QWidget *content, const QList<models::Cost> &costs);
     void refreshChrome();
     void select(const QString &id, bool on);

@@ -43,6 +43,7 @@ ReadyCostsPage::ReadyCostsPage(models::TransferScope scope, QWidget *parent)
     m_builder = RepoBuilder::ofSync<QList<models::Cost>>(
         [scope] { return Repo::instance().readyCosts(scope); },
         [this](QWidget *parent, const QList<models::Cost> &costs) { return build(parent, costs); }, this);
+    m_builder->setTables({QStringLiteral("costs"), QStringLiteral("transfers")});
     col->addWidget(m_builder);
 }
 

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -80,6 +81,23 @@ void PageAppBar::setTitleColor(const QColor &c, bool extraBold)
     m_titleColor = c;
     m_extraBold = extraBold;
     restyle();
+}
+
+void PageAppBar::setViolations(bool on)
+{
+    if (m_violations == on)
+        return;
+    m_violations = on;
+    restyle();
+    update();
+}
+
+void PageAppBar::paintEvent(QPaintEvent *)
+{
+    if (!m_violations)
+        return;
+    QPainter p(this);
+    p.fillRect(rect(), PaletteOf::pal().danger);
 }
 
 QPushButton *PageAppBar::addAction(const QString &icon, const QString &tooltip, std::function<void()> onTap)
@@ -192,13 +210,21 @@ void PageAppBar::restyle()
     const theme::Theme &t = theme::current();
     const Palette &p = t.pal;
     m_title->setFont(t.font(20, m_extraBold ? QFont::ExtraBold : QFont::Bold));
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(m_titleColor.value_or(p.ink))));
-    // Icon buttons in the ink colour with the palette's focus ring.
-    setStyleSheet(QStringLiteral("QPushButton#AppBarBack, QPushButton#AppBarAction { color: %1; padding: 0;"
-                                 " font-weight: 400; border: 2px solid transparent; }\n"
-                                 "QPushButton#AppBarBack:focus, QPushButton#AppBarAction:focus,"
-                                 " QTabBar#AppBarTabs:focus { border: 2px solid %2; }\n")
-                      .arg(css(p.ink), css(p.accent)));
+    const QColor ink = m_violations ? QColor(Qt::white) : m_titleColor.value_or(p.ink);
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(ink)));
+    // Icon buttons in the ink colour with the palette's focus ring; on the
+    // violations fill everything is white, the ring too.
+    QString sheet = QStringLiteral("QPushButton#AppBarBack, QPushButton#AppBarAction { color: %1; padding: 0;"
+                                   " font-weight: 400; border: 2px solid transparent; }\n"
+                                   "QPushButton#AppBarBack:focus, QPushButton#AppBarAction:focus,"
+                                   " QTabBar#AppBarTabs:focus { border: 2px solid %2; }\n")
+                        .arg(css(m_violations ? QColor(Qt::white) : p.ink),
+                             css(m_violations ? QColor(Qt::white) : p.accent));
+    if (m_violations)
+        sheet += QStringLiteral("QPushButton[kind=\"text\"] { color: white; background: transparent; }\n"
+                                "QPushButton[kind=\"text\"]:focus { border: 2px solid white; }\n"
+                                "QTabBar#AppBarTabs::tab { color: white; }\n");
+    setStyleSheet(sheet);
 }
 
 } // namespace ui

@@ -35,6 +35,10 @@ public:
     // A title colour of its own (the violations pages' red), bold or extra bold.
     void setTitleColor(const QColor &c, bool extraBold);
     QLabel *titleLabel() const { return m_title; }
+    // The violations book's tone: the bar filled with the danger colour,
+    // title, icons and text buttons in white.
+    void setViolations(bool on);
+    bool violations() const { return m_violations; }
 
     // An icon button from the icon font at the end side.
     QPushButton *addAction(const QString &icon, const QString &tooltip, std::function<void()> onTap);
@@ -56,6 +60,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void restyle();
@@ -72,6 +77,7 @@ private:
     QTabBar *m_tabs = nullptr;
     std::optional<QColor> m_titleColor;
     bool m_extraBold = false;
+    bool m_violations = false;
 };
 
 } // namespace ui

@@ -8,6 +8,7 @@
 #include "ui/frame/shell.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QGraphicsProxyWidget>
@@ -21,6 +22,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -115,6 +117,8 @@ RepoBuilder::RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent)
     m_content = wait;
     m_layout->addWidget(wait);
     connect(&Repo::instance(), &Repo::changed, this, [this] {
+        if (m_started && !stale())
+            return;
         if (isVisible())
             reload();
         else
@@ -122,16 +126,31 @@ RepoBuilder::RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent)
     });
 }
 
+void RepoBuilder::setTables(const QStringList &tables)
+{
+    m_tables = tables;
+    m_loadedStamp = Repo::instance().tablesStamp(m_tables);
+}
+
+bool RepoBuilder::stale() const
+{
+    return m_tables.isEmpty() || Repo::instance().tablesStamp(m_tables) != m_loadedStamp;
+}
+
 void RepoBuilder::showEvent(QShowEvent *)
 {
-    if (!m_started || m_missed)
+    if (!m_started || (m_missed && stale()))
         reload();
+    m_missed = false;
 }
 
 void RepoBuilder::reload()
 {
     m_started = true;
     m_missed = false;
+    // Taken before the load: a write during it makes the next notification load again.
+    if (!m_tables.isEmpty())
+        m_loadedStamp = Repo::instance().tablesStamp(m_tables);
     const int generation = ++m_generation;
     [](QPointer<RepoBuilder> self, AnyLoad load, int gen) -> QCoro::Task<> {
         std::any data;
@@ -347,42 +366,135 @@ int PagedListView::visibleRows() const
 void PagedListView::setCount(int count)
 {
     m_count = count;
+    m_keys.clear();
     rebuild();
+}
+
+void PagedListView::setKeys(const QStringList &keys)
+{
+    m_keys = keys;
+}
+
+QWidget *PagedListView::row(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows.at(index).data() : nullptr;
+}
+
+void PagedListView::updateRows(const QStringList &keys, ItemBuilder itemBuilder)
+{
+    m_item = std::move(itemBuilder);
+    QHash<QString, QWidget *> kept;
+    for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
+        if (m_rows.at(i) && !kept.contains(m_keys.at(i)))
+            kept.insert(m_keys.at(i), m_rows.at(i));
+    m_count = int(keys.size());
+    m_keys = keys;
+    place(std::move(kept), true);
 }
 
 void PagedListView::rebuild()
 {
+    place({}, false);
+}
+
+void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
+{
     auto *col = static_cast<QVBoxLayout *>(m_column->layout());
-    while (QLayoutItem *item = col->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
+    // The row holding the focus, to hand it to the row's new widget.
+    int focusedAt = -1;
+    if (QWidget *f = QApplication::focusWidget()) {
+        for (int i = 0; i < m_rows.size() && focusedAt < 0; ++i)
+            if (m_rows.at(i) && (m_rows.at(i) == f || m_rows.at(i)->isAncestorOf(f)))
+                focusedAt = i;
+    }
+    QSet<QWidget *> reused;
+    QList<QPointer<QWidget>> oldRows = m_rows;
+    QList<QPointer<QWidget>> oldGaps = m_gaps;
+    while (QLayoutItem *item = col->takeAt(0))
         delete item;
+    if (m_more) {
+        m_more->hide();
+        m_more->deleteLater();
     }
     m_more = nullptr;
+    m_rows.clear();
+    m_gaps.clear();
     const int visible = visibleRows();
+    int gapsUsed = 0;
     auto separator = [&](int i) {
-        if (m_separator)
-            if (QWidget *s = m_separator(m_column, i))
-                col->addWidget(s);
+        if (!m_separator)
+            return;
+        QWidget *s = nullptr;
+        // Gaps stand between rows whatever they hold: kept by place.
+        if (gapsUsed < oldGaps.size() && oldGaps.at(gapsUsed))
+            s = oldGaps.at(gapsUsed);
+        else
+            s = m_separator(m_column, i);
+        ++gapsUsed;
+        if (s) {
+            col->addWidget(s);
+            m_gaps << s;
+        }
     };
+    std::optional<Entrance::Settled> settled;
+    if (settle)
+        settled.emplace();
     for (int i = 0; i < visible; ++i) {
         if (i > 0)
             separator(i - 1);
-        QWidget *row = m_item ? m_item(m_column, i) : nullptr;
-        col->addWidget(row ? row : new QWidget(m_column));
+        QWidget *row = nullptr;
+        if (i < m_keys.size()) {
+            const auto k = kept.find(m_keys.at(i));
+            if (k != kept.end()) {
+                row = *k;
+                kept.erase(k);
+                reused.insert(row);
+            }
+        }
+        if (!row)
+            row = m_item ? m_item(m_column, i) : nullptr;
+        if (!row)
+            row = new QWidget(m_column);
+        col->addWidget(row);
+        row->show();
+        m_rows << row;
     }
     if (visible < m_count) {
         if (visible > 0)
             separator(visible - 1);
         m_more = new MoreButton(m_count - visible, [this] {
             m_shown += 10;
-            QTimer::singleShot(0, this, [this] { rebuild(); });
+            QTimer::singleShot(0, this, [this] {
+                QHash<QString, QWidget *> again;
+                for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
+                    if (m_rows.at(i))
+                        again.insert(m_keys.at(i), m_rows.at(i));
+                place(std::move(again), false);
+            });
         }, m_column);
         col->addWidget(m_more);
     }
     col->addStretch(1);
+    for (const QPointer<QWidget> &w : oldRows) {
+        if (w && !reused.contains(w)) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    for (int i = gapsUsed; i < oldGaps.size(); ++i) {
+        if (oldGaps.at(i)) {
+            oldGaps.at(i)->hide();
+            oldGaps.at(i)->deleteLater();
+        }
+    }
+    if (focusedAt >= 0 && focusedAt < m_rows.size() && m_rows.at(focusedAt)
+        && !reused.contains(m_rows.at(focusedAt))) {
+        QWidget *row = m_rows.at(focusedAt);
+        if (row->focusPolicy() != Qt::NoFocus)
+            row->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *inner = row->nextInFocusChain(); inner && row->isAncestorOf(inner))
+            inner->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // ---- ShowMore --------------------------------------------------------------------------------
@@ -403,34 +515,88 @@ ShowMore::ShowMore(int count, ItemBuilder itemBuilder, int gap, QWidget *parent)
 void ShowMore::setCount(int count)
 {
     m_count = count;
+    m_keys.clear();
     rebuild();
+}
+
+QWidget *ShowMore::row(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows.at(index).data() : nullptr;
+}
+
+void ShowMore::updateRows(const QStringList &keys, ItemBuilder itemBuilder)
+{
+    m_item = std::move(itemBuilder);
+    QHash<QString, QWidget *> kept;
+    for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
+        if (m_rows.at(i) && !kept.contains(m_keys.at(i)))
+            kept.insert(m_keys.at(i), m_rows.at(i));
+    m_count = int(keys.size());
+    m_keys = keys;
+    place(std::move(kept), true);
 }
 
 void ShowMore::rebuild()
 {
+    place({}, false);
+}
+
+void ShowMore::place(QHash<QString, QWidget *> kept, bool settle)
+{
     auto *col = static_cast<QVBoxLayout *>(layout());
-    while (QLayoutItem *item = col->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
+    const QList<QPointer<QWidget>> oldRows = m_rows;
+    while (QLayoutItem *item = col->takeAt(0))
         delete item;
+    if (m_more) {
+        m_more->hide();
+        m_more->deleteLater();
     }
     m_more = nullptr;
+    m_rows.clear();
+    QSet<QWidget *> reused;
+    std::optional<Entrance::Settled> settled;
+    if (settle)
+        settled.emplace();
     const int n = qMin(m_count, m_shown);
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             col->addSpacing(m_gap);
-        QWidget *w = m_item ? m_item(this, i) : nullptr;
-        col->addWidget(w ? w : new QWidget(this));
+        QWidget *w = nullptr;
+        if (i < m_keys.size()) {
+            const auto k = kept.find(m_keys.at(i));
+            if (k != kept.end()) {
+                w = *k;
+                kept.erase(k);
+                reused.insert(w);
+            }
+        }
+        if (!w)
+            w = m_item ? m_item(this, i) : nullptr;
+        if (!w)
+            w = new QWidget(this);
+        col->addWidget(w);
+        w->show();
+        m_rows << w;
     }
     if (n < m_count) {
         col->addSpacing(m_gap);
         m_more = new MoreButton(m_count - n, [this] {
             m_shown += 10;
-            QTimer::singleShot(0, this, [this] { rebuild(); });
+            QTimer::singleShot(0, this, [this] {
+                QHash<QString, QWidget *> again;
+                for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
+                    if (m_rows.at(i))
+                        again.insert(m_keys.at(i), m_rows.at(i));
+                place(std::move(again), false);
+            });
         }, this);
         col->addWidget(m_more);
+    }
+    for (const QPointer<QWidget> &w : oldRows) {
+        if (w && !reused.contains(w)) {
+            w->hide();
+            w->deleteLater();
+        }
     }
 }
 
@@ -566,6 +732,10 @@ Entrance::Entrance(int index, QWidget *child, QWidget *parent)
     m_anim->setStartValue(0.0);
     m_anim->setEndValue(1.0);
     m_anim->setDuration(durationMs);
+    if (s_settled > 0) {
+        m_scheduled = true;
+        m_progress = 1;
+    }
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_progress = v.toReal();
         update();
@@ -576,7 +746,7 @@ Entrance::Entrance(int index, QWidget *child, QWidget *parent)
         m_child->show();
         update();
     });
-    if (reducedMotion())
+    if (reducedMotion() || s_settled > 0)
         m_progress = 1;
     else
         child->hide();
@@ -707,6 +877,15 @@ WideAddButton::WideAddButton(const QString &label, const QString &icon, std::fun
     });
 }
 
+void WideAddButton::setLabel(const QString &label)
+{
+    if (label == m_label)
+        return;
+    m_label = label;
+    setAccessibleName(label);
+    update();
+}
+
 void WideAddButton::paintEvent(QPaintEvent *event)
 {
     // The fill comes from the style sheet; icon and label are centred here.
@@ -782,6 +961,24 @@ void MoreArrow::setOpen(bool open)
     m_turnAnim->start();
 }
 
+void MoreArrow::setHint(const QString &hint)
+{
+    if (hint == m_hint)
+        return;
+    m_hint = hint;
+    updateGeometry();
+    update();
+}
+
+void MoreArrow::keyPressEvent(QKeyEvent *e)
+{
+    if (isPress(e) && m_onTap) {
+        m_onTap();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool MoreArrow::breathing() const
 {
     return !m_open && !m_hovered && m_breath->state() == QAbstractAnimation::Running;
@@ -845,6 +1042,11 @@ void MoreArrow::paintEvent(QPaintEvent *)
     p.translate(-iconRect.center());
     icons::draw(p, iconRect, QStringLiteral("expand_more"), pal.accent, 24);
     p.restore();
+    if (hasFocus()) {
+        p.setPen(QPen(pal.accent, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+    }
     if (!m_hint.isEmpty()) {
         p.setFont(theme::current().font(12.5, QFont::Bold));
         p.setPen(pal.warn);

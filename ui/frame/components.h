@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QMargins>
 #include <QPixmap>
 #include <QPointer>
@@ -102,6 +103,12 @@ public:
         m_load = wrapLoad<T>(std::move(load));
     }
 
+    // The store's tables the load reads (names of Repo::allTables()): a
+    // notification whose writes touched none of them starts no load. Without
+    // tables every notification reloads.
+    void setTables(const QStringList &tables);
+    QStringList tables() const { return m_tables; }
+
     // What a builder shows in place of its content when loading failed.
     static QString failureLine(std::exception_ptr failure);
 
@@ -178,9 +185,14 @@ private:
     void fail(std::exception_ptr failure);
     void replaceContent(QWidget *next);
 
+    // Whether a write may have changed what the last load read.
+    bool stale() const;
+
     AnyLoad m_load;
     AnyBuild m_build;
     AnyUpdate m_update;
+    QStringList m_tables;
+    quint64 m_loadedStamp = 0;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
     State m_state = State::Waiting;
@@ -238,6 +250,17 @@ public:
                   QMargins padding = {}, QWidget *parent = nullptr);
     // Another count (a reload of the data); the number shown stays.
     void setCount(int count);
+    // Names the rows built so far, one key per row (lead rows too): what
+    // identifies the row and what it shows, e.g. its id and a stamp of its
+    // figures.
+    void setKeys(const QStringList &keys);
+    // New content in place: a shown row whose key comes again keeps its
+    // widget (moved to its new place), only the others are built, without an
+    // entrance; the number shown, the scroll position and the focus stay.
+    // `itemBuilder` builds from the new content from now on.
+    void updateRows(const QStringList &keys, ItemBuilder itemBuilder);
+    // The widget of a shown row.
+    QWidget *row(int index) const;
     int shown() const { return m_shown; }
     int visibleRows() const;
     MoreButton *moreButton() const { return m_more; }
@@ -245,10 +268,15 @@ public:
 
 private:
     void rebuild();
+    // Lays out the visible rows, reusing the kept rows whose key matches.
+    void place(QHash<QString, QWidget *> kept, bool settle);
     int m_count;
     int m_lead;
     ItemBuilder m_item;
     ItemBuilder m_separator;
+    QStringList m_keys;
+    QList<QPointer<QWidget>> m_rows;
+    QList<QPointer<QWidget>> m_gaps;
     int m_shown = 10;
     QScrollArea *m_scroll;
     QWidget *m_column;
@@ -263,13 +291,20 @@ class ShowMore : public QWidget
 public:
     ShowMore(int count, ItemBuilder itemBuilder, int gap, QWidget *parent = nullptr);
     void setCount(int count);
+    // As PagedListView's: rows named by keys, kept in place when their key comes again.
+    void setKeys(const QStringList &keys) { m_keys = keys; }
+    void updateRows(const QStringList &keys, ItemBuilder itemBuilder);
+    QWidget *row(int index) const;
     int shown() const { return m_shown; }
     MoreButton *moreButton() const { return m_more; }
 
 private:
     void rebuild();
+    void place(QHash<QString, QWidget *> kept, bool settle);
     int m_count;
     ItemBuilder m_item;
+    QStringList m_keys;
+    QList<QPointer<QWidget>> m_rows;
     int m_gap;
     int m_shown = 10;
     QPointer<MoreButton> m_more;
@@ -315,6 +350,16 @@ public:
     Entrance(int index, QWidget *child, QWidget *parent = nullptr);
     static int delayMs(int index);
     static constexpr int durationMs = 620;
+    // While one lives, new entrances show their child at once: rows built
+    // by an update in place do not play.
+    class Settled
+    {
+    public:
+        Settled() { ++s_settled; }
+        ~Settled() { --s_settled; }
+        Settled(const Settled &) = delete;
+        Settled &operator=(const Settled &) = delete;
+    };
     // 0 before the run, 1 at its end.
     qreal progress() const { return m_progress; }
     bool started() const { return m_started; }
@@ -329,6 +374,7 @@ protected:
 
 private:
     void begin();
+    static inline int s_settled = 0;
     QWidget *m_child;
     int m_index;
     QVariantAnimation *m_anim;
@@ -365,6 +411,8 @@ public:
     WideAddButton(const QString &label, const QString &icon, std::function<void()> onPressed,
                   QWidget *parent = nullptr);
     QString label() const { return m_label; }
+    // Another label (a shorter one on a narrow window).
+    void setLabel(const QString &label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -383,6 +431,8 @@ public:
     MoreArrow(bool open, const QString &label, std::function<void()> onTap, const QString &hint = {},
               QWidget *parent = nullptr);
     void setOpen(bool open);
+    void setHint(const QString &hint);
+    QString hint() const { return m_hint; }
     bool breathing() const;
     qreal iconOpacity() const;
     QSize sizeHint() const override;
@@ -392,6 +442,8 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // Only with a focus policy its owner gives it: Enter or Space taps.
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -75,6 +75,12 @@ QWidget *hostOf(QWidget *context)
     return context ? context->window() : nullptr;
 }
 
+} // namespace
+
+QWidget *overlayWindow(QWidget *context) { return hostOf(context); }
+
+namespace {
+
 bool onScreen(const QPointer<QWidget> &w)
 {
     return w && w->isVisible();
@@ -860,12 +866,18 @@ void DayCalendar::rebuild()
 
 QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial)
 {
+    auto task = pickDay(context, initial, pickDayRange(format::localNow().date()), QStringLiteral("اختر اليوم"));
+    co_return co_await std::move(task);
+}
+
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial, DayRange range,
+                                          QString help)
+{
     QWidget *window = hostOf(context);
     if (!window)
         co_return std::nullopt;
     const QDate today = format::localNow().date();
-    const DayRange range = pickDayRange(today);
-    auto *dlg = new OverlayDialog(window, OverlayDialog::Kind::Dialog, QStringLiteral("اختر اليوم"));
+    auto *dlg = new OverlayDialog(window, OverlayDialog::Kind::Dialog, help);
     dlg->setObjectName(QStringLiteral("DayPicker"));
     auto *cal = new DayCalendar(range, initial.value_or(today), dlg->panel());
     dlg->body()->addWidget(cal);

@@ -27,6 +27,10 @@ QString failureText(std::exception_ptr failure);
 // The text shown for failures that are not the program's own messages.
 extern const char *const unexpectedFailureText;
 
+// The widget overlays of `context` open over: the nearest overlay host (the
+// root's routes, which the update gate covers), else the window.
+QWidget *overlayWindow(QWidget *context);
+
 // A flat button showing one icon glyph (not mirrored in right to left).
 QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent);
 
@@ -58,6 +62,9 @@ struct DayRange
     QDate first, last;
 };
 DayRange pickDayRange(const QDate &today);
+// The same within `range`, headed by `help` ("أول يوم في العطلة").
+QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate> initial, DayRange range,
+                                          QString help);
 
 // The window width from which forms open as dialogs.
 constexpr int dialogMinWidth = 600;

@@ -1,5 +1,7 @@
 // The QFileDialog implementation of the platform's file dialogs. It sits
 // with the screens because the platform layer never includes widgets.
+#include "ui/frame/native_file_dialogs.h"
+
 #include "core/platform/file_dialogs.h"
 
 #include <QApplication>
@@ -49,9 +51,9 @@ public:
     }
 };
 
-const bool registered = [] {
-    platform::setDefaultFileDialogs([] { return std::make_unique<NativeFileDialogs>(); });
-    return true;
-}();
-
 } // namespace
+
+void ui::registerNativeFileDialogs()
+{
+    platform::setDefaultFileDialogs([] { return std::make_unique<NativeFileDialogs>(); });
+}

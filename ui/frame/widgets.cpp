@@ -347,6 +347,16 @@ void Segments::setSelected(const QString &value)
             m_group->button(i)->setChecked(true);
 }
 
+void Segments::clearSelection()
+{
+    // An exclusive group keeps one button checked; let go of it for a moment.
+    m_group->setExclusive(false);
+    for (QAbstractButton *b : m_group->buttons())
+        b->setChecked(false);
+    m_group->setExclusive(true);
+    update();
+}
+
 QString Segments::selected() const
 {
     const int id = m_group->checkedId();

@@ -117,6 +117,8 @@ public:
     };
     Segments(const QList<Item> &items, QWidget *parent = nullptr);
     void setSelected(const QString &value);
+    // No segment selected (a value none of them stands for).
+    void clearSelection();
     QString selected() const;
     QAbstractButton *button(const QString &value) const;
     // Chooses `value` as a tap does.

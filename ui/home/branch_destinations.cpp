@@ -1,7 +1,6 @@
 #include "ui/home/branch_destinations.h"
 
 #include "data/store/repo.h"
-#include "ui/frame/placeholders.h"
 #include "ui/home/branch_modes.h"
 #include "ui/home/home_page.h"
 #include "ui/home/hubs.h"
@@ -10,23 +9,13 @@
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/costs/costs_page.h"
+#include "ui/readers/readers_page.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/transfer_page.h"
 
 namespace ui::shell {
 namespace {
-
-// The pages of later parts of the program open as a page of their own that
-// carries the destination's title until they are there.
-std::function<QWidget *()> pending(const QString &objectName, const QString &title)
-{
-    return [objectName, title] {
-        auto *p = new PlaceholderPage(objectName, title);
-        p->setWindowTitle(title);
-        return p;
-    };
-}
 
 // The tab still switches home when the save fails; the mode stays as it was.
 std::function<void()> setMode(models::HomeMode mode)
@@ -85,7 +74,7 @@ Destinations build()
     d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
                [] { return new CalcTransfersPage(); }});
     d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},
-               pending(L("ReadersPage"), L("قارئو المقياس"))});
+               [] { return new ReadersPage; }});
     d << make({L("sync"), L("cloud_sync_rounded"), L("المزامنة"), true, false, {}, {}, [] { return new SyncPage; }});
     d << make({L("settings_outlined"), L("settings_rounded"), L("الإعدادات"), true, false, {}, {},
                [] { return new SettingsPage; }});

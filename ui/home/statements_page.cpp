@@ -483,6 +483,8 @@ MonthlyAll::MonthlyAll(QWidget *parent)
     setBuilder(RepoBuilder::ofSync<QList<models::ReaderTotal>>(
         [] { return QList<models::ReaderTotal>(); },
         [this](QWidget *parent, const QList<models::ReaderTotal> &totals) { return build(parent, totals); }, this));
+    // Transferred sums of every listed reader.
+    builder()->setTables({QStringLiteral("readers"), QString::fromLatin1(Repo::transferredFigures)});
     setLoad();
 }
 
@@ -607,6 +609,7 @@ MonthlyReader::MonthlyReader(QWidget *parent)
     setBuilder(RepoBuilder::ofSync<ReaderMonth>(
         [] { return ReaderMonth(); }, [this](QWidget *parent, const ReaderMonth &data) { return build(parent, data); },
         this));
+    builder()->setTables({QStringLiteral("readers"), QString::fromLatin1(Repo::transferredFigures)});
     setLoad();
 }
 
@@ -772,6 +775,7 @@ Reservations::Reservations(QWidget *parent)
         [] { return QList<models::ReservedAccount>(); },
         [this](QWidget *parent, const QList<models::ReservedAccount> &accounts) { return build(parent, accounts); },
         this));
+    builder()->setTables({QStringLiteral("reserved_accounts"), QStringLiteral("costs")});
     setLoad();
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/placeholders.h"
+#include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 
 namespace ui {
@@ -13,7 +14,7 @@ Destinations build()
 {
     Destinations d;
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
-                      standIn(S("AdminDashboard"), S("الرئيسية")));
+                      [] { return new AdminDashboard; });
     d << destination(S("map_outlined"), S("map_rounded"), S("المحافظات"), true,
                       standIn(S("GovernoratesPage"), S("المحافظات")));
     d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,

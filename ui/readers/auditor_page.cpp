@@ -2,6 +2,7 @@
 
 #include "ui/account/settings_page.h"
 #include "ui/frame/placeholders.h"
+#include "ui/readers/audit_pages.h"
 
 namespace ui {
 namespace {
@@ -12,10 +13,10 @@ Destinations build()
 {
     Destinations d;
     d << destination(S("playlist_add_check_circle_outlined"), S("playlist_add_check_circle"), S("تدقيق القوائم"), true,
-                      standIn(S("AuditDaysPage"), S("تدقيق القوائم")));
+                      [] { return new AuditDaysPage(false); });
     d << destination(S("report_outlined"), S("report_rounded"), S("المتجاوزين"), true,
-                      standIn(S("AuditDaysPageOverruns"), S("المتجاوزين")), true);
-    d << destination(S("history"), S("history"), S("سجل التعديلات"), true, standIn(S("EditsLogPage"), S("سجل التعديلات")));
+                      [] { return new AuditDaysPage(true); }, true);
+    d << destination(S("history"), S("history"), S("سجل التعديلات"), true, [] { return new EditsLogPage; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AccountSettings; });
     return d;

@@ -2,6 +2,8 @@
 
 #include "ui/account/settings_page.h"
 #include "ui/frame/placeholders.h"
+#include "ui/readers/reader_home.h"
+#include "ui/readers/reader_pages.h"
 
 namespace ui {
 namespace {
@@ -12,9 +14,9 @@ Destinations build()
 {
     Destinations d;
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
-                      standIn(S("ReaderHome"), S("الرئيسية")));
+                      [] { return new ReaderHome; });
     d << destination(S("calendar_month_outlined"), S("calendar_month_rounded"), S("السجل السنوي"), true,
-                      standIn(S("ReaderYear"), S("السجل السنوي")));
+                      [] { return new ReaderYear; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AccountSettings; });
     return d;

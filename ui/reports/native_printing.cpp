@@ -1,5 +1,7 @@
 // The print-dialog implementation of the platform's printing. It sits with
 // the screens because the platform layer never includes widgets.
+#include "ui/reports/native_printing.h"
+
 #include "core/platform/platform.h"
 #include "core/platform/printing.h"
 
@@ -54,9 +56,9 @@ public:
     }
 };
 
-const bool registered = [] {
-    platform::setDefaultPrinting([] { return std::make_unique<DialogPrinting>(); });
-    return true;
-}();
-
 } // namespace
+
+void ui::registerDialogPrinting()
+{
+    platform::setDefaultPrinting([] { return std::make_unique<DialogPrinting>(); });
+}

@@ -546,13 +546,16 @@ QCoro::Task<> ReportPreviewPage::share()
 
 void ReportPreviewPage::close() { m_bar->goBack(); }
 
-QCoro::Task<> openPreview(QWidget *page, Report report, QList<PreviewAction> actions)
+QCoro::Task<> openPreview(QWidget *page, Report report, QList<PreviewAction> actions, bool printable,
+                          std::optional<QString> note)
 {
     QPointer<QWidget> caller(page);
     if (!caller)
         co_return;
     ReportPreviewPage::Options options;
     options.actions = std::move(actions);
+    options.printable = printable;
+    options.note = std::move(note);
     auto *preview = new ReportPreviewPage(std::move(report), std::move(options));
     QWidget *from = caller.data();
     QCoro::Task<> shown = ui::ShellScope::push(from, preview);

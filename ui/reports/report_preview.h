@@ -172,6 +172,8 @@ private:
 // Pushes the preview of `report` over `page` while that page still exists;
 // completes when the preview is closed. Callers build the report first
 // (inside ui::attempt), so a failing build never opens a preview.
-QCoro::Task<> openPreview(QWidget *page, Report report, QList<PreviewAction> actions = {});
+// A preview that may not print says why in `note`.
+QCoro::Task<> openPreview(QWidget *page, Report report, QList<PreviewAction> actions = {}, bool printable = true,
+                          std::optional<QString> note = std::nullopt);
 
 } // namespace reports

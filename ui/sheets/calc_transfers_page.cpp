@@ -229,6 +229,8 @@ CalcTransfersPage::CalcTransfersPage(std::optional<Channel> channel, QWidget *pa
             return stack;
         },
         this);
+    m_builder->setTables({QStringLiteral("reader_days"), QStringLiteral("sheets"), QStringLiteral("transfers"),
+                          QStringLiteral("readers")});
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
         if (m_stack && m_builder->content() == m_stack)
             m_stack->setCurrentIndex(i);
@@ -351,6 +353,7 @@ CalcTransfersBanner::CalcTransfersBanner(Channel channel, QWidget *parent)
             }, parent);
         },
         this);
+    builder->setTables({QStringLiteral("reader_days")});
     col->addWidget(builder);
 }
 

@@ -253,6 +253,7 @@ ListsSheetPage::ListsSheetPage(const QString &sheetId, QWidget *parent)
             return c && c->update(data);
         },
         this);
+    m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"), QStringLiteral("settings")});
     col->addWidget(new PageBody(m_builder, 1100, this), 1);
 }
 

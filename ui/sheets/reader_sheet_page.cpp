@@ -239,6 +239,8 @@ ReaderSheetPage::ReaderSheetPage(const QString &sheetId, QWidget *parent)
             return c && c->update(data);
         },
         this);
+    // Every listed reader has a line; the settings hold the pinned pay kind.
+    m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"), QStringLiteral("settings")});
     col->addWidget(new PageBody(m_builder, 1100, this), 1);
 }
 

@@ -178,7 +178,10 @@ SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *
         [self](QWidget *parent, const QList<Sheet> &sheets) -> QWidget * {
             return self ? self->build(parent, sheets) : new QWidget(parent);
         },
+        [self](QWidget *content, const QList<Sheet> &sheets) { return self && self->update(content, sheets); },
         this);
+    // A sheet's card shows its sums and its transfer.
+    m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers")});
     col->addWidget(m_builder);
 }
 
@@ -207,6 +210,69 @@ SheetsSummary *SheetList::summary() const
     return m_builder->content() ? m_builder->content()->findChild<SheetsSummary *>() : nullptr;
 }
 
+namespace {
+
+// What a card shows: a card whose stamp stays keeps its widgets.
+QString sheetKey(const Sheet &s)
+{
+    QString key = s.id;
+    key += QLatin1Char('|') + QString::number(int(s.status)) + QLatin1Char('|') + s.date + QLatin1Char('|')
+           + s.transferDate.value_or(QString()) + QLatin1Char('|') + QString::number(s.rowCount) + QLatin1Char('|')
+           + QString::number(s.total);
+    for (const models::LoadSums *sums : {&s.readerSums, &s.listSums})
+        for (qint64 v : {sums->home, sums->commercial, sums->agricultural, sums->government, sums->industrial,
+                         sums->highCommercial})
+            key += QLatin1Char('|') + QString::number(v);
+    return key;
+}
+
+} // namespace
+
+std::function<SheetsSummary *()> SheetList::summaryMaker(const QList<Sheet> &sheets, QString *stamp)
+{
+    if (!m_transferred)
+        return {};
+    QPointer<SheetList> self(this);
+    QList<Sheet> covered = sheets;
+    QString title = QStringLiteral("غير المرحّلة");
+    if (*m_transferred) {
+        const QString month = format::monthKey(format::localNow());
+        covered = sheets_page::ofMonth(sheets, month);
+        title = QStringLiteral("ترحيلات ") + format::monthLabel(month);
+    }
+    if (stamp) {
+        *stamp = QStringLiteral("summary|") + title;
+        for (const Sheet &c : std::as_const(covered))
+            *stamp += QLatin1Char('#') + sheetKey(c);
+    }
+    const Channel channel = m_channel;
+    // Made anew with every build; the flag lives here, so it survives.
+    return [self, channel, covered, title] {
+        auto *summary = new SheetsSummary(channel, covered, title);
+        if (self)
+            summary->setExpanded(self->m_expanded);
+        summary->onExpandedChanged([self](bool on) {
+            if (self)
+                self->m_expanded = on;
+        });
+        return summary;
+    };
+}
+
+ItemBuilder SheetList::cardBuilder(const QList<Sheet> &sheets, int lead, std::function<SheetsSummary *()> makeSummary)
+{
+    QPointer<QWidget> page(this);
+    return [page, sheets, lead, makeSummary](QWidget *parent, int i) -> QWidget * {
+        if (i < lead) {
+            SheetsSummary *inlined = makeSummary();
+            inlined->setParent(parent);
+            return inlined;
+        }
+        const int at = i - lead;
+        return new Entrance(std::min(at, 10), new SheetCard(page, sheets.at(at)), parent);
+    };
+}
+
 QWidget *SheetList::build(QWidget *parent, const QList<Sheet> &sheets)
 {
     m_sheets = sheets;
@@ -224,31 +290,11 @@ QWidget *SheetList::build(QWidget *parent, const QList<Sheet> &sheets)
                                             : QStringLiteral("لا توجد كشوفات بعد"),
                               subtitle, parent);
     }
-    QPointer<SheetList> self(this);
-    std::function<SheetsSummary *()> makeSummary;
-    if (m_transferred) {
-        QList<Sheet> covered = sheets;
-        QString title = QStringLiteral("غير المرحّلة");
-        if (*m_transferred) {
-            const QString month = format::monthKey(format::localNow());
-            covered = sheets_page::ofMonth(sheets, month);
-            title = QStringLiteral("ترحيلات ") + format::monthLabel(month);
-        }
-        const Channel channel = m_channel;
-        // Made anew with every build; the flag lives here, so it survives.
-        makeSummary = [self, channel, covered, title] {
-            auto *summary = new SheetsSummary(channel, covered, title);
-            if (self)
-                summary->setExpanded(self->m_expanded);
-            summary->onExpandedChanged([self](bool on) {
-                if (self)
-                    self->m_expanded = on;
-            });
-            return summary;
-        };
-    }
+    QString summaryStamp;
+    const std::function<SheetsSummary *()> makeSummary = summaryMaker(sheets, &summaryStamp);
     SheetsSummary *summary = makeSummary ? makeSummary() : nullptr;
     m_inline = summary && window()->width() < SheetsSummary::wideFrom;
+    m_summaryStamp = summaryStamp;
     auto *box = new QWidget(parent);
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
@@ -256,6 +302,7 @@ QWidget *SheetList::build(QWidget *parent, const QList<Sheet> &sheets)
     const int lead = m_inline ? 1 : 0;
     if (summary && !m_inline) {
         auto *holder = new QWidget(box);
+        holder->setObjectName(QStringLiteral("SummaryHolder"));
         auto *h = new QVBoxLayout(holder);
         h->setContentsMargins(20, 12, 20, 12);
         h->addWidget(summary);
@@ -265,18 +312,8 @@ QWidget *SheetList::build(QWidget *parent, const QList<Sheet> &sheets)
         delete summary;
         summary = nullptr;
     }
-    QPointer<QWidget> page(this);
     auto *list = new PagedListView(
-        int(sheets.size()) + lead, lead,
-        [page, sheets, lead, makeSummary](QWidget *parent, int i) -> QWidget * {
-            if (i < lead) {
-                SheetsSummary *inlined = makeSummary();
-                inlined->setParent(parent);
-                return inlined;
-            }
-            const int at = i - lead;
-            return new Entrance(std::min(at, 10), new SheetCard(page, sheets.at(at)), parent);
-        },
+        int(sheets.size()) + lead, lead, cardBuilder(sheets, lead, makeSummary),
         [](QWidget *parent, int) -> QWidget * {
             auto *gap = new QWidget(parent);
             gap->setFixedHeight(12);
@@ -284,8 +321,49 @@ QWidget *SheetList::build(QWidget *parent, const QList<Sheet> &sheets)
         },
         QMargins(20, summary ? 0 : 12, 20, barRoom(this) + 40), box);
     list->setObjectName(QStringLiteral("SheetPages"));
+    list->setKeys(keysOf(sheets, lead ? summaryStamp : QString()));
     col->addWidget(list, 1);
     return box;
+}
+
+QStringList SheetList::keysOf(const QList<Sheet> &sheets, const QString &leadStamp)
+{
+    QStringList keys;
+    keys.reserve(sheets.size() + 1);
+    if (!leadStamp.isEmpty())
+        keys << leadStamp;
+    for (const Sheet &s : sheets)
+        keys << sheetKey(s);
+    return keys;
+}
+
+bool SheetList::update(QWidget *content, const QList<Sheet> &sheets)
+{
+    // Only a list that stays a list with its summary where it was is kept.
+    auto *list = content->findChild<PagedListView *>(QStringLiteral("SheetPages"));
+    if (!list || sheets.isEmpty() || m_sheets.isEmpty())
+        return false;
+    const bool inlined = m_transferred && window()->width() < SheetsSummary::wideFrom;
+    if (inlined != m_inline)
+        return false;
+    m_sheets = sheets;
+    QString summaryStamp;
+    const std::function<SheetsSummary *()> makeSummary = summaryMaker(sheets, &summaryStamp);
+    if (makeSummary && !m_inline && summaryStamp != m_summaryStamp) {
+        QWidget *holder = content->findChild<QWidget *>(QStringLiteral("SummaryHolder"));
+        SheetsSummary *old = holder ? holder->findChild<SheetsSummary *>() : nullptr;
+        if (!old)
+            return false;
+        SheetsSummary *next = makeSummary();
+        delete holder->layout()->replaceWidget(old, next);
+        old->hide();
+        old->deleteLater();
+        next->show();
+    }
+    m_summaryStamp = summaryStamp;
+    const int lead = m_inline ? 1 : 0;
+    list->updateRows(keysOf(sheets, lead ? summaryStamp : QString()), cardBuilder(sheets, lead, makeSummary));
+    return true;
 }
 
 // ---- SheetsPage -----------------------------------------------------------------------------

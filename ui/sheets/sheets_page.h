@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QStackedWidget;
@@ -14,6 +15,7 @@ namespace ui {
 
 class RepoBuilder;
 class SheetsSummary;
+using ItemBuilder = std::function<QWidget *(QWidget *parent, int index)>; // as in ui/frame/components.h
 
 namespace sheets_page {
 
@@ -70,10 +72,16 @@ protected:
 
 private:
     QWidget *build(QWidget *parent, const QList<models::Sheet> &sheets);
+    bool update(QWidget *content, const QList<models::Sheet> &sheets);
+    // The summary's maker for the sheets (none without a summary) and its stamp.
+    std::function<SheetsSummary *()> summaryMaker(const QList<models::Sheet> &sheets, QString *stamp);
+    ItemBuilder cardBuilder(const QList<models::Sheet> &sheets, int lead, std::function<SheetsSummary *()> makeSummary);
+    static QStringList keysOf(const QList<models::Sheet> &sheets, const QString &leadStamp);
     models::Channel m_channel;
     std::optional<bool> m_transferred;
     RepoBuilder *m_builder;
     QList<models::Sheet> m_sheets;
+    QString m_summaryStamp;
     bool m_expanded = false;
     bool m_inline = false;
     bool m_watching = false;

@@ -213,6 +213,9 @@ Closures::Closures(TransferScope scope, QWidget *parent)
     m_builder = RepoBuilder::ofSync<Data>(
         [scope] { return load(scope); }, [this](QWidget *parent, const Data &d) { return build(parent, d); },
         [this](QWidget *content, const Data &d) { return update(content, d); }, this);
+    // The months' percentages come from transferred sums and the settings' bounds.
+    m_builder->setTables({QStringLiteral("closures"), QString::fromLatin1(Repo::transferredFigures),
+                          QStringLiteral("settings")});
     col->addWidget(m_builder);
 }
 
@@ -227,7 +230,25 @@ void Closures::setOpen(const QString &month, bool open)
 {
     m_openState.insert(month, open);
     if (ShowMore *list = groupList())
-        list->setCount(int(m_groups->size()));
+        list->updateRows(groupKeys(), m_groupBuilder);
+}
+
+QStringList Closures::groupKeys() const
+{
+    // The month's percentage follows the settings' bounds and cycle.
+    const Repo &repo = Repo::instance();
+    const QString bounds = QString::number(repo.pctGood()) + QLatin1Char('/') + QString::number(repo.pctMin())
+                           + QLatin1Char('/') + QString::number(repo.monthlyCycle());
+    QStringList keys;
+    for (const Group &g : std::as_const(*m_groups)) {
+        QString key = g.month + QLatin1Char('|') + (isOpen(g.month) ? QLatin1Char('o') : QLatin1Char('c')) + QLatin1Char('|') + bounds
+                      + QLatin1Char('|') + QString::number(m_data->months.value(g.month).total());
+        for (const models::Closure &c : g.closures)
+            key += QLatin1Char('|') + c.id + QLatin1Char(',') + models::name(c.kind) + QLatin1Char(',') + c.dateFrom
+                   + QLatin1Char(',') + c.dateTo;
+        keys << key;
+    }
+    return keys;
 }
 
 ShowMore *Closures::groupList() const
@@ -289,15 +310,14 @@ QWidget *Closures::build(QWidget *parent, const Data &data)
     col->addWidget(empty);
     const auto groupsHeld = m_groups;
     const auto dataHeld = m_data;
-    auto *list = new ShowMore(
-        int(m_groups->size()),
-        [this, groupsHeld, dataHeld](QWidget *p, int i) -> QWidget * {
-            if (i >= groupsHeld->size())
-                return nullptr;
-            return groupCard(p, groupsHeld->at(i), *dataHeld);
-        },
-        10, column);
+    m_groupBuilder = [this, groupsHeld, dataHeld](QWidget *p, int i) -> QWidget * {
+        if (i >= groupsHeld->size())
+            return nullptr;
+        return groupCard(p, groupsHeld->at(i), *dataHeld);
+    };
+    auto *list = new ShowMore(int(m_groups->size()), m_groupBuilder, 10, column);
     list->setObjectName(QStringLiteral("ClosureGroups"));
+    list->setKeys(groupKeys());
     col->addWidget(list);
     empty->setVisible(data.closures.isEmpty());
     col->addSpacing(10);
@@ -315,7 +335,7 @@ bool Closures::update(QWidget *content, const Data &data)
     *m_data = data;
     *m_groups = groups(data.closures);
     empty->setVisible(data.closures.isEmpty());
-    list->setCount(int(m_groups->size()));
+    list->updateRows(groupKeys(), m_groupBuilder);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -81,11 +82,14 @@ private:
     QWidget *build(QWidget *parent, const Data &data);
     bool update(QWidget *content, const Data &data);
     QWidget *groupCard(QWidget *parent, const Group &group, const Data &data);
+    // One key per group: what its card shows.
+    QStringList groupKeys() const;
 
     models::TransferScope m_scope;
     std::shared_ptr<Data> m_data;
     std::shared_ptr<QList<Group>> m_groups;
     QHash<QString, bool> m_openState; // months the user opened or closed
+    std::function<QWidget *(QWidget *, int)> m_groupBuilder;
     RepoBuilder *m_builder;
 };
 

@@ -99,28 +99,49 @@ Completed::Completed(models::TransferScope scope, QWidget *parent)
         [scope] { return Repo::instance().transfers(scope); },
         [this](QWidget *parent, const QList<models::Transfer> &list) { return build(parent, list); },
         [this](QWidget *content, const QList<models::Transfer> &list) { return update(content, list); }, this);
+    m_builder->setTables({QStringLiteral("transfers"), QString::fromLatin1(Repo::transferredFigures)});
     col->addWidget(m_builder);
 }
+
+namespace {
+
+// What a card shows: a card whose key comes again keeps its widgets.
+QStringList keysOf(const QList<models::Transfer> &transfers)
+{
+    QStringList keys;
+    keys.reserve(transfers.size());
+    for (const models::Transfer &t : transfers)
+        keys << t.id + QLatin1Char('|') + t.date + QLatin1Char('|') + QString::number(t.sheetCount) + QLatin1Char('|')
+                    + QString::number(t.readersTotal) + QLatin1Char('|') + QString::number(t.listsTotal)
+                    + QLatin1Char('|') + QString::number(t.costsTotal);
+    return keys;
+}
+
+ItemBuilder cardsOf(std::shared_ptr<QList<models::Transfer>> shown)
+{
+    return [shown](QWidget *p, int i) -> QWidget * {
+        if (i >= shown->size())
+            return nullptr;
+        return new Entrance(qMin(i, 8), new CompletedTransferCard(shown->at(i)), p);
+    };
+}
+
+} // namespace
 
 QWidget *Completed::build(QWidget *parent, const QList<models::Transfer> &transfers)
 {
     *m_shown = transfers;
     if (transfers.isEmpty())
         return new EmptyState(QStringLiteral("history"), S("لا يوجد ترحيل مكتمل بعد"), {}, parent);
-    const auto shown = m_shown;
     auto *list = new PagedListView(
-        int(transfers.size()), 0,
-        [shown](QWidget *p, int i) -> QWidget * {
-            if (i >= shown->size())
-                return nullptr;
-            return new Entrance(qMin(i, 8), new CompletedTransferCard(shown->at(i)), p);
-        },
+        int(transfers.size()), 0, cardsOf(m_shown),
         [](QWidget *p, int) {
             auto *gap = new QWidget(p);
             gap->setFixedHeight(10);
             return gap;
         },
         QMargins(20, 16, 20, barRoom(this) + 40), nullptr);
+    list->setKeys(keysOf(transfers));
     return new PageBody(list, 1100, parent);
 }
 
@@ -131,7 +152,7 @@ bool Completed::update(QWidget *content, const QList<models::Transfer> &transfer
     if (!view || transfers.isEmpty())
         return false;
     *m_shown = transfers;
-    view->setCount(int(transfers.size()));
+    view->updateRows(keysOf(transfers), cardsOf(m_shown));
     return true;
 }
 
@@ -143,10 +164,11 @@ PagedListView *Completed::list() const
 
 QList<CompletedTransferCard *> Completed::cards() const
 {
+    // In the order shown.
     QList<CompletedTransferCard *> out;
     if (PagedListView *l = list())
-        for (CompletedTransferCard *c : l->findChildren<CompletedTransferCard *>())
-            if (!c->parentWidget()->isHidden()) // rows of an earlier page wait for deletion hidden
+        for (int i = 0; l->row(i); ++i)
+            if (auto *c = l->row(i)->findChild<CompletedTransferCard *>())
                 out << c;
     return out;
 }

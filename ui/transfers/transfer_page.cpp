@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QDataStream>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -260,6 +261,8 @@ NewTransfer::NewTransfer(TransferScope scope, QWidget *parent)
         [scope] { return reports::pendingContent(scope); },
         [this](QWidget *parent, const reports::TransferContent &c) { return build(parent, c); },
         [this](QWidget *content, const reports::TransferContent &c) { return update(content, c); }, this);
+    // What is ready: the ready sheets with their rows, lists and costs, every listed reader.
+    m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"), QStringLiteral("settings")});
     col->addWidget(m_builder);
 }
 
@@ -315,14 +318,49 @@ bool NewTransfer::update(QWidget *content, const reports::TransferContent &data)
     auto *column = content->findChild<QWidget *>(QStringLiteral("NewTransferColumn"));
     if (!scroll || !column)
         return false;
+    // Most notifications that reach the tab (a row saved on an open sheet,
+    // a cost being entered) leave what is ready as it was.
+    if (keyOf(data) == m_shownKey)
+        return true;
     const int at = scroll->verticalScrollBar()->value();
     fill(column, data);
     scroll->verticalScrollBar()->setValue(at);
     return true;
 }
 
+QByteArray NewTransfer::keyOf(const reports::TransferContent &content)
+{
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const auto sums = [&out](const models::LoadSums &s) {
+        out << s.home << s.commercial << s.agricultural << s.government << s.industrial << s.highCommercial;
+    };
+    out << qint32(content.sheets.size());
+    for (const models::Sheet &s : content.sheets) {
+        out << s.id << s.date << qint32(s.status) << s.rowCount << s.total;
+        sums(s.readerSums);
+        sums(s.listSums);
+    }
+    out << qint32(content.readerTotals.size());
+    for (const models::ReaderTotal &r : content.readerTotals) {
+        out << r.readerId.value_or(QString()) << r.name << r.sealNo << r.receipts;
+        sums(r.sums);
+    }
+    out << qint32(content.payments.size());
+    for (const models::Payment &p : content.payments)
+        out << p.id << p.ownerName << p.accountNo << qint32(p.accountType) << p.amount;
+    out << qint32(content.costs.size());
+    for (const models::Cost &c : content.costs) {
+        out << c.id << c.date << qint32(c.type) << c.accountNo << c.name << c.amount << c.meterSize << c.meterSwap;
+        for (auto it = c.parts.cbegin(); it != c.parts.cend(); ++it)
+            out << qint32(it.key()) << it.value();
+    }
+    return key;
+}
+
 void NewTransfer::fill(QWidget *column, const reports::TransferContent &content)
 {
+    m_shownKey = keyOf(content);
     // The column is refilled in place on a reload; the scroll area stays.
     if (QLayout *old = column->layout()) {
         while (QLayoutItem *item = old->takeAt(0)) {

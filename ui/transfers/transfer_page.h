@@ -78,9 +78,12 @@ private:
     QWidget *build(QWidget *parent, const reports::TransferContent &content);
     bool update(QWidget *content, const reports::TransferContent &data);
     void fill(QWidget *column, const reports::TransferContent &content);
+    // What the tab shows of the content: a reload that brings the same keeps every widget.
+    static QByteArray keyOf(const reports::TransferContent &content);
 
     models::TransferScope m_scope;
     QString m_date;
+    QByteArray m_shownKey;
     RepoBuilder *m_builder;
     bool m_busy = false;
 };

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "admin_world.h"
 
 #include <QCoreApplication>
 

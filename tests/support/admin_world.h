@@ -1,5 +1,9 @@
 #pragma once
 
+// The management world the backend tests share: a client against the local
+// stand-in or a fake server, and the governorates, branches and accounts
+// every management role signs in with.
+
 #include "backend_fixture.h"
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"

@@ -1,0 +1,191 @@
+#include "management_fixture.h"
+
+#include "core/theme.h"
+#include "main.h"
+#include "ui/frame/dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+void look(bool dark)
+{
+    VarnodApp::applyTheme(
+        theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+}
+
+std::unique_ptr<QWidget> makeWindow(int w, int h)
+{
+    auto win = std::make_unique<QWidget>();
+    win->setLayoutDirection(Qt::RightToLeft);
+    win->setProperty("overlayHost", true);
+    win->resize(w, h);
+    auto *col = new QVBoxLayout(win.get());
+    col->setContentsMargins(0, 0, 0, 0);
+    win->show();
+    QCoreApplication::processEvents();
+    return win;
+}
+
+} // namespace
+
+void ScreenTest::SetUp()
+{
+    TempSupport::SetUp();
+    openRepo();
+    theme::loadFonts();
+    platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+    applyLook(false);
+}
+
+void ScreenTest::TearDown()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    platform::setMotion(nullptr);
+    TempSupport::TearDown();
+}
+
+void ScreenTest::set(const QString &key, const QString &value) { Repo::instance().saveSettings({{key, value}}); }
+
+void ScreenTest::role(const QString &role, const QString &governorate)
+{
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), role}, {QStringLiteral("governorate"), governorate}});
+}
+
+void ScreenTest::applyLook(bool dark) { look(dark); }
+
+bool ScreenTest::shotsWanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
+bool ScreenTestShot::wanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
+
+void ScreenTest::shot(QWidget *w, const QString &name) { ScreenTestShot::take(w, name); }
+
+void ScreenTestShot::take(QWidget *w, const QString &name)
+{
+    if (!wanted())
+        return;
+    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
+        ADD_FAILURE() << "screenshots need the bundled fonts: missing " << missing.join(QStringLiteral(", ")).toStdString();
+        return;
+    }
+    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
+    QDir().mkpath(dir);
+    QTest::qWait(260);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+QWidget *ScreenTest::window(int w, int h)
+{
+    m_window = makeWindow(w, h);
+    return m_window.get();
+}
+
+void ScreenTest::hold(QWidget *page)
+{
+    m_window->layout()->addWidget(page);
+    page->show();
+    QCoreApplication::processEvents();
+}
+
+void LiveTest::SetUp()
+{
+    AdminTest::SetUp();
+    theme::loadFonts();
+    platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+    look(false);
+}
+
+void LiveTest::TearDown()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    platform::setMotion(nullptr);
+    AdminTest::TearDown();
+}
+
+void LiveTest::applyLook(bool dark) { look(dark); }
+
+void LiveTest::shot(QWidget *w, const QString &name) { ScreenTestShot::take(w, name); }
+
+QWidget *LiveTest::window(int w, int h)
+{
+    m_window = makeWindow(w, h);
+    return m_window.get();
+}
+
+void LiveTest::hold(QWidget *page)
+{
+    m_window->layout()->addWidget(page);
+    page->show();
+    QCoreApplication::processEvents();
+}
+
+namespace mgmt {
+
+using namespace models;
+
+BranchInfo branch(const QString &id, const QString &governorate, qint64 cycle, const QString &name)
+{
+    BranchInfo b;
+    b.id = id;
+    b.name = name.isEmpty() ? QStringLiteral("فرع ") + id : name;
+    b.governorate = governorate;
+    b.monthlyCycle = cycle;
+    return b;
+}
+
+PendingDay pendingDay(const QString &branchId, Channel channel, qint64 amount, qint64 age)
+{
+    PendingDay d;
+    d.branchId = branchId;
+    d.channel = channel;
+    d.amount = amount;
+    d.workAge = age;
+    d.day = QStringLiteral("2026-01-01");
+    return d;
+}
+
+OverrunMonth overrunMonth(const QString &branchId, const QString &month, TransferScope scope, qint64 collected,
+                          qint64 costs)
+{
+    OverrunMonth m;
+    m.branchId = branchId;
+    m.month = month;
+    m.scope = scope;
+    m.collected = collected;
+    m.costs = costs;
+    return m;
+}
+
+LoadSums sums(qint64 home)
+{
+    LoadSums s;
+    s.home = home;
+    return s;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms) { return testing_support::waitUntil(done, ms); }
+
+QWidget *openDialog(QWidget *window)
+{
+    const auto list = window->findChildren<ui::OverlayDialog *>();
+    for (ui::OverlayDialog *d : list)
+        if (!d->isFinished() && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+void press(QWidget *dialog, const char *name)
+{
+    auto *b = dialog->findChild<QPushButton *>(QString::fromLatin1(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+
+} // namespace mgmt

@@ -1,0 +1,326 @@
+// The reader's entry and correction of a bill, the refusal dialog, the
+// send, the previews and the book switch.
+#include "reader_fixture.h"
+
+#include "data/store/repo.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/shell.h"
+#include "ui/readers/bill_tile.h"
+#include "ui/readers/confirm_sheet.h"
+#include "ui/readers/reader_app.h"
+#include "ui/readers/reader_day_tile.h"
+#include "ui/readers/reader_page.h"
+#include "ui/readers/reader_pages.h"
+#include "ui/reports/report_preview.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace testing_support;
+using models::Bill;
+using models::PayKind;
+using ui::reader_app::addReaderBill;
+using ui::reader_app::editReaderBill;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+const QString n1 = QStringLiteral("591234000170");
+const QString n2 = QStringLiteral("591234000188");
+
+} // namespace
+
+TEST_F(ReaderTest, RefusalDialogShowsTheFirstLineAsItsTitle)
+{
+    const QString n = n1;
+    struct Case
+    {
+        QString message, title, detail;
+    };
+    const QList<Case> cases = {
+        {S("رقم الحساب غير صحيح"), S("رقم الحساب غير صحيح"), {}},
+        {S("أنت في التجاوزات — حوّل إلى الأصولي أولاً\nالحساب ") + n + S(" أصولي (59)"),
+         S("أنت في التجاوزات — حوّل إلى الأصولي أولاً"), S("الحساب ") + n + S(" أصولي (59)")},
+        {S("أنت في الأصولي — حوّل إلى التجاوزات أولاً\nالحساب ") + n + S(" من التجاوزات (959)"),
+         S("أنت في الأصولي — حوّل إلى التجاوزات أولاً"), S("الحساب ") + n + S(" من التجاوزات (959)")},
+        {S("رقم الحساب غير صحيح\nتأكّد من أرقام الحساب ") + n, S("رقم الحساب غير صحيح"),
+         S("تأكّد من أرقام الحساب ") + n},
+        {S("الحساب غير موجود\nالحساب ") + n + S(" ليس في سجلات ح.ط لفرعك"), S("الحساب غير موجود"),
+         S("الحساب ") + n + S(" ليس في سجلات ح.ط لفرعك")},
+        {S("الحساب غير محجوز\nلا تُستلم قائمة الحساب ") + n + S(" لأنه غير محجوز"), S("الحساب غير محجوز"),
+         S("لا تُستلم قائمة الحساب ") + n + S(" لأنه غير محجوز")},
+        {S("اكتب المبلغ المستلم"), S("اكتب المبلغ المستلم"), {}},
+        {S("المبلغ غير صحيح"), S("المبلغ غير صحيح"), {}},
+        {S("المبلغ المستلم أكبر من المجموع المطلوب"), S("المبلغ المستلم أكبر من المجموع المطلوب"), {}},
+        {S("سجّل الدخول بحساب قارئ المقياس"), S("سجّل الدخول بحساب قارئ المقياس"), {}},
+        {S("هذه القائمة مكررة ولا يمكن استلامها\nرقم الحساب ") + n + S(" مستلَم في هذا النصف من الشهر"),
+         S("هذه القائمة مكررة ولا يمكن استلامها"), S("رقم الحساب ") + n + S(" مستلَم في هذا النصف من الشهر")},
+        {S("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"), S("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"), {}},
+        // More than two lines: the rest joined again with line breaks.
+        {S("أ\nب\nج"), S("أ"), S("ب\nج")},
+    };
+    QWidget *w = window(420, 800);
+    for (const Case &c : cases) {
+        start(ui::reader_app::refusal(w, c.message));
+        QCoreApplication::processEvents();
+        const auto [title, detail] = refusalShown();
+        EXPECT_EQ(title, c.title) << c.message.toStdString();
+        EXPECT_EQ(detail, c.detail) << c.message.toStdString();
+        EXPECT_FALSE(finished());
+        closeRefusal();
+        EXPECT_TRUE(waitDone());
+    }
+}
+
+TEST_F(ReaderTest, EntryStoresTheBillOrShowsTheStoresRefusal)
+{
+    ui::ReaderPage *page = shell(420, 860);
+    start(addReaderBill(page, false));
+    ui::ConfirmSheet *s = sheet();
+    ASSERT_NE(s, nullptr);
+    // The home passes the pinned kind (none: cash) and the book.
+    EXPECT_EQ(s->pay(), PayKind::cash);
+    EXPECT_FALSE(s->pinned());
+    EXPECT_EQ(s->heading(), S("إدخال قائمة"));
+    fillAndSave(n1, QStringLiteral("25000"));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(snackText(), S("حُفظت القائمة ") + n1 + S(" — 25,000 د.ع (نقدي)"));
+    ASSERT_EQ(Repo::instance().bills().size(), 1);
+    EXPECT_FALSE(Repo::instance().bills().first().printedTotal.has_value());
+
+    // The same account again: refused here as a duplicate, and logged.
+    start(addReaderBill(page, false, PayKind::electronic));
+    EXPECT_EQ(sheet()->pay(), PayKind::electronic);
+    fillAndSave(n1, QStringLiteral("5000"));
+    ASSERT_TRUE(waitUntil([&] { return !refusalShown().first.isEmpty(); }));
+    EXPECT_EQ(refusalShown().first, S("هذه القائمة مكررة ولا يمكن استلامها"));
+    EXPECT_EQ(refusalShown().second, S("رقم الحساب ") + n1 + S(" مستلَم في هذا النصف من الشهر"));
+    closeRefusal();
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(Repo::instance().refusedLog().size(), 1);
+
+    // A pinned electronic kind is what the home offers next.
+    Repo::instance().pinPay(PayKind::electronic);
+    start(addReaderBill(page, false));
+    EXPECT_EQ(sheet()->pay(), PayKind::electronic);
+    EXPECT_TRUE(sheet()->pinned());
+    // Dismissed: nothing happens.
+    QTest::keyClick(sheet()->accountField(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(Repo::instance().bills().size(), 1);
+
+    // Signed out as a reader: the store's refusal.
+    Repo::instance().saveSettings({{QStringLiteral("reader_id"), QString()}});
+    start(addReaderBill(page, false));
+    fillAndSave(n2, QStringLiteral("5000"));
+    ASSERT_TRUE(waitUntil([&] { return !refusalShown().first.isEmpty(); }));
+    EXPECT_EQ(refusalShown().first, S("سجّل الدخول بحساب قارئ المقياس"));
+    closeRefusal();
+    ASSERT_TRUE(waitDone());
+}
+
+TEST_F(ReaderTest, AFailureOtherThanTheStoresOwnIsShownNotThrown)
+{
+    ui::ReaderPage *page = shell(420, 860);
+    // A store that cannot write its bills fails with SQLite's own error.
+    Repo::instance().exec(QStringLiteral("ALTER TABLE bills RENAME TO bills_gone"));
+    start(addReaderBill(page, false));
+    fillAndSave(n1, QStringLiteral("5000"));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(snackText(), QString::fromUtf8(ui::unexpectedFailureText));
+    EXPECT_TRUE(refusalShown().first.isEmpty());
+}
+
+TEST_F(ReaderTest, ASecondEntryIsNotStartedWhileOneRuns)
+{
+    ui::ReaderPage *page = shell(420, 860);
+    start(addReaderBill(page, false));
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(ui::reader_app::entryRunning());
+    bool secondDone = false;
+    [](QWidget *p, bool *done) -> QCoro::Task<> {
+        co_await addReaderBill(p, false);
+        *done = true;
+    }(page, &secondDone);
+    EXPECT_TRUE(secondDone); // returned at once
+    EXPECT_EQ(m_window->findChildren<ui::ConfirmSheet *>().size(), 1);
+    QTest::keyClick(sheet()->accountField(), Qt::Key_Escape);
+    ASSERT_TRUE(waitDone());
+    EXPECT_FALSE(ui::reader_app::entryRunning());
+}
+
+TEST_F(ReaderTest, CorrectionOpensOnWhatIsStored)
+{
+    ui::ReaderPage *page = shell(420, 860);
+    struct Case
+    {
+        const char *name;
+        qint64 amount;
+        bool partial;
+        std::optional<qint64> printed;
+        const char *shownAmount;
+        bool shownPartial;
+    };
+    const Case cases[] = {
+        // Full although below its printed total: opens on the amount.
+        {"full below the printed total", 12000, false, 15000, "12000", false},
+        {"part payment", 7000, true, 15000, "7000", true},
+        {"no printed total", 9000, false, std::nullopt, "9000", false},
+    };
+    int i = 0;
+    for (const Case &c : cases) {
+        const Bill b = addBill(QStringLiteral("5912340001%1").arg(70 + i++), c.amount, PayKind::cash, c.partial, c.printed);
+        start(editReaderBill(page, b));
+        ui::ConfirmSheet *s = sheet();
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_EQ(s->heading(), S("تصحيح القائمة"));
+        EXPECT_EQ(s->amountText(), QString::fromLatin1(c.shownAmount)) << c.name;
+        EXPECT_EQ(s->partial(), c.shownPartial) << c.name;
+        EXPECT_EQ(s->payCapsule()->pinButton(), nullptr) << c.name;
+        // Saved untouched: nothing changed, nothing logged.
+        s->saveButton()->click();
+        ASSERT_TRUE(waitDone()) << c.name;
+        EXPECT_TRUE(Repo::instance().billEdits().isEmpty()) << c.name;
+        EXPECT_EQ(snackText(), S("صُحّحت القائمة — التصحيح مسجّل في «تعديلاتك»")) << c.name;
+    }
+
+    // A real correction is logged as the reader's.
+    const Bill b = Repo::instance().bills().last();
+    start(editReaderBill(page, b));
+    sheet()->amountField()->setText(QStringLiteral("11000"));
+    sheet()->saveButton()->click();
+    ASSERT_TRUE(waitDone());
+    const QList<models::BillEdit> edits = Repo::instance().billEdits();
+    ASSERT_EQ(edits.size(), 1);
+    EXPECT_EQ(edits.first().field, QStringLiteral("amount"));
+    EXPECT_TRUE(edits.first().byReader);
+
+    // Sent meanwhile: the store refuses the correction.
+    Repo::instance().sendBills(false, PayKind::cash);
+    start(editReaderBill(page, b));
+    sheet()->amountField()->setText(QStringLiteral("10000"));
+    sheet()->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return !refusalShown().first.isEmpty(); }));
+    EXPECT_EQ(refusalShown().first, S("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"));
+    closeRefusal();
+    ASSERT_TRUE(waitDone());
+}
+
+TEST_F(ReaderTest, SendMakesOneDayPerLocalDate)
+{
+    at(9, 0, 4);
+    addBill(n1, 10000);
+    at(23, 30, 4);
+    addBill(n2, 20000, PayKind::cash, true, 25000);
+    at(0, 10, 5); // just after midnight: another date
+    addBill(QStringLiteral("591234000196"), 5000);
+    addBill(QStringLiteral("59123400019"), 4000, PayKind::electronic);
+    ui::ReaderPage *page = shell(1360, 860);
+    auto *collection = new ui::ReaderCollectionPage(PayKind::cash);
+    start(ui::reader_app::open(page, collection));
+    QCoreApplication::processEvents();
+    ASSERT_NE(collection->sendButton(), nullptr);
+    EXPECT_TRUE(collection->sendButton()->isEnabled());
+    EXPECT_EQ(collection->findChildren<ui::BillTile *>().size(), 3);
+    // Unsent bills may be deleted here, and each tile corrects its bill.
+    for (ui::BillTile *t : collection->findChildren<ui::BillTile *>()) {
+        EXPECT_NE(t->deleteButton(), nullptr);
+        EXPECT_TRUE(t->tappable());
+    }
+
+    bool sent = false;
+    [](ui::ReaderCollectionPage *p, bool *done) -> QCoro::Task<> {
+        co_await p->send();
+        *done = true;
+    }(collection, &sent);
+    QCoreApplication::processEvents();
+    auto *message = m_window->findChild<QLabel *>(QStringLiteral("ConfirmMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), S("3 قائمة نقدي بمبلغ 35,000 د.ع.\nبعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."));
+    m_window->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return sent; }));
+    EXPECT_EQ(snackText(), S("أُرسلت إلى مدقق الحاسبة"));
+
+    Repo::DayFilter f;
+    const QList<models::ReaderDay> days = Repo::instance().readerDays(f);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].date, QStringLiteral("2026-03-05"));
+    EXPECT_EQ(days[0].sums.count, 1);
+    EXPECT_EQ(days[1].date, QStringLiteral("2026-03-04"));
+    EXPECT_EQ(days[1].sums.count, 2);
+    EXPECT_EQ(days[1].sums.total(), 30000);
+    // The electronic bill waits on its own page.
+    Repo::BillFilter unsent;
+    unsent.unsentOnly = true;
+    EXPECT_EQ(Repo::instance().bills(unsent).size(), 1);
+
+    // Only today's day is listed under "أُرسلت اليوم", and nothing waits.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_NE(collection->findChild<QLabel *>(QStringLiteral("SentToday")), nullptr);
+    EXPECT_EQ(collection->findChildren<ui::ReaderDayTile *>().size(), 1);
+    EXPECT_TRUE(collection->findChildren<ui::BillTile *>().isEmpty());
+    EXPECT_FALSE(collection->sendButton()->isEnabled());
+
+    // A second send on the same date makes a second day of that date.
+    addBill(QStringLiteral("591234000204"), 3000);
+    Repo::instance().sendBills(false, PayKind::cash);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(collection->findChildren<ui::ReaderDayTile *>().size(), 2);
+}
+
+TEST_F(ReaderTest, PreviewPrintsFromAuditedOn)
+{
+    addBill(n1, 10000);
+    const QList<models::ReaderDay> days = Repo::instance().sendBills(false, PayKind::cash);
+    ASSERT_EQ(days.size(), 1);
+    ui::ReaderPage *page = shell(1360, 860);
+    struct Case
+    {
+        models::DayStatus status;
+        bool printable;
+    };
+    const Case cases[] = {{models::DayStatus::sent, false},
+                          {models::DayStatus::audited, true},
+                          {models::DayStatus::cashbox, true},
+                          {models::DayStatus::received, true}};
+    for (const Case &c : cases) {
+        models::ReaderDay day = days.first();
+        day.status = c.status;
+        start(ui::reader_app::previewMine(page->currentPage(), day));
+        reports::ReportPreviewPage *preview = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            preview = page->findChild<reports::ReportPreviewPage *>();
+            return preview != nullptr;
+        }));
+        EXPECT_EQ(preview->printButton() != nullptr, c.printable) << int(c.status);
+        if (!c.printable) {
+            ASSERT_NE(preview->noteLabel(), nullptr);
+            EXPECT_EQ(preview->noteLabel()->text(), S("معاينة فقط — تُتاح الطباعة بعد تدقيق الكشف"));
+        }
+        // The statement carries the reader's own name and seal.
+        EXPECT_EQ(preview->report().info.first().second, S("سعد كريم"));
+        preview->close();
+        ASSERT_TRUE(waitDone());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Without a name, the account's user name.
+    Repo::instance().saveSettings({{QStringLiteral("reader_name"), QString()}});
+    EXPECT_EQ(ui::reader_app::myName(), QStringLiteral("RD1001"));
+}
+
+TEST_F(ReaderTest, TheBookSwitchKeepsEachBooksBills)
+{
+    addBill(n1, 10000);
+    EXPECT_FALSE(ui::reader_app::readerOverrun());
+    ui::reader_app::setReaderOverrun(true);
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("reader_mode")), QStringLiteral("overruns"));
+    EXPECT_TRUE(ui::reader_app::readerOverrun());
+    addBill(QStringLiteral("959123400017"), 3000, PayKind::cash, false, std::nullopt, true);
+    ui::reader_app::setReaderOverrun(false);
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("reader_mode")), QString());
+    EXPECT_EQ(Repo::instance().bills().size(), 2);
+}

@@ -1,0 +1,239 @@
+#include "ui/management/admin_home.h"
+
+#include "core/format.h"
+#include "core/theme.h"
+#include "data/cloud/cloud.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/management/tint_chip.h"
+#include "ui/transfers/closures.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+using namespace models;
+
+namespace ui {
+
+namespace admin_home {
+
+QColor gradeColor(const QWidget *, CycleGrade grade)
+{
+    if (grade == CycleGrade::none)
+        return PaletteOf::pal().muted;
+    return MonthPercent::gradeColor(grade, theme::current().dark());
+}
+
+QColor orange(const QWidget *) { return PaletteOf::orange(); }
+
+QString pct(std::optional<double> percent)
+{
+    if (!percent)
+        return QStringLiteral("—");
+    if (*percent < 100)
+        return QString::number(*percent, 'f', 1) + QLatin1Char('%');
+    return QString::number(qRound64(*percent)) + QLatin1Char('%');
+}
+
+QString yearFrom(int year) { return QString::number(year) + QStringLiteral("-01-01"); }
+QString yearTo(int year) { return QString::number(year) + QStringLiteral("-12-31"); }
+
+CycleGrade lateGrade(qint64 age, const AdminLimits &limits)
+{
+    if (age > limits.lateDays)
+        return CycleGrade::low;
+    if (age < limits.warnDays)
+        return CycleGrade::none;
+    return CycleGrade::minimum;
+}
+
+QCoro::Task<> open(QWidget *context, QWidget *page)
+{
+    auto task = ShellScope::push(context, page);
+    co_await std::move(task);
+}
+
+namespace {
+
+// A field of at most two digits, Latin or Arabic-Indic as typed.
+QWidget *dayField(const QString &label, const QColor &dot, qint64 value, QLineEdit **edit, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 4, 0, 4);
+    h->setSpacing(10);
+    auto *mark = new QLabel(row);
+    mark->setFixedSize(12, 12);
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px;").arg(dot.name()));
+    auto *caption = new QLabel(label, row);
+    caption->setFont(sized(14.5, QFont::DemiBold));
+    tone(caption, "ink");
+    auto *field = new QLineEdit(QString::number(value), row);
+    field->setObjectName(label);
+    field->setAccessibleName(label);
+    field->setLayoutDirection(Qt::LeftToRight);
+    field->setAlignment(Qt::AlignCenter);
+    field->setFixedWidth(72);
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), field));
+    latinDigits(field);
+    auto *suffix = new QLabel(QStringLiteral("يوم"), row);
+    suffix->setFont(sized(14));
+    tone(suffix, "muted");
+    h->addWidget(mark);
+    h->addWidget(caption, 1);
+    h->addWidget(field);
+    h->addWidget(suffix);
+    *edit = field;
+    return row;
+}
+
+} // namespace
+
+QCoro::Task<bool> editLateDays(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    auto read = Cloud::instance().limits();
+    const AdminLimits old = co_await std::move(read);
+    if (!ctx || !ctx->isVisible())
+        co_return false;
+    auto warn = std::make_shared<QPointer<QLineEdit>>();
+    auto late = std::make_shared<QPointer<QLineEdit>>();
+    FormBuilder build = [old, warn, late](QWidget *form, std::function<void()>) -> QWidget * {
+        auto *box = new QWidget(form);
+        box->setObjectName(QStringLiteral("LateDaysForm"));
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        auto *note = new QLabel(QStringLiteral("تُحسب الأيام من تاريخ استلام المبلغ لغاية اليوم."), box);
+        note->setWordWrap(true);
+        note->setFont(sized(13.5));
+        tone(note, "muted");
+        col->addWidget(note);
+        QLineEdit *w = nullptr, *l = nullptr;
+        col->addWidget(dayField(QStringLiteral("برتقالي ابتداءً من"), PaletteOf::orange(), old.warnDays, &w, box));
+        col->addWidget(dayField(QStringLiteral("أحمر إذا تعدّى"), PaletteOf::pal().danger, old.lateDays, &l, box));
+        *warn = w;
+        *late = l;
+        return box;
+    };
+    Action save = [old, warn, late]() -> QCoro::Task<> {
+        AdminLimits next = old;
+        const auto number = [](const QPointer<QLineEdit> &e, qint64 fallback) {
+            const QString t = e ? e->text().trimmed() : QString();
+            return t.isEmpty() ? fallback : t.toLongLong();
+        };
+        next.warnDays = number(*warn, old.warnDays);
+        next.lateDays = number(*late, old.lateDays);
+        auto t = Cloud::instance().setLimits(next);
+        co_await std::move(t);
+    };
+    auto dialog = formDialog(context, build, save, QStringLiteral("مدة تنبيه التأخير"));
+    const bool saved = co_await std::move(dialog);
+    co_return saved;
+}
+
+} // namespace admin_home
+
+// ---- TintChip --------------------------------------------------------------------------------
+
+TintChip::TintChip(const QString &text, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_color(color)
+{
+    setObjectName(QStringLiteral("TintChip"));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+}
+
+void TintChip::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    updateGeometry();
+    update();
+}
+
+void TintChip::setColor(const QColor &color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
+QSize TintChip::sizeHint() const
+{
+    const QFontMetrics fm(sized(13, 800));
+    return {fm.horizontalAdvance(m_text) + 20 + 2, fm.height() + 8 + 2};
+}
+
+void TintChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = theme::rr(10);
+    p.setPen(QPen(theme::alpha(m_color, 0.45), 1));
+    p.setBrush(theme::alpha(m_color, 0.14));
+    p.drawRoundedRect(r, radius, radius);
+    p.setPen(m_color);
+    p.setFont(sized(13, 800));
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+// ---- LateLegend ------------------------------------------------------------------------------
+
+LateLegend::LateLegend(const AdminLimits &limits, QWidget *parent)
+    : QWidget(parent)
+    , m_limits(limits)
+{
+    setObjectName(QStringLiteral("LateLegend"));
+    new FlowLayout(this, 8, 6);
+    fill();
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &LateLegend::fill);
+}
+
+void LateLegend::setLimits(const AdminLimits &limits)
+{
+    if (limits.warnDays == m_limits.warnDays && limits.lateDays == m_limits.lateDays)
+        return;
+    m_limits = limits;
+    fill();
+}
+
+void LateLegend::fill()
+{
+    QLayout *row = layout();
+    while (QLayoutItem *item = row->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto *caption = new QLabel(QStringLiteral("تنبيه المبالغ غير المرحّلة:"), this);
+    caption->setFont(sized(13));
+    tone(caption, "muted");
+    restyle(caption);
+    row->addWidget(caption);
+    row->addWidget(new TintChip(QStringLiteral("من %1 أيام").arg(m_limits.warnDays), PaletteOf::orange(), this));
+    row->addWidget(
+        new TintChip(QStringLiteral("أكثر من %1 أيام").arg(m_limits.lateDays), PaletteOf::pal().danger, this));
+}
+
+QStringList LateLegend::texts() const
+{
+    QStringList out;
+    for (QObject *o : children()) {
+        if (auto *l = qobject_cast<QLabel *>(o))
+            out << l->text();
+        else if (auto *c = qobject_cast<TintChip *>(o))
+            out << c->text();
+    }
+    return out;
+}
+
+} // namespace ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/records/server_records.h"
+
+#include <QColor>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// What every management screen shares: the grade colours, the two grading
+// rules, small texts, opening a page, and the alert-days editor.
+namespace ui::admin_home {
+
+// good green, minimum orange, low red, none grey, in the current look.
+QColor gradeColor(const QWidget *context, models::CycleGrade grade);
+QColor orange(const QWidget *context);
+// "—" for none; one decimal below 100 ("85.3%"), whole from 100 ("104%").
+QString pct(std::optional<double> percent);
+// The first and last day keys of `year`.
+QString yearFrom(int year);
+QString yearTo(int year);
+// The lateness of a pending day: low (red) above the late days, none below
+// the warning days, minimum (orange) between.
+models::CycleGrade lateGrade(qint64 age, const models::AdminLimits &limits);
+// Pushes `page` on the current tab's stack; completes when it is popped.
+QCoro::Task<> open(QWidget *context, QWidget *page);
+// The alert-days dialog over the own governorate's limits; true when saved.
+QCoro::Task<bool> editLateDays(QWidget *context);
+
+} // namespace ui::admin_home

@@ -1,0 +1,475 @@
+#include "ui/management/admin_overview.h"
+
+#include "core/format.h"
+#include "ui/management/gov_scope.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+using namespace models;
+
+namespace ui {
+
+using admin_home::lateGrade;
+
+namespace {
+
+bool isViolations(Channel c)
+{
+    const TransferScope s = scope(c);
+    return s == TransferScope::overruns || s == TransferScope::eOverruns;
+}
+
+bool isElectronicDay(Channel c) { return c == Channel::eReaders || c == Channel::ePayments; }
+
+QList<BranchInfo> withoutCycles(const QList<BranchInfo> &branches)
+{
+    QList<BranchInfo> out = branches;
+    for (BranchInfo &b : out)
+        b.monthlyCycle = 0;
+    return out;
+}
+
+template<class Keep>
+QList<PendingDay> pendingWhere(const QList<PendingDay> &days, Keep keep)
+{
+    QList<PendingDay> out;
+    for (const PendingDay &d : days)
+        if (keep(d.channel))
+            out.append(d);
+    return out;
+}
+
+// Percent descending with none as -1, ties by amount descending; stable so
+// equal lines keep the branches' order.
+void rank(QList<RankRow> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const RankRow &a, const RankRow &b) {
+        const double pa = a.percent.value_or(-1), pb = b.percent.value_or(-1);
+        if (pa != pb)
+            return pa > pb;
+        return a.amount > b.amount;
+    });
+}
+
+} // namespace
+
+std::optional<double> percentOf(qint64 amount, qint64 cycle)
+{
+    if (cycle <= 0)
+        return std::nullopt;
+    return double(amount) * 100.0 / double(cycle);
+}
+
+QString AdminOverview::currentMonth() { return format::monthKey(format::localNow()); }
+
+// ---- cuts and views -----------------------------------------------------------------------
+
+AdminOverview AdminOverview::only() const { return onlyBranches(GovScope::filter(branches)); }
+
+AdminOverview AdminOverview::onlyBranches(const QList<BranchInfo> &kept) const
+{
+    AdminOverview o = *this;
+    o.branches = kept;
+    QSet<QString> ids;
+    for (const BranchInfo &b : kept)
+        ids.insert(b.id);
+    auto cut = [&ids](const Cloud::CollectionMap &m) {
+        Cloud::CollectionMap out;
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            if (ids.contains(it.key()))
+                out.insert(it.key(), it.value());
+        return out;
+    };
+    o.collection = cut(collection);
+    o.electronic = cut(electronic);
+    o.pending.clear();
+    for (const PendingDay &d : pending)
+        if (ids.contains(d.branchId))
+            o.pending.append(d);
+    o.overrunMonths.clear();
+    for (const OverrunMonth &m : overrunMonths)
+        if (ids.contains(m.branchId))
+            o.overrunMonths.append(m);
+    return o;
+}
+
+AdminOverview AdminOverview::ordinaryView() const
+{
+    AdminOverview o = *this;
+    o.pending = pendingWhere(pending, [](Channel c) { return !isViolations(c); });
+    o.forElectronic = false;
+    o.forOverruns = false;
+    return o;
+}
+
+AdminOverview AdminOverview::electronicView() const
+{
+    AdminOverview o = *this;
+    o.branches = withoutCycles(branches);
+    o.collection = electronic;
+    o.pending = pendingWhere(pending, isElectronicDay);
+    o.forElectronic = true;
+    o.forOverruns = false;
+    return o;
+}
+
+AdminOverview AdminOverview::overrunsView() const
+{
+    AdminOverview o = *this;
+    Cloud::CollectionMap c;
+    for (const OverrunMonth &m : overrunMonths) {
+        LoadSums &s = c[m.branchId][m.month];
+        // The whole violations amount stands in the first class.
+        s.home += m.collected + m.costs;
+    }
+    o.collection = c;
+    o.branches = withoutCycles(branches);
+    o.pending = pendingWhere(pending, isViolations);
+    o.electronic.clear();
+    o.forOverruns = true;
+    o.forElectronic = false;
+    return o;
+}
+
+AdminOverview AdminOverview::view(admin_dashboard::AdminMode mode) const
+{
+    switch (mode) {
+    case admin_dashboard::AdminMode::overruns:
+        return overrunsView();
+    case admin_dashboard::AdminMode::electronic:
+        return electronicView();
+    case admin_dashboard::AdminMode::ordinary:
+        break;
+    }
+    return ordinaryView();
+}
+
+// ---- figures ----------------------------------------------------------------------------
+
+AdminLimits AdminOverview::limitsFor(const QString &branchId) const
+{
+    for (const BranchInfo &b : branches)
+        if (b.id == branchId) {
+            const auto it = allLimits.constFind(b.governorate);
+            return it != allLimits.cend() ? it.value() : limits;
+        }
+    return limits;
+}
+
+LoadSums AdminOverview::monthOf(const QString &branchId) const
+{
+    const auto b = collection.constFind(branchId);
+    if (b == collection.cend())
+        return LoadSums{};
+    return b->value(currentMonth());
+}
+
+qint64 AdminOverview::monthTotal() const
+{
+    qint64 sum = 0;
+    for (const BranchInfo &b : branches)
+        sum += monthOf(b.id).total();
+    return sum;
+}
+
+qint64 AdminOverview::yearTotal() const
+{
+    qint64 sum = 0;
+    for (const auto &months : collection)
+        for (const LoadSums &s : months)
+            sum += s.total();
+    return sum;
+}
+
+qint64 AdminOverview::pendingTotal() const
+{
+    qint64 sum = 0;
+    for (const PendingDay &d : pending)
+        sum += d.amount;
+    return sum;
+}
+
+std::pair<qint64, qint64> AdminOverview::overrunsMonth() const
+{
+    const QString month = currentMonth();
+    qint64 cash = 0, el = 0;
+    for (const OverrunMonth &m : overrunMonths) {
+        if (m.month != month)
+            continue;
+        if (m.scope == TransferScope::overruns)
+            cash += m.collected + m.costs;
+        else if (m.scope == TransferScope::eOverruns)
+            el += m.collected + m.costs;
+    }
+    return {cash, el};
+}
+
+QList<PendingDay> AdminOverview::late(CycleGrade grade) const
+{
+    QList<PendingDay> out;
+    for (const PendingDay &d : pending)
+        if (lateGrade(d.ageDays(), limitsFor(d.branchId)) == grade)
+            out.append(d);
+    return out;
+}
+
+std::optional<double> AdminOverview::monthPercent(const BranchInfo &branch) const
+{
+    return percentOf(monthOf(branch.id).total(), branch.monthlyCycle);
+}
+
+CycleGrade AdminOverview::monthGrade(const BranchInfo &branch) const
+{
+    return limitsFor(branch.id).grade(monthPercent(branch));
+}
+
+GradeCounts AdminOverview::gradeCounts() const
+{
+    GradeCounts g;
+    for (const BranchInfo &b : branches) {
+        switch (monthGrade(b)) {
+        case CycleGrade::good:
+            ++g.good;
+            break;
+        case CycleGrade::minimum:
+            ++g.minimum;
+            break;
+        case CycleGrade::low:
+            ++g.low;
+            break;
+        case CycleGrade::none:
+            break;
+        }
+    }
+    return g;
+}
+
+QList<FollowUp> AdminOverview::followUps() const { return followUps(format::localNow().date().day()); }
+
+QList<FollowUp> AdminOverview::followUps(int dayOfMonth) const
+{
+    QHash<QString, QList<PendingDay>> byBranch;
+    for (const PendingDay &d : pending)
+        byBranch[d.branchId].append(d);
+    QList<FollowUp> out;
+    for (const BranchInfo &b : branches) {
+        const QList<PendingDay> days = byBranch.value(b.id);
+        qint64 oldest = 0;
+        for (const PendingDay &d : days)
+            oldest = qMax(oldest, d.ageDays());
+        const CycleGrade late = days.isEmpty() ? CycleGrade::none : lateGrade(oldest, limitsFor(b.id));
+        if (late == CycleGrade::low || late == CycleGrade::minimum) {
+            out.append({b, late == CycleGrade::low ? FollowUp::Reason::late : FollowUp::Reason::warned, oldest, days});
+        } else if (dayOfMonth >= 21 && monthGrade(b) == CycleGrade::low) {
+            out.append({b, FollowUp::Reason::lowMonth, oldest, days});
+        }
+    }
+    return out;
+}
+
+int AdminOverview::unreadByAll() const
+{
+    QSet<QString> ids;
+    for (const BranchInfo &b : branches)
+        ids.insert(b.id);
+    int n = 0;
+    for (const Notice &notice : notices) {
+        int expected = 1, read = 0;
+        if (notice.branchId) {
+            read = notice.noticeReads.contains(*notice.branchId) ? 1 : 0;
+        } else {
+            expected = int(ids.size());
+            for (const QString &r : notice.noticeReads)
+                if (ids.contains(r))
+                    ++read;
+        }
+        if (read < expected)
+            ++n;
+    }
+    return n;
+}
+
+QList<RankRow> AdminOverview::governorateRanking() const
+{
+    QList<RankRow> rows;
+    for (const QString &g : governorates()) {
+        bool any = false;
+        qint64 amount = 0, cycled = 0, cycles = 0;
+        for (const BranchInfo &b : branches) {
+            if (b.governorate != g)
+                continue;
+            any = true;
+            const qint64 month = monthOf(b.id).total();
+            amount += month;
+            if (b.monthlyCycle > 0) {
+                cycled += month;
+                cycles += b.monthlyCycle;
+            }
+        }
+        if (!any)
+            continue;
+        RankRow r;
+        r.name = g;
+        r.amount = amount;
+        r.percent = percentOf(cycled, cycles);
+        r.grade = allLimits.value(g, limits).grade(r.percent);
+        rows.append(r);
+    }
+    rank(rows);
+    return rows;
+}
+
+QList<RankRow> AdminOverview::branchRanking(const std::optional<QString> &governorate) const
+{
+    QList<RankRow> rows;
+    for (const BranchInfo &b : branches) {
+        if (governorate && b.governorate != *governorate)
+            continue;
+        RankRow r;
+        r.name = b.name;
+        r.governorate = b.governorate;
+        r.branchId = b.id;
+        r.amount = monthOf(b.id).total();
+        r.percent = monthPercent(b);
+        r.grade = limitsFor(b.id).grade(r.percent);
+        rows.append(r);
+    }
+    rank(rows);
+    if (forElectronic || forOverruns) {
+        const qint64 first = rows.isEmpty() ? 0 : rows.first().amount;
+        for (RankRow &r : rows)
+            r.share = first > 0 ? std::optional<double>(double(r.amount) / double(first)) : std::nullopt;
+    }
+    return rows;
+}
+
+OverrunsStripFigures AdminOverview::overrunsStrip() const
+{
+    OverrunsStripFigures f;
+    const QString month = currentMonth();
+    for (const OverrunMonth &m : overrunMonths) {
+        if (m.month != month)
+            continue;
+        if (m.scope == TransferScope::overruns)
+            f.cash += m.collected;
+        else if (m.scope == TransferScope::eOverruns)
+            f.electronic += m.collected;
+        else
+            continue;
+        f.costs += m.costs;
+    }
+    for (const PendingDay &d : pending) {
+        if (!isViolations(d.channel))
+            continue;
+        f.pending += d.amount;
+        if (lateGrade(d.ageDays(), limitsFor(d.branchId)) != CycleGrade::none)
+            ++f.lateDays;
+    }
+    return f;
+}
+
+ElectronicStripFigures AdminOverview::electronicStrip() const
+{
+    ElectronicStripFigures f;
+    const QString month = currentMonth();
+    for (const BranchInfo &b : branches)
+        f.month += electronic.value(b.id).value(month).total();
+    for (const PendingDay &d : pending) {
+        if (!isElectronicDay(d.channel))
+            continue;
+        f.pending += d.amount;
+        if (lateGrade(d.ageDays(), limitsFor(d.branchId)) != CycleGrade::none)
+            ++f.lateDays;
+    }
+    return f;
+}
+
+std::optional<double> AdminOverview::electronicShare(const AdminOverview &electronicView, const AdminOverview &ordinary)
+{
+    const qint64 whole = ordinary.monthTotal();
+    if (whole == 0)
+        return std::nullopt;
+    return double(electronicView.monthTotal()) * 100.0 / double(whole);
+}
+
+// ---- AdminAt -----------------------------------------------------------------------------
+
+namespace {
+int shift() { return Cloud::isDirector() || Cloud::isSysadmin() ? 1 : 0; }
+} // namespace
+
+int AdminAt::branches() { return 1 + shift(); }
+int AdminAt::ranking() { return 2 + shift(); }
+int AdminAt::cycle() { return 3 + shift(); }
+int AdminAt::people() { return 4 + shift(); }
+int AdminAt::overruns() { return 5 + shift(); }
+int AdminAt::notices() { return 6 + shift(); }
+int AdminAt::accounts() { return Cloud::seesAll() ? 8 : 7; }
+
+// ---- the load ----------------------------------------------------------------------------
+
+namespace admin_dashboard {
+
+QCoro::Task<AdminOverview> load()
+{
+    Cloud &cloud = Cloud::instance();
+    const int year = format::localNow().date().year();
+    const QString from = QString::number(year) + QStringLiteral("-01-01");
+    const QString to = QString::number(year) + QStringLiteral("-12-31");
+    const bool above = Cloud::isDirector() || Cloud::isSysadmin();
+    AdminOverview o;
+    {
+        auto t = cloud.escalate();
+        co_await std::move(t); // never fails
+    }
+    try {
+        auto t = cloud.sentNotices();
+        o.notices = co_await std::move(t);
+    } catch (...) {
+        o.notices.clear();
+    }
+    {
+        auto t = cloud.branches();
+        o.branches = co_await std::move(t);
+    }
+    {
+        auto t = cloud.collection(from, to);
+        o.collection = co_await std::move(t);
+    }
+    {
+        auto t = cloud.pendingDays();
+        o.pending = co_await std::move(t);
+    }
+    {
+        auto t = cloud.limits();
+        o.limits = co_await std::move(t);
+    }
+    if (!above) {
+        auto t = cloud.holidays();
+        WorkCalendar calendar;
+        calendar.holidays = co_await std::move(t);
+        o.holiday = calendar.holidayOn(format::localNow().date());
+    } else {
+        auto t = cloud.allLimits();
+        o.allLimits = co_await std::move(t);
+    }
+    try {
+        auto t = cloud.overrunsByMonth(from, to);
+        o.overrunMonths = co_await std::move(t);
+    } catch (...) {
+        o.overrunMonths.clear();
+    }
+    try {
+        auto t = cloud.collection(from, to, {TransferScope::electronic});
+        o.electronic = co_await std::move(t);
+    } catch (...) {
+        o.electronic.clear();
+    }
+    co_return o;
+}
+
+} // namespace admin_dashboard
+
+} // namespace ui

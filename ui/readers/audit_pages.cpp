@@ -1,0 +1,755 @@
+#include "ui/readers/audit_pages.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "data/store/repo_error.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/readers/chip.h"
+#include "ui/readers/reader_day_tile.h"
+#include "ui/readers/audit_parts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using models::Bill;
+using models::BillStatus;
+using models::DayStatus;
+using models::ReaderDay;
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QWidget *gap(QWidget *parent, int h)
+{
+    auto *g = new QWidget(parent);
+    g->setFixedHeight(h);
+    return g;
+}
+
+QLabel *plain(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(theme::current().font(size, weight));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return l;
+}
+
+} // namespace
+
+// ---- readers and their labels ----------------------------------------------------------------
+
+namespace bills_audit_page {
+
+QHash<QString, models::Reader> readers()
+{
+    QHash<QString, models::Reader> out;
+    for (const models::Reader &r : Repo::instance().readers())
+        out.insert(r.id, r);
+    return out;
+}
+
+QString name(const QHash<QString, models::Reader> &readers, const QString &readerId)
+{
+    const auto it = readers.constFind(readerId);
+    if (it == readers.constEnd())
+        return S("قارئ مقياس");
+    return it->sealNo.isEmpty() ? it->name : it->name + S(" — ختم ") + it->sealNo;
+}
+
+QString nameOf(const QString &label)
+{
+    const int at = label.indexOf(S(" — "));
+    return at < 0 ? label : label.left(at);
+}
+
+QString sealOf(const QString &label)
+{
+    if (!label.contains(S("ختم")))
+        return {};
+    const int at = label.lastIndexOf(S("ختم "));
+    return at < 0 ? QString() : label.mid(at + S("ختم ").size());
+}
+
+} // namespace bills_audit_page
+
+// ---- SyncNow ---------------------------------------------------------------------------------
+
+SyncNow::SyncNow(bool overrun, QWidget *parent)
+    : QWidget(parent)
+    , m_overrun(overrun)
+{
+    setObjectName(QStringLiteral("SyncNow"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_button = iconButton(QStringLiteral("sync"), 24, this);
+    m_button->setObjectName(QStringLiteral("SyncNowButton"));
+    m_button->setToolTip(S("جلب كشوفات القرّاء الآن"));
+    m_button->setFocusPolicy(Qt::StrongFocus);
+    const QColor fg = overrun ? QColor(Qt::white) : PaletteOf::pal().ink;
+    m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(fg.name()));
+    row->addWidget(m_button);
+    auto *spinBox = new QWidget(this);
+    spinBox->setFixedSize(40, 40);
+    auto *spinRow = new QHBoxLayout(spinBox);
+    spinRow->setContentsMargins(10, 10, 10, 10);
+    auto *spinner = new Spinner(spinBox);
+    spinner->setFixedSize(20, 20);
+    spinRow->addWidget(spinner);
+    m_spinner = spinBox;
+    row->addWidget(spinBox);
+    connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
+    connect(&Cloud::instance(), &Cloud::changed, this, &SyncNow::follow);
+    follow();
+}
+
+bool SyncNow::spinning() const
+{
+    return !m_spinner->isHidden();
+}
+
+void SyncNow::follow()
+{
+    const bool on = Cloud::instance().syncing();
+    m_spinner->setVisible(on);
+    m_button->setVisible(!on);
+    m_button->setEnabled(!on);
+}
+
+// ---- AuditDaysPage ---------------------------------------------------------------------------
+
+namespace {
+
+struct DaysData
+{
+    QList<ReaderDay> days;
+    QHash<QString, models::Reader> readers;
+};
+
+// What a tab shows of a day; a reload that changes none of it keeps the list.
+QStringList fingerprint(const DaysData &d)
+{
+    QStringList out;
+    for (const ReaderDay &day : d.days)
+        out << day.id + QLatin1Char('|') + models::code(day.status) + QLatin1Char('|') +
+                   QString::number(day.sums.count) + QLatin1Char('|') + QString::number(day.sums.sums.total()) +
+                   QLatin1Char('|') + bills_audit_page::name(d.readers, day.readerId);
+    return out;
+}
+
+QWidget *daysTab(QWidget *page, const DaysData &data, int tab, QWidget *parent)
+{
+    const QList<DayStatus> statuses = AuditDaysPage::statusesOf(tab);
+    QList<ReaderDay> days;
+    for (const ReaderDay &d : data.days)
+        if (statuses.contains(d.status))
+            days << d;
+    if (days.isEmpty())
+        return new EmptyState(QStringLiteral("task_alt"), AuditDaysPage::emptyText(tab), {}, parent);
+    qint64 lists = 0, amount = 0;
+    for (const ReaderDay &d : days) {
+        lists += d.sums.count;
+        amount += d.sums.sums.total();
+    }
+    const QList<LabelledAmount> strip{
+        {S("كشوفات"), days.size()}, {S("قوائم"), lists}, {S("مبلغها"), amount}};
+    QPointer<QWidget> screen(page);
+    const QHash<QString, models::Reader> readers = data.readers;
+    auto *list = new PagedListView(
+        int(days.size()) + 1, 1,
+        [screen, days, readers, strip](QWidget *parent, int i) -> QWidget * {
+            if (i == 0)
+                return new TotalsStrip(strip, {0, 1}, parent);
+            const ReaderDay &d = days.at(i - 1);
+            const QString label = bills_audit_page::name(readers, d.readerId);
+            return new ReaderDayTile(d, label, [screen, d, label] {
+                if (screen)
+                    ShellScope::push(screen, new AuditDayPage(d, label));
+            }, nullptr, parent);
+        },
+        [](QWidget *parent, int) -> QWidget * { return gap(parent, 8); },
+        QMargins(16, 12, 16, barRoom(page) + 40), parent);
+    list->setObjectName(QStringLiteral("AuditDaysList"));
+    return new PageBody(list, 900, parent);
+}
+
+} // namespace
+
+QString AuditDaysPage::titleFor(bool overrun)
+{
+    return overrun ? S("المتجاوزين") : S("تدقيق القوائم");
+}
+
+QStringList AuditDaysPage::tabLabels()
+{
+    return {S("بانتظار التدقيق"), S("بانتظار الإرسال للصندوق"), S("أُرسلت للصندوق")};
+}
+
+QString AuditDaysPage::emptyText(int tab)
+{
+    switch (tab) {
+    case 0:
+        return S("لا توجد كشوفات بانتظار التدقيق");
+    case 1:
+        return S("لا توجد كشوفات مدقّقة بانتظار الإرسال");
+    default:
+        return S("لم يُرسل شيء للصندوق بعد");
+    }
+}
+
+QList<DayStatus> AuditDaysPage::statusesOf(int tab)
+{
+    switch (tab) {
+    case 0:
+        return {DayStatus::sent};
+    case 1:
+        return {DayStatus::audited};
+    default:
+        return {DayStatus::cashbox, DayStatus::received};
+    }
+}
+
+AuditDaysPage::AuditDaysPage(bool overrun, QWidget *parent)
+    : QWidget(parent)
+    , m_overrun(overrun)
+{
+    setObjectName(overrun ? QStringLiteral("AuditDaysPageOverruns") : QStringLiteral("AuditDaysPage"));
+    setProperty("ownAppBar", true);
+    setWindowTitle(titleFor(overrun));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_bar = new PageAppBar(titleFor(overrun), this);
+    m_bar->setTitleWidget(audit_parts::titleBlock(titleFor(overrun), Repo::instance().setting(QStringLiteral("branch_name")),
+                                                  overrun, m_bar));
+    m_bar->addActionWidget(new SyncNow(overrun, m_bar));
+    m_tabs = m_bar->setTabs(tabLabels());
+    m_tabs->setObjectName(QStringLiteral("AuditTabs"));
+    if (overrun)
+        audit_parts::violationsBar(m_bar);
+    col->addWidget(m_bar);
+    QPointer<AuditDaysPage> self(this);
+    auto build = [self](QWidget *parent, const DaysData &data) -> QWidget * {
+        auto *stack = new QStackedWidget(parent);
+        for (int tab = 0; tab < 3; ++tab)
+            stack->addWidget(daysTab(self, data, tab, stack));
+        stack->setProperty("fingerprint", fingerprint(data));
+        if (self) {
+            stack->setCurrentIndex(self->m_tabs->currentIndex());
+            self->m_stack = stack;
+        }
+        return stack;
+    };
+    auto update = [](QWidget *content, const DaysData &data) -> bool {
+        // Nothing the lists show changed: keep them, scroll and focus too.
+        return content->property("fingerprint").toStringList() == fingerprint(data);
+    };
+    m_builder = RepoBuilder::ofSync<DaysData>(
+        [overrun] {
+            Repo::DayFilter f;
+            f.overrun = overrun;
+            return DaysData{Repo::instance().readerDays(f), bills_audit_page::readers()};
+        },
+        build, update, this);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
+        if (m_stack && m_builder->content() == m_stack)
+            m_stack->setCurrentIndex(i);
+    });
+    col->addWidget(m_builder, 1);
+}
+
+// ---- AuditBillRow ---------------------------------------------------------------------------
+
+AuditBillRow::AuditBillRow(QWidget *page, const Bill &bill, bool sent, QWidget *parent)
+    : QWidget(parent)
+    , m_page(page)
+    , m_bill(bill)
+    , m_sent(sent)
+{
+    setObjectName(QStringLiteral("AuditBillRow"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(6);
+    m_tileBox = new QVBoxLayout;
+    m_tileBox->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_tileBox, 1);
+    m_edit = iconButton(QStringLiteral("edit_outlined"), 22, this);
+    m_edit->setObjectName(QStringLiteral("CorrectButton"));
+    m_edit->setToolTip(S("تصحيح"));
+    m_edit->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(m_edit);
+    m_check = new QCheckBox(this);
+    m_check->setObjectName(QStringLiteral("TickBox"));
+    m_check->setFocusPolicy(Qt::NoFocus);
+    m_check->setCursor(Qt::PointingHandCursor);
+    row->addWidget(m_check);
+    connect(m_edit, &QPushButton::clicked, this, [this] {
+        if (m_page && m_sent)
+            AuditDayPage::edit(m_page, m_bill);
+    });
+    connect(m_check, &QCheckBox::toggled, this, &AuditBillRow::tick);
+    setBill(bill, sent);
+}
+
+void AuditBillRow::rebuildTile()
+{
+    if (m_tile) {
+        m_tile->hide();
+        m_tile->deleteLater();
+    }
+    m_tile = audit_parts::billTile(m_bill, this);
+    m_tileBox->addWidget(m_tile);
+}
+
+void AuditBillRow::setBill(const Bill &bill, bool sent)
+{
+    const bool same = m_tile && bill.accountNo == m_bill.accountNo && bill.amount == m_bill.amount &&
+                      bill.accountType == m_bill.accountType && bill.status == m_bill.status &&
+                      bill.partial == m_bill.partial && bill.pay == m_bill.pay;
+    m_bill = bill;
+    m_sent = sent;
+    if (!same)
+        rebuildTile();
+    m_edit->setVisible(sent);
+    m_check->setVisible(sent);
+    const QSignalBlocker quiet(m_check);
+    m_check->setChecked(bill.status != BillStatus::fresh);
+}
+
+void AuditBillRow::tick(bool checked)
+{
+    const Bill b = m_bill;
+    QPointer<AuditBillRow> self(this);
+    [](QPointer<AuditBillRow> self, Bill b, bool checked) -> QCoro::Task<> {
+        QWidget *screen = self && self->m_page ? self->m_page.data() : static_cast<QWidget *>(self.data());
+        const Action act = action([b, checked] { Repo::instance().setBillChecked(b, checked); });
+        const bool ok = co_await attempt(screen, act);
+        // A refusal notifies nobody: the box shows the stored value again.
+        if (!ok && self) {
+            const QSignalBlocker quiet(self->m_check);
+            self->m_check->setChecked(self->m_bill.status != BillStatus::fresh);
+        }
+    }(self, b, checked);
+}
+
+void AuditBillRow::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        QWidget *list = parentWidget();
+        QList<AuditBillRow *> rows;
+        for (QWidget *w = list; w; w = w->parentWidget())
+            if (auto *page = qobject_cast<AuditDayPage *>(w)) {
+                rows = page->rows();
+                break;
+            }
+        const int at = int(rows.indexOf(this));
+        const int next = at + (event->key() == Qt::Key_Down ? 1 : -1);
+        if (at >= 0 && next >= 0 && next < rows.size())
+            rows.at(next)->setFocus(Qt::TabFocusReason);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Space:
+        if (m_sent && !event->isAutoRepeat())
+            m_check->toggle();
+        event->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_sent && m_page)
+            AuditDayPage::edit(m_page, m_bill);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void AuditBillRow::paintEvent(QPaintEvent *)
+{
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(PaletteOf::pal().accent, 2));
+    p.setBrush(Qt::NoBrush);
+    const qreal r = theme::current().cardRadius;
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), r, r);
+}
+
+void AuditBillRow::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void AuditBillRow::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+// ---- AuditDayPage ---------------------------------------------------------------------------
+
+namespace {
+
+struct HeaderFigures
+{
+    qint64 count = 0, marked = 0, total = 0;
+};
+
+HeaderFigures figuresOf(const QList<Bill> &bills)
+{
+    HeaderFigures f;
+    f.count = bills.size();
+    for (const Bill &b : bills) {
+        f.marked += b.status != BillStatus::fresh ? 1 : 0;
+        f.total += b.amount;
+    }
+    return f;
+}
+
+QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills, QWidget *parent)
+{
+    const Palette &pal = PaletteOf::pal();
+    auto *box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("DayHeader"));
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 4);
+    col->setSpacing(10);
+    const HeaderFigures f = figuresOf(bills);
+    col->addWidget(new TotalsStrip({{S("قوائم"), f.count}, {S("مدقّقة"), f.marked}, {S("المجموع"), f.total}}, {0, 1}, box));
+    auto *chips = new QWidget(box);
+    chips->setObjectName(QStringLiteral("DayChips"));
+    auto *flow = new FlowLayout(chips, 8, 6);
+    if (day.overrun)
+        flow->addWidget(new Chip(S("تجاوزات"), pal.danger, chips));
+    flow->addWidget(new Chip(S("استلام ") + models::label(day.pay), pal.accent, chips));
+    flow->addWidget(new Chip(models::label(day.status), ReaderDayTile::statusColor(day.status), chips));
+    col->addWidget(chips);
+    QPointer<QWidget> screen(page);
+    if (day.status == DayStatus::sent) {
+        auto *guide = plain(S("طابق كل قائمة مع الورقة: علّمها مدقّقة، أو صحّحها — كل تصحيح يُسجَّل ويراه قارئ المقياس. ثم اضغط «تم التدقيق»."),
+                            13.5, QFont::Normal, pal.muted, box);
+        guide->setObjectName(QStringLiteral("DayGuide"));
+        guide->setWordWrap(true);
+        col->addWidget(guide);
+        auto *b = new WideAddButton(S("تم التدقيق"), QStringLiteral("verified_outlined"), {}, box);
+        b->setObjectName(QStringLiteral("AuditButton"));
+        b->setFixedHeight(52);
+        // The count of unticked bills follows the ticks in place.
+        b->setProperty("unticked", int(f.count - f.marked));
+        QObject::connect(b, &QPushButton::clicked, box, [screen, day, b] {
+            if (screen)
+                AuditDayPage::audit(screen, day, b->property("unticked").toInt());
+        });
+        col->addWidget(b);
+    } else if (day.status == DayStatus::audited) {
+        const QString label = day.overrun ? S("إرسال للصندوق — التجاوزات") : S("إرسال للصندوق");
+        auto *b = new WideAddButton(label, QStringLiteral("outbox_rounded"), {}, box);
+        b->setObjectName(QStringLiteral("CashboxButton"));
+        b->setFixedHeight(52);
+        const QColor c = day.overrun ? pal.danger : pal.success;
+        b->setStyleSheet(b->styleSheet() + QStringLiteral(" background: %1;").arg(c.name()));
+        QObject::connect(b, &QPushButton::clicked, box, [screen, day] {
+            if (screen)
+                AuditDayPage::toCashbox(screen, day);
+        });
+        col->addWidget(b);
+    } else {
+        col->addWidget(audit_parts::doneCard(models::label(day.status), box));
+    }
+    return box;
+}
+
+using DataPtr = std::shared_ptr<AuditDayPage::Data>;
+
+QWidget *headerHolder(QWidget *page, const AuditDayPage::Data &data, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("HeaderHolder"));
+    auto *hcol = new QVBoxLayout(holder);
+    hcol->setContentsMargins(0, 0, 0, 0);
+    hcol->addWidget(dayHeader(page, data.day, data.bills, holder));
+    return holder;
+}
+
+QWidget *dayBody(QWidget *page, DataPtr data, QWidget *parent)
+{
+    QPointer<QWidget> screen(page);
+    // Rows are made from the shared data, which an update in place renews.
+    auto *list = new PagedListView(
+        int(data->bills.size()) + 1, 1,
+        [screen, data](QWidget *parent, int i) -> QWidget * {
+            if (i == 0)
+                return headerHolder(screen, *data, parent);
+            return AuditDayPage::billRow(screen, data->bills.at(i - 1), data->day.status == DayStatus::sent, parent);
+        },
+        [](QWidget *parent, int) -> QWidget * { return gap(parent, 6); },
+        QMargins(16, 12, 16, barRoom(page) + 40), parent);
+    list->setObjectName(QStringLiteral("AuditDayList"));
+    return new PageBody(list, 900, parent);
+}
+
+QList<QString> billIds(const QList<Bill> &bills)
+{
+    QList<QString> out;
+    for (const Bill &b : bills)
+        out << b.id;
+    return out;
+}
+
+} // namespace
+
+QString AuditDayPage::titleFor(const ReaderDay &day, const QString &label)
+{
+    return label + S(" — ") + format::dayLabel(day.date);
+}
+
+QString AuditDayPage::auditMessage(int unticked)
+{
+    if (unticked > 0)
+        return QString::number(unticked) + S(" قائمة لم تُعلَّم بعد — تُعدّ مدقّقة كما هي. بعد هذا لا يُعدَّل الكشف.");
+    return S("كل القوائم مدقّقة. بعد هذا لا يُعدَّل الكشف، ويُتاح لقارئ المقياس طباعته.");
+}
+
+QString AuditDayPage::cashboxMessage(const ReaderDay &day)
+{
+    return QString::number(day.sums.count) + S(" قائمة بمبلغ ") + format::moneyIqd(day.sums.sums.total()) +
+           S(" تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس.");
+}
+
+AuditBillRow *AuditDayPage::billRow(QWidget *page, const Bill &bill, bool sent, QWidget *parent)
+{
+    return new AuditBillRow(page, bill, sent, parent);
+}
+
+AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *parent)
+    : QWidget(parent)
+    , m_day(day)
+    , m_label(label)
+{
+    setObjectName(QStringLiteral("AuditDayPage"));
+    setProperty("ownAppBar", true);
+    setWindowTitle(titleFor(day, label));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_bar = new PageAppBar(windowTitle(), this);
+    // A reader's name and the day can outrun a phone's width: cut, not clipped.
+    auto *title = new ElidedLabel(windowTitle(), m_bar);
+    title->setObjectName(QStringLiteral("DayTitle"));
+    title->setFont(theme::current().font(20, QFont::Bold));
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                             .arg((day.overrun ? QColor(Qt::white) : PaletteOf::pal().ink).name(QColor::HexArgb)));
+    m_bar->setTitleWidget(title);
+    m_preview = m_bar->addAction(QStringLiteral("visibility_outlined"), S("معاينة"), [this] { preview(); });
+    m_preview->setObjectName(QStringLiteral("PreviewButton"));
+    if (day.overrun)
+        audit_parts::violationsBar(m_bar);
+    col->addWidget(m_bar);
+    QPointer<AuditDayPage> self(this);
+    const QString dayId = day.id;
+    auto build = [self](QWidget *parent, const Data &data) -> QWidget * {
+        auto shared = std::make_shared<Data>(data);
+        if (self) {
+            self->m_data = shared;
+            self->retitle();
+        }
+        return dayBody(self, shared, parent);
+    };
+    auto update = [self](QWidget *content, const Data &data) -> bool {
+        // Keyed by bill id: the same bills in the same order are updated in
+        // their rows, so the focused row and the scroll stay.
+        if (!self || !self->m_data || billIds(self->m_data->bills) != billIds(data.bills))
+            return false;
+        const bool statusMoved = self->m_data->day.status != data.day.status;
+        *self->m_data = data;
+        self->retitle();
+        auto *holder = content->findChild<QWidget *>(QStringLiteral("HeaderHolder"));
+        if (!holder)
+            return false;
+        auto *strip = holder->findChild<TotalsStrip *>();
+        if (!statusMoved && strip && strip->amounts().size() == 3) {
+            // A tick or a correction moves only the figures.
+            const HeaderFigures f = figuresOf(data.bills);
+            strip->amounts().at(0)->setValue(f.count);
+            strip->amounts().at(1)->setValue(f.marked);
+            strip->amounts().at(2)->setValue(f.total);
+            strip->grandTotal()->setValue(f.total);
+            if (auto *audit = holder->findChild<QPushButton *>(QStringLiteral("AuditButton")))
+                audit->setProperty("unticked", int(f.count - f.marked));
+        } else {
+            // Gone at once: no stale button may stay findable behind the new one.
+            delete holder->findChild<QWidget *>(QStringLiteral("DayHeader"), Qt::FindDirectChildrenOnly);
+            holder->layout()->addWidget(dayHeader(self, data.day, data.bills, holder));
+        }
+        QHash<QString, Bill> byId;
+        for (const Bill &b : data.bills)
+            byId.insert(b.id, b);
+        for (AuditBillRow *row : content->findChildren<AuditBillRow *>())
+            if (byId.contains(row->bill().id))
+                row->setBill(byId.value(row->bill().id), data.day.status == DayStatus::sent);
+        Q_UNUSED(statusMoved);
+        return true;
+    };
+    m_builder = RepoBuilder::ofSync<Data>(
+        [dayId] {
+            Repo &repo = Repo::instance();
+            Data d;
+            d.day = repo.readerDay(dayId);
+            Repo::BillFilter f;
+            f.dayId = dayId;
+            d.bills = repo.bills(f);
+            return d;
+        },
+        build, update, this);
+    col->addWidget(m_builder, 1);
+}
+
+QList<AuditBillRow *> AuditDayPage::rows() const
+{
+    QList<AuditBillRow *> out;
+    if (!m_builder->content() || !m_data)
+        return out;
+    QHash<QString, AuditBillRow *> byId;
+    for (AuditBillRow *r : m_builder->content()->findChildren<AuditBillRow *>())
+        byId.insert(r->bill().id, r);
+    for (const Bill &b : m_data->bills)
+        if (AuditBillRow *r = byId.value(b.id))
+            out << r;
+    return out;
+}
+
+void AuditDayPage::retitle()
+{
+    if (!m_data)
+        return;
+    const bool sent = m_data->day.status == DayStatus::sent;
+    const QString icon = sent ? QStringLiteral("visibility_outlined") : QStringLiteral("print_outlined");
+    m_preview->setText(icons::glyph(icon));
+    m_preview->setFont(icons::font(icon, 24));
+    m_preview->setToolTip(sent ? S("معاينة") : S("معاينة وطباعة"));
+    if (m_day.overrun)
+        m_preview->setStyleSheet(QStringLiteral("QPushButton { color: white; }"));
+}
+
+std::pair<QString, QString> AuditDayPage::previewWho(const ReaderDay &day, const QString &label)
+{
+    // The record itself when the reader is listed: a name holding " — "
+    // would be cut by the label's reading.
+    const QHash<QString, models::Reader> listed = bills_audit_page::readers();
+    const auto it = listed.constFind(day.readerId);
+    if (it != listed.constEnd())
+        return {it->name, it->sealNo};
+    return {bills_audit_page::nameOf(label), bills_audit_page::sealOf(label)};
+}
+
+void AuditDayPage::preview()
+{
+    const ReaderDay d = day();
+    const auto [name, seal] = previewWho(d, m_label);
+    audit_parts::previewDay(this, d, name, seal);
+}
+
+QCoro::Task<> AuditDayPage::audit(QWidget *context, ReaderDay day, int unticked)
+{
+    QPointer<QWidget> screen(context);
+    const QString title = S("تم التدقيق");
+    const QString message = auditMessage(unticked);
+    const bool yes = co_await confirmDialog(context, title, message, title);
+    if (!yes || !screen)
+        co_return;
+    const QString auditor = Repo::instance().setting(QStringLiteral("account_username"));
+    const Action act = action([day, auditor] { Repo::instance().auditDay(day, auditor); });
+    co_await attempt(screen, act);
+}
+
+QCoro::Task<> AuditDayPage::toCashbox(QWidget *context, ReaderDay day)
+{
+    QPointer<QWidget> screen(context);
+    const QString message = cashboxMessage(day);
+    const bool yes = co_await confirmDialog(context, S("إرسال"), message, S("إرسال للصندوق"));
+    if (!yes || !screen)
+        co_return;
+    const Action act = action([day] { Repo::instance().sendDayToCashbox(day); });
+    const bool ok = co_await attempt(screen, act);
+    if (!ok || !screen)
+        co_return;
+    showSnack(screen, S("أُرسل الكشف للصندوق"));
+    // The cash box should see it soon; the run's outcome shows in the sync state.
+    Cloud::instance().sync();
+}
+
+QCoro::Task<> AuditDayPage::edit(QWidget *context, Bill bill)
+{
+    QPointer<QWidget> screen(context);
+    auto form = std::make_shared<audit_parts::CorrectionForm>();
+    FormBuilder build = [form, bill](QWidget *parent, std::function<void()>) -> QWidget * {
+        return audit_parts::correctionForm(bill, *form, parent);
+    };
+    const QString editor = Repo::instance().setting(QStringLiteral("account_username"));
+    Action save = action([form, bill, editor] {
+        Repo::instance().editBill(bill, form->accountNo(), format::parseAmount(form->amountText()), editor,
+                                  form->type());
+    });
+    const bool ok = co_await formDialog(context, build, save, S("تصحيح القائمة"), S("حفظ التصحيح"));
+    if (ok && screen)
+        showSnack(screen, S("حُفظ التصحيح وسُجّل"));
+}
+
+// ---- EditsLogPage ---------------------------------------------------------------------------
+
+EditsLogPage::EditsLogPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EditsLogPage"));
+    setProperty("ownAppBar", true);
+    setWindowTitle(S("سجل التعديلات"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new PageAppBar(windowTitle(), this));
+    QPointer<EditsLogPage> self(this);
+    m_builder = RepoBuilder::ofSync<QList<models::BillEdit>>(
+        [] { return Repo::instance().billEdits(); },
+        [self](QWidget *parent, const QList<models::BillEdit> &edits) -> QWidget * {
+            if (edits.isEmpty())
+                return new EmptyState(QStringLiteral("history"), S("لا توجد تعديلات بعد"), {}, parent);
+            auto *list = new PagedListView(
+                int(edits.size()), 0,
+                [edits](QWidget *parent, int i) -> QWidget * { return audit_parts::editTile(edits.at(i), parent); },
+                [](QWidget *parent, int) -> QWidget * { return gap(parent, 8); },
+                QMargins(16, 12, 16, barRoom(self) + 40), parent);
+            list->setObjectName(QStringLiteral("EditsList"));
+            return new PageBody(list, 900, parent);
+        },
+        this);
+    col->addWidget(m_builder, 1);
+}
+
+} // namespace ui

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/records/bills.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace ui {
+
+class Chip;
+
+// The row of one collected bill, shared by the reader's and the auditor's
+// lists: the account (left to right), the chips of type, pay kind, part
+// payment and status, when it was taken, the amount, an optional trailing
+// control and, where the bill may still go, a delete button.
+class BillTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    BillTile(const models::Bill &bill, bool editable, QWidget *trailing = nullptr, std::function<void()> onTap = {},
+             QWidget *parent = nullptr);
+
+    const models::Bill &bill() const { return m_bill; }
+    // Shows `bill` in place (a reload of the same row): focus stays.
+    void setBill(const models::Bill &bill);
+    QList<Chip *> chips() const { return m_chips; }
+    QString timeText() const;
+    QLabel *accountLabel() const { return m_account; }
+    QLabel *amountLabel() const { return m_amount; }
+    // Null unless the bill may be deleted here.
+    QPushButton *deleteButton() const { return m_delete; }
+    bool tappable() const { return bool(m_onTap); }
+    // Whether a tile shows the delete button for `bill`.
+    static bool deletable(const models::Bill &bill, bool editable);
+    // The question before deleting.
+    static QString deleteMessage(const models::Bill &bill);
+    static QColor partialColor() { return QColor(0xFFD9700A); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void build();
+    void askDelete();
+    models::Bill m_bill;
+    bool m_editable;
+    QWidget *m_trailing;
+    std::function<void()> m_onTap;
+    QList<Chip *> m_chips;
+    QWidget *m_chipRow = nullptr;
+    QLabel *m_account = nullptr;
+    QLabel *m_amount = nullptr;
+    QPushButton *m_delete = nullptr;
+    bool m_busy = false;
+};
+
+} // namespace ui

@@ -1,0 +1,529 @@
+#include "ui/readers/readers_page.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "data/store/repo_error.h"
+#include "ui/admin/admin_page.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/widgets.h"
+#include "ui/readers/account_dialogs.h"
+
+#include <QCoro/QCoroTimer>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+using models::PersonRole;
+using models::Reader;
+
+namespace ui {
+namespace {
+
+QString S(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+struct People
+{
+    QList<Reader> readers;
+    QList<Reader> cashiers;
+};
+
+QList<QString> idsOf(const QList<Reader> &list)
+{
+    QList<QString> out;
+    for (const Reader &r : list)
+        out << r.id;
+    return out;
+}
+
+ReadersPage *pageOf(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (auto *page = qobject_cast<ReadersPage *>(p))
+            return page;
+    return nullptr;
+}
+
+QWidget *screenOf(QWidget *w)
+{
+    if (ReadersPage *p = pageOf(w))
+        return p;
+    return w->window();
+}
+
+// The round avatar: a reader's initial on the soft fill, a cashier's till.
+class Avatar : public QWidget
+{
+public:
+    explicit Avatar(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("PersonAvatar"));
+        setFixedSize(42, 42);
+    }
+    void setPerson(const Reader &r)
+    {
+        m_person = r;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const Palette &pal = PaletteOf::pal();
+        const bool cashier = m_person.role == PersonRole::cashier;
+        QColor fill = pal.soft;
+        QColor fg = pal.accent;
+        if (cashier) {
+            fill = pal.warn;
+            fill.setAlphaF(0.18);
+            fg = pal.warn;
+        }
+        if (!m_person.active)
+            fill = pal.line;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(rect());
+        p.setPen(fg);
+        if (cashier) {
+            icons::draw(p, QRectF(rect()), QStringLiteral("point_of_sale"), fg, 22);
+        } else {
+            p.setFont(theme::current().font(18, QFont::Bold));
+            p.drawText(rect(), Qt::AlignCenter, PersonTile::avatarText(m_person));
+        }
+    }
+
+private:
+    Reader m_person;
+};
+
+QWidget *sectionHeading(const QString &icon, const QString &title, int count, QWidget *parent)
+{
+    const Palette &pal = PaletteOf::pal();
+    auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("SectionHeading"));
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(4, 14, 4, 6);
+    h->setSpacing(8);
+    auto *glyph = new QLabel(icons::glyph(icon), row);
+    glyph->setFont(icons::font(icon, 20));
+    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(pal.accent.name(QColor::HexArgb)));
+    h->addWidget(glyph);
+    auto *t = new QLabel(title, row);
+    t->setObjectName(QStringLiteral("SectionTitle"));
+    t->setFont(theme::current().font(15, QFont::ExtraBold));
+    t->setStyleSheet(QStringLiteral("color: %1;").arg(pal.accent.name(QColor::HexArgb)));
+    h->addWidget(t);
+    auto *n = new QLabel(QStringLiteral("(") + QString::number(count) + QStringLiteral(")"), row);
+    n->setObjectName(QStringLiteral("SectionCount"));
+    n->setFont(theme::current().font(14, QFont::DemiBold));
+    n->setStyleSheet(QStringLiteral("color: %1;").arg(pal.muted.name(QColor::HexArgb)));
+    h->addWidget(n);
+    auto *rule = divider(row);
+    h->addWidget(rule, 1, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget *buildPeople(QWidget *parent, const People &people)
+{
+    if (people.readers.isEmpty() && people.cashiers.isEmpty())
+        return new EmptyState(QStringLiteral("badge_outlined"), S("لا يوجد قارئو مقياس ولا أمناء صندوق بعد"),
+                              S("أضف قارئي المقياس بالاسم ورقم الختم، وأمناء الصندوق بالاسم"), parent);
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("PeopleScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("PeopleHolder"));
+    auto *outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(16, 4, 16, barRoom(parent) + 32);
+    auto *column = new QWidget(holder);
+    column->setMaximumWidth(800);
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(8);
+    outer->addWidget(column, 1);
+    const Palette &pal = PaletteOf::pal();
+    struct Section
+    {
+        const QList<Reader> &list;
+        QString icon, title, none;
+    };
+    const QList<Section> sections{
+        {people.readers, QStringLiteral("badge_outlined"), S("قارئو المقياس"), S("لم يُضف قارئ مقياس بعد")},
+        {people.cashiers, QStringLiteral("point_of_sale"), S("أمناء الصندوق"), S("لم يُضف أمين صندوق بعد")}};
+    for (const Section &s : sections) {
+        col->addWidget(sectionHeading(s.icon, s.title, int(s.list.size()), column));
+        if (s.list.isEmpty()) {
+            auto *none = new QLabel(s.none, column);
+            none->setObjectName(QStringLiteral("SectionEmpty"));
+            none->setFont(theme::current().font(13.5));
+            none->setStyleSheet(QStringLiteral("color: %1; padding: 4px 6px;").arg(pal.muted.name(QColor::HexArgb)));
+            col->addWidget(none);
+        }
+        for (int i = 0; i < s.list.size(); ++i)
+            col->addWidget(new Entrance(qMin(i, 10), new PersonTile(s.list.at(i)), column));
+    }
+    col->addStretch(1);
+    scroll->setWidget(holder);
+    return scroll;
+}
+
+// The same people in the same order take their new versions in place, so
+// a switch flipped keeps the focus and the scroll.
+bool updatePeople(QWidget *content, const People &people)
+{
+    const QList<PersonTile *> tiles = content->findChildren<PersonTile *>();
+    const QList<QString> now = idsOf(people.readers) + idsOf(people.cashiers);
+    if (tiles.size() != now.size() || now.isEmpty())
+        return false;
+    QList<Reader> all = people.readers + people.cashiers;
+    for (int i = 0; i < tiles.size(); ++i)
+        if (tiles.at(i)->person().id != now.at(i))
+            return false;
+    for (int i = 0; i < tiles.size(); ++i)
+        tiles.at(i)->setPerson(all.at(i));
+    return true;
+}
+
+} // namespace
+
+// ---- PersonTile --------------------------------------------------------------------------
+
+QString PersonTile::subtitleFor(const Reader &p)
+{
+    QStringList parts;
+    const bool cashier = p.role == PersonRole::cashier;
+    if (!p.sealNo.isEmpty())
+        parts << (cashier ? S("الرقم: ") : S("رقم الختم: ")) + p.sealNo;
+    if (!p.active)
+        parts << S("موقوف");
+    if (p.active && cashier && p.sealNo.isEmpty())
+        parts << models::label(p.role);
+    return parts.join(QStringLiteral("  •  "));
+}
+
+QString PersonTile::avatarText(const Reader &p)
+{
+    if (p.role == PersonRole::cashier || p.name.isEmpty())
+        return QString();
+    // The first character as the reader sees it, a surrogate pair kept whole.
+    const int n = p.name.at(0).isHighSurrogate() && p.name.size() > 1 ? 2 : 1;
+    return p.name.left(n);
+}
+
+PersonTile::PersonTile(const Reader &person, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PersonTile"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 10, 8, 10);
+    row->setSpacing(12);
+    m_avatar = new Avatar(this);
+    row->addWidget(m_avatar);
+    auto *col = new QVBoxLayout;
+    col->setSpacing(2);
+    m_name = new ElidedLabel(this);
+    m_name->setObjectName(QStringLiteral("PersonName"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(theme::current().font(15.5, QFont::Bold));
+    col->addWidget(m_name);
+    m_subtitle = new ElidedLabel(this);
+    m_subtitle->setObjectName(QStringLiteral("PersonSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(theme::current().font(13));
+    col->addWidget(m_subtitle);
+    row->addLayout(col, 1);
+    m_toggle = new Toggle(this);
+    m_toggle->setObjectName(QStringLiteral("ActiveSwitch"));
+    m_toggle->setFocusPolicy(Qt::StrongFocus);
+    row->addWidget(m_toggle);
+    m_menu = new QToolButton(this);
+    m_menu->setObjectName(QStringLiteral("PersonMenu"));
+    m_menu->setText(icons::glyph(QStringLiteral("more_vert")));
+    m_menu->setFont(icons::font(QStringLiteral("more_vert"), 22));
+    m_menu->setAutoRaise(true);
+    m_menu->setFocusPolicy(Qt::StrongFocus);
+    m_menu->setCursor(Qt::PointingHandCursor);
+    m_menu->setPopupMode(QToolButton::InstantPopup);
+    m_menu->setToolTip(S("خيارات"));
+    m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    auto *menu = new QMenu(m_menu);
+    m_menu->setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        for (const QString &t : menuTexts())
+            menu->addAction(t, this, [this, t] { choose(t); });
+    });
+    row->addWidget(m_menu);
+    connect(m_toggle, &QAbstractButton::toggled, this, &PersonTile::flip);
+    setPerson(person);
+}
+
+void PersonTile::setPerson(const Reader &person)
+{
+    m_person = person;
+    static_cast<Avatar *>(m_avatar)->setPerson(person);
+    m_name->setText(person.name);
+    m_subtitle->setText(subtitleFor(person));
+    {
+        const QSignalBlocker quiet(m_toggle);
+        m_toggle->setChecked(person.active);
+    }
+    m_toggle->setToolTip(person.active ? S("فعّال") : S("موقوف"));
+    restyleTexts();
+}
+
+void PersonTile::restyleTexts()
+{
+    const Palette &pal = PaletteOf::pal();
+    m_name->setStyleSheet(QStringLiteral("color: %1;").arg((m_person.active ? pal.ink : pal.muted).name(QColor::HexArgb)));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(pal.muted.name(QColor::HexArgb)));
+}
+
+QStringList PersonTile::menuTexts() const
+{
+    QStringList out{S("تعديل")};
+    if (m_person.role == PersonRole::reader)
+        out << S("حساب قارئ المقياس");
+    out << S("حذف");
+    return out;
+}
+
+void PersonTile::choose(const QString &text)
+{
+    QWidget *screen = screenOf(this);
+    const Reader p = m_person;
+    if (text == S("تعديل")) {
+        readers_page::editReader(screen, p, p.role);
+    } else if (text == S("حساب قارئ المقياس")) {
+        readers_page::showReaderAccount(screen, p);
+    } else if (text == S("حذف")) {
+        [](QPointer<QWidget> screen, Reader p) -> QCoro::Task<> {
+            const QString label = models::label(p.role);
+            const QString message = S("يُحذف ") + p.name + S(" من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو.");
+            const QString title = S("حذف ") + label;
+            const bool yes = co_await confirmDialog(screen, S("حذف"), message, title, true);
+            if (!yes || !screen)
+                co_return;
+            const QString id = p.id;
+            const Action act = action([id] { Repo::instance().deleteReader(id); });
+            co_await attempt(screen, act);
+        }(screen, p);
+    }
+}
+
+void PersonTile::flip(bool on)
+{
+    QPointer<PersonTile> self(this);
+    const QString id = m_person.id;
+    [](QPointer<PersonTile> self, QString id, bool on) -> QCoro::Task<> {
+        QWidget *screen = screenOf(self);
+        const Action act = action([id, on] { Repo::instance().setReaderActive(id, on); });
+        const bool ok = co_await attempt(screen, act);
+        // A refusal notifies nobody: the switch shows the stored value again.
+        if (!ok && self) {
+            const QSignalBlocker quiet(self->m_toggle);
+            self->m_toggle->setChecked(self->m_person.active);
+        }
+    }(self, id, on);
+}
+
+void PersonTile::paintEvent(QPaintEvent *)
+{
+    const Palette &pal = PaletteOf::pal();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pal.cardBorder, 1));
+    p.setBrush(pal.card);
+    const qreal r = theme::current().cardRadius;
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
+// ---- ReadersPage ------------------------------------------------------------------------
+
+ReadersPage::ReadersPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ReadersPage"));
+    setProperty("ownAppBar", true);
+    setWindowTitle(S("قارئو المقياس وأمناء الصندوق"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new PageAppBar(windowTitle(), this));
+    // The buttons stand over the list's column, as wide as it.
+    auto *band = new QWidget(this);
+    auto *bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QWidget(band);
+    buttons->setObjectName(QStringLiteral("AddButtons"));
+    buttons->setMaximumWidth(800 + 32);
+    buttons->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bandRow->addWidget(buttons, 1);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(16, 10, 16, 4);
+    row->setSpacing(10);
+    m_addReader = new WideAddButton(S("إضافة قارئ مقياس"), QStringLiteral("person_add_alt_1"), [this] {
+        readers_page::editReader(this, std::nullopt, PersonRole::reader);
+    }, buttons);
+    m_addReader->setObjectName(QStringLiteral("AddReader"));
+    m_addCashier = new WideAddButton(S("إضافة أمين صندوق"), QStringLiteral("point_of_sale"), [this] {
+        readers_page::editReader(this, std::nullopt, PersonRole::cashier);
+    }, buttons);
+    m_addCashier->setObjectName(QStringLiteral("AddCashier"));
+    row->addWidget(m_addReader);
+    row->addWidget(m_addCashier);
+    col->addWidget(band);
+    m_builder = RepoBuilder::ofSync<People>(
+        [] {
+            Repo &repo = Repo::instance();
+            return People{repo.readers(), repo.cashiers()};
+        },
+        buildPeople, updatePeople, this);
+    col->addWidget(m_builder, 1);
+    fitLabels();
+}
+
+QList<PersonTile *> ReadersPage::tiles() const
+{
+    return m_builder->content() ? m_builder->content()->findChildren<PersonTile *>() : QList<PersonTile *>();
+}
+
+void ReadersPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitLabels();
+}
+
+void ReadersPage::fitLabels()
+{
+    const bool narrow = window()->width() < shortLabelsBelow;
+    m_addReader->setLabel(narrow ? S("إضافة قارئ") : S("إضافة قارئ مقياس"));
+    m_addCashier->setLabel(narrow ? S("إضافة أمين") : S("إضافة أمين صندوق"));
+}
+
+// ---- the form -------------------------------------------------------------------------------
+
+namespace readers_page {
+namespace {
+
+struct PersonForm
+{
+    QPointer<QLineEdit> name;
+    QPointer<QLineEdit> number;
+};
+
+QWidget *field(const QString &caption, QLineEdit *edit, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    auto *l = new QLabel(caption, box);
+    l->setFont(theme::current().font(13.5, QFont::DemiBold));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().muted.name(QColor::HexArgb)));
+    col->addWidget(l);
+    edit->setParent(box);
+    edit->setAccessibleName(caption);
+    col->addWidget(edit);
+    return box;
+}
+
+QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString name)
+{
+    Cloud &cloud = Cloud::instance();
+    try {
+        while (screen && cloud.syncing())
+            co_await QCoro::sleepFor(std::chrono::milliseconds(syncPollMs));
+        if (!screen)
+            co_return;
+        // The new row must be on the server before its account can be made.
+        QCoro::Task<> syncing = cloud.sync();
+        co_await std::move(syncing);
+        if (!screen)
+            co_return;
+        QCoro::Task<Credentials> making = cloud.createReaderAccount(readerId);
+        const Credentials made = co_await std::move(making);
+        if (!screen)
+            co_return;
+        QCoro::Task<> shown = admin_page::showCredentials(
+            screen, made, S("حساب ") + name, S("سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."));
+        co_await std::move(shown);
+    } catch (const RepoError &e) {
+        if (screen)
+            showSnack(screen, S("حُفظ القارئ، ولم يُنشأ حسابه: ") + e.message() + S(" — أنشئه لاحقاً من قائمته"), true);
+    } catch (...) {
+        if (screen)
+            showSnack(screen, failureText(std::current_exception()), true);
+    }
+}
+
+} // namespace
+
+QCoro::Task<> editReader(QWidget *context, std::optional<Reader> reader, PersonRole role)
+{
+    if (!context)
+        co_return;
+    QPointer<QWidget> screen(context);
+    const QString roleLabel = models::label(role);
+    const QString title = (reader ? S("تعديل ") : S("إضافة ")) + roleLabel;
+    auto form = std::make_shared<PersonForm>();
+    const Reader start = reader.value_or(Reader{});
+    FormBuilder build = [form, start, role, roleLabel](QWidget *parent, std::function<void()>) -> QWidget * {
+        auto *box = new QWidget(parent);
+        box->setObjectName(QStringLiteral("PersonForm"));
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(14);
+        auto *name = new QLineEdit(start.name);
+        name->setObjectName(QStringLiteral("NameField"));
+        auto *number = new QLineEdit(start.sealNo);
+        number->setObjectName(QStringLiteral("NumberField"));
+        number->setLayoutDirection(Qt::LeftToRight);
+        number->setInputMethodHints(Qt::ImhDigitsOnly);
+        latinDigits(number);
+        col->addWidget(field(S("اسم ") + roleLabel, name, box));
+        col->addWidget(
+            field(role == PersonRole::cashier ? S("الرقم (اختياري)") : S("رقم الختم"), number, box));
+        form->name = name;
+        form->number = number;
+        QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });
+        return box;
+    };
+    auto saved = std::make_shared<std::pair<QString, QString>>(); // id, trimmed name
+    const QString id = reader ? reader->id : QString();
+    const bool active = reader ? reader->active : true;
+    Action save = action([form, saved, id, role, active] {
+        const QString name = form->name ? form->name->text() : QString();
+        const QString number = form->number ? form->number->text() : QString();
+        *saved = {Repo::instance().saveReader(id, name, number, role, active), name.trimmed()};
+    });
+    const bool ok = co_await formDialog(context, build, save, title);
+    if (!ok || reader || role != PersonRole::reader || !screen || saved->first.isEmpty())
+        co_return;
+    QCoro::Task<> account = makeAccount(screen, saved->first, saved->second);
+    co_await std::move(account);
+}
+
+} // namespace readers_page
+
+} // namespace ui

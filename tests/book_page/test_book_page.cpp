@@ -145,6 +145,12 @@ TEST_F(BookPageTest, CellLooksFirstMatchWins)
     }
     EXPECT_EQ(book_rows::cellTip(b, 40), accountOf(reg, 40) + S(" — محجوز غير مكتمل، بانتظار الكلفة"));
     EXPECT_EQ(book_rows::cellTip(b, 0), accountOf(reg, 0));
+    // The cells' six digits are the account's last six.
+    for (const QString &prefix : {reg, QStringLiteral("959555"), QStringLiteral("000000")}) {
+        const RegisterBook any(prefix, 0, 99999, SlotRule{20, 4}, {}, {});
+        for (int serial = 0; serial <= 99999; serial += 37)
+            ASSERT_EQ(book_rows::shortAccount(any, serial), accountOf(prefix, serial).right(6)) << serial;
+    }
 }
 
 TEST_F(BookPageTest, BandLinesAndTitles)

@@ -274,10 +274,8 @@ QWidget *ReservationBookPage::buildTopBar()
         p->combo()->setLayoutDirection(Qt::LeftToRight);
         row->addWidget(p);
     }
-    QStringList blockNames;
-    for (const BookSegment &g : b.segments())
-        if (g.block && !blockNames.contains(*g.block))
-            blockNames << *g.block;
+    const QStringList blockNames = this->blockNames();
+    m_shownBlocks = blockNames;
     if (!blockNames.isEmpty()) {
         QStringList items{S("كل البلوكات")};
         items << blockNames << book_rows::outsideBlocks();
@@ -295,19 +293,16 @@ QWidget *ReservationBookPage::buildTopBar()
         p->setObjectName(QStringLiteral("blockPicker"));
         row->addWidget(p);
     }
-    const int slotTotal = b.slotCount();
-    const int freeSlots = b.freeSlots();
-    auto *reserved = new BookFigure(S("المحجوز"), format::money(b.reservedCount()), false, bar);
-    reserved->setObjectName(QStringLiteral("reservedFigure"));
-    auto *freeFigure =
-        new BookFigure(S("الحصص الشاغرة"), format::money(freeSlots) + S(" من ") + format::money(slotTotal), false, bar);
-    freeFigure->setObjectName(QStringLiteral("freeFigure"));
-    const int fill = int(std::lround((1.0 - double(freeSlots) / std::max(1, slotTotal)) * 100));
-    auto *fillFigure = new BookFigure(S("الامتلاء"), QString::number(fill) + QStringLiteral("%"), false, bar);
-    fillFigure->setObjectName(QStringLiteral("fillFigure"));
-    row->addWidget(reserved);
-    row->addWidget(freeFigure);
-    row->addWidget(fillFigure);
+    m_reservedFigure = new BookFigure(S("المحجوز"), QString(), false, bar);
+    m_reservedFigure->setObjectName(QStringLiteral("reservedFigure"));
+    m_freeFigure = new BookFigure(S("الحصص الشاغرة"), QString(), false, bar);
+    m_freeFigure->setObjectName(QStringLiteral("freeFigure"));
+    m_fillFigure = new BookFigure(S("الامتلاء"), QString(), false, bar);
+    m_fillFigure->setObjectName(QStringLiteral("fillFigure"));
+    row->addWidget(m_reservedFigure);
+    row->addWidget(m_freeFigure);
+    row->addWidget(m_fillFigure);
+    refreshFigures();
     if (!m_search) {
         m_search = field(S("ابحث برقم الحساب"), QStringLiteral("bookSearch"), this, true);
         m_search->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -333,6 +328,26 @@ QWidget *ReservationBookPage::buildTopBar()
     m_filterChoice->setParent(bar);
     row->addWidget(m_filterChoice);
     return bar;
+}
+
+QStringList ReservationBookPage::blockNames() const
+{
+    QStringList names;
+    for (const BookSegment &g : m_book->segments())
+        if (g.block && !names.contains(*g.block))
+            names << *g.block;
+    return names;
+}
+
+void ReservationBookPage::refreshFigures()
+{
+    const RegisterBook &b = *m_book;
+    const int slotTotal = b.slotCount();
+    const int freeSlots = b.freeSlots();
+    m_reservedFigure->setValue(format::money(b.reservedCount()));
+    m_freeFigure->setValue(format::money(freeSlots) + S(" من ") + format::money(slotTotal));
+    const int fill = int(std::lround((1.0 - double(freeSlots) / std::max(1, slotTotal)) * 100));
+    m_fillFigure->setValue(QString::number(fill) + QStringLiteral("%"));
 }
 
 void ReservationBookPage::refreshTop()
@@ -373,7 +388,11 @@ void ReservationBookPage::setBook(RegisterBook book)
     // Picks that another device booked meanwhile are dropped.
     m_picks.removeIf([this](const Pick &p) { return m_book->isReserved(p.serial); });
     const int scroll = m_list->verticalScrollBar()->value();
-    refreshTop();
+    // The same blocks: only the figures change, the bar stays as it is.
+    if (m_topBar && blockNames() == m_shownBlocks)
+        refreshFigures();
+    else
+        refreshTop();
     refreshList();
     m_list->verticalScrollBar()->setValue(scroll);
     refreshPanel();

@@ -137,6 +137,8 @@ private:
     QWidget *buildTopBar();
     QWidget *buildPanel();
     void refreshTop();
+    void refreshFigures();
+    QStringList blockNames() const;
     void refreshList();
     void refreshPanel();
     void refreshPicks();
@@ -163,6 +165,10 @@ private:
     QWidget *m_wide = nullptr;
     QWidget *m_narrow = nullptr;
     QWidget *m_topBar = nullptr;
+    QStringList m_shownBlocks;
+    BookFigure *m_reservedFigure = nullptr;
+    BookFigure *m_freeFigure = nullptr;
+    BookFigure *m_fillFigure = nullptr;
     QVBoxLayout *m_topHolder = nullptr;
     SlotList *m_list = nullptr;
     QLineEdit *m_search = nullptr;

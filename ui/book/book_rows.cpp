@@ -9,6 +9,7 @@
 #include <QCoroSignal>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -68,7 +69,35 @@ QString outsideBlocks() { return S("خارج البلوكات"); }
 
 QString shortAccount(const RegisterBook &book, int serial)
 {
-    return reservation_book::accountOf(book.prefix(), serial).right(6);
+    // Every cell on screen asks this each frame: the check digit is worked
+    // out on the digits, not by trying ten texts.
+    const QString &prefix = book.prefix();
+    if (serial < 0 || serial > 99999 || prefix.size() != 6)
+        return reservation_book::accountOf(prefix, serial).right(6);
+    int digits[11];
+    for (int i = 0; i < 6; ++i) {
+        const char16_t c = prefix.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return reservation_book::accountOf(prefix, serial).right(6);
+        digits[i] = c - u'0';
+    }
+    for (int i = 10, v = serial; i >= 6; --i, v /= 10)
+        digits[i] = v % 10;
+    int sum = 0;
+    for (int i = 10, position = 1; i >= 0; --i, ++position) {
+        int d = digits[i];
+        if (position % 2 == 1) {
+            d *= 2;
+            if (d > 9)
+                d -= 9;
+        }
+        sum += d;
+    }
+    char16_t out[6];
+    for (int i = 0; i < 5; ++i)
+        out[i] = char16_t(u'0' + digits[6 + i]);
+    out[5] = char16_t(u'0' + (10 - sum % 10) % 10);
+    return QString(reinterpret_cast<const QChar *>(out), 6);
 }
 
 CellLook cellLook(const RegisterBook &book, int serial, bool firstAccount, bool picked, bool forNewPlot,
@@ -216,7 +245,10 @@ SlotList::SlotList(QWidget *parent)
     m_anim->setPropertyName("value");
     m_anim->setDuration(380);
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, viewport(), [this] { viewport()->update(); });
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, viewport(), [this] {
+        m_fittedFor = -1;
+        viewport()->update();
+    });
 }
 
 void SlotList::setBook(const RegisterBook *book, QList<BookRow> rows, QList<int> heights)
@@ -356,6 +388,23 @@ void SlotList::paintEvent(QPaintEvent *)
         const qreal need = QFontMetricsF(weighted(13, 800)).horizontalAdvance(QStringLiteral("000000")) + 16 + 10;
         m_cellPx = std::clamp<qreal>(13 * (cellWidth - 6) / need, 8, 13);
         m_fittedFor = cellWidth;
+        // The four weights of the looks, made once per size.
+        const int weights[4] = {400, 600, 700, 800};
+        for (int i = 0; i < 4; ++i) {
+            m_fonts[i] = weighted(m_cellPx, weights[i]);
+            m_numberWidth[i] = QFontMetricsF(m_fonts[i]).horizontalAdvance(QStringLiteral("000000"));
+        }
+        m_starWidth = QFontMetricsF(m_fonts[3]).horizontalAdvance(QStringLiteral("*")) + 1;
+        for (int i = 0; i < 4; ++i) {
+            m_raw[i] = QRawFont::fromFont(m_fonts[i]);
+            const QList<quint32> glyphs = m_raw[i].glyphIndexesForString(QStringLiteral("0123456789"));
+            const QList<QPointF> advances = m_raw[i].advancesForGlyphIndexes(glyphs);
+            for (int d = 0; d < 10 && d < glyphs.size() && d < advances.size(); ++d) {
+                m_digitGlyph[i][d] = glyphs.at(d);
+                m_digitAdvance[i][d] = advances.at(d).x();
+            }
+            m_ascent[i] = QFontMetricsF(m_fonts[i]).ascent() - QFontMetricsF(m_fonts[i]).height() / 2;
+        }
     }
     int row = std::max(0, rowAt(top));
     for (; row < m_rows.size(); ++row) {
@@ -426,12 +475,12 @@ void SlotList::paintCell(QPainter &p, const QRectF &cell, int serial, bool first
     }
     // Icon, number and star side by side, centred, left to right.
     const QString number = book_rows::shortAccount(*m_book, serial);
-    const QFont f = weighted(m_cellPx, l.weight);
-    const QFontMetricsF fm(f);
+    const int w = l.weight >= 800 ? 3 : l.weight >= 700 ? 2 : l.weight >= 600 ? 1 : 0;
+    const QFont &f = m_fonts[w];
     const qreal iconW = l.icon.isEmpty() ? 0 : m_cellPx + 2;
-    const QFont starFont = weighted(m_cellPx, 800);
-    const qreal starW = l.strike ? QFontMetricsF(starFont).horizontalAdvance(QStringLiteral("*")) + 1 : 0;
-    const qreal textW = fm.horizontalAdvance(number);
+    const QFont &starFont = m_fonts[3];
+    const qreal starW = l.strike ? m_starWidth : 0;
+    const qreal textW = m_numberWidth[w]; // the numbers' digits share one width
     qreal x = box.center().x() - (iconW + textW + starW) / 2;
     if (!l.icon.isEmpty()) {
         icons::draw(p, QRectF(x, box.top(), iconW - 1, box.height()), l.icon, l.iconColor, m_cellPx + 1);
@@ -440,7 +489,24 @@ void SlotList::paintCell(QPainter &p, const QRectF &cell, int serial, bool first
     p.setFont(f);
     p.setPen(l.text);
     const QRectF tr(x, box.top(), textW + 1, box.height());
-    p.drawText(tr, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, number);
+    if (m_raw[w].isValid()) {
+        QGlyphRun run;
+        run.setRawFont(m_raw[w]);
+        QList<quint32> glyphs(6);
+        QList<QPointF> at(6);
+        qreal pen = 0;
+        for (int i = 0; i < 6; ++i) {
+            const int d = std::clamp(number.at(i).unicode() - u'0', 0, 9);
+            glyphs[i] = m_digitGlyph[w][d];
+            at[i] = QPointF(pen, 0);
+            pen += m_digitAdvance[w][d];
+        }
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(at);
+        p.drawGlyphRun(QPointF(x, box.center().y() + m_ascent[w]), run);
+    } else {
+        p.drawText(tr, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, number);
+    }
     if (l.strike) {
         p.setPen(QPen(theme::alpha(pal.muted, 0.7), 1.2));
         const qreal y = box.center().y() + 1;

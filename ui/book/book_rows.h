@@ -4,6 +4,8 @@
 #include "data/records/reservation_book.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
+#include <QRawFont>
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QWidget>
@@ -163,6 +165,15 @@ private:
     qint64 m_paintNanos = 0;
     qreal m_cellPx = 13;
     qreal m_fittedFor = -1;
+    QFont m_fonts[4];
+    qreal m_numberWidth[4] = {};
+    // Each weight's digit glyphs, shaped once: a frame draws a few hundred
+    // numbers, and laying each out as text cost more than the frame.
+    QRawFont m_raw[4];
+    quint32 m_digitGlyph[4][10] = {};
+    qreal m_digitAdvance[4][10] = {};
+    qreal m_ascent[4] = {};
+    qreal m_starWidth = 0;
 };
 
 // A label over a large value.

@@ -72,8 +72,8 @@ protected:
         Repo::instance().logRefused(QStringLiteral("591234000212"), 5000,
                                     S("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
         // The oldest bill is sent: the auditor may correct it.
-        Repo::instance().editBill(Repo::instance().bills().last(), QStringLiteral("591234000170"), 24000,
-                                  S("مدقق أحمد"), models::AccountType::home);
+        const models::Bill oldest = Repo::instance().bills().last();
+        Repo::instance().editBill(oldest, oldest.accountNo, 24000, S("مدقق أحمد"), models::AccountType::home);
     }
 
     // Draws `make`'s page in the reader's shell at both widths and looks.

@@ -3,6 +3,7 @@
 #include "settings_fixture.h"
 
 #include "data/store/repo.h"
+#include "plugins.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/account/settings_page.h"
 #include "ui/frame/shell.h"
@@ -162,6 +163,7 @@ namespace {
 TEST(FileDialogs, TheProgramUsesTheNativeFolderDialogUnlessATestSetsOne)
 {
     platform::setFileDialogs(nullptr);
+    varnod_plugin_file_dialogs(nullptr); // what the program's start registers
     const std::string type = typeid(platform::fileDialogs()).name();
     EXPECT_NE(type.find("NativeFileDialogs"), std::string::npos) << type;
 }

@@ -364,16 +364,12 @@ TEST_F(Settings, AMoveWhosePageWentAwayEndsWithoutTouchingIt)
     EXPECT_EQ(dialogs->asked, 0) << "stops before the folder dialog";
 }
 
-TEST_F(Settings, LaterPartsSayTheyAreNotThereYet)
+TEST_F(Settings, TheBookingRowOpensTheBookingUnitsDialog)
 {
     ui::SettingsPage *page = open();
-    for (const char *row : {"booking"}) {
-        page->row(QString::fromUtf8(row))->tap();
-        bool error = true;
-        const QString text = snack(page->window(), &error);
-        EXPECT_TRUE(text.contains(QStringLiteral("غير متوفرة بعد"))) << row;
-        EXPECT_FALSE(error) << row;
-    }
+    page->row(QStringLiteral("booking"))->tap();
+    QWidget *window = page->window();
+    EXPECT_TRUE(waitUntil([&] { return window->findChild<QWidget *>(QStringLiteral("BookingUnitDialog")) != nullptr; }));
 }
 
 TEST_F(RootSettings, PrivacyAndAboutOpenOnTheSettingsTab)

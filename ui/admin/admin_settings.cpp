@@ -9,6 +9,7 @@
 #include "printing/archive.h"
 #include "ui/account/about_page.h"
 #include "ui/account/settings_page.h"
+#include "ui/account/sign_ins_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
 #include "ui/admin/admin_page.h"
@@ -128,7 +129,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
                                               buttonRow);
     log->setObjectName(QStringLiteral("signIns"));
     connect(log, &QPushButton::clicked, this,
-            [this] { pushStandIn(this, QStringLiteral("SignInsPage"), S("سجل الدخول — كل الحسابات")); });
+            [this] { ShellScope::push(this, new SignInsPage()); });
     auto *out = new QPushButton(S("تسجيل الخروج"), buttonRow);
     out->setObjectName(QStringLiteral("signOut"));
     out->setProperty("kind", QStringLiteral("tonal"));

@@ -108,7 +108,7 @@ SyncNow::SyncNow(bool overrun, QWidget *parent)
     m_button->setToolTip(S("جلب كشوفات القرّاء الآن"));
     m_button->setFocusPolicy(Qt::StrongFocus);
     const QColor fg = overrun ? QColor(Qt::white) : PaletteOf::pal().ink;
-    m_button->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(fg.name()));
+    m_button->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400; color: %1;").arg(fg.name()));
     row->addWidget(m_button);
     auto *spinBox = new QWidget(this);
     spinBox->setFixedSize(40, 40);

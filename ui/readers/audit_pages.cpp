@@ -272,6 +272,7 @@ AuditDaysPage::AuditDaysPage(bool overrun, QWidget *parent)
             return DaysData{Repo::instance().readerDays(f), bills_audit_page::readers()};
         },
         build, update, this);
+    m_builder->setTables({QStringLiteral("reader_days"), QStringLiteral("bills"), QStringLiteral("readers")});
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int i) {
         if (m_stack && m_builder->content() == m_stack)
             m_stack->setCurrentIndex(i);
@@ -628,6 +629,7 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
             return d;
         },
         build, update, this);
+    m_builder->setTables({QStringLiteral("reader_days"), QStringLiteral("bills")});
     col->addWidget(m_builder, 1);
 }
 
@@ -749,6 +751,7 @@ EditsLogPage::EditsLogPage(QWidget *parent)
             return new PageBody(list, 900, parent);
         },
         this);
+    m_builder->setTables({QStringLiteral("bill_edits")});
     col->addWidget(m_builder, 1);
 }
 

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace models;
@@ -559,6 +560,8 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         restyle(box);
         scroll->setWidget(box);
         choose(ed->current);
+        // The form takes the focus as it opens; the field gets it back then.
+        QTimer::singleShot(0, field->edit(), [e = field->edit()] { e->setFocus(Qt::OtherFocusReason); });
         return scroll;
     };
     Action save = [ed]() -> QCoro::Task<> {

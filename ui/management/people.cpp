@@ -139,6 +139,22 @@ QPushButton *tonal(const QString &icon, const QString &text, QWidget *parent)
     return b;
 }
 
+// The pages' long titles give way on a narrow window, cut with an ellipsis.
+void elidedTitle(PageAppBar *bar, const QString &text)
+{
+    auto *t = new ElidedLabel(text, bar);
+    t->setObjectName(QStringLiteral("AppBarTitleText"));
+    t->setTextFormat(Qt::PlainText);
+    t->setMinimumHeight(40);
+    auto paint = [t] {
+        t->setFont(theme::current().font(20, QFont::Bold));
+        t->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(PaletteOf::pal().ink.name(QColor::HexArgb)));
+    };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, t, paint);
+    bar->setTitleWidget(t);
+}
+
 } // namespace
 
 // ---- PeoplePage --------------------------------------------------------------------------------
@@ -234,6 +250,7 @@ PeoplePage::PeoplePage(Load load, PeopleLoad people, SumsLoad sums, QWidget *par
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(QStringLiteral("قارئو المقياس وأمناء الصندوق"), this);
+    elidedTitle(m_bar, m_bar->title());
     m_bar->addActionWidget(new GovChip(false, m_bar));
     col->addWidget(m_bar);
     std::function<QCoro::Task<Data>()> run = [load]() -> QCoro::Task<Data> {
@@ -447,7 +464,7 @@ BranchPeoplePage::BranchPeoplePage(BranchInfo branch, PeoplePage::PeopleLoad peo
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(title, this);
-    m_bar->titleLabel()->setTextFormat(Qt::PlainText);
+    elidedTitle(m_bar, title);
     col->addWidget(m_bar);
     QPointer<BranchPeoplePage> self(this);
     const QString id = m_branch.id;

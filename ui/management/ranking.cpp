@@ -199,7 +199,11 @@ StandingCard::StandingCard(int rank, const Standing &s, bool byPercent, qint64 m
     col->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(12);
-    top->addSpacing(38); // the badge, painted
+    m_badge = new QWidget(this); // the rank's disc, painted by the card
+    m_badge->setObjectName(QStringLiteral("StandingBadge"));
+    m_badge->setFixedSize(38, 38);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    top->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
     m_title = new ElidedLabel(governorates ? QStringLiteral("محافظة ") + s.name : s.name, this);
@@ -286,10 +290,7 @@ void StandingCard::paintEvent(QPaintEvent *)
     p.setPen(QPen(t.pal.cardBorder, 1));
     p.setBrush(t.pal.card);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.cardRadius, t.cardRadius);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    // Centred on the title lines.
-    const qreal lines = m_title->geometry().top() + (m_subtitle ? m_subtitle->geometry().bottom() : m_title->geometry().bottom());
-    const QRectF disc(rtl ? width() - 16 - 38 : 16, qMax<qreal>(8, lines / 2.0 - 19), 38, 38);
+    const QRectF disc = QRectF(m_badge->geometry());
     const auto gold = medal();
     p.setPen(Qt::NoPen);
     p.setBrush(gold ? *gold : theme::alpha(pal.soft, 0.6));

@@ -119,6 +119,7 @@ private:
     Standing m_standing;
     bool m_byPercent;
     bool m_governorates;
+    QWidget *m_badge;
     ElidedLabel *m_title;
     QLabel *m_subtitle = nullptr;
     TintChip *m_chip = nullptr;

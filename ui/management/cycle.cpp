@@ -493,6 +493,9 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         auto *pick = new QComboBox(box);
         pick->setObjectName(QStringLiteral("CycleBranchPick"));
         pick->setAccessibleName(QStringLiteral("الفرع"));
+        // Long branch names do not widen the form.
+        pick->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pick->setMinimumContentsLength(8);
         for (const BranchInfo &b : ed->branches)
             pick->addItem(b.name, b.id);
         pick->setCurrentIndex(pick->findData(ed->current));
@@ -502,6 +505,9 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         col->addLayout(pickRow);
         auto *field = new AmountField(QStringLiteral("الدورة الشهرية لـ ") + nameOf(ed->current), true, {}, box);
         field->setObjectName(QStringLiteral("CycleAmount"));
+        // A long branch name wraps rather than widen the form.
+        if (auto *caption = field->findChild<QLabel *>(QStringLiteral("FieldLabel")))
+            caption->setWordWrap(true);
         field->setText(ed->texts.value(ed->current));
         col->addWidget(field);
         ed->pick = pick;

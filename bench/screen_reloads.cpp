@@ -141,7 +141,11 @@ int main(int argc, char **argv)
          }},
     };
     std::printf("%-34s %-20s %10s %10s %8s\n", "screen", "write", "project", "anchor", "ratio");
+    // BENCH_SCREEN=text runs only the screens whose name holds it (for a profiler).
+    const QString only = qEnvironmentVariable("BENCH_SCREEN");
     for (const Screen &screen : screens) {
+        if (!only.isEmpty() && !QString::fromUtf8(screen.name).contains(only))
+            continue;
         QWidget *page = screen.make();
         col->addWidget(page, 1);
         page->show();

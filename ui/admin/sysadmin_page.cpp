@@ -11,35 +11,32 @@
 namespace ui {
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Destinations build()
 {
     Destinations d;
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
-                     [] { return new AdminDashboard; });
+                      [] { return new AdminDashboard; });
     d << destination(S("map_outlined"), {}, S("المحافظات"), false, [] { return new GovernoratesPage; });
-    d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false, [] { return new BranchesPage; });
+    d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
+                      [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,
-                     standIn(S("RankingPage"), S("ترتيب المبيعات")));
+                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
-                     standIn(S("CyclePage"), S("النسبة الشهرية")));
+                      standIn(S("CyclePage"), S("النسبة الشهرية")));
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
-                     standIn(S("PeoplePage"), S("القرّاء والأمناء")));
-    d << destination(
-        S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; }, true,
-        admin_dashboard::setAdminOverrun);
+                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
+                      true, admin_dashboard::setAdminOverrun);
     d << destination(S("dataset_outlined"), S("dataset_rounded"), S("بيانات الحسابات"), true,
-                     standIn(S("AccountsDataPage"), S("بيانات الحسابات")));
+                      standIn(S("AccountsDataPage"), S("بيانات الحسابات")));
     d << destination(S("fact_check_outlined"), S("fact_check_rounded"), S("تقارير الحجز"), true,
-                     standIn(S("SysReservationsPage"), S("تقارير الحجز")));
+                      standIn(S("SysReservationsPage"), S("تقارير الحجز")));
     d << destination(S("menu_book_outlined"), {}, S("دفتر الحجز"), false, standIn(S("SysBookPage"), S("دفتر الحجز")));
     d << destination(S("badge_outlined"), {}, S("البطاقات"), false, standIn(S("SysAccountsPage"), S("البطاقات")));
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
-                     [] { return new AdminSettingsPage; });
+                      [] { return new AdminSettingsPage; });
     return d;
 }
 

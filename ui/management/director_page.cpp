@@ -11,32 +11,30 @@
 namespace ui {
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Destinations build()
 {
     Destinations d;
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
-                     [] { return new AdminDashboard; });
-    d << destination(S("map_outlined"), S("map_rounded"), S("المحافظات"), true, [] { return new GovernoratesPage; });
-    d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false, [] { return new BranchesPage; });
+                      [] { return new AdminDashboard; });
+    d << destination(S("map_outlined"), S("map_rounded"), S("المحافظات"), true,
+                      [] { return new GovernoratesPage; });
+    d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
+                      [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), S("leaderboard_rounded"), S("ترتيب المبيعات"), true,
-                     standIn(S("RankingPage"), S("ترتيب المبيعات")));
+                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
-                     standIn(S("CyclePage"), S("النسبة الشهرية")));
+                      standIn(S("CyclePage"), S("النسبة الشهرية")));
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
-                     standIn(S("PeoplePage"), S("القرّاء والأمناء")));
-    d << destination(
-        S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; }, true,
-        admin_dashboard::setAdminOverrun);
+                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
+                      true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, standIn(S("NoticesAdminPage"), S("التبليغات")));
     d << destination(S("manage_accounts_outlined"), {}, S("حسابات المحافظات"), false,
-                     standIn(S("AccountsPage"), S("حسابات المحافظات")));
+                      standIn(S("AccountsPage"), S("حسابات المحافظات")));
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
-                     [] { return new AdminSettingsPage; });
+                      [] { return new AdminSettingsPage; });
     return d;
 }
 

@@ -157,9 +157,7 @@ public:
         empty = new EmptyState(QStringLiteral("task_alt"), QStringLiteral("لا توجد مبالغ غير مرحّلة"),
                                QStringLiteral("كل ما استلمه الفرع رُحِّل"), s.inner);
         column->addWidget(empty);
-        list = new ShowMore(
-            0, [](QWidget *p, int) { return new QWidget(p); }, 10, s.inner);
-        list->setObjectName(QStringLiteral("PendingList"));
+        list = oversight::rows(s.inner, 10, QStringLiteral("PendingList"));
         column->addWidget(list);
         column->addStretch(1);
     }
@@ -191,12 +189,10 @@ public:
             return new Entrance(qMin(i, 10), dayCard(p, days.at(i), limits), p);
         };
         if (first) {
-            list->setCount(int(days.size()));
-            list->updateRows(keys, item);
+            oversight::feed(list, keys, item);
             first = false;
         } else {
-            list->setCount(int(days.size()));
-            list->updateRows(keys, item);
+            oversight::feed(list, keys, item);
         }
     }
 

@@ -238,9 +238,7 @@ public:
         empty = new EmptyState(QStringLiteral("storefront"), QStringLiteral("لا توجد أفرع بعد"),
                                QStringLiteral("أنشئ حسابات الأفرع من «حسابات الأفرع»"), inner);
         s.column->addWidget(empty);
-        list = new ShowMore(
-            0, [](QWidget *p, int) { return new QWidget(p); }, 12, inner);
-        list->setObjectName(QStringLiteral("BranchList"));
+        list = oversight::rows(inner, 12, QStringLiteral("BranchList"));
         s.column->addWidget(list);
         s.column->addStretch(1);
     }
@@ -298,8 +296,7 @@ public:
         ItemBuilder item = [shown, cal, page, director](QWidget *p, int i) -> QWidget * {
             return new Entrance(qMin(i, 10), makeCard(p, shown.at(i), cal, page, director), p);
         };
-        list->setCount(int(shown.size()));
-        list->updateRows(keys, item);
+        oversight::feed(list, keys, item);
     }
 
     static QWidget *makeCard(QWidget *parent, const CardData &c, const WorkCalendar &calendar,

@@ -480,22 +480,16 @@ public:
         s.column->addWidget(empty);
         govHeading = oversight::heading(QStringLiteral("map"), QStringLiteral("حسب المحافظة"), red(), inner);
         s.column->addWidget(govHeading);
-        govList = new ShowMore(
-            0, [](QWidget *w, int) { return new QWidget(w); }, 12, inner);
-        govList->setObjectName(QStringLiteral("GovList"));
+        govList = oversight::rows(inner, 12, QStringLiteral("GovList"));
         s.column->addWidget(govList);
         lateHeading = oversight::heading(QStringLiteral("running_with_errors"), QStringLiteral("تأخير ترحيل التجاوزات"),
                                          red(), inner);
         s.column->addWidget(lateHeading);
-        lateList = new ShowMore(
-            0, [](QWidget *w, int) { return new QWidget(w); }, 8, inner);
-        lateList->setObjectName(QStringLiteral("LateList"));
+        lateList = oversight::rows(inner, 8, QStringLiteral("LateList"));
         s.column->addWidget(lateList);
         branchHeading = oversight::heading(QStringLiteral("storefront"), QString(), red(), inner);
         s.column->addWidget(branchHeading);
-        branchList = new ShowMore(
-            0, [](QWidget *w, int) { return new QWidget(w); }, 12, inner);
-        branchList->setObjectName(QStringLiteral("OverrunsBranchList"));
+        branchList = oversight::rows(inner, 12, QStringLiteral("OverrunsBranchList"));
         s.column->addWidget(branchList);
         note = new QLabel(QStringLiteral("الكلف هنا كلف التجاوزات المرحّلة، النقدية والإلكترونية. الأيام غير المرحّلة "
                                          "تُحسب بأيام الدوام."),
@@ -584,8 +578,7 @@ public:
                     k += QLatin1Char('#') + lineKey(l);
                 keys << k;
             }
-            govList->setCount(int(govs.size()));
-            govList->updateRows(keys, [govs](QWidget *p, int i) { return govCard(p, govs.at(i)); });
+            oversight::feed(govList, keys, [govs](QWidget *p, int i) { return govCard(p, govs.at(i)); });
         }
         // One governorate: the late list and the branch cards.
         const QList<Line> late = !none && !all ? admin_overruns::lateLines(lines) : QList<Line>();
@@ -595,8 +588,7 @@ public:
             QStringList keys;
             for (const Line &l : late)
                 keys << lineKey(l);
-            lateList->setCount(int(late.size()));
-            lateList->updateRows(keys, [late, page](QWidget *p, int i) {
+            oversight::feed(lateList, keys, [late, page](QWidget *p, int i) {
                 const Line l = late.at(i);
                 return lateRow(p, l, [page, l] {
                     if (page)
@@ -614,8 +606,7 @@ public:
             QStringList keys;
             for (const Line &l : shown)
                 keys << lineKey(l);
-            branchList->setCount(int(shown.size()));
-            branchList->updateRows(keys, [shown, page](QWidget *p, int i) {
+            oversight::feed(branchList, keys, [shown, page](QWidget *p, int i) {
                 const Line l = shown.at(i);
                 return new Entrance(qMin(i, 10),
                                     branchCard(p, l,

@@ -161,6 +161,32 @@ Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name)
     return s;
 }
 
+ShowMore *rows(QWidget *parent, int gap, const QString &name)
+{
+    auto *list = new ShowMore(0, [](QWidget *p, int) { return new QWidget(p); }, gap, parent);
+    list->setObjectName(name);
+    list->setProperty("gap", gap);
+    return list;
+}
+
+void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item)
+{
+    if (list->property("fed").toBool()) {
+        list->updateRows(keys, std::move(item));
+        return;
+    }
+    auto *fresh = new ShowMore(int(keys.size()), std::move(item), list->property("gap").toInt(), list->parentWidget());
+    fresh->setObjectName(list->objectName());
+    fresh->setProperty("gap", list->property("gap"));
+    fresh->setProperty("fed", true);
+    fresh->setKeys(keys);
+    fresh->setVisible(!list->isHidden());
+    if (QLayout *l = list->parentWidget()->layout())
+        delete l->replaceWidget(list, fresh);
+    delete list;
+    list = fresh;
+}
+
 QWidget *focusInside(QWidget *root)
 {
     QWidget *f = QApplication::focusWidget();

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "ui/frame/components.h"
+
 #include <functional>
 #include <optional>
 
@@ -61,6 +63,12 @@ struct Scroll
     QVBoxLayout *column = nullptr;
 };
 Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name);
+
+// A show-more list of the page bodies, and what feeds it: the first rows
+// build anew (they come in with their entrance), later ones in place, rows
+// whose key comes again keeping their widgets.
+ShowMore *rows(QWidget *parent, int gap, const QString &name);
+void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item);
 
 // The widget that has the focus when it lies inside `root`.
 QWidget *focusInside(QWidget *root);

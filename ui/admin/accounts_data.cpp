@@ -173,7 +173,10 @@ void AccountsDataPage::setBusy(bool busy)
 
 void AccountsDataPage::setProgress(const QString &text)
 {
+    const bool moved = text != m_progressText;
     m_progressText = text;
+    if (moved)
+        Q_EMIT progressChanged(text);
     if (m_progress) {
         m_progress->setText(text);
         m_progress->setVisible(!text.isEmpty());

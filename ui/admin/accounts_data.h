@@ -87,6 +87,10 @@ public:
     QString logState() const;
     int logReads() const { return m_logReads; }
 
+Q_SIGNALS:
+    // The line under the button changed (empty: the run ended or waits).
+    void progressChanged(const QString &text);
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -288,12 +288,12 @@ QWidget *SysReservationsPage::entry(const ReservedAccount &r, int index, const Q
     return w;
 }
 
-QCoro::Task<> SysReservationsPage::print()
+std::optional<reports::Report> SysReservationsPage::report() const
 {
     const Loaded *data = m_view->value<Loaded>();
     if (!data)
-        co_return;
-    const Filters f = *m_filters;
+        return std::nullopt;
+    const Filters &f = *m_filters;
     reports::ReservationsOptions options;
     options.branch = f.branch ? f.branch->name : QString();
     options.governorate = f.branch ? f.branch->governorate : f.governorate.value_or(QString());
@@ -304,14 +304,17 @@ QCoro::Task<> SysReservationsPage::print()
         options.branchNames = names;
     }
     options.signatures = QStringList{S("مسؤول البرنامج")};
-    std::optional<reports::Report> report;
-    const QList<ReservedAccount> rows = data->reservations;
-    const QString label = period(f);
-    auto building = attempt(this, action([&] { report = reports::reservationsReport(f.overruns, label, rows, options); }));
+    return reports::reservationsReport(f.overruns, period(f), data->reservations, options);
+}
+
+QCoro::Task<> SysReservationsPage::print()
+{
+    std::optional<reports::Report> built;
+    auto building = attempt(this, action([&] { built = report(); }));
     const bool done = co_await std::move(building);
-    if (!done || !report)
+    if (!done || !built)
         co_return;
-    auto preview = reports::openPreview(this, std::move(*report));
+    auto preview = reports::openPreview(this, std::move(*built));
     co_await std::move(preview);
 }
 

@@ -10,6 +10,10 @@
 #include <optional>
 #include <utility>
 
+namespace reports {
+struct Report;
+}
+
 namespace ui {
 
 class LoadedView;
@@ -58,7 +62,9 @@ public:
     void setMonthly(bool monthly);
     void setDay(const QString &day);
     void setMonth(const QString &month);
-    // The report of what is listed, previewed.
+    // Report 01 of what is listed; none before the first list came.
+    std::optional<reports::Report> report() const;
+    // That report, previewed.
     QCoro::Task<> print();
 
     LoadedView *view() const { return m_view; }

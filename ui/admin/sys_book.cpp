@@ -286,10 +286,12 @@ QWidget *SysBookPage::emptyPage()
         state->setObjectName(QStringLiteral("SysBookState"));
         col->addWidget(state);
         if (m_branches) {
-            auto *pick = new WideAddButton(S("اختر الفرع"), QStringLiteral("storefront_outlined"), [this] { pickBranch(); },
-                                           page);
+            auto *pick = new QPushButton(S("اختر الفرع"), page);
             pick->setObjectName(QStringLiteral("PickBranchButton"));
-            pick->setMaximumWidth(260);
+            pick->setIcon(icons::icon(QStringLiteral("storefront_outlined"), QColor(Qt::white), 20));
+            pick->setCursor(Qt::PointingHandCursor);
+            pick->setMinimumHeight(44);
+            connect(pick, &QPushButton::clicked, this, [this] { pickBranch(); });
             col->addSpacing(12);
             col->addWidget(pick, 0, Qt::AlignHCenter);
         }

@@ -323,7 +323,10 @@ void Where::set(std::optional<QString> governorate, std::optional<BranchInfo> br
     const bool newGovernorate = governorate != m_governorate;
     m_governorate = std::move(governorate);
     m_branch = std::move(branch);
-    if (newGovernorate)
+    // A pick in the drop-down already shows what it picked: the box is
+    // refilled only for a value handed in from elsewhere.
+    const int wanted = m_governorate ? m_box->findData(*m_governorate) : (m_allowAll ? 0 : -1);
+    if (newGovernorate && m_box->currentIndex() != wanted)
         fillBox();
     showBranch();
 }

@@ -506,8 +506,10 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         auto *field = new AmountField(QStringLiteral("الدورة الشهرية لـ ") + nameOf(ed->current), true, {}, box);
         field->setObjectName(QStringLiteral("CycleAmount"));
         // A long branch name wraps rather than widen the form.
-        if (auto *caption = field->findChild<QLabel *>(QStringLiteral("FieldLabel")))
+        if (auto *caption = field->findChild<QLabel *>(QStringLiteral("FieldLabel"))) {
             caption->setWordWrap(true);
+            caption->setTextFormat(Qt::PlainText); // it names the branch
+        }
         field->setText(ed->texts.value(ed->current));
         col->addWidget(field);
         ed->pick = pick;

@@ -57,6 +57,9 @@ QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent)
     // The glyph as text in the icon font: never mirrored by the layout.
     auto *b = new QPushButton(icons::glyph(icon), parent);
     b->setProperty("kind", QStringLiteral("text"));
+    // The theme keeps its glyph unpadded even when a screen replaces the
+    // button's own style sheet (to colour it).
+    b->setProperty("iconButton", true);
     b->setFont(icons::font(icon, pixelSize));
     b->setFixedSize(pixelSize + 18, pixelSize + 14);
     b->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400;"));

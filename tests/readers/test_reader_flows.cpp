@@ -398,3 +398,49 @@ TEST_F(ReaderTest, CollectionUpdatesItsBillsInPlace)
     EXPECT_EQ(collection->builder()->loadsStarted(), loads);
     EXPECT_EQ(collection->builder()->content(), content);
 }
+
+// Each reader page loads again only after a write to a table it reads.
+TEST_F(ReaderTest, ReaderPagesLoadOnlyForTheirTables)
+{
+    addBill(QStringLiteral("591234000170"), 10000);
+    struct Page
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        std::function<ui::RepoBuilder *(QWidget *)> builder;
+        bool onBill, onSetting;
+    };
+    const Page pages[] = {
+        {"collection", [] { return new ui::ReaderCollectionPage(PayKind::cash); },
+         [](QWidget *w) { return static_cast<ui::ReaderCollectionPage *>(w)->builder(); }, true, true},
+        {"statements", [] { return new ui::ReaderStatementsPage(PayKind::cash); },
+         [](QWidget *w) { return static_cast<ui::ReaderStatementsPage *>(w)->builder(); }, false, true},
+        {"year", [] { return new ui::ReaderYear; },
+         [](QWidget *w) { return static_cast<ui::ReaderYear *>(w)->builder(); }, true, false},
+        {"refused", [] { return new ui::RefusedBillsPage; },
+         [](QWidget *w) { return static_cast<ui::RefusedBillsPage *>(w)->builder(); }, false, true},
+        {"edits", [] { return new ui::ReaderEditsPage; },
+         [](QWidget *w) { return static_cast<ui::ReaderEditsPage *>(w)->builder(); }, true, false},
+    };
+    int n = 0;
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.name);
+        ui::ReaderPage *page = shell(1360, 860);
+        QWidget *shown = p.make();
+        start(ui::reader_app::open(page, shown));
+        QTest::qWait(20);
+        ui::RepoBuilder *b = p.builder(shown);
+        ASSERT_NE(b, nullptr);
+        int loads = b->loadsStarted();
+        Repo::instance().saveReader({}, S("سعد"), QString::number(20 + n++), models::PersonRole::reader, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->loadsStarted(), loads) << "a reader saved on the branch's list";
+        addBill(QStringLiteral("5912340002%1").arg(n, 2, 10, QLatin1Char('0')), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->loadsStarted() > loads, p.onBill) << "a bill";
+        loads = b->loadsStarted();
+        Repo::instance().saveSettings({{QStringLiteral("pay_pin"), n % 2 ? QStringLiteral("cash") : QString()}});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->loadsStarted() > loads, p.onSetting) << "a setting";
+    }
+}

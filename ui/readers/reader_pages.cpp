@@ -459,6 +459,7 @@ ReaderStatementsPage::ReaderStatementsPage(PayKind pay, QWidget *parent)
         },
         [this](QWidget *parent, const std::pair<bool, QList<ReaderDay>> &d) { return build(parent, d.second, d.first); },
         this);
+    m_builder->setTables({QStringLiteral("reader_days"), QStringLiteral("settings")});
     col->addWidget(m_builder, 1);
 }
 
@@ -635,6 +636,7 @@ ReaderYear::ReaderYear(QWidget *parent)
             return scroll;
         },
         this);
+    m_builder->setTables({QStringLiteral("bills")});
     col->addWidget(m_builder, 1);
 }
 
@@ -675,6 +677,8 @@ RefusedBillsPage::RefusedBillsPage(QWidget *parent)
             return new PageBody(list, 720, parent);
         },
         this);
+    // The log is a setting.
+    m_builder->setTables({QStringLiteral("settings")});
     col->addWidget(m_builder, 1);
 }
 
@@ -758,6 +762,8 @@ ReaderEditsPage::ReaderEditsPage(QWidget *parent)
             return stack;
         },
         this);
+    // Edits name their bill's account.
+    m_builder->setTables({QStringLiteral("bill_edits"), QStringLiteral("bills")});
     col->addWidget(m_builder, 1);
     connect(tabs, &QTabBar::currentChanged, this, [this](int i) { setTab(i); });
 }

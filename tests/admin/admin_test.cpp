@@ -31,6 +31,8 @@ bool closed(QWidget *window)
 
 QList<QWidget *> shown(QWidget *root, const QString &name)
 {
+    // Widgets added to a shown layout show on the next loop turn.
+    QApplication::processEvents();
     QList<QWidget *> out;
     for (QWidget *w : root->findChildren<QWidget *>(name))
         if (w->isVisibleTo(root->window()))

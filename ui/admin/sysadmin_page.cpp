@@ -1,6 +1,7 @@
 #include "ui/admin/sysadmin_page.h"
 
 #include "ui/admin/admin_settings.h"
+#include "ui/admin/sys_accounts.h"
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
@@ -31,7 +32,7 @@ Destinations build()
     d << destination(S("fact_check_outlined"), S("fact_check_rounded"), S("تقارير الحجز"), true,
                       standIn(S("SysReservationsPage"), S("تقارير الحجز")));
     d << destination(S("menu_book_outlined"), {}, S("دفتر الحجز"), false, standIn(S("SysBookPage"), S("دفتر الحجز")));
-    d << destination(S("badge_outlined"), {}, S("البطاقات"), false, standIn(S("SysAccountsPage"), S("البطاقات")));
+    d << destination(S("badge_outlined"), {}, S("البطاقات"), false, [] { return new SysAccountsPage; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AdminSettingsPage; });
     return d;

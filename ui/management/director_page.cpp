@@ -6,6 +6,9 @@
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
+#include "ui/management/cycle.h"
+#include "ui/management/people.h"
+#include "ui/management/ranking.h"
 
 namespace ui {
 namespace {
@@ -22,11 +25,11 @@ Destinations build()
     d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
                       standIn(S("BranchesPage"), S("فروع المبيعات")));
     d << destination(S("leaderboard_outlined"), S("leaderboard_rounded"), S("ترتيب المبيعات"), true,
-                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
+                      [] { return new RankingPage; });
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
-                      standIn(S("CyclePage"), S("النسبة الشهرية")));
+                      [] { return new CyclePage; });
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
-                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+                      [] { return new PeoplePage; });
     d << destination(S("report_outlined"), {}, S("التجاوزات"), false, standIn(S("OverrunsAdminPage"), S("التجاوزات")),
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, [] { return new NoticesAdminPage; });

@@ -232,12 +232,12 @@ TEST_F(CardsPage, PrintingABranchWithAMissingCodeRenewsItAndHandsTheFreshCodes)
 TEST_F(CardsPage, OneAccountRenewsThroughANewCodeAndPrintingWithoutLeavesTheFieldEmpty)
 {
     const World &w = world();
-    const QString id = idOf(w.br1);
+    const QString id = idOf(w.br3);
     sql(QStringLiteral("delete from private.account_codes where account_id = '%1';").arg(id));
     SysAccountsPage *page = open(420);
     QList<CardSheet> sheets;
     page->onSheets = [&](const QList<CardSheet> &s) { sheets = s; };
-    page->setExpanded(w.b1, true);
+    page->setExpanded(w.b3, true);
     shot(m_window.get(), QStringLiteral("cards_420"));
     // Without: the card's code field stays empty.
     button(rowOf(page, id), "printOne")->click();

@@ -178,7 +178,9 @@ TEST_F(NoticesPageTest, TheRoundWithABranchDevice)
     EXPECT_EQ(text(one, "recipient"), QStringLiteral("إلى فرع مبيعات العمارة"));
     EXPECT_EQ(text(one, "readText"), QStringLiteral("لم يُقرأ بعد"));
     EXPECT_EQ(text(all, "recipient"), QStringLiteral("إلى جميع أفرع ميسان"));
-    EXPECT_EQ(text(all, "readText"), QStringLiteral("قرأه 0 من 2"));
+    // Every branch the department sees counts, the ones made by other tests too.
+    const QString total = QString::number(resultOf(cloud.branches()).size());
+    EXPECT_EQ(text(all, "readText"), QStringLiteral("قرأه 0 من ") + total);
     m_window.reset();
 
     // The branch device pulls both and opens them.
@@ -199,7 +201,7 @@ TEST_F(NoticesPageTest, TheRoundWithABranchDevice)
     ASSERT_TRUE(one && all);
     EXPECT_EQ(text(one, "readText"), QStringLiteral("قُرئ"));
     EXPECT_TRUE(one->findChild<QWidget *>(QStringLiteral("readState"))->property("complete").toBool());
-    EXPECT_EQ(text(all, "readText"), QStringLiteral("قرأه 1 من 2"));
+    EXPECT_EQ(text(all, "readText"), QStringLiteral("قرأه 1 من ") + total);
 
     // The violations book lists neither, and its own.
     Repo::instance().saveSettings({{QStringLiteral("admin_mode"), QStringLiteral("overruns")}});

@@ -297,9 +297,12 @@ void SysAccountsPage::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     // A code on screen goes with the page: the tab left, every row is masked.
+    // Nothing is built here: the page may be hiding because it goes.
     if (!m_revealed.isEmpty()) {
         dropCodes();
-        rebuild();
+        for (QPushButton *b : m_listHolder->findChildren<QPushButton *>(QStringLiteral("code")))
+            b->setText(QString(8, QChar(0x2022)));
+        QTimer::singleShot(0, this, [this] { rebuild(); });
     }
 }
 

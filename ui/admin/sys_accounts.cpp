@@ -252,7 +252,7 @@ SysAccountsPage::SysAccountsPage(QWidget *parent)
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setPlaceholderText(S("ابحث باسم الفرع أو القارئ أو اسم المستخدم أو رقم الختم"));
     m_search->setMaximumWidth(520);
-    m_search->setMinimumWidth(260);
+    m_search->setMinimumWidth(qMin(360, 520));
     m_search->setClearButtonEnabled(true);
     m_search->addAction(icons::icon(QStringLiteral("search"), PaletteOf::pal().muted, 18), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &t) {
@@ -566,8 +566,13 @@ QWidget *SysAccountsPage::row(const AccountEntry &a, QWidget *parent)
     auto *badge = new QLabel(r.label, w);
     badge->setObjectName(QStringLiteral("roleBadge"));
     badge->setFont(sized(12, QFont::Bold));
+    // The role colours are the cards' own; on the dark look the darkest
+    // would vanish, so the badge's text is lifted there.
+    const bool dark = p.ink.lightness() > 128;
+    const QColor ink = dark && r.color.lightness() < 110 ? QColor(0xFFC9D3DE) : r.color;
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px;")
-                             .arg(r.color.name(), theme::alpha(r.color, 0.12).name(QColor::HexArgb)));
+                             .arg(ink.name(), theme::alpha(dark ? ink : r.color, dark ? 0.16 : 0.12).name(QColor::HexArgb)));
+    badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *name = new ElidedLabel(m_data->nameOf(a), w);
     name->setObjectName(QStringLiteral("name"));
     name->setTextFormat(Qt::PlainText);
@@ -712,9 +717,13 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
                             .arg(qRound(theme::rr(12))));
     head->setFocusPolicy(Qt::StrongFocus);
     head->setCursor(Qt::PointingHandCursor);
-    auto *h = new QHBoxLayout(head);
-    h->setContentsMargins(14, 10, 14, 10);
+    // Narrow, the chip and the print button go under the name.
+    auto *stackH = new QVBoxLayout(head);
+    stackH->setContentsMargins(14, 10, 14, 10);
+    stackH->setSpacing(8);
+    auto *h = new QHBoxLayout;
     h->setSpacing(10);
+    stackH->addLayout(h);
     auto *icon = new QLabel(icons::glyph(QStringLiteral("storefront_outlined")), head);
     icon->setFont(icons::font(QStringLiteral("storefront_outlined"), 22));
     tone(icon, "accent");
@@ -765,7 +774,10 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
     const Group group{S("فرع ") + b.name + S(" — ") + b.governorate, of, b.id};
     connect(print, &QPushButton::clicked, this, [this, group] { this->print({group}); });
     flow->addWidget(print);
-    h->addWidget(actions);
+    if (m_wide)
+        h->addWidget(actions);
+    else
+        stackH->addWidget(actions);
     auto *arrow = new QLabel(icons::glyph(open ? QStringLiteral("expand_less") : QStringLiteral("expand_more")), head);
     arrow->setObjectName(QStringLiteral("arrow"));
     arrow->setFont(icons::font(QStringLiteral("expand_more"), 24));

@@ -10,6 +10,8 @@
 #include "ui/reports/archive_dialog.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QPushButton>
 
 using namespace ui;
 
@@ -57,4 +59,9 @@ TEST_F(SettingsLinks, TheSignInLogListsEveryAccountAndTheArchiveSaysWhatItHolds)
     EXPECT_TRUE(dialog->description().startsWith(QStringLiteral("ملف واحد فيه بيانات كل الأفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، "
                              "الترحيلات والغلق، كشوفات الحاسبة وسجل التعديلات — كل سطر باسم فرعه ومحافظته")))
         << dialog->description().toStdString();
+    QPointer<ArchiveDialog> open(dialog);
+    ASSERT_TRUE(mgmt::waitFor([&] { return !dialog->busy(); }));
+    admin_ui::button(dialog, "CloseButton")->click();
+    ASSERT_TRUE(mgmt::waitFor([&] { return !open || !open->isVisible(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

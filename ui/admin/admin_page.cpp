@@ -8,7 +8,9 @@
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
+#include "ui/management/branches.h"
 #include "ui/management/cycle.h"
+#include "ui/management/overruns.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 
@@ -34,14 +36,14 @@ Destinations buildAdmin()
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
                       [] { return new AdminDashboard; });
     d << destination(S("storefront_outlined"), S("storefront_rounded"), S("فروع المبيعات"), true,
-                      standIn(S("BranchesPage"), S("فروع المبيعات")));
+                      [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,
                       [] { return new RankingPage; });
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
                       [] { return new CyclePage; });
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
                       [] { return new PeoplePage; });
-    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, standIn(S("OverrunsAdminPage"), S("التجاوزات")),
+    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), S("campaign_rounded"), S("التبليغات"), true,
                       [] { return new NoticesAdminPage; });

@@ -6,7 +6,10 @@
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
+#include "ui/management/branches.h"
 #include "ui/management/cycle.h"
+#include "ui/management/governorates.h"
+#include "ui/management/overruns.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 
@@ -21,16 +24,16 @@ Destinations build()
     d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
                       [] { return new AdminDashboard; });
     d << destination(S("map_outlined"), S("map_rounded"), S("المحافظات"), true,
-                      standIn(S("GovernoratesPage"), S("المحافظات")));
+                      [] { return new GovernoratesPage; });
     d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
-                      standIn(S("BranchesPage"), S("فروع المبيعات")));
+                      [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), S("leaderboard_rounded"), S("ترتيب المبيعات"), true,
                       [] { return new RankingPage; });
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
                       [] { return new CyclePage; });
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
                       [] { return new PeoplePage; });
-    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, standIn(S("OverrunsAdminPage"), S("التجاوزات")),
+    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, [] { return new NoticesAdminPage; });
     d << destination(S("manage_accounts_outlined"), {}, S("حسابات المحافظات"), false,

@@ -1,0 +1,481 @@
+#include "ui/management/governorates.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/management/admin_home.h"
+#include "ui/management/gov_scope.h"
+#include "ui/management/loaded_view.h"
+#include "ui/management/oversight_parts.h"
+#include "ui/management/tint_chip.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+using namespace models;
+
+namespace ui {
+
+std::optional<double> Gov::percent() const
+{
+    if (cycle <= 0)
+        return std::nullopt;
+    return double(cycledAmount) * 100.0 / double(cycle);
+}
+
+namespace governorates_page {
+
+AdminLimits limitsOf(const Data &data, const QString &governorate)
+{
+    return data.allLimits.value(governorate, AdminLimits::defaults());
+}
+
+QList<Gov> group(const Data &data, const QString &monthKey)
+{
+    QList<Gov> govs;
+    for (const QString &g : governorates()) {
+        Gov one;
+        one.governorate = g;
+        govs << one;
+    }
+    const auto of = [&](const QString &name) -> Gov & {
+        for (Gov &g : govs)
+            if (g.governorate == name)
+                return g;
+        Gov one;
+        one.governorate = name;
+        govs << one;
+        return govs.last();
+    };
+    for (const BranchInfo &b : data.branches) {
+        Gov &g = of(b.governorate);
+        ++g.branchCount;
+        g.branchIds << b.id;
+        const QMap<QString, LoadSums> months = data.collection.value(b.id);
+        const qint64 month = months.value(monthKey).total();
+        g.monthAmount += month;
+        for (const LoadSums &m : months)
+            g.yearAmount += m.total();
+        if (b.monthlyCycle > 0) {
+            g.cycle += b.monthlyCycle;
+            g.cycledAmount += month;
+        }
+        const AdminLimits limits = limitsOf(data, b.governorate);
+        for (const PendingDay &d : data.pending)
+            if (d.branchId == b.id && (d.ageDays() > limits.lateDays || d.ageDays() >= limits.warnDays))
+                ++g.lateDays;
+    }
+    std::stable_sort(govs.begin(), govs.end(),
+                     [](const Gov &a, const Gov &b) { return a.percent().value_or(-1) > b.percent().value_or(-1); });
+    return govs;
+}
+
+MonthLoads sumBranches(const Cloud::CollectionMap &reply, const QStringList &branchIds)
+{
+    MonthLoads out;
+    for (const QString &id : branchIds) {
+        const auto b = reply.constFind(id);
+        if (b == reply.constEnd())
+            continue;
+        for (auto m = b->constBegin(); m != b->constEnd(); ++m)
+            out[m.key()] += m.value();
+    }
+    return out;
+}
+
+InventorySource governorateSource(const QString &governorate, const QStringList &branchIds)
+{
+    InventorySource s;
+    s.title = QStringLiteral("الجباية");
+    s.subject = QStringLiteral("محافظة ") + governorate;
+    s.years = []() -> QCoro::Task<QList<int>> {
+        auto t = Cloud::instance().collectionYears();
+        co_return co_await std::move(t);
+    };
+    s.loads = [branchIds](int year) -> QCoro::Task<MonthLoads> {
+        const QStringList ids = branchIds;
+        auto t = Cloud::instance().collection(admin_home::yearFrom(year), admin_home::yearTo(year));
+        const Cloud::CollectionMap reply = co_await std::move(t);
+        co_return sumBranches(reply, ids);
+    };
+    return s;
+}
+
+} // namespace governorates_page
+
+// ---- GovRing ----------------------------------------------------------------------------------
+
+GovRing::GovRing(QWidget *parent)
+    : QWidget(parent)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("GovRing"));
+    setFixedSize(74, 74);
+    m_anim->setDuration(900);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shown = v.toReal();
+        update();
+    });
+}
+
+void GovRing::set(std::optional<double> percent, const QColor &color)
+{
+    const qreal target = percent ? qBound(0.0, *percent / 100.0, 2.0) : 0.0;
+    const bool same = m_percent == percent && m_color == color;
+    m_percent = percent;
+    m_color = color;
+    if (same)
+        return;
+    m_anim->stop();
+    if (platform::motion().reduced() || qFuzzyCompare(m_shown + 1, target + 1)) {
+        m_shown = target;
+        update();
+        return;
+    }
+    m_anim->setStartValue(m_shown);
+    m_anim->setEndValue(target);
+    m_anim->start();
+}
+
+QString GovRing::centreText() const
+{
+    return m_percent ? QString::number(qRound64(*m_percent)) + QLatin1Char('%') : QStringLiteral("—");
+}
+
+void GovRing::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = PaletteOf::pal();
+    const QRectF outer = QRectF(rect()).adjusted(4, 4, -4, -4);
+    QPen track(theme::alpha(pal.line, 0.5), 7);
+    p.setPen(track);
+    p.drawEllipse(outer);
+    QPen arc(m_color, 7, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(arc);
+    const qreal first = qMin<qreal>(m_shown, 1.0);
+    if (first > 0)
+        p.drawArc(outer, 90 * 16, -int(first * 360 * 16));
+    if (m_shown > 1.0) {
+        // The part above a hundred, thinner, inside.
+        const QColor light = QColor::fromRgbF(m_color.redF() + (1 - m_color.redF()) * 0.55,
+                                              m_color.greenF() + (1 - m_color.greenF()) * 0.55,
+                                              m_color.blueF() + (1 - m_color.blueF()) * 0.55);
+        p.setPen(QPen(light, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(outer.adjusted(7, 7, -7, -7), 90 * 16, -int((m_shown - 1.0) * 360 * 16));
+    }
+    p.setPen(pal.ink);
+    p.setFont(sized(15, 800));
+    p.drawText(rect(), Qt::AlignCenter, centreText());
+}
+
+// ---- GovCard ----------------------------------------------------------------------------------
+
+GovCard::GovCard(const Gov &gov, int rank, const AdminLimits &limits, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("GovCard"));
+    new HoverLift(this);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(18, 16, 18, 12);
+    col->setSpacing(12);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(14);
+    m_ring = new GovRing(this);
+    top->addWidget(m_ring);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    m_title = oversight::label({}, 20, 800, "ink", this);
+    m_title->setObjectName(QStringLiteral("GovTitle"));
+    texts->addWidget(m_title);
+    m_state = oversight::label({}, 13.5, QFont::DemiBold, "muted", this);
+    m_state->setObjectName(QStringLiteral("GovState"));
+    texts->addWidget(m_state);
+    top->addLayout(texts, 1);
+    m_rank = new TintChip({}, PaletteOf::pal().accent2, this);
+    m_rank->setObjectName(QStringLiteral("RankChip"));
+    top->addWidget(m_rank, 0, Qt::AlignTop);
+    col->addLayout(top);
+    m_figures = new QWidget(this);
+    new FlowLayout(m_figures, 24, 8);
+    col->addWidget(m_figures);
+    col->addWidget(divider(this));
+    auto *buttons = new QWidget(this);
+    auto *flow = new FlowLayout(buttons, 8, 6);
+    m_scope = new QPushButton(icons::icon(QStringLiteral("filter_alt"), PaletteOf::pal().accent, 18),
+                              QStringLiteral("عرض البرنامج على هذه المحافظة"), buttons);
+    m_scope->setObjectName(QStringLiteral("ChooseGov"));
+    m_scope->setProperty("kind", QStringLiteral("tonal"));
+    connect(m_scope, &QPushButton::clicked, this, &GovCard::chooseScope);
+    flow->addWidget(m_scope);
+    m_inventory = new QPushButton(icons::icon(QStringLiteral("inventory_2"), PaletteOf::pal().accent, 18),
+                                  QStringLiteral("الجرد السنوي"), buttons);
+    m_inventory->setObjectName(QStringLiteral("GovInventory"));
+    m_inventory->setProperty("kind", QStringLiteral("text"));
+    connect(m_inventory, &QPushButton::clicked, this, &GovCard::openInventory);
+    flow->addWidget(m_inventory);
+    col->addWidget(buttons);
+    set(gov, rank, limits);
+}
+
+void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
+{
+    m_gov = gov;
+    const CycleGrade grade = limits.grade(gov.percent());
+    m_grade = grade;
+    const QColor color = admin_home::gradeColor(this, grade);
+    m_ring->set(gov.percent(), color);
+    m_title->setText(QStringLiteral("محافظة ") + gov.governorate);
+    m_state->setText(stateText());
+    oversight::paint(m_state, gov.branchCount && grade != CycleGrade::none ? color : PaletteOf::pal().muted);
+    m_rank->setText(QStringLiteral("#") + QString::number(rank));
+    // The figures are labels only: made anew.
+    QLayout *flow = m_figures->layout();
+    while (QLayoutItem *item = flow->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    flow->addWidget(new Figure(QStringLiteral("جباية الشهر"), format::money(gov.monthAmount) + QStringLiteral(" د.ع"),
+                               true, m_figures));
+    flow->addWidget(new Figure(QStringLiteral("السنة لغاية اليوم"),
+                               format::money(gov.yearAmount) + QStringLiteral(" د.ع"), false, m_figures));
+    flow->addWidget(new Figure(QStringLiteral("الدورة الشهرية"),
+                               gov.cycle ? format::money(gov.cycle) : QStringLiteral("—"), false, m_figures));
+    flow->addWidget(
+        new Figure(QStringLiteral("مبالغ متأخرة"),
+                   gov.lateDays ? QString::number(gov.lateDays) + QStringLiteral(" يوم") : QStringLiteral("لا يوجد"),
+                   false, m_figures));
+    m_figures->setProperty("texts", figureTexts());
+    const bool branches = gov.branchCount > 0;
+    // A governorate without a name would store the empty scope: all of them.
+    m_scope->setEnabled(branches && !gov.governorate.isEmpty());
+    m_inventory->setEnabled(branches);
+    update();
+}
+
+QString GovCard::stateText() const
+{
+    if (m_gov.branchCount == 0)
+        return QStringLiteral("لا توجد أفرع بعد");
+    return QString::number(m_gov.branchCount) + QStringLiteral(" فرع • ") +
+           (m_grade == CycleGrade::none ? QStringLiteral("بلا دورة") : label(m_grade));
+}
+
+QStringList GovCard::figureTexts() const
+{
+    return {format::money(m_gov.monthAmount) + QStringLiteral(" د.ع"),
+            format::money(m_gov.yearAmount) + QStringLiteral(" د.ع"),
+            m_gov.cycle ? format::money(m_gov.cycle) : QStringLiteral("—"),
+            m_gov.lateDays ? QString::number(m_gov.lateDays) + QStringLiteral(" يوم") : QStringLiteral("لا يوجد")};
+}
+
+void GovCard::chooseScope()
+{
+    if (!m_scope->isEnabled())
+        return;
+    [](QPointer<GovCard> card, QString governorate) -> QCoro::Task<> {
+        auto t = attempt(card, action([governorate] { GovScope::choose(governorate); }));
+        const bool ok = co_await std::move(t);
+        if (ok && card && card->isVisible())
+            ShellScope::openAt(card, 0);
+    }(QPointer<GovCard>(this), m_gov.governorate);
+}
+
+void GovCard::openInventory()
+{
+    if (!m_inventory->isEnabled())
+        return;
+    admin_home::open(
+        this, new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false));
+}
+
+void GovCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setTransform(cardTransform(this));
+    const theme::Theme &t = theme::current();
+    p.setPen(QPen(t.pal.cardBorder, 1));
+    p.setBrush(t.pal.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.cardRadius, t.cardRadius);
+}
+
+// ---- GovernoratesPage -------------------------------------------------------------------------
+
+namespace {
+
+class GovBody : public QWidget
+{
+public:
+    GovBody(const QString &monthKey, QWidget *parent)
+        : QWidget(parent)
+        , m_monthKey(monthKey)
+    {
+        setObjectName(QStringLiteral("GovernoratesBody"));
+        auto *outer = new QVBoxLayout(this);
+        outer->setContentsMargins(0, 0, 0, 0);
+        oversight::Scroll s = oversight::scrollBody(this, 1100, QStringLiteral("GovernoratesScroll"));
+        scroll = s.area;
+        outer->addWidget(scroll);
+        auto *line = new QLabel(QStringLiteral("مرتبة حسب نسبة جباية ") + format::monthLabel(monthKey) +
+                                    QStringLiteral(" من الدورة الشهرية"),
+                                s.inner);
+        line->setObjectName(QStringLiteral("GovernoratesLine"));
+        line->setWordWrap(true);
+        line->setFont(sized(13.5));
+        tone(line, "muted");
+        s.column->addWidget(line);
+        auto *box = new QWidget(s.inner);
+        grid = new QGridLayout(box);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(14);
+        s.column->addWidget(box);
+        s.column->addStretch(1);
+    }
+
+    void apply(const governorates_page::Data &data)
+    {
+        const QList<Gov> govs = governorates_page::group(data, m_monthKey);
+        QList<GovCard *> next;
+        for (int i = 0; i < govs.size(); ++i) {
+            const Gov &g = govs[i];
+            GovCard *card = nullptr;
+            for (GovCard *c : cards)
+                if (c->gov().governorate == g.governorate)
+                    card = c;
+            const AdminLimits limits = governorates_page::limitsOf(data, g.governorate);
+            if (card) {
+                card->set(g, i + 1, limits);
+            } else {
+                card = new GovCard(g, i + 1, limits, nullptr);
+                holders.insert(card, new Entrance(qMin(i, 10), card, grid->parentWidget()));
+            }
+            next << card;
+        }
+        for (GovCard *c : cards)
+            if (!next.contains(c))
+                holders.take(c)->deleteLater();
+        cards = next;
+        m_columns = 0;
+        place();
+    }
+
+    void place()
+    {
+        const int w = width() > 0 ? width() : 1100;
+        const int columns = w >= 860 ? 2 : 1;
+        if (columns == m_columns)
+            return;
+        m_columns = columns;
+        for (GovCard *c : cards)
+            grid->removeWidget(holders.value(c));
+        for (int i = 0; i < cards.size(); ++i)
+            grid->addWidget(holders.value(cards[i]), i / columns, i % columns);
+        for (int c = 0; c < 2; ++c)
+            grid->setColumnStretch(c, c < columns ? 1 : 0);
+    }
+
+    QScrollArea *scroll;
+    QGridLayout *grid;
+    QList<GovCard *> cards;
+    QHash<GovCard *, QWidget *> holders; // each card's entrance
+    QString m_monthKey;
+    int m_columns = 0;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+};
+
+GovBody *bodyOf(LoadedView *v)
+{
+    return dynamic_cast<GovBody *>(v->content());
+}
+
+} // namespace
+
+GovernoratesPage::GovernoratesPage(QWidget *parent)
+    : QWidget(parent)
+    , m_year(format::localNow().date().year())
+    , m_monthKey(format::monthKey(format::localNow()))
+{
+    setObjectName(QStringLiteral("GovernoratesPage"));
+    setWindowTitle(QStringLiteral("المحافظات"));
+    setProperty("ownAppBar", true);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_bar = new PageAppBar(QStringLiteral("المحافظات"), this);
+    col->addWidget(m_bar);
+    const int year = m_year;
+    std::function<QCoro::Task<governorates_page::Data>()> load = [year]() -> QCoro::Task<governorates_page::Data> {
+        const int y = year;
+        Cloud &cloud = Cloud::instance();
+        governorates_page::Data data;
+        auto branches = cloud.branches();
+        data.branches = co_await std::move(branches);
+        auto collection = cloud.collection(admin_home::yearFrom(y), admin_home::yearTo(y));
+        data.collection = co_await std::move(collection);
+        auto pending = cloud.pendingDays();
+        data.pending = co_await std::move(pending);
+        auto limits = cloud.allLimits();
+        data.allLimits = co_await std::move(limits);
+        co_return data;
+    };
+    const QString monthKey = m_monthKey;
+    std::function<QWidget *(QWidget *, const governorates_page::Data &, LoadedView::Reload)> build =
+        [monthKey](QWidget *parent, const governorates_page::Data &data, LoadedView::Reload) -> QWidget * {
+        auto *body = new GovBody(monthKey, parent);
+        body->apply(data);
+        return body;
+    };
+    m_view = new LoadedView(load, build, m_version, this);
+    m_view->setUpdate<governorates_page::Data>([](QWidget *content, const governorates_page::Data &data) {
+        auto *body = dynamic_cast<GovBody *>(content);
+        if (!body)
+            return false;
+        body->apply(data);
+        return true;
+    });
+    col->addWidget(m_view, 1);
+    addRefreshAction(m_bar, m_view, [this] {
+        ++m_version;
+        m_view->setKey(m_version);
+    });
+}
+
+QList<GovCard *> GovernoratesPage::cards() const
+{
+    GovBody *b = bodyOf(m_view);
+    return b ? b->cards : QList<GovCard *>();
+}
+
+int GovernoratesPage::columns() const
+{
+    GovBody *b = bodyOf(m_view);
+    return b ? b->m_columns : 0;
+}
+
+} // namespace ui

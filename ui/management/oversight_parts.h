@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+#include "ui/frame/components.h"
+
+#include <functional>
+#include <optional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+// Small pieces the management's branch, governorate and violations pages
+// share: a tappable card with a lateness stripe, a heading, labels and the
+// scrolling column every page body stands in.
+namespace ui::oversight {
+
+// An icon glyph from the icon font in a colour.
+QLabel *glyph(const QString &icon, int size, const QColor &color, QWidget *parent);
+// A label at a pixel size and weight, coloured by a palette role ("ink",
+// "muted", …) or by a colour; backend texts stay plain text.
+QLabel *label(const QString &text, qreal size, int weight, const char *role, QWidget *parent);
+QLabel *label(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent);
+void paint(QLabel *l, const QColor &color);
+
+// A card of the lists: the card fill, an optional 5-wide stripe along its
+// start edge, lifting on hover; a tap (or Enter) runs its action.
+class StripeCard : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit StripeCard(QWidget *parent = nullptr);
+    void setStripe(std::optional<QColor> color);
+    std::optional<QColor> stripe() const { return m_stripe; }
+    void setTint(std::optional<QColor> tint);
+    void setOnTap(std::function<void()> tap);
+    void tap();
+    QVBoxLayout *column() const { return m_column; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::optional<QColor> m_stripe;
+    std::optional<QColor> m_tint;
+    std::function<void()> m_tap;
+    QVBoxLayout *m_column;
+};
+
+// An icon and a title in a colour, followed by a thin rule.
+QWidget *heading(const QString &icon, const QString &title, const QColor &color, QWidget *parent);
+
+// The scrolling body of a page: a column at most `maxWidth` wide, centred,
+// with the phone bar's room under it.
+struct Scroll
+{
+    QScrollArea *area = nullptr;
+    QWidget *inner = nullptr;
+    QVBoxLayout *column = nullptr;
+};
+Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name);
+
+// A show-more list of the page bodies, and what feeds it: the first rows
+// build anew (they come in with their entrance), later ones in place, rows
+// whose key comes again keeping their widgets.
+ShowMore *rows(QWidget *parent, int gap, const QString &name);
+void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item);
+
+// The widget that has the focus when it lies inside `root`.
+QWidget *focusInside(QWidget *root);
+
+} // namespace ui::oversight

@@ -569,6 +569,9 @@ private:
     // Inside the caller's transaction: drops the "cost" reservations of the
     // cost and frees the bookings it took, except those of `keepNumber`.
     void releaseReservations(const QString &costId, const QString &keepNumber);
+    // The costs a statement selects, read column by column with the checks
+    // of Cost::fromMap (a row it would refuse is refused the same way).
+    QList<models::Cost> readCosts(const QString &sql, const QVariantList &args);
     void loadSettings();
 
     // The table's columns and its cached row statements.

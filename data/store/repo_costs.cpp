@@ -7,6 +7,13 @@
 #include "core/format.h"
 #include "data/records/registry.h"
 
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QScopeGuard>
+
+#include <array>
+
 using models::AccountRefusal;
 using models::AccountState;
 using models::Cost;
@@ -38,18 +45,131 @@ const QString kCostColumns = QStringLiteral(
     "c.ready, c.scope, t.date AS transfer_date");
 const QString kCostsJoined = QStringLiteral("costs c LEFT JOIN transfers t ON t.id = c.transfer_id");
 
-QList<Cost> toCosts(const Rows &rows)
+// The columns Cost::fromMap reads, in the order it reads them: a row with
+// several bad values is refused for the same one either way.
+enum CostColumn {
+    kId, kMeterSwap, kSheetId, kDate, kType, kAccountNo, kName, kAmount, kMeterSize,
+    kPart0, // then one per cost part, in costParts() order
+    kTransferId = kPart0 + 6, kTransferDate, kReady, kScope, kCostColumnCount
+};
+
+const std::array<QString, kCostColumnCount> &costColumnNames()
 {
-    QList<Cost> out;
-    out.reserve(rows.size());
-    for (const Row &r : rows)
-        out.append(Cost::fromMap(r));
-    return out;
+    static const std::array<QString, kCostColumnCount> names = [] {
+        std::array<QString, kCostColumnCount> n;
+        n[kId] = QStringLiteral("id");
+        n[kMeterSwap] = QStringLiteral("meter_swap");
+        n[kSheetId] = QStringLiteral("sheet_id");
+        n[kDate] = QStringLiteral("date");
+        n[kType] = QStringLiteral("type");
+        n[kAccountNo] = QStringLiteral("account_no");
+        n[kName] = QStringLiteral("name");
+        n[kAmount] = QStringLiteral("amount");
+        n[kMeterSize] = QStringLiteral("meter_size");
+        const QList<CostPart> &parts = models::costParts();
+        Q_ASSERT(parts.size() == kTransferId - kPart0);
+        for (int i = 0; i < parts.size(); ++i)
+            n[kPart0 + i] = models::column(parts.at(i));
+        n[kTransferId] = QStringLiteral("transfer_id");
+        n[kTransferDate] = QStringLiteral("transfer_date");
+        n[kReady] = QStringLiteral("ready");
+        n[kScope] = QStringLiteral("scope");
+        return n;
+    }();
+    return names;
 }
+
+// One result row read by column index, with the checks of models::field on
+// the value Repo::query would have put in the row's map: SQLite's INTEGER is
+// the map's integer, TEXT its text, NULL or a missing column its absent value;
+// REAL and BLOB are neither.
+class CostRow
+{
+public:
+    explicit CostRow(SQLite::Statement &st) : m_st(st)
+    {
+        m_index.fill(-1);
+        const auto &names = costColumnNames();
+        // The map keeps the last of two columns of one name.
+        for (int i = 0; i < st.getColumnCount(); ++i) {
+            const QString name = QString::fromUtf8(st.getColumnName(i));
+            for (int k = 0; k < kCostColumnCount; ++k)
+                if (names[k] == name)
+                    m_index[k] = i;
+        }
+    }
+
+    Cost read() const
+    {
+        Cost c;
+        c.id = text(kId);
+        c.meterSwap = flag(kMeterSwap);
+        c.sheetId = textOrAbsent(kSheetId);
+        c.date = text(kDate);
+        c.type = models::catalogueCode(integer(kType));
+        c.accountNo = text(kAccountNo);
+        c.name = text(kName);
+        c.amount = integer(kAmount);
+        c.meterSize = text(kMeterSize);
+        const QList<CostPart> &parts = models::costParts();
+        for (int i = 0; i < parts.size(); ++i) {
+            const qint64 amount = absent(kPart0 + i) ? 0 : integer(kPart0 + i);
+            if (amount != 0)
+                c.parts.insert(parts.at(i), amount);
+        }
+        c.transferId = textOrAbsent(kTransferId);
+        c.transferDate = textOrAbsent(kTransferDate);
+        c.ready = flag(kReady);
+        c.scope = models::transferScopeFromName(absent(kScope) ? QStringLiteral("cash") : text(kScope));
+        return c;
+    }
+
+private:
+    int type(int k) const { return m_index[k] < 0 ? SQLITE_NULL : m_st.getColumn(m_index[k]).getType(); }
+    bool absent(int k) const { return type(k) == SQLITE_NULL; }
+    QString text(int k) const
+    {
+        if (type(k) != SQLITE_TEXT)
+            models::field::fail(costColumnNames()[k], "نصاً");
+        const SQLite::Column c = m_st.getColumn(m_index[k]);
+        return QString::fromUtf8(c.getText(), c.getBytes());
+    }
+    std::optional<QString> textOrAbsent(int k) const
+    {
+        if (absent(k))
+            return std::nullopt;
+        return text(k);
+    }
+    qint64 integer(int k) const
+    {
+        if (type(k) != SQLITE_INTEGER)
+            models::field::fail(costColumnNames()[k], "عدداً صحيحاً");
+        return m_st.getColumn(m_index[k]).getInt64();
+    }
+    bool flag(int k) const { return type(k) == SQLITE_INTEGER && m_st.getColumn(m_index[k]).getInt64() == 1; }
+
+    SQLite::Statement &m_st;
+    std::array<int, kCostColumnCount> m_index;
+};
 
 } // namespace
 
 // ---- reads -------------------------------------------------------------------------
+
+QList<Cost> Repo::readCosts(const QString &sql, const QVariantList &args)
+{
+    // A list of a book is read at every reload: straight from the statement,
+    // without a map per row.
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    // A refused row must not leave the statement holding its read open.
+    const auto reset = qScopeGuard([&st] { st.tryReset(); });
+    const CostRow row(st);
+    QList<Cost> out;
+    while (st.executeStep())
+        out.append(row.read());
+    return out;
+}
 
 QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
 {
@@ -57,23 +177,22 @@ QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
     if (transferred.has_value())
         where += *transferred ? QStringLiteral(" AND c.transfer_id IS NOT NULL")
                               : QStringLiteral(" AND c.transfer_id IS NULL");
-    return toCosts(query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY c.date DESC, c.created_at DESC")
-                             .arg(kCostColumns, kCostsJoined, where),
-                         {models::name(scope)}));
+    return readCosts(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY c.date DESC, c.created_at DESC")
+                         .arg(kCostColumns, kCostsJoined, where),
+                     {models::name(scope)});
 }
 
 QList<Cost> Repo::sheetCosts(const QString &sheetId)
 {
-    return toCosts(
-        query(QStringLiteral("SELECT %1 FROM %2 WHERE c.sheet_id = ? ORDER BY c.created_at ASC")
-                  .arg(kCostColumns, kCostsJoined),
-              {sheetId}));
+    return readCosts(QStringLiteral("SELECT %1 FROM %2 WHERE c.sheet_id = ? ORDER BY c.created_at ASC")
+                         .arg(kCostColumns, kCostsJoined),
+                     {sheetId});
 }
 
 QList<Cost> Repo::costsWhere(const QString &condition, const QVariantList &args)
 {
-    return toCosts(query(
-        QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date ASC, c.created_at ASC").arg(condition), args));
+    return readCosts(
+        QStringLiteral("SELECT c.* FROM costs c WHERE %1 ORDER BY c.date ASC, c.created_at ASC").arg(condition), args);
 }
 
 QList<Cost> Repo::rangeCosts(const QString &from, const QString &to, TransferScope scope)

@@ -546,3 +546,118 @@ TEST_F(Costs, ReservationListsAndBooks)
     EXPECT_EQ(none.to(), 0);
     EXPECT_EQ(none.slotCount(), 1);
 }
+
+namespace {
+
+// What a read of costs gave: the costs, or the message it refused them with.
+struct CostsRead
+{
+    QList<models::Cost> costs;
+    QString refusal;
+    bool operator==(const CostsRead &) const = default;
+};
+
+template<typename Read>
+CostsRead readOf(Read read)
+{
+    try {
+        return {read(), {}};
+    } catch (const models::ReadError &e) {
+        return {{}, QString::fromUtf8(e.what())};
+    }
+}
+
+QList<models::Cost> fromMaps(const Rows &rows)
+{
+    QList<models::Cost> out;
+    for (const Row &r : rows)
+        out << models::Cost::fromMap(r);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Costs, TypedReadGivesWhatTheMapReadGave)
+{
+    // Stored values of every kind SQLite holds, in each kind of column the
+    // list reads, read by the lists and by a map of the same statement.
+    struct Case
+    {
+        const char *name;
+        QStringList sets; // "column = SQL value"
+        bool refused;
+    };
+    const QList<Case> cases = {
+        {"a plain row", {}, false},
+        {"of a sheet", {"sheet_id = 'sh1'"}, false},
+        {"transferred, the transfer kept", {"transfer_id = 't1'"}, false},
+        {"transferred, the transfer gone (a NULL joined date)", {"transfer_id = 'gone'"}, false},
+        {"ready and swapped", {"ready = 1", "meter_swap = 1"}, false},
+        {"flags neither 0 nor 1", {"ready = 2", "meter_swap = 'yes'"}, false},
+        {"an uncatalogued type", {"type = 99"}, false},
+        {"every part", {"meter_cost = 1", "inspection_fee = 2", "labor_fee = 3", "rename_fee = 4",
+                        "close_home_fee = 5", "close_commercial_fee = 6"}, false},
+        {"empty texts", {"name = ''", "account_no = ''", "meter_size = ''"}, false},
+        {"another scope", {"scope = 'overruns'"}, false},
+        {"a type as text", {"type = 'x13'"}, true},
+        {"a type as a real", {"type = 1.5"}, true},
+        {"an amount as text", {"amount = 'abc'"}, true},
+        {"a part as text", {"labor_fee = 'five'"}, true},
+        {"a part as a real", {"meter_cost = 2.5"}, true},
+        {"a name as a blob", {"name = X'6869'"}, true},
+        {"a date as a blob", {"date = X'00'"}, true},
+        {"a sheet as a blob", {"sheet_id = X'41'"}, true},
+        {"an unknown scope", {"scope = 'bank'"}, true},
+        {"two bad values: the first one read is named", {"amount = 'abc'", "type = 'x'"}, true},
+    };
+    const QString transfer = repo.upsert(QStringLiteral("transfers"), {},
+                {{QStringLiteral("date"), QStringLiteral("2026-03-09")}, {QStringLiteral("scope"), QStringLiteral("cash")}});
+    const auto row = [](const char *date) {
+        return QVariantMap{{QStringLiteral("date"), QString::fromLatin1(date)},
+                           {QStringLiteral("type"), 13},
+                           {QStringLiteral("account_no"), QStringLiteral("595555000071")},
+                           {QStringLiteral("name"), str("علي")},
+                           {QStringLiteral("amount"), 34250},
+                           {QStringLiteral("meter_size"), QStringLiteral("20-80")},
+                           {QStringLiteral("meter_cost"), 34250},
+                           {QStringLiteral("scope"), QStringLiteral("cash")}};
+    };
+    const QString columns = QStringLiteral(
+        "SELECT c.id, c.meter_swap, c.sheet_id, c.date, c.type, c.account_no, c.name, c.amount, c.meter_size, "
+        "c.meter_cost, c.inspection_fee, c.labor_fee, c.rename_fee, c.close_home_fee, c.close_commercial_fee, "
+        "c.transfer_id, c.ready, c.scope, t.date AS transfer_date FROM costs c LEFT JOIN transfers t "
+        "ON t.id = c.transfer_id ");
+    const QString listed = columns + QStringLiteral("WHERE c.sheet_id IS NULL AND c.scope = ? "
+                                                    "ORDER BY c.date DESC, c.created_at DESC");
+    const QString ofSheet = columns + QStringLiteral("WHERE c.sheet_id = ? ORDER BY c.created_at ASC");
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        repo.exec(QStringLiteral("DELETE FROM costs"));
+        repo.upsert(QStringLiteral("costs"), {}, row("2026-03-01"));
+        const QString b = repo.upsert(QStringLiteral("costs"), {}, row("2026-03-02"));
+        for (QString set : k.sets)
+            repo.exec(QStringLiteral("UPDATE costs SET %1 WHERE id = ?").arg(set.replace(QLatin1String("'t1'"),
+                                                                                            u'\'' + transfer + u'\'')),
+                      {b});
+
+        for (TransferScope scope : {TransferScope::cash, TransferScope::overruns}) {
+            const CostsRead typed = readOf([&] { return repo.costs(scope); });
+            const CostsRead mapped = readOf([&] { return fromMaps(repo.query(listed, {models::name(scope)})); });
+            EXPECT_EQ(typed, mapped) << typed.refusal.toStdString() << " / " << mapped.refusal.toStdString();
+        }
+        const CostsRead typed = readOf([&] { return repo.costsWhere(QStringLiteral("1")); });
+        const CostsRead mapped = readOf([&] {
+            return fromMaps(repo.query(QStringLiteral("SELECT c.* FROM costs c ORDER BY c.date ASC, c.created_at ASC")));
+        });
+        EXPECT_EQ(typed, mapped) << typed.refusal.toStdString() << " / " << mapped.refusal.toStdString();
+        EXPECT_EQ(!typed.refusal.isEmpty(), k.refused) << typed.refusal.toStdString();
+        if (!k.refused)
+            EXPECT_EQ(typed.costs.size(), 2);
+        EXPECT_EQ(readOf([&] { return repo.sheetCosts(QStringLiteral("sh1")); }),
+                  readOf([&] { return fromMaps(repo.query(ofSheet, {QStringLiteral("sh1")})); }));
+    }
+    // A refused read lets go of its statement: the same read runs again and
+    // the store still writes.
+    repo.exec(QStringLiteral("UPDATE costs SET type = 13, amount = 5"));
+    EXPECT_EQ(repo.costsWhere(QStringLiteral("c.amount = 5")).size(), 2);
+}

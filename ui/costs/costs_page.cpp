@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -590,23 +591,35 @@ QWidget *CostsPage::tileAt(QWidget *parent, int index)
     return holder;
 }
 
-QStringList CostsPage::tileKeys() const
+QStringList CostsPage::tileKeys()
 {
     // A tile shows its cost and its selection, and the last one has no gap below.
+    const bool kept = m_keyedCosts.size() == m_costs.size();
     QStringList keys;
     keys.reserve(m_costs.size());
+    QList<bool> selected;
+    selected.reserve(m_costs.size());
     for (int i = 0; i < m_costs.size(); ++i) {
         const Cost &c = m_costs.at(i);
+        const bool sel = m_selected.contains(c.id);
+        selected << sel;
+        if (kept && m_keyedSelected.at(i) == sel && m_keyedCosts.at(i) == c) {
+            keys << m_keys.at(i);
+            continue;
+        }
         QString key = c.id + QLatin1Char('|') + c.date + QLatin1Char('|') + QString::number(c.type) + QLatin1Char('|')
                       + c.accountNo + QLatin1Char('|') + c.name + QLatin1Char('|') + QString::number(c.amount)
                       + QLatin1Char('|') + c.meterSize + QLatin1Char('|') + c.transferDate.value_or(QString())
                       + QLatin1Char('|') + QString::number(int(c.ready)) + QString::number(int(c.meterSwap))
-                      + QString::number(int(bool(c.transferId))) + QString::number(int(m_selected.contains(c.id)))
+                      + QString::number(int(bool(c.transferId))) + QString::number(int(sel))
                       + QString::number(int(i + 1 == m_costs.size()));
         for (auto it = c.parts.cbegin(); it != c.parts.cend(); ++it)
             key += QLatin1Char('|') + QString::number(int(it.key())) + QLatin1Char('=') + QString::number(it.value());
         keys << key;
     }
+    m_keys = keys;
+    m_keyedCosts = m_costs;
+    m_keyedSelected = selected;
     return keys;
 }
 
@@ -615,6 +628,7 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
     m_costs = costs;
     m_loaded = true;
     m_wide = wideWindow();
+    m_figureText.clear(); // a rebuild (a new theme, say) makes the figure anew
     refreshChrome();
     if (costs.isEmpty())
         return new EmptyState(QStringLiteral("receipt_long"), S("لا توجد كلف هنا"),
@@ -643,15 +657,20 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
         list->updateRows(tileKeys(), [this](QWidget *p, int i) { return tileAt(p, i); });
         return true;
     }
+    // Each tile is offered its cost again; the unchanged ones skip it.
+    QHash<QString, int> at;
+    at.reserve(costs.size());
+    for (int i = 0; i < costs.size(); ++i)
+        at.insert(costs.at(i).id, i);
     for (CostTile *tile : content->findChildren<CostTile *>()) {
-        for (const Cost &c : costs) {
-            if (c.id != tile->cost().id)
-                continue;
-            std::optional<bool> sel;
-            if (!c.transferId)
-                sel = m_selected.contains(c.id);
-            tile->setCost(c, sel);
-        }
+        const auto it = at.constFind(tile->cost().id);
+        if (it == at.cend())
+            continue;
+        const Cost &c = costs.at(*it);
+        std::optional<bool> sel;
+        if (!c.transferId)
+            sel = m_selected.contains(c.id);
+        tile->setCost(c, sel);
     }
     list->setKeys(tileKeys()); // what the tiles show now
     return true;
@@ -664,14 +683,19 @@ void CostsPage::refreshChrome()
     qint64 total = 0;
     for (const Cost &c : m_costs)
         total += c.amount;
-    if (m_figure) {
-        m_figureSlot->removeWidget(m_figure);
-        m_figure->deleteLater();
+    const QString count = QString::number(m_costs.size()) + S(" كلفة");
+    const QString sum = format::moneyIqd(total);
+    // Rebuilt only when its figures change: a reload of an edited name keeps it.
+    if (!m_figure || m_figureText != count + QLatin1Char('\n') + sum) {
+        if (m_figure) {
+            m_figureSlot->removeWidget(m_figure);
+            m_figure->deleteLater();
+        }
+        m_figure = new Figure(count, sum, true, m_figureSlot->parentWidget());
+        m_figure->setObjectName(QStringLiteral("ListedFigure"));
+        m_figureSlot->addWidget(m_figure);
+        m_figureText = count + QLatin1Char('\n') + sum;
     }
-    m_figure = new Figure(QString::number(m_costs.size()) + S(" كلفة"), format::moneyIqd(total), true,
-                          m_figureSlot->parentWidget());
-    m_figure->setObjectName(QStringLiteral("ListedFigure"));
-    m_figureSlot->addWidget(m_figure);
 
     m_bar->setVisible(!s.untransferred.isEmpty());
     m_all->setCheckState(s.allSelected ? Qt::Checked : s.selected.isEmpty() ? Qt::Unchecked : Qt::PartiallyChecked);

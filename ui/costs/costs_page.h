@@ -125,7 +125,9 @@ protected:
 private:
     QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
     // One key per listed cost: what its tile shows.
-    QStringList tileKeys() const;
+    // The list's key of each tile; a key whose cost, selection and place
+    // are as when it was made is kept.
+    QStringList tileKeys();
     bool update(QWidget *content, const QList<models::Cost> &costs);
     void refreshChrome();
     void select(const QString &id, bool on);
@@ -144,6 +146,11 @@ private:
     RepoBuilder *m_builder;
     QHBoxLayout *m_figureSlot;
     QWidget *m_figure = nullptr;
+    QString m_figureText; // what m_figure shows
+    // What tileKeys() last made, and the costs and selection it made it of.
+    QStringList m_keys;
+    QList<models::Cost> m_keyedCosts;
+    QList<bool> m_keyedSelected;
     QWidget *m_segments;
     QWidget *m_bar;
     QCheckBox *m_all;

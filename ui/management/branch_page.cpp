@@ -378,7 +378,7 @@ BranchPage::BranchPage(BranchInfo branch, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(branch.name, this);
-    m_bar->titleLabel()->setTextFormat(Qt::PlainText);
+    oversight::longTitle(m_bar, branch.name);
     QTabBar *tabs = m_bar->setTabs({QStringLiteral("الجباية الشهرية والسنوية"), QStringLiteral("المبالغ غير المرحّلة")});
     col->addWidget(m_bar);
     m_stack = new QStackedWidget(this);
@@ -386,6 +386,7 @@ BranchPage::BranchPage(BranchInfo branch, QWidget *parent)
     m_pending = new PendingTab(branch, m_stack);
     m_stack->addWidget(m_inventory);
     m_stack->addWidget(m_pending);
+    oversight::followTheme(this);
     col->addWidget(m_stack, 1);
     connect(tabs, &QTabBar::currentChanged, this, [this](int i) { m_stack->setCurrentIndex(i); });
     // The refresh action reloads the untransferred days; the inventory keeps its own loading.

@@ -715,6 +715,7 @@ OverrunsAdminPage::OverrunsAdminPage(QWidget *parent)
         ++m_version;
         m_view->setKey(QStringLiteral("%1/%2").arg(year()).arg(m_version));
     });
+    oversight::followTheme(this);
     connect(&Repo::instance(), &Repo::changed, this, &OverrunsAdminPage::follow);
 }
 
@@ -818,8 +819,8 @@ BranchOverrunsPage::BranchOverrunsPage(BranchInfo branch, int year, QList<Overru
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(QStringLiteral("تجاوزات ") + m_branch.name, this);
-    m_bar->titleLabel()->setTextFormat(Qt::PlainText);
-    m_bar->setTitleColor(PaletteOf::overrun(), true);
+    oversight::longTitle(m_bar, QStringLiteral("تجاوزات ") + m_branch.name, PaletteOf::overrun());
+    oversight::followTheme(this);
     col->addWidget(m_bar);
     oversight::Scroll s = oversight::scrollBody(this, 1000, QStringLiteral("BranchOverrunsScroll"));
     col->addWidget(s.area, 1);

@@ -2,6 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
@@ -185,6 +186,36 @@ void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item)
         delete l->replaceWidget(list, fresh);
     delete list;
     list = fresh;
+}
+
+void longTitle(PageAppBar *bar, const QString &text, std::optional<QColor> color)
+{
+    QLabel *title = color ? label(text, 20, 800, *color, bar) : label(text, 20, QFont::Bold, "ink", bar);
+    title->setObjectName(QStringLiteral("PageTitle"));
+    title->setMinimumHeight(40);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->setTitleWidget(title);
+}
+
+QWidget *figure(const QString &caption, const QString &value, bool strong, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("Figure"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(label(caption, 12.5, QFont::Normal, "muted", w));
+    // Values are often digits only: kept at the start edge.
+    QLabel *v = strong ? label(QString(QChar(0x200F)) + value, 17, QFont::ExtraBold, "accent", w)
+                       : label(QString(QChar(0x200F)) + value, 15, QFont::DemiBold, "ink", w);
+    v->setObjectName(QStringLiteral("FigureValue"));
+    col->addWidget(v);
+    return w;
+}
+
+void followTheme(QWidget *page)
+{
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, page, [page] { restyle(page); });
 }
 
 QWidget *focusInside(QWidget *root)

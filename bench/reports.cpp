@@ -1,8 +1,10 @@
-// The report pipeline on a 30-page statement: painting one page, its PNG at
-// several compression settings, all pages to PNG, the PDF of them, and the
-// preview scrolled through the document offscreen (time per frame).
+// The report pipeline on a 30-page statement: painting one page, coding it,
+// all pages to PNG, the PDF of them, against the earlier road (Qt's PNG and PDF
+// writers), and the preview scrolled through the document offscreen (time per
+// frame).
 #include "core/platform/platform.h"
 #include "core/theme.h"
+#include "printing/page_images.h"
 #include "printing/report_printer.h"
 #include "ui/reports/report_preview.h"
 
@@ -11,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QLocale>
+#include <QMap>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -29,10 +33,17 @@ namespace {
 Report statement(int rows)
 {
     QList<QStringList> cells;
+    // Amounts differ row by row as a real month's do (a repeated row would
+    // code far smaller than any real statement).
+    quint32 seed = 12345;
+    const auto amount = [&seed](int most) {
+        seed = seed * 1103515245u + 12345u;
+        return QLocale(QLocale::English).toString(qlonglong((seed >> 8) % quint32(most)) * 250);
+    };
     for (int i = 1; i <= rows; ++i)
         cells.append({QString::number(i), QStringLiteral("قارئ المقياس رقم ") + QString::number(i),
-                      QString::number(100 + i), QStringLiteral("1,250,000"), QStringLiteral("75,000"), QString(),
-                      QStringLiteral("12,500"), QStringLiteral("1,337,500"), QStringLiteral("14")});
+                      QString::number(100 + i), amount(8000), amount(600), i % 3 ? QString() : amount(300),
+                      amount(100), amount(9000), QString::number(1 + (seed >> 9) % 40)});
     QList<ReportColumn> columns{{QStringLiteral("ت"), 0.45, true},      {QStringLiteral("الاسم"), 2.0, false},
                                 {QStringLiteral("رقم الختم"), 0.9, true}, {QStringLiteral("المنزلي"), 1.5, true},
                                 {QStringLiteral("التجاري"), 1.5, true},  {QStringLiteral("الزراعي"), 1.35, true},
@@ -71,20 +82,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < 20; ++i)
         image = layout.paint(pages[1], 2, int(pages.size()), QDateTime::currentDateTime());
     std::printf("paint one 35-row page: %.2f ms\n", ms(t) / 20);
-    for (int quality : {-1, 0, 50, 85, 95, 100}) {
+    {
         QByteArray png;
         t.restart();
-        for (int i = 0; i < 5; ++i) {
-            png.clear();
-            QBuffer b(&png);
-            b.open(QIODevice::WriteOnly);
-            QImageWriter w(&b, "PNG");
-            w.setQuality(quality);
-            w.write(image);
-        }
-        std::printf("PNG quality %4d: %6.1f ms, %4lld KiB\n", quality, ms(t) / 5, (long long)(png.size() / 1024));
+        for (int i = 0; i < 5; ++i)
+            png = page_images::encode(image);
+        const page_images::Coding c = page_images::codingOf(png);
+        std::printf("code one page: %.1f ms, %lld KiB (PNG colour type %d, %d bits, %d colours)\n", ms(t) / 5,
+                    (long long)(png.size() / 1024), c.colourType, c.bitDepth, c.colours);
     }
-
     t.restart();
     const QByteArray one = layout.render(pages[1], 2, int(pages.size()), QDateTime::currentDateTime());
     const double onePage = ms(t);
@@ -94,7 +100,15 @@ int main(int argc, char **argv)
     t.restart();
     const QByteArray pdf = ReportPrinter::pdfNow(pngs);
     const double pdfTime = ms(t);
-    std::printf("one page rendered (quality %d): %.1f ms\n", ReportPrinter::pngQuality, onePage);
+    std::printf("one page rendered: %.1f ms\n", onePage);
+    QMap<QString, int> codings;
+    for (const QByteArray &png : pngs) {
+        const page_images::Coding c = page_images::codingOf(png);
+        codings[c.colourType == 3 ? QStringLiteral("palette of %1").arg(c.colours)
+                                  : QStringLiteral("type %1").arg(c.colourType)]++;
+    }
+    for (auto it = codings.cbegin(); it != codings.cend(); ++it)
+        std::printf("  %d pages as %s\n", it.value(), qPrintable(it.key()));
     std::printf("30 pages to PNG: %.0f ms; PDF of them: %.0f ms, %lld KiB\n", allPages, pdfTime,
                 (long long)(pdf.size() / 1024));
     std::printf("statement to PDF bytes: %.0f ms = %.2f x 30 single-page renders\n", allPages + pdfTime,
@@ -112,7 +126,7 @@ int main(int argc, char **argv)
             QBuffer b(&png);
             b.open(QIODevice::WriteOnly);
             QImageWriter w(&b, "PNG");
-            w.setQuality(ReportPrinter::pngQuality);
+            w.setQuality(85);
             w.write(img);
             return png;
         });

@@ -7,6 +7,7 @@
 // QLabel's repaint in the same window (the anchor). Prints medians of the
 // pairs and the ratio. `all` as the first argument clears every builder's
 // tables, so each notification reloads as before screens named them.
+#include "branch_year.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -50,88 +51,6 @@ double median(std::vector<double> v)
     return v.at(v.size() / 2);
 }
 
-struct Year
-{
-    QString openSheet;    // today's open cash sheet, where the clerk saves
-    QString openRow;      // one of its rows
-    models::Reader reader; // that row's reader
-    QString bigSheet;     // an open sheet of 200 readers
-};
-
-Year fill(Repo &repo)
-{
-    using models::Channel;
-    Year y;
-    for (int i = 0; i < 200; ++i)
-        repo.saveReader({}, QStringLiteral("قارئ %1").arg(i + 1), QString::number(i + 1), models::PersonRole::reader,
-                        true);
-    repo.saveReader({}, QStringLiteral("أمين الصندوق"), QStringLiteral("900"), models::PersonRole::cashier, true);
-    const QList<models::Reader> readers = repo.readers();
-    const models::Reader cashier = repo.cashiers().constFirst();
-    const QDate first(2026, 1, 1);
-    for (int d = 0; d < 300; ++d) {
-        const QDate day = first.addDays(d);
-        const QString key = day.toString(Qt::ISODate);
-        Repo::Tx tx(repo);
-        for (const Channel ch : {Channel::cash, Channel::eReaders, Channel::overruns}) {
-            const QString sheet = repo.openSheet(ch, key).id;
-            for (int r = 0; r < 25; ++r) {
-                models::LoadSums s;
-                s.home = 100000 + r * 1000 + day.day();
-                s.commercial = 20000 + r * 500;
-                repo.saveReaderRow(sheet, {}, readers.at(r), s, 10 + r);
-            }
-            if (ch == Channel::cash)
-                for (int p = 0; p < 30; ++p)
-                    repo.savePayment(sheet, {}, QString::number(595555000000LL + p), models::AccountType::home,
-                                     5000 + p, cashier, {});
-            if (d < 297)
-                repo.setSheetReady(sheet, true);
-        }
-        tx.commit();
-        if (d % 3 == 2 && d < 297)
-            for (const auto scope :
-                 {models::TransferScope::cash, models::TransferScope::electronic, models::TransferScope::overruns})
-                repo.transfer(scope, key);
-    }
-    {
-        Repo::Tx tx(repo);
-        for (int i = 0; i < 2000; ++i) {
-            Repo::CostInput in;
-            in.type = models::costTypes().at(i % 22);
-            in.parts = {{models::CostPart::labor, 1000 + i}};
-            in.accountNo = QString::number(595556000000LL + i);
-            in.holder = QStringLiteral("مشترك %1").arg(i);
-            in.date = first.addDays(i % 300).toString(Qt::ISODate);
-            repo.saveCost(in);
-        }
-        tx.commit();
-    }
-    for (int m = 1; m <= 12; ++m) {
-        const QDate start(2026, m, 1);
-        const QString mk = start.toString(QStringLiteral("yyyy-MM"));
-        const QString end = start.addDays(start.daysInMonth() - 1).toString(Qt::ISODate);
-        repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, mk + QStringLiteral("-01"),
-                         mk + QStringLiteral("-15"));
-        repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, mk + QStringLiteral("-16"), end);
-        repo.saveClosure({}, models::ClosureKind::month, models::TransferScope::cash, mk + QStringLiteral("-01"), end);
-        repo.saveClosure({}, models::ClosureKind::month, models::TransferScope::cash, mk + QStringLiteral("-01"), end);
-    }
-    const QString today = first.addDays(299).toString(Qt::ISODate);
-    y.openSheet = repo.openSheet(Channel::cash, today).id;
-    const models::ReaderRow row = repo.readerRows(y.openSheet).constFirst();
-    y.openRow = row.id;
-    for (const models::Reader &r : readers)
-        if (r.id == row.readerId)
-            y.reader = r;
-    y.bigSheet = repo.openSheet(Channel::eReaders, first.addDays(310).toString(Qt::ISODate)).id;
-    Repo::Tx tx(repo);
-    for (int r = 0; r < 200; ++r)
-        repo.saveReaderRow(y.bigSheet, {}, readers.at(r), models::LoadSums::of(models::AccountType::home, 1000 + r), 1);
-    tx.commit();
-    return y;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -151,7 +70,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer fillTimer;
     fillTimer.start();
-    const Year year = fill(repo);
+    const branch_year::Year year = branch_year::fill(repo);
     std::printf("a year: %lld sheets, %lld reader rows, %lld lists, %lld transfers, %lld costs, %lld closures "
                 "(filled in %.0f s)\n",
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"))),
@@ -222,7 +141,11 @@ int main(int argc, char **argv)
          }},
     };
     std::printf("%-34s %-20s %10s %10s %8s\n", "screen", "write", "project", "anchor", "ratio");
+    // BENCH_SCREEN=text runs only the screens whose name holds it (for a profiler).
+    const QString only = qEnvironmentVariable("BENCH_SCREEN");
     for (const Screen &screen : screens) {
+        if (!only.isEmpty() && !QString::fromUtf8(screen.name).contains(only))
+            continue;
         QWidget *page = screen.make();
         col->addWidget(page, 1);
         page->show();

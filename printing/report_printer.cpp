@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "printing/page_images.h"
 #include "printing/worker.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -496,20 +496,7 @@ void ReportPrinter::setLogoPathForTests(const QString &path)
 
 void ReportPrinter::setClientTextsForTests(const std::optional<ClientTexts> &client) { clientOverride = client; }
 
-QByteArray ReportPage::encode(const QImage &image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    writer.setQuality(ReportPrinter::pngQuality);
-    // Black text on white: one grey channel holds the same pixels in a third
-    // of the bytes, and encodes and decodes in a third of the time.
-    const bool grey = !image.hasAlphaChannel() && image.format() != QImage::Format_Grayscale8 && image.isGrayscale();
-    if (!writer.write(grey ? image.convertToFormat(QImage::Format_Grayscale8) : image))
-        throw RepoError(QStringLiteral("تعذّر ترميز صفحة الكشف: ") + writer.errorString());
-    return png;
-}
+QByteArray ReportPage::encode(const QImage &image) { return page_images::encode(image); }
 
 QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &logo, const ClientTexts &client)
 {
@@ -558,47 +545,7 @@ QCoro::Task<QList<QByteArray>> ReportPrinter::pages(Report report)
     co_return worker::valueOf(out);
 }
 
-QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images)
-{
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setCreator(QString());
-    writer.setResolution(150);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    // Pages decode on several cores; the writer takes them in order.
-    // A page of grey only (black text on white) goes in as one grey channel:
-    // a third of the colour page's bytes, the same pixels.
-    const QList<QImage> decoded = QtConcurrent::blockingMapped(images, [](const QByteArray &png) {
-        QImage image = QImage::fromData(png, "PNG");
-        if (!image.isNull() && !image.hasAlphaChannel() && image.format() != QImage::Format_Grayscale8
-            && image.isGrayscale())
-            image = image.convertToFormat(QImage::Format_Grayscale8);
-        return image;
-    });
-    QPainter painter;
-    for (int i = 0; i < images.size(); ++i) {
-        const QImage &image = decoded[i];
-        if (image.isNull())
-            throw RepoError(QStringLiteral("تعذّر قراءة الصفحة ") + QString::number(i + 1) +
-                            QStringLiteral(" من الكشف"));
-        if (i == 0) {
-            if (!painter.begin(&writer))
-                throw RepoError(QStringLiteral("تعذّر إنشاء ملف PDF"));
-        } else if (!writer.newPage()) {
-            throw RepoError(QStringLiteral("تعذّر إضافة صفحة إلى ملف PDF"));
-        }
-        // The whole page, edge to edge, whatever the margins.
-        const QRect page = writer.pageLayout().fullRectPixels(writer.resolution());
-        painter.drawImage(QRectF(page), image);
-    }
-    if (images.isEmpty() && !painter.begin(&writer))
-        throw RepoError(QStringLiteral("تعذّر إنشاء ملف PDF"));
-    if (!painter.end())
-        throw RepoError(QStringLiteral("تعذّر إنشاء ملف PDF"));
-    return pdf;
-}
+QByteArray ReportPrinter::pdfNow(const QList<QByteArray> &images) { return page_images::pdf(images); }
 
 QCoro::Task<QByteArray> ReportPrinter::pdfOf(QList<QByteArray> images)
 {

@@ -67,7 +67,7 @@ public:
     QImage paint(const Page &blocks, int i, int n, const QDateTime &printedAt) const;
     // paint() encoded as PNG; throws RepoError when the encoder fails.
     QByteArray render(const Page &blocks, int i, int n, const QDateTime &printedAt) const;
-    // A painted page as PNG at ReportPrinter::pngQuality.
+    // A painted page as compact PNG (see page_images::encode).
     static QByteArray encode(const QImage &image);
 
     // The texts of the letterhead's Arabic box, the salutation and the
@@ -145,9 +145,6 @@ public:
     // RepoError when an image does not decode or the writer fails.
     static QCoro::Task<QByteArray> pdfOf(QList<QByteArray> images);
     static QByteArray pdfNow(const QList<QByteArray> &images);
-
-    // PNG compression (QImageWriter quality: 0 smallest .. 100 fastest).
-    static constexpr int pngQuality = 85;
 
     // Tests point the logo at another file (empty: the built-in asset) and
     // forget the decoded one.

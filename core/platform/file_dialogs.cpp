@@ -3,6 +3,16 @@
 namespace platform {
 
 QCoro::Task<QString> FileDialogs::saveFile(QString, QString, QString) { co_return QString(); }
+QCoro::Task<QString> FileDialogs::openFile(QString, FileType) { co_return QString(); }
+QCoro::Task<QStringList> FileDialogs::openFiles(QString, FileType) { co_return QStringList(); }
+
+QString FileType::filter() const
+{
+    QStringList patterns;
+    for (const QString &e : extensions)
+        patterns.append(QStringLiteral("*.") + e);
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
 
 namespace {
 

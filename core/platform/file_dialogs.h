@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -10,6 +11,15 @@
 // implementation (QFileDialog) lives with the screens and registers itself
 // as the default, tests put a fake in its place.
 namespace platform {
+
+// One entry of an open dialog's type list: "ملفات إكسل" with {"xlsx"}.
+struct FileType
+{
+    QString label;
+    QStringList extensions; // without the dot
+    // "ملفات إكسل (*.xlsx)", as QFileDialog takes a name filter.
+    QString filter() const;
+};
 
 class FileDialogs
 {
@@ -24,6 +34,12 @@ public:
     // An empty text when cancelled, which is also what a dialog without a
     // save form answers.
     virtual QCoro::Task<QString> saveFile(QString title, QString suggestedPath, QString filter);
+    // Lets the user pick one existing file of `type`; an empty text when
+    // cancelled.
+    virtual QCoro::Task<QString> openFile(QString title, FileType type);
+    // The same for several files, in the order the dialog gives them; an
+    // empty list when cancelled.
+    virtual QCoro::Task<QStringList> openFiles(QString title, FileType type);
 };
 
 // The dialogs in use: the one a test set, else the registered default, else

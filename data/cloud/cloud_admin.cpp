@@ -357,6 +357,14 @@ QCoro::Task<> Cloud::setLimits(AdminLimits limits)
                                {QStringLiteral("warn"), double(limits.warnDays)},
                                {QStringLiteral("late"), double(limits.lateDays)}};
         co_await m_client->rpc(QStringLiteral("set_app_settings"), args);
+    } catch (const BackendError &e) {
+        // The backend's own refusal ("قيم الإعداد غير صحيحة") is no lost
+        // connection: it reaches the form as said.
+        const int status = e.status();
+        if (e.refused() && status >= 400 && status < 500 && status != 401 && status != 408 && status != 429
+            && !e.message().isEmpty())
+            throw RepoError(e.message());
+        throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
     } catch (...) {
         throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
     }

@@ -172,6 +172,7 @@ struct Parsed
 {
     RegisterFile file;
     std::optional<QString> error;
+    bool format = false; // the error says the bytes are no workbook
 };
 
 } // namespace
@@ -184,6 +185,9 @@ QCoro::Task<RegisterFile> RegisterFile::xlsxInBackground(QByteArray bytes)
         Parsed parsed;
         try {
             parsed.file = RegisterFile::xlsx(bytes);
+        } catch (const FormatError &e) {
+            parsed.error = e.message();
+            parsed.format = true;
         } catch (const RepoError &e) {
             parsed.error = e.message();
         } catch (const std::exception &e) {
@@ -192,8 +196,10 @@ QCoro::Task<RegisterFile> RegisterFile::xlsxInBackground(QByteArray bytes)
         return parsed;
     });
     Parsed parsed = co_await future;
-    if (parsed.error)
+    if (parsed.error && parsed.format)
         throw FormatError(*parsed.error);
+    if (parsed.error)
+        throw RepoError(*parsed.error);
     co_return std::move(parsed.file);
 }
 

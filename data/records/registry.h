@@ -81,7 +81,8 @@ struct RegisterFile
     static RegisterFile cells(const QStringList &texts);
 
     // xlsx() on a short-lived worker thread; the caller resumes on its own
-    // thread with the file or the FormatError.
+    // thread with the file, the FormatError, or a RepoError for any other
+    // failure of the reading.
     static QCoro::Task<RegisterFile> xlsxInBackground(QByteArray bytes);
 
     // The prefix with the most accounts (the first seen on a tie); none

@@ -1,6 +1,7 @@
 #include "fake_server.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -42,7 +43,10 @@ FakeServer::FakeServer()
                     QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";
                     reply += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(a.body.size())
                            + "\r\nConnection: keep-alive\r\n\r\n" + a.body;
-                    socket->write(reply);
+                    if (a.delayMs > 0)
+                        QTimer::singleShot(a.delayMs, socket, [socket, reply] { socket->write(reply); });
+                    else
+                        socket->write(reply);
                 }
             });
         }

@@ -25,6 +25,7 @@ struct Answer
 {
     int status = 200;
     QByteArray body;
+    int delayMs = 0; // a slow answer: written after this long
 };
 
 // A tiny HTTP/1.1 server on loopback for replies the real backend never

@@ -7,7 +7,10 @@
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 #include "ui/management/branches.h"
+#include "ui/management/cycle.h"
 #include "ui/management/overruns.h"
+#include "ui/management/people.h"
+#include "ui/management/ranking.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,11 +36,11 @@ Destinations buildAdmin()
     d << destination(S("storefront_outlined"), S("storefront_rounded"), S("فروع المبيعات"), true,
                       [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,
-                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
+                      [] { return new RankingPage; });
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
-                      standIn(S("CyclePage"), S("النسبة الشهرية")));
+                      [] { return new CyclePage; });
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
-                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+                      [] { return new PeoplePage; });
     d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), S("campaign_rounded"), S("التبليغات"), true,

@@ -72,7 +72,7 @@ TileRow *link(Card *card, const QString &name, const QString &icon, const QStrin
     return row;
 }
 
-void pushStandIn(QWidget *from, const QString &objectName, const QString &title)
+[[maybe_unused]] void pushStandIn(QWidget *from, const QString &objectName, const QString &title)
 {
     ShellScope::push(from, standIn(objectName, title)());
 }
@@ -205,7 +205,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
              [this] { admin_home::editLateDays(this); });
         link(limits, QStringLiteral("limits"), QStringLiteral("donut_large_outlined"), S("حدود النسبة الشهرية"),
              S("من أي نسبة يكون الفرع جيداً (أخضر) أو في الحد الأدنى (برتقالي)"),
-             [this] { pushStandIn(this, QStringLiteral("PercentLimitsEditor"), S("حدود النسبة الشهرية")); });
+             [this] { admin_home::editPercentLimits(this); });
         link(limits, QStringLiteral("cycle"), QStringLiteral("edit_note"), S("الدورة الشهرية للأفرع"),
              S("مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"), [this] { ShellScope::openAt(this, AdminAt::cycle()); });
         link(limits, QStringLiteral("holidays"), QStringLiteral("beach_access_outlined"), S("وضع العطلة"),

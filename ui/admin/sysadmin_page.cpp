@@ -1,12 +1,18 @@
 #include "ui/admin/sysadmin_page.h"
 
+#include "ui/admin/accounts_data.h"
 #include "ui/admin/admin_settings.h"
+#include "ui/admin/sys_book.h"
+#include "ui/admin/sys_reservations.h"
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 #include "ui/management/branches.h"
+#include "ui/management/cycle.h"
 #include "ui/management/governorates.h"
 #include "ui/management/overruns.h"
+#include "ui/management/people.h"
+#include "ui/management/ranking.h"
 
 namespace ui {
 namespace {
@@ -22,18 +28,18 @@ Destinations build()
     d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
                       [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,
-                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
+                      [] { return new RankingPage; });
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
-                      standIn(S("CyclePage"), S("النسبة الشهرية")));
+                      [] { return new CyclePage; });
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
-                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+                      [] { return new PeoplePage; });
     d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("dataset_outlined"), S("dataset_rounded"), S("بيانات الحسابات"), true,
-                      standIn(S("AccountsDataPage"), S("بيانات الحسابات")));
+                      [] { return new AccountsDataPage; });
     d << destination(S("fact_check_outlined"), S("fact_check_rounded"), S("تقارير الحجز"), true,
-                      standIn(S("SysReservationsPage"), S("تقارير الحجز")));
-    d << destination(S("menu_book_outlined"), {}, S("دفتر الحجز"), false, standIn(S("SysBookPage"), S("دفتر الحجز")));
+                      [] { return new SysReservationsPage; });
+    d << destination(S("menu_book_outlined"), {}, S("دفتر الحجز"), false, [] { return new SysBookPage; });
     d << destination(S("badge_outlined"), {}, S("البطاقات"), false, standIn(S("SysAccountsPage"), S("البطاقات")));
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AdminSettingsPage; });

@@ -159,8 +159,6 @@ ReservationBookPage::ReservationBookPage(Inputs inputs, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(S("دفتر الحجز"), this);
-    if (m_in.title)
-        m_bar->addActionWidget(m_in.title);
     col->addWidget(m_bar);
     auto *holder = new QWidget(this);
     m_stack = new QStackedLayout(holder);
@@ -185,9 +183,21 @@ void ReservationBookPage::updateNarrow()
     const int w = window() ? window()->width() : width();
     const bool wide = w >= minWidth;
     m_stack->setCurrentWidget(wide ? m_wide : m_narrow);
+    // The bar deletes the actions it clears: the caller's title widget moves
+    // out of its holder first and into a new one.
+    if (m_in.title) {
+        m_in.title->hide();
+        m_in.title->setParent(this);
+    }
     m_bar->clearActions();
-    if (m_in.title)
-        m_bar->addActionWidget(m_in.title);
+    if (m_in.title) {
+        auto *holder = new QWidget(m_bar);
+        auto *titleRow = new QHBoxLayout(holder);
+        titleRow->setContentsMargins(0, 0, 0, 0);
+        titleRow->addWidget(m_in.title);
+        m_in.title->show();
+        m_bar->addActionWidget(holder);
+    }
     if (!wide)
         return;
     m_bar->addAction(QStringLiteral("palette_outlined"), S("دليل الألوان"), [this] {

@@ -49,6 +49,34 @@ public:
         co_await qCoro(dialog.data(), &QDialog::finished);
         co_return chosen;
     }
+
+    QCoro::Task<QString> openFile(QString title, platform::FileType type) override
+    {
+        const QStringList chosen = co_await pick(title, type, QFileDialog::ExistingFile);
+        co_return chosen.value(0);
+    }
+
+    QCoro::Task<QStringList> openFiles(QString title, platform::FileType type) override
+    {
+        co_return co_await pick(title, type, QFileDialog::ExistingFiles);
+    }
+
+private:
+    static QCoro::Task<QStringList> pick(QString title, platform::FileType type, QFileDialog::FileMode mode)
+    {
+        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(mode);
+        if (!type.extensions.isEmpty())
+            dialog->setNameFilter(type.filter());
+        QStringList chosen;
+        QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                         [&chosen](const QStringList &files) { chosen = files; });
+        dialog->open();
+        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_return chosen;
+    }
 };
 
 } // namespace

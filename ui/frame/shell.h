@@ -112,7 +112,7 @@ public:
     SideBar *sideBar() const { return m_side; }
     GlassBar *phoneBar() const { return m_bar; }
 
-    // The shell's operations (Part of its contract with the bars and pages).
+    // The shell's operations (its contract with the bars and pages).
     void select(int i);
     void open(int i);
     void home();

@@ -60,8 +60,9 @@ QCoro::Task<> open(QWidget *context, QWidget *page)
 
 namespace {
 
-// A field of at most two digits, Latin or Arabic-Indic as typed.
-QWidget *dayField(const QString &label, const QColor &dot, qint64 value, QLineEdit **edit, QWidget *parent)
+// A field of at most `digits` digits, Latin or Arabic-Indic as typed.
+QWidget *numberField(const QString &label, const QColor &dot, qint64 value, QLineEdit **edit, QWidget *parent,
+                     int digits, const QString &unit)
 {
     auto *row = new QWidget(parent);
     auto *h = new QHBoxLayout(row);
@@ -79,9 +80,10 @@ QWidget *dayField(const QString &label, const QColor &dot, qint64 value, QLineEd
     field->setLayoutDirection(Qt::LeftToRight);
     field->setAlignment(Qt::AlignCenter);
     field->setFixedWidth(72);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), field));
+    field->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(digits)), field));
     latinDigits(field);
-    auto *suffix = new QLabel(QStringLiteral("يوم"), row);
+    auto *suffix = new QLabel(unit, row);
     suffix->setFont(sized(14));
     tone(suffix, "muted");
     h->addWidget(mark);
@@ -90,6 +92,17 @@ QWidget *dayField(const QString &label, const QColor &dot, qint64 value, QLineEd
     h->addWidget(suffix);
     *edit = field;
     return row;
+}
+
+QWidget *dayField(const QString &label, const QColor &dot, qint64 value, QLineEdit **edit, QWidget *parent)
+{
+    return numberField(label, dot, value, edit, parent, 2, QStringLiteral("يوم"));
+}
+
+qint64 numberOr(const QPointer<QLineEdit> &e, qint64 fallback)
+{
+    const QString t = e ? e->text().trimmed() : QString();
+    return t.isEmpty() ? fallback : t.toLongLong();
 }
 
 } // namespace
@@ -123,16 +136,58 @@ QCoro::Task<bool> editLateDays(QWidget *context)
     };
     Action save = [old, warn, late]() -> QCoro::Task<> {
         AdminLimits next = old;
-        const auto number = [](const QPointer<QLineEdit> &e, qint64 fallback) {
-            const QString t = e ? e->text().trimmed() : QString();
-            return t.isEmpty() ? fallback : t.toLongLong();
-        };
-        next.warnDays = number(*warn, old.warnDays);
-        next.lateDays = number(*late, old.lateDays);
+        next.warnDays = numberOr(*warn, old.warnDays);
+        next.lateDays = numberOr(*late, old.lateDays);
         auto t = Cloud::instance().setLimits(next);
         co_await std::move(t);
     };
     auto dialog = formDialog(context, build, save, QStringLiteral("مدة تنبيه التأخير"));
+    const bool saved = co_await std::move(dialog);
+    co_return saved;
+}
+
+QCoro::Task<bool> editPercentLimits(QWidget *context, std::optional<AdminLimits> given)
+{
+    QPointer<QWidget> ctx(context);
+    AdminLimits old;
+    if (given) {
+        old = *given;
+    } else {
+        auto read = Cloud::instance().limits();
+        old = co_await std::move(read);
+        if (!ctx || !ctx->isVisible())
+            co_return false;
+    }
+    auto good = std::make_shared<QPointer<QLineEdit>>();
+    auto least = std::make_shared<QPointer<QLineEdit>>();
+    FormBuilder build = [old, good, least](QWidget *form, std::function<void()>) -> QWidget * {
+        auto *box = new QWidget(form);
+        box->setObjectName(QStringLiteral("PercentLimitsForm"));
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        QLineEdit *g = nullptr, *m = nullptr;
+        col->addWidget(numberField(QStringLiteral("جيد (أخضر) من"), PaletteOf::pal().success, old.pctGood, &g, box, 3,
+                                   QStringLiteral("%")));
+        col->addWidget(numberField(QStringLiteral("الحد الأدنى (برتقالي) من"), PaletteOf::orange(), old.pctMin, &m, box,
+                                   3, QStringLiteral("%")));
+        auto *note = new QLabel(QStringLiteral("وما دون الحد الأدنى منخفض (أحمر)."), box);
+        note->setWordWrap(true);
+        note->setFont(sized(13.5));
+        tone(note, "muted");
+        col->addWidget(note);
+        *good = g;
+        *least = m;
+        return box;
+    };
+    Action save = [old, good, least]() -> QCoro::Task<> {
+        AdminLimits next = old;
+        next.pctGood = numberOr(*good, old.pctGood);
+        next.pctMin = numberOr(*least, old.pctMin);
+        auto t = Cloud::instance().setLimits(next);
+        co_await std::move(t);
+    };
+    auto dialog = formDialog(context, build, save, QStringLiteral("حدود النسبة الشهرية"));
     const bool saved = co_await std::move(dialog);
     co_return saved;
 }

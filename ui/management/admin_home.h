@@ -29,5 +29,8 @@ models::CycleGrade lateGrade(qint64 age, const models::AdminLimits &limits);
 QCoro::Task<> open(QWidget *context, QWidget *page);
 // The alert-days dialog over the own governorate's limits; true when saved.
 QCoro::Task<bool> editLateDays(QWidget *context);
+// The percent-limits dialog over `limits`, or the own governorate's when
+// none are given; true when saved.
+QCoro::Task<bool> editPercentLimits(QWidget *context, std::optional<models::AdminLimits> limits = std::nullopt);
 
 } // namespace ui::admin_home

@@ -5,8 +5,11 @@
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 #include "ui/management/branches.h"
+#include "ui/management/cycle.h"
 #include "ui/management/governorates.h"
 #include "ui/management/overruns.h"
+#include "ui/management/people.h"
+#include "ui/management/ranking.h"
 
 namespace ui {
 namespace {
@@ -23,11 +26,11 @@ Destinations build()
     d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
                       [] { return new BranchesPage; });
     d << destination(S("leaderboard_outlined"), S("leaderboard_rounded"), S("ترتيب المبيعات"), true,
-                      standIn(S("RankingPage"), S("ترتيب المبيعات")));
+                      [] { return new RankingPage; });
     d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
-                      standIn(S("CyclePage"), S("النسبة الشهرية")));
+                      [] { return new CyclePage; });
     d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
-                      standIn(S("PeoplePage"), S("القرّاء والأمناء")));
+                      [] { return new PeoplePage; });
     d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, standIn(S("NoticesAdminPage"), S("التبليغات")));

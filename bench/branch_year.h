@@ -1,0 +1,96 @@
+#pragma once
+
+// A year of one branch in the store, as the screen benchmarks measure it:
+// 300 days of cash, electronic and violations sheets of 25 readers, 30 lists a
+// day on cash, a transfer of each book every third day, 2,000 costs, 48
+// closures and an open reader sheet of 200 readers.
+
+#include "data/store/repo.h"
+
+#include <QDate>
+
+namespace branch_year {
+
+struct Year
+{
+    QString openSheet;    // today's open cash sheet, where the clerk saves
+    QString openRow;      // one of its rows
+    models::Reader reader; // that row's reader
+    QString bigSheet;     // an open sheet of 200 readers
+};
+
+inline Year fill(Repo &repo)
+{
+    using models::Channel;
+    Year y;
+    for (int i = 0; i < 200; ++i)
+        repo.saveReader({}, QStringLiteral("قارئ %1").arg(i + 1), QString::number(i + 1), models::PersonRole::reader,
+                        true);
+    repo.saveReader({}, QStringLiteral("أمين الصندوق"), QStringLiteral("900"), models::PersonRole::cashier, true);
+    const QList<models::Reader> readers = repo.readers();
+    const models::Reader cashier = repo.cashiers().constFirst();
+    const QDate first(2026, 1, 1);
+    for (int d = 0; d < 300; ++d) {
+        const QDate day = first.addDays(d);
+        const QString key = day.toString(Qt::ISODate);
+        Repo::Tx tx(repo);
+        for (const Channel ch : {Channel::cash, Channel::eReaders, Channel::overruns}) {
+            const QString sheet = repo.openSheet(ch, key).id;
+            for (int r = 0; r < 25; ++r) {
+                models::LoadSums s;
+                s.home = 100000 + r * 1000 + day.day();
+                s.commercial = 20000 + r * 500;
+                repo.saveReaderRow(sheet, {}, readers.at(r), s, 10 + r);
+            }
+            if (ch == Channel::cash)
+                for (int p = 0; p < 30; ++p)
+                    repo.savePayment(sheet, {}, QString::number(595555000000LL + p), models::AccountType::home,
+                                     5000 + p, cashier, {});
+            if (d < 297)
+                repo.setSheetReady(sheet, true);
+        }
+        tx.commit();
+        if (d % 3 == 2 && d < 297)
+            for (const auto scope :
+                 {models::TransferScope::cash, models::TransferScope::electronic, models::TransferScope::overruns})
+                repo.transfer(scope, key);
+    }
+    {
+        Repo::Tx tx(repo);
+        for (int i = 0; i < 2000; ++i) {
+            Repo::CostInput in;
+            in.type = models::costTypes().at(i % 22);
+            in.parts = {{models::CostPart::labor, 1000 + i}};
+            in.accountNo = QString::number(595556000000LL + i);
+            in.holder = QStringLiteral("مشترك %1").arg(i);
+            in.date = first.addDays(i % 300).toString(Qt::ISODate);
+            repo.saveCost(in);
+        }
+        tx.commit();
+    }
+    for (int m = 1; m <= 12; ++m) {
+        const QDate start(2026, m, 1);
+        const QString mk = start.toString(QStringLiteral("yyyy-MM"));
+        const QString end = start.addDays(start.daysInMonth() - 1).toString(Qt::ISODate);
+        repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, mk + QStringLiteral("-01"),
+                         mk + QStringLiteral("-15"));
+        repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, mk + QStringLiteral("-16"), end);
+        repo.saveClosure({}, models::ClosureKind::month, models::TransferScope::cash, mk + QStringLiteral("-01"), end);
+        repo.saveClosure({}, models::ClosureKind::month, models::TransferScope::cash, mk + QStringLiteral("-01"), end);
+    }
+    const QString today = first.addDays(299).toString(Qt::ISODate);
+    y.openSheet = repo.openSheet(Channel::cash, today).id;
+    const models::ReaderRow row = repo.readerRows(y.openSheet).constFirst();
+    y.openRow = row.id;
+    for (const models::Reader &r : readers)
+        if (r.id == row.readerId)
+            y.reader = r;
+    y.bigSheet = repo.openSheet(Channel::eReaders, first.addDays(310).toString(Qt::ISODate)).id;
+    Repo::Tx tx(repo);
+    for (int r = 0; r < 200; ++r)
+        repo.saveReaderRow(y.bigSheet, {}, readers.at(r), models::LoadSums::of(models::AccountType::home, 1000 + r), 1);
+    tx.commit();
+    return y;
+}
+
+} // namespace branch_year

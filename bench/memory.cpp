@@ -1,0 +1,91 @@
+// Memory of the branch program over a year of data: resident set after the
+// home settles, after opening every destination once, and after two more
+// rounds (growth there is a leak: pages are kept, nothing should pile up),
+// against a bare window (the anchor). Offscreen, 1360 x 860.
+#include "branch_year.h"
+#include "core/platform/platform.h"
+#include "data/store/repo.h"
+#include "main.h"
+#include "ui/frame/shell.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+double residentMiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
+    return 0;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    QTemporaryDir dir;
+    platform::setSupportDir(dir.path());
+    Repo &repo = Repo::instance();
+    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+
+    {
+        QWidget bare;
+        bare.resize(1360, 860);
+        bare.show();
+        settle(500);
+        std::printf("bare window: %.1f MiB\n", residentMiB());
+    }
+
+    branch_year::fill(repo);
+    repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
+                       {QStringLiteral("theme"), QStringLiteral("light")},
+                       {QStringLiteral("monthly_cycle"), QStringLiteral("60000000")}});
+    const double filled = residentMiB();
+
+    VarnodApp root;
+    root.resize(1360, 860);
+    root.show();
+    settle(4500); // the intro ends, the home settles
+    const double home = residentMiB();
+    auto *shell = root.findChild<ui::Shell *>();
+    if (!shell) {
+        std::printf("no shell found\n");
+        return 1;
+    }
+    const int count = int(shell->items().size());
+    std::printf("a year in the store: %.1f MiB; home shown: %.1f MiB\n", filled, home);
+    for (int round = 1; round <= 3; ++round) {
+        for (int i = 0; i < count; ++i) {
+            shell->select(i);
+            settle(400);
+        }
+        shell->select(0);
+        settle(400);
+        std::printf("after round %d through %d destinations: %.1f MiB\n", round, count, residentMiB());
+    }
+    return 0;
+}

@@ -1,0 +1,223 @@
+// The book across branches: a branch's register opened from the backend,
+// answers for an earlier register dropped, rule edits saved one at a time
+// and reaching the branch's own book at its next synchronisation.
+#include "sysadmin_fixture.h"
+
+#include "ui/admin/sys_book.h"
+#include "ui/admin/where.h"
+#include "ui/frame/components.h"
+
+#include <QTest>
+
+using namespace admintest;
+using namespace models;
+using namespace sysadmin_test;
+using reservation_book::SlotSettings;
+using ui::SysBookPage;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+} // namespace
+
+class BookFake : public LiveTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        startFake();
+        Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
+        fake->handler = [this](const Seen &s) { return answer(s); };
+    }
+
+    Answer answer(const Seen &s)
+    {
+        if (s.path.endsWith(QLatin1String("/branches")))
+            return {200, QByteArray("[{\"id\":\"b1\",\"name\":\"فرع مبيعات العمارة\",\"governorate\":\"ميسان\"}]")};
+        if (s.path.endsWith(QLatin1String("/account_ranges"))) {
+            const QString prefix = s.param(QStringLiteral("prefix"));
+            if (prefix == QLatin1String("eq.111111"))
+                return {200, "[{\"from_serial\":1,\"to_serial\":100}]", slowFirst};
+            if (prefix == QLatin1String("eq.222222"))
+                return {200, "[{\"from_serial\":1,\"to_serial\":50}]"};
+            return {200, "[{\"prefix\":\"111111\",\"overruns\":0},{\"prefix\":\"222222\",\"overruns\":0}]"};
+        }
+        if (s.path.endsWith(QLatin1String("/set_slot_rules"))) {
+            ++saves;
+            if (refuseNext) {
+                refuseNext = false;
+                return {400, QByteArray("{\"message\":\"رفض الخادم الحصص\"}"), 300};
+            }
+            return {200, "null", 300};
+        }
+        return {200, "[]"};
+    }
+
+    SysBookPage *page()
+    {
+        window(1360, 860);
+        auto *p = new SysBookPage(m_window.get());
+        hold(p);
+        EXPECT_TRUE(mgmt::waitFor([p] { return !p->loading(); }));
+        return p;
+    }
+    BranchInfo b1() const
+    {
+        BranchInfo b;
+        b.id = QStringLiteral("b1");
+        b.name = S("فرع مبيعات العمارة");
+        b.governorate = S("ميسان");
+        return b;
+    }
+
+    int slowFirst = 0;
+    int saves = 0;
+    bool refuseNext = false;
+};
+
+TEST_F(BookFake, ASlowAnswerOfThePreviousRegisterIsDropped)
+{
+    slowFirst = 500;
+    SysBookPage *p = page();
+    EXPECT_TRUE(p->branchesLoaded());
+    p->choose(b1());
+    ASSERT_TRUE(mgmt::waitFor([p] { return p->openRegister() == ui::Register(QStringLiteral("111111"), false); }));
+    EXPECT_TRUE(p->loading());
+    // The administrator switches before the first register's book came.
+    p->open({QStringLiteral("222222"), false});
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->loading(); }));
+    QTest::qWait(700); // the slow answer arrives meanwhile
+    EXPECT_EQ(p->bookRegister(), ui::Register(QStringLiteral("222222"), false));
+    ASSERT_TRUE(p->bookData().has_value());
+    EXPECT_EQ(p->bookData()->highest, 50);
+    ASSERT_NE(p->bookPage(), nullptr);
+    EXPECT_EQ(p->bookPage()->current().prefix(), QStringLiteral("222222"));
+    EXPECT_EQ(p->bookPage()->current().to(), 50);
+}
+
+TEST_F(BookFake, SavesRunOneAtATimeAndAFailureRestoresWhatTheBackendHolds)
+{
+    SysBookPage *p = page();
+    p->choose(b1());
+    ASSERT_TRUE(mgmt::waitFor([p] { return p->bookPage() != nullptr; }));
+    const SlotSettings held = *p->settings();
+    SlotSettings first = held;
+    first.all.size = 30;
+    SlotSettings second = held;
+    second.all.size = 40;
+
+    refuseNext = true;
+    p->bookPage()->apply(first);
+    p->bookPage()->apply(second);
+    EXPECT_EQ(*p->settings(), second) << "the page shows an edit at once";
+    QTest::qWait(150);
+    EXPECT_EQ(saves, 1) << "the second waits for the first's answer";
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 1) << "an edit made on the refused one is not sent";
+    EXPECT_EQ(*p->settings(), held);
+    ASSERT_NE(p->bookPage(), nullptr);
+    EXPECT_EQ(p->bookPage()->settings(), held) << "the book page is back on the rules the backend holds";
+    EXPECT_EQ(snack(m_window.get()), S("رفض الخادم الحصص"));
+
+    p->bookPage()->apply(first);
+    p->bookPage()->apply(second);
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }));
+    EXPECT_EQ(saves, 3) << "both go, one after the other";
+    EXPECT_EQ(*p->settings(), second);
+    EXPECT_EQ(snack(m_window.get()), S("حُفظ — يصل الفروع في مزامنتها القادمة"));
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("slot_rules")), second.encode());
+}
+
+TEST_F(BookFake, AFailedStartSaysSoWithoutAPickButton)
+{
+    fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+    SysBookPage *p = page();
+    ASSERT_TRUE(p->error().has_value());
+    EXPECT_FALSE(p->branchesLoaded());
+    EXPECT_EQ(p->findChild<QWidget *>(QStringLiteral("PickBranchButton")), nullptr);
+}
+
+class BookLive : public LiveTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        startReal();
+        ASSERT_TRUE(world().error.isEmpty()) << world().error.toStdString();
+    }
+    void TearDown() override
+    {
+        sql(QStringLiteral("update app_settings set slot_rules = '{}'"));
+        LiveTest::TearDown();
+    }
+};
+
+TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    registry::RegisterFile file;
+    for (int s = 1; s <= 60; ++s)
+        file.accounts.append(account(QStringLiteral("250401"), s));
+    file.starred.insert(account(QStringLiteral("250401"), 10));
+    QCoro::waitFor(cloud.uploadRegister(w.b2, file, QStringLiteral("b2.xlsx"), false));
+
+    window(1360, 860);
+    auto *p = new SysBookPage(m_window.get());
+    hold(p);
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->loading(); }, 20000));
+    shot(m_window.get(), QStringLiteral("sysadmin_book_empty_1360_light"));
+    BranchInfo b2, b3;
+    for (const BranchInfo &b : QCoro::waitFor(cloud.branches())) {
+        if (b.id == w.b2)
+            b2 = b;
+        if (b.id == w.b3)
+            b3 = b;
+    }
+    // A branch without registers says so and keeps the pick button.
+    QCoro::waitFor(p->choose(b3));
+    EXPECT_NE(p->findChild<ui::EmptyState *>(QStringLiteral("SysBookState")), nullptr);
+    EXPECT_NE(p->findChild<QWidget *>(QStringLiteral("PickBranchButton")), nullptr);
+    bool named = false;
+    for (QLabel *l : p->findChildren<QLabel *>())
+        named = named || l->text() == S("لم تُرفع سجلات ح.ط لفرع فرع مبيعات الزبير بعد");
+    EXPECT_TRUE(named);
+
+    QCoro::waitFor(p->choose(b2));
+    ASSERT_NE(p->bookPage(), nullptr);
+    EXPECT_EQ(p->bookPage()->current().prefix(), QStringLiteral("250401"));
+    EXPECT_TRUE(p->bookPage()->current().isReserved(10));
+    shot(m_window.get(), QStringLiteral("sysadmin_book_1360_light"));
+    applyLook(true);
+    shot(m_window.get(), QStringLiteral("sysadmin_book_1360_dark"));
+    applyLook(false);
+
+    SlotSettings rules = *p->settings();
+    reservation_book::BookBlock block;
+    block.prefix = QStringLiteral("250401");
+    block.name = S("بلوك السوق");
+    block.from = 1;
+    block.to = 30;
+    rules.blocks.append(block);
+    rules.spares.insert(account(QStringLiteral("250401"), 10), 2);
+    p->bookPage()->apply(rules);
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }, 20000));
+    EXPECT_EQ(snack(m_window.get()), S("حُفظ — يصل الفروع في مزامنتها القادمة"));
+    EXPECT_EQ(QCoro::waitFor(cloud.slotRules()), rules);
+
+    m_window.reset();
+    signInAs(w.br2);
+    QCoro::waitFor(cloud.sync());
+    settle();
+    EXPECT_EQ(Repo::instance().slotSettings(), rules);
+    const RegisterBook book = Repo::instance().registerBook(QStringLiteral("250401"), false);
+    bool inBlock = false;
+    for (const reservation_book::BookSegment &g : book.segments())
+        inBlock = inBlock || g.block == S("بلوك السوق");
+    EXPECT_TRUE(inBlock) << "the branch's book is cut by the block";
+    EXPECT_TRUE(book.isReserved(10));
+}

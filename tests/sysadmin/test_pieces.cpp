@@ -1,0 +1,252 @@
+// The program administrator's small pieces without a backend: the upload
+// texts, the branch search, the governorate and branch fields, the choice.
+#include "sysadmin_fixture.h"
+
+#include "core/format.h"
+#include "ui/admin/accounts_data.h"
+#include "ui/admin/where.h"
+#include "ui/frame/widgets.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+using namespace models;
+using namespace sysadmin_test;
+using ui::AccountsDataPage;
+using ui::BranchSearch;
+using ui::Where;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
+
+QList<BranchInfo> branches()
+{
+    return {mgmt::branch("b1", S("ميسان"), 0, S("فرع مبيعات العمارة")),
+            mgmt::branch("b2", S("ميسان"), 0, S("فرع مبيعات المجر")),
+            mgmt::branch("b3", S("البصرة"), 0, S("فرع مبيعات الزبير")),
+            mgmt::branch("b4", S("البصرة"), 0, S("فرع مبيعات أبي الخصيب والمناطق المحيطة بالشط"))};
+}
+
+} // namespace
+
+TEST(UploadTexts, Summaries)
+{
+    struct Case
+    {
+        bool report;
+        const char *json;
+        const char *text;
+    };
+    const Case cases[] = {
+        {true, R"({"listed":9,"reserved_new":5,"inside":7,"outside":0})", "في التقرير 9 حساب، حُجز منها جديداً 5 (2 محجوز مسبقاً)"},
+        {true, R"({"listed":10,"reserved_new":5,"inside":7,"outside":3})",
+         "في التقرير 10 حساب، حُجز منها جديداً 5 (2 محجوز مسبقاً)، و 3 خارج سجلات الفرع: "},
+        {true, R"({"listed":8,"reserved_new":1.9,"inside":1,"outside":7,"outside_sample":["a","b","c","d","e","f"]})",
+         "في التقرير 8 حساب، حُجز منها جديداً 1 (0 محجوز مسبقاً)، و 7 خارج سجلات الفرع: a، b، c، d، e"},
+        {true, R"({})", "في التقرير 0 حساب، حُجز منها جديداً 0 (0 محجوز مسبقاً)"},
+        {false, R"({"numbers":12,"ranges":2,"starred":1,"reserved_new":1,"strays":0})", "12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)"},
+        {false, R"({"numbers":12,"ranges":2,"starred":1,"reserved_new":0,"strays":2})",
+         "12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 0)، ورقم خارج التسلسل حُفظ كاستثناء: 2"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AccountsDataPage::summary(c.report, object(c.json)), S(c.text)) << c.json;
+}
+
+TEST(UploadTexts, HistoryLinesAndSides)
+{
+    AccountUpload reg;
+    reg.summary = object(R"({"numbers":40,"starred":3,"reserved_new":2})").toVariantMap();
+    EXPECT_EQ(AccountsDataPage::logLine(reg), S("40 حساب، المنجّم 3، حُجز جديداً 2"));
+    AccountUpload rep;
+    rep.report = true;
+    rep.summary = object(R"({"listed":6,"reserved_new":4,"outside":1})").toVariantMap();
+    EXPECT_EQ(AccountsDataPage::logLine(rep), S("6 في التقرير، حُجز جديداً 4، خارج السجلات 1"));
+    EXPECT_EQ(AccountsDataPage::logLine(AccountUpload{}), S("0 حساب، المنجّم 0، حُجز جديداً 0"));
+    EXPECT_EQ(ui::sysadmin::sideLabel(true), S("تجاوز"));
+    EXPECT_EQ(ui::sysadmin::sideLabel(false), S("أصولي (مستثمر)"));
+    const QDateTime at(QDate(2026, 3, 5), QTime(7, 4));
+    EXPECT_EQ(AccountsDataPage::whenLine(at), format::dayLabel("2026-03-05") + S(" 07:04"));
+}
+
+TEST(UploadTexts, ARegisterWithStraysAndRejectsConfirmed)
+{
+    AccountsDataPage::Run run{false, false, mgmt::branch("b1", S("ميسان"), 0, S("فرع مبيعات العمارة"))};
+    registry::RegisterFile f = registry::RegisterFile::cells(
+        {account("250501", 1) + " " + account("250501", 2) + " *  " + account("250501", 3) + " " + account("250577", 4)
+         + " 1234567890123"});
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f}}, {}),
+              S("ميسان — أصولي (مستثمر)\n\nس.xlsx: 4 حساب، المنجّم 1، السجل 250501\n"
+                "خارج التسلسل (يُحفظ كاستثناء): 25057700004…\nأرقام غير صحيحة تُترك: 1"));
+    run.report = true;
+    run.overruns = true;
+    EXPECT_EQ(AccountsDataPage::confirmTitle(run), S("رفع تقرير 01 — فرع مبيعات العمارة"));
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f}}, {S("ع.xlsx: ليس ملف إكسل")}),
+              S("ميسان — تجاوز\n\nس.xlsx: 4 حساب\n\nلن تُرفع:\nع.xlsx: ليس ملف إكسل"));
+}
+
+class Pieces : public ScreenTest
+{
+};
+
+TEST_F(Pieces, BranchSearchFoldsTheQuery)
+{
+    const QList<BranchInfo> all = branches();
+    const auto ids = [](const QList<BranchInfo> &list) {
+        QStringList out;
+        for (const BranchInfo &b : list)
+            out.append(b.id);
+        return out;
+    };
+    EXPECT_EQ(ids(BranchSearch::matching(all, S("  "))), (QStringList{"b1", "b2", "b3", "b4"}));
+    EXPECT_EQ(ids(BranchSearch::matching(all, S(" العماره "))), QStringList{"b1"});
+    EXPECT_EQ(ids(BranchSearch::matching(all, S("ابي"))), QStringList{"b4"});
+    EXPECT_EQ(ids(BranchSearch::matching(all, S("مبيعات ال"))), (QStringList{"b1", "b2", "b3"}));
+    EXPECT_TRUE(BranchSearch::matching(all, S("الكوت")).isEmpty());
+
+    for (bool dark : {false, true})
+        for (int width : {1360, 420}) {
+            applyLook(dark);
+            QWidget *win = window(width, 860);
+            auto task = BranchSearch::open(win, all, true);
+            QCoreApplication::processEvents();
+            auto *dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_TRUE(dlg->field()->hasFocus());
+            EXPECT_EQ(titleOf(dlg), S("اختر الفرع"));
+            EXPECT_NE(dlg->findChild<QWidget *>(QStringLiteral("AllBranches")), nullptr);
+            shot(win, QStringLiteral("sysadmin_branch_search_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+            // Typed as the keyboard gives Arabic letters.
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, S("الكوت"));
+            QApplication::sendEvent(dlg->field(), &typed);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dlg->query(), S("الكوت"));
+            EXPECT_TRUE(dlg->findChildren<QWidget *>(QStringLiteral("BranchEntry")).isEmpty());
+            EXPECT_NE(dlg->findChild<QLabel *>(QStringLiteral("NoBranch")), nullptr);
+            EXPECT_NE(dlg->findChild<QWidget *>(QStringLiteral("AllBranches")), nullptr) << "still above the line";
+            dlg->setQuery(S("الزبير"));
+            QCoreApplication::processEvents();
+            const auto entries = dlg->findChildren<ui::TileRow *>(QStringLiteral("BranchEntry"));
+            ASSERT_EQ(entries.size(), 1);
+            entries.first()->tap();
+            const std::optional<BranchSearch::Pick> pick = QCoro::waitFor(std::move(task));
+            ASSERT_TRUE(pick.has_value());
+            EXPECT_FALSE(pick->all);
+            EXPECT_EQ(pick->branch.id, QStringLiteral("b3"));
+        }
+    applyLook(false);
+}
+
+TEST_F(Pieces, WhereFieldsAndTheirPicks)
+{
+    QWidget *win = window(1360, 860);
+    std::optional<QString> gov;
+    std::optional<BranchInfo> chosen;
+    int branchCalls = 0;
+    auto *where = new Where(
+        branches(), std::nullopt, std::nullopt, false, [&](std::optional<QString> g) { gov = g; },
+        [&](std::optional<BranchInfo> b) {
+            ++branchCalls;
+            chosen = b;
+        },
+        win);
+    hold(where);
+    EXPECT_EQ(Where::governoratesOf(branches()), (QStringList{S("البصرة"), S("ميسان")}));
+    QStringList items;
+    for (int i = 0; i < where->governorateBox()->count(); ++i)
+        items.append(where->governorateBox()->itemText(i));
+    EXPECT_EQ(items, (QStringList{S("البصرة"), S("ميسان")}));
+    EXPECT_EQ(where->branchField()->text(), S("اختر المحافظة أولاً"));
+    EXPECT_TRUE(where->branchField()->muted());
+    EXPECT_FALSE(where->branchField()->isEnabled());
+
+    where->governorateBox()->setCurrentIndex(1);
+    Q_EMIT where->governorateBox()->activated(1);
+    EXPECT_EQ(gov, S("ميسان"));
+    where->set(S("ميسان"), std::nullopt);
+    EXPECT_EQ(where->branchField()->text(), S("اضغط للبحث عن الفرع"));
+    EXPECT_TRUE(where->branchField()->isEnabled());
+
+    // The search lists the governorate's branches by name; a cancel changes nothing.
+    auto task = where->pickBranch();
+    QCoreApplication::processEvents();
+    auto *dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
+    ASSERT_NE(dlg, nullptr);
+    QStringList names;
+    for (const BranchInfo &b : dlg->shown())
+        names.append(b.id);
+    EXPECT_EQ(names, (QStringList{"b1", "b2"}));
+    EXPECT_EQ(dlg->findChild<QWidget *>(QStringLiteral("AllBranches")), nullptr);
+    mgmt::press(dlg, "CancelButton");
+    QCoro::waitFor(std::move(task));
+    EXPECT_EQ(branchCalls, 0);
+
+    auto again = where->pickBranch();
+    QCoreApplication::processEvents();
+    dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
+    ASSERT_NE(dlg, nullptr);
+    dlg->pick({false, branches().at(1)});
+    QCoro::waitFor(std::move(again));
+    EXPECT_EQ(branchCalls, 1);
+    EXPECT_EQ(chosen->id, QStringLiteral("b2"));
+
+    // Offering every governorate and branch: "كل الأفرع" answers none.
+    std::optional<BranchInfo> wide = branches().first();
+    auto *all = new Where(
+        branches(), std::nullopt, std::nullopt, true, [](std::optional<QString>) {},
+        [&](std::optional<BranchInfo> b) { wide = b; }, win);
+    hold(all);
+    EXPECT_EQ(all->governorateBox()->itemText(0), S("كل المحافظات"));
+    EXPECT_EQ(all->branchField()->text(), S("كل الأفرع"));
+    EXPECT_FALSE(all->branchField()->muted());
+    auto pickAll = all->pickBranch();
+    QCoreApplication::processEvents();
+    dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->shown().size(), 4);
+    dlg->findChild<ui::TileRow *>(QStringLiteral("AllBranches"))->tap();
+    QCoro::waitFor(std::move(pickAll));
+    EXPECT_FALSE(wide.has_value());
+}
+
+TEST_F(Pieces, ChoiceReportsThePickedValue)
+{
+    window(420, 860);
+    std::optional<bool> picked;
+    auto *c = new ui::Choice(false, {{false, S("يومي"), QStringLiteral("today_outlined")}, {true, S("شهري"), {}}},
+                             [&](bool v) { picked = v; });
+    hold(c);
+    EXPECT_EQ(c->segments()->selected(), QStringLiteral("0"));
+    c->choose(true);
+    EXPECT_EQ(picked, true);
+    EXPECT_TRUE(c->value());
+}
+
+TEST_F(Pieces, TheMessageDialog)
+{
+    for (bool dark : {false, true})
+        for (int width : {1360, 420}) {
+            applyLook(dark);
+            QWidget *win = window(width, 860);
+            auto *p = new AccountsDataPage(win);
+            hold(p);
+            auto said = p->say(S("نتيجة الرفع — فرع مبيعات العمارة"),
+                               S("سجل أ.xlsx — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: "
+                                 "2\n\nسجل ب.xlsx — لم يُرفع: <b>لا تملك صلاحية هذا الإجراء</b>"));
+            QCoreApplication::processEvents();
+            ui::OverlayDialog *d = overlay(win, QStringLiteral("SayDialog"));
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(labelText(d, QStringLiteral("SayText")).contains(S("&lt;b&gt;"))) << "backend texts stay plain";
+            shot(win, QStringLiteral("sysadmin_say_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+            mgmt::press(d, "OkButton");
+            QCoro::waitFor(std::move(said));
+        }
+    applyLook(false);
+}

@@ -1,0 +1,215 @@
+// Reservations across branches: by day and by month, for every branch, a
+// governorate or one branch, and their report 01.
+#include "sysadmin_fixture.h"
+
+#include "core/format.h"
+#include "printing/report.h"
+#include "printing/report_printer.h"
+#include "ui/admin/sys_reservations.h"
+#include "ui/frame/components.h"
+#include "ui/management/loaded_view.h"
+
+#include <QDir>
+
+using namespace admintest;
+using namespace models;
+using namespace sysadmin_test;
+using ui::SysReservationsPage;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+QString row(const char *id, const QString &branch, int serial, const char *source, const char *costId, const char *day,
+            const char *holder, int overruns = 0)
+{
+    return QStringLiteral("insert into reserved_accounts (id, account_no, source, cost_id, holder, reserved_on, overruns, "
+                          "created_at, updated_at, branch_id) values ('%1', '%2', '%3', %4, '%5', '%6', %7, 'x', 'x', '%8');\n")
+        .arg(QLatin1String(id), account(QStringLiteral("444444"), serial), QLatin1String(source),
+             costId ? QStringLiteral("'%1'").arg(QLatin1String(costId)) : QStringLiteral("null"), QString::fromUtf8(holder),
+             QLatin1String(day))
+        .arg(overruns)
+        .arg(branch);
+}
+
+} // namespace
+
+class Reservations : public LiveTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        startReal();
+        const World &w = world();
+        ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+        static bool seeded = false;
+        if (!seeded) {
+            seeded = true;
+            sql(row("sr1", w.b1, 1, "cost", nullptr, "2026-03-05", "صاحب أ") + row("sr2", w.b1, 2, "book", "c1", "2026-03-05", "")
+                + row("sr3", w.b1, 3, "book", nullptr, "2026-03-05", "لم يُستعمل")
+                + row("sr4", w.b2, 4, "cost", nullptr, "2026-03-05", "صاحب ب")
+                + row("sr5", w.b3, 5, "cost", nullptr, "2026-03-05", "")
+                + row("sr6", w.b1, 6, "cost", nullptr, "2026-03-20", "صاحب ج")
+                + row("sr7", w.b1, 7, "cost", nullptr, "2026-03-05", "مخالف", 1)
+                + row("sr8", w.b1, 8, "cost", nullptr, "2026-04-01", ""));
+        }
+        signInAs(w.sysadmin);
+    }
+
+    SysReservationsPage *page(int width = 1360)
+    {
+        window(width, 860);
+        auto *p = new SysReservationsPage(m_window.get());
+        hold(p);
+        p->setDay(QStringLiteral("2026-03-05"));
+        p->setMonth(QStringLiteral("2026-03"));
+        settled(p);
+        return p;
+    }
+    void settled(SysReservationsPage *p)
+    {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(mgmt::waitFor([p] { return p->view()->state() == ui::LoadedView::State::Data && !p->view()->busy(); },
+                                  20000))
+            << p->view()->failure().toStdString();
+        QCoreApplication::processEvents();
+    }
+    BranchInfo branch(SysReservationsPage *p, const QString &id)
+    {
+        for (const BranchInfo &b : p->view()->value<SysReservationsPage::Loaded>()->branches)
+            if (b.id == id)
+                return b;
+        return {};
+    }
+    // Each listed entry as "serial|line".
+    static QStringList entries(SysReservationsPage *p)
+    {
+        QStringList out;
+        for (QWidget *e : p->view()->content()->findChildren<QWidget *>(QStringLiteral("ReservationEntry"))) {
+            out.append(labelText(e, QStringLiteral("ReservationAccount")).mid(6, 5) + QLatin1Char('|')
+                       + labelText(e, QStringLiteral("ReservationLine")));
+        }
+        return out;
+    }
+};
+
+TEST_F(Reservations, ByDayAndMonthForAllAGovernorateOrABranch)
+{
+    const World &w = world();
+    SysReservationsPage *p = page();
+    // Every branch: each entry names its branch; the booking no cost used is not listed.
+    EXPECT_EQ(entries(p), (QStringList{S("00005|فرع مبيعات الزبير"), S("00004|صاحب ب • فرع مبيعات المجر"),
+                                       S("00002|فرع مبيعات العمارة"), S("00001|صاحب أ • فرع مبيعات العمارة")}));
+    EXPECT_EQ(labelText(p, QStringLiteral("ReservationsCount")), S("4 حساب حُجز — ") + format::dayLabel("2026-03-05"));
+    shot(m_window.get(), QStringLiteral("sysadmin_reservations_1360_light"));
+    applyLook(true);
+    shot(m_window.get(), QStringLiteral("sysadmin_reservations_1360_dark"));
+    applyLook(false);
+
+    const reports::Report all = *p->report();
+    EXPECT_EQ(all.title, S("تقرير 01 — الحسابات المحجوزة (الأصولي)"));
+    EXPECT_EQ(all.fileName, S("varnod_01_ordinary_") + format::todayKey());
+    ASSERT_EQ(all.tables.size(), 1);
+    QStringList heads;
+    for (const reports::ReportColumn &c : all.tables.first().columns)
+        heads.append(c.label);
+    EXPECT_TRUE(heads.contains(S("الفرع")));
+    EXPECT_TRUE(all.tables.first().rows.first().contains(S("فرع مبيعات الزبير")));
+    EXPECT_EQ(all.signatures, QStringList{S("مسؤول البرنامج")});
+    if (ScreenTestShot::wanted()) {
+        const QString pdf = QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("sysadmin_report01.pdf"));
+        QFile out(pdf);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reports::ReportPrinter::pdfNow(reports::ReportPrinter::pagesNow(all, reports::ReportPrinter::loadLogo())));
+    }
+
+    p->setGovernorate(S("ميسان"));
+    settled(p);
+    EXPECT_EQ(entries(p), (QStringList{S("00004|صاحب ب • فرع مبيعات المجر"), S("00002|فرع مبيعات العمارة"),
+                                       S("00001|صاحب أ • فرع مبيعات العمارة")}));
+
+    p->setBranch(branch(p, w.b1));
+    settled(p);
+    EXPECT_EQ(entries(p), (QStringList{S("00002|"), S("00001|صاحب أ")})) << "one branch: no branch names";
+    const reports::Report one = *p->report();
+    QStringList oneHeads;
+    for (const reports::ReportColumn &c : one.tables.first().columns)
+        oneHeads.append(c.label);
+    EXPECT_FALSE(oneHeads.contains(S("الفرع")));
+
+    p->setMonthly(true);
+    settled(p);
+    EXPECT_EQ(entries(p), (QStringList{S("00006|صاحب ج • ") + format::dayLabel("2026-03-20"),
+                                       S("00002|") + format::dayLabel("2026-03-05"),
+                                       S("00001|صاحب أ • ") + format::dayLabel("2026-03-05")}));
+    EXPECT_EQ(p->period(), S("شهر ") + format::monthLabel("2026-03"));
+    EXPECT_EQ(p->range(), std::pair(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")));
+    shot(m_window.get(), QStringLiteral("sysadmin_reservations_month_1360_light"));
+
+    // Choosing "كل المحافظات" clears the branch too.
+    p->setGovernorate(std::nullopt);
+    EXPECT_FALSE(p->filters().branch.has_value());
+    p->setOverruns(true);
+    p->setMonthly(false);
+    settled(p);
+    EXPECT_EQ(entries(p), QStringList{S("00007|مخالف • فرع مبيعات العمارة")});
+    EXPECT_EQ(p->report()->title, S("تقرير 01 — الحسابات المحجوزة (التجاوزات)"));
+
+    p->setOverruns(false);
+    p->setDay(QStringLiteral("2026-03-06"));
+    settled(p);
+    EXPECT_TRUE(entries(p).isEmpty());
+    EXPECT_NE(p->view()->content()->findChild<ui::EmptyState *>(), nullptr);
+}
+
+TEST_F(Reservations, NarrowAndDark)
+{
+    SysReservationsPage *p = page(420);
+    p->setMonthly(true);
+    settled(p);
+    shot(m_window.get(), QStringLiteral("sysadmin_reservations_420_light"));
+    applyLook(true);
+    shot(m_window.get(), QStringLiteral("sysadmin_reservations_420_dark"));
+    applyLook(false);
+    // December steps into January of the next year, and the list loads again.
+    p->setMonth(QStringLiteral("2025-12"));
+    settled(p);
+    const int loads = p->view()->loadsStarted();
+    p->stepMonth(+1);
+    EXPECT_EQ(p->filters().month, QStringLiteral("2026-01"));
+    EXPECT_GT(p->view()->loadsStarted(), loads);
+    p->stepMonth(-1);
+    EXPECT_EQ(p->filters().month, QStringLiteral("2025-12"));
+}
+
+class ReservationsFake : public LiveTest
+{
+};
+
+// A governorate without branches: an empty list, and no request for it.
+TEST_F(ReservationsFake, AGovernorateWithoutBranchesAsksNothing)
+{
+    startFake();
+    int asked = 0;
+    fake->handler = [&asked](const Seen &s) {
+        if (s.path.endsWith(QLatin1String("/branches")))
+            return Answer{200, QByteArray("[{\"id\":\"x1\",\"name\":\"فرع\",\"governorate\":\"ميسان\"}]")};
+        if (s.path.endsWith(QLatin1String("/reserved_accounts")))
+            ++asked;
+        return Answer{200, "[]"};
+    };
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
+    window(1360, 860);
+    auto *p = new SysReservationsPage(m_window.get());
+    hold(p);
+    ASSERT_TRUE(mgmt::waitFor([p] { return p->view()->state() == ui::LoadedView::State::Data && !p->view()->busy(); }));
+    EXPECT_EQ(asked, 1);
+    p->setGovernorate(S("المثنى"));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->view()->busy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 1) << "an empty list of ids would read as every branch";
+    EXPECT_NE(p->view()->content()->findChild<ui::EmptyState *>(), nullptr);
+    EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(S("0 حساب حُجز — ")));
+}

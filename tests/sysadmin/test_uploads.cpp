@@ -1,0 +1,256 @@
+// Register uploads end to end against the local stand-in: workbooks written
+// by openpyxl, chosen through the file dialog, read and checked here,
+// confirmed, uploaded one file at a time, and the branch's book built from
+// them at its next synchronisation.
+#include "sysadmin_fixture.h"
+
+#include "ui/admin/accounts_data.h"
+#include "ui/management/loaded_view.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace admintest;
+using namespace models;
+using namespace sysadmin_test;
+using ui::AccountsDataPage;
+
+namespace {
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+} // namespace
+
+class Uploads : public LiveTest
+{
+protected:
+    void SetUp() override
+    {
+        LiveTest::SetUp();
+        startReal();
+        ASSERT_TRUE(world().error.isEmpty()) << world().error.toStdString();
+        auto f = std::make_unique<ChosenFiles>();
+        files = f.get();
+        platform::setFileDialogs(std::move(f));
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        platform::setFileDialogs(nullptr);
+        LiveTest::TearDown();
+    }
+
+    void write(const char *a, const char *b, const char *v)
+    {
+        const QString failed = writeWorkbooks(dir.path(), QLatin1String(a), QLatin1String(b), QLatin1String(v));
+        ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+    }
+    QString path(const char *name) const { return dir.filePath(S(name)); }
+
+    AccountsDataPage *page(int width = 1360)
+    {
+        signInAs(world().sysadmin);
+        window(width, 860);
+        auto *p = new AccountsDataPage(m_window.get());
+        QObject::connect(p, &AccountsDataPage::progressChanged, p, [this](const QString &t) {
+            if (!t.isEmpty())
+                progress.append(t);
+        });
+        hold(p);
+        EXPECT_TRUE(mgmt::waitFor([p] { return p->view()->state() == ui::LoadedView::State::Data && p->logState() != "loading"; },
+                                  20000));
+        return p;
+    }
+    BranchInfo branch(AccountsDataPage *p, const QString &id)
+    {
+        for (const BranchInfo &b : *p->view()->value<QList<BranchInfo>>())
+            if (b.id == id)
+                return b;
+        ADD_FAILURE() << "no branch " << id.toStdString();
+        return {};
+    }
+    // Waits for the overlay named `name`.
+    ui::OverlayDialog *waitOverlay(AccountsDataPage *p, const QString &name)
+    {
+        ui::OverlayDialog *found = nullptr;
+        mgmt::waitFor([&] { return (found = overlay(m_window.get(), name)) != nullptr; }, 20000);
+        return found;
+    }
+    static QString sayText(ui::OverlayDialog *d)
+    {
+        auto *body = d->findChild<QLabel *>(QStringLiteral("SayText"));
+        return body ? body->property("plainText").toString() : QString();
+    }
+
+    ChosenFiles *files = nullptr;
+    QTemporaryDir dir;
+    QStringList progress;
+};
+
+TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
+{
+    write("250301", "250302", "959301");
+    const World &w = world();
+    AccountsDataPage *p = page();
+    p->setGovernorate(S("ميسان"));
+    p->setBranch(branch(p, w.b1));
+    files->next = {path("سجل أ.xlsx"), path("ملاحظات.xlsx"), path("سجل ب.xlsx")};
+    p->upload();
+    ASSERT_TRUE(p->busy());
+    EXPECT_FALSE(p->uploadButton()->isVisible()) << "a spinner stands in its place";
+    // Choices changed meanwhile do not reach the run under way.
+    p->setReport(true);
+    p->setOverruns(true);
+    p->setBranch(branch(p, w.b2));
+
+    ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(p->progress().isEmpty()) << "nothing is read or sent while the question stands";
+    EXPECT_EQ(files->asked, QStringList{S("several ملفات إكسل (*.xlsx)")});
+    EXPECT_EQ(progress, (QStringList{S("قراءة 1 من 3 — سجل أ.xlsx"), S("قراءة 2 من 3 — ملاحظات.xlsx"),
+                                     S("قراءة 3 من 3 — سجل ب.xlsx")}));
+    EXPECT_EQ(titleOf(ask), S("رفع ح.ط — فرع مبيعات العمارة"));
+    EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
+              S("ميسان — أصولي (مستثمر)\n\n"
+                "سجل أ.xlsx: 12 حساب، المنجّم 1، السجل 250301\n"
+                "خارج التسلسل (يُحفظ كاستثناء): 25039900007…، 25039900009…\n"
+                "أرقام غير صحيحة تُترك: 1\n\n"
+                "سجل ب.xlsx: 5 حساب، المنجّم 0، السجل 250302\n\n"
+                "لن تُرفع:\n"
+                "ملاحظات.xlsx: ليس ملف إكسل"));
+    shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_1360_light"));
+    progress.clear();
+    mgmt::press(ask, "ConfirmButton");
+
+    ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(progress, (QStringList{S("رفع 1 من 2"), S("رفع 2 من 2")}));
+    EXPECT_EQ(titleOf(said), S("نتيجة الرفع — فرع مبيعات العمارة"));
+    EXPECT_EQ(sayText(said), S("سجل أ.xlsx — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: 2\n\n"
+                               "سجل ب.xlsx — 5 حساب في 1 مدى، المنجّم 0 (حُجز جديداً 0)"));
+    shot(m_window.get(), QStringLiteral("sysadmin_upload_result_1360_light"));
+    // Two calls, in the order chosen, under the branch and system the run began with.
+    EXPECT_EQ(sql(QStringLiteral("select file_name || '|' || overruns || '|' || branch_id from account_uploads "
+                                 "where file_name like 'سجل _.xlsx' order by created_at")),
+              S("سجل أ.xlsx|0|%1\nسجل ب.xlsx|0|%1").arg(w.b1));
+    mgmt::press(said, "OkButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+    EXPECT_TRUE(p->uploadButton()->isVisible());
+
+    // The history was read again: names only, never the folder they came from.
+    ASSERT_TRUE(mgmt::waitFor([p] { return p->logState() == "list"; }, 10000));
+    EXPECT_GE(p->logReads(), 2);
+    QStringList shown;
+    for (QLabel *l : p->findChildren<QLabel *>(QStringLiteral("UploadFile")))
+        shown.append(l->text());
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.at(0), S("أصولي (مستثمر) • \u2068سجل ب.xlsx\u2069"));
+    EXPECT_EQ(shown.at(1), S("أصولي (مستثمر) • \u2068سجل أ.xlsx\u2069"));
+    EXPECT_FALSE(shown.join(QString()).contains(dir.path()));
+    EXPECT_EQ(labelText(p, QStringLiteral("UploadTitle")), S("ح.ط — فرع مبيعات العمارة (ميسان)"));
+    EXPECT_EQ(labelText(p, QStringLiteral("UploadLine")), S("5 حساب، المنجّم 0، حُجز جديداً 0"));
+    shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_1360_light"));
+
+    // The branch's next synchronisation builds its book from the ranges.
+    m_window.reset();
+    signInAs(w.br1);
+    QCoro::waitFor(cloud.sync());
+    settle();
+    const auto registers = Repo::instance().bookRegisters();
+    EXPECT_TRUE(registers.contains(std::pair(QStringLiteral("250301"), false)));
+    EXPECT_TRUE(registers.contains(std::pair(QStringLiteral("250302"), false)));
+    EXPECT_FALSE(registers.contains(std::pair(QStringLiteral("250399"), false))) << "strays make no register";
+    const RegisterBook book = Repo::instance().registerBook(QStringLiteral("250301"), false);
+    EXPECT_EQ(std::pair(book.from(), book.to()), std::pair(1, 21));
+    EXPECT_TRUE(book.isReserved(5)) << "the starred account";
+    EXPECT_FALSE(book.isReserved(4));
+}
+
+TEST_F(Uploads, NothingGoodNothingSent)
+{
+    write("250311", "250312", "959311");
+    const World &w = world();
+    AccountsDataPage *p = page();
+    p->setGovernorate(S("البصرة"));
+    p->setBranch(branch(p, w.b3));
+    const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
+    files->next = {path("مخالفات.xlsx"), path("بلا أوراق.xlsx"), path("بلا أرقام.xlsx"), path("ملاحظات.xlsx")};
+    p->upload();
+    ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(titleOf(said), S("لم يُرفع شيء"));
+    EXPECT_EQ(sayText(said), S("مخالفات.xlsx: 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: %1)\n"
+                               "بلا أوراق.xlsx: ليس ملف إكسل\n"
+                               "بلا أرقام.xlsx: لا توجد أرقام حسابات في الملف\n"
+                               "ملاحظات.xlsx: ليس ملف إكسل")
+                                 .arg(account(QStringLiteral("959311"), 1)));
+    mgmt::press(said, "OkButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
+    EXPECT_EQ(p->logReads(), 1) << "nothing confirmed, the history stays";
+
+    // Report 01 asks for one file; cancelling the dialog does nothing at all.
+    p->setReport(true);
+    files->next.clear();
+    files->asked.clear();
+    QCoro::waitFor(p->upload());
+    EXPECT_EQ(files->asked, QStringList{S("one ملفات إكسل (*.xlsx)")});
+    EXPECT_EQ(overlay(m_window.get()), nullptr);
+    EXPECT_FALSE(p->busy());
+}
+
+TEST_F(Uploads, ReportCancelledAndNoBranch)
+{
+    write("250321", "250322", "959321");
+    const World &w = world();
+    AccountsDataPage *p = page(420);
+    files->next = {path("سجل ب.xlsx")};
+    QCoro::waitFor(p->upload());
+    EXPECT_TRUE(files->asked.isEmpty()) << "no branch: no dialog";
+    EXPECT_EQ(snack(m_window.get()), S("اختر المحافظة ثم الفرع"));
+    shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_420_light"));
+    applyLook(true);
+    shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_420_dark"));
+    applyLook(false);
+
+    p->setGovernorate(S("ميسان"));
+    p->setBranch(branch(p, w.b2));
+    p->setReport(true);
+    p->upload();
+    ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(titleOf(ask), S("رفع تقرير 01 — فرع مبيعات المجر"));
+    EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")), S("ميسان — أصولي (مستثمر)\n\nسجل ب.xlsx: 5 حساب"));
+    shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_420_light"));
+    const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
+    mgmt::press(ask, "CancelButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
+    EXPECT_EQ(p->logReads(), 1);
+}
+
+// The event loop keeps running while a big workbook is read and parsed.
+TEST_F(Uploads, TheScreenKeepsDrawingWhileABigWorkbookParses)
+{
+    write("250331", "250332", "959331");
+    const World &w = world();
+    AccountsDataPage *p = page();
+    p->setGovernorate(S("ميسان"));
+    p->setBranch(branch(p, w.b1));
+    files->next = {path("كبير.xlsx")};
+    int ticksWhileReading = 0;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (p->progress().startsWith(S("قراءة")))
+            ++ticksWhileReading;
+    });
+    timer.start();
+    p->upload();
+    ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
+    timer.stop();
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(labelText(ask, QStringLiteral("ConfirmMessage")).contains(S("كبير.xlsx: 40000 حساب")));
+    EXPECT_GE(ticksWhileReading, 3);
+    mgmt::press(ask, "CancelButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+}

@@ -1,0 +1,779 @@
+#include "ui/management/ranking.h"
+
+#include "core/format.h"
+#include "core/icons.h"
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "printing/reports/oversight.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/month_stepper.h"
+#include "ui/frame/widgets.h"
+#include "ui/management/admin_home.h"
+#include "ui/management/gov_scope.h"
+#include "ui/management/gov_select.h"
+#include "ui/management/loaded_view.h"
+#include "ui/management/tint_chip.h"
+#include "ui/reports/report_preview.h"
+
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace models;
+
+namespace ui {
+
+namespace ranking {
+
+QCoro::Task<RankingData> load(QString firstDay, QString lastDay)
+{
+    RankingData data;
+    Cloud &cloud = Cloud::instance();
+    auto branches = cloud.branches();
+    data.branches = co_await std::move(branches);
+    const QList<TransferScope> scopes{TransferScope::cash, TransferScope::electronic};
+    auto collection = cloud.collection(firstDay, lastDay, scopes);
+    data.collection = co_await std::move(collection);
+    auto limits = cloud.limits();
+    data.limits = co_await std::move(limits);
+    if (GovScope::director()) {
+        auto all = cloud.allLimits();
+        data.allLimits = co_await std::move(all);
+    }
+    RankingData out = data;
+    co_return out;
+}
+
+AdminLimits limitsOf(const RankingData &data, const QString &governorate)
+{
+    return data.allLimits.value(governorate, data.limits);
+}
+
+QString gradeChipText(std::optional<double> percent, CycleGrade grade)
+{
+    if (grade == CycleGrade::none)
+        return QStringLiteral("بلا دورة");
+    return admin_home::pct(percent) + QStringLiteral("  ") + label(grade);
+}
+
+} // namespace ranking
+
+namespace {
+
+QPushButton *tonalButton(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("kind", QStringLiteral("tonal"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    b->setFont(sized(14, 600));
+    auto paint = [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
+    return b;
+}
+
+QLabel *figure(const QString &caption, QWidget *parent, QList<QLabel *> &out)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(caption);
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(sized(13));
+    tone(l, "muted");
+    out << l;
+    return l;
+}
+
+} // namespace
+
+// ---- GrowBar -----------------------------------------------------------------------------------
+
+GrowBar::GrowBar(int height, QWidget *parent)
+    : QWidget(parent)
+    , m_anim(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("GrowBar"));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_anim->setDuration(700);
+    m_anim->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shown = v.toReal();
+        update();
+    });
+}
+
+QSize GrowBar::sizeHint() const { return {120, height()}; }
+
+void GrowBar::setValue(qreal value, const QColor &color)
+{
+    value = std::clamp(value, 0.0, 1.0);
+    m_color = color;
+    if (qFuzzyCompare(value + 1, m_target + 1)) {
+        update();
+        return;
+    }
+    m_target = value;
+    if (m_seen)
+        run();
+}
+
+void GrowBar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_seen) {
+        m_seen = true;
+        run();
+    }
+}
+
+void GrowBar::run()
+{
+    m_anim->stop();
+    if (platform::motion().reduced()) {
+        m_shown = m_target;
+        update();
+        return;
+    }
+    m_anim->setStartValue(m_shown);
+    m_anim->setEndValue(m_target);
+    m_anim->start();
+}
+
+void GrowBar::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal r = std::min<qreal>(6, height() / 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(theme::alpha(PaletteOf::pal().line, 0.4));
+    p.drawRoundedRect(QRectF(rect()), r, r);
+    if (m_shown <= 0)
+        return;
+    const qreal w = width() * m_shown;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF bar = rtl ? QRectF(width() - w, 0, w, height()) : QRectF(0, 0, w, height());
+    p.setBrush(m_color);
+    p.drawRoundedRect(bar, r, r);
+}
+
+// ---- StandingCard ------------------------------------------------------------------------------
+
+bool StandingCard::hasValue(const Standing &s, bool byPercent)
+{
+    return byPercent ? (s.pct && *s.pct > 0) : s.amount > 0;
+}
+
+std::optional<QColor> StandingCard::medal(int rank, const Standing &s, bool byPercent)
+{
+    if (rank < 1 || rank > 3 || !hasValue(s, byPercent))
+        return std::nullopt;
+    static const QRgb medals[] = {0xFFE2B33C, 0xFFA9B4C2, 0xFFC88A55};
+    return QColor::fromRgba(medals[rank - 1]);
+}
+
+StandingCard::StandingCard(int rank, const Standing &s, bool byPercent, qint64 maxAmount, bool governorates,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_rank(rank)
+    , m_standing(s)
+    , m_byPercent(byPercent)
+    , m_governorates(governorates)
+{
+    setObjectName(QStringLiteral("StandingCard"));
+    setProperty("standing", s.name);
+    const QColor grade = admin_home::gradeColor(this, s.grade);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 14, 16, 14);
+    col->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    m_badge = new QWidget(this); // the rank's disc, painted by the card
+    m_badge->setObjectName(QStringLiteral("StandingBadge"));
+    m_badge->setFixedSize(38, 38);
+    m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    top->addWidget(m_badge, 0, Qt::AlignVCenter);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new ElidedLabel(governorates ? QStringLiteral("محافظة ") + s.name : s.name, this);
+    m_title->setObjectName(QStringLiteral("StandingTitle"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setFont(sized(16, 800));
+    tone(m_title, "ink");
+    texts->addWidget(m_title);
+    if (governorates) {
+        m_subtitle = new ElidedLabel(QString::number(s.branchCount) + QStringLiteral(" فرع • الأفضل: ") + s.best, this);
+        m_subtitle->setObjectName(QStringLiteral("StandingSubtitle"));
+        m_subtitle->setTextFormat(Qt::PlainText);
+        m_subtitle->setFont(sized(12.5));
+        tone(m_subtitle, "muted");
+        texts->addWidget(m_subtitle);
+    }
+    top->addLayout(texts, 1);
+    if (byPercent) {
+        m_chip = new TintChip(ranking::gradeChipText(s.pct, s.grade), grade, this);
+        m_chip->setObjectName(QStringLiteral("StandingChip"));
+        top->addWidget(m_chip, 0, Qt::AlignVCenter);
+    } else {
+        m_amount = new QLabel(format::moneyIqd(s.amount), this);
+        m_amount->setObjectName(QStringLiteral("StandingAmount"));
+        m_amount->setFont(sized(17, 800));
+        tone(m_amount, "accent");
+        top->addWidget(m_amount, 0, Qt::AlignVCenter);
+    }
+    col->addLayout(top);
+    m_bar = new GrowBar(7, this);
+    if (byPercent)
+        m_bar->setValue(s.pct ? *s.pct / 100.0 : 0, grade);
+    else
+        m_bar->setValue(maxAmount > 0 ? double(s.amount) / double(maxAmount) : 0, PaletteOf::pal().accent2);
+    col->addWidget(m_bar);
+    auto *under = new QWidget(this);
+    auto *flow = new FlowLayout(under, 22, 6);
+    if (byPercent) {
+        figure(QStringLiteral("transferred"), under, m_figures)
+            ->setText(QStringLiteral("الجباية المرحّلة: ") + format::money(s.amount));
+        figure(QStringLiteral("cycle"), under, m_figures)
+            ->setText(QStringLiteral("الدورة: ") + (s.cycle > 0 ? format::money(s.cycle) : QStringLiteral("—")));
+        flow->addWidget(m_figures[0]);
+        flow->addWidget(m_figures[1]);
+    } else {
+        figure(QStringLiteral("cycle"), under, m_figures)
+            ->setText(QStringLiteral("الدورة: ") + (s.cycle > 0 ? format::money(s.cycle) : QStringLiteral("—")));
+        flow->addWidget(m_figures[0]);
+        m_chip = new TintChip(ranking::gradeChipText(s.pct, s.grade), grade, under);
+        m_chip->setObjectName(QStringLiteral("StandingChip"));
+        flow->addWidget(m_chip);
+    }
+    col->addWidget(under);
+    restyle(this);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+        const QColor c = admin_home::gradeColor(this, m_standing.grade);
+        if (m_chip)
+            m_chip->setColor(c);
+        m_bar->setValue(m_bar->target(), m_byPercent ? c : PaletteOf::pal().accent2);
+        restyle(this);
+        update();
+    });
+}
+
+QString StandingCard::title() const { return m_title->text(); }
+QString StandingCard::subtitle() const { return m_subtitle ? m_subtitle->text() : QString(); }
+QString StandingCard::chipText() const { return m_chip ? m_chip->text() : QString(); }
+QString StandingCard::amountText() const { return m_amount ? m_amount->text() : QString(); }
+
+QStringList StandingCard::figureTexts() const
+{
+    QStringList out;
+    for (QLabel *l : m_figures)
+        out << l->text();
+    return out;
+}
+
+void StandingCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Palette &pal = PaletteOf::pal();
+    const theme::Theme &t = theme::current();
+    p.setPen(QPen(t.pal.cardBorder, 1));
+    p.setBrush(t.pal.card);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), t.cardRadius, t.cardRadius);
+    const QRectF disc = QRectF(m_badge->geometry());
+    const auto gold = medal();
+    p.setPen(Qt::NoPen);
+    p.setBrush(gold ? *gold : theme::alpha(pal.soft, 0.6));
+    p.drawEllipse(disc);
+    p.setPen(gold ? QColor(Qt::white) : pal.accent);
+    p.setFont(sized(15, 800));
+    p.drawText(disc, Qt::AlignCenter, QString::number(m_rank));
+}
+
+// ---- the page's body ---------------------------------------------------------------------------
+
+class RankingPage::Body : public QScrollArea
+{
+public:
+    Body(RankingPage *page, QWidget *parent)
+        : QScrollArea(parent)
+        , m_page(page)
+    {
+        setObjectName(QStringLiteral("RankingBody"));
+        setWidgetResizable(true);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *inner = new QWidget;
+        auto *col = new QVBoxLayout(inner);
+        col->setContentsMargins(16, 16, 16, 16 + barRoom(page));
+        col->setSpacing(12);
+        const bool director = GovScope::director();
+        if (director) {
+            m_kind = new Segments({{QStringLiteral("branches"), QStringLiteral("الأفرع"), QStringLiteral("storefront"), {}},
+                                   {QStringLiteral("governorates"), QStringLiteral("المحافظات"), QStringLiteral("map"), {}}},
+                                  inner);
+            m_kind->setObjectName(QStringLiteral("RankingKind"));
+            connect(m_kind, &Segments::chosen, this,
+                    [page](const QString &v) { page->setGovernorates(v == QLatin1String("governorates")); });
+            col->addWidget(m_kind);
+        }
+        auto *controls = new QWidget(inner);
+        controls->setObjectName(QStringLiteral("RankingControls"));
+        auto *flow = new FlowLayout(controls, 10, 10);
+        m_basis = new Segments({{QStringLiteral("percent"), QStringLiteral("حسب النسبة"), QStringLiteral("donut_large"), {}},
+                                {QStringLiteral("amount"), QStringLiteral("حسب المبلغ"), QStringLiteral("payments"), {}}},
+                               controls);
+        m_basis->setObjectName(QStringLiteral("RankingBasis"));
+        connect(m_basis, &Segments::chosen, this,
+                [page](const QString &v) { page->setByPercent(v == QLatin1String("percent")); });
+        m_period = new Segments({{QStringLiteral("month"), QStringLiteral("شهري"), {}, {}},
+                                 {QStringLiteral("year"), QStringLiteral("سنوي"), {}, {}}},
+                                controls);
+        m_period->setObjectName(QStringLiteral("RankingPeriod"));
+        connect(m_period, &Segments::chosen, this,
+                [page](const QString &v) { page->setYearly(v == QLatin1String("year")); });
+        m_stepper = new MonthStepper(page->month(), [page](const QString &m) { page->setMonth(m); }, controls);
+        m_stepper->setObjectName(QStringLiteral("RankingMonth"));
+        m_yearBox = new QWidget(controls);
+        m_yearBox->setObjectName(QStringLiteral("RankingYear"));
+        auto *yr = new QHBoxLayout(m_yearBox);
+        yr->setContentsMargins(0, 0, 0, 0);
+        yr->setSpacing(4);
+        m_prevYear = iconButton(QStringLiteral("chevron_right"), 24, m_yearBox);
+        m_prevYear->setObjectName(QStringLiteral("previousYear"));
+        m_prevYear->setToolTip(QStringLiteral("السنة السابقة"));
+        m_prevYear->setAccessibleName(QStringLiteral("السنة السابقة"));
+        m_prevYear->setFocusPolicy(Qt::StrongFocus);
+        m_yearLabel = new QLabel(m_yearBox);
+        m_yearLabel->setFont(sized(16, 800));
+        tone(m_yearLabel, "ink");
+        m_nextYear = iconButton(QStringLiteral("chevron_left"), 24, m_yearBox);
+        m_nextYear->setObjectName(QStringLiteral("nextYear"));
+        m_nextYear->setToolTip(QStringLiteral("السنة التالية"));
+        m_nextYear->setAccessibleName(QStringLiteral("السنة التالية"));
+        m_nextYear->setFocusPolicy(Qt::StrongFocus);
+        yr->addWidget(m_prevYear);
+        yr->addWidget(m_yearLabel);
+        yr->addWidget(m_nextYear);
+        connect(m_prevYear, &QPushButton::clicked, this, [page] { page->setYear(page->year() - 1); });
+        connect(m_nextYear, &QPushButton::clicked, this, [page] {
+            if (page->year() < format::localNow().date().year())
+                page->setYear(page->year() + 1);
+        });
+        m_print = tonalButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), controls);
+        m_print->setObjectName(QStringLiteral("RankingPrint"));
+        connect(m_print, &QPushButton::clicked, this, [page] { page->print(); });
+        flow->addWidget(m_basis);
+        flow->addWidget(m_period);
+        flow->addWidget(m_stepper);
+        flow->addWidget(m_yearBox);
+        flow->addWidget(m_print);
+        col->addWidget(controls);
+        m_note = new QLabel(inner);
+        m_note->setObjectName(QStringLiteral("RankingNote"));
+        m_note->setWordWrap(true);
+        m_note->setFont(sized(13));
+        tone(m_note, "muted");
+        col->addWidget(m_note);
+        m_empty = new EmptyState(QStringLiteral("leaderboard"), QStringLiteral("لا توجد أفرع لعرضها"), {}, inner);
+        col->addWidget(m_empty);
+        col->addStretch(1);
+        m_inner = inner;
+        m_col = col;
+        restyle(inner);
+        setWidget(new PageBody(inner, 1000));
+    }
+
+    void apply(const RankingData &data)
+    {
+        m_data = data;
+        refresh();
+    }
+
+    void refresh()
+    {
+        const Choice &c = m_page->choice();
+        const QDate today = format::localNow().date();
+        if (m_kind)
+            m_kind->setSelected(c.governorates ? QStringLiteral("governorates") : QStringLiteral("branches"));
+        m_basis->setSelected(c.byPercent ? QStringLiteral("percent") : QStringLiteral("amount"));
+        m_period->setSelected(c.yearly ? QStringLiteral("year") : QStringLiteral("month"));
+        m_stepper->setMonth(c.month);
+        m_stepper->setVisible(!c.yearly);
+        m_yearBox->setVisible(c.yearly);
+        m_yearLabel->setText(QStringLiteral("سنة ") + QString::number(c.year));
+        m_nextYear->setEnabled(c.year < today.year());
+        const QString note = noteFor(c, today);
+        m_note->setText(note);
+        m_note->setVisible(!note.isEmpty());
+        m_shown = standings(m_data, c, today, GovScope::director());
+        m_empty->setVisible(m_shown.isEmpty());
+        qint64 max = 0;
+        for (const Standing &s : m_shown)
+            max = std::max(max, s.amount);
+        QStringList keys;
+        for (qsizetype i = 0; i < m_shown.size(); ++i) {
+            const Standing &s = m_shown[i];
+            keys << QStringList{QString::number(i + 1), s.name, QString::number(s.amount), QString::number(s.cycle),
+                                s.pct ? QString::number(*s.pct, 'g', 12) : QString(), QString::number(int(s.grade)),
+                                QString::number(s.branchCount), s.best, c.byPercent ? QStringLiteral("p") : QStringLiteral("a"),
+                                c.governorates ? QStringLiteral("g") : QStringLiteral("b"), QString::number(max)}
+                        .join(QLatin1Char('|'));
+        }
+        const QList<Standing> list = m_shown;
+        const bool byPercent = c.byPercent, govs = c.governorates;
+        ItemBuilder item = [list, byPercent, govs, max](QWidget *parent, int i) -> QWidget * {
+            auto *card = new StandingCard(i + 1, list.at(i), byPercent, max, govs, parent);
+            return new Entrance(qMin(i, 10), card, parent);
+        };
+        if (!m_list) {
+            m_list = new ShowMore(int(list.size()), item, 10, m_inner);
+            m_list->setObjectName(QStringLiteral("RankingList"));
+            m_list->setKeys(keys);
+            m_col->insertWidget(m_col->count() - 1, m_list);
+        } else {
+            m_list->updateRows(keys, item);
+        }
+    }
+
+    const QList<Standing> &shown() const { return m_shown; }
+    ShowMore *list() const { return m_list; }
+    MonthStepper *stepper() const { return m_stepper; }
+    QPushButton *nextYear() const { return m_nextYear; }
+    QPushButton *previousYear() const { return m_prevYear; }
+    const RankingData &data() const { return m_data; }
+
+private:
+    RankingPage *m_page;
+    RankingData m_data;
+    QList<Standing> m_shown;
+    Segments *m_kind = nullptr;
+    Segments *m_basis;
+    Segments *m_period;
+    MonthStepper *m_stepper;
+    QWidget *m_yearBox;
+    QPushButton *m_prevYear;
+    QLabel *m_yearLabel;
+    QPushButton *m_nextYear;
+    QPushButton *m_print;
+    QLabel *m_note;
+    EmptyState *m_empty;
+    QWidget *m_inner;
+    QVBoxLayout *m_col;
+    ShowMore *m_list = nullptr;
+};
+
+// ---- RankingPage -------------------------------------------------------------------------------
+
+RankingPage::RankingPage(QWidget *parent)
+    : RankingPage(ranking::Load(ranking::load), parent)
+{
+}
+
+RankingPage::RankingPage(ranking::Load load, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RankingPage"));
+    setWindowTitle(QStringLiteral("ترتيب المبيعات"));
+    setProperty("ownAppBar", true);
+    const QDate today = format::localNow().date();
+    m_choice.month = format::monthKey(format::localNow());
+    m_choice.year = today.year();
+    m_choice.governorate = GovScope::selected().value_or(ui::governorates().first());
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_bar = new PageAppBar(QStringLiteral("ترتيب المبيعات"), this);
+    col->addWidget(m_bar);
+    if (GovScope::director()) {
+        m_govSelect = new GovSelect(m_choice.governorate, [this](const std::optional<QString> &g) {
+            if (g)
+                setGovernorate(*g);
+        }, {QString(), false, false}, m_bar);
+        m_govSelect->setObjectName(QStringLiteral("RankingGovernorate"));
+        m_bar->addActionWidget(m_govSelect);
+    } else {
+        m_chip = new GovChip(false, m_bar);
+        m_bar->addActionWidget(m_chip);
+    }
+    QPointer<RankingPage> self(this);
+    std::function<QCoro::Task<RankingData>()> run = [self, load]() -> QCoro::Task<RankingData> {
+        QString first, last;
+        if (self) {
+            if (self->m_choice.yearly) {
+                first = admin_home::yearFrom(self->m_choice.year);
+                last = admin_home::yearTo(self->m_choice.year);
+            } else {
+                std::tie(first, last) = format::monthRange(self->m_choice.month);
+            }
+        }
+        auto task = load(first, last);
+        RankingData data = co_await std::move(task);
+        co_return data;
+    };
+    std::function<QWidget *(QWidget *, const RankingData &, LoadedView::Reload)> build =
+        [this](QWidget *parent, const RankingData &data, LoadedView::Reload) -> QWidget * {
+        auto *body = new Body(this, parent);
+        body->apply(data);
+        return body;
+    };
+    m_view = new LoadedView(run, build, key(), this);
+    m_view->setUpdate<RankingData>([](QWidget *content, const RankingData &data) {
+        auto *body = dynamic_cast<Body *>(content);
+        if (!body)
+            return false;
+        body->apply(data);
+        return true;
+    });
+    col->addWidget(m_view, 1);
+    addRefreshAction(m_bar, m_view);
+    connect(&Repo::instance(), &Repo::changed, this, &RankingPage::follow);
+    rebuild();
+}
+
+QString RankingPage::key() const
+{
+    return (m_choice.yearly ? QStringLiteral("y/") : QStringLiteral("m/")) + m_choice.month + QLatin1Char('/')
+         + QString::number(m_choice.year);
+}
+
+RankingPage::Body *RankingPage::bodyWidget() const { return dynamic_cast<Body *>(m_view->content()); }
+QWidget *RankingPage::body() const { return bodyWidget(); }
+ShowMore *RankingPage::list() const { return bodyWidget() ? bodyWidget()->list() : nullptr; }
+MonthStepper *RankingPage::monthStepper() const { return bodyWidget() ? bodyWidget()->stepper() : nullptr; }
+QPushButton *RankingPage::nextYearButton() const { return bodyWidget() ? bodyWidget()->nextYear() : nullptr; }
+QPushButton *RankingPage::previousYearButton() const { return bodyWidget() ? bodyWidget()->previousYear() : nullptr; }
+
+QList<StandingCard *> RankingPage::cards() const
+{
+    QList<StandingCard *> out;
+    if (ShowMore *l = list())
+        for (int i = 0; i < l->shown(); ++i)
+            if (QWidget *row = l->row(i))
+                if (auto *card = row->findChild<StandingCard *>())
+                    out << card;
+    return out;
+}
+
+void RankingPage::follow()
+{
+    // A governorate chosen through the chip: the last result re-cut.
+    if (!Repo::instance().changedTables().contains(QStringLiteral("settings")))
+        return;
+    rebuild();
+}
+
+void RankingPage::rebuild()
+{
+    if (m_govSelect) {
+        m_govSelect->setSelected(m_choice.governorate);
+        m_govSelect->setVisible(!m_choice.governorates);
+    }
+    m_view->setKey(key());
+    if (Body *b = bodyWidget())
+        b->refresh();
+}
+
+void RankingPage::setYearly(bool on)
+{
+    if (m_choice.yearly == on)
+        return;
+    m_choice.yearly = on;
+    rebuild();
+}
+
+void RankingPage::setByPercent(bool on)
+{
+    if (m_choice.byPercent == on)
+        return;
+    m_choice.byPercent = on;
+    rebuild();
+}
+
+void RankingPage::setGovernorates(bool on)
+{
+    if (!GovScope::director())
+        on = false;
+    if (m_choice.governorates == on)
+        return;
+    m_choice.governorates = on;
+    rebuild();
+}
+
+void RankingPage::setGovernorate(const QString &governorate)
+{
+    if (m_choice.governorate == governorate)
+        return;
+    m_choice.governorate = governorate;
+    rebuild();
+}
+
+void RankingPage::setMonth(const QString &month)
+{
+    if (m_choice.month == month || month > format::monthKey(format::localNow()))
+        return;
+    m_choice.month = month;
+    rebuild();
+}
+
+void RankingPage::setYear(int year)
+{
+    if (m_choice.year == year || year > format::localNow().date().year())
+        return;
+    m_choice.year = year;
+    rebuild();
+}
+
+int RankingPage::doneMonths(int year, const QDate &today)
+{
+    if (year < today.year())
+        return 12;
+    if (year == today.year())
+        return today.month() - 1;
+    return 0;
+}
+
+int RankingPage::doneMonths() const { return doneMonths(m_choice.year, format::localNow().date()); }
+
+bool RankingPage::sorter(const Standing &a, const Standing &b, bool byPercent)
+{
+    if (byPercent) {
+        if (a.pct && b.pct && *a.pct != *b.pct)
+            return *a.pct > *b.pct;
+        if (a.pct.has_value() != b.pct.has_value())
+            return a.pct.has_value();
+    }
+    return a.amount > b.amount;
+}
+
+QList<Standing> RankingPage::standings(const RankingData &data, const Choice &choice, const QDate &today,
+                                       bool director)
+{
+    const QList<BranchInfo> branches = director ? data.branches : GovScope::filter(data.branches);
+    const QString thisMonth = format::monthKey(today);
+    const int done = doneMonths(choice.year, today);
+    const bool byPercent = choice.byPercent;
+    const auto order = [byPercent](const Standing &a, const Standing &b) { return sorter(a, b, byPercent); };
+    QList<Standing> all;
+    for (const BranchInfo &b : branches) {
+        Standing s;
+        s.name = b.name;
+        s.governorate = b.governorate;
+        qint64 finished = 0;
+        const auto months = data.collection.constFind(b.id);
+        if (months != data.collection.constEnd())
+            for (auto m = months->constBegin(); m != months->constEnd(); ++m) {
+                s.amount += m.value().total();
+                if (m.key() < thisMonth)
+                    finished += m.value().total();
+            }
+        qint64 basis = s.amount;
+        if (choice.yearly) {
+            s.cycle = b.monthlyCycle * done;
+            if (choice.year == today.year())
+                basis = finished;
+        } else {
+            s.cycle = b.monthlyCycle;
+        }
+        if (s.cycle > 0)
+            s.pct = double(basis) * 100.0 / double(s.cycle);
+        s.grade = ranking::limitsOf(data, b.governorate).grade(s.pct);
+        all << s;
+    }
+    QList<Standing> ranked;
+    if (choice.governorates && director) {
+        for (const QString &gov : ui::governorates()) {
+            QList<Standing> mine;
+            for (const Standing &s : all)
+                if (s.governorate == gov)
+                    mine << s;
+            if (mine.isEmpty())
+                continue;
+            Standing g;
+            g.name = gov;
+            g.governorate = gov;
+            qint64 basis = 0;
+            for (const Standing &s : mine) {
+                g.amount += s.amount;
+                g.cycle += s.cycle;
+                if (s.cycle > 0)
+                    basis += std::llround(*s.pct * double(s.cycle) / 100.0);
+            }
+            if (g.cycle > 0)
+                g.pct = double(basis) * 100.0 / double(g.cycle);
+            g.grade = ranking::limitsOf(data, gov).grade(g.pct);
+            g.branchCount = int(mine.size());
+            std::stable_sort(mine.begin(), mine.end(), order);
+            g.best = mine.first().name;
+            ranked << g;
+        }
+    } else {
+        for (const Standing &s : all)
+            if (!director || s.governorate == choice.governorate)
+                ranked << s;
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), order);
+    return ranked;
+}
+
+QString RankingPage::noteFor(const Choice &choice, const QDate &today)
+{
+    if (!choice.yearly || !choice.byPercent)
+        return {};
+    const int done = doneMonths(choice.year, today);
+    if (done == 0)
+        return QStringLiteral("لا يوجد شهر مكتمل بعد في هذه السنة لحساب النسبة السنوية.");
+    return QStringLiteral("النسبة السنوية محسوبة على الأشهر المكتملة: ") + QString::number(done) + QLatin1Char(' ')
+         + (done == 1 ? QStringLiteral("شهر") : QStringLiteral("أشهر")) + QLatin1Char('.');
+}
+
+QList<Standing> RankingPage::shown() const { return bodyWidget() ? bodyWidget()->shown() : QList<Standing>{}; }
+
+QString RankingPage::note() const { return noteFor(m_choice, format::localNow().date()); }
+
+reports::Report RankingPage::report() const
+{
+    QString governorate;
+    if (!GovScope::director())
+        governorate = GovScope::selected().value_or(QString());
+    else if (!m_choice.governorates)
+        governorate = m_choice.governorate;
+    const QString period = m_choice.yearly ? QStringLiteral("سنة ") + QString::number(m_choice.year)
+                                           : QStringLiteral("شهر ") + format::monthLabel(m_choice.month);
+    QList<reports::RankingRow> rows;
+    for (const Standing &s : shown())
+        rows << reports::RankingRow{s.name, s.governorate, s.cycle, s.amount, s.pct,
+                                    s.grade == CycleGrade::none ? QStringLiteral("بلا دورة") : label(s.grade)};
+    return reports::rankingReport(m_choice.byPercent, governorate, m_choice.governorates, period, rows);
+}
+
+QCoro::Task<> RankingPage::print()
+{
+    if (m_printing)
+        co_return;
+    m_printing = true;
+    QPointer<RankingPage> self(this);
+    auto run = attempt(this, [self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        reports::Report report = self->report();
+        QCoro::Task<> shown = reports::openPreview(self, std::move(report));
+        co_await std::move(shown);
+    });
+    co_await std::move(run);
+    if (self)
+        self->m_printing = false;
+}
+
+} // namespace ui

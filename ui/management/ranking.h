@@ -1,0 +1,209 @@
+#pragma once
+
+#include "data/cloud/cloud.h"
+#include "data/records/server_records.h"
+#include "printing/report.h"
+
+#include <QCoro/QCoroTask>
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVariantAnimation;
+
+namespace ui {
+
+class GovChip;
+class GovSelect;
+class LoadedView;
+class MonthStepper;
+class PageAppBar;
+class Segments;
+class ShowMore;
+class TintChip;
+class ElidedLabel;
+
+// What the ranking and the monthly cycle read for one period.
+struct RankingData
+{
+    QList<models::BranchInfo> branches;
+    Cloud::CollectionMap collection;
+    models::AdminLimits limits;
+    QMap<QString, models::AdminLimits> allLimits; // empty unless the account sees every governorate
+};
+
+namespace ranking {
+// The load from the backend over a period (day keys): branches, collection
+// (cash and electronic), the own limits and, for the accounts that see all
+// governorates, every governorate's.
+using Load = std::function<QCoro::Task<RankingData>(QString firstDay, QString lastDay)>;
+QCoro::Task<RankingData> load(QString firstDay, QString lastDay);
+// The limits a branch of `governorate` is graded by.
+models::AdminLimits limitsOf(const RankingData &data, const QString &governorate);
+// "بلا دورة" for none, else the percent and two spaces and the grade's label.
+QString gradeChipText(std::optional<double> percent, models::CycleGrade grade);
+} // namespace ranking
+
+// A bar of a value in 0..1 that grows to it in 700 ms (ease-out cubic) on
+// a track of the line colour at 40 %.
+class GrowBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GrowBar(int height, QWidget *parent = nullptr);
+    void setValue(qreal value, const QColor &color);
+    qreal target() const { return m_target; }
+    QColor color() const { return m_color; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void run();
+    qreal m_shown = 0;
+    qreal m_target = 0;
+    QColor m_color;
+    QVariantAnimation *m_anim;
+    bool m_seen = false;
+};
+
+// One ranked entry: a branch, or a governorate with its branches summed.
+struct Standing
+{
+    QString name;
+    QString governorate;
+    qint64 amount = 0;
+    qint64 cycle = 0;
+    std::optional<double> pct;
+    models::CycleGrade grade = models::CycleGrade::none;
+    int branchCount = 0; // governorates only
+    QString best;        // governorates only
+};
+
+// A ranked entry's card: the medal or rank, the name, the grade chip or the
+// amount, the bar and its figures. set() takes new figures in place.
+class StandingCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StandingCard(int rank, const Standing &standing, bool byPercent, qint64 maxAmount, bool governorates,
+                 QWidget *parent = nullptr);
+    // Whether the entry has a value: its percentage (by percentage) or its
+    // amount (by amount) is above 0. Only those win a medal.
+    static bool hasValue(const Standing &s, bool byPercent);
+    // Gold, silver or bronze for ranks 1 to 3 with a value; none otherwise.
+    static std::optional<QColor> medal(int rank, const Standing &s, bool byPercent);
+    std::optional<QColor> medal() const { return medal(m_rank, m_standing, m_byPercent); }
+    int rank() const { return m_rank; }
+    QString title() const;
+    QString subtitle() const;
+    QString chipText() const;
+    QString amountText() const;
+    GrowBar *bar() const { return m_bar; }
+    QStringList figureTexts() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_rank;
+    Standing m_standing;
+    bool m_byPercent;
+    bool m_governorates;
+    QWidget *m_badge;
+    ElidedLabel *m_title;
+    QLabel *m_subtitle = nullptr;
+    TintChip *m_chip = nullptr;
+    QLabel *m_amount = nullptr;
+    GrowBar *m_bar;
+    QList<QLabel *> m_figures;
+};
+
+// "ترتيب المبيعات": the branches (and for the accounts that see every
+// governorate, the governorates) ranked by percentage of the cycle or by
+// amount, for a month or a year. The period reloads; every other choice
+// and a governorate chosen re-rank the last result in place.
+class RankingPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RankingPage(QWidget *parent = nullptr);
+    explicit RankingPage(ranking::Load load, QWidget *parent = nullptr);
+
+    struct Choice
+    {
+        bool yearly = false;
+        bool byPercent = true;
+        bool governorates = false;
+        QString governorate; // the governorate a director ranks the branches of
+        QString month;
+        int year = 0;
+    };
+    const Choice &choice() const { return m_choice; }
+    bool yearly() const { return m_choice.yearly; }
+    bool byPercent() const { return m_choice.byPercent; }
+    bool governorates() const { return m_choice.governorates; }
+    QString governorate() const { return m_choice.governorate; }
+    QString month() const { return m_choice.month; }
+    int year() const { return m_choice.year; }
+    void setYearly(bool on);
+    void setByPercent(bool on);
+    void setGovernorates(bool on);
+    void setGovernorate(const QString &governorate);
+    void setMonth(const QString &month);
+    void setYear(int year);
+
+    // Finished months of `year` as of `today`: 12 before the current year,
+    // the current month's number less one in it, 0 after it.
+    static int doneMonths(int year, const QDate &today);
+    int doneMonths() const;
+    // Whether `a` ranks before `b`.
+    static bool sorter(const Standing &a, const Standing &b, bool byPercent);
+    // The ranked entries of `data` for `choice`, in their order.
+    static QList<Standing> standings(const RankingData &data, const Choice &choice, const QDate &today,
+                                     bool director);
+    // The note under the controls (empty when none shows).
+    static QString noteFor(const Choice &choice, const QDate &today);
+    QList<Standing> shown() const;
+    QString note() const;
+    // The report of the entries as shown.
+    reports::Report report() const;
+    QCoro::Task<> print();
+
+    LoadedView *view() const { return m_view; }
+    PageAppBar *appBar() const { return m_bar; }
+    // The built content's parts (null before the first result).
+    QWidget *body() const;
+    ShowMore *list() const;
+    QList<StandingCard *> cards() const;
+    MonthStepper *monthStepper() const;
+    QPushButton *nextYearButton() const;
+    QPushButton *previousYearButton() const;
+    GovSelect *governorateSelect() const { return m_govSelect; }
+    GovChip *govChip() const { return m_chip; }
+
+private:
+    class Body;
+    void rebuild();
+    void follow();
+    QString key() const;
+    Body *bodyWidget() const;
+    Choice m_choice;
+    PageAppBar *m_bar;
+    LoadedView *m_view;
+    GovSelect *m_govSelect = nullptr;
+    GovChip *m_chip = nullptr;
+    bool m_printing = false;
+};
+
+} // namespace ui

@@ -3,6 +3,7 @@
 // two tabs and the violations pages the pick action never opens.
 #include "audit.h"
 
+#include "core/format.h"
 #include "data/cloud/cloud.h"
 #include "fake_server.h"
 #include "ui/frame/shell.h"
@@ -10,6 +11,7 @@
 #include "ui/management/overruns.h"
 
 #include <QDate>
+#include <gtest/gtest.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,8 +23,10 @@ using layout_audit::Screen;
 
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
-QString today(int back) { return QDate::currentDate().addDays(-back).toString(Qt::ISODate); }
-QString month() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM")); }
+// The program's clock, which the audit holds still.
+QDate now() { return format::localNow().date(); }
+QString today(int back) { return now().addDays(-back).toString(Qt::ISODate); }
+QString month() { return now().toString(QStringLiteral("yyyy-MM")); }
 
 QJsonObject branch(const char *id, const char *gov, int cycle, const char *name)
 {
@@ -64,12 +68,12 @@ admintest::Answer answer(const admintest::Seen &s)
                          {QStringLiteral("transfers"), 4}, {QStringLiteral("last_transfer"), today(1)}},
              QJsonObject{{QStringLiteral("branch_id"), QStringLiteral("ab3")}, {QStringLiteral("month"), month()},
                          {QStringLiteral("scope"), QStringLiteral("eOverruns")}, {QStringLiteral("collected"), 5000},
-                         {QStringLiteral("costs"), 0}, {QStringLiteral("transfers"), 1},
+                         {QStringLiteral("costs"), 0}, {QStringLiteral("cost_count"), 0}, {QStringLiteral("transfers"), 1},
                          {QStringLiteral("last_transfer"), today(0)}}};
     } else if (name == QLatin1String("notices") && s.method == "GET") {
         a = {QJsonObject{{QStringLiteral("id"), QStringLiteral("w")}, {QStringLiteral("branch_id"), QStringLiteral("ab1")},
                          {QStringLiteral("title"), S("تحذير — يرجى الترحيل")}, {QStringLiteral("kind"), QStringLiteral("warning")},
-                         {QStringLiteral("created_at"), QDateTime::currentDateTimeUtc().addDays(-2).toString(Qt::ISODate)},
+                         {QStringLiteral("created_at"), format::localNow().addDays(-2).toUTC().toString(Qt::ISODate)},
                          {QStringLiteral("overruns"), false}}};
     } else if (name == QLatin1String("escalate_warnings")) {
         return {200, "null"};
@@ -94,7 +98,9 @@ void serve()
 
 bool loaded(Screen &s, const char *name)
 {
-    return Screen::waitFor([&] { return s.find(QString::fromLatin1(name)) != nullptr; }, 5000);
+    const bool shown = Screen::waitFor([&] { return s.find(QString::fromLatin1(name)) != nullptr; }, 5000);
+    EXPECT_TRUE(shown) << name << " never came";
+    return shown;
 }
 
 void push(Screen &s, QWidget *page)
@@ -148,7 +154,7 @@ Registrar branchOverruns{{QStringLiteral("management/a branch's violations year"
                               QList<models::OverrunMonth> months;
                               models::OverrunMonth m;
                               m.branchId = QStringLiteral("ab1");
-                              m.month = QDate::currentDate().addYears(-1).toString(QStringLiteral("yyyy-12"));
+                              m.month = now().addYears(-1).toString(QStringLiteral("yyyy-12"));
                               m.collected = 987654321;
                               m.costs = 123456;
                               m.transfers = 14;
@@ -159,7 +165,7 @@ Registrar branchOverruns{{QStringLiteral("management/a branch's violations year"
                               d.day = today(4);
                               d.amount = 99000;
                               d.workAge = 5;
-                              push(s, new ui::BranchOverrunsPage(ab1(), QDate::currentDate().year() - 1, months, {d},
+                              push(s, new ui::BranchOverrunsPage(ab1(), now().year() - 1, months, {d},
                                                                  models::AdminLimits::defaults()));
                           },
                           serve}};

@@ -360,6 +360,13 @@ TEST_F(BranchPageTest, AgesStripesChipsAndTheComposer)
     auto *page = show(new BranchPage(b1()));
     EXPECT_EQ(page->appBar()->tabBar()->count(), 2);
     EXPECT_EQ(page->tab(), 0);
+    // The inventory reads the backend once; a setting written loads nothing again.
+    ASSERT_TRUE(mgmt::waitFor([&] { return !page->inventory()->cards().isEmpty(); }));
+    const int reads = replies.count(QStringLiteral("collection_by_month"));
+    EXPECT_GE(reads, 1);
+    Repo::instance().saveSettings({{QStringLiteral("director_gov"), QStringLiteral("البصرة")}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replies.count(QStringLiteral("collection_by_month")), reads);
     PendingTab *t = tab(page);
     const QList<QWidget *> cards = t->dayCards();
     ASSERT_EQ(cards.size(), 5);

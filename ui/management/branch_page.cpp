@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -52,6 +53,14 @@ InventorySource source(const BranchInfo &branch)
         co_return monthsOf(reply, branchId);
     };
     return s;
+}
+
+void keepFromStore(InventoryPage *page)
+{
+    // It reads the backend, no table of the store, and a management device
+    // holds no transfers of its own: a setting written (a governorate
+    // chosen) loads nothing again.
+    page->builder()->setTables({QStringLiteral("transfers")});
 }
 
 } // namespace branch_inventory
@@ -383,6 +392,7 @@ BranchPage::BranchPage(BranchInfo branch, QWidget *parent)
     col->addWidget(m_bar);
     m_stack = new QStackedWidget(this);
     m_inventory = new InventoryPage(branch_inventory::source(branch), true, m_stack);
+    branch_inventory::keepFromStore(m_inventory);
     m_pending = new PendingTab(branch, m_stack);
     m_stack->addWidget(m_inventory);
     m_stack->addWidget(m_pending);

@@ -12,6 +12,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_home.h"
+#include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/loaded_view.h"
 #include "ui/management/oversight_parts.h"
@@ -310,8 +311,9 @@ void GovCard::openInventory()
 {
     if (!m_inventory->isEnabled())
         return;
-    admin_home::open(
-        this, new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false));
+    auto *page = new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false);
+    branch_inventory::keepFromStore(page);
+    admin_home::open(this, page);
 }
 
 void GovCard::paintEvent(QPaintEvent *)

@@ -65,7 +65,10 @@ QByteArray workbook()
     QByteArray shared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst>";
     int index = 0;
     for (int i = 0; i < accountCount; ++i) {
-        const QString account = withCheckDigit(QStringLiteral("595555") + QStringLiteral("%1").arg(i + i / 1000, 5, 10, QLatin1Char('0')));
+        // Two registers of 50,000, a gap every thousand serials.
+        const int serial = i % 50000 + (i % 50000) / 1000;
+        const QString account = withCheckDigit((i < 50000 ? QStringLiteral("595555") : QStringLiteral("595556"))
+                                               + QStringLiteral("%1").arg(serial, 5, 10, QLatin1Char('0')));
         const QByteArray row = QByteArray::number(i + 2);
         QByteArray cell;
         if (i % 20 == 0) {
@@ -203,6 +206,11 @@ int main(int argc, char **argv)
     std::printf("from the dialog to the confirmation (median of 5): %.1f ms\n", median(runs));
     std::printf("longest UI-thread stall meanwhile (median of 5): %.2f ms, worst %.2f ms (aim under 16 ms)\n",
                 median(stalls), *std::max_element(stalls.begin(), stalls.end()));
-    std::printf("anchor: longest gap of the same timer over an idle loop (median of 5): %.2f ms\n", median(idles));
+    std::printf("stalls by round:");
+    for (double v : stalls)
+        std::printf(" %.2f", v);
+    std::printf(" ms\n");
+    std::printf("anchor: longest gap of the same timer over an idle loop (median of 5): %.2f ms, worst %.2f ms\n",
+                median(idles), *std::max_element(idles.begin(), idles.end()));
     return 0;
 }

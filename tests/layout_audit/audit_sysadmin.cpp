@@ -52,7 +52,7 @@ Registrar uploadConfirm{{QStringLiteral("admin/upload confirm"), QStringLiteral(
                                  {QStringLiteral("959101000013 959101000021 * 959177000012 1234567890123")});
                              ui::confirmDialog(s.window, S("رفع"),
                                                ui::AccountsDataPage::confirmText(
-                                                   run, {{S("سجل التجاوزات الكامل للفرع الجنوبي.xlsx"), f}},
+                                                   run, {{S("سجل التجاوزات الكامل للفرع الجنوبي.xlsx"), f, f.ranges()}},
                                                    {S("ملاحظات الفرع.xlsx: ليس ملف إكسل")}),
                                                ui::AccountsDataPage::confirmTitle(run));
                              Screen::settle();

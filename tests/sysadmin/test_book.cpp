@@ -3,7 +3,9 @@
 // and reaching the branch's own book at its next synchronisation.
 #include "sysadmin_fixture.h"
 
+#include "ui/admin/accounts_data.h"
 #include "ui/admin/sys_book.h"
+#include "ui/book/book_rules_dialogs.h"
 #include "ui/admin/where.h"
 #include "ui/frame/components.h"
 
@@ -220,4 +222,28 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
         inBlock = inBlock || g.block == S("بلوك السوق");
     EXPECT_TRUE(inBlock) << "the branch's book is cut by the block";
     EXPECT_TRUE(book.isReserved(10));
+}
+
+// "حصص دفتر الحجز" of the uploads page: the rules read, edited in their
+// dialog and saved; a failed read says so and opens nothing.
+TEST_F(BookFake, TheUploadPagesRulesButton)
+{
+    window(1360, 860);
+    auto *p = new ui::AccountsDataPage(m_window.get());
+    hold(p);
+    auto opening = p->slotRules();
+    ASSERT_TRUE(mgmt::waitFor([this] { return overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")) != nullptr; }));
+    auto *dlg = qobject_cast<ui::SlotSettingsDialog *>(overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")));
+    ASSERT_NE(dlg, nullptr);
+    dlg->all.size = 25;
+    dlg->finish(true);
+    QCoro::waitFor(std::move(opening));
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(snack(m_window.get()), S("حُفظت الحصص — تصل الفروع في مزامنتها القادمة"));
+    EXPECT_EQ(Repo::instance().slotSettings().all.size, 25);
+
+    fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+    QCoro::waitFor(p->slotRules());
+    EXPECT_EQ(snack(m_window.get()), S("تعذّر قراءة الإعداد — تأكّد من الإنترنت"));
+    EXPECT_EQ(overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")), nullptr);
 }

@@ -82,13 +82,13 @@ TEST(UploadTexts, ARegisterWithStraysAndRejectsConfirmed)
     registry::RegisterFile f = registry::RegisterFile::cells(
         {account("250501", 1) + " " + account("250501", 2) + " *  " + account("250501", 3) + " " + account("250577", 4)
          + " 1234567890123"});
-    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f}}, {}),
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {}),
               S("ميسان — أصولي (مستثمر)\n\nس.xlsx: 4 حساب، المنجّم 1، السجل 250501\n"
                 "خارج التسلسل (يُحفظ كاستثناء): 25057700004…\nأرقام غير صحيحة تُترك: 1"));
     run.report = true;
     run.overruns = true;
     EXPECT_EQ(AccountsDataPage::confirmTitle(run), S("رفع تقرير 01 — فرع مبيعات العمارة"));
-    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f}}, {S("ع.xlsx: ليس ملف إكسل")}),
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {S("ع.xlsx: ليس ملف إكسل")}),
               S("ميسان — تجاوز\n\nس.xlsx: 4 حساب\n\nلن تُرفع:\nع.xlsx: ليس ملف إكسل"));
 }
 

@@ -78,6 +78,27 @@ QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFo
     return l;
 }
 
+// What the checks need of a parsed file, worked out on a worker too: the
+// ranges of a big register sort every serial.
+struct Checked
+{
+    registry::RegisterFile file;
+    QStringList wrong;
+    QList<registry::RegisterRange> ranges;
+};
+
+QFuture<worker::Outcome<Checked>> check(const registry::RegisterFile &file, bool overruns)
+{
+    return worker::start<Checked>(
+        [file, overruns] {
+            Checked c{file, file.wrongSystem(overruns), {}};
+            if (c.wrong.isEmpty() && !file.accounts.isEmpty())
+                c.ranges = file.ranges();
+            return c;
+        },
+        S("تعذّر فحص الملف"));
+}
+
 const platform::FileType excel{S("ملفات إكسل"), {QStringLiteral("xlsx")}};
 
 } // namespace
@@ -421,7 +442,7 @@ QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, c
             paragraphs.append(g.name + S(": ") + n(f.accounts.size()) + S(" حساب"));
             continue;
         }
-        const QList<registry::RegisterRange> ranges = f.ranges();
+        const QList<registry::RegisterRange> &ranges = g.ranges;
         QStringList prefixes;
         QStringList strays;
         for (const registry::RegisterRange &r : ranges) {
@@ -502,8 +523,13 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
             throw RepoError(bytes.error);
         try {
             auto parse = sysadmin::readRegisterApart(std::move(bytes.value));
-            registry::RegisterFile file = co_await std::move(parse);
-            const QStringList wrong = file.wrongSystem(run.overruns);
+            const registry::RegisterFile parsed = co_await std::move(parse);
+            QFuture<worker::Outcome<Checked>> checking = check(parsed, run.overruns);
+            worker::Outcome<Checked> checked = co_await checking;
+            if (!checked.error.isEmpty())
+                throw RepoError(checked.error);
+            registry::RegisterFile &file = checked.value.file;
+            const QStringList &wrong = checked.value.wrong;
             if (file.accounts.isEmpty())
                 problems.append(name + S(": لا توجد أرقام حسابات في الملف"));
             else if (!wrong.isEmpty())
@@ -511,7 +537,7 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                                 + (run.overruns ? S("أصولي (59)") : S("تجاوز (959)")) + S(" — اخترت «")
                                 + sysadmin::sideLabel(run.overruns) + S("» (مثال: ") + wrong.first() + S(")"));
             else
-                good.append({name, std::move(file)});
+                good.append({name, std::move(file), std::move(checked.value.ranges)});
         } catch (const registry::FormatError &) {
             problems.append(name + S(": ليس ملف إكسل"));
         } catch (const RepoError &e) {

@@ -49,6 +49,7 @@ public:
     {
         QString name;
         registry::RegisterFile file;
+        QList<registry::RegisterRange> ranges; // the file's, worked out beside its parse
     };
 
     // The upload button.

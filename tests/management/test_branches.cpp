@@ -101,8 +101,9 @@ TEST(WarnBoxView, EachStateOfTheWarning)
     for (const Case &c : cases) {
         const WarnBox::View v = WarnBox::viewOf(c.notices, c.pending, WorkCalendar{c.holidays}, c.sending);
         EXPECT_EQ(int(v.kind), int(c.kind)) << c.name;
-        if (c.kind == WarnBox::Kind::sent)
+        if (c.kind == WarnBox::Kind::sent) {
             EXPECT_EQ(v.due, c.due) << c.name;
+        }
     }
     EXPECT_EQ(WarnBox::textOf({WarnBox::Kind::sent, QDate(2026, 3, 15)}),
               QStringLiteral("أُرسل التحذير — المهلة لغاية الأحد 2026/03/15"));

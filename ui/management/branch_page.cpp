@@ -197,12 +197,7 @@ public:
         ItemBuilder item = [days, limits](QWidget *p, int i) -> QWidget * {
             return new Entrance(qMin(i, 10), dayCard(p, days.at(i), limits), p);
         };
-        if (first) {
-            oversight::feed(list, keys, item);
-            first = false;
-        } else {
-            oversight::feed(list, keys, item);
-        }
+        oversight::feed(list, keys, item);
     }
 
     QScrollArea *scroll = nullptr;
@@ -215,7 +210,6 @@ public:
     LateLegend *legend = nullptr;
     EmptyState *empty = nullptr;
     ShowMore *list = nullptr;
-    bool first = true;
 };
 
 PendingBody *bodyOf(LoadedView *view)
@@ -337,24 +331,12 @@ QList<QWidget *> PendingTab::dayCards() const
 
 QCoro::Task<> PendingTab::print()
 {
-    if (m_printing || !shown() || shown()->days.isEmpty())
+    if (!shown() || shown()->days.isEmpty())
         co_return;
-    m_printing = true;
-    QPointer<PendingTab> self(this);
     const BranchInfo branch = m_branch;
     const QList<PendingDay> days = shown()->days;
-    const Action act = [self, branch, days]() -> QCoro::Task<> {
-        reports::Report report = reportOf(branch, days);
-        if (!self)
-            co_return;
-        QWidget *context = self;
-        QCoro::Task<> preview = reports::openPreview(context, std::move(report));
-        co_await std::move(preview);
-    };
-    auto running = attempt(this, act);
-    co_await std::move(running);
-    if (self)
-        self->m_printing = false;
+    auto t = oversight::preview(this, [branch, days] { return reportOf(branch, days); });
+    co_await std::move(t);
 }
 
 QCoro::Task<> PendingTab::compose()

@@ -77,7 +77,6 @@ private:
     models::BranchInfo m_branch;
     int m_version = 0;
     LoadedView *m_view;
-    bool m_printing = false;
 };
 
 // One branch over the tab it was opened from: its collection by month and

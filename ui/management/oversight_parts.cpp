@@ -4,6 +4,8 @@
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/reports/report_preview.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 
@@ -213,15 +215,29 @@ QWidget *figure(const QString &caption, const QString &value, bool strong, QWidg
     return w;
 }
 
+QCoro::Task<> preview(QWidget *page, std::function<reports::Report()> make)
+{
+    if (!page || page->property("previewing").toBool())
+        co_return;
+    page->setProperty("previewing", true);
+    QPointer<QWidget> self(page);
+    const Action act = [self, make]() -> QCoro::Task<> {
+        reports::Report report = make();
+        if (!self)
+            co_return;
+        QWidget *context = self;
+        QCoro::Task<> shown = reports::openPreview(context, std::move(report));
+        co_await std::move(shown);
+    };
+    auto running = attempt(page, act);
+    co_await std::move(running);
+    if (self)
+        self->setProperty("previewing", false);
+}
+
 void followTheme(QWidget *page)
 {
     QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, page, [page] { restyle(page); });
-}
-
-QWidget *focusInside(QWidget *root)
-{
-    QWidget *f = QApplication::focusWidget();
-    return f && root && root->isAncestorOf(f) ? f : nullptr;
 }
 
 } // namespace ui::oversight

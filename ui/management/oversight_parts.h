@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "printing/report.h"
 #include "ui/frame/components.h"
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -82,10 +85,11 @@ void longTitle(ui::PageAppBar *bar, const QString &text, std::optional<QColor> c
 // so a change of look restyles them.
 QWidget *figure(const QString &caption, const QString &value, bool strong, QWidget *parent);
 
+// Builds the report of what the page shows inside `attempt` and opens its
+// preview; a second press while one is on its way does nothing.
+QCoro::Task<> preview(QWidget *page, std::function<reports::Report()> make);
+
 // Restyles the page's marked labels at every change of look.
 void followTheme(QWidget *page);
-
-// The widget that has the focus when it lies inside `root`.
-QWidget *focusInside(QWidget *root);
 
 } // namespace ui::oversight

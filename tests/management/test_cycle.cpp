@@ -312,7 +312,7 @@ TEST_F(Cycle, AReloadAndAMonthKeepThePlace)
     EXPECT_EQ(bar->value(), 500);
     EXPECT_EQ(QApplication::focusWidget(), stepper->previousButton());
     EXPECT_EQ(page->cards(), before);
-    // The refresh action: new figures for one branch, the others kept.
+    // The refresh action: new figures for one branch, taken in place.
     replies.collection[0] = collected("b00", "2026-02", 99999);
     page->appBar()->findChild<QPushButton *>(QStringLiteral("refresh"))->click();
     settleView(page);
@@ -320,11 +320,8 @@ TEST_F(Cycle, AReloadAndAMonthKeepThePlace)
     EXPECT_EQ(list->shown(), 20);
     EXPECT_EQ(bar->value(), 500);
     EXPECT_EQ(QApplication::focusWidget(), stepper->previousButton());
-    const QList<CycleCard *> after = page->cards();
-    int same = 0;
-    for (int i = 0; i < after.size(); ++i)
-        same += after[i] == before[i];
-    EXPECT_EQ(same, 19);
+    EXPECT_EQ(page->cards(), before);
+    EXPECT_EQ(page->cards()[0]->figureTexts()[1], QStringLiteral("99,999 د.ع"));
 }
 
 TEST_F(Cycle, Pictures)

@@ -8,6 +8,8 @@
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/load_table.h"
+#include "ui/management/director_page.h"
+#include "ui/management/admin_overview.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/loaded_view.h"
 #include "ui/management/people.h"
@@ -18,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace models;
 using namespace ui;
@@ -247,6 +250,38 @@ TEST_F(People, NarrowCardsCashiersOnlyAndNobody)
     EXPECT_TRUE(page->lines().isEmpty());
     EXPECT_NE(page->findChild<EmptyState *>(), nullptr);
     EXPECT_EQ(page->findChild<TotalsStrip *>(QStringLiteral("PeopleTotals"))->amounts()[0]->value(), 0);
+}
+
+TEST_F(People, ABranchOpensFromItsCardAndGoesBack)
+{
+    as(QStringLiteral("director"));
+    replies.branches = {branch("a", QStringLiteral("فرع مبيعات العمارة"), maysan, 0)};
+    replies.readers = {person("p1", "a", "حسن", "12")};
+    auto *page = openIn<PeoplePage>(new DirectorPage, AdminAt::people());
+    ASSERT_NE(page, nullptr);
+    auto *shell = qobject_cast<Shell *>(m_window->findChild<DirectorPage *>());
+    page->list()->row(0)->findChild<TileRow *>(QStringLiteral("PeopleBranch"))->tap();
+    ASSERT_TRUE(mgmt::waitFor([&] { return qobject_cast<BranchPeoplePage *>(shell->currentPage()) != nullptr; }));
+    auto *one = qobject_cast<BranchPeoplePage *>(shell->currentPage());
+    ASSERT_TRUE(mgmt::waitFor([&] { return one->view()->state() == LoadedView::State::Data; }));
+    EXPECT_EQ(one->lines().size(), 1);
+    ASSERT_TRUE(shell->stack(shell->index())->pop());
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->currentPage(), page);
+    // Both pages gone at once: the people page pushed over another, its
+    // branch over it, and back to the first page of the tab.
+    auto *over = new PeoplePage;
+    ShellScope::push(page, over);
+    ASSERT_TRUE(mgmt::waitFor([&] { return over->view()->state() == LoadedView::State::Data; }));
+    over->openBranch(mgmt::branch("a", maysan));
+    ASSERT_TRUE(mgmt::waitFor([&] { return qobject_cast<BranchPeoplePage *>(shell->currentPage()) != nullptr; }));
+    QCoreApplication::processEvents();
+    shell->stack(shell->index())->popToFirst();
+    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(People, Pictures)

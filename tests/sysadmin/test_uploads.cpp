@@ -137,11 +137,14 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
     EXPECT_TRUE(p->uploadButton()->isVisible());
 
     // The history was read again: names only, never the folder they came from.
-    ASSERT_TRUE(mgmt::waitFor([p] { return p->logState() == "list"; }, 10000));
+    // The entries of a read show on the next turn of the event loop.
+    ASSERT_TRUE(mgmt::waitFor(
+        [p] { return p->logState() == "list" && !labelText(p, QStringLiteral("UploadTitle")).isEmpty(); }, 10000));
     EXPECT_GE(p->logReads(), 2);
     QStringList shown;
     for (QLabel *l : p->findChildren<QLabel *>(QStringLiteral("UploadFile")))
-        shown.append(l->text());
+        if (l->isVisibleTo(p))
+            shown.append(l->text());
     ASSERT_GE(shown.size(), 2);
     EXPECT_EQ(shown.at(0), S("أصولي (مستثمر) • \u2068سجل ب.xlsx\u2069"));
     EXPECT_EQ(shown.at(1), S("أصولي (مستثمر) • \u2068سجل أ.xlsx\u2069"));

@@ -300,16 +300,21 @@ bool PageStack::pop()
 
 void PageStack::popToFirst()
 {
+    if (m_pages.size() <= 1)
+        return;
     while (m_pages.size() > 1) {
         QWidget *page = m_pages.takeLast();
         QWidget *box = page->parentWidget();
         m_layout->removeWidget(box);
         box->hide();
         box->deleteLater();
-        Q_EMIT popped(box);
     }
     m_layout->setCurrentWidget(m_pages.first());
     Q_EMIT depthChanged();
+    // One signal for every page gone: a push awaits it with a queued
+    // resumption, and a second emission before the first is taken would
+    // resume a push that has already ended.
+    Q_EMIT popped(nullptr);
 }
 
 int PageStack::depth() const

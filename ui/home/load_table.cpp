@@ -95,7 +95,8 @@ LoadLine::LoadLine(const QStringList &cells, Flags flags, QWidget *parent)
                                   : t.font(15, flags.foot ? QFont::ExtraBold : QFont::DemiBold);
     const QColor text = flags.head ? t.pal.muted : flags.faded ? theme::alpha(t.pal.muted, 0.6) : t.pal.ink;
     for (int i = 0; i < cells.size(); ++i) {
-        auto *l = new QLabel(this);
+        // A long name gives way with an ellipsis; amounts keep their room.
+        QLabel *l = i == 0 ? new ElidedLabel(this) : new QLabel(this);
         l->setTextFormat(Qt::PlainText);
         // Amounts are digits: keep them in the line's own direction.
         l->setText(i == 0 ? cells[i] : rlm + cells[i]);

@@ -71,25 +71,24 @@ QLabel *text(const QString &t, qreal size, int weight, const char *role, QWidget
 
 // ---- CycleCard ---------------------------------------------------------------------------------
 
-CycleCard::CycleCard(const BranchCycle &row, bool editable, std::function<void()> onEdit, QWidget *parent)
+CycleCard::CycleCard(const BranchCycle &row, bool editable, std::function<void(const QString &)> onEdit,
+                     QWidget *parent)
     : QWidget(parent)
     , m_row(row)
 {
     setObjectName(QStringLiteral("CycleCard"));
-    setProperty("branchId", row.branch.id);
-    const QColor grade = admin_home::gradeColor(this, row.grade);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    auto *name = new ElidedLabel(row.branch.name, this);
-    name->setObjectName(QStringLiteral("CycleBranch"));
-    name->setTextFormat(Qt::PlainText);
-    name->setFont(sized(16, 800));
-    tone(name, "ink");
-    top->addWidget(name, 1);
-    m_chip = new TintChip(ranking::gradeChipText(row.percentage, row.grade), grade, this);
+    m_name = new ElidedLabel(this);
+    m_name->setObjectName(QStringLiteral("CycleBranch"));
+    m_name->setTextFormat(Qt::PlainText);
+    m_name->setFont(sized(16, 800));
+    tone(m_name, "ink");
+    top->addWidget(m_name, 1);
+    m_chip = new TintChip(QString(), QColor(), this);
     m_chip->setObjectName(QStringLiteral("CycleChip"));
     top->addWidget(m_chip, 0, Qt::AlignVCenter);
     if (editable) {
@@ -98,42 +97,52 @@ CycleCard::CycleCard(const BranchCycle &row, bool editable, std::function<void()
         m_edit->setToolTip(QStringLiteral("تعديل الدورة الشهرية لهذا الفرع"));
         m_edit->setAccessibleName(QStringLiteral("تعديل الدورة الشهرية لهذا الفرع"));
         m_edit->setFocusPolicy(Qt::StrongFocus);
-        connect(m_edit, &QPushButton::clicked, this, [onEdit] {
+        connect(m_edit, &QPushButton::clicked, this, [this, onEdit] {
             if (onEdit)
-                onEdit();
+                onEdit(m_row.branch.id);
         });
         top->addWidget(m_edit, 0, Qt::AlignVCenter);
     }
     col->addLayout(top);
     auto *figures = new QWidget(this);
     auto *flow = new FlowLayout(figures, 28, 6);
-    const auto add = [&](const QString &caption, const QString &value, bool strong) {
+    const auto add = [&](const QString &caption, bool strong) {
         auto *box = new QWidget(figures);
         auto *c = new QVBoxLayout(box);
         c->setContentsMargins(0, 0, 0, 0);
         c->setSpacing(1);
         c->addWidget(text(caption, 12.5, QFont::Normal, "muted", box));
-        QLabel *v = text(value, strong ? 16 : 14.5, strong ? 800 : 600, "ink", box);
+        QLabel *v = text(QString(), strong ? 16 : 14.5, strong ? 800 : 600, "ink", box);
         v->setObjectName(caption);
         c->addWidget(v);
         m_figures << v;
         flow->addWidget(box);
     };
-    add(QStringLiteral("الدورة الشهرية"), row.branch.monthlyCycle > 0 ? format::moneyIqd(row.branch.monthlyCycle) : QStringLiteral("—"),
-        false);
-    add(QStringLiteral("مبلغ الترحيل الشهري"), format::moneyIqd(row.amount), true);
+    add(QStringLiteral("الدورة الشهرية"), false);
+    add(QStringLiteral("مبلغ الترحيل الشهري"), true);
     col->addWidget(figures);
     m_bar = new GrowBar(8, this);
-    m_bar->setValue(row.percentage ? *row.percentage / 100.0 : 0, grade);
     col->addWidget(m_bar);
+    set(row);
     restyle(this);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
-        const QColor c = admin_home::gradeColor(this, m_row.grade);
-        m_chip->setColor(c);
-        m_bar->setValue(m_bar->target(), c);
+        set(m_row);
         restyle(this);
-        update();
     });
+}
+
+void CycleCard::set(const BranchCycle &row)
+{
+    m_row = row;
+    setProperty("branchId", row.branch.id);
+    const QColor grade = admin_home::gradeColor(this, row.grade);
+    m_name->setText(row.branch.name);
+    m_chip->setText(ranking::gradeChipText(row.percentage, row.grade));
+    m_chip->setColor(grade);
+    m_figures[0]->setText(row.branch.monthlyCycle > 0 ? format::moneyIqd(row.branch.monthlyCycle) : QStringLiteral("—"));
+    m_figures[1]->setText(format::moneyIqd(row.amount));
+    m_bar->setValue(row.percentage ? *row.percentage / 100.0 : 0, grade);
+    update();
 }
 
 QString CycleCard::chipText() const { return m_chip->text(); }
@@ -224,22 +233,16 @@ public:
         m_rows = rowsOf(m_data);
         fillLegend();
         const bool editable = !GovScope::director();
+        // Rows by place: a card takes its new row in place.
         QStringList keys;
-        for (const BranchCycle &r : m_rows)
-            keys << QStringList{r.branch.id, r.branch.name, QString::number(r.branch.monthlyCycle),
-                                QString::number(r.amount), QString::number(int(r.grade)),
-                                r.percentage ? QString::number(*r.percentage, 'g', 12) : QString()}
-                        .join(QLatin1Char('|'));
+        for (int i = 0; i < m_rows.size(); ++i)
+            keys << QString::number(i);
         const QList<BranchCycle> rows = m_rows;
         QPointer<CyclePage> page(m_page);
         ItemBuilder item = [rows, editable, page](QWidget *parent, int i) -> QWidget * {
-            QList<BranchInfo> branches;
-            for (const BranchCycle &r : rows)
-                branches << r.branch;
-            const QString id = rows.at(i).branch.id;
-            auto *card = new CycleCard(rows.at(i), editable, [page, branches, id] {
+            auto *card = new CycleCard(rows.at(i), editable, [page](const QString &id) {
                 if (page)
-                    page->editCycles(branches, id);
+                    page->editCycles(page->shownBranches(), id);
             }, parent);
             return new Entrance(qMin(i, 10), card, parent);
         };
@@ -250,6 +253,10 @@ public:
             m_col->insertWidget(m_col->count() - 1, m_list);
         } else {
             m_list->updateRows(keys, item);
+            for (int i = 0; i < m_list->shown() && i < m_rows.size(); ++i)
+                if (QWidget *row = m_list->row(i))
+                    if (auto *card = row->findChild<CycleCard *>())
+                        card->set(m_rows.at(i));
         }
     }
 
@@ -371,6 +378,14 @@ void CyclePage::follow()
 CyclePage::Body *CyclePage::bodyWidget() const { return dynamic_cast<Body *>(m_view->content()); }
 QWidget *CyclePage::body() const { return bodyWidget(); }
 ShowMore *CyclePage::list() const { return bodyWidget() ? bodyWidget()->list() : nullptr; }
+QList<BranchInfo> CyclePage::shownBranches() const
+{
+    QList<BranchInfo> out;
+    for (const BranchCycle &r : rows())
+        out << r.branch;
+    return out;
+}
+
 QList<BranchCycle> CyclePage::rows() const { return bodyWidget() ? bodyWidget()->rows() : QList<BranchCycle>{}; }
 QStringList CyclePage::legendTexts() const { return bodyWidget() ? bodyWidget()->legendTexts() : QStringList{}; }
 
@@ -493,6 +508,9 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         auto *pick = new QComboBox(box);
         pick->setObjectName(QStringLiteral("CycleBranchPick"));
         pick->setAccessibleName(QStringLiteral("الفرع"));
+        // Long branch names do not widen the form.
+        pick->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        pick->setMinimumContentsLength(8);
         for (const BranchInfo &b : ed->branches)
             pick->addItem(b.name, b.id);
         pick->setCurrentIndex(pick->findData(ed->current));
@@ -502,6 +520,11 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         col->addLayout(pickRow);
         auto *field = new AmountField(QStringLiteral("الدورة الشهرية لـ ") + nameOf(ed->current), true, {}, box);
         field->setObjectName(QStringLiteral("CycleAmount"));
+        // A long branch name wraps rather than widen the form.
+        if (auto *caption = field->findChild<QLabel *>(QStringLiteral("FieldLabel"))) {
+            caption->setWordWrap(true);
+            caption->setTextFormat(Qt::PlainText); // it names the branch
+        }
         field->setText(ed->texts.value(ed->current));
         col->addWidget(field);
         ed->pick = pick;

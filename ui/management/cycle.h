@@ -15,6 +15,7 @@ class LoadedView;
 class PageAppBar;
 class ShowMore;
 class TintChip;
+class ElidedLabel;
 
 // One branch's month against its cycle, as a card: name, grade chip, the
 // edit button (for the department), the cycle and the amount, and the bar.
@@ -23,7 +24,11 @@ class CycleCard : public QWidget
     Q_OBJECT
 
 public:
-    CycleCard(const models::BranchCycle &row, bool editable, std::function<void()> onEdit, QWidget *parent = nullptr);
+    // `onEdit` gets the branch id of the row the card shows.
+    CycleCard(const models::BranchCycle &row, bool editable, std::function<void(const QString &)> onEdit,
+              QWidget *parent = nullptr);
+    // Another row's figures in place.
+    void set(const models::BranchCycle &row);
     QString chipText() const;
     QStringList figureTexts() const;
     GrowBar *bar() const { return m_bar; }
@@ -34,6 +39,7 @@ protected:
 
 private:
     models::BranchCycle m_row;
+    ElidedLabel *m_name;
     TintChip *m_chip;
     QList<QLabel *> m_figures;
     GrowBar *m_bar;
@@ -58,6 +64,7 @@ public:
     // The rows of `data`: the branches in view in their loaded order.
     static QList<models::BranchCycle> rowsOf(const RankingData &data);
     QList<models::BranchCycle> rows() const;
+    QList<models::BranchInfo> shownBranches() const;
     // The legend's limits; none when it does not show (a director or the
     // program administrator with every governorate in view).
     static std::optional<models::AdminLimits> legendLimits(const RankingData &data);

@@ -190,10 +190,9 @@ StandingCard::StandingCard(int rank, const Standing &s, bool byPercent, qint64 m
     , m_standing(s)
     , m_byPercent(byPercent)
     , m_governorates(governorates)
+    , m_max(maxAmount)
 {
     setObjectName(QStringLiteral("StandingCard"));
-    setProperty("standing", s.name);
-    const QColor grade = admin_home::gradeColor(this, s.grade);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(16, 14, 16, 14);
     col->setSpacing(10);
@@ -206,14 +205,14 @@ StandingCard::StandingCard(int rank, const Standing &s, bool byPercent, qint64 m
     top->addWidget(m_badge, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new ElidedLabel(governorates ? QStringLiteral("محافظة ") + s.name : s.name, this);
+    m_title = new ElidedLabel(this);
     m_title->setObjectName(QStringLiteral("StandingTitle"));
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(sized(16, 800));
     tone(m_title, "ink");
     texts->addWidget(m_title);
     if (governorates) {
-        m_subtitle = new ElidedLabel(QString::number(s.branchCount) + QStringLiteral(" فرع • الأفضل: ") + s.best, this);
+        m_subtitle = new ElidedLabel(this);
         m_subtitle->setObjectName(QStringLiteral("StandingSubtitle"));
         m_subtitle->setTextFormat(Qt::PlainText);
         m_subtitle->setFont(sized(12.5));
@@ -222,11 +221,11 @@ StandingCard::StandingCard(int rank, const Standing &s, bool byPercent, qint64 m
     }
     top->addLayout(texts, 1);
     if (byPercent) {
-        m_chip = new TintChip(ranking::gradeChipText(s.pct, s.grade), grade, this);
+        m_chip = new TintChip(QString(), QColor(), this);
         m_chip->setObjectName(QStringLiteral("StandingChip"));
         top->addWidget(m_chip, 0, Qt::AlignVCenter);
     } else {
-        m_amount = new QLabel(format::moneyIqd(s.amount), this);
+        m_amount = new QLabel(this);
         m_amount->setObjectName(QStringLiteral("StandingAmount"));
         m_amount->setFont(sized(17, 800));
         tone(m_amount, "accent");
@@ -234,38 +233,50 @@ StandingCard::StandingCard(int rank, const Standing &s, bool byPercent, qint64 m
     }
     col->addLayout(top);
     m_bar = new GrowBar(7, this);
-    if (byPercent)
-        m_bar->setValue(s.pct ? *s.pct / 100.0 : 0, grade);
-    else
-        m_bar->setValue(maxAmount > 0 ? double(s.amount) / double(maxAmount) : 0, PaletteOf::pal().accent2);
     col->addWidget(m_bar);
     auto *under = new QWidget(this);
     auto *flow = new FlowLayout(under, 22, 6);
     if (byPercent) {
-        figure(QStringLiteral("transferred"), under, m_figures)
-            ->setText(QStringLiteral("الجباية المرحّلة: ") + format::money(s.amount));
-        figure(QStringLiteral("cycle"), under, m_figures)
-            ->setText(QStringLiteral("الدورة: ") + (s.cycle > 0 ? format::money(s.cycle) : QStringLiteral("—")));
-        flow->addWidget(m_figures[0]);
-        flow->addWidget(m_figures[1]);
+        flow->addWidget(figure(QStringLiteral("transferred"), under, m_figures));
+        flow->addWidget(figure(QStringLiteral("cycle"), under, m_figures));
     } else {
-        figure(QStringLiteral("cycle"), under, m_figures)
-            ->setText(QStringLiteral("الدورة: ") + (s.cycle > 0 ? format::money(s.cycle) : QStringLiteral("—")));
-        flow->addWidget(m_figures[0]);
-        m_chip = new TintChip(ranking::gradeChipText(s.pct, s.grade), grade, under);
+        flow->addWidget(figure(QStringLiteral("cycle"), under, m_figures));
+        m_chip = new TintChip(QString(), QColor(), under);
         m_chip->setObjectName(QStringLiteral("StandingChip"));
         flow->addWidget(m_chip);
     }
     col->addWidget(under);
+    set(rank, s, maxAmount);
     restyle(this);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
-        const QColor c = admin_home::gradeColor(this, m_standing.grade);
-        if (m_chip)
-            m_chip->setColor(c);
-        m_bar->setValue(m_bar->target(), m_byPercent ? c : PaletteOf::pal().accent2);
+        set(m_rank, m_standing, m_max);
         restyle(this);
-        update();
     });
+}
+
+void StandingCard::set(int rank, const Standing &s, qint64 maxAmount)
+{
+    m_rank = rank;
+    m_standing = s;
+    m_max = maxAmount;
+    setProperty("standing", s.name);
+    const QColor grade = admin_home::gradeColor(this, s.grade);
+    m_title->setText(m_governorates ? QStringLiteral("محافظة ") + s.name : s.name);
+    if (m_subtitle)
+        m_subtitle->setText(QString::number(s.branchCount) + QStringLiteral(" فرع • الأفضل: ") + s.best);
+    m_chip->setText(ranking::gradeChipText(s.pct, s.grade));
+    m_chip->setColor(grade);
+    const QString cycle = QStringLiteral("الدورة: ") + (s.cycle > 0 ? format::money(s.cycle) : QStringLiteral("—"));
+    if (m_byPercent) {
+        m_bar->setValue(s.pct ? *s.pct / 100.0 : 0, grade);
+        m_figures[0]->setText(QStringLiteral("الجباية المرحّلة: ") + format::money(s.amount));
+        m_figures[1]->setText(cycle);
+    } else {
+        m_amount->setText(format::moneyIqd(s.amount));
+        m_bar->setValue(maxAmount > 0 ? double(s.amount) / double(maxAmount) : 0, PaletteOf::pal().accent2);
+        m_figures[0]->setText(cycle);
+    }
+    update();
 }
 
 QString StandingCard::title() const { return m_title->text(); }
@@ -421,15 +432,12 @@ public:
         qint64 max = 0;
         for (const Standing &s : m_shown)
             max = std::max(max, s.amount);
+        // Rows by place: a card takes its new entry in place (only its parts
+        // differ by the basis and the kind of entry).
         QStringList keys;
-        for (qsizetype i = 0; i < m_shown.size(); ++i) {
-            const Standing &s = m_shown[i];
-            keys << QStringList{QString::number(i + 1), s.name, QString::number(s.amount), QString::number(s.cycle),
-                                s.pct ? QString::number(*s.pct, 'g', 12) : QString(), QString::number(int(s.grade)),
-                                QString::number(s.branchCount), s.best, c.byPercent ? QStringLiteral("p") : QStringLiteral("a"),
-                                c.governorates ? QStringLiteral("g") : QStringLiteral("b"), QString::number(max)}
-                        .join(QLatin1Char('|'));
-        }
+        const QString kind = QString(c.byPercent ? QLatin1Char('p') : QLatin1Char('a')) + (c.governorates ? QLatin1Char('g') : QLatin1Char('b'));
+        for (qsizetype i = 0; i < m_shown.size(); ++i)
+            keys << QString::number(i) + QLatin1Char('|') + kind;
         const QList<Standing> list = m_shown;
         const bool byPercent = c.byPercent, govs = c.governorates;
         ItemBuilder item = [list, byPercent, govs, max](QWidget *parent, int i) -> QWidget * {
@@ -443,6 +451,10 @@ public:
             m_col->insertWidget(m_col->count() - 1, m_list);
         } else {
             m_list->updateRows(keys, item);
+            for (int i = 0; i < m_list->shown() && i < m_shown.size(); ++i)
+                if (QWidget *row = m_list->row(i))
+                    if (auto *card = row->findChild<StandingCard *>())
+                        card->set(i + 1, m_shown.at(i), max);
         }
     }
 

@@ -103,6 +103,9 @@ public:
     // Gold, silver or bronze for ranks 1 to 3 with a value; none otherwise.
     static std::optional<QColor> medal(int rank, const Standing &s, bool byPercent);
     std::optional<QColor> medal() const { return medal(m_rank, m_standing, m_byPercent); }
+    // New figures in place; `byPercent` and `governorates` must be those it
+    // was made with (they decide its parts).
+    void set(int rank, const Standing &standing, qint64 maxAmount);
     int rank() const { return m_rank; }
     QString title() const;
     QString subtitle() const;
@@ -119,6 +122,7 @@ private:
     Standing m_standing;
     bool m_byPercent;
     bool m_governorates;
+    qint64 m_max = 0;
     QWidget *m_badge;
     ElidedLabel *m_title;
     QLabel *m_subtitle = nullptr;

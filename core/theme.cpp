@@ -93,6 +93,12 @@ QString styleSheetOf(const theme::Theme &t)
                         "QPushButton[kind=\"outlined\"]:disabled { background: transparent; color: %5; border-color: %6; }\n")
              .arg(css(p.accent), css(theme::alpha(p.accent, 0.5)), css(theme::alpha(p.accent, 0.08)),
                   css(theme::alpha(p.accent, 0.16)), css(disabledText), css(disabledFill));
+    // Icon buttons (ui::iconButton, marked iconButton="true"): the glyph is
+    // their text, drawn without a text button's padding, whatever colour
+    // sheet a screen later gives the button itself.
+    s += QStringLiteral("QPushButton[iconButton=\"true\"], QPushButton[kind=\"text\"][iconButton=\"true\"],"
+                        " QPushButton[kind=\"danger\"][iconButton=\"true\"], QPushButton[kind=\"tonal\"][iconButton=\"true\"],"
+                        " QPushButton[kind=\"outlined\"][iconButton=\"true\"] { padding: 0; font-weight: 400; }\n");
     s += QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; padding: 6px; color: %2; }\n"
                         "QToolButton:hover { background: %3; }\n")
              .arg(formal ? r : 20)

@@ -502,6 +502,54 @@ TEST_F(BookPageTest, AdministratorModeTapsNothingIntoPicks)
 
 // ---- rules dialogs ------------------------------------------------------------------------
 
+// The per-account spares dialog: minus stops below 1, plus above 39, a count
+// given outside that range is shown as it is; save answers the count, the
+// reset -1 and a dismissal none.
+TEST_F(BookPageTest, SparesDialogBoundsAndAnswers)
+{
+    QWidget *w = window(900, 700);
+    const reservation_book::BookSegment segment = blockBook().segments().first();
+    struct Case
+    {
+        int start;
+        const char *presses; // '+' and '-'
+        const char *end;     // "save", "reset" or "cancel"
+        bool minus, plus;    // enabled after the presses
+        std::optional<int> answer;
+    };
+    const Case cases[] = {
+        {1, "-", "save", false, true, 0},      {0, "", "save", false, true, 0},
+        {39, "+", "save", true, false, 40},    {40, "", "cancel", true, false, std::nullopt},
+        {45, "", "save", true, false, 45},     {4, "++-", "save", true, true, 5},
+        {6, "", "reset", true, true, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.presses << " " << c.end);
+        std::optional<std::optional<int>> answer;
+        [](QWidget *ctx, reservation_book::BookSegment seg, int start, std::optional<std::optional<int>> *out)
+            -> QCoro::Task<> {
+            auto asked = book_rules_dialogs::sparesDialog(ctx, accountOf(reg, 0), seg, start, true);
+            *out = co_await asked;
+        }(w, segment, c.start, &answer);
+        QCoreApplication::processEvents();
+        QWidget *dlg = nullptr;
+        for (QWidget *d : w->findChildren<QWidget *>(QStringLiteral("SparesDialog")))
+            if (d->isVisible())
+                dlg = d;
+        ASSERT_NE(dlg, nullptr);
+        auto *minus = dlg->findChild<QPushButton *>(QStringLiteral("minus"));
+        auto *plus = dlg->findChild<QPushButton *>(QStringLiteral("plus"));
+        for (const char *p = c.presses; *p; ++p)
+            (*p == '+' ? plus : minus)->click();
+        EXPECT_EQ(minus->isEnabled(), c.minus);
+        EXPECT_EQ(plus->isEnabled(), c.plus);
+        dlg->findChild<QPushButton *>(QString::fromLatin1(c.end))->click();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return answer.has_value(); }, 2000));
+        EXPECT_EQ(*answer, c.answer);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 TEST_F(BookPageTest, StepperOffersWithoutClamping)
 {
     QWidget *w = window(600, 400);

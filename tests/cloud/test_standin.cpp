@@ -257,6 +257,11 @@ TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)
     env.insert(QStringLiteral("VARNOD_KILL_URL"), standin().url);
     env.insert(QStringLiteral("VARNOD_KILL_KEY"), standin().key);
     env.insert(QStringLiteral("VARNOD_KILL_DOMAIN"), standin().signInDomain);
+    // A killed child never removes its own temporary folders: they go under
+    // this test's folder, which goes with it.
+    const QString childTmp = path(QStringLiteral("child-tmp"));
+    QDir().mkpath(childTmp);
+    env.insert(QStringLiteral("TMPDIR"), childTmp);
 
     // Each kill falls at a random point of the sync, measured from the
     // child's own "sync starts" line. The span to draw from is the length of

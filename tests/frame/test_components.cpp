@@ -1,5 +1,6 @@
 #include "frame_fixture.h"
 
+#include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/components.h"
 #include "ui/frame/motion.h"
@@ -247,6 +248,49 @@ TEST_F(ComponentTest, RepoBuilderUpdatesInPlaceOrRebuilds)
     EXPECT_EQ(rebuilt->findChild<QLabel *>(QStringLiteral("value"))->text(), QStringLiteral("3"));
     EXPECT_EQ(rebuilt->verticalScrollBar()->value(), 300);
     EXPECT_EQ(updates, (QList<int>{2, 3}));
+}
+
+// Content built under one look keeps that look's colours in its labels: a
+// look change touches no table a screen names, yet it must rebuild, in place
+// updates refused, shown at once and hidden when shown again.
+TEST_F(ComponentTest, RepoBuilderRebuildsWhenTheLookChanges)
+{
+    QWidget *win = window(400, 300);
+    auto *stack = new QStackedLayout(win);
+    int builds = 0, loads = 0;
+    auto *b = ui::RepoBuilder::ofSync<int>(
+        [&] { return ++loads; },
+        [&](QWidget *parent, const int &v) -> QWidget * {
+            ++builds;
+            return new QLabel(QString::number(v), parent);
+        },
+        [](QWidget *, const int &) { return true; });
+    b->setTables({QStringLiteral("bills")});
+    auto *other = new QLabel(QStringLiteral("over"));
+    stack->addWidget(b);
+    stack->addWidget(other);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(builds, 1);
+
+    QWidget *before = b->content();
+    Q_EMIT theme::Notifier::instance().changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 2) << "the look changed: built anew, not updated in place";
+    EXPECT_NE(b->content(), before);
+
+    // Hidden: one rebuild once shown again; a store write after it updates in place.
+    stack->setCurrentWidget(other);
+    Q_EMIT theme::Notifier::instance().changed();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 2);
+    stack->setCurrentWidget(b);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 3);
+    Repo::instance().exec(QStringLiteral("DELETE FROM bills"));
+    Repo::instance().notify();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 4);
+    EXPECT_EQ(builds, 3) << "updated in place";
 }
 
 TEST_F(ComponentTest, RepoBuilderUpdateIsNotOfferedAFailureLabel)

@@ -266,6 +266,32 @@ TEST_F(DialogTest, ConfirmOnlyByItsButton)
     }
 }
 
+// Enter on a question just opened answers yes; a dangerous one waits for a
+// deliberate press, and Enter leaves it open.
+TEST_F(DialogTest, EnterAnswersAnOrdinaryQuestionOnly)
+{
+    window(900, 700);
+    for (const bool danger : {false, true}) {
+        SCOPED_TRACE(danger);
+        std::optional<bool> result;
+        [](QWidget *w, bool danger, std::optional<bool> *r) -> QCoro::Task<> {
+            *r = co_await ui::confirmDialog(w, QStringLiteral("حفظ"), QStringLiteral("هل تحفظ؟"), QStringLiteral("حفظ"),
+                                            danger);
+        }(m_window.get(), danger, &result);
+        ASSERT_TRUE(overlay());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        testing_support::waitUntil([&] { return result.has_value(); }, 300);
+        if (!danger) {
+            EXPECT_EQ(result, std::optional<bool>(true));
+            continue;
+        }
+        EXPECT_FALSE(result.has_value());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        EXPECT_EQ(*result, false);
+    }
+}
+
 TEST_F(DialogTest, SnackBarsReplaceEachOther)
 {
     window(900, 700);

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,6 +171,23 @@ TEST(Figures, TransferredTagTexts)
     EXPECT_EQ(ui::TransferredTag::textFor(QStringLiteral("2026-03-05"), true), QStringLiteral("رُحّل 2026/03/05"));
     EXPECT_EQ(ui::TransferredTag::textFor(QStringLiteral("2026-03-05"), false),
               QStringLiteral("تاريخ الترحيل: ") + format::dayLabel(QStringLiteral("2026-03-05")));
+}
+
+// In a row narrower than its long form, the tag shrinks to the short one
+// instead of pushing the row past its edge.
+TEST_F(FigureTest, TransferredTagGivesWayOnANarrowRow)
+{
+    for (const int width : {400, 150}) {
+        QWidget *w = window(width, 60);
+        auto *flow = new ui::FlowLayout(w, 8, 4);
+        flow->setContentsMargins(0, 0, 0, 0);
+        auto *tag = new ui::TransferredTag(QStringLiteral("2026-03-01"), false, w);
+        flow->addWidget(tag);
+        QCoreApplication::processEvents();
+        const bool fits = tag->sizeHint().width() <= width;
+        EXPECT_LE(tag->geometry().right(), width - 1) << width;
+        EXPECT_EQ(tag->text(), ui::TransferredTag::textFor(QStringLiteral("2026-03-01"), !fits)) << width;
+    }
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "main.h"
+#include "ui/frame/dialogs.h"
 
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -179,6 +182,34 @@ TEST_F(ThemeSettings, ButtonKindsAreDrawnAsTheirKind)
                           .arg(*k.kind ? QString::fromLatin1(k.kind) : QStringLiteral("filled"),
                                l.dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                l.formal ? QStringLiteral("-formal") : QString()));
+        }
+    }
+}
+
+// An icon button keeps its glyph whole when a screen colours it with a style
+// sheet of its own, in a bar's violations sheet too: the theme holds the
+// unpadded look, not the button's own sheet.
+TEST_F(ThemeSettings, IconButtonsKeepTheirGlyphUnderAnyOwnSheet)
+{
+    const char *sheets[] = {"", "QPushButton { color: white; }", "color: red;",
+                            "QPushButton { color: red; border: 2px solid transparent; }"};
+    for (const bool dark : {false, true}) {
+        applyLook(dark, false);
+        for (const char *sheet : sheets) {
+            QWidget *win = window(300, 120);
+            // What a bar on the violations fill sets for its text buttons.
+            win->setStyleSheet(QStringLiteral("QPushButton[kind=\"text\"] { color: white; background: transparent; }"));
+            QPushButton *b = ui::iconButton(QStringLiteral("visibility_outlined"), 24, win);
+            if (*sheet)
+                b->setStyleSheet(QString::fromLatin1(sheet));
+            b->show();
+            QCoreApplication::processEvents();
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            opt.text = b->text();
+            const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            EXPECT_GE(room.width() + 1, b->fontMetrics().horizontalAdvance(b->text()))
+                << "sheet \"" << sheet << "\" dark " << dark;
         }
     }
 }

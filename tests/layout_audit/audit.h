@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "data/records/models.h"
+
 #include <functional>
 
 namespace ui {
@@ -85,5 +87,8 @@ QStringList faults(QWidget *window, int expectedWidth);
 // The store's seeded content for the branch's screens (readers, sheets,
 // payments, costs, transfers, closures), long texts included.
 void seed();
+// Parts of it: the first reader's bills and days, the registers' book.
+void seedReaderDays(const models::Reader &reader);
+void seedBook();
 
 } // namespace layout_audit

@@ -46,3 +46,14 @@ Registrar costRefusal{{QStringLiteral("costs/refused save"), QStringLiteral("bra
                        }}};
 
 } // namespace
+
+namespace {
+
+// The statements page fits any width from 360: every tab, the daily cards too.
+layout_audit::Registrar statementsAt360{{QStringLiteral("home/statements at 360"), QStringLiteral("branch"),
+                                         [](layout_audit::Screen &s) {
+                                             s.resize(360);
+                                             s.open(QString::fromUtf8("الكشوفات"));
+                                         }}};
+
+} // namespace

@@ -1,6 +1,12 @@
 #include "audit.h"
 
+#include "testsupport.h"
+
+#include "data/records/book_rules.h"
+#include "data/records/reservation_book.h"
 #include "data/store/repo.h"
+
+#include <QCoroTask>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +88,149 @@ void seed()
         repo.saveClosure({}, models::ClosureKind::half, models::TransferScope::cash, QStringLiteral("2026-03-01"),
                          QStringLiteral("2026-03-02"));
     });
+    if (!readers.isEmpty())
+        seedReaderDays(readers.first());
+    seedBook();
+}
+
+// The first reader's bills in both books: days sent, audited and sent to the
+// cash box on earlier dates, unsent bills of today (a part payment, a
+// high-load class, an electronic one), a refused bill and an auditor's edit,
+// so that the reader's and the auditor's pages are walked over content.
+void seedReaderDays(const models::Reader &reader)
+{
+    Repo &repo = Repo::instance();
+    repo.saveSettings({{"reader_id", reader.id},
+                       {"reader_name", reader.name},
+                       {"reader_seal", reader.sealNo},
+                       {"account_username", QStringLiteral("RD1001")},
+                       {"branch_name", S("فرع مبيعات الكرخ الجديدة")}});
+    auto *clock = dynamic_cast<testing_support::FixedClock *>(&platform::clock());
+    const qint64 now = platform::clock().nowMicros();
+    auto at = [&](int day, int hour) {
+        if (clock)
+            clock->set(testing_support::localMicros(2026, 3, day, hour));
+    };
+    qint64 serial = 100;
+    auto collect = [&](qint64 amount, models::AccountType type = models::AccountType::home, bool partial = false,
+                       bool overrun = false, models::PayKind pay = models::PayKind::cash) {
+        step("a bill", [&] {
+            Repo::NewBill b;
+            b.accountNo = QStringLiteral("%1%2").arg(overrun ? "95912340" : "59123400").arg(++serial, 4, 10, QLatin1Char('0'));
+            b.amount = amount;
+            b.accountType = type;
+            b.partial = partial;
+            b.printedTotal = partial ? std::optional<qint64>(amount * 3) : std::nullopt;
+            b.overrun = overrun;
+            b.pay = pay;
+            b.checkLimit = std::chrono::milliseconds(0);
+            QCoro::waitFor(repo.addBill(std::move(b)));
+        });
+    };
+    auto send = [&](bool overrun = false) {
+        QList<models::ReaderDay> days;
+        step("a send", [&] { days = repo.sendBills(overrun, models::PayKind::cash); });
+        return days.isEmpty() ? std::optional<models::ReaderDay>() : std::optional<models::ReaderDay>(days.first());
+    };
+    // 1 March: sent on to the cash box; 2 March: audited; 3 March: sent,
+    // with a correction; 4 March: a violations day, sent.
+    at(1, 9);
+    for (qint64 a : {25'000, 1'250'000, 7'500})
+        collect(a);
+    if (auto day = send()) {
+        step("an audit", [&] {
+            repo.auditDay(*day, S("مدقق الحاسبة أحمد عبد الواحد"));
+            repo.sendDayToCashbox(repo.readerDay(day->id));
+        });
+    }
+    at(2, 10);
+    collect(45'000, models::AccountType::industrial);
+    collect(12'000, models::AccountType::commercialHigh, true);
+    if (auto day = send())
+        step("an audit", [&] { repo.auditDay(*day, S("مدقق الحاسبة أحمد عبد الواحد")); });
+    at(3, 11);
+    collect(30'000);
+    collect(96'000'000, models::AccountType::government);
+    if (auto day = send()) {
+        step("a correction", [&] {
+            const QList<models::Bill> bills = repo.bills();
+            for (const models::Bill &b : bills)
+                if (b.dayId == day->id) {
+                    repo.editBill(b, b.accountNo, b.amount + 1'000, S("مدقق الحاسبة أحمد عبد الواحد"), b.accountType);
+                    break;
+                }
+        });
+    }
+    at(4, 12);
+    collect(3'000, models::AccountType::home, true, true);
+    collect(150'000, models::AccountType::commercial, false, true);
+    send(true);
+    // Today: unsent bills in both pay kinds.
+    at(5, 8);
+    collect(18'250);
+    collect(9'000, models::AccountType::commercialHigh, true);
+    collect(62'000, models::AccountType::agricultural, false, false, models::PayKind::electronic);
+    step("a refusal", [&] {
+        repo.logRefused(QStringLiteral("591234009999"), 5'000, S("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+    });
+    if (clock)
+        clock->set(now);
+}
+
+// Two registers (ordinary and violations) with blocks, reservations and
+// pending bookings: the booker's book and pending pages over content.
+void seedBook()
+{
+    Repo &repo = Repo::instance();
+    const QString ordinary = QStringLiteral("594060"), overruns = QStringLiteral("959060");
+    step("the book's rules", [&] {
+        reservation_book::SlotSettings rules;
+        reservation_book::BookBlock block;
+        block.prefix = ordinary;
+        block.name = S("بلوك 6 — حي الجامعة قرب السوق المركزي");
+        block.from = 40;
+        block.to = 199;
+        block.parts = {reservation_book::BlockPart{100, 139, S("تجاري الشارع العام"), true, 9, 4}};
+        rules.blocks = {block};
+        rules.registers.insert(overruns, reservation_book::SlotRule{30, 3});
+        rules.spares.insert(reservation_book::accountOf(ordinary, 0), 6);
+        repo.saveSettings({{"slot_rules", rules.encode()}});
+    });
+    step("the registers", [&] {
+        for (const QString &prefix : {ordinary, overruns})
+            repo.upsert(QStringLiteral("account_ranges"), {},
+                        {{QStringLiteral("prefix"), prefix},
+                         {QStringLiteral("overruns"), prefix == overruns ? 1 : 0},
+                         {QStringLiteral("from_serial"), 0},
+                         {QStringLiteral("to_serial"), 999},
+                         {QStringLiteral("stray"), 0}});
+    });
+    step("the reservations", [&] {
+        const struct
+        {
+            int serial;
+            const char *holder;
+            bool pending;
+        } rows[] = {{0, "علي حسين", false},
+                    {4, "علي حسين", false},
+                    {20, "شركة الرافدين للتجارة العامة المحدودة", true},
+                    {24, "شركة الرافدين للتجارة العامة المحدودة", true},
+                    {40, "محمد عبد الأمير حسن الموسوي", true},
+                    {100, "سعد مهدي", false},
+                    {300, "كريم جاسم", true}};
+        for (const auto &r : rows)
+            repo.upsert(QStringLiteral("reserved_accounts"), {},
+                        {{QStringLiteral("account_no"), reservation_book::accountOf(ordinary, r.serial)},
+                         {QStringLiteral("overruns"), 0},
+                         {QStringLiteral("source"), QStringLiteral("book")},
+                         {QStringLiteral("cost_id"), r.pending ? QVariant() : QVariant(QStringLiteral("c1"))},
+                         {QStringLiteral("holder"), S(r.holder)},
+                         {QStringLiteral("holder_phone"), QStringLiteral("07701234567")},
+                         {QStringLiteral("kind"), QStringLiteral("shop")},
+                         {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")},
+                         {QStringLiteral("plot_slots"), 1}});
+    });
+    repo.notify();
 }
 
 } // namespace layout_audit

@@ -413,6 +413,70 @@ TEST_F(Audit, TheKeyboardWalksTicksCorrectsAuditsAndSends)
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::cashbox; }));
 }
 
+// The same day with key events alone, from the page's first Tab stop: no
+// widget is given the focus by the test. Tab and Backtab reach the rows and
+// the buttons, Space ticks and presses, Enter opens the correction and
+// saves it, and Enter answers each question yes.
+TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
+{
+    const ReaderDay day = threeBills();
+    AuditDayPage *page = openDay(day);
+    m_window->activateWindow();
+    const QList<ui::AuditBillRow *> rows = page->rows();
+    auto focus = [] { return QApplication::focusWidget(); };
+    auto key = [&](int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QWidget *f = focus();
+        QTest::keyClick(f ? f : m_window.get(), Qt::Key(k), m);
+        QCoreApplication::processEvents();
+    };
+    auto name = [&] { return focus() ? focus()->objectName().toStdString() + "/" + focus()->metaObject()->className() : std::string("none"); };
+    // Tab until a bill row has the focus.
+    for (int i = 0; i < 30 && !rows.contains(qobject_cast<ui::AuditBillRow *>(focus())); ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(focus(), rows.first()) << name();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return bill(rows.first()->bill().id).status == BillStatus::checked; }));
+    EXPECT_EQ(focus(), rows.first()) << "focus survives the tick's reload: " << name();
+    key(Qt::Key_Down);
+    ASSERT_EQ(focus(), rows.at(1)) << name();
+    key(Qt::Key_Return);
+    QWidget *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = openOverlay(m_window.get())) != nullptr; }));
+    auto *amount = form->findChild<ui::AmountField *>(QStringLiteral("AmountField"))->edit();
+    for (int i = 0; i < 10 && focus() != amount; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(focus(), amount) << name();
+    QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(amount, QStringLiteral("6100"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !openOverlay(m_window.get()); }));
+    EXPECT_EQ(Repo::instance().billEdits().size(), 1);
+    EXPECT_EQ(focus(), rows.at(1)) << "back on the row that opened it: " << name();
+
+    // On to the audit button, by Tab or Backtab, whichever side it stands.
+    auto reach = [&](const char *button) {
+        for (int i = 0; i < 40; ++i) {
+            if (focus() && focus()->objectName() == QLatin1String(button))
+                return true;
+            key(Qt::Key_Tab);
+        }
+        return false;
+    };
+    ASSERT_TRUE(reach("AuditButton")) << name();
+    key(Qt::Key_Space);
+    QWidget *ask = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (ask = openOverlay(m_window.get())) != nullptr; }));
+    EXPECT_TRUE(ask->isAncestorOf(focus())) << "focus moves into the question: " << name();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::audited; })) << name();
+    ASSERT_TRUE(waitUntil([&] { return !openOverlay(m_window.get()); }));
+    ASSERT_TRUE(reach("CashboxButton")) << name();
+    key(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return (ask = openOverlay(m_window.get())) != nullptr; }));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::cashbox; })) << name();
+}
+
 TEST_F(Audit, TheEditsLog)
 {
     auto *page = new ui::EditsLogPage;

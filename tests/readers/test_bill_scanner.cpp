@@ -5,6 +5,7 @@
 
 #include "core/platform/camera.h"
 #include "ui/readers/bill_scanner.h"
+#include "ui/frame/app_bar.h"
 
 #include <QCoro/QCoroSignal>
 #include <QDir>
@@ -456,3 +457,23 @@ TEST_F(Scanner, WordsTakeTheWeakestCharacter)
 }
 
 #include "test_bill_scanner.moc"
+
+// The back button stands where the frame puts it on every pushed page, at
+// the start of the bar (the right in a right-to-left window), and leaves
+// with nothing read; the title follows it.
+TEST_F(Scanner, BackStandsAtTheStartAndLeaves)
+{
+    cameras();
+    ui::BillScannerPage *page = scan();
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    QPushButton *back = page->appBar()->backButton();
+    ASSERT_TRUE(back->isVisible());
+    auto *title = page->appBar()->findChild<QLabel *>(QStringLiteral("AppBarTitle"));
+    const int backX = back->mapTo(m_window.get(), QPoint(0, 0)).x();
+    EXPECT_GT(backX, m_window->width() / 2) << "at the start of a right-to-left bar";
+    EXPECT_GT(backX, title->mapTo(m_window.get(), QPoint(0, 0)).x());
+    back->click();
+    ASSERT_TRUE(waitDone());
+    EXPECT_TRUE(result.has_value() && !result->has_value());
+}

@@ -11,6 +11,8 @@
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_page.h"
 #include "ui/readers/reader_pages.h"
+#include "ui/frame/components.h"
+#include "ui/frame/figures.h"
 #include "ui/reports/report_preview.h"
 
 #include <QLabel>
@@ -323,4 +325,122 @@ TEST_F(ReaderTest, TheBookSwitchKeepsEachBooksBills)
     ui::reader_app::setReaderOverrun(false);
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("reader_mode")), QString());
     EXPECT_EQ(Repo::instance().bills().size(), 2);
+}
+
+// The collection page takes a new, corrected or deleted bill in place: the
+// other bills keep their rows (and the focus), the figures follow, and a
+// write to a table the page does not read loads nothing.
+TEST_F(ReaderTest, CollectionUpdatesItsBillsInPlace)
+{
+    addBill(QStringLiteral("591234000170"), 10000);
+    addBill(QStringLiteral("591234000188"), 20000);
+    addBill(QStringLiteral("591234000196"), 30000);
+    ui::ReaderPage *page = shell(1360, 860);
+    auto *collection = new ui::ReaderCollectionPage(PayKind::cash);
+    start(ui::reader_app::open(page, collection));
+    QCoreApplication::processEvents();
+    auto tiles = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QMap<QString, ui::BillTile *> byAccount;
+        for (ui::BillTile *t : collection->findChildren<ui::BillTile *>())
+            if (t->isVisible())
+                byAccount.insert(t->bill().accountNo, t);
+        return byAccount;
+    };
+    // The strip's figures: the count and the amount.
+    auto strip = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QList<qint64> values;
+        for (auto *s : collection->findChildren<ui::TotalsStrip *>(QStringLiteral("UnsentStrip")))
+            if (s->isVisible())
+                for (ui::CountUp *c : s->amounts())
+                    values << c->value();
+        return values;
+    };
+    const auto before = tiles();
+    ASSERT_EQ(before.size(), 3);
+    QWidget *content = collection->builder()->content();
+    before.value(QStringLiteral("591234000188"))->setFocus();
+
+    // A new bill: one row more, the others the same widgets.
+    addBill(QStringLiteral("591234000204"), 40000);
+    QCoreApplication::processEvents();
+    auto after = tiles();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(collection->builder()->content(), content) << "updated in place, not rebuilt";
+    for (const QString &account : before.keys())
+        EXPECT_EQ(after.value(account), before.value(account)) << account.toStdString();
+    EXPECT_EQ(strip(), (QList<qint64>{4, 100000}));
+    EXPECT_EQ(QApplication::focusWidget(), before.value(QStringLiteral("591234000188")));
+
+    // A correction: that row alone is new.
+    const models::Bill corrected = after.value(QStringLiteral("591234000170"))->bill();
+    Repo::BillChange change{corrected.accountNo, 15000, false, PayKind::cash, corrected.accountType};
+    Repo::instance().readerEditBill(corrected, change);
+    QCoreApplication::processEvents();
+    const auto edited = tiles();
+    EXPECT_NE(edited.value(QStringLiteral("591234000170")), after.value(QStringLiteral("591234000170")));
+    EXPECT_EQ(edited.value(QStringLiteral("591234000170"))->bill().amount, 15000);
+    EXPECT_EQ(edited.value(QStringLiteral("591234000196")), after.value(QStringLiteral("591234000196")));
+    EXPECT_EQ(strip(), (QList<qint64>{4, 105000}));
+
+    // A deletion: gone, the rest kept.
+    Repo::instance().deleteBill(edited.value(QStringLiteral("591234000204"))->bill());
+    QCoreApplication::processEvents();
+    const auto deleted = tiles();
+    EXPECT_EQ(deleted.size(), 3);
+    EXPECT_EQ(deleted.value(QStringLiteral("591234000196")), after.value(QStringLiteral("591234000196")));
+
+    // Another table: no load at all.
+    const int loads = collection->builder()->loadsStarted();
+    Repo::instance().saveReader({}, S("سعد"), QStringLiteral("9"), models::PersonRole::reader, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(collection->builder()->loadsStarted(), loads);
+    EXPECT_EQ(collection->builder()->content(), content);
+}
+
+// Each reader page loads again only after a write to a table it reads.
+TEST_F(ReaderTest, ReaderPagesLoadOnlyForTheirTables)
+{
+    addBill(QStringLiteral("591234000170"), 10000);
+    struct Page
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        std::function<ui::RepoBuilder *(QWidget *)> builder;
+        bool onBill, onSetting;
+    };
+    const Page pages[] = {
+        {"collection", [] { return new ui::ReaderCollectionPage(PayKind::cash); },
+         [](QWidget *w) { return static_cast<ui::ReaderCollectionPage *>(w)->builder(); }, true, true},
+        {"statements", [] { return new ui::ReaderStatementsPage(PayKind::cash); },
+         [](QWidget *w) { return static_cast<ui::ReaderStatementsPage *>(w)->builder(); }, false, true},
+        {"year", [] { return new ui::ReaderYear; },
+         [](QWidget *w) { return static_cast<ui::ReaderYear *>(w)->builder(); }, true, false},
+        {"refused", [] { return new ui::RefusedBillsPage; },
+         [](QWidget *w) { return static_cast<ui::RefusedBillsPage *>(w)->builder(); }, false, true},
+        {"edits", [] { return new ui::ReaderEditsPage; },
+         [](QWidget *w) { return static_cast<ui::ReaderEditsPage *>(w)->builder(); }, true, false},
+    };
+    int n = 0;
+    for (const Page &p : pages) {
+        SCOPED_TRACE(p.name);
+        ui::ReaderPage *page = shell(1360, 860);
+        QWidget *shown = p.make();
+        start(ui::reader_app::open(page, shown));
+        QTest::qWait(20);
+        ui::RepoBuilder *b = p.builder(shown);
+        ASSERT_NE(b, nullptr);
+        int loads = b->loadsStarted();
+        Repo::instance().saveReader({}, S("سعد"), QString::number(20 + n++), models::PersonRole::reader, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->loadsStarted(), loads) << "a reader saved on the branch's list";
+        addBill(QStringLiteral("5912340002%1").arg(n, 2, 10, QLatin1Char('0')), 5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->loadsStarted() > loads, p.onBill) << "a bill";
+        loads = b->loadsStarted();
+        Repo::instance().saveSettings({{QStringLiteral("pay_pin"), n % 2 ? QStringLiteral("cash") : QString()}});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(b->loadsStarted() > loads, p.onSetting) << "a setting";
+    }
 }

@@ -54,6 +54,21 @@ QPushButton *deleteButton(const QString &tip, QWidget *parent)
     return b;
 }
 
+// A label and its control side by side, one item of a flowing row.
+QWidget *labelled(const QString &label, QWidget *control, QWidget *parent, qreal px = 13)
+{
+    auto *w = new QWidget(parent);
+    auto *row = new QHBoxLayout(w);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QLabel *l = text(label, w, px);
+    l->setWordWrap(false);
+    row->addWidget(l);
+    control->setParent(w);
+    row->addWidget(control);
+    return w;
+}
+
 QLineEdit *ltrField(const QString &value, const QString &hint, QWidget *parent, std::function<void(QString)> set)
 {
     auto *e = new QLineEdit(value, parent);
@@ -313,12 +328,16 @@ void BlockDialog::rebuild()
         box->setStyleSheet(QStringLiteral("#partBox { background: %1; border-right: 4px solid %2; border-radius: 8px; }")
                                .arg(theme::alpha(pal.line, 0.18).name(QColor::HexArgb), mark.name(QColor::HexArgb)));
         auto *bc = new QVBoxLayout(box);
-        auto *l1 = new QHBoxLayout;
+        // Both lines flow, so a narrow dialog wraps them instead of
+        // pushing the box past its edge.
+        auto *l1 = new FlowLayout(nullptr, 6, 6);
+        l1->setCentredAcross(true);
         auto *pn = new QLineEdit(parts.at(i).name, box);
         pn->setObjectName(QStringLiteral("partName"));
         pn->setPlaceholderText(S("اسم القسم"));
         connect(pn, &QLineEdit::textEdited, this, [this, i](const QString &t) { parts[i].name = t; });
-        l1->addWidget(pn, 1);
+        pn->setMinimumWidth(120);
+        l1->addWidget(pn);
         auto *kind = new Segments({{QStringLiteral("shop"), S("تجاري"), {}, {}}, {QStringLiteral("home"), S("منزلي"), {}, {}}},
                                   box);
         kind->setSelected(parts.at(i).shop ? QStringLiteral("shop") : QStringLiteral("home"));
@@ -331,8 +350,10 @@ void BlockDialog::rebuild()
         pf->setObjectName(QStringLiteral("partFrom"));
         QLineEdit *pt = ltrField(parts.at(i).to, S("إلى حساب"), box, [this, i](QString t) { parts[i].to = t; });
         pt->setObjectName(QStringLiteral("partTo"));
-        l1->addWidget(pf, 1);
-        l1->addWidget(pt, 1);
+        pf->setMinimumWidth(140);
+        pt->setMinimumWidth(140);
+        l1->addWidget(pf);
+        l1->addWidget(pt);
         QPushButton *del = deleteButton(S("حذف القسم"), box);
         del->setObjectName(QStringLiteral("deletePart"));
         connect(del, &QPushButton::clicked, this, [this, i] {
@@ -341,13 +362,14 @@ void BlockDialog::rebuild()
         });
         l1->addWidget(del);
         bc->addLayout(l1);
-        auto *l2 = new QHBoxLayout;
-        l2->addWidget(text(S("الشواغر بعد كل حساب"), box, 12.5));
-        l2->addWidget(numberStepper(parts.at(i).spares, [this, i](int v) { parts[i].spares = v; rebuild(); }, 0, 40, box));
-        l2->addSpacing(16);
-        l2->addWidget(text(S("الخطوة"), box, 12.5));
-        l2->addWidget(numberStepper(parts.at(i).step, [this, i](int v) { parts[i].step = v; rebuild(); }, 1, 10, box));
-        l2->addStretch(1);
+        auto *l2 = new FlowLayout(nullptr, 16, 6);
+        l2->setCentredAcross(true);
+        l2->addWidget(labelled(S("الشواغر بعد كل حساب"),
+                               numberStepper(parts.at(i).spares, [this, i](int v) { parts[i].spares = v; rebuild(); }, 0, 40, box),
+                               box, 12.5));
+        l2->addWidget(labelled(S("الخطوة"),
+                               numberStepper(parts.at(i).step, [this, i](int v) { parts[i].step = v; rebuild(); }, 1, 10, box),
+                               box, 12.5));
         bc->addLayout(l2);
         m_column->addWidget(box);
     }
@@ -444,20 +466,16 @@ QWidget *SlotSettingsDialog::ruleEditor(SlotRule rule, std::function<void(SlotRu
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QStringLiteral("ruleEditor"));
-    auto *row = new QHBoxLayout(w);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(text(S("الحصة"), w));
-    row->addWidget(numberStepper(rule.size, [rule, set](int v) { set(SlotRule{v, rule.step}); }, 2, 100, w));
-    row->addSpacing(12);
-    row->addWidget(text(S("الخطوة"), w));
-    row->addWidget(numberStepper(rule.step, [rule, set](int v) { set(SlotRule{rule.size, v}); }, 1, rule.size, w));
-    row->addSpacing(12);
+    // The row flows: on a narrow dialog its parts go on to a second line.
+    auto *row = new FlowLayout(w, 12, 6);
+    row->setCentredAcross(true);
+    row->addWidget(labelled(S("الحصة"), numberStepper(rule.size, [rule, set](int v) { set(SlotRule{v, rule.step}); }, 2, 100, w), w));
+    row->addWidget(labelled(S("الخطوة"), numberStepper(rule.step, [rule, set](int v) { set(SlotRule{rule.size, v}); }, 1, rule.size, w), w));
     QLabel *spares = text(S("= ") + QString::number(rule.sparesPerAccount()) + S(" شواغر للحساب"), w, 13,
                           QFont::Normal, "muted");
     spares->setObjectName(QStringLiteral("ruleSpares"));
     spares->setWordWrap(false);
     row->addWidget(spares);
-    row->addStretch(1);
     return w;
 }
 
@@ -495,7 +513,7 @@ void SlotSettingsDialog::rebuild()
         row->addWidget(del);
         m_column->addWidget(line);
     }
-    auto *buttons = new QHBoxLayout;
+    auto *buttons = new FlowLayout(nullptr, 8, 4);
     if (m_prefix && !m_prefix->isEmpty() && !registers.contains(*m_prefix)) {
         QPushButton *own = textButton(S("حصة خاصة لسجل ") + *m_prefix, m_content, QStringLiteral("add"));
         own->setObjectName(QStringLiteral("ownRegister"));
@@ -509,7 +527,6 @@ void SlotSettingsDialog::rebuild()
     other->setObjectName(QStringLiteral("otherRegister"));
     connect(other, &QPushButton::clicked, this, [this] { addRegister(); });
     buttons->addWidget(other);
-    buttons->addStretch(1);
     m_column->addLayout(buttons);
 
     section(S("البلوكات"), S("كل بلوك من حساب إلى حساب، وأقسامه (تجاري 1، تجاري 2…) بشواغرها الخاصة؛ الباقي منه «منزلي»."));

@@ -155,8 +155,18 @@ QTabBar *PageAppBar::setTabs(const QStringList &labels)
     return m_tabs;
 }
 
+void PageAppBar::setBackAction(std::function<void()> back)
+{
+    m_backAction = std::move(back);
+    updateBack();
+}
+
 void PageAppBar::goBack()
 {
+    if (m_backAction) {
+        m_backAction();
+        return;
+    }
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *stack = qobject_cast<PageStack *>(w)) {
             stack->pop();
@@ -185,7 +195,7 @@ void PageAppBar::updateBack()
             pushed = stack->isPushed(this);
             break;
         }
-    m_back->setVisible(pushed);
+    m_back->setVisible(pushed || bool(m_backAction));
 }
 
 void PageAppBar::fitTabs()

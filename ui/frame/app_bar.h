@@ -56,6 +56,9 @@ public:
     QPushButton *backButton() const { return m_back; }
     // Asks the nearest page stack to pop its top page (which may refuse).
     void goBack();
+    // For a page that is no pushed page (one covering the window): the back
+    // button shows at the start, as on a pushed page, and runs `back`.
+    void setBackAction(std::function<void()> back);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,6 +81,7 @@ private:
     std::optional<QColor> m_titleColor;
     bool m_extraBold = false;
     bool m_violations = false;
+    std::function<void()> m_backAction;
 };
 
 } // namespace ui

@@ -124,6 +124,17 @@ RepoBuilder::RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent)
         else
             m_missed = true;
     });
+    // Content colours its labels from the palette it was built under; a look
+    // change reaches no table a screen names, so it rebuilds here.
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+        if (!m_started || m_state != State::Data)
+            return;
+        m_restyled = true;
+        if (isVisible())
+            reload();
+        else
+            m_missed = true;
+    });
 }
 
 void RepoBuilder::setTables(const QStringList &tables)
@@ -134,7 +145,7 @@ void RepoBuilder::setTables(const QStringList &tables)
 
 bool RepoBuilder::stale() const
 {
-    return m_tables.isEmpty() || Repo::instance().tablesStamp(m_tables) != m_loadedStamp;
+    return m_restyled || m_tables.isEmpty() || Repo::instance().tablesStamp(m_tables) != m_loadedStamp;
 }
 
 void RepoBuilder::showEvent(QShowEvent *)
@@ -181,7 +192,7 @@ void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failu
     if (!data.has_value())
         return; // nothing yet: the indicator (or the old content) stays
     try {
-        if (m_update && m_state == State::Data && m_content && m_update(m_content, data)) {
+        if (m_update && !m_restyled && m_state == State::Data && m_content && m_update(m_content, data)) {
             m_failure.clear();
             return;
         }
@@ -198,6 +209,7 @@ void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failu
     }
     m_state = State::Data;
     m_failure.clear();
+    m_restyled = false;
     replaceContent(next ? next : new QWidget(this));
 }
 

@@ -105,7 +105,7 @@ public:
 
     // The store's tables the load reads (names of Repo::allTables()): a
     // notification whose writes touched none of them starts no load. Without
-    // tables every notification reloads.
+    // tables every notification reloads. A change of look always rebuilds.
     void setTables(const QStringList &tables);
     QStringList tables() const { return m_tables; }
 
@@ -200,6 +200,9 @@ private:
     int m_generation = 0;
     bool m_started = false;
     bool m_missed = false; // a notification came while hidden
+    // The look changed since the content was built: colours taken from the
+    // palette at build time are stale, so the next result is built anew.
+    bool m_restyled = false;
 };
 
 // Aligns its child to the top centre and caps its width below 750.

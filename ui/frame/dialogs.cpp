@@ -57,6 +57,9 @@ QPushButton *iconButton(const QString &icon, int pixelSize, QWidget *parent)
     // The glyph as text in the icon font: never mirrored by the layout.
     auto *b = new QPushButton(icons::glyph(icon), parent);
     b->setProperty("kind", QStringLiteral("text"));
+    // The theme keeps its glyph unpadded even when a screen replaces the
+    // button's own style sheet (to colour it).
+    b->setProperty("iconButton", true);
     b->setFont(icons::font(icon, pixelSize));
     b->setFixedSize(pixelSize + 18, pixelSize + 14);
     b->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400;"));
@@ -435,9 +438,12 @@ void OverlayDialog::keyPressEvent(QKeyEvent *event)
         finish(false);
         return;
     }
-    // A one-line field leaves Enter to its form, as in a dialog.
+    // A one-line field leaves Enter to its form, as in a dialog; so does the
+    // overlay itself while nothing inside it has the focus (a question just
+    // opened answers its default).
+    QWidget *focus = QApplication::focusWidget();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_default
-        && qobject_cast<QLineEdit *>(QApplication::focusWidget()) && m_panel->isAncestorOf(QApplication::focusWidget())) {
+        && (focus == this || (qobject_cast<QLineEdit *>(focus) && m_panel->isAncestorOf(focus)))) {
         if (m_default->isEnabled() && m_default->isVisible())
             m_default->click();
         return;
@@ -475,6 +481,10 @@ QCoro::Task<bool> confirmDialog(QWidget *context, const QString &confirmLabel, c
     dlg->body()->addLayout(row);
     QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
     QObject::connect(ok, &QPushButton::clicked, dlg, [dlg] { dlg->finish(true); });
+    // Enter answers yes, except to a dangerous question: that one takes a
+    // deliberate press of its red button.
+    if (!danger)
+        dlg->setDefaultButton(ok);
     dlg->present();
     const bool result = co_await qCoro(dlg, &OverlayDialog::finished);
     co_return result;

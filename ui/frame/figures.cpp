@@ -669,9 +669,11 @@ void LockedBanner::paintEvent(QPaintEvent *)
 TransferredTag::TransferredTag(const QString &dayKey, bool shortForm, QWidget *parent)
     : QWidget(parent)
     , m_text(textFor(dayKey, shortForm))
+    , m_short(textFor(dayKey, true))
 {
     setObjectName(QStringLiteral("TransferredTag"));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Never wider than its text; narrower, down to the short form.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 QString TransferredTag::textFor(const QString &dayKey, bool shortForm)
@@ -680,10 +682,19 @@ QString TransferredTag::textFor(const QString &dayKey, bool shortForm)
                      : QStringLiteral("تاريخ الترحيل: ") + format::dayLabel(dayKey);
 }
 
-QSize TransferredTag::sizeHint() const
+QSize TransferredTag::sizeOf(const QString &text)
 {
     const QFontMetrics fm(theme::current().font(13.5, QFont::Bold));
-    return {20 + 16 + 6 + fm.horizontalAdvance(m_text) + 2, std::max(16, fm.height()) + 8};
+    return {20 + 16 + 6 + fm.horizontalAdvance(text) + 2, std::max(16, fm.height()) + 8};
+}
+
+QSize TransferredTag::sizeHint() const { return sizeOf(m_text); }
+
+QSize TransferredTag::minimumSizeHint() const { return sizeOf(m_short).boundedTo(sizeHint()); }
+
+QString TransferredTag::text() const
+{
+    return width() >= sizeHint().width() || !isVisible() ? m_text : m_short;
 }
 
 void TransferredTag::paintEvent(QPaintEvent *)
@@ -702,7 +713,7 @@ void TransferredTag::paintEvent(QPaintEvent *)
     const QRectF text = rtl ? QRectF(10, 0, width() - 20 - 22, height()) : QRectF(32, 0, width() - 20 - 22, height());
     p.setFont(t.font(13.5, QFont::Bold));
     p.setPen(c);
-    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, m_text);
+    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute, this->text());
 }
 
 } // namespace ui

@@ -461,6 +461,18 @@ void FlowLayout::setGeometry(const QRect &rect)
     place(rect, true);
 }
 
+namespace {
+// An item's width in a run of `room`: its hint, narrowed to the run for an
+// item that may shrink (an elided line), never below its minimum.
+QSize fitted(const QLayoutItem *item, int room)
+{
+    QSize s = item->sizeHint();
+    if (room > 0 && s.width() > room)
+        s.setWidth(qMax(room, item->minimumSize().width()));
+    return s;
+}
+} // namespace
+
 int FlowLayout::place(const QRect &rect, bool apply) const
 {
     const bool rtl = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
@@ -470,7 +482,7 @@ int FlowLayout::place(const QRect &rect, bool apply) const
         // One run: as many items as fit, always at least one.
         int end = first, used = 0, lineHeight = 0;
         for (; end < n; ++end) {
-            const QSize s = m_items[end]->sizeHint();
+            const QSize s = fitted(m_items[end], rect.width());
             const int need = end > first ? used + m_h + s.width() : s.width();
             if (end > first && need > rect.width())
                 break;
@@ -482,7 +494,7 @@ int FlowLayout::place(const QRect &rect, bool apply) const
             const int extra = m_spread && gaps > 0 ? qMax(0, rect.width() - used) / gaps : 0;
             int x = 0;
             for (int i = first; i < end; ++i) {
-                const QSize s = m_items[i]->sizeHint();
+                const QSize s = fitted(m_items[i], rect.width());
                 // An item wider than the row keeps its start at the row's left edge.
                 const int left = rtl ? qMax(rect.left(), rect.right() + 1 - x - s.width()) : rect.left() + x;
                 const int top = rect.top() + y + (m_centred ? (lineHeight - s.height()) / 2 : 0);

@@ -114,15 +114,11 @@ BillScannerPage::BillScannerPage(QStringList prefixes, QWidget *parent)
     m_bar = new PageAppBar(S("صوّر القائمة"), this);
     m_bar->setTitleColor(Qt::white, true);
     m_bar->setStyleSheet(m_bar->styleSheet() + QStringLiteral("QPushButton { color: white; }"));
-    auto *back = iconButton(QStringLiteral("arrow_forward"), 24, m_bar);
-    back->setObjectName(QStringLiteral("ScannerBack"));
-    back->setToolTip(QStringLiteral("رجوع"));
-    back->setAccessibleName(QStringLiteral("رجوع"));
-    back->setFocusPolicy(Qt::StrongFocus);
-    back->setStyleSheet(QStringLiteral("color: white; padding: 0;"));
-    connect(back, &QPushButton::clicked, this, &BillScannerPage::leave);
+    // The frame's own back, at the start as on every pushed page: the page
+    // covers the window rather than being pushed.
+    m_bar->setBackAction([this] { leave(); });
+    m_bar->backButton()->setStyleSheet(QStringLiteral("color: white;"));
     m_bar->setTitleWidget(nullptr);
-    m_bar->addActionWidget(back);
     m_torchButton = m_bar->addAction(QStringLiteral("flash_off"), S("الإضاءة"), [this] { (void)toggleTorch(); });
     m_torchButton->setStyleSheet(QStringLiteral("color: white; padding: 0;"));
     m_torchButton->hide();

@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/widgets.h"
 #include "ui/readers/chip.h"
 
 #include <QHBoxLayout>
@@ -84,23 +85,27 @@ ReaderDayTile::ReaderDayTile(const models::ReaderDay &day, const std::optional<Q
     row->setSpacing(12);
     auto *col = new QVBoxLayout;
     col->setSpacing(6);
-    auto *titleLabel = plainLabel(title(), 15.5, QFont::Bold, pal.ink, this);
+    auto *titleLabel = new ElidedLabel(title(), this);
+    titleLabel->setFont(theme::current().font(15.5, QFont::Bold));
+    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(pal.ink.name(QColor::HexArgb)));
     titleLabel->setObjectName(QStringLiteral("TileTitle"));
     // Names and the date line give way on narrow windows, never the amount.
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->addWidget(titleLabel);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    // The chips and the date line flow: on a narrow card the line goes under
+    // the chips instead of being squeezed beside them.
+    auto *chips = new FlowLayout(nullptr, 6, 6);
     if (day.overrun)
         m_chips << new Chip(QStringLiteral("تجاوزات"), pal.danger, this);
     m_chips << new Chip(models::label(day.pay), day.pay == models::PayKind::cash ? pal.success : pal.accent, this);
     m_chips << new Chip(models::label(day.status), statusColor(day.status), this);
     for (Chip *c : m_chips)
         chips->addWidget(c);
-    auto *detail = plainLabel(detailText(), 12.5, QFont::DemiBold, pal.muted, this);
+    auto *detail = new ElidedLabel(detailText(), this);
+    detail->setFont(theme::current().font(12.5, QFont::DemiBold));
+    detail->setStyleSheet(QStringLiteral("color: %1;").arg(pal.muted.name(QColor::HexArgb)));
     detail->setObjectName(QStringLiteral("TileDetail"));
-    detail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    chips->addWidget(detail, 1);
+    chips->addWidget(detail);
     col->addLayout(chips);
     row->addLayout(col, 1);
     // A right-to-left mark keeps the dinar suffix on the reading side.

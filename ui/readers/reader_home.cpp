@@ -491,6 +491,9 @@ ReaderHome::ReaderHome(QWidget *parent)
         [] { return ReaderFigures::load(); },
         [this](QWidget *parent, const ReaderFigures &f) { return build(parent, f); },
         [this](QWidget *content, const ReaderFigures &f) { return update(content, f); }, this);
+    // Bills, days, edits, and the settings (the book, the seen marks, the refused log).
+    m_builder->setTables({QStringLiteral("bills"), QStringLiteral("reader_days"), QStringLiteral("bill_edits"),
+                          QStringLiteral("settings")});
     col->addWidget(m_builder);
 }
 

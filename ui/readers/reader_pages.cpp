@@ -245,7 +245,10 @@ ReaderCollectionPage::ReaderCollectionPage(PayKind pay, QWidget *parent)
             d.today = Repo::instance().readerDays(df);
             return d;
         },
-        [this](QWidget *parent, const Data &d) { return build(parent, d); }, this);
+        [this](QWidget *parent, const Data &d) { return build(parent, d); },
+        [this](QWidget *content, const Data &d) { return update(content, d); }, this);
+    // The reader's bills and days, and the book he works in (a setting).
+    m_builder->setTables({QStringLiteral("bills"), QStringLiteral("reader_days"), QStringLiteral("settings")});
     col->addWidget(m_builder, 1);
     m_add = new FloatingButton(S("إدخال قائمة"), QStringLiteral("add"), this);
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -267,6 +270,78 @@ QPushButton *ReaderCollectionPage::sendButton() const
     return findChild<QPushButton *>(QStringLiteral("SendButton"));
 }
 
+namespace {
+
+// What a bill's row shows: a new key builds the row anew.
+QString billKey(const Bill &b)
+{
+    return QStringList{b.id, b.accountNo, QString::number(b.amount), QString::number(b.printedTotal.value_or(-1)),
+                       QString::number(int(b.partial)), QString::number(int(b.accountType)), models::code(b.pay),
+                       models::code(b.status), b.takenAt.toString(Qt::ISODateWithMs)}
+        .join(QLatin1Char('|'));
+}
+
+QStringList billKeys(const QList<Bill> &bills)
+{
+    QStringList keys;
+    keys.reserve(bills.size());
+    for (const Bill &b : bills)
+        keys << billKey(b);
+    return keys;
+}
+
+// The days sent today, as their tiles show them.
+QString dayKeys(const QList<ReaderDay> &days)
+{
+    QStringList keys;
+    for (const ReaderDay &d : days)
+        keys << d.id + QLatin1Char('|') + models::code(d.status) + QLatin1Char('|') + QString::number(d.sums.count) +
+                    QLatin1Char('|') + QString::number(d.sums.total());
+    return keys.join(QLatin1Char(';'));
+}
+
+} // namespace
+
+ItemBuilder ReaderCollectionPage::billRows(const QList<Bill> &bills)
+{
+    QPointer<ReaderCollectionPage> page(this);
+    return [bills, page](QWidget *p, int i) -> QWidget * {
+        const Bill b = bills.at(i);
+        return new BillTile(b, true, nullptr, [page, b] {
+            if (page)
+                (void)reader_app::editReaderBill(page, b);
+        }, p);
+    };
+}
+
+bool ReaderCollectionPage::update(QWidget *content, const Data &d)
+{
+    // Only the unsent list and its figures change in place: another book,
+    // the first or last unsent bill or a day sent today build anew.
+    if (content->property("overrun").toBool() != d.overrun || content->property("todayKeys").toString() != dayKeys(d.today))
+        return false;
+    auto *list = content->findChild<ShowMore *>(QStringLiteral("UnsentBills"));
+    auto *strip = content->findChild<TotalsStrip *>(QStringLiteral("UnsentStrip"));
+    auto *sendButton = content->findChild<QPushButton *>(QStringLiteral("SendButton"));
+    if (!list || !strip || !sendButton || d.unsent.isEmpty())
+        return false;
+    const models::BillSums sums = models::BillSums::of(d.unsent);
+    if (content->property("stripKey").toString() != QStringLiteral("%1|%2").arg(sums.count).arg(sums.total())) {
+        auto *col = qobject_cast<QVBoxLayout *>(strip->parentWidget()->layout());
+        auto *fresh = new TotalsStrip({{S("قوائم بانتظار الإرسال"), sums.count}, {S("مبلغها"), sums.total()}}, {0},
+                                      strip->parentWidget());
+        fresh->setObjectName(QStringLiteral("UnsentStrip"));
+        col->replaceWidget(strip, fresh);
+        strip->hide();
+        strip->deleteLater();
+        restyle(fresh);
+        content->setProperty("stripKey", QStringLiteral("%1|%2").arg(sums.count).arg(sums.total()));
+    }
+    sendButton->setEnabled(true);
+    list->updateRows(billKeys(d.unsent), billRows(d.unsent));
+    return true;
+}
+
 QWidget *ReaderCollectionPage::build(QWidget *parent, const Data &d)
 {
     restyleFor(d.overrun);
@@ -274,7 +349,12 @@ QWidget *ReaderCollectionPage::build(QWidget *parent, const Data &d)
     QScrollArea *scroll = scrollColumn(parent, this, &col, FloatingButton::room);
     QWidget *column = scroll->widget();
     const models::BillSums sums = models::BillSums::of(d.unsent);
-    col->addWidget(new TotalsStrip({{S("قوائم بانتظار الإرسال"), sums.count}, {S("مبلغها"), sums.total()}}, {0}, column));
+    auto *strip = new TotalsStrip({{S("قوائم بانتظار الإرسال"), sums.count}, {S("مبلغها"), sums.total()}}, {0}, column);
+    strip->setObjectName(QStringLiteral("UnsentStrip"));
+    col->addWidget(strip);
+    scroll->setProperty("overrun", d.overrun);
+    scroll->setProperty("todayKeys", dayKeys(d.today));
+    scroll->setProperty("stripKey", QStringLiteral("%1|%2").arg(sums.count).arg(sums.total()));
     QPushButton *sendButton = bigButton(S("إرسال إلى مدقق الحاسبة"), QStringLiteral("send_rounded"), d.overrun, column);
     sendButton->setObjectName(QStringLiteral("SendButton"));
     sendButton->setEnabled(!d.unsent.isEmpty());
@@ -286,18 +366,10 @@ QWidget *ReaderCollectionPage::build(QWidget *parent, const Data &d)
                                                              : S("كل قائمة تستلمها إلكترونياً تظهر هنا حتى ترسلها"),
                                       column));
     } else {
-        const QList<Bill> bills = d.unsent;
-        QPointer<ReaderCollectionPage> page(this);
-        col->addWidget(new ShowMore(
-            int(bills.size()),
-            [bills, page](QWidget *p, int i) -> QWidget * {
-                const Bill b = bills.at(i);
-                return new BillTile(b, true, nullptr, [page, b] {
-                    if (page)
-                        (void)reader_app::editReaderBill(page, b);
-                }, p);
-            },
-            10, column));
+        auto *list = new ShowMore(int(d.unsent.size()), billRows(d.unsent), 10, column);
+        list->setObjectName(QStringLiteral("UnsentBills"));
+        list->setKeys(billKeys(d.unsent));
+        col->addWidget(list);
     }
     if (!d.today.isEmpty()) {
         auto *heading = line(S("أُرسلت اليوم"), 15, QFont::Bold, "muted", column);
@@ -387,6 +459,7 @@ ReaderStatementsPage::ReaderStatementsPage(PayKind pay, QWidget *parent)
         },
         [this](QWidget *parent, const std::pair<bool, QList<ReaderDay>> &d) { return build(parent, d.second, d.first); },
         this);
+    m_builder->setTables({QStringLiteral("reader_days"), QStringLiteral("settings")});
     col->addWidget(m_builder, 1);
 }
 
@@ -563,6 +636,7 @@ ReaderYear::ReaderYear(QWidget *parent)
             return scroll;
         },
         this);
+    m_builder->setTables({QStringLiteral("bills")});
     col->addWidget(m_builder, 1);
 }
 
@@ -603,6 +677,8 @@ RefusedBillsPage::RefusedBillsPage(QWidget *parent)
             return new PageBody(list, 720, parent);
         },
         this);
+    // The log is a setting.
+    m_builder->setTables({QStringLiteral("settings")});
     col->addWidget(m_builder, 1);
 }
 
@@ -686,6 +762,8 @@ ReaderEditsPage::ReaderEditsPage(QWidget *parent)
             return stack;
         },
         this);
+    // Edits name their bill's account.
+    m_builder->setTables({QStringLiteral("bill_edits"), QStringLiteral("bills")});
     col->addWidget(m_builder, 1);
     connect(tabs, &QTabBar::currentChanged, this, [this](int i) { setTab(i); });
 }

@@ -41,6 +41,8 @@ public:
     };
 
 private:
+    bool update(QWidget *content, const Data &d);
+    std::function<QWidget *(QWidget *, int)> billRows(const QList<models::Bill> &bills);
     QWidget *build(QWidget *parent, const Data &data);
     void restyleFor(bool overrun);
     models::PayKind m_pay;

@@ -231,9 +231,9 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SheetActions"));
-    auto *row = new QHBoxLayout(this);
+    // The buttons wrap on a narrow card rather than push it past the window.
+    auto *row = new FlowLayout(this, 8, 8);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     const Palette &pal = PaletteOf::pal();
     const QString id = sheet.id;
     QPointer<SheetActions> self(this);
@@ -286,7 +286,6 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
         b->setCursor(Qt::PointingHandCursor);
         row->addWidget(b);
     }
-    row->addStretch(1);
 }
 
 QStringList SheetActions::labels() const

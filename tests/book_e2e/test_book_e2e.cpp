@@ -1,0 +1,331 @@
+// The reservation book on the stand-in: a booking that another booker's
+// device took a moment before, a booking without the internet, and the
+// branch's booking unit (its account, a new code after the question,
+// disable and enable, and the switch the cash desk follows).
+#include "e2e_fixture.h"
+
+#include "core/theme.h"
+#include "data/records/reservation_book.h"
+#include "data/store/repo_error.h"
+#include "main.h"
+#include "ui/book/book_page.h"
+#include "ui/book/booking_unit.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QTest>
+#include <QVBoxLayout>
+
+using testing_support::waitUntil;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+const QString reg = QStringLiteral("594060");
+
+// Types any text, Arabic included, key by key as a keyboard would.
+void type(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+class BookRoad : public e2e::DevicesTest
+{
+protected:
+    void SetUp() override
+    {
+        e2e::DevicesTest::SetUp();
+        ASSERT_TRUE(testing_support::LocalBackend::instance().ok())
+            << testing_support::LocalBackend::instance().error().toStdString();
+        theme::loadFonts();
+        platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+        VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        e2e::DevicesTest::TearDown();
+    }
+
+    // Superuser SQL on the stand-in's database; fails the test on error.
+    QString sql(const QString &statements)
+    {
+        QString out;
+        EXPECT_TRUE(testing_support::LocalBackend::instance().sql(statements, &out)) << out.toStdString();
+        return out.trimmed();
+    }
+    // A new branch signed in on a device of its own, with the register
+    // 594060 (serials 0..199) that an upload would have given it.
+    e2e::Device branch(const QString &name)
+    {
+        const Credentials made = e2e::Office::instance().newBranch(name);
+        e2e::Device device = e2e::newDevice(QStringLiteral("branch"));
+        e2e::use(device);
+        e2e::signIn(made);
+        m_branchId = Repo::instance().setting(QStringLiteral("branch_id"));
+        EXPECT_FALSE(m_branchId.isEmpty());
+        sql(QStringLiteral("insert into public.account_ranges (id, prefix, from_serial, to_serial, created_at, updated_at,"
+                           " branch_id, server_at) values (gen_random_uuid()::text, '%1', 0, 199, now()::text,"
+                           " now()::text, '%2', now());")
+                .arg(reg, m_branchId));
+        QCoro::waitFor(Cloud::instance().sync());
+        e2e::settle();
+        EXPECT_FALSE(Repo::instance().bookRegisters().isEmpty()) << "the register did not reach the branch";
+        return device;
+    }
+    // The branch's booking unit's account, made by the branch.
+    Credentials bookerAccount()
+    {
+        return QCoro::waitFor(Cloud::instance().createBookerAccount());
+    }
+    // A booker's device signed in and synchronised.
+    e2e::Device booker(const Credentials &who, const QString &name)
+    {
+        e2e::Device device = e2e::newDevice(name);
+        e2e::use(device);
+        e2e::signIn(who);
+        QCoro::waitFor(Cloud::instance().sync());
+        e2e::settle();
+        return device;
+    }
+    QWidget *host(QWidget *page, int width = 1360)
+    {
+        m_window = std::make_unique<QWidget>();
+        m_window->setLayoutDirection(Qt::RightToLeft);
+        auto *col = new QVBoxLayout(m_window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        if (page)
+            col->addWidget(page);
+        m_window->resize(width, 860);
+        m_window->show();
+        QApplication::processEvents();
+        return m_window.get();
+    }
+    ui::ReservationBookPage *bookPage()
+    {
+        auto *branchPage = new ui::BranchBookPage;
+        host(branchPage);
+        EXPECT_TRUE(waitUntil([&] { return branchPage->page() != nullptr; }, 10000)) << "no register in the book";
+        m_branchPage = branchPage;
+        return branchPage->page();
+    }
+    ui::OverlayDialog *overlay(const char *name = nullptr)
+    {
+        ui::OverlayDialog *open = nullptr;
+        waitUntil([&] {
+            for (auto *d : m_window->findChildren<ui::OverlayDialog *>())
+                if (!d->isFinished() && d->isVisible() && (!name || d->objectName() == QLatin1String(name)))
+                    open = d;
+            return open != nullptr;
+        });
+        return open;
+    }
+    // The open question: its title, message and confirm label; answered yes.
+    QStringList yes()
+    {
+        ui::OverlayDialog *q = overlay();
+        if (!q)
+            return {QStringLiteral("no question")};
+        const QStringList seen{q->findChild<QLabel *>(QStringLiteral("OverlayTitle"))->text(),
+                               q->findChild<QLabel *>(QStringLiteral("ConfirmMessage"))->text(),
+                               q->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->text()};
+        q->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
+        waitUntil([&] { return q->isFinished(); });
+        return seen;
+    }
+    static QString panelMessage(ui::ReservationBookPage *p)
+    {
+        auto *l = p->findChild<QLabel *>(QStringLiteral("panelMessage"));
+        return l && l->isVisible() ? l->text() : QString();
+    }
+    // Runs the page's booking to its question, answers yes and waits for the outcome.
+    QStringList bookNow(ui::ReservationBookPage *p)
+    {
+        [](ui::ReservationBookPage *page) -> QCoro::Task<> { co_await page->book(); }(p);
+        const QStringList asked = yes();
+        waitUntil([&] { return !panelMessage(p).isEmpty() || p->picks().isEmpty(); }, 15000);
+        return asked;
+    }
+    int serverReservations(const QString &account = {})
+    {
+        return sql(QStringLiteral("select count(*) from public.reserved_accounts where branch_id = '%1' %2;")
+                       .arg(m_branchId,
+                            account.isEmpty() ? QString() : QStringLiteral("and account_no = '%1'").arg(account)))
+            .toInt();
+    }
+
+    std::unique_ptr<QWidget> m_window;
+    QPointer<ui::BranchBookPage> m_branchPage;
+    QString m_branchId;
+};
+
+const QString clashText = S("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر") + QLatin1Char('\n') + S("اقترح الحسابات من جديد");
+
+TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
+{
+    branch(S("فرع مبيعات الحجز الأول"));
+    const Credentials unit = bookerAccount();
+    const e2e::Device second2 = booker(unit, QStringLiteral("booker2"));
+    ASSERT_FALSE(Repo::instance().bookRegisters().isEmpty()) << "the register did not reach the booker";
+
+    ui::ReservationBookPage *page = bookPage();
+    ASSERT_NE(page, nullptr);
+    page->toggle(20);
+    page->toggle(24);
+    page->holderField()->setFocus();
+    type(page->holderField(), S("حسن علي"));
+    ASSERT_EQ(page->picks().size(), 2);
+    EXPECT_TRUE(page->bookButton()->isEnabled());
+
+    // What booker 1's device stored a moment before: the first of these picks.
+    const QString first = reservation_book::accountOf(reg, 20), second = reservation_book::accountOf(reg, 24);
+    sql(QStringLiteral("insert into public.reserved_accounts (id, account_no, overruns, source, holder, reserved_on,"
+                       " created_at, updated_at, kind, plot_slots, branch_id, server_at) values (gen_random_uuid()::text,"
+                       " '%1', 0, 'book', 'علي', '2026-03-05', now()::text, now()::text, 'shop', 1, '%2', now());")
+            .arg(first, m_branchId));
+
+    const QStringList asked = bookNow(page);
+    EXPECT_EQ(asked.value(0), S("حجز 2 حسابات")) << asked.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(m_branchPage);
+    page = m_branchPage->page();
+    EXPECT_EQ(panelMessage(page), clashText);
+    EXPECT_FALSE(page->bookButton()->isEnabled()) << "a refusal shown: no booking until something changes";
+    // The refusal brought the book up to date: booker 1's serial reads reserved.
+    ASSERT_TRUE(waitUntil([&] { return m_branchPage->page() && m_branchPage->page()->current().isReserved(20); }, 10000));
+    EXPECT_EQ(serverReservations(second), 0) << "none of the refused booking reached the server";
+    EXPECT_EQ(serverReservations(), 1);
+
+    // A keystroke in the holder's name lets him book again.
+    page = m_branchPage->page();
+    QTest::keyClick(page->holderField(), Qt::Key_Space);
+    EXPECT_TRUE(panelMessage(page).isEmpty());
+    EXPECT_EQ(page->bookButton()->isEnabled(), !page->picks().isEmpty());
+
+    // Offline (the same store, no client): the two-line refusal, nothing stored.
+    m_window.reset();
+    e2e::leave();
+    Repo::instance().open(second2.db());
+    page = bookPage();
+    ASSERT_NE(page, nullptr);
+    page->toggle(28);
+    type(page->holderField(), S("سعد"));
+    bookNow(page);
+    EXPECT_EQ(panelMessage(m_branchPage->page()),
+              S("الحجز من الدفتر يحتاج إنترنت") + QLatin1Char('\n') + S("حتى لا يُحجز الحساب نفسه مرتين"));
+    EXPECT_EQ(serverReservations(reservation_book::accountOf(reg, 28)), 0);
+}
+
+TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
+{
+    branch(S("فرع مبيعات الحجز الثاني"));
+    QWidget *w = host(nullptr, 1000);
+    [](QWidget *c) -> QCoro::Task<> { co_await ui::booking_unit::showBookingUnit(c); }(w);
+    auto *unit = qobject_cast<ui::BookingUnitDialog *>(overlay("BookingUnitDialog"));
+    ASSERT_NE(unit, nullptr);
+    auto loaded = [&] { return !unit->loading() && !unit->busy(); };
+    // The shown button (a reload replaces the content; the old one goes later).
+    auto press = [&](const char *name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QPushButton *b : unit->findChildren<QPushButton *>(QLatin1String(name)))
+            if (b->isVisible())
+                return b->click();
+        ADD_FAILURE() << "no button " << name;
+    };
+    ASSERT_TRUE(waitUntil(loaded, 15000));
+    ASSERT_FALSE(unit->loadFailure()) << unit->loadFailure()->toStdString();
+    EXPECT_NE(unit->findChild<QLabel *>(QStringLiteral("noAccount")), nullptr);
+
+    // Create: the credentials once, then the button is gone.
+    auto *create = unit->findChild<QPushButton *>(QStringLiteral("createUnit"));
+    ASSERT_TRUE(create && create->isVisible());
+    create->click();
+    ui::OverlayDialog *shown = overlay("CredentialsDialog");
+    ASSERT_NE(shown, nullptr);
+    auto valueOf = [](QWidget *d, const char *line) {
+        QWidget *row = d->findChild<QWidget *>(QLatin1String(line));
+        auto *v = row ? row->findChild<QLabel *>(QStringLiteral("value")) : nullptr;
+        return v ? v->text() : QString();
+    };
+    const QString username = valueOf(shown, "usernameLine"), firstCode = valueOf(shown, "codeLine");
+    EXPECT_FALSE(username.isEmpty());
+    EXPECT_FALSE(firstCode.isEmpty());
+    shown->findChild<QPushButton *>(QStringLiteral("close"))->click();
+    ASSERT_TRUE(waitUntil([&] { return loaded() && unit->findChild<QWidget *>(QStringLiteral("unitAccount")); }, 15000));
+    EXPECT_FALSE(create->isVisible()) << "one account at most";
+
+    // A new code only after the question; the old one stops.
+    press("newCode");
+    const QStringList asked = yes();
+    EXPECT_EQ(asked, (QStringList{S("رمز جديد"), S("يُولَّد رمز جديد لحساب ") + username + S(" ويتوقف الرمز القديم."),
+                                  S("توليد")}));
+    shown = overlay("CredentialsDialog");
+    ASSERT_NE(shown, nullptr);
+    const QString secondCode = valueOf(shown, "codeLine");
+    EXPECT_NE(secondCode, firstCode);
+    shown->findChild<QPushButton *>(QStringLiteral("close"))->click();
+    ASSERT_TRUE(waitUntil(loaded, 15000));
+
+    // Disable, then enable.
+    // The shown line (a reload replaces the content; the old one goes later).
+    auto statusText = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QLabel *l : unit->findChildren<QLabel *>(QStringLiteral("status")))
+            if (l->isVisible())
+                return l->text();
+        return QString();
+    };
+    EXPECT_EQ(statusText(), S("فعّال"));
+    press("flip");
+    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("موقوف"); }, 15000)) << statusText().toStdString();
+    press("flip");
+    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("فعّال"); }, 15000));
+
+    // The switch stores "1", and the cash desk then refuses a cost on an
+    // account the unit did not book; "0" lets it through again.
+    Repo::CostInput cost;
+    cost.type = models::CostType::of(1);
+    cost.accountNo = reservation_book::accountOf(reg, 40);
+    cost.holder = S("محمد");
+    cost.date = QStringLiteral("2026-03-05");
+    auto flipSwitch = [&](const QString &want) {
+        QAbstractButton *toggle = nullptr;
+        for (QAbstractButton *b : unit->findChildren<QAbstractButton *>(QStringLiteral("requiredSwitch")))
+            if (b->isVisible())
+                toggle = b;
+        ASSERT_NE(toggle, nullptr);
+        toggle->click();
+        ASSERT_TRUE(waitUntil(
+            [&] { return loaded() && Repo::instance().setting(QStringLiteral("booking_required")) == want; }, 15000));
+    };
+    flipSwitch(QStringLiteral("1"));
+    try {
+        Repo::instance().saveCost(cost);
+        ADD_FAILURE() << "a cost on an account the unit did not book was stored";
+    } catch (const RepoError &e) {
+        EXPECT_TRUE(e.message().startsWith(S("شعبة الحجز فعّالة في فرعك"))) << e.message().toStdString();
+    }
+    flipSwitch(QStringLiteral("0"));
+    EXPECT_NO_THROW(Repo::instance().saveCost(cost));
+    unit->finish(false);
+    m_window.reset();
+
+    // On a booker's device: the first code is refused, the second signs in.
+    e2e::use(e2e::newDevice(QStringLiteral("booker")));
+    EXPECT_TRUE(e2e::failureOf(Cloud::instance().signIn(username, firstCode)).has_value()) << "the old code still works";
+    EXPECT_EQ(e2e::failureOf(Cloud::instance().signIn(username, secondCode)), std::nullopt);
+    e2e::settle();
+}
+
+} // namespace

@@ -249,6 +249,11 @@ public:
     // when one is about to be shown or printed, never ahead of time, and
     // never keep the map longer than the screen that shows it.
     QCoro::Task<QMap<QString, QString>> keptCodes();
+    // The ids of the accounts whose code is kept, without the codes.
+    QCoro::Task<QSet<QString>> keptCodeIds();
+    // The kept codes of these accounts only (100 ids a request); ids that
+    // are not plain ids are skipped.
+    QCoro::Task<QMap<QString, QString>> keptCodesOf(QStringList ids);
     // reader id -> (name, seal number)
     QCoro::Task<QMap<QString, std::pair<QString, QString>>> readerNames();
     // reader id -> account

@@ -3,6 +3,8 @@
 #include "data/cloud/cloud.h"
 #include "data/cloud/cloud_management.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 using namespace models;
@@ -157,6 +159,45 @@ QCoro::Task<QMap<QString, QString>> Cloud::keptCodes()
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
         out.insert(plainText(row.value(QStringLiteral("account_id"))), plainText(row.value(QStringLiteral("code"))));
+    }
+    co_return out;
+}
+
+QCoro::Task<QSet<QString>> Cloud::keptCodeIds()
+{
+    if (!m_client)
+        throw RepoError(noServer);
+    QUrlQuery q = selectQuery(QStringLiteral("account_id"));
+    q.addQueryItem(QStringLiteral("order"), QStringLiteral("account_id"));
+    const QJsonArray rows = co_await selectAll(QStringLiteral("account_codes"), q);
+    QSet<QString> out;
+    for (const QJsonValue &v : rows)
+        out.insert(plainText(v.toObject().value(QStringLiteral("account_id"))));
+    co_return out;
+}
+
+QCoro::Task<QMap<QString, QString>> Cloud::keptCodesOf(QStringList ids)
+{
+    if (!m_client)
+        throw RepoError(noServer);
+    // Ids go into the filter's text: only the backend's own id form passes.
+    static const QRegularExpression plainId(QStringLiteral("^[0-9A-Za-z-]{1,64}$"));
+    QStringList wanted;
+    for (const QString &id : ids)
+        if (plainId.match(id).hasMatch() && !wanted.contains(id))
+            wanted << id;
+    QMap<QString, QString> out;
+    constexpr int kIdsPerRequest = 100;
+    for (qsizetype at = 0; at < wanted.size(); at += kIdsPerRequest) {
+        QUrlQuery q = selectQuery(QStringLiteral("account_id,code"));
+        q.addQueryItem(QStringLiteral("account_id"),
+                       QStringLiteral("in.(") + wanted.mid(at, kIdsPerRequest).join(QLatin1Char(',')) + QLatin1Char(')'));
+        q.addQueryItem(QStringLiteral("order"), QStringLiteral("account_id"));
+        const QJsonArray rows = co_await selectAll(QStringLiteral("account_codes"), q);
+        for (const QJsonValue &v : rows) {
+            const QJsonObject row = v.toObject();
+            out.insert(plainText(row.value(QStringLiteral("account_id"))), plainText(row.value(QStringLiteral("code"))));
+        }
     }
     co_return out;
 }

@@ -1,7 +1,9 @@
 #include "ui/admin/admin_page.h"
 
 #include "core/theme.h"
+#include "ui/admin/accounts_page.h"
 #include "ui/admin/admin_settings.h"
+#include "ui/admin/notices_admin.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
@@ -44,9 +46,9 @@ Destinations buildAdmin()
     d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
     d << destination(S("campaign_outlined"), S("campaign_rounded"), S("التبليغات"), true,
-                      standIn(S("NoticesAdminPage"), S("التبليغات")));
+                      [] { return new NoticesAdminPage; });
     d << destination(S("manage_accounts_outlined"), {}, S("حسابات الأفرع"), false,
-                      standIn(S("AccountsPage"), S("حسابات الأفرع")));
+                      [] { return new AccountsPage; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AdminSettingsPage; });
     return d;

@@ -129,7 +129,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
                                               buttonRow);
     log->setObjectName(QStringLiteral("signIns"));
     connect(log, &QPushButton::clicked, this,
-            [this] { ShellScope::push(this, new SignInsPage()); });
+            [this] { ShellScope::push(this, new SignInsPage(std::nullopt, S("كل الحسابات"))); });
     auto *out = new QPushButton(S("تسجيل الخروج"), buttonRow);
     out->setObjectName(QStringLiteral("signOut"));
     out->setProperty("kind", QStringLiteral("tonal"));
@@ -184,16 +184,22 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     auto *archive = section(S("أرشفة البيانات"), body);
     const QString archiveTitle = above ? joined(S("أرشيف "), region()) : joined(S("أرشيف أفرع "), governorate);
     link(archive, QStringLiteral("archive"), QStringLiteral("archive"), archiveTitle,
-         S("كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"), [this, archiveTitle] {
+         S("كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"), [this, above, governorate] {
              // The server's rows of every branch this account oversees; the
-             // backend's policies decide which those are.
+             // backend's policies decide which those are. The owner names
+             // the level that made the file, not the link's title.
+             const QString owner =
+                 above ? joined(S("مدير مبيعات الطاقة — "), region()) : joined(S("قسم مبيعات "), governorate);
              auto source = std::make_shared<ServerArchive>(
-                 archiveTitle,
+                 owner,
                  [](QString table, std::optional<QString> column, std::optional<QString> pattern) {
                      return Cloud::instance().archiveRows(table, column, pattern);
                  },
                  [] { return Cloud::instance().archiveBranches(); });
-             archive_dialog::showArchiveDialog(this, source);
+             archive_dialog::showArchiveDialog(
+                 this, source,
+                 S("ملف واحد فيه بيانات كل الأفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، الترحيلات "
+                   "والغلق، كشوفات الحاسبة وسجل التعديلات — كل سطر باسم فرعه ومحافظته"));
          });
     col->addWidget(archive);
 

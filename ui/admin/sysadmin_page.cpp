@@ -2,6 +2,7 @@
 
 #include "ui/admin/accounts_data.h"
 #include "ui/admin/admin_settings.h"
+#include "ui/admin/sys_accounts.h"
 #include "ui/admin/sys_book.h"
 #include "ui/admin/sys_reservations.h"
 #include "ui/frame/placeholders.h"
@@ -40,7 +41,7 @@ Destinations build()
     d << destination(S("fact_check_outlined"), S("fact_check_rounded"), S("تقارير الحجز"), true,
                       [] { return new SysReservationsPage; });
     d << destination(S("menu_book_outlined"), {}, S("دفتر الحجز"), false, [] { return new SysBookPage; });
-    d << destination(S("badge_outlined"), {}, S("البطاقات"), false, standIn(S("SysAccountsPage"), S("البطاقات")));
+    d << destination(S("badge_outlined"), {}, S("البطاقات"), false, [] { return new SysAccountsPage; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AdminSettingsPage; });
     return d;

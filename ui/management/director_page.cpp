@@ -1,6 +1,8 @@
 #include "ui/management/director_page.h"
 
+#include "ui/admin/accounts_page.h"
 #include "ui/admin/admin_settings.h"
+#include "ui/admin/notices_admin.h"
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
@@ -33,9 +35,9 @@ Destinations build()
                       [] { return new PeoplePage; });
     d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
-    d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, standIn(S("NoticesAdminPage"), S("التبليغات")));
+    d << destination(S("campaign_outlined"), {}, S("التبليغات"), false, [] { return new NoticesAdminPage; });
     d << destination(S("manage_accounts_outlined"), {}, S("حسابات المحافظات"), false,
-                      standIn(S("AccountsPage"), S("حسابات المحافظات")));
+                      [] { return new AccountsPage; });
     d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
                       [] { return new AdminSettingsPage; });
     return d;

@@ -46,6 +46,8 @@ void LoadedView::setErrorTexts(std::optional<QString> title, const QString &subt
     m_errorSubtitle = subtitle;
 }
 
+void LoadedView::setFailureTitle(const QString &title) { m_failureTitle = title; }
+
 void LoadedView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -155,7 +157,8 @@ void LoadedView::fail(std::exception_ptr failure)
     box->setObjectName(QStringLiteral("LoadedViewError"));
     auto *col = new QVBoxLayout(box);
     col->addStretch(1);
-    auto *empty = new EmptyState(QStringLiteral("cloud_off"), m_errorTitle.value_or(title), m_errorSubtitle, box);
+    auto *empty = m_failureTitle ? new EmptyState(QStringLiteral("cloud_off"), *m_failureTitle, title, box)
+                                 : new EmptyState(QStringLiteral("cloud_off"), m_errorTitle.value_or(title), m_errorSubtitle, box);
     col->addWidget(empty);
     auto *retry = new QPushButton(QStringLiteral("إعادة المحاولة"), box);
     retry->setObjectName(QStringLiteral("retry"));

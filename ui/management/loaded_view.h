@@ -56,6 +56,8 @@ public:
     // The error view's title (by default the failure's own text, or
     // "تعذّر الجلب من الخادم") and line under it.
     void setErrorTexts(std::optional<QString> title, const QString &subtitle);
+    // The error view's title, with the failure's own text as the line under it.
+    void setFailureTitle(const QString &title);
 
     // A key unequal to the last one loads again.
     void setKey(const QVariant &key);
@@ -124,6 +126,7 @@ private:
     QString m_failure;
     std::optional<QString> m_errorTitle;
     QString m_errorSubtitle;
+    std::optional<QString> m_failureTitle;
     int m_generation = 0;
     bool m_started = false;
     bool m_busy = false;

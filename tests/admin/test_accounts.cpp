@@ -1,0 +1,436 @@
+// The accounts page of the department and of the director: what it lists,
+// its dialogs, its one-action-at-a-time guard, and the whole round against
+// the local stand-in (create, rename, new code, disable, enable).
+#include "admin_test.h"
+
+#include "ui/admin/accounts_page.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+
+using namespace models;
+using namespace ui;
+using namespace admintest;
+using namespace admin_ui;
+
+namespace {
+
+QJsonObject row(const QString &id, const QString &role, const QString &governorate, bool disabled = false,
+                const QString &branch = {})
+{
+    QJsonObject o{{QStringLiteral("id"), id},
+                  {QStringLiteral("username"), QStringLiteral("u_") + id},
+                  {QStringLiteral("role"), role},
+                  {QStringLiteral("disabled"), disabled},
+                  {QStringLiteral("governorate"), governorate}};
+    if (!branch.isEmpty())
+        o.insert(QStringLiteral("branches"),
+                 QJsonObject{{QStringLiteral("name"), branch}, {QStringLiteral("governorate"), governorate}});
+    return o;
+}
+
+QByteArray compact(const QJsonArray &a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
+
+// Every role the backend might serve, to a department or to the director.
+QJsonArray everyRole()
+{
+    const QString m = QStringLiteral("ميسان");
+    return {row("a1", "admin", m),           row("d1", "director", {}),
+            row("s1", "sysadmin", {}),       row("b1", "branch", m, false, QStringLiteral("فرع العمارة")),
+            row("r1", "reader", m, false, QStringLiteral("فرع العمارة")),
+            row("au1", "auditor", m, false, QStringLiteral("فرع العمارة")),
+            row("bk1", "booker", m, true, QStringLiteral("فرع العمارة")), row("x1", "other", m)};
+}
+
+QString credentialValue(QWidget *dialog, const char *line)
+{
+    QWidget *l = dialog->findChild<QWidget *>(QString::fromLatin1(line));
+    return l ? text(l, QStringLiteral("value")) : QString();
+}
+
+} // namespace
+
+class Accounts : public LiveTest
+{
+protected:
+    // The page as `role`, against the fake server's `rows`.
+    AccountsPage *open(const QString &role, const QJsonArray &rows, int width = 1000)
+    {
+        startFake();
+        served = rows;
+        fake->handler = [this](const Seen &s) -> Answer {
+            if (s.method == "GET" && s.path.endsWith(QLatin1String("/accounts")))
+                return {200, compact(served)};
+            if (s.method == "POST" && s.path.endsWith(QLatin1String("/accounts"))) {
+                const QJsonObject body = QJsonDocument::fromJson(s.body).object();
+                calls << body.value(QStringLiteral("action")).toString();
+                bodies << body;
+                if (!refusal.isEmpty())
+                    return {400, QJsonDocument(QJsonObject{{QStringLiteral("error"), refusal}}).toJson()};
+                return {200, R"({"username":"new_user","code":"K7Q2M9"})"};
+            }
+            return {200, "[]"};
+        };
+        Repo::instance().saveSettings({{QStringLiteral("account_role"), role},
+                                       {QStringLiteral("governorate"), role == QLatin1String("admin") ? QStringLiteral("ميسان") : QString()}});
+        window(width, 800);
+        auto *page = new AccountsPage;
+        hold(page);
+        EXPECT_TRUE(loaded(page->view()));
+        return page;
+    }
+    QList<QWidget *> cards(AccountsPage *page) { return shown(page, QStringLiteral("AccountCard")); }
+    QWidget *cardOf(AccountsPage *page, const QString &id)
+    {
+        for (QWidget *c : cards(page))
+            if (c->property("accountId").toString() == id)
+                return c;
+        return nullptr;
+    }
+
+    QJsonArray served;
+    QStringList calls;
+    QList<QJsonObject> bodies;
+    QString refusal;
+};
+
+TEST_F(Accounts, EachLevelListsOnlyTheLevelBelow)
+{
+    QList<BranchAccount> all;
+    for (const QJsonValue &v : everyRole())
+        all << BranchAccount::fromMap(v.toObject());
+    const auto roles = [](const QList<BranchAccount> &list) {
+        QStringList out;
+        for (const BranchAccount &a : list)
+            out << a.role;
+        return out;
+    };
+    EXPECT_EQ(roles(AccountsPage::listed(all, false)), (QStringList{"branch", "reader", "auditor", "booker"}));
+    EXPECT_EQ(roles(AccountsPage::listed(all, true)), (QStringList{"sysadmin", "admin"}));
+
+    // The department's page over the same rows: no management account, and
+    // only the branch's own account can be renamed.
+    AccountsPage *page = open(QStringLiteral("admin"), everyRole());
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("حسابات الأفرع — ميسان"));
+    ASSERT_EQ(cards(page).size(), 4);
+    EXPECT_EQ(cardOf(page, "s1"), nullptr);
+    EXPECT_EQ(cardOf(page, "d1"), nullptr);
+    EXPECT_EQ(cardOf(page, "a1"), nullptr);
+    for (const char *id : {"b1", "r1", "au1", "bk1"}) {
+        SCOPED_TRACE(id);
+        QWidget *c = cardOf(page, id);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(button(c, "rename") != nullptr, QLatin1String(id) == QLatin1String("b1"));
+        EXPECT_NE(button(c, "newCode"), nullptr);
+    }
+    EXPECT_EQ(button(cardOf(page, "bk1"), "toggle")->text(), QStringLiteral("تفعيل الحساب"));
+    EXPECT_EQ(shown(cardOf(page, "bk1"), "stopped").size(), 1);
+    EXPECT_EQ(button(cardOf(page, "b1"), "toggle")->text(), QStringLiteral("إيقاف الحساب"));
+    shot(m_window.get(), QStringLiteral("accounts_admin_1000"));
+}
+
+TEST_F(Accounts, TheDirectorSeesDepartmentsAndTheProgramAdministratorFirst)
+{
+    AccountsPage *page = open(QStringLiteral("director"), everyRole());
+    EXPECT_EQ(page->windowTitle(), QStringLiteral("حسابات أقسام المحافظات"));
+    const QList<QWidget *> list = cards(page);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0]->property("accountId").toString(), QStringLiteral("s1"));
+    EXPECT_EQ(text(list[0], "heading"), QStringLiteral("مسؤول البرنامج"));
+    EXPECT_EQ(text(list[1], "heading"), QStringLiteral("قسم مبيعات ميسان"));
+    EXPECT_EQ(button(list[0], "rename"), nullptr);
+    EXPECT_EQ(button(list[1], "rename"), nullptr);
+    EXPECT_TRUE(shown(page, "makeSysadmin").isEmpty());
+}
+
+TEST_F(Accounts, TheDepartmentDialogMarksTakenGovernoratesAndPreselects)
+{
+    const QString g[] = {QStringLiteral("البصرة"), QStringLiteral("ميسان"), QStringLiteral("ذي قار"),
+                         QStringLiteral("المثنى")};
+    struct Case
+    {
+        const char *what;
+        QList<bool> disabled; // per governorate; absent rows past the list
+        int rows;
+        int preselected;
+    } cases[] = {
+        {"all four active", {false, false, false, false}, 4, 0},
+        {"ميسان's account disabled", {false, true, false, false}, 4, 1},
+        {"only البصرة", {false}, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QJsonArray rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows << row(QStringLiteral("a%1").arg(i), "admin", g[i], c.disabled[i]);
+        AccountsPage *page = open(QStringLiteral("director"), rows);
+        // No program administrator yet: the page offers to make him.
+        EXPECT_EQ(shown(page, "makeSysadmin").size(), 1);
+        page->create();
+        QWidget *d = dialog(m_window.get());
+        ASSERT_NE(d, nullptr);
+        auto *box = d->findChild<QComboBox *>(QStringLiteral("governorate"));
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const bool taken = i < c.rows && !c.disabled[i];
+            EXPECT_EQ(box->itemText(i), taken ? g[i] + QStringLiteral(" — لها حساب") : g[i]) << i;
+        }
+        EXPECT_EQ(box->currentIndex(), c.preselected);
+        if (c.rows == 4 && c.preselected == 0) {
+            shot(m_window.get(), QStringLiteral("accounts_department_dialog"));
+            // A taken governorate still goes to the backend.
+            box->setCurrentIndex(2);
+            const int before = page->view()->loadsStarted();
+            mgmt::press(d, "ConfirmButton");
+            QWidget *cred = nullptr;
+            ASSERT_TRUE(mgmt::waitFor([&] {
+                cred = m_window->findChild<QWidget *>(QStringLiteral("CredentialsDialog"));
+                return cred && cred->isVisible();
+            }));
+            EXPECT_EQ(calls, QStringList{"create_department"});
+            EXPECT_EQ(bodies.last().value(QStringLiteral("governorate")).toString(), g[2]);
+            EXPECT_EQ(text(cred, "note"), QStringLiteral("سلّم اسم المستخدم والرمز لقسم مبيعات ذي قار. الرمز لا يظهر "
+                                                        "مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."));
+            mgmt::press(cred, "close");
+            EXPECT_TRUE(loaded(page->view(), before));
+        } else {
+            mgmt::press(d, "CancelButton");
+            EXPECT_TRUE(closed(m_window.get()));
+        }
+        ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        calls.clear();
+        m_window.reset();
+        cloud.resetForTests();
+    }
+}
+
+TEST_F(Accounts, ADoublePressMakesOneCall)
+{
+    AccountsPage *page = open(QStringLiteral("admin"), everyRole());
+    // Enabling asks nothing: two quick presses would be two calls.
+    QPushButton *enable = button(cardOf(page, "bk1"), "toggle");
+    enable->click();
+    enable->click();
+    ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
+    EXPECT_EQ(calls, QStringList{"set_disabled"});
+    ASSERT_TRUE(loaded(page->view(), 1));
+    // A second "رمز جديد" while the first asks does nothing.
+    calls.clear();
+    QPushButton *code = button(cardOf(page, "b1"), "newCode");
+    code->click();
+    code->click();
+    QWidget *d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(m_window->findChildren<OverlayDialog *>().size(), 1);
+    mgmt::press(d, "ConfirmButton");
+    QWidget *cred = nullptr;
+    ASSERT_TRUE(mgmt::waitFor([&] { return (cred = m_window->findChild<QWidget *>(QStringLiteral("CredentialsDialog"))); }));
+    code->click();
+    mgmt::press(cred, "close");
+    ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
+    EXPECT_EQ(calls, QStringList{"reset_code"});
+    EXPECT_EQ(bodies.last().value(QStringLiteral("account_id")).toString(), QStringLiteral("b1"));
+}
+
+TEST_F(Accounts, FailuresShowTheirTexts)
+{
+    startFake();
+    fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")}});
+    window(1000, 800);
+    auto *page = new AccountsPage;
+    hold(page);
+    EXPECT_FALSE(loaded(page->view()));
+    const QList<QWidget *> empty = shown(page, "LoadedViewError");
+    ASSERT_EQ(empty.size(), 1);
+    const QList<QLabel *> labels = empty[0]->findChildren<QLabel *>();
+    QStringList texts;
+    for (QLabel *l : labels)
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("تعذّر جلب الحسابات")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("تعذّر جلب الحسابات — تأكّد من الإنترنت"))) << texts.join('|').toStdString();
+    m_window.reset();
+    cloud.resetForTests();
+
+    // A refused action: the backend's text in a red snack, the list kept.
+    page = open(QStringLiteral("admin"), everyRole());
+    refusal = QStringLiteral("الحساب غير موجود");
+    const int loads = page->view()->loadsStarted();
+    button(cardOf(page, "bk1"), "toggle")->click();
+    ASSERT_TRUE(mgmt::waitFor([&] { return !snack(m_window.get()).isEmpty(); }));
+    EXPECT_EQ(snack(m_window.get()), refusal);
+    EXPECT_EQ(page->view()->loadsStarted(), loads);
+    EXPECT_FALSE(page->busy());
+}
+
+TEST_F(Accounts, TheBranchNameDialog)
+{
+    open(QStringLiteral("admin"), {});
+    std::optional<std::optional<QString>> got;
+    [](QWidget *ctx, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
+        auto t = AccountsPage::askBranch(ctx, QStringLiteral("إنشاء"), QStringLiteral("إنشاء حساب فرع"));
+        *out = co_await std::move(t);
+    }(m_window.get(), &got);
+    QWidget *d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    auto *edit = d->findChild<QLineEdit *>(QStringLiteral("branchName"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(edit->placeholderText(), QStringLiteral("مبيعات حي المهندسين"));
+    EXPECT_EQ(text(d, "governorate"), QStringLiteral("محافظة ميسان"));
+    EXPECT_EQ(text(d, "note"), AccountsPage::defaultBranchNote());
+    edit->setText(QStringLiteral("   "));
+    mgmt::press(d, "ConfirmButton");
+    QApplication::processEvents();
+    EXPECT_EQ(mgmt::openDialog(m_window.get()), d);
+    edit->setText(QStringLiteral("  مبيعات الكحلاء "));
+    shot(m_window.get(), QStringLiteral("accounts_branch_dialog"));
+    mgmt::press(d, "ConfirmButton");
+    ASSERT_TRUE(mgmt::waitFor([&] { return got.has_value(); }));
+    EXPECT_EQ(got->value_or(QString()), QStringLiteral("مبيعات الكحلاء"));
+}
+
+// Against the stand-in: the Maysan department's whole round on a new branch.
+TEST_F(Accounts, TheDepartmentsRoundOnTheStandIn)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    signInAs(w.adminA);
+    window(1000, 860);
+    auto *page = new AccountsPage;
+    hold(page);
+    ASSERT_TRUE(loaded(page->view()));
+    // The department sees its own branches' accounts only.
+    for (QWidget *c : cards(page))
+        EXPECT_NE(text(c, "heading"), QStringLiteral("فرع مبيعات الزبير"));
+    const int before = int(cards(page).size());
+
+    // Create.
+    int loads = page->view()->loadsStarted();
+    page->create();
+    QWidget *d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    d->findChild<QLineEdit *>(QStringLiteral("branchName"))->setText(QStringLiteral("فرع مبيعات الكحلاء"));
+    mgmt::press(d, "ConfirmButton");
+    QWidget *cred = nullptr;
+    ASSERT_TRUE(mgmt::waitFor([&] {
+        cred = m_window->findChild<QWidget *>(QStringLiteral("CredentialsDialog"));
+        return cred && cred->isVisible();
+    }));
+    const Credentials made{credentialValue(cred, "usernameLine"), credentialValue(cred, "codeLine")};
+    ASSERT_FALSE(made.username.isEmpty());
+    ASSERT_FALSE(made.code.isEmpty());
+    shot(m_window.get(), QStringLiteral("accounts_credentials"));
+    mgmt::press(cred, "close");
+    ASSERT_TRUE(loaded(page->view(), loads));
+    ASSERT_EQ(int(cards(page).size()), before + 1);
+    const QString id = sql(QStringLiteral("select id from accounts where username = '%1'").arg(made.username));
+    QWidget *mine = cardOf(page, id);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(text(mine, "heading"), QStringLiteral("فرع مبيعات الكحلاء"));
+
+    // Rename.
+    loads = page->view()->loadsStarted();
+    button(mine, "rename")->click();
+    d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    auto *edit = d->findChild<QLineEdit *>(QStringLiteral("branchName"));
+    EXPECT_EQ(edit->text(), QStringLiteral("فرع مبيعات الكحلاء"));
+    edit->setText(QStringLiteral("فرع مبيعات الكحلاء الجديد"));
+    mgmt::press(d, "ConfirmButton");
+    ASSERT_TRUE(loaded(page->view(), loads));
+    EXPECT_EQ(snack(m_window.get()), QStringLiteral("حُفظ اسم الفرع"));
+    mine = cardOf(page, id);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(text(mine, "heading"), QStringLiteral("فرع مبيعات الكحلاء الجديد"));
+
+    // New code: the list is not reloaded.
+    loads = page->view()->loadsStarted();
+    button(mine, "newCode")->click();
+    d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("ConfirmMessage"))->text(),
+              QStringLiteral("يُولَّد رمز جديد لحساب ") + made.username + QStringLiteral(" ويتوقف الرمز القديم."));
+    mgmt::press(d, "ConfirmButton");
+    cred = nullptr;
+    ASSERT_TRUE(mgmt::waitFor([&] {
+        for (QWidget *c : m_window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
+            if (c->isVisible())
+                cred = c;
+        return cred != nullptr;
+    }));
+    const QString fresh = credentialValue(cred, "codeLine");
+    EXPECT_NE(fresh, made.code);
+    mgmt::press(cred, "close");
+    ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
+    EXPECT_EQ(page->view()->loadsStarted(), loads);
+
+    // Disable, then enable.
+    button(mine, "toggle")->click();
+    d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    mgmt::press(d, "ConfirmButton");
+    ASSERT_TRUE(loaded(page->view(), loads));
+    mine = cardOf(page, id);
+    EXPECT_EQ(shown(mine, "stopped").size(), 1);
+    EXPECT_EQ(sql(QStringLiteral("select disabled from accounts where id = '%1'").arg(id)), QStringLiteral("t"));
+    loads = page->view()->loadsStarted();
+    button(mine, "toggle")->click();
+    ASSERT_TRUE(loaded(page->view(), loads));
+    mine = cardOf(page, id);
+    EXPECT_TRUE(shown(mine, "stopped").isEmpty());
+    EXPECT_EQ(sql(QStringLiteral("select disabled from accounts where id = '%1'").arg(id)), QStringLiteral("f"));
+
+    // The old code is refused, the new one signs in.
+    m_window.reset();
+    cloud.resetForTests();
+    startReal();
+    EXPECT_TRUE(failureOf(cloud.signIn(made.username, made.code)).has_value());
+    settle();
+    EXPECT_FALSE(failureOf(cloud.signIn(made.username, fresh)).has_value());
+    settle();
+}
+
+TEST_F(Accounts, TheDirectorCreatesADepartmentOnTheStandIn)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    signInAs(w.director);
+    window(1000, 860);
+    auto *page = new AccountsPage;
+    hold(page);
+    ASSERT_TRUE(loaded(page->view()));
+    // The world already has its program administrator.
+    EXPECT_TRUE(shown(page, "makeSysadmin").isEmpty());
+    EXPECT_EQ(cards(page).value(0) ? text(cards(page).value(0), "heading") : QString(), QStringLiteral("مسؤول البرنامج"));
+    page->create();
+    QWidget *d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    auto *box = d->findChild<QComboBox *>(QStringLiteral("governorate"));
+    EXPECT_EQ(box->itemText(0), QStringLiteral("البصرة — لها حساب"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("ميسان — لها حساب"));
+    EXPECT_EQ(box->currentIndex(), 2);
+    const int loads = page->view()->loadsStarted();
+    mgmt::press(d, "ConfirmButton");
+    QWidget *cred = nullptr;
+    ASSERT_TRUE(mgmt::waitFor([&] { return (cred = m_window->findChild<QWidget *>(QStringLiteral("CredentialsDialog"))); }));
+    mgmt::press(cred, "close");
+    ASSERT_TRUE(loaded(page->view(), loads));
+    bool found = false;
+    for (QWidget *c : cards(page))
+        found = found || text(c, "heading") == QStringLiteral("قسم مبيعات ذي قار");
+    EXPECT_TRUE(found);
+    applyLook(true);
+    shot(m_window.get(), QStringLiteral("accounts_director_1000_dark"));
+}

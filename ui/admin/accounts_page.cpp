@@ -1,0 +1,486 @@
+#include "ui/admin/accounts_page.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "ui/account/sign_ins_page.h"
+#include "ui/admin/admin_dialogs.h"
+#include "ui/admin/admin_page.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/figures.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
+#include "ui/management/gov_scope.h"
+#include "ui/management/loaded_view.h"
+
+#include <QComboBox>
+#include <QCoroSignal>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace models;
+
+namespace ui {
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+
+bool branchSide(const QString &role)
+{
+    static const QStringList roles{QStringLiteral("branch"), QStringLiteral("auditor"), QStringLiteral("booker"),
+                                   QStringLiteral("reader")};
+    return roles.contains(role);
+}
+
+QPushButton *cardButton(const QString &icon, const QString &text, const QColor &color, const QString &name,
+                        QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setProperty("kind", QStringLiteral("text"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(icons::icon(icon, color, 18));
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(color.name(QColor::HexArgb)));
+    return b;
+}
+
+QList<admin_dialogs::Answer> okCancel(const QString &confirm)
+{
+    return {{S("إلغاء"), 0, admin_dialogs::Answer::Look::Text, QStringLiteral("CancelButton")},
+            {confirm, 1, admin_dialogs::Answer::Look::Filled, QStringLiteral("ConfirmButton")}};
+}
+
+} // namespace
+
+QString AccountsPage::defaultBranchNote()
+{
+    return S("اسم الفرع يظهر في رأس كل الكشوفات المطبوعة. اسم المستخدم والرمز يُولَّدان تلقائياً.");
+}
+
+QList<BranchAccount> AccountsPage::listed(const QList<BranchAccount> &all, bool director)
+{
+    QList<BranchAccount> out;
+    for (const BranchAccount &a : all) {
+        const bool keep = director ? (a.isAdmin() || a.isSysadmin()) : branchSide(a.role);
+        if (keep)
+            out << a;
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BranchAccount &x, const BranchAccount &y) { return x.isSysadmin() && !y.isSysadmin(); });
+    return out;
+}
+
+QString AccountsPage::headingOf(const BranchAccount &a)
+{
+    if (a.isSysadmin())
+        return S("مسؤول البرنامج");
+    if (a.isAdmin())
+        return S("قسم مبيعات ") + a.governorate;
+    return a.name;
+}
+
+QString AccountsPage::firstFree(const QList<BranchAccount> &all)
+{
+    QSet<QString> taken;
+    for (const BranchAccount &a : all)
+        if (a.isAdmin() && !a.disabled)
+            taken.insert(a.governorate);
+    for (const QString &g : governorates())
+        if (!taken.contains(g))
+            return g;
+    return governorates().first();
+}
+
+AccountsPage::AccountsPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AccountsPage"));
+    setProperty("ownAppBar", true);
+    const QString title = Cloud::isDirector()
+                              ? S("حسابات أقسام المحافظات")
+                              : S("حسابات الأفرع — ") + Repo::instance().setting(QStringLiteral("governorate"));
+    setWindowTitle(title);
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_bar = new PageAppBar(title, this);
+    col->addWidget(m_bar);
+    std::function<QCoro::Task<QList<BranchAccount>>()> load = []() -> QCoro::Task<QList<BranchAccount>> {
+        auto task = Cloud::instance().accounts();
+        co_return co_await std::move(task);
+    };
+    std::function<QWidget *(QWidget *, const QList<BranchAccount> &, LoadedView::Reload)> builder =
+        [this](QWidget *parent, const QList<BranchAccount> &all, LoadedView::Reload) { return build(parent, all); };
+    m_view = new LoadedView(load, builder, {}, this);
+    m_view->setFailureTitle(S("تعذّر جلب الحسابات"));
+    col->addWidget(m_view, 1);
+    addRefreshAction(m_bar, m_view);
+}
+
+void AccountsPage::reload() { m_view->reload(); }
+
+QWidget *AccountsPage::build(QWidget *parent, const QList<BranchAccount> &all)
+{
+    const bool director = Cloud::isDirector();
+    const QList<BranchAccount> shown = listed(all, director);
+    const bool offerSysadmin =
+        director && std::none_of(all.begin(), all.end(), [](const BranchAccount &a) { return a.isSysadmin(); });
+    QPointer<AccountsPage> self(this);
+    QList<std::function<QWidget *(QWidget *)>> leads;
+    leads << [self, director](QWidget *p) -> QWidget * {
+        auto *add = new WideAddButton(director ? S("إنشاء حساب قسم مبيعات محافظة") : S("إنشاء حساب فرع"),
+                                      QStringLiteral("add_business"),
+                                      [self] {
+                                          if (self)
+                                              self->create();
+                                      },
+                                      p);
+        add->setObjectName(QStringLiteral("addAccount"));
+        return add;
+    };
+    if (offerSysadmin)
+        leads << [self](QWidget *p) -> QWidget * {
+            auto *b = new QPushButton(S("إنشاء حساب مسؤول البرنامج"), p);
+            b->setObjectName(QStringLiteral("makeSysadmin"));
+            b->setProperty("kind", QStringLiteral("outlined"));
+            b->setCursor(Qt::PointingHandCursor);
+            b->setMinimumHeight(44);
+            b->setIcon(icons::icon(QStringLiteral("admin_panel_settings"), PaletteOf::pal().accent, 20));
+            QObject::connect(b, &QPushButton::clicked, b, [self] {
+                if (self)
+                    self->createSysadmin();
+            });
+            return b;
+        };
+    const int lead = int(leads.size());
+    const int count = lead + (shown.isEmpty() ? 1 : int(shown.size()));
+    auto item = [self, leads, shown, director, lead](QWidget *p, int i) -> QWidget * {
+        if (i < lead)
+            return leads.at(i)(p);
+        if (shown.isEmpty()) {
+            auto *empty = director ? new EmptyState(QStringLiteral("storefront"), S("لا توجد حسابات أقسام بعد"),
+                                                    S("أنشئ حساباً لقسم مبيعات كل محافظة وسلّمه اسم المستخدم والرمز"), p)
+                                   : new EmptyState(QStringLiteral("storefront"), S("لا توجد حسابات أفرع بعد"),
+                                                    S("أنشئ حساباً لكل فرع وسلّمه اسم المستخدم والرمز"), p);
+            empty->setObjectName(QStringLiteral("noAccounts"));
+            return empty;
+        }
+        if (!self)
+            return new QWidget(p);
+        return new Entrance(qMin(i - lead, 10), self->card(nullptr, shown.at(i - lead)), p);
+    };
+    auto gap = [lead](QWidget *p, int i) -> QWidget * {
+        auto *g = new QWidget(p);
+        g->setFixedHeight(i < lead ? 14 : 10);
+        return g;
+    };
+    auto *list = new PagedListView(count, lead, item, gap, QMargins(16, 16, 16, barRoom(this) + 40));
+    list->setObjectName(QStringLiteral("AccountsList"));
+    return new PageBody(list, 900, parent);
+}
+
+QWidget *AccountsPage::card(QWidget *parent, const BranchAccount &a)
+{
+    const Palette &p = PaletteOf::pal();
+    auto *card = new Card(12, parent);
+    card->setObjectName(QStringLiteral("AccountCard"));
+    card->setProperty("accountId", a.id);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto *title = new ElidedLabel(headingOf(a), card);
+    title->setObjectName(QStringLiteral("heading"));
+    title->setTextFormat(Qt::PlainText);
+    title->setFont(sized(17, QFont::Black));
+    tone(title, a.disabled ? "muted" : "ink");
+    head->addWidget(title, 1);
+    if (a.disabled) {
+        auto *badge = new QLabel(S("موقوف"), card);
+        badge->setObjectName(QStringLiteral("stopped"));
+        badge->setFont(sized(12, QFont::Bold));
+        badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
+                                 .arg(p.danger.name(), theme::alpha(p.danger, 0.12).name(QColor::HexArgb)));
+        head->addWidget(badge);
+    }
+    card->column()->addLayout(head);
+    auto *figures = new QWidget(card);
+    auto *flow = new FlowLayout(figures, 28, 8);
+    auto *user = new Figure(S("اسم المستخدم"), a.username, false, figures);
+    user->setObjectName(QStringLiteral("username"));
+    flow->addWidget(user);
+    flow->addWidget(new Figure(S("المحافظة"), a.isSysadmin() ? S("كل المحافظات") : a.governorate, false, figures));
+    card->column()->addWidget(figures);
+    card->column()->addWidget(divider(card));
+    auto *buttons = new QWidget(card);
+    auto *row = new FlowLayout(buttons, 4, 4);
+    QPointer<AccountsPage> self(this);
+    auto *log = cardButton(QStringLiteral("history"), S("سجل الدخول"), p.accent, QStringLiteral("signIns"), buttons);
+    QObject::connect(log, &QPushButton::clicked, log, [self, a] {
+        if (self)
+            ShellScope::push(self, new SignInsPage(a.id, a.name));
+    });
+    row->addWidget(log);
+    // Only a branch has a name of its own to change.
+    if (a.role == QLatin1String("branch")) {
+        auto *rename = cardButton(QStringLiteral("edit"), S("تعديل الاسم"), p.accent, QStringLiteral("rename"), buttons);
+        QObject::connect(rename, &QPushButton::clicked, rename, [self, a] {
+            if (self)
+                self->rename(a);
+        });
+        row->addWidget(rename);
+    }
+    auto *code = cardButton(QStringLiteral("password"), S("رمز جديد"), p.accent, QStringLiteral("newCode"), buttons);
+    QObject::connect(code, &QPushButton::clicked, code, [self, a] {
+        if (self)
+            self->newCode(a);
+    });
+    row->addWidget(code);
+    auto *toggle = a.disabled ? cardButton(QStringLiteral("play_arrow"), S("تفعيل الحساب"), p.success,
+                                           QStringLiteral("toggle"), buttons)
+                              : cardButton(QStringLiteral("block"), S("إيقاف الحساب"), p.danger,
+                                           QStringLiteral("toggle"), buttons);
+    QObject::connect(toggle, &QPushButton::clicked, toggle, [self, a] {
+        if (self)
+            self->toggle(a);
+    });
+    row->addWidget(toggle);
+    card->column()->addWidget(buttons);
+    restyle(card);
+    return card;
+}
+
+// The actions' coroutines take plain pointers and await tasks held in locals:
+// GCC 12 destroys some temporaries of a co_await expression twice.
+void AccountsPage::run(std::function<QCoro::Task<>(AccountsPage *page)> act)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    [](AccountsPage *page, std::function<QCoro::Task<>(AccountsPage *)> act) -> QCoro::Task<> {
+        QPointer<AccountsPage> self(page);
+        Action step = [page, act]() -> QCoro::Task<> {
+            auto task = act(page);
+            co_await std::move(task);
+        };
+        auto guarded = attempt(page, step);
+        co_await std::move(guarded);
+        if (self)
+            self->m_busy = false;
+    }(this, std::move(act));
+}
+
+QCoro::Task<QList<BranchAccount>> AccountsPage::current()
+{
+    QPointer<LoadedView> view(m_view);
+    if (view && (view->busy() || view->state() == LoadedView::State::Waiting)) {
+        view->start();
+        auto settled = qCoro(view.data(), &LoadedView::settled);
+        co_await std::move(settled);
+    }
+    QList<BranchAccount> out;
+    if (view)
+        if (const auto *all = view->value<QList<BranchAccount>>())
+            out = *all;
+    co_return out;
+}
+
+void AccountsPage::create()
+{
+    run([](AccountsPage *page) -> QCoro::Task<> {
+        auto task = Cloud::isDirector() ? page->createDepartment(page) : page->createBranch(page);
+        co_await std::move(task);
+    });
+}
+
+QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
+{
+    QPointer<AccountsPage> self(page);
+    auto loading = page->current();
+    const QList<BranchAccount> all = co_await std::move(loading);
+    if (!self)
+        co_return;
+    QSet<QString> taken;
+    for (const BranchAccount &a : all)
+        if (a.isAdmin() && !a.disabled)
+            taken.insert(a.governorate);
+    // The choice outlives the dialog's widgets, which go when it closes.
+    auto choice = std::make_shared<QString>(firstFree(all));
+    std::function<void(QWidget *, QVBoxLayout *)> fill = [taken, choice](QWidget *panel, QVBoxLayout *body) {
+        body->addWidget(admin_dialogs::muted(S("المحافظة"), 13, panel));
+        auto *box = new QComboBox(panel);
+        box->setObjectName(QStringLiteral("governorate"));
+        box->setAccessibleName(S("المحافظة"));
+        for (const QString &g : governorates())
+            box->addItem(taken.contains(g) ? g + S(" — لها حساب") : g, g);
+        box->setCurrentIndex(int(governorates().indexOf(*choice)));
+        QObject::connect(box, &QComboBox::currentIndexChanged, box,
+                         [box, choice](int i) { *choice = box->itemData(i).toString(); });
+        body->addWidget(box);
+        body->addSpacing(10);
+        auto *note = admin_dialogs::muted(
+            S("هذا الحساب يدخل على «لوحة قسم المبيعات» لهذه المحافظة وحدها، ومنه تُنشأ حسابات أفرعها."), 13, panel);
+        note->setObjectName(QStringLiteral("note"));
+        note->setMinimumWidth(280);
+        body->addWidget(note);
+    };
+    auto asking = admin_dialogs::ask(page, S("حساب قسم مبيعات محافظة"), fill, okCancel(S("إنشاء")));
+    const int answer = co_await std::move(asking);
+    if (answer != 1 || !self)
+        co_return;
+    const QString governorate = *choice;
+    auto making = Cloud::instance().createDepartment(governorate);
+    const Credentials made = co_await std::move(making);
+    if (!self)
+        co_return;
+    auto showing = admin_page::showCredentials(page, made, S("قسم مبيعات ") + governorate,
+                                               S("سلّم اسم المستخدم والرمز لقسم مبيعات ") + governorate
+                                                   + S(". الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."));
+    co_await std::move(showing);
+    if (self)
+        self->reload();
+}
+
+QCoro::Task<> AccountsPage::createBranch(AccountsPage *page)
+{
+    QPointer<AccountsPage> self(page);
+    auto asking = askBranch(page, S("إنشاء"), S("إنشاء حساب فرع"));
+    const std::optional<QString> name = co_await std::move(asking);
+    if (!name || !self)
+        co_return;
+    auto making = Cloud::instance().createBranch(*name);
+    const Credentials made = co_await std::move(making);
+    if (!self)
+        co_return;
+    auto showing = admin_page::showCredentials(page, made, S("حساب ") + *name);
+    co_await std::move(showing);
+    if (self)
+        self->reload();
+}
+
+void AccountsPage::createSysadmin()
+{
+    run([](AccountsPage *page) -> QCoro::Task<> {
+        QPointer<AccountsPage> self(page);
+        auto asking = confirmDialog(page, S("إنشاء"),
+                                    S("حساب واحد فوق كل المحافظات: يشاهد كل الأفرع، ويرفع بيانات ح.ط وتقارير 01. اسم "
+                                      "المستخدم والرمز يظهران مرة واحدة."),
+                                    S("حساب مسؤول البرنامج"));
+        const bool yes = co_await std::move(asking);
+        if (!yes || !self)
+            co_return;
+        auto making = Cloud::instance().makeSysadmin();
+        const Credentials made = co_await std::move(making);
+        if (!self)
+            co_return;
+        auto showing = admin_page::showCredentials(page, made, S("مسؤول البرنامج"),
+                                                   S("الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد من هذه الصفحة."));
+        co_await std::move(showing);
+        if (self)
+            self->reload();
+    });
+}
+
+void AccountsPage::rename(const BranchAccount &account)
+{
+    run([account](AccountsPage *page) -> QCoro::Task<> {
+        const BranchAccount a = account; // the closure may go before the frame
+        QPointer<AccountsPage> self(page);
+        auto asking = askBranch(page, S("حفظ"), S("تعديل اسم الفرع"), a.name,
+                                S("يتغيّر الاسم في رأس الكشوفات على أجهزة الفرع عند مزامنتها التالية."));
+        const std::optional<QString> name = co_await std::move(asking);
+        if (!name || !self)
+            co_return;
+        auto saving = Cloud::instance().renameBranch(a.id, *name);
+        co_await std::move(saving);
+        if (!self)
+            co_return;
+        showSnack(page, S("حُفظ اسم الفرع"));
+        page->reload();
+    });
+}
+
+void AccountsPage::newCode(const BranchAccount &account)
+{
+    run([account](AccountsPage *page) -> QCoro::Task<> {
+        const BranchAccount a = account;
+        QPointer<AccountsPage> self(page);
+        auto asking = confirmDialog(page, S("توليد"),
+                                    S("يُولَّد رمز جديد لحساب ") + a.username + S(" ويتوقف الرمز القديم."), S("رمز جديد"));
+        const bool yes = co_await std::move(asking);
+        if (!yes || !self)
+            co_return;
+        auto making = Cloud::instance().resetCode(a.id);
+        const Credentials made = co_await std::move(making);
+        if (!self)
+            co_return;
+        auto showing =
+            admin_page::showCredentials(page, made, a.name.isEmpty() ? S("رمز جديد") : S("رمز جديد — ") + a.name);
+        co_await std::move(showing);
+    });
+}
+
+void AccountsPage::toggle(const BranchAccount &account)
+{
+    run([account](AccountsPage *page) -> QCoro::Task<> {
+        const BranchAccount a = account;
+        QPointer<AccountsPage> self(page);
+        if (!a.disabled) {
+            auto asking = confirmDialog(page, S("إيقاف"),
+                                        S("لا يستطيع ") + a.name + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
+                                        S("إيقاف الحساب"), true);
+            const bool yes = co_await std::move(asking);
+            if (!yes || !self)
+                co_return;
+        }
+        auto saving = Cloud::instance().setDisabled(a.id, !a.disabled);
+        co_await std::move(saving);
+        if (self)
+            self->reload();
+    });
+}
+
+QCoro::Task<std::optional<QString>> AccountsPage::askBranch(QWidget *context, QString confirmLabel, QString title,
+                                                            QString name, QString note)
+{
+    auto text = std::make_shared<QString>(name);
+    auto field = std::make_shared<QPointer<QLineEdit>>();
+    std::function<void(QWidget *, QVBoxLayout *)> fill = [text, field, note](QWidget *panel, QVBoxLayout *body) {
+            body->addWidget(admin_dialogs::muted(S("اسم الفرع"), 13, panel));
+            auto *edit = new QLineEdit(*text, panel);
+            edit->setObjectName(QStringLiteral("branchName"));
+            edit->setAccessibleName(S("اسم الفرع"));
+            edit->setPlaceholderText(S("مبيعات حي المهندسين"));
+            edit->setMinimumWidth(300);
+            edit->setProperty("autofocus", true);
+            QObject::connect(edit, &QLineEdit::textChanged, edit, [text](const QString &t) { *text = t; });
+            body->addWidget(edit);
+            body->addSpacing(8);
+            auto *gov = new QLabel(S("محافظة ") + Repo::instance().setting(QStringLiteral("governorate")), panel);
+            gov->setObjectName(QStringLiteral("governorate"));
+            gov->setTextFormat(Qt::PlainText);
+            gov->setFont(sized(14, QFont::DemiBold));
+            tone(gov, "accent");
+            body->addWidget(gov);
+            auto *n = admin_dialogs::muted(note, 13, panel);
+            n->setObjectName(QStringLiteral("note"));
+            body->addWidget(n);
+            *field = edit;
+        };
+    std::function<bool(int)> accept = [text](int value) { return value != 1 || !text->trimmed().isEmpty(); };
+    auto asking = admin_dialogs::ask(context, title, fill, okCancel(confirmLabel), 420, accept);
+    const int answer = co_await std::move(asking);
+    Q_UNUSED(field);
+    if (answer != 1)
+        co_return std::nullopt;
+    co_return text->trimmed();
+}
+
+} // namespace ui

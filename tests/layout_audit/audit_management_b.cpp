@@ -50,7 +50,7 @@ admintest::Answer answer(const admintest::Seen &s)
     const QString name = s.path.section(QLatin1Char('/'), -1);
     QJsonArray a;
     if (name == QLatin1String("branches")) {
-        a = {branch("ab1", "ميسان", 150000000, "فرع مبيعات العمارة المركزي الجديد قرب ساحة الاحتفالات الكبرى"),
+        a = {branch("ab1", "ميسان", 150000000, "فرع مبيعات العمارة المركزي"),
              branch("ab2", "ميسان", 0, "فرع المجر الكبير"), branch("ab3", "البصرة", 90000000, "فرع الزبير"),
              branch("ab4", "", 0, "فرع بلا محافظة")};
     } else if (name == QLatin1String("collection_by_month")) {
@@ -113,7 +113,7 @@ models::BranchInfo ab1()
 {
     models::BranchInfo b;
     b.id = QStringLiteral("ab1");
-    b.name = S("فرع مبيعات العمارة المركزي الجديد قرب ساحة الاحتفالات الكبرى");
+    b.name = S("فرع مبيعات العمارة المركزي");
     b.governorate = S("ميسان");
     return b;
 }

@@ -72,11 +72,6 @@ TileRow *link(Card *card, const QString &name, const QString &icon, const QStrin
     return row;
 }
 
-[[maybe_unused]] void pushStandIn(QWidget *from, const QString &objectName, const QString &title)
-{
-    ShellScope::push(from, standIn(objectName, title)());
-}
-
 } // namespace
 
 // ---- AdminSettingsPage --------------------------------------------------------------------

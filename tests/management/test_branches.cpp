@@ -101,8 +101,9 @@ TEST(WarnBoxView, EachStateOfTheWarning)
     for (const Case &c : cases) {
         const WarnBox::View v = WarnBox::viewOf(c.notices, c.pending, WorkCalendar{c.holidays}, c.sending);
         EXPECT_EQ(int(v.kind), int(c.kind)) << c.name;
-        if (c.kind == WarnBox::Kind::sent)
+        if (c.kind == WarnBox::Kind::sent) {
             EXPECT_EQ(v.due, c.due) << c.name;
+        }
     }
     EXPECT_EQ(WarnBox::textOf({WarnBox::Kind::sent, QDate(2026, 3, 15)}),
               QStringLiteral("أُرسل التحذير — المهلة لغاية الأحد 2026/03/15"));
@@ -360,6 +361,13 @@ TEST_F(BranchPageTest, AgesStripesChipsAndTheComposer)
     auto *page = show(new BranchPage(b1()));
     EXPECT_EQ(page->appBar()->tabBar()->count(), 2);
     EXPECT_EQ(page->tab(), 0);
+    // The inventory reads the backend once; a setting written loads nothing again.
+    ASSERT_TRUE(mgmt::waitFor([&] { return !page->inventory()->cards().isEmpty(); }));
+    const int reads = replies.count(QStringLiteral("collection_by_month"));
+    EXPECT_GE(reads, 1);
+    Repo::instance().saveSettings({{QStringLiteral("director_gov"), QStringLiteral("البصرة")}});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(replies.count(QStringLiteral("collection_by_month")), reads);
     PendingTab *t = tab(page);
     const QList<QWidget *> cards = t->dayCards();
     ASSERT_EQ(cards.size(), 5);

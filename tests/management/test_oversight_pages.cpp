@@ -350,3 +350,42 @@ TEST_F(Governorates, RingsStatesAndTheEmptyGovernoratesCard)
     ASSERT_TRUE(mgmt::waitFor([&] { return settled(p->view()) && replies.count(QStringLiteral("branches")) == requests + 1; }));
     EXPECT_EQ(p->cards(), cards);
 }
+
+TEST_F(Overruns, AReloadAndAChipChangeKeepScrollShownCountAndFocus)
+{
+    as(QStringLiteral("director"));
+    Repo::instance().saveSettings({{QStringLiteral("director_gov"), QStringLiteral("ميسان")}});
+    for (int i = 0; i < 25; ++i) {
+        const QString id = QStringLiteral("v%1").arg(i, 2, 10, QLatin1Char('0'));
+        replies.branches.append(branch(id, QStringLiteral("ميسان"), 0, QStringLiteral("فرع رقم %1").arg(i)));
+        replies.months.append(overrunMonth(id, QStringLiteral("2026-03"), TransferScope::overruns, 1000 - i, 0));
+    }
+    OverrunsAdminPage *p = page(1000);
+    auto *list = p->body()->findChild<ShowMore *>(QStringLiteral("OverrunsBranchList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->moreButton(), nullptr);
+    list->moreButton()->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->shown(), 20);
+    auto *scroll = p->body()->findChild<QScrollArea *>();
+    scroll->verticalScrollBar()->setValue(500);
+    QWidget *row = list->row(4);
+    QWidget *card = row->findChild<QWidget *>(QStringLiteral("OverrunsBranchCard"));
+    card->setFocus();
+    replies.months[20] = overrunMonth(QStringLiteral("v20"), QStringLiteral("2026-03"), TransferScope::overruns, 1, 0);
+    p->appBar()->findChild<QPushButton *>(QStringLiteral("refresh"))->click();
+    ASSERT_TRUE(mgmt::waitFor([&] { return settled(p->view()) && p->view()->loadsStarted() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->body()->findChild<ShowMore *>(QStringLiteral("OverrunsBranchList")), list);
+    EXPECT_EQ(list->shown(), 20);
+    EXPECT_EQ(list->row(4), row);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 500);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    // The chip: the same governorate chosen again regroups in place.
+    GovScope::choose(QStringLiteral("ميسان"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->row(4), row);
+    EXPECT_EQ(list->shown(), 20);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 500);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+}

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -52,6 +53,14 @@ InventorySource source(const BranchInfo &branch)
         co_return monthsOf(reply, branchId);
     };
     return s;
+}
+
+void keepFromStore(InventoryPage *page)
+{
+    // It reads the backend, no table of the store, and a management device
+    // holds no transfers of its own: a setting written (a governorate
+    // chosen) loads nothing again.
+    page->builder()->setTables({QStringLiteral("transfers")});
 }
 
 } // namespace branch_inventory
@@ -188,12 +197,7 @@ public:
         ItemBuilder item = [days, limits](QWidget *p, int i) -> QWidget * {
             return new Entrance(qMin(i, 10), dayCard(p, days.at(i), limits), p);
         };
-        if (first) {
-            oversight::feed(list, keys, item);
-            first = false;
-        } else {
-            oversight::feed(list, keys, item);
-        }
+        oversight::feed(list, keys, item);
     }
 
     QScrollArea *scroll = nullptr;
@@ -206,7 +210,6 @@ public:
     LateLegend *legend = nullptr;
     EmptyState *empty = nullptr;
     ShowMore *list = nullptr;
-    bool first = true;
 };
 
 PendingBody *bodyOf(LoadedView *view)
@@ -328,24 +331,12 @@ QList<QWidget *> PendingTab::dayCards() const
 
 QCoro::Task<> PendingTab::print()
 {
-    if (m_printing || !shown() || shown()->days.isEmpty())
+    if (!shown() || shown()->days.isEmpty())
         co_return;
-    m_printing = true;
-    QPointer<PendingTab> self(this);
     const BranchInfo branch = m_branch;
     const QList<PendingDay> days = shown()->days;
-    const Action act = [self, branch, days]() -> QCoro::Task<> {
-        reports::Report report = reportOf(branch, days);
-        if (!self)
-            co_return;
-        QWidget *context = self;
-        QCoro::Task<> preview = reports::openPreview(context, std::move(report));
-        co_await std::move(preview);
-    };
-    auto running = attempt(this, act);
-    co_await std::move(running);
-    if (self)
-        self->m_printing = false;
+    auto t = oversight::preview(this, [branch, days] { return reportOf(branch, days); });
+    co_await std::move(t);
 }
 
 QCoro::Task<> PendingTab::compose()
@@ -378,14 +369,16 @@ BranchPage::BranchPage(BranchInfo branch, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(branch.name, this);
-    m_bar->titleLabel()->setTextFormat(Qt::PlainText);
+    oversight::longTitle(m_bar, branch.name);
     QTabBar *tabs = m_bar->setTabs({QStringLiteral("الجباية الشهرية والسنوية"), QStringLiteral("المبالغ غير المرحّلة")});
     col->addWidget(m_bar);
     m_stack = new QStackedWidget(this);
     m_inventory = new InventoryPage(branch_inventory::source(branch), true, m_stack);
+    branch_inventory::keepFromStore(m_inventory);
     m_pending = new PendingTab(branch, m_stack);
     m_stack->addWidget(m_inventory);
     m_stack->addWidget(m_pending);
+    oversight::followTheme(this);
     col->addWidget(m_stack, 1);
     connect(tabs, &QTabBar::currentChanged, this, [this](int i) { m_stack->setCurrentIndex(i); });
     // The refresh action reloads the untransferred days; the inventory keeps its own loading.

@@ -29,6 +29,8 @@ MonthLoads monthsOf(const Cloud::CollectionMap &reply, const QString &branchId);
 // The branch's annual inventory read from the backend: its years, each
 // year's collection (cash and electronic), its short name, no month report.
 InventorySource source(const models::BranchInfo &branch);
+// Keeps a backend-fed inventory from loading again at each store notification.
+void keepFromStore(InventoryPage *page);
 } // namespace branch_inventory
 
 // The branch's money received and not transferred yet: the totals, print,
@@ -75,7 +77,6 @@ private:
     models::BranchInfo m_branch;
     int m_version = 0;
     LoadedView *m_view;
-    bool m_printing = false;
 };
 
 // One branch over the tab it was opened from: its collection by month and

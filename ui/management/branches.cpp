@@ -351,10 +351,10 @@ public:
             held += d.amount;
         const int year = format::localNow().date().year();
         flow->addWidget(
-            new Figure(QStringLiteral("جباية هذا الشهر"), format::moneyIqd(c.month.total()), true, figures));
-        flow->addWidget(new Figure(QStringLiteral("جباية سنة ") + QString::number(year),
+            oversight::figure(QStringLiteral("جباية هذا الشهر"), format::moneyIqd(c.month.total()), true, figures));
+        flow->addWidget(oversight::figure(QStringLiteral("جباية سنة ") + QString::number(year),
                                    format::moneyIqd(c.year.total()), false, figures));
-        flow->addWidget(new Figure(QStringLiteral("غير مرحّلة"),
+        flow->addWidget(oversight::figure(QStringLiteral("غير مرحّلة"),
                                    held == 0 ? QStringLiteral("لا يوجد")
                                              : format::moneyIqd(held) + QStringLiteral(" — ") +
                                                    QString::number(c.pending.size()) + QStringLiteral(" يوم"),
@@ -494,6 +494,7 @@ BranchesPage::BranchesPage(QWidget *parent)
             it = it.value() ? m_sending.erase(it) : std::next(it);
         refreshBoxes();
     });
+    oversight::followTheme(this);
     connect(&Repo::instance(), &Repo::changed, this, &BranchesPage::follow);
 }
 

@@ -12,6 +12,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_home.h"
+#include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/loaded_view.h"
 #include "ui/management/oversight_parts.h"
@@ -245,7 +246,13 @@ void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
     m_ring->set(gov.percent(), color);
     m_title->setText(QStringLiteral("محافظة ") + gov.governorate);
     m_state->setText(stateText());
-    oversight::paint(m_state, gov.branchCount && grade != CycleGrade::none ? color : PaletteOf::pal().muted);
+    if (gov.branchCount && grade != CycleGrade::none) {
+        oversight::paint(m_state, color);
+    } else {
+        m_state->setStyleSheet(QString());
+        tone(m_state, "muted");
+        m_state->setProperty("paintColor", PaletteOf::pal().muted);
+    }
     m_rank->setText(QStringLiteral("#") + QString::number(rank));
     // The figures are labels only: made anew.
     QLayout *flow = m_figures->layout();
@@ -254,14 +261,14 @@ void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
             item->widget()->deleteLater();
         delete item;
     }
-    flow->addWidget(new Figure(QStringLiteral("جباية الشهر"), format::money(gov.monthAmount) + QStringLiteral(" د.ع"),
+    flow->addWidget(oversight::figure(QStringLiteral("جباية الشهر"), format::money(gov.monthAmount) + QStringLiteral(" د.ع"),
                                true, m_figures));
-    flow->addWidget(new Figure(QStringLiteral("السنة لغاية اليوم"),
+    flow->addWidget(oversight::figure(QStringLiteral("السنة لغاية اليوم"),
                                format::money(gov.yearAmount) + QStringLiteral(" د.ع"), false, m_figures));
-    flow->addWidget(new Figure(QStringLiteral("الدورة الشهرية"),
+    flow->addWidget(oversight::figure(QStringLiteral("الدورة الشهرية"),
                                gov.cycle ? format::money(gov.cycle) : QStringLiteral("—"), false, m_figures));
     flow->addWidget(
-        new Figure(QStringLiteral("مبالغ متأخرة"),
+        oversight::figure(QStringLiteral("مبالغ متأخرة"),
                    gov.lateDays ? QString::number(gov.lateDays) + QStringLiteral(" يوم") : QStringLiteral("لا يوجد"),
                    false, m_figures));
     m_figures->setProperty("texts", figureTexts());
@@ -304,8 +311,9 @@ void GovCard::openInventory()
 {
     if (!m_inventory->isEnabled())
         return;
-    admin_home::open(
-        this, new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false));
+    auto *page = new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false);
+    branch_inventory::keepFromStore(page);
+    admin_home::open(this, page);
 }
 
 void GovCard::paintEvent(QPaintEvent *)
@@ -459,6 +467,7 @@ GovernoratesPage::GovernoratesPage(QWidget *parent)
         body->apply(data);
         return true;
     });
+    oversight::followTheme(this);
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view, [this] {
         ++m_version;

@@ -715,6 +715,7 @@ OverrunsAdminPage::OverrunsAdminPage(QWidget *parent)
         ++m_version;
         m_view->setKey(QStringLiteral("%1/%2").arg(year()).arg(m_version));
     });
+    oversight::followTheme(this);
     connect(&Repo::instance(), &Repo::changed, this, &OverrunsAdminPage::follow);
 }
 
@@ -767,24 +768,12 @@ MonthStepper *OverrunsAdminPage::stepper() const
 
 QCoro::Task<> OverrunsAdminPage::print()
 {
-    if (m_printing || !bodyOf(m_view))
+    if (!bodyOf(m_view))
         co_return;
-    m_printing = true;
-    QPointer<OverrunsAdminPage> self(this);
     const QList<Line> shown = lines();
     const QString month = m_month;
-    const Action act = [self, shown, month]() -> QCoro::Task<> {
-        reports::Report report = admin_overruns::monthReport(shown, month);
-        if (!self)
-            co_return;
-        QWidget *context = self;
-        QCoro::Task<> preview = reports::openPreview(context, std::move(report));
-        co_await std::move(preview);
-    };
-    auto running = attempt(this, act);
-    co_await std::move(running);
-    if (self)
-        self->m_printing = false;
+    auto t = oversight::preview(this, [shown, month] { return admin_overruns::monthReport(shown, month); });
+    co_await std::move(t);
 }
 
 void OverrunsAdminPage::openBranch(const Line &line)
@@ -818,8 +807,8 @@ BranchOverrunsPage::BranchOverrunsPage(BranchInfo branch, int year, QList<Overru
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(QStringLiteral("تجاوزات ") + m_branch.name, this);
-    m_bar->titleLabel()->setTextFormat(Qt::PlainText);
-    m_bar->setTitleColor(PaletteOf::overrun(), true);
+    oversight::longTitle(m_bar, QStringLiteral("تجاوزات ") + m_branch.name, PaletteOf::overrun());
+    oversight::followTheme(this);
     col->addWidget(m_bar);
     oversight::Scroll s = oversight::scrollBody(this, 1000, QStringLiteral("BranchOverrunsScroll"));
     col->addWidget(s.area, 1);
@@ -954,26 +943,14 @@ void BranchOverrunsPage::monthly(std::optional<QString> month)
 
 QCoro::Task<> BranchOverrunsPage::print()
 {
-    if (m_printing)
-        co_return;
-    m_printing = true;
-    QPointer<BranchOverrunsPage> self(this);
     const BranchInfo branch = m_branch;
     const QList<PendingDay> pending = m_pending;
     const QList<admin_overruns::MonthRow> rows = m_rows;
     const int year = m_year;
-    const Action act = [self, branch, pending, rows, year]() -> QCoro::Task<> {
-        reports::Report report = admin_overruns::yearReport(branch, pending, rows, year);
-        if (!self)
-            co_return;
-        QWidget *context = self;
-        QCoro::Task<> preview = reports::openPreview(context, std::move(report));
-        co_await std::move(preview);
-    };
-    auto running = attempt(this, act);
-    co_await std::move(running);
-    if (self)
-        self->m_printing = false;
+    auto t = oversight::preview(this, [branch, pending, rows, year] {
+        return admin_overruns::yearReport(branch, pending, rows, year);
+    });
+    co_await std::move(t);
 }
 
 } // namespace ui

@@ -107,7 +107,6 @@ private:
     LoadedView *m_view;
     QString m_month;
     int m_version = 0;
-    bool m_printing = false;
     std::shared_ptr<int> m_loadYear;
 };
 
@@ -134,7 +133,6 @@ private:
     models::AdminLimits m_limits;
     QList<admin_overruns::MonthRow> m_rows;
     PageAppBar *m_bar;
-    bool m_printing = false;
 };
 
 } // namespace ui

@@ -2,7 +2,10 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
+#include "ui/reports/report_preview.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 
@@ -187,10 +190,54 @@ void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item)
     list = fresh;
 }
 
-QWidget *focusInside(QWidget *root)
+void longTitle(PageAppBar *bar, const QString &text, std::optional<QColor> color)
 {
-    QWidget *f = QApplication::focusWidget();
-    return f && root && root->isAncestorOf(f) ? f : nullptr;
+    QLabel *title = color ? label(text, 20, 800, *color, bar) : label(text, 20, QFont::Bold, "ink", bar);
+    title->setObjectName(QStringLiteral("PageTitle"));
+    title->setMinimumHeight(40);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    bar->setTitleWidget(title);
+}
+
+QWidget *figure(const QString &caption, const QString &value, bool strong, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("Figure"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(label(caption, 12.5, QFont::Normal, "muted", w));
+    // Values are often digits only: kept at the start edge.
+    QLabel *v = strong ? label(QString(QChar(0x200F)) + value, 17, QFont::ExtraBold, "accent", w)
+                       : label(QString(QChar(0x200F)) + value, 15, QFont::DemiBold, "ink", w);
+    v->setObjectName(QStringLiteral("FigureValue"));
+    col->addWidget(v);
+    return w;
+}
+
+QCoro::Task<> preview(QWidget *page, std::function<reports::Report()> make)
+{
+    if (!page || page->property("previewing").toBool())
+        co_return;
+    page->setProperty("previewing", true);
+    QPointer<QWidget> self(page);
+    const Action act = [self, make]() -> QCoro::Task<> {
+        reports::Report report = make();
+        if (!self)
+            co_return;
+        QWidget *context = self;
+        QCoro::Task<> shown = reports::openPreview(context, std::move(report));
+        co_await std::move(shown);
+    };
+    auto running = attempt(page, act);
+    co_await std::move(running);
+    if (self)
+        self->setProperty("previewing", false);
+}
+
+void followTheme(QWidget *page)
+{
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, page, [page] { restyle(page); });
 }
 
 } // namespace ui::oversight

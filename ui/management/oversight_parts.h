@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "printing/report.h"
 #include "ui/frame/components.h"
+
+#include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
@@ -16,6 +19,10 @@ class QVBoxLayout;
 // Small pieces the management's branch, governorate and violations pages
 // share: a tappable card with a lateness stripe, a heading, labels and the
 // scrolling column every page body stands in.
+namespace ui {
+class PageAppBar;
+}
+
 namespace ui::oversight {
 
 // An icon glyph from the icon font in a colour.
@@ -70,7 +77,19 @@ Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name);
 ShowMore *rows(QWidget *parent, int gap, const QString &name);
 void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item);
 
-// The widget that has the focus when it lies inside `root`.
-QWidget *focusInside(QWidget *root);
+// A page bar's title that may run long (a branch's name): cut with an
+// ellipsis; in `color` when given, else the ink.
+void longTitle(ui::PageAppBar *bar, const QString &text, std::optional<QColor> color = std::nullopt);
+
+// A small label over a value (emphasised when strong), its colours marked
+// so a change of look restyles them.
+QWidget *figure(const QString &caption, const QString &value, bool strong, QWidget *parent);
+
+// Builds the report of what the page shows inside `attempt` and opens its
+// preview; a second press while one is on its way does nothing.
+QCoro::Task<> preview(QWidget *page, std::function<reports::Report()> make);
+
+// Restyles the page's marked labels at every change of look.
+void followTheme(QWidget *page);
 
 } // namespace ui::oversight

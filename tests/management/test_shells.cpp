@@ -1,0 +1,96 @@
+// The three management shells: every index AdminAt gives opens its label in
+// each role's list, the pages behind them are the real ones, and
+// "التجاوزات" only switches the dashboard's mode.
+#include "management_fixture.h"
+
+#include "ui/admin/admin_page.h"
+#include "ui/admin/sysadmin_page.h"
+#include "ui/frame/placeholders.h"
+#include "ui/management/admin_dashboard.h"
+#include "ui/management/admin_mode.h"
+#include "ui/management/admin_overview.h"
+#include "ui/management/branches.h"
+#include "ui/management/director_page.h"
+#include "ui/management/governorates.h"
+#include "ui/management/overruns.h"
+
+#include <memory>
+
+using namespace ui;
+
+namespace {
+
+struct RoleList
+{
+    const char *role;
+    const Destinations *(*list)();
+    QString accounts;
+};
+
+const Destinations *adminList() { return &admin_home::adminDestinations(); }
+const Destinations *directorList() { return &director::directorDestinations(); }
+const Destinations *sysadminList() { return &sysadmin::sysadminDestinations(); }
+
+// Pages whose screens other issues build; each leaves this list as it lands.
+const QStringList stillToCome{QStringLiteral("التبليغات"), QStringLiteral("حسابات الأفرع"),
+                              QStringLiteral("حسابات المحافظات"), QStringLiteral("البطاقات")};
+
+} // namespace
+
+class Shells : public ScreenTest
+{
+};
+
+TEST_F(Shells, EachIndexOpensItsLabelInEachRolesList)
+{
+    const RoleList roles[] = {{"admin", adminList, QStringLiteral("حسابات الأفرع")},
+                              {"director", directorList, QStringLiteral("حسابات المحافظات")},
+                              {"sysadmin", sysadminList, QStringLiteral("الإعدادات")}};
+    for (const RoleList &r : roles) {
+        role(QString::fromLatin1(r.role));
+        const Destinations &d = *r.list();
+        const auto labelAt = [&](int i) { return i >= 0 && i < d.size() ? d[i].label : QString(); };
+        EXPECT_EQ(labelAt(AdminAt::branches()), QStringLiteral("فروع المبيعات")) << r.role;
+        EXPECT_EQ(labelAt(AdminAt::ranking()), QStringLiteral("ترتيب المبيعات")) << r.role;
+        EXPECT_EQ(labelAt(AdminAt::cycle()), QStringLiteral("النسبة الشهرية")) << r.role;
+        EXPECT_EQ(labelAt(AdminAt::people()), QStringLiteral("القرّاء والأمناء")) << r.role;
+        EXPECT_EQ(labelAt(AdminAt::overruns()), QStringLiteral("التجاوزات")) << r.role;
+        if (QLatin1String(r.role) != QLatin1String("sysadmin")) {
+            EXPECT_EQ(labelAt(AdminAt::notices()), QStringLiteral("التبليغات")) << r.role;
+            EXPECT_EQ(labelAt(AdminAt::accounts()), r.accounts) << r.role;
+        }
+        // No stand-in behind any entry (but the pages still to come).
+        for (const Destination &e : d) {
+            if (stillToCome.contains(e.label))
+                continue;
+            std::unique_ptr<QWidget> page(e.builder());
+            EXPECT_EQ(qobject_cast<PlaceholderPage *>(page.get()), nullptr) << r.role << ": " << e.label.toStdString();
+        }
+        std::unique_ptr<QWidget> branches(d[AdminAt::branches()].builder());
+        EXPECT_NE(qobject_cast<BranchesPage *>(branches.get()), nullptr) << r.role;
+        std::unique_ptr<QWidget> overruns(d[AdminAt::overruns()].builder());
+        EXPECT_NE(qobject_cast<OverrunsAdminPage *>(overruns.get()), nullptr) << r.role;
+        EXPECT_TRUE(bool(d[AdminAt::overruns()].onPick)) << r.role;
+        if (QLatin1String(r.role) != QLatin1String("admin")) {
+            std::unique_ptr<QWidget> govs(d[1].builder());
+            EXPECT_NE(qobject_cast<GovernoratesPage *>(govs.get()), nullptr) << r.role;
+            EXPECT_EQ(d[1].label, QStringLiteral("المحافظات"));
+        }
+    }
+}
+
+TEST_F(Shells, TheViolationsEntrySwitchesTheModeAndShowsHome)
+{
+    role(QStringLiteral("admin"), QStringLiteral("ميسان"));
+    window(1360, 860);
+    auto *shell = new AdminPage(m_window.get());
+    hold(shell);
+    shell->open(AdminAt::branches());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell->index(), AdminAt::branches());
+    shell->open(AdminAt::overruns());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(admin_dashboard::adminMode(), admin_dashboard::AdminMode::overruns);
+    EXPECT_EQ(shell->index(), 0);
+    EXPECT_EQ(m_window->findChild<OverrunsAdminPage *>(), nullptr);
+}

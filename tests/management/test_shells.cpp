@@ -31,10 +31,6 @@ const Destinations *adminList() { return &admin_home::adminDestinations(); }
 const Destinations *directorList() { return &director::directorDestinations(); }
 const Destinations *sysadminList() { return &sysadmin::sysadminDestinations(); }
 
-// Pages whose screens other issues build; each leaves this list as it lands.
-const QStringList stillToCome{QStringLiteral("التبليغات"), QStringLiteral("حسابات الأفرع"),
-                              QStringLiteral("حسابات المحافظات"), QStringLiteral("البطاقات")};
-
 } // namespace
 
 class Shells : public ScreenTest
@@ -59,10 +55,8 @@ TEST_F(Shells, EachIndexOpensItsLabelInEachRolesList)
             EXPECT_EQ(labelAt(AdminAt::notices()), QStringLiteral("التبليغات")) << r.role;
             EXPECT_EQ(labelAt(AdminAt::accounts()), r.accounts) << r.role;
         }
-        // No stand-in behind any entry (but the pages still to come).
+        // No stand-in behind any entry.
         for (const Destination &e : d) {
-            if (stillToCome.contains(e.label))
-                continue;
             std::unique_ptr<QWidget> page(e.builder());
             EXPECT_EQ(qobject_cast<PlaceholderPage *>(page.get()), nullptr) << r.role << ": " << e.label.toStdString();
         }

@@ -330,20 +330,8 @@ CyclePage::CyclePage(ranking::Load load, QWidget *parent)
         RankingData data = co_await std::move(task);
         co_return data;
     };
-    std::function<QWidget *(QWidget *, const RankingData &, LoadedView::Reload)> build =
-        [this](QWidget *parent, const RankingData &data, LoadedView::Reload) -> QWidget * {
-        auto *body = new Body(this, parent);
-        body->apply(data);
-        return body;
-    };
-    m_view = new LoadedView(run, build, key(), this);
-    m_view->setUpdate<RankingData>([](QWidget *content, const RankingData &data) {
-        auto *body = dynamic_cast<Body *>(content);
-        if (!body)
-            return false;
-        body->apply(data);
-        return true;
-    });
+    m_view = LoadedView::ofBody<Body, RankingData>(
+        run, [this](QWidget *parent) { return new Body(this, parent); }, key(), this);
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view, [this] { bump(); });
     connect(&Repo::instance(), &Repo::changed, this, &CyclePage::follow);

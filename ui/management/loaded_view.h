@@ -53,6 +53,29 @@ public:
             return update(content, std::any_cast<const T &>(data));
         };
     }
+    // A view whose content is one `B`, made once by `make` over the first
+    // result, that takes that one and every later result through `B::apply`
+    // in place (a result after a failure makes it anew).
+    template<class B, class T>
+    static LoadedView *ofBody(std::function<QCoro::Task<T>()> load, std::function<B *(QWidget *parent)> make,
+                              QVariant key, QWidget *parent)
+    {
+        std::function<QWidget *(QWidget *, const T &, Reload)> build =
+            [make = std::move(make)](QWidget *into, const T &data, Reload) -> QWidget * {
+            B *body = make(into);
+            body->apply(data);
+            return body;
+        };
+        auto *view = new LoadedView(std::move(load), std::move(build), std::move(key), parent);
+        view->setUpdate<T>([](QWidget *content, const T &data) {
+            auto *body = dynamic_cast<B *>(content);
+            if (!body)
+                return false;
+            body->apply(data);
+            return true;
+        });
+        return view;
+    }
     // The error view's title (by default the failure's own text, or
     // "تعذّر الجلب من الخادم") and line under it.
     void setErrorTexts(std::optional<QString> title, const QString &subtitle);

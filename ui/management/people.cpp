@@ -258,20 +258,8 @@ PeoplePage::PeoplePage(Load load, PeopleLoad people, SumsLoad sums, QWidget *par
         Data d = co_await std::move(t);
         co_return d;
     };
-    std::function<QWidget *(QWidget *, const Data &, LoadedView::Reload)> build =
-        [this](QWidget *parent, const Data &data, LoadedView::Reload) -> QWidget * {
-        auto *body = new Body(this, parent);
-        body->apply(data);
-        return body;
-    };
-    m_view = new LoadedView(run, build, {}, this);
-    m_view->setUpdate<Data>([](QWidget *content, const Data &data) {
-        auto *body = dynamic_cast<Body *>(content);
-        if (!body)
-            return false;
-        body->apply(data);
-        return true;
-    });
+    m_view = LoadedView::ofBody<Body, Data>(
+        run, [this](QWidget *parent) { return new Body(this, parent); }, {}, this);
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view);
     connect(&Repo::instance(), &Repo::changed, this, &PeoplePage::follow);
@@ -482,20 +470,8 @@ BranchPeoplePage::BranchPeoplePage(BranchInfo branch, PeoplePage::PeopleLoad peo
         const Cloud::PeopleSums bySum = co_await std::move(s);
         co_return admin_people::peopleLines(mine, bySum.value(id));
     };
-    std::function<QWidget *(QWidget *, const QList<admin_people::PeopleLine> &, LoadedView::Reload)> build =
-        [this](QWidget *parent, const QList<admin_people::PeopleLine> &lines, LoadedView::Reload) -> QWidget * {
-        auto *body = new Body(this, parent);
-        body->apply(lines);
-        return body;
-    };
-    m_view = new LoadedView(run, build, m_month, this);
-    m_view->setUpdate<QList<admin_people::PeopleLine>>([](QWidget *content, const QList<admin_people::PeopleLine> &lines) {
-        auto *body = dynamic_cast<Body *>(content);
-        if (!body)
-            return false;
-        body->apply(lines);
-        return true;
-    });
+    m_view = LoadedView::ofBody<Body, QList<admin_people::PeopleLine>>(
+        run, [this](QWidget *parent) { return new Body(this, parent); }, m_month, this);
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view);
 }

@@ -1,5 +1,7 @@
 #include "recording_proxy.h"
 
+#include "fake_server.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -27,29 +29,8 @@ RecordingProxy::RecordingProxy(const QString &target)
                 upstream->write(bytes);
                 // Parse what came, request by request, only to record it.
                 buffer->append(bytes);
-                for (;;) {
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    const QList<QByteArray> lines = buffer->left(end).split('\n');
-                    qsizetype length = 0;
-                    for (const QByteArray &line : lines.mid(1)) {
-                        const qsizetype colon = line.indexOf(':');
-                        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                            length = line.mid(colon + 1).trimmed().toLongLong();
-                    }
-                    if (buffer->size() < end + 4 + length)
-                        return;
-                    const QList<QByteArray> first = lines.first().trimmed().split(' ');
-                    Request r;
-                    r.method = first.value(0);
-                    const QUrl target(QString::fromUtf8(first.value(1)));
-                    r.path = target.path();
-                    r.query = QUrlQuery(target.query(QUrl::FullyEncoded));
-                    r.body = buffer->mid(end + 4, length);
-                    buffer->remove(0, end + 4 + length);
-                    requests.append(r);
-                }
+                while (std::optional<admintest::Seen> r = admintest::takeRequest(*buffer))
+                    requests.append(*r);
             });
         }
     });

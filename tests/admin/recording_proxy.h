@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fake_server.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,14 +13,8 @@
 class RecordingProxy
 {
 public:
-    struct Request
-    {
-        QByteArray method;
-        QString path;
-        QUrlQuery query;
-        QByteArray body;
-        QString param(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
-    };
+    // One request as it went by (the fake server's record of a request).
+    using Request = admintest::Seen;
 
     explicit RecordingProxy(const QString &target);
     QString url() const;

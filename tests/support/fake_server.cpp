@@ -8,6 +8,31 @@
 
 namespace admintest {
 
+std::optional<Seen> takeRequest(QByteArray &buffer)
+{
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    qsizetype length = 0;
+    for (const QByteArray &line : lines.mid(1)) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            length = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    if (buffer.size() < end + 4 + length)
+        return std::nullopt;
+    const QList<QByteArray> first = lines.first().trimmed().split(' ');
+    Seen s;
+    s.method = first.value(0);
+    const QUrl target(QString::fromUtf8(first.value(1)));
+    s.path = target.path();
+    s.query = QUrlQuery(target.query(QUrl::FullyEncoded));
+    s.body = buffer.mid(end + 4, length);
+    buffer.remove(0, end + 4 + length);
+    return s;
+}
+
 FakeServer::FakeServer()
 {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -18,26 +43,10 @@ FakeServer::FakeServer()
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
                 buffer->append(socket->readAll());
                 for (;;) {
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0)
+                    std::optional<Seen> taken = takeRequest(*buffer);
+                    if (!taken)
                         return;
-                    const QList<QByteArray> lines = buffer->left(end).split('\n');
-                    qsizetype length = 0;
-                    for (const QByteArray &line : lines.mid(1)) {
-                        const qsizetype colon = line.indexOf(':');
-                        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
-                            length = line.mid(colon + 1).trimmed().toLongLong();
-                    }
-                    if (buffer->size() < end + 4 + length)
-                        return;
-                    const QList<QByteArray> first = lines.first().trimmed().split(' ');
-                    Seen s;
-                    s.method = first.value(0);
-                    const QUrl target(QString::fromUtf8(first.value(1)));
-                    s.path = target.path();
-                    s.query = QUrlQuery(target.query(QUrl::FullyEncoded));
-                    s.body = buffer->mid(end + 4, length);
-                    buffer->remove(0, end + 4 + length);
+                    const Seen s = *taken;
                     seen.append(s);
                     const Answer a = handler(s);
                     QByteArray reply = "HTTP/1.1 " + QByteArray::number(a.status) + " X\r\n";

@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <optional>
 
 namespace admintest {
 
@@ -20,6 +21,10 @@ struct Seen
 
     QString param(const QString &key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
 };
+
+// Takes the first whole HTTP request off the front of `buffer` (bytes as they
+// came off a socket), or nothing while it is still partly there.
+std::optional<Seen> takeRequest(QByteArray &buffer);
 
 struct Answer
 {

@@ -227,20 +227,25 @@ void RepoBuilder::fail(std::exception_ptr failure)
 
 void RepoBuilder::replaceContent(QWidget *next)
 {
+    swapKeepingScroll(m_layout, m_content, next);
+}
+
+void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget *next)
+{
     // Keep the scroll position of the list the content shows.
     int scrollValue = -1;
-    if (m_content) {
-        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(m_content.data());
+    if (content) {
+        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(content.data());
         if (!old)
-            old = m_content->findChild<QAbstractScrollArea *>();
+            old = content->findChild<QAbstractScrollArea *>();
         if (old)
             scrollValue = old->verticalScrollBar()->value();
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+        layout->removeWidget(content);
+        content->hide();
+        content->deleteLater();
     }
-    m_content = next;
-    m_layout->addWidget(next);
+    content = next;
+    layout->addWidget(next);
     next->show();
     if (scrollValue > 0) {
         QAbstractScrollArea *area = qobject_cast<QAbstractScrollArea *>(next);

@@ -225,6 +225,7 @@ TEST_F(Dashboard, AnUpdateShowsWhatAFreshBuildShows)
             QCoreApplication::processEvents();
             EXPECT_EQ(shown(body), shown(other));
         }
+        m_window.reset(); // before its feed goes: the next mode would reload it
     }
 }
 

@@ -3,6 +3,7 @@
 #include "data/records/registry.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace reservation_book {
 
@@ -24,16 +25,47 @@ int sparesPerAccount(const SlotRule &rule)
     return rule.sparesPerAccount();
 }
 
-// Sets `key` to `value`, keeping the key's first place in the order.
-void put(SerialMap &map, int key, int value)
+// Sets `key` to `value`, keeping the key's first place in the order. `at`
+// holds each key's position in `map`: a full register puts thousands of
+// plots, and a scan per put made the build quadratic.
+void put(SerialMap &map, QHash<int, int> &at, int key, int value)
 {
-    for (auto &entry : map) {
-        if (entry.first == key) {
-            entry.second = value;
-            return;
-        }
+    const auto it = at.constFind(key);
+    if (it != at.cend()) {
+        map[*it].second = value;
+        return;
     }
+    at.insert(key, int(map.size()));
     map.append({key, value});
+}
+
+// What one reservation row tells the book.
+struct RowEntry
+{
+    int serial = 0;
+    bool pending = false;
+    int plotSlots = 1;
+};
+
+// Characters 7 to 11 of a twelve-character account.
+int serialOf(const QString &account)
+{
+    return account.mid(6, 5).toInt();
+}
+
+// None for a row of another register.
+std::optional<RowEntry> entryOf(const QVariantMap &row, const QString &prefix)
+{
+    const QString account = row.value(QStringLiteral("account_no")).toString();
+    if (account.size() != 12 || !account.startsWith(prefix))
+        return std::nullopt;
+    RowEntry e;
+    e.serial = serialOf(account);
+    e.pending = row.value(QStringLiteral("source")).toString() == QLatin1String("book") &&
+                row.value(QStringLiteral("cost_id")).toString().isEmpty();
+    const QVariant asked = row.value(QStringLiteral("plot_slots"));
+    e.plotSlots = asked.isNull() || !asked.isValid() ? 1 : int(asked.toDouble());
+    return e;
 }
 
 } // namespace
@@ -52,27 +84,92 @@ RegisterBook::RegisterBook(const QString &prefix, int from, int to, const SlotRu
     , m_rule(rule)
     , m_reserved(reserved)
     , m_pending(pending)
+    , m_asked(plotSlots)
+    , m_spares(spares)
 {
     m_sortedReserved.assign(m_reserved.cbegin(), m_reserved.cend());
     std::sort(m_sortedReserved.begin(), m_sortedReserved.end());
     cutSegments(blocks);
     cutSlots();
+    placePlots();
+}
 
-    for (const auto &[serial, n] : plotSlots) {
+void RegisterBook::placePlots()
+{
+    m_widths.clear();
+    m_placeCaps.clear();
+    m_widthOf.clear();
+    m_placesCache.clear();
+    QHash<int, int> at;
+    for (const auto &[serial, n] : m_asked) {
         if (serial < m_from || serial > m_to)
             continue;
         const int s = slotOf(serial);
-        put(m_widths, s, fits(s, n));
+        put(m_widths, at, s, fits(s, n));
     }
-    for (const auto &[serial, k] : spares) {
+    for (const auto &[serial, k] : m_spares) {
         if (serial < m_from || serial > m_to)
             continue;
         const int s = slotOf(serial);
         m_placeCaps.insert(s, k + 1);
         const int places = placesPerSlot(m_segments.at(m_slotSegments[size_t(s)]).rule);
-        put(m_widths, s, fits(s, std::max(1, (k + places) / places)));
+        put(m_widths, at, s, fits(s, std::max(1, (k + places) / places)));
     }
     indexPlots();
+}
+
+void RegisterBook::replaceRows(const QList<int> &serials, const QList<QVariantMap> &rows)
+{
+    QList<RowEntry> entries;
+    QSet<int> touched(serials.cbegin(), serials.cend());
+    for (const QVariantMap &row : rows)
+        if (const std::optional<RowEntry> e = entryOf(row, m_prefix)) {
+            entries.append(*e);
+            touched.insert(e->serial);
+        }
+    for (int serial : touched) {
+        m_reserved.remove(serial);
+        m_pending.remove(serial);
+        const auto it = std::lower_bound(m_sortedReserved.begin(), m_sortedReserved.end(), serial);
+        if (it != m_sortedReserved.end() && *it == serial)
+            m_sortedReserved.erase(it);
+    }
+    // A touched serial keeps its place among the asked widths while it still
+    // asks for one; a new one goes last, as its row would come last.
+    constexpr int dropped = std::numeric_limits<int>::min();
+    SerialMap asked;
+    QHash<int, int> at;
+    for (const auto &[serial, n] : m_asked)
+        put(asked, at, serial, touched.contains(serial) ? dropped : n);
+    for (const RowEntry &e : entries) {
+        if (!m_reserved.contains(e.serial)) {
+            m_reserved.insert(e.serial);
+            m_sortedReserved.insert(std::lower_bound(m_sortedReserved.begin(), m_sortedReserved.end(), e.serial),
+                                    e.serial);
+        }
+        if (e.pending)
+            m_pending.insert(e.serial);
+        if (e.plotSlots > 1)
+            put(asked, at, e.serial, e.plotSlots);
+    }
+    asked.removeIf([](const QPair<int, int> &p) { return p.second == dropped; });
+    m_asked = std::move(asked);
+    placePlots();
+}
+
+bool RegisterBook::sameLayout(const RegisterBook &other) const
+{
+    if (m_from != other.m_from || m_to != other.m_to || m_segments.size() != other.m_segments.size() ||
+        m_slotStarts != other.m_slotStarts || m_slotEnds != other.m_slotEnds ||
+        m_slotSegments != other.m_slotSegments)
+        return false;
+    for (int i = 0; i < m_segments.size(); ++i) {
+        const BookSegment &a = m_segments.at(i), &b = other.m_segments.at(i);
+        if (a.from != b.from || a.to != b.to || !(a.rule == b.rule) || a.block != b.block || a.label != b.label ||
+            a.shop != b.shop)
+            return false;
+    }
+    return true;
 }
 
 void RegisterBook::indexPlots()
@@ -421,35 +518,23 @@ Pick RegisterBook::pickOf(int serial, std::optional<int> parent) const
     return {serial, PickFrom::neighbour, originalOf(*q)};
 }
 
-namespace {
-
-// Characters 7 to 11 of a twelve-character account.
-int serialOf(const QString &account)
-{
-    return account.mid(6, 5).toInt();
-}
-
-} // namespace
-
 RegisterBook bookFromRows(int from, const QString &prefix, const QList<QVariantMap> &rows, const SlotSettings &settings,
                           int to)
 {
     QSet<int> reserved;
     QSet<int> pending;
     SerialMap plotSlots;
+    QHash<int, int> at;
+    reserved.reserve(rows.size());
     for (const QVariantMap &row : rows) {
-        const QString account = row.value(QStringLiteral("account_no")).toString();
-        if (account.size() != 12 || !account.startsWith(prefix))
+        const std::optional<RowEntry> e = entryOf(row, prefix);
+        if (!e)
             continue;
-        const int serial = serialOf(account);
-        reserved.insert(serial);
-        if (row.value(QStringLiteral("source")).toString() == QLatin1String("book") &&
-            row.value(QStringLiteral("cost_id")).toString().isEmpty())
-            pending.insert(serial);
-        const QVariant asked = row.value(QStringLiteral("plot_slots"));
-        const int n = asked.isNull() || !asked.isValid() ? 1 : int(asked.toDouble());
-        if (n > 1)
-            put(plotSlots, serial, n); // a later row for the serial replaces the width
+        reserved.insert(e->serial);
+        if (e->pending)
+            pending.insert(e->serial);
+        if (e->plotSlots > 1)
+            put(plotSlots, at, e->serial, e->plotSlots); // a later row for the serial replaces the width
     }
 
     SerialMap spares;

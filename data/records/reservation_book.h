@@ -55,8 +55,9 @@ struct Pick
 using SerialMap = QList<QPair<int, int>>;
 
 // The computed reservation book of one account register: segments, slots,
-// places and the plots kept for properties. Built once, then only read (the
-// own places of a plot are cached on first use).
+// places and the plots kept for properties. A write to the reservations is
+// taken in place by replaceRows (the own places of a plot are cached on first
+// use).
 class RegisterBook
 {
 public:
@@ -115,6 +116,14 @@ public:
     // The pick a tapped place makes for a booking with that parent.
     Pick pickOf(int serial, std::optional<int> parent) const;
 
+    // `rows` (as bookFromRows reads them) are now every reservation held for
+    // `serials` and for their own serials; the rest stay. The book is then
+    // the one bookFromRows builds over the rows so changed, a newly held
+    // serial's row last. Segments and slots are kept.
+    void replaceRows(const QList<int> &serials, const QList<QVariantMap> &rows);
+    // The same segments and slots: rows and their heights carry over.
+    bool sameLayout(const RegisterBook &other) const;
+
 private:
     void cutSegments(const QList<BookBlock> &blocks);
     void cutSlots();
@@ -122,6 +131,7 @@ private:
     bool slotHasReserved(int slot) const;
     std::optional<int> lowestReservedIn(int slot) const;
     void indexPlots();
+    void placePlots();
     QList<int> newPlot(int count, int spares, const QString &kind) const;
 
     QString m_prefix;
@@ -135,6 +145,8 @@ private:
     std::vector<int> m_slotStarts;
     std::vector<int> m_slotEnds;
     std::vector<int> m_slotSegments;
+    SerialMap m_asked;  // serial -> plot slots its rows ask for, in row order
+    SerialMap m_spares; // serial -> spares override
     SerialMap m_widths;
     QHash<int, int> m_placeCaps;
     QHash<int, int> m_widthOf;

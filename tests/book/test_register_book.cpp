@@ -492,3 +492,126 @@ TEST(RegisterBook, GeneratedBooksKeepTheirInvariants)
         }
     }
 }
+
+namespace {
+
+// Everything a reader of the book can see, slot by slot and serial by serial.
+void expectSameBook(const RegisterBook &got, const RegisterBook &want)
+{
+    EXPECT_TRUE(got.sameLayout(want));
+    EXPECT_EQ(got.reserved(), want.reserved());
+    EXPECT_EQ(got.pending(), want.pending());
+    EXPECT_EQ(got.widths(), want.widths());
+    EXPECT_EQ(got.placeCaps(), want.placeCaps());
+    EXPECT_EQ(got.freeSlots(), want.freeSlots());
+    EXPECT_EQ(got.reservedCount(), want.reservedCount());
+    for (int s = 0; s < want.slotCount(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(got.plotOf(s), want.plotOf(s));
+        EXPECT_EQ(got.widthOf(s), want.widthOf(s));
+        EXPECT_EQ(got.originalOf(s), want.originalOf(s));
+        EXPECT_EQ(got.ownPlaces(s), want.ownPlaces(s));
+        EXPECT_EQ(got.freeOwn(s), want.freeOwn(s));
+    }
+    for (int x = want.from(); x <= want.to(); ++x)
+        ASSERT_EQ(got.kindOf(x), want.kindOf(x)) << x;
+    for (std::optional<int> parent : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{120}})
+        EXPECT_EQ(got.suggest(3, 2, QStringLiteral("home"), parent), want.suggest(3, 2, QStringLiteral("home"), parent));
+}
+
+} // namespace
+
+// A write taken in place gives the book a fresh build over the changed rows
+// gives: bookings, withdrawals and pulls alike.
+TEST(RegisterBook, ReplacedRowsMatchAFreshBuild)
+{
+    const SlotSettings settings = SlotSettings::decode(QString::fromUtf8(
+        R"({"all":{"size":20,"step":4},"blocks":[{"prefix":"594060","name":"B1","from":200,"to":299,
+        "shops":[{"from":240,"to":259,"name":"سوق","spares":9,"step":4}]}],"spares":{")") +
+        acc(160) + QStringLiteral(R"(":7}})"));
+    // A home plot of two slots at 0, a plot of three at 100 (cut to two by 140),
+    // a single at 140, a spares override at 160, one in the block's shop.
+    const QList<QVariantMap> base{row(acc(0), QStringLiteral("cost"), QStringLiteral("c1"), 2),
+                                  row(acc(4), QStringLiteral("cost"), QStringLiteral("c1")),
+                                  row(acc(100), QStringLiteral("book"), {}, 3),
+                                  row(acc(140)),
+                                  row(acc(160)),
+                                  row(acc(240), QStringLiteral("book"), {}, 1)};
+    struct Case
+    {
+        const char *name;
+        QList<int> serials;       // serials whose rows are replaced
+        QList<QVariantMap> rows;  // their rows now
+        QList<QVariantMap> fresh; // every row after the write, in store order
+    };
+    QList<QVariantMap> withoutFirst = base;
+    withoutFirst.removeAt(0);
+    QList<QVariantMap> without140 = base;
+    without140.removeAt(3);
+    QList<QVariantMap> pulled = base;
+    pulled[2] = row(acc(100), QStringLiteral("book"), QStringLiteral("c9"), 1);
+    const QList<Case> cases{
+        {"a booking in a free slot", {}, {row(acc(60), QStringLiteral("book"), {}, 2)},
+         base + QList<QVariantMap>{row(acc(60), QStringLiteral("book"), {}, 2)}},
+        {"a new plot of three cut short by a reservation in its way", {}, {row(acc(20), QStringLiteral("book"), {}, 3)},
+         base + QList<QVariantMap>{row(acc(20), QStringLiteral("book"), {}, 3)}},
+        {"a later meter in a plot's own slot", {}, {row(acc(8), QStringLiteral("book"))},
+         base + QList<QVariantMap>{row(acc(8), QStringLiteral("book"))}},
+        {"a later meter in the plot's second slot", {}, {row(acc(24), QStringLiteral("book"))},
+         base + QList<QVariantMap>{row(acc(24), QStringLiteral("book"))}},
+        {"a neighbour's spare place taken", {}, {row(acc(104), QStringLiteral("book")), row(acc(108), QStringLiteral("book"))},
+         base + QList<QVariantMap>{row(acc(104), QStringLiteral("book")), row(acc(108), QStringLiteral("book"))}},
+        {"a booking inside another's stored width shrinks it", {}, {row(acc(120), QStringLiteral("book"))},
+         base + QList<QVariantMap>{row(acc(120), QStringLiteral("book"))}},
+        {"a booking in a block's shop", {}, {row(acc(244), QStringLiteral("book"), {}, 2)},
+         base + QList<QVariantMap>{row(acc(244), QStringLiteral("book"), {}, 2)}},
+        {"a withdrawn plot's parent", {0}, {}, withoutFirst},
+        {"a deleted reservation that cut a plot short", {140}, {}, without140},
+        {"a pull from another device: booked costed, its width dropped", {100},
+         {row(acc(100), QStringLiteral("book"), QStringLiteral("c9"), 1)}, pulled},
+        {"a pull from another device of a serial it had too", {}, {row(acc(140), QStringLiteral("cost"), QStringLiteral("c3"))},
+         base + QList<QVariantMap>{row(acc(140), QStringLiteral("cost"), QStringLiteral("c3"))}},
+        {"a serial outside the register and a row of another", {},
+         {row(acc(999)), row(reservation_book::accountOf(QStringLiteral("594061"), 30))},
+         base + QList<QVariantMap>{row(acc(999)), row(reservation_book::accountOf(QStringLiteral("594061"), 30))}},
+        {"nothing changed", {140}, {row(acc(140))}, base},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterBook book = bookFromRows(0, QStringLiteral("594060"), base, settings, 299);
+        (void)book.ownPlaces(0); // a cached plot must not outlive the write
+        (void)book.ownPlaces(5);
+        book.replaceRows(c.serials, c.rows);
+        expectSameBook(book, bookFromRows(0, QStringLiteral("594060"), c.fresh, settings, 299));
+    }
+}
+
+// Many writes in a row, against a fresh build after each.
+TEST(RegisterBook, ReplacedRowsMatchAFreshBuildOverManyWrites)
+{
+    const SlotSettings settings = SlotSettings::decode(QStringLiteral(R"({"all":{"size":20,"step":4}})"));
+    std::mt19937 gen(11u);
+    std::uniform_int_distribution<int> serial(0, 499), width(1, 3), what(0, 3);
+    QList<QVariantMap> rows;
+    RegisterBook book = bookFromRows(0, QStringLiteral("594060"), rows, settings, 499);
+    for (int i = 0; i < 200; ++i) {
+        const int x = serial(gen);
+        const int held = int(std::count_if(rows.begin(), rows.end(), [&](const QVariantMap &r) {
+            return r.value(QStringLiteral("account_no")).toString() == acc(x);
+        }));
+        if (held && what(gen) == 0) {
+            rows.removeIf([&](const QVariantMap &r) { return r.value(QStringLiteral("account_no")).toString() == acc(x); });
+            book.replaceRows({x}, {});
+        } else if (!held) {
+            const QVariantMap r = row(acc(x), QStringLiteral("book"), {}, width(gen));
+            rows.append(r);
+            book.replaceRows({}, {r});
+        } else {
+            continue;
+        }
+        SCOPED_TRACE(i);
+        expectSameBook(book, bookFromRows(0, QStringLiteral("594060"), rows, settings, 499));
+        if (HasFailure())
+            return;
+    }
+}

@@ -3,7 +3,8 @@
 // reservations, stored plot widths and two blocks. Printed: construction to
 // first paint; scrolling the whole list a frame (one viewport) at a time,
 // mean and worst; the jump to the last serial, worst frame; a booking
-// applied (new book handed to the page, to its repaint); the free-slot count
+// applied, from the write to the repaint, with the book built afresh and with
+// the page's book taking the booked row in place; the free-slot count
 // by a scan of the stored widths and by the plot index. Paired with a QLabel
 // repaint in the same window; the budget is a 16 ms frame.
 #include "core/platform/platform.h"
@@ -141,18 +142,35 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     list->viewport()->repaint();
     jump.push_back(ms(t.nsecsElapsed()));
 
-    // A booking applied: the next book (one more row) built and handed over.
+    // A booking applied, seven times each way, medians: the next book (one
+    // more row each time) built afresh from every row and handed over, as
+    // before; and the page's own book taking the row in place.
+    std::vector<double> freshBuild, freshHand, freshPaint, freshAll, inBuild, inHand, inPaint, inAll;
     QList<QVariantMap> more = bookRows;
-    more.append({{QStringLiteral("account_no"), reservation_book::accountOf(prefix, book.to())},
-                 {QStringLiteral("source"), QStringLiteral("book")},
-                 {QStringLiteral("cost_id"), QVariant()},
-                 {QStringLiteral("plot_slots"), 2}});
-    t.restart();
-    RegisterBook next = reservation_book::bookFromRows(book.from(), prefix, more, settings, book.to());
-    const qint64 built = t.nsecsElapsed();
-    page->setBook(std::move(next));
-    list->viewport()->repaint();
-    const qint64 applied = t.nsecsElapsed();
+    for (int i = 0; i < 14; ++i) {
+        const bool inPlace = i % 2;
+        const int serial = book.to() - 4 * (i + 1);
+        const QVariantMap booked{{QStringLiteral("account_no"), reservation_book::accountOf(prefix, serial)},
+                                 {QStringLiteral("source"), QStringLiteral("book")},
+                                 {QStringLiteral("cost_id"), QVariant()},
+                                 {QStringLiteral("plot_slots"), 2}};
+        more.append(booked);
+        RegisterBook held = page->current(); // the loader's own copy, outside the timing
+        t.restart();
+        if (inPlace)
+            held.replaceRows({}, {booked});
+        else
+            held = reservation_book::bookFromRows(book.from(), prefix, more, settings, book.to());
+        const qint64 built = t.nsecsElapsed();
+        page->setBook(std::move(held));
+        const qint64 handed = t.nsecsElapsed();
+        list->viewport()->repaint();
+        const qint64 painted = t.nsecsElapsed();
+        (inPlace ? inBuild : freshBuild).push_back(ms(built));
+        (inPlace ? inHand : freshHand).push_back(ms(handed - built));
+        (inPlace ? inPaint : freshPaint).push_back(ms(painted - handed));
+        (inPlace ? inAll : freshAll).push_back(ms(painted));
+    }
 
     t.restart();
     const int scanned = scanFreeSlots(book);
@@ -174,7 +192,14 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
                 scroll.size(), sc.mean, sc.median, sc.worst, sp.median, sp.worst);
     std::printf("  jump to the last serial, %3zu frames: median %.3f ms, worst %.3f ms\n", jump.size(), j.median,
                 j.worst);
-    std::printf("  booking applied to repaint    %8.2f ms (book built in %.2f ms)\n", ms(applied), ms(built));
+    std::printf("  booking applied to repaint, fresh build, median of %zu: %6.2f ms (build %.2f, page %.2f, "
+                "repaint %.2f; worst %.2f)\n",
+                freshAll.size(), spread(freshAll).median, spread(freshBuild).median, spread(freshHand).median,
+                spread(freshPaint).median, spread(freshAll).worst);
+    std::printf("  booking applied to repaint, in place,    median of %zu: %6.2f ms (update %.2f, page %.2f, "
+                "repaint %.2f; worst %.2f)\n",
+                inAll.size(), spread(inAll).median, spread(inBuild).median, spread(inHand).median,
+                spread(inPaint).median, spread(inAll).worst);
     std::printf("  free slots, scan              %8.2f ms (%d)\n", ms(scanNs), scanned);
     std::printf("  free slots, index             %8.4f ms (%d)\n", ms(indexNs), indexed);
     std::printf("  anchor: QLabel repaint        %8.3f ms; frame budget 16 ms\n", anchorMs);

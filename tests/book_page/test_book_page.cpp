@@ -771,6 +771,60 @@ TEST_F(BookPageTest, BranchBookFollowsTheStore)
     EXPECT_EQ(branch->chosen(), (Register{QStringLiteral("959060"), true}));
 }
 
+// A write handed to the page takes effect in place under every filter: the
+// rows are those of the new book, the scroll, the cursor, the focus and the
+// picks still free stay.
+TEST_F(BookPageTest, WrittenBookTakenInPlace)
+{
+    const struct
+    {
+        const char *name;
+        BookFilter filter;
+    } cases[] = {{"all", BookFilter::all}, {"free", BookFilter::free}, {"taken", BookFilter::taken}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const reservation_book::SlotSettings none;
+        QList<QVariantMap> held{{{QStringLiteral("account_no"), accountOf(reg, 0)}, {QStringLiteral("source"), QStringLiteral("cost")}}};
+        RegisterBook book = reservation_book::bookFromRows(0, reg, held, none, 9999);
+        open(book, 1360);
+        page->setFilter(c.filter);
+        page->toggle(1000);
+        page->toggle(2000);
+        page->list()->setCursor(3000);
+        page->list()->setFocus();
+        QCoreApplication::processEvents();
+        page->list()->verticalScrollBar()->setValue(page->list()->verticalScrollBar()->maximum() / 2);
+        const int scroll = page->list()->verticalScrollBar()->value();
+
+        // A booking of a two-slot plot over a pick, and one elsewhere.
+        book.replaceRows({}, {{{QStringLiteral("account_no"), accountOf(reg, 2000)},
+                               {QStringLiteral("source"), QStringLiteral("book")},
+                               {QStringLiteral("plot_slots"), 2}},
+                              {{QStringLiteral("account_no"), accountOf(reg, 5000)},
+                               {QStringLiteral("source"), QStringLiteral("book")}}});
+        page->setBook(book);
+        QCoreApplication::processEvents();
+
+        const QList<BookRow> want = ReservationBookPage::rows(page->current(), std::nullopt, c.filter);
+        ASSERT_EQ(page->list()->rows().size(), want.size());
+        for (int i = 0; i < want.size(); ++i)
+            ASSERT_EQ(page->list()->rows().at(i).slot, want.at(i).slot) << i;
+        EXPECT_TRUE(page->current().isReserved(5000));
+        EXPECT_EQ(page->current().plotOf(page->current().slotOf(2020)), page->current().slotOf(2000));
+        EXPECT_EQ(page->current().freeSlots(), book.freeSlots());
+        if (c.filter == BookFilter::all)
+            EXPECT_EQ(page->list()->verticalScrollBar()->value(), scroll);
+        EXPECT_EQ(page->list()->cursor(), 3000);
+        EXPECT_TRUE(page->list()->hasFocus());
+        ASSERT_EQ(page->picks().size(), 1);
+        EXPECT_EQ(page->picks().first().serial, 1000);
+        // The list paints from the page's book, not the one handed in.
+        page->list()->viewport()->repaint();
+        delete page;
+        page = nullptr;
+    }
+}
+
 TEST_F(BookPageTest, PendingPageFiltersInPlace)
 {
     Repo &repo = Repo::instance();

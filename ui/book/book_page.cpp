@@ -385,6 +385,11 @@ void ReservationBookPage::refreshList()
     for (const BookRow &r : list)
         heights.append(height(r, *m_book));
     m_list->setBook(m_book.get(), list, heights);
+    refreshMarks();
+}
+
+void ReservationBookPage::refreshMarks()
+{
     QSet<int> picked;
     for (const Pick &p : m_picks)
         picked.insert(p.serial);
@@ -394,9 +399,21 @@ void ReservationBookPage::refreshList()
 
 void ReservationBookPage::setBook(RegisterBook book)
 {
-    m_book = std::make_unique<RegisterBook>(std::move(book));
+    // Unfiltered rows depend on the slots alone: a write to the reservations
+    // keeps them, and only the painted state changes.
+    const bool sameRows = m_book && m_topBar && m_filter == BookFilter::all && m_book->sameLayout(book);
+    auto next = std::make_unique<RegisterBook>(std::move(book));
+    if (sameRows)
+        m_list->swapBook(next.get());
+    m_book = std::move(next);
     // Picks that another device booked meanwhile are dropped.
     m_picks.removeIf([this](const Pick &p) { return m_book->isReserved(p.serial); });
+    if (sameRows) {
+        refreshFigures();
+        refreshMarks();
+        refreshPanel();
+        return;
+    }
     const int scroll = m_list->verticalScrollBar()->value();
     // The same blocks: only the figures change, the bar stays as it is.
     if (m_topBar && blockNames() == m_shownBlocks)
@@ -477,7 +494,7 @@ void ReservationBookPage::toggle(int serial)
     else
         m_picks.append(m_book->pickOf(serial, parentSerial()));
     m_message.reset();
-    refreshList();
+    refreshMarks();
     refreshPanel();
 }
 
@@ -507,7 +524,7 @@ void ReservationBookPage::suggest()
     m_message = m_picks.size() < m_count ? std::optional<QString>(S("لا تكفي الحسابات الشاغرة في هذا السجل"))
                                          : std::nullopt;
     m_planned = plannedFor();
-    refreshList();
+    refreshMarks();
     refreshPanel();
     if (!m_picks.isEmpty()) {
         const int target = parent ? *parent : m_picks.first().serial;
@@ -571,7 +588,7 @@ QCoro::Task<> ReservationBookPage::book()
         m_picks.clear();
         m_planned.clear();
         m_message.reset();
-        refreshList();
+        refreshMarks();
         refreshPanel();
         const bool overruns = registry::isOverrunsAccount(req.accounts.value(0));
         reports::Report slip =
@@ -635,7 +652,7 @@ void ReservationBookPage::setAddToPlot(bool on)
     m_planned.clear();
     if (m_modeChoice)
         m_modeChoice->setSelected(on ? QStringLiteral("plot") : QStringLiteral("new"));
-    refreshList();
+    refreshMarks();
     refreshPanel();
 }
 

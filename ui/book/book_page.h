@@ -140,6 +140,8 @@ private:
     void refreshFigures();
     QStringList blockNames() const;
     void refreshList();
+    // The picked and planned marks alone: the rows stay.
+    void refreshMarks();
     void refreshPanel();
     void refreshPicks();
     void updateNarrow();

@@ -271,6 +271,14 @@ void SlotList::setBook(const RegisterBook *book, QList<BookRow> rows, QList<int>
     viewport()->update();
 }
 
+void SlotList::swapBook(const RegisterBook *book)
+{
+    m_book = book;
+    if (m_cursor && (!book || *m_cursor < book->from() || *m_cursor > book->to()))
+        m_cursor.reset();
+    viewport()->update();
+}
+
 void SlotList::setPicked(const QSet<int> &serials)
 {
     m_picked = serials;

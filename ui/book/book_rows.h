@@ -106,6 +106,9 @@ public:
 
     // The book is borrowed; the caller keeps it alive while it is shown.
     void setBook(const RegisterBook *book, QList<BookRow> rows, QList<int> heights);
+    // Another book of the same segments and slots (a write to the
+    // reservations): rows, heights, scroll and the drawn caches stay.
+    void swapBook(const RegisterBook *book);
     void setPicked(const QSet<int> &serials);
     void setPlanned(const QSet<int> &planned);
     void setOnTap(std::function<void(int serial)> tap) { m_tap = std::move(tap); }

@@ -245,14 +245,13 @@ public:
 
     QCoro::Task<QList<models::BranchAccount>> accounts();
     QCoro::Task<QList<models::AccountEntry>> everyAccount();
-    // account id -> sign-in code. The codes are secrets: read them only
-    // when one is about to be shown or printed, never ahead of time, and
-    // never keep the map longer than the screen that shows it.
-    QCoro::Task<QMap<QString, QString>> keptCodes();
     // The ids of the accounts whose code is kept, without the codes.
     QCoro::Task<QSet<QString>> keptCodeIds();
-    // The kept codes of these accounts only (100 ids a request); ids that
-    // are not plain ids are skipped.
+    // account id -> sign-in code of these accounts only (100 ids a
+    // request); ids that are not plain ids are skipped. The codes are
+    // secrets: read them only when one is about to be shown or printed,
+    // never ahead of time, and never keep the map longer than the screen
+    // that shows it.
     QCoro::Task<QMap<QString, QString>> keptCodesOf(QStringList ids);
     // reader id -> (name, seal number)
     QCoro::Task<QMap<QString, std::pair<QString, QString>>> readerNames();
@@ -279,6 +278,8 @@ public:
     // ---- registers and reservations ----
     // A remote procedure whose reply is one JSON object.
     QCoro::Task<QJsonObject> rpcMap(QString name, QJsonObject params);
+    // The same with the parameters already written as one JSON object.
+    QCoro::Task<QJsonObject> rpcMapJson(QString name, QByteArray params);
     QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
                                             bool overruns);
     QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,

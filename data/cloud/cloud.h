@@ -97,7 +97,13 @@ public:
     QCoro::Task<> signIn(QString username, QString code);
     // Throws RepoError when rows still wait for upload.
     QCoro::Task<> signOut();
+    // Also signs out an account stopped on the server (once nothing waits
+    // for upload).
     QCoro::Task<> refreshAccount();
+    // Why the last session here was ended for the user ("هذا الحساب موقوف —
+    // راجع الدائرة" after the refresh found the account stopped); empty
+    // from the next sign-in on.
+    QString signedOutWhy() const { return m_signedOutWhy; }
     // true/false, or none when it cannot be known.
     QCoro::Task<std::optional<bool>> hasAdmin();
     QCoro::Task<QList<SignInEvent>> signIns(std::optional<QString> accountId = std::nullopt);
@@ -167,6 +173,7 @@ private:
     bool m_restoring = false;
     bool m_wiping = false;
     QString m_lastError;
+    QString m_signedOutWhy;
     QStringList m_kept; // rows the server would not take, kept waiting this run
     QDateTime m_lastSyncAt;
     QTimer *m_debounce = nullptr;

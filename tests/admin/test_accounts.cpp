@@ -567,6 +567,86 @@ TEST_F(Accounts, TwoDepartmentsMakingTheDirectorAtOnceMakeOne)
     settle();
 }
 
+// The director's two devices make the department of one governorate at
+// once: one gets the account, the other the backend's refusal, and nothing
+// of the loser remains. The department made here goes again after.
+TEST_F(Accounts, TwoSessionsMakingOneDepartmentAtOnceMakeOne)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    const QString governorate = QStringLiteral("المثنى");
+    ASSERT_EQ(sql(QStringLiteral("select count(*) from accounts where role = 'admin' and governorate = '%1'").arg(governorate)),
+              QStringLiteral("0"));
+    const QByteArray otherSession = tokenOf(w.director);
+    ASSERT_FALSE(otherSession.isEmpty());
+    const QString refusal = QStringLiteral("لهذه المحافظة حساب قسم مبيعات مسبقاً");
+    signInAs(w.director);
+
+    for (const bool screenFirst : {true, false}) {
+        SCOPED_TRACE(screenFirst ? "the screen's request first" : "the other session's first");
+        const QString users = sql(QStringLiteral("select count(*) from auth.users"));
+        const QString accounts = sql(QStringLiteral("select count(*) from accounts"));
+        window(1000, 860);
+        auto *page = new AccountsPage;
+        hold(page);
+        ASSERT_TRUE(loaded(page->view()));
+        page->create();
+        QWidget *ask = dialog(m_window.get());
+        ASSERT_NE(ask, nullptr);
+        auto *box = ask->findChild<QComboBox *>(QStringLiteral("governorate"));
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(3);
+        ASSERT_TRUE(box->currentText().startsWith(governorate));
+
+        Pending other;
+        const QJsonObject call{{QStringLiteral("action"), QStringLiteral("create_department")},
+                               {QStringLiteral("governorate"), governorate}};
+        if (!screenFirst)
+            other.send(otherSession, call);
+        mgmt::press(ask, "ConfirmButton");
+        if (screenFirst)
+            other.send(otherSession, call);
+        QWidget *cred = nullptr;
+        ASSERT_TRUE(mgmt::waitFor([&] {
+            for (QWidget *c : m_window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
+                if (c->isVisible())
+                    cred = c;
+            return other.done() && (cred || !snack(m_window.get()).isEmpty());
+        }, 20000));
+        const int otherStatus = other.status();
+        const QJsonObject otherBody = other.body();
+        EXPECT_EQ(cred != nullptr, otherStatus == 409) << otherStatus;
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts where role = 'admin' and governorate = '%1'").arg(governorate)),
+                  QStringLiteral("1"));
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from auth.users")).toInt(), users.toInt() + 1);
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts")).toInt(), accounts.toInt() + 1);
+        const QString made =
+            sql(QStringLiteral("select username from accounts where role = 'admin' and governorate = '%1'").arg(governorate));
+        if (cred) {
+            EXPECT_EQ(credentialValue(cred, "usernameLine"), made);
+            EXPECT_EQ(otherBody.value(QStringLiteral("error")).toString(), refusal);
+            mgmt::press(cred, "close");
+            ASSERT_TRUE(closed(m_window.get()));
+        } else {
+            EXPECT_EQ(otherStatus, 200);
+            EXPECT_EQ(otherBody.value(QStringLiteral("username")).toString(), made);
+            EXPECT_EQ(snack(m_window.get()), refusal);
+        }
+        ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
+        const QString madeId =
+            sql(QStringLiteral("select id from accounts where role = 'admin' and governorate = '%1'").arg(governorate));
+        sql(QStringLiteral("delete from accounts where id = '%1';"
+                           "delete from auth.identities where user_id = '%1';"
+                           "delete from auth.refresh_tokens where user_id::text = '%1';"
+                           "delete from auth.sessions where user_id = '%1';"
+                           "delete from auth.users where id = '%1';")
+                .arg(madeId));
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A branch stopped by its department while its device is signed in: the
 // device's next account refresh (at its next start) signs it out and the
 // sign-in screen says why; enabled again, it signs in.

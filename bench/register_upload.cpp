@@ -18,6 +18,8 @@
 #include "main.h"
 #include "ui/admin/accounts_data.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/motion.h"
+#include "ui/management/loaded_view.h"
 
 #include "screen_bench.h"
 
@@ -36,6 +38,7 @@
 #include <quazip/quazipnewinfo.h>
 
 #include <QEventLoop>
+#include <QPainter>
 #include <QThread>
 
 #include <algorithm>
@@ -305,6 +308,20 @@ int main(int argc, char **argv)
     theme::loadFonts();
     VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
 
+    {
+        // A dialog's shadow is blurred once per panel size: its cost for
+        // twenty sizes never drawn before.
+        QImage canvas(1360, 860, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> shadows;
+        for (int i = 0; i < 20; ++i) {
+            QPainter p(&canvas);
+            QElapsedTimer t;
+            t.start();
+            ui::drawShadow(p, QRectF(380, 200, 560 + i, 420 + i), 28, QColor(0, 0, 0, 70), 30, QPointF(0, 10));
+            shadows.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("a dialog's shadow at a new size (median of 20): %.2f ms\n", median(shadows));
+    }
     const QByteArray bytes = workbook();
     const QString path = QDir(dir.path()).filePath(QStringLiteral("سجل كبير.xlsx"));
     {
@@ -345,6 +362,11 @@ int main(int argc, char **argv)
         col->addWidget(page);
         win.show();
         QCoreApplication::processEvents();
+        // The page as the administrator finds it: its branches loaded and
+        // drawn before he presses the button.
+        waitFor([page] { return page->view()->loadsStarted() > 0 && !page->view()->busy(); });
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         models::BranchInfo branch;
         branch.id = QStringLiteral("b1");
         branch.name = QStringLiteral("فرع مبيعات العمارة");

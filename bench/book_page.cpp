@@ -20,6 +20,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -29,6 +30,25 @@ namespace {
 const QString prefix = QStringLiteral("595555");
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
+
+struct Spread
+{
+    double mean = 0, median = 0, worst = 0;
+};
+
+Spread spread(std::vector<double> v)
+{
+    Spread s;
+    if (v.empty())
+        return s;
+    for (double x : v)
+        s.mean += x;
+    s.mean /= double(v.size());
+    std::sort(v.begin(), v.end());
+    s.median = v[v.size() / 2];
+    s.worst = v.back();
+    return s;
+}
 
 QList<QVariantMap> rows(int count, int last, unsigned seed)
 {
@@ -92,21 +112,19 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     ui::SlotList *list = page->list();
     QScrollBar *bar = list->verticalScrollBar();
     const int pageStep = std::max(1, list->viewport()->height());
-    double sum = 0, worst = 0;
-    int frames = 0;
+    std::vector<double> scroll, scrollPaint;
     for (int v = 0; v <= bar->maximum(); v += pageStep) {
         t.restart();
         bar->setValue(v);
         list->viewport()->repaint();
-        const double f = ms(t.nsecsElapsed());
-        sum += f;
-        worst = std::max(worst, f);
-        ++frames;
+        scroll.push_back(ms(t.nsecsElapsed()));
+        scrollPaint.push_back(ms(list->lastPaintNanos()));
     }
 
     // The jump to the last serial: every frame of the 380 ms scroll.
     bar->setValue(0);
-    double jumpWorst = 0;
+    list->viewport()->repaint();
+    std::vector<double> jump;
     t.restart();
     page->jumpTo(book.to());
     QElapsedTimer frame;
@@ -114,14 +132,14 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
         frame.restart();
         QCoreApplication::processEvents();
         list->viewport()->repaint();
-        jumpWorst = std::max(jumpWorst, ms(frame.nsecsElapsed()));
+        jump.push_back(ms(frame.nsecsElapsed()));
     }
     // Offscreen there is no vertical sync; the jump's own work per frame is
-    // what counts, measured once more as one repaint at its end.
+    // what counts, measured once more as the call and one repaint.
     t.restart();
     page->jumpTo(book.to());
     list->viewport()->repaint();
-    jumpWorst = std::max(jumpWorst, ms(t.nsecsElapsed()));
+    jump.push_back(ms(t.nsecsElapsed()));
 
     // A booking applied: the next book (one more row) built and handed over.
     QList<QVariantMap> more = bookRows;
@@ -150,8 +168,12 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
 
     std::printf("%s: %d slots, %d reservations\n", name, book.slotCount(), book.reservedCount());
     std::printf("  construction to first paint   %8.2f ms\n", ms(firstPaint));
-    std::printf("  scroll, %5d frames: mean      %8.3f ms, worst %.3f ms\n", frames, sum / std::max(1, frames), worst);
-    std::printf("  jump to the last serial, worst frame %6.3f ms\n", jumpWorst);
+    const Spread sc = spread(scroll), sp = spread(scrollPaint), j = spread(jump);
+    std::printf("  scroll, %5zu frames: mean      %8.3f ms, median %.3f ms, worst %.3f ms (paint alone: median %.3f, "
+                "worst %.3f)\n",
+                scroll.size(), sc.mean, sc.median, sc.worst, sp.median, sp.worst);
+    std::printf("  jump to the last serial, %3zu frames: median %.3f ms, worst %.3f ms\n", jump.size(), j.median,
+                j.worst);
     std::printf("  booking applied to repaint    %8.2f ms (book built in %.2f ms)\n", ms(applied), ms(built));
     std::printf("  free slots, scan              %8.2f ms (%d)\n", ms(scanNs), scanned);
     std::printf("  free slots, index             %8.4f ms (%d)\n", ms(indexNs), indexed);

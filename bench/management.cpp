@@ -1,7 +1,8 @@
 // The management dashboard over 200 branches, a year of months and 400
 // pending days: building it (construction to first paint) and taking a new
 // overview in place (reload to repaint), against a 16 ms frame, paired with
-// a label repainted in the same window.
+// a label repainted in the same window. VARNOD_BENCH_SPANS=1 also prints
+// where an update's time goes.
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
@@ -69,6 +70,52 @@ ui::AdminOverview overview(int salt)
     return o;
 }
 
+// Where an update's time goes (VARNOD_BENCH_SPANS=1): each figure of the
+// overview, the widgets taking them, and the layout and paint after.
+void printSpans(ui::AdminDashboard *page, const ui::AdminOverview &next)
+{
+    const auto span = [](const char *what, const auto &f) {
+        QElapsedTimer t;
+        t.start();
+        for (int k = 0; k < 5; ++k)
+            f();
+        std::printf("    %-28s %.2f ms\n", what, t.nsecsElapsed() / 5e6);
+    };
+    QTest::qWait(1500); // the entrances and count-ups of the build are over
+    const ui::AdminOverview scoped = next.only();
+    const ui::AdminOverview v = scoped.view(ui::admin_dashboard::adminMode());
+    std::printf("  spans:\n");
+    span("scope cut", [&] { (void)next.only(); });
+    span("mode view", [&] { (void)scoped.view(ui::admin_dashboard::adminMode()); });
+    span("late and warned days", [&] {
+        (void)v.late(models::CycleGrade::low);
+        (void)v.late(models::CycleGrade::minimum);
+    });
+    span("follow-up entries", [&] { (void)v.followUps(); });
+    span("grade counts", [&] { (void)v.gradeCounts(); });
+    span("month and year totals", [&] {
+        (void)v.monthTotal();
+        (void)v.yearTotal();
+    });
+    span("governorate ranking", [&] { (void)v.governorateRanking(); });
+    span("branch ranking", [&] { (void)v.branchRanking(); });
+    span("strips", [&] {
+        (void)scoped.overrunsStrip();
+        (void)scoped.electronicStrip();
+    });
+    const ui::AdminOverview first = overview(0);
+    int k = 0;
+    span("widgets take a result", [&] { page->body()->apply((k++ % 2 ? next : first).only()); });
+    PaintWatch watch;
+    page->body()->hero()->month()->installEventFilter(&watch);
+    QElapsedTimer t;
+    t.start();
+    page->body()->apply(next.only());
+    const double applied = t.nsecsElapsed() / 1e6;
+    waitFor([&] { return watch.painted; });
+    std::printf("    %-28s %.2f ms\n", "then layout and paint", t.nsecsElapsed() / 1e6 - applied);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,6 +132,7 @@ int main(int argc, char **argv)
     theme::loadFonts();
     VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
 
+    const bool spans = qEnvironmentVariableIsSet("VARNOD_BENCH_SPANS");
     auto current = std::make_shared<ui::AdminOverview>(overview(0));
     const ui::AdminOverview second = overview(1);
     for (const int width : {1360, 420}) {
@@ -124,6 +172,8 @@ int main(int argc, char **argv)
             waitFor([&] { return !page->view()->busy() && watch.painted; });
             applies.push_back(t.nsecsElapsed() / 1e6);
 
+            if (spans && round == 0)
+                printSpans(page, second);
             PaintWatch anchorWatch;
             anchor->installEventFilter(&anchorWatch);
             t.restart();

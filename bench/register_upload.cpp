@@ -1,16 +1,25 @@
 // A register workbook of 100,000 accounts as the program administrator
 // uploads it: reading and parsing it on the worker (alone, and through the
-// page from the file dialog to the confirmation), and the longest stall of
-// the UI thread meanwhile, paired with the longest gap of the same timer
+// page from the file dialog to the confirmation), sending it to a server on
+// a thread of its own up to the result, and the longest stall of the UI
+// thread in both stretches, paired with the longest gap of the same timer
 // over an idle loop of the same length.
+//
+// VARNOD_TRACE_STALLS=1 also samples the UI thread's stack whenever its
+// timer is late by more than 4 ms and prints the stacks of the stalls over
+// 12 ms (module+offset; `addr2line -f -C -e <module> <offset>` names them).
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
+#include "data/cloud/cloud.h"
 #include "data/records/registry.h"
+#include "fake_server.h"
 #include "data/store/repo.h"
 #include "main.h"
 #include "ui/admin/accounts_data.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/motion.h"
+#include "ui/management/loaded_view.h"
 
 #include "screen_bench.h"
 
@@ -28,8 +37,22 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <QEventLoop>
+#include <QPainter>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <ctime>
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <map>
+#include <pthread.h>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -111,6 +134,139 @@ private:
     QString m_path;
 };
 
+// ---- stall tracing ----
+
+qint64 monoNs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+constexpr int kFrames = 40;
+constexpr int kSamples = 8192;
+struct Sample
+{
+    qint64 beat = 0; // the tick the stall follows
+    int frames = 0;
+    void *stack[kFrames];
+};
+Sample g_samples[kSamples];
+std::atomic<int> g_sampleCount{0};
+std::atomic<qint64> g_beat{0};
+std::atomic<bool> g_tracing{false};
+pthread_t g_uiThread;
+
+void onSample(int)
+{
+    const int i = g_sampleCount.fetch_add(1);
+    if (i >= kSamples)
+        return;
+    g_samples[i].beat = g_beat.load();
+    g_samples[i].frames = backtrace(g_samples[i].stack, kFrames);
+}
+
+void startTracing()
+{
+    g_uiThread = pthread_self();
+    void *warm[4];
+    backtrace(warm, 4); // loads the unwinder outside the handler
+    struct sigaction sa = {};
+    sa.sa_handler = onSample;
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGUSR2, &sa, nullptr);
+    g_tracing = true;
+    std::thread([] {
+        qint64 lastSampled = 0;
+        while (g_tracing) {
+            std::this_thread::sleep_for(std::chrono::microseconds(1000));
+            const qint64 beat = g_beat.load();
+            const qint64 now = monoNs();
+            if (beat && now - beat > 4'000'000 && now - lastSampled > 2'000'000) {
+                lastSampled = now;
+                pthread_kill(g_uiThread, SIGUSR2);
+            }
+        }
+    }).detach();
+}
+
+std::string frameName(void *address)
+{
+    Dl_info info;
+    if (dladdr(address, &info) && info.dli_fname) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, "%s+0x%lx%s%s", info.dli_fname,
+                      (unsigned long)((char *)address - (char *)info.dli_fbase), info.dli_sname ? " " : "",
+                      info.dli_sname ? info.dli_sname : "");
+        return buf;
+    }
+    return "?";
+}
+
+// The stacks sampled during the stalls longer than `overMs`, one block per stall.
+void printStalls(const std::map<qint64, double> &stalls, double overMs)
+{
+    const int n = std::min(g_sampleCount.load(), kSamples);
+    for (const auto &[beat, ms] : stalls) {
+        if (ms < overMs)
+            continue;
+        std::printf("stall of %.2f ms:\n", ms);
+        std::set<std::string> seen;
+        for (int i = 0; i < n; ++i) {
+            if (g_samples[i].beat != beat)
+                continue;
+            std::string text;
+            // Frame 0 and 1 are the handler and the signal trampoline.
+            for (int f = 2; f < g_samples[i].frames && f < 16; ++f)
+                text += "    " + frameName(g_samples[i].stack[f]) + "\n";
+            if (seen.insert(text).second)
+                std::printf("  sample:\n%s", text.c_str());
+        }
+    }
+}
+
+// Every stall of the UI timer over 4 ms: the tick it followed -> its length.
+std::map<qint64, double> g_stalls;
+
+// A fake backend on a thread of its own, so that answering costs the UI
+// thread nothing: every procedure answers one object, every table nothing.
+class ServerThread
+{
+public:
+    ServerThread()
+    {
+        std::atomic<bool> up{false};
+        m_thread = QThread::create([this, &up] {
+            admintest::FakeServer server;
+            server.handler = [](const admintest::Seen &s) {
+                if (s.path.contains(QLatin1String("/rpc/")))
+                    return admintest::Answer{200, R"({"numbers":100000,"ranges":102,"starred":5000,"reserved_new":5000,"strays":0})"};
+                return admintest::Answer{200, "[]"};
+            };
+            m_url = server.url();
+            QEventLoop loop;
+            m_loop = &loop;
+            up = true;
+            loop.exec();
+        });
+        m_thread->start();
+        while (!up)
+            QThread::msleep(1);
+    }
+    ~ServerThread()
+    {
+        QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
+        m_thread->wait();
+        delete m_thread;
+    }
+    QString url() const { return m_url; }
+
+private:
+    QThread *m_thread = nullptr;
+    QEventLoop *m_loop = nullptr;
+    QString m_url;
+};
+
 // The longest gap between two ticks of a 1 ms timer while `until` is false.
 double longestGap(const std::function<bool()> &until, int atLeastMs = 0)
 {
@@ -120,14 +276,19 @@ double longestGap(const std::function<bool()> &until, int atLeastMs = 0)
     qint64 worst = 0;
     QTimer tick;
     tick.setInterval(1);
+    g_beat = monoNs();
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (now - last > 4'000'000)
+            g_stalls[g_beat.load()] = double(now - last) / 1e6;
         worst = std::max(worst, now - last);
         last = now;
+        g_beat = monoNs();
     });
     tick.start();
     waitFor([&] { return until() && clock.elapsed() >= atLeastMs; });
     tick.stop();
+    g_beat = 0;
     return double(worst) / 1e6;
 }
 
@@ -147,6 +308,20 @@ int main(int argc, char **argv)
     theme::loadFonts();
     VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
 
+    {
+        // A dialog's shadow is blurred once per panel size: its cost for
+        // twenty sizes never drawn before.
+        QImage canvas(1360, 860, QImage::Format_ARGB32_Premultiplied);
+        std::vector<double> shadows;
+        for (int i = 0; i < 20; ++i) {
+            QPainter p(&canvas);
+            QElapsedTimer t;
+            t.start();
+            ui::drawShadow(p, QRectF(380, 200, 560 + i, 420 + i), 28, QColor(0, 0, 0, 70), 30, QPointF(0, 10));
+            shadows.push_back(t.nsecsElapsed() / 1e6);
+        }
+        std::printf("a dialog's shadow at a new size (median of 20): %.2f ms\n", median(shadows));
+    }
     const QByteArray bytes = workbook();
     const QString path = QDir(dir.path()).filePath(QStringLiteral("سجل كبير.xlsx"));
     {
@@ -156,8 +331,17 @@ int main(int argc, char **argv)
     }
     std::printf("workbook: %d accounts, %.1f MB\n", accountCount, bytes.size() / 1e6);
     platform::setFileDialogs(std::make_unique<OneFile>(path));
+    ServerThread server;
+    BackendConfig config;
+    config.url = server.url();
+    config.key = QStringLiteral("publishable-bench-key");
+    config.signInDomain = QStringLiteral("example.test");
+    Cloud::instance().init(config);
+    const bool tracing = qEnvironmentVariableIntValue("VARNOD_TRACE_STALLS") == 1;
+    if (tracing)
+        startTracing();
 
-    std::vector<double> parses, runs, stalls, idles;
+    std::vector<double> parses, runs, stalls, idles, sends, sendStalls;
     for (int round = 0; round < 5; ++round) {
         // The parse alone, on its worker.
         QElapsedTimer t;
@@ -178,6 +362,11 @@ int main(int argc, char **argv)
         col->addWidget(page);
         win.show();
         QCoreApplication::processEvents();
+        // The page as the administrator finds it: its branches loaded and
+        // drawn before he presses the button.
+        waitFor([page] { return page->view()->loadsStarted() > 0 && !page->view()->busy(); });
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         models::BranchInfo branch;
         branch.id = QStringLiteral("b1");
         branch.name = QStringLiteral("فرع مبيعات العمارة");
@@ -195,9 +384,22 @@ int main(int argc, char **argv)
         const double stall = longestGap([&] { return asked() != nullptr; });
         runs.push_back(t.nsecsElapsed() / 1e6);
         stalls.push_back(stall);
+        // "رفع": the register goes to the server, up to the result.
         if (auto *d = asked())
-            if (auto *cancel = d->findChild<QPushButton *>(QStringLiteral("CancelButton")))
-                cancel->click();
+            if (auto *yes = d->findChild<QPushButton *>(QStringLiteral("ConfirmButton")))
+                yes->click();
+        const auto result = [&win] {
+            for (QWidget *w : win.findChildren<QWidget *>(QStringLiteral("SayDialog")))
+                if (w->isVisible())
+                    return w;
+            return static_cast<QWidget *>(nullptr);
+        };
+        t.restart();
+        sendStalls.push_back(longestGap([&] { return result() != nullptr; }));
+        sends.push_back(t.nsecsElapsed() / 1e6);
+        if (QWidget *r = result())
+            if (auto *ok = r->findChild<QPushButton *>(QStringLiteral("OkButton")))
+                ok->click();
         waitFor([page] { return !page->busy(); });
         // The anchor: the same timer over an idle loop of the same length.
         idles.push_back(longestGap([] { return true; }, int(runs.back())));
@@ -210,7 +412,18 @@ int main(int argc, char **argv)
     for (double v : stalls)
         std::printf(" %.2f", v);
     std::printf(" ms\n");
+    std::printf("from \"رفع\" to the result (median of 5): %.1f ms\n", median(sends));
+    std::printf("longest UI-thread stall while sending (median of 5): %.2f ms, worst %.2f ms\n", median(sendStalls),
+                *std::max_element(sendStalls.begin(), sendStalls.end()));
+    std::printf("send stalls by round:");
+    for (double v : sendStalls)
+        std::printf(" %.2f", v);
+    std::printf(" ms\n");
     std::printf("anchor: longest gap of the same timer over an idle loop (median of 5): %.2f ms, worst %.2f ms\n",
                 median(idles), *std::max_element(idles.begin(), idles.end()));
+    if (tracing) {
+        g_tracing = false;
+        printStalls(g_stalls, 12.0);
+    }
     return 0;
 }

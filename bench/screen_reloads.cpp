@@ -1,9 +1,12 @@
 // Every list screen over a year of a branch (300 days of cash, electronic and
 // violations sheets of 25 readers, 30 lists a day on cash, a transfer of each
 // book every third day, 2,000 costs, 48 closures, a reader sheet of 200
-// readers), offscreen 1360 x 860: the time from the store's notification
+// readers) and a meter reader's year on the same store (6,000 bills in 600
+// reader days, 300 of the auditor's edits, a few bills of today unsent),
+// offscreen 1360 x 860: the time from the store's notification
 // (the commit taken out) to the repaint of the screen, after a saved reader
-// row on an open sheet and after a saved cost, paired run by run with a
+// row on an open sheet, after a saved cost and after a bill entered, paired
+// run by run with a
 // QLabel's repaint in the same window (the anchor). Prints medians of the
 // pairs and the ratio. `all` as the first argument clears every builder's
 // tables, so each notification reloads as before screens named them.
@@ -16,6 +19,7 @@
 #include "ui/frame/components.h"
 #include "ui/home/home_page.h"
 #include "ui/home/statements_page.h"
+#include "ui/readers/reader_home.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
@@ -23,6 +27,7 @@
 #include "ui/transfers/transfer_page.h"
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,6 +85,67 @@ int main(int argc, char **argv)
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM closures"))),
                 fillTimer.elapsed() / 1000.0);
+    // The meter reader's year: 20 bills a day over the 300 days before
+    // today, a quarter electronic, one in ten in the violations book, each
+    // day sent; an auditor's edit a day.
+    repo.saveSettings({{QStringLiteral("reader_id"), QStringLiteral("bench-reader")},
+                       {QStringLiteral("reader_name"), QStringLiteral("قارئ المقياس")}});
+    qint64 accounts = 0;
+    const auto nextAccount = [&accounts] { return QString::number(590000000000LL + 7 * ++accounts); };
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        Repo::Tx tx(repo);
+        for (int d = 300; d >= 1; --d) {
+            const QDateTime day = now.addDays(-d);
+            QString firstBill;
+            for (int i = 0; i < 20; ++i) {
+                const QDateTime taken = QDateTime(day.date(), QTime(8, 0)).addSecs(i * 600);
+                const QString id = repo.upsert(
+                    QStringLiteral("bills"), {},
+                    {{QStringLiteral("reader_id"), QStringLiteral("bench-reader")},
+                     {QStringLiteral("account_no"), nextAccount()},
+                     {QStringLiteral("amount"), 5000 + 250 * i},
+                     {QStringLiteral("partial"), 0},
+                     {QStringLiteral("account_type"), models::name(i % 5 == 0 ? models::AccountType::commercial
+                                                                              : models::AccountType::home)},
+                     {QStringLiteral("taken_at"), Repo::utc(taken)},
+                     {QStringLiteral("half"), bills::halfOf(taken)},
+                     {QStringLiteral("status"), QStringLiteral("new")},
+                     {QStringLiteral("scanned"), 0},
+                     {QStringLiteral("pay"), i % 4 == 0 ? QStringLiteral("electronic") : QStringLiteral("cash")},
+                     {QStringLiteral("overrun"), i % 10 == 9 ? 1 : 0}});
+                if (i == 1)
+                    firstBill = id;
+            }
+            repo.upsert(QStringLiteral("bill_edits"), {},
+                        {{QStringLiteral("bill_id"), firstBill},
+                         {QStringLiteral("field"), QStringLiteral("amount")},
+                         {QStringLiteral("old_value"), QStringLiteral("5250")},
+                         {QStringLiteral("new_value"), QStringLiteral("5200")},
+                         {QStringLiteral("edited_by_name"), QStringLiteral("مدقق")},
+                         {QStringLiteral("editor_role"), QStringLiteral("auditor")}});
+        }
+        tx.commit();
+    }
+    for (const bool overrun : {false, true})
+        for (const models::PayKind pay : {models::PayKind::cash, models::PayKind::electronic})
+            try {
+                repo.sendBills(overrun, pay);
+            } catch (const RepoError &) {
+                // none of that book and pay kind
+            }
+    const auto enterBill = [&](qint64 amount) {
+        Repo::NewBill b;
+        b.accountNo = nextAccount();
+        b.amount = amount;
+        QCoro::waitFor(repo.addBill(std::move(b)));
+    };
+    for (int i = 0; i < 5; ++i)
+        enterBill(3000 + i);
+    std::printf("a reader's year: %lld bills, %lld reader days, %lld edits\n",
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_days"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits"))));
     std::printf("offscreen 1360x860, medians of 7 pairs; %s\n",
                 everyTable ? "every builder reloads at every notification (before)" : "builders name their tables");
 
@@ -114,6 +180,7 @@ int main(int argc, char **argv)
         {"completed transfers", [] { return new ui::Completed(models::TransferScope::cash); }},
         {"closures", [] { return new ui::Closures(models::TransferScope::cash); }},
         {"statements page", [] { return new ui::StatementsPage(); }},
+        {"reader home (6,000 bills)", [] { return new ui::ReaderHome(); }},
     };
     struct Write
     {
@@ -139,6 +206,7 @@ int main(int argc, char **argv)
              in.date = c.date;
              costId = repo.saveCost(in);
          }},
+        {"a bill entered", [&](int i) { enterBill(4000 + i); }},
     };
     std::printf("%-34s %-20s %10s %10s %8s\n", "screen", "write", "project", "anchor", "ratio");
     // BENCH_SCREEN=text runs only the screens whose name holds it (for a profiler).
@@ -171,6 +239,16 @@ int main(int argc, char **argv)
             }
             const double p = median(project), a = median(anchors);
             std::printf("%-34s %-20s %7.2f ms %7.2f ms %7.0fx\n", screen.name, write.name, p, a, p / a);
+        }
+        if (qobject_cast<ui::ReaderHome *>(page)) {
+            // Of that, the figures' load alone.
+            std::vector<double> loads;
+            for (int run = 0; run < 7; ++run) {
+                const qint64 start = clock.nsecsElapsed();
+                (void)ui::ReaderFigures::load();
+                loads.push_back((clock.nsecsElapsed() - start) / 1e6);
+            }
+            std::printf("%-34s %-20s %7.2f ms\n", screen.name, "(its figures loaded)", median(loads));
         }
         delete page;
         settle();

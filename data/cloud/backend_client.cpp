@@ -521,8 +521,12 @@ QCoro::Task<QJsonArray> BackendClient::updateRows(QString table, QUrlQuery filte
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject args, std::optional<Timeouts> limits)
 {
-    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/rpc/") + name, {},
-                                  QJsonDocument(args).toJson(QJsonDocument::Compact), {}, limits);
+    co_return co_await rpcJson(std::move(name), QJsonDocument(args).toJson(QJsonDocument::Compact), limits);
+}
+
+QCoro::Task<QJsonValue> BackendClient::rpcJson(QString name, QByteArray args, std::optional<Timeouts> limits)
+{
+    const Reply r = co_await call("POST", QStringLiteral("/rest/v1/rpc/") + name, {}, std::move(args), {}, limits);
     if (r.body.trimmed().isEmpty())
         co_return QJsonValue(QJsonValue::Null);
     // A scalar answer is valid JSON too; wrap it so the parser takes it.

@@ -148,6 +148,8 @@ public:
     QCoro::Task<QJsonArray> updateRows(QString table, QUrlQuery filter, QJsonObject values, QString returning);
     // POST /rest/v1/rpc/<name>; the JSON answer (null for an empty body).
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {}, std::optional<Timeouts> limits = std::nullopt);
+    // The same with the arguments already written as one JSON object.
+    QCoro::Task<QJsonValue> rpcJson(QString name, QByteArray args, std::optional<Timeouts> limits = std::nullopt);
     // POST /functions/v1/<name> with a JSON body; the JSON answer.
     QCoro::Task<QJsonValue> function(QString name, QJsonObject body);
     // The same, with the reply's status and body as they came, whatever the

@@ -113,6 +113,7 @@ void Cloud::resetForTests()
     m_restoring = false;
     m_wiping = false;
     m_lastError.clear();
+    m_signedOutWhy.clear();
     m_lastSyncAt = {};
     debounceMs = 3000;
     billTakenMs = 5000;
@@ -255,6 +256,7 @@ QCoro::Task<> Cloud::signIn(QString username, QString code)
     }
 
     m_lastError.clear();
+    m_signedOutWhy.clear();
     Q_EMIT changed();
     log(QStringLiteral("sign_in"));
     sync();
@@ -344,8 +346,15 @@ QCoro::Task<> Cloud::refreshAccount()
         const QJsonObject acc = rows.first().toObject();
         if (acc.value(QStringLiteral("disabled")).toBool()) {
             // Stopped on the server: leave as a sign-in would, once nothing
-            // waits for upload (signOut refuses otherwise).
-            co_await signOut();
+            // waits for upload (signOut refuses otherwise). The reason is
+            // set first: the sign-in screen comes with the cleared role.
+            m_signedOutWhy = kDisabled;
+            try {
+                co_await signOut();
+            } catch (...) {
+                m_signedOutWhy.clear();
+                throw;
+            }
             co_return;
         }
         if (isBranch())

@@ -97,7 +97,13 @@ public:
     QCoro::Task<> signIn(QString username, QString code);
     // Throws RepoError when rows still wait for upload.
     QCoro::Task<> signOut();
+    // Also signs out an account stopped on the server (once nothing waits
+    // for upload).
     QCoro::Task<> refreshAccount();
+    // Why the last session here was ended for the user ("هذا الحساب موقوف —
+    // راجع الدائرة" after the refresh found the account stopped); empty
+    // from the next sign-in on.
+    QString signedOutWhy() const { return m_signedOutWhy; }
     // true/false, or none when it cannot be known.
     QCoro::Task<std::optional<bool>> hasAdmin();
     QCoro::Task<QList<SignInEvent>> signIns(std::optional<QString> accountId = std::nullopt);
@@ -167,6 +173,7 @@ private:
     bool m_restoring = false;
     bool m_wiping = false;
     QString m_lastError;
+    QString m_signedOutWhy;
     QStringList m_kept; // rows the server would not take, kept waiting this run
     QDateTime m_lastSyncAt;
     QTimer *m_debounce = nullptr;
@@ -245,14 +252,13 @@ public:
 
     QCoro::Task<QList<models::BranchAccount>> accounts();
     QCoro::Task<QList<models::AccountEntry>> everyAccount();
-    // account id -> sign-in code. The codes are secrets: read them only
-    // when one is about to be shown or printed, never ahead of time, and
-    // never keep the map longer than the screen that shows it.
-    QCoro::Task<QMap<QString, QString>> keptCodes();
     // The ids of the accounts whose code is kept, without the codes.
     QCoro::Task<QSet<QString>> keptCodeIds();
-    // The kept codes of these accounts only (100 ids a request); ids that
-    // are not plain ids are skipped.
+    // account id -> sign-in code of these accounts only (100 ids a
+    // request); ids that are not plain ids are skipped. The codes are
+    // secrets: read them only when one is about to be shown or printed,
+    // never ahead of time, and never keep the map longer than the screen
+    // that shows it.
     QCoro::Task<QMap<QString, QString>> keptCodesOf(QStringList ids);
     // reader id -> (name, seal number)
     QCoro::Task<QMap<QString, std::pair<QString, QString>>> readerNames();
@@ -279,6 +285,8 @@ public:
     // ---- registers and reservations ----
     // A remote procedure whose reply is one JSON object.
     QCoro::Task<QJsonObject> rpcMap(QString name, QJsonObject params);
+    // The same with the parameters already written as one JSON object.
+    QCoro::Task<QJsonObject> rpcMapJson(QString name, QByteArray params);
     QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
                                             bool overruns);
     QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,

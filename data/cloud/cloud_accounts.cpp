@@ -147,22 +147,6 @@ QCoro::Task<QList<AccountEntry>> Cloud::everyAccount()
     co_return out;
 }
 
-QCoro::Task<QMap<QString, QString>> Cloud::keptCodes()
-{
-    if (!m_client)
-        throw RepoError(noServer);
-    QUrlQuery q = selectQuery(QStringLiteral("account_id,code"));
-    // An order keeps the pages from overlapping.
-    q.addQueryItem(QStringLiteral("order"), QStringLiteral("account_id"));
-    const QJsonArray rows = co_await selectAll(QStringLiteral("account_codes"), q);
-    QMap<QString, QString> out;
-    for (const QJsonValue &v : rows) {
-        const QJsonObject row = v.toObject();
-        out.insert(plainText(row.value(QStringLiteral("account_id"))), plainText(row.value(QStringLiteral("code"))));
-    }
-    co_return out;
-}
-
 QCoro::Task<QSet<QString>> Cloud::keptCodeIds()
 {
     if (!m_client)

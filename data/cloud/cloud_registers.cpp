@@ -6,9 +6,11 @@
 
 #include "core/format.h"
 
+#include <QCoroFuture>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +21,7 @@ using namespace cloud_io;
 namespace {
 
 const QString kReserved = QStringLiteral("reserved_accounts");
+const QString kUploadFailed = QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت");
 
 // A server row as the local store takes it: whole numbers as integers.
 Row storeRow(const QJsonObject &o)
@@ -44,47 +47,96 @@ Row storeRow(const QJsonObject &o)
 
 QCoro::Task<QJsonObject> Cloud::rpcMap(QString name, QJsonObject params)
 {
+    co_return co_await rpcMapJson(std::move(name), QJsonDocument(params).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<QJsonObject> Cloud::rpcMapJson(QString name, QByteArray params)
+{
     if (!m_ready)
         throw RepoError(noServer);
     QJsonValue reply;
     try {
-        reply = co_await m_client->rpc(name, params);
+        reply = co_await m_client->rpcJson(name, std::move(params));
     } catch (const BackendError &e) {
         if (e.refused() && !e.message().isEmpty())
             throw RepoError(e.message());
-        throw RepoError(QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+        throw RepoError(kUploadFailed);
     } catch (...) {
-        throw RepoError(QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+        throw RepoError(kUploadFailed);
     }
     if (!reply.isObject())
-        throw RepoError(QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+        throw RepoError(kUploadFailed);
     co_return reply.toObject();
 }
+
+namespace {
+
+struct Arguments
+{
+    QByteArray json;
+    bool failed = false;
+};
+
+// The arguments of an upload, written out on a worker: a big register's
+// ranges sort every serial, and a big list's text runs to megabytes, both
+// too long for the event loop while the screen shows the run. The worker
+// hands back a value, never an exception (QtConcurrent would turn it into
+// QUnhandledException). Not a coroutine: GCC 12 destroys a callable passed
+// by value into one once too often.
+template<typename F>
+QFuture<Arguments> uploadArguments(F build)
+{
+    return QtConcurrent::run([build = std::move(build)]() {
+        Arguments a;
+        try {
+            a.json = QJsonDocument(build()).toJson(QJsonDocument::Compact);
+        } catch (...) {
+            a.failed = true;
+        }
+        return a;
+    });
+}
+
+} // namespace
 
 QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
                                                bool overruns)
 {
-    QJsonArray starred;
-    QStringList marked(file.starred.begin(), file.starred.end());
-    marked.sort();
-    for (const QString &a : marked)
-        starred.append(a);
-    const QJsonObject params{{QStringLiteral("p_branch"), branchId},
-                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                             {QStringLiteral("p_file"), fileName},
-                             {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
-                             {QStringLiteral("p_starred"), starred}};
-    co_return co_await rpcMap(QStringLiteral("upload_register"), params);
+    if (!m_ready)
+        throw RepoError(noServer);
+    QFuture<Arguments> building = uploadArguments([branchId, file = std::move(file), fileName, overruns] {
+        QJsonArray starred;
+        QStringList marked(file.starred.begin(), file.starred.end());
+        marked.sort();
+        for (const QString &a : marked)
+            starred.append(a);
+        return QJsonObject{{QStringLiteral("p_branch"), branchId},
+                           {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                           {QStringLiteral("p_file"), fileName},
+                           {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
+                           {QStringLiteral("p_starred"), starred}};
+    });
+    Arguments params = co_await building;
+    if (params.failed)
+        throw RepoError(kUploadFailed);
+    co_return co_await rpcMapJson(QStringLiteral("upload_register"), std::move(params.json));
 }
 
 QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
                                                bool overruns)
 {
-    const QJsonObject params{{QStringLiteral("p_branch"), branchId},
-                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                             {QStringLiteral("p_file"), fileName},
-                             {QStringLiteral("p_accounts"), QJsonArray::fromStringList(file.accounts)}};
-    co_return co_await rpcMap(QStringLiteral("upload_reserved"), params);
+    if (!m_ready)
+        throw RepoError(noServer);
+    QFuture<Arguments> building = uploadArguments([branchId, accounts = std::move(file.accounts), fileName, overruns] {
+        return QJsonObject{{QStringLiteral("p_branch"), branchId},
+                           {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                           {QStringLiteral("p_file"), fileName},
+                           {QStringLiteral("p_accounts"), QJsonArray::fromStringList(accounts)}};
+    });
+    Arguments params = co_await building;
+    if (params.failed)
+        throw RepoError(kUploadFailed);
+    co_return co_await rpcMapJson(QStringLiteral("upload_reserved"), std::move(params.json));
 }
 
 QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()

@@ -96,6 +96,10 @@ struct BillEdit
     bool byReader = false;
 
     static BillEdit fromMap(const QVariantMap &row);
+    // The creation time as the setting "edits_seen" holds it: UTC, ISO-8601
+    // with milliseconds, so later edits compare greater as text.
+    static QString stampOf(const QDateTime &createdAt) { return createdAt.toUTC().toString(Qt::ISODateWithMs); }
+    QString stamp() const { return stampOf(createdAt); }
     static QString fieldLabel(const QString &field);
     QString fieldLabel() const { return fieldLabel(field); }
 };

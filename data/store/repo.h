@@ -462,6 +462,20 @@ public:
     // Newest first.
     QList<models::Bill> bills(const BillFilter &filter);
     QList<models::Bill> bills() { return bills(BillFilter()); }
+    // The sums of the bills `filter` selects, added up by the store.
+    models::BillSums billSums(const BillFilter &filter);
+    // What the reader's home shows of one reader's book (`overrun`), summed
+    // by the store.
+    struct ReaderTotals
+    {
+        models::BillSums today;            // taken on `day`, both pay kinds, sent or not
+        models::BillSums unsentCash;       // no reader day yet
+        models::BillSums unsentElectronic;
+        int months = 0;          // months of his cash reader days
+        int edits = 0;           // edits of his bills, by anyone
+        int newAuditorEdits = 0; // edits not his own stamped after `editsSeen`
+    };
+    ReaderTotals readerTotals(const QString &readerId, bool overrun, const QDate &day, const QString &editsSeen);
     // Month key yyyy-MM -> sums of the reader's bills of that year, newest first.
     QList<std::pair<QString, models::BillSums>> billMonths(int year, const QString &readerId);
     struct DayFilter

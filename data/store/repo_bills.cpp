@@ -10,7 +10,12 @@
 
 #include <QCoro/QCoroSignal>
 
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTimeZone>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 using models::AccountRefusal;
 using models::AccountType;
@@ -558,10 +563,13 @@ QList<models::RefusedBill> Repo::refusedLog() const
 
 // ---- queries ----------------------------------------------------------------------------------------
 
-QList<Bill> Repo::bills(const BillFilter &f)
+namespace {
+
+// The condition of a bill filter, its values appended to `args`; empty for
+// every bill.
+QString billWhere(const Repo::BillFilter &f, QVariantList &args)
 {
     QStringList where;
-    QVariantList args;
     if (f.pay) {
         where << QStringLiteral("pay = ?");
         args << models::code(*f.pay);
@@ -577,7 +585,9 @@ QList<Bill> Repo::bills(const BillFilter &f)
     if (f.unsentOnly)
         where << QStringLiteral("day_id IS NULL");
     if (f.readerId) {
-        where << QStringLiteral("reader_id = ?");
+        // The unsent bills are a day's few, the reader's a year of them: the
+        // unsent ones are looked up by their (missing) day.
+        where << (f.unsentOnly ? QStringLiteral("+reader_id = ?") : QStringLiteral("reader_id = ?"));
         args << *f.readerId;
     }
     if (f.day) {
@@ -586,22 +596,117 @@ QList<Bill> Repo::bills(const BillFilter &f)
         const QDateTime start(*f.day, QTime(0, 0), QTimeZone::systemTimeZone());
         const QDateTime end(f.day->addDays(1), QTime(0, 0), QTimeZone::systemTimeZone());
         where << QStringLiteral("taken_at >= ? AND taken_at < ?");
-        args << utc(start) << utc(end);
+        args << Repo::utc(start) << Repo::utc(end);
     }
     if (f.year) {
         const QDateTime start(QDate(*f.year, 1, 1), QTime(0, 0), QTimeZone::systemTimeZone());
         const QDateTime end(QDate(*f.year + 1, 1, 1), QTime(0, 0), QTimeZone::systemTimeZone());
         where << QStringLiteral("taken_at >= ? AND taken_at < ?");
-        args << utc(start) << utc(end);
+        args << Repo::utc(start) << Repo::utc(end);
     }
-    QString sql = QStringLiteral("SELECT * FROM bills");
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY taken_at DESC");
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+// The stamp of a stored creation time as the seen mark is written, empty
+// when it cannot be read. Kept: every reload meets the same texts again, and
+// reading one is some 14 µs.
+QString editStamp(const QString &createdAt)
+{
+    static QHash<QString, QString> kept;
+    if (const auto it = kept.constFind(createdAt); it != kept.cend())
+        return *it;
+    const std::optional<QDateTime> created = models::field::parseIso(createdAt);
+    const QString stamp = created ? models::BillEdit::stampOf(*created) : QString();
+    if (kept.size() >= 50000)
+        kept.clear();
+    kept.insert(createdAt, stamp);
+    return stamp;
+}
+
+} // namespace
+
+QList<Bill> Repo::bills(const BillFilter &f)
+{
+    QVariantList args;
+    const QString sql = QStringLiteral("SELECT * FROM bills") + billWhere(f, args) + QStringLiteral(" ORDER BY taken_at DESC");
     QList<Bill> out;
     for (const Row &r : query(sql, args))
         out.append(Bill::fromMap(r));
     return out;
+}
+
+models::BillSums Repo::billSums(const BillFilter &f)
+{
+    // One row per stored class name; a name the records do not know counts
+    // where Bill reads it (home), and amounts are cut to whole dinars as
+    // Bill cuts them.
+    QVariantList args;
+    const QString sql = QStringLiteral("SELECT account_type, COUNT(*), SUM(CAST(amount AS INTEGER)) FROM bills") +
+                        billWhere(f, args) + QStringLiteral(" GROUP BY account_type");
+    SQLite::Statement &st = statement(sql);
+    bindAll(st, args);
+    const auto reset = qScopeGuard([&st] { st.tryReset(); });
+    models::BillSums out;
+    while (st.executeStep()) {
+        const SQLite::Column type = st.getColumn(0);
+        const QVariant name = type.getType() == SQLITE_TEXT ? QVariant(QString::fromUtf8(type.getText(), type.getBytes()))
+                                                            : QVariant();
+        out.sums += models::LoadSums::of(models::accountTypeFromName(name), st.getColumn(2).getInt64());
+        out.count += st.getColumn(1).getInt64();
+    }
+    return out;
+}
+
+Repo::ReaderTotals Repo::readerTotals(const QString &readerId, bool overrun, const QDate &day, const QString &editsSeen)
+{
+    ReaderTotals t;
+    BillFilter f;
+    f.readerId = readerId;
+    f.overrun = overrun;
+    f.day = day;
+    t.today = billSums(f);
+    f.day.reset();
+    f.unsentOnly = true;
+    f.pay = PayKind::cash;
+    t.unsentCash = billSums(f);
+    f.pay = PayKind::electronic;
+    t.unsentElectronic = billSums(f);
+    t.months = int(sum(QStringLiteral("SELECT COUNT(DISTINCT substr(date, 1, 7)) FROM reader_days "
+                                      "WHERE reader_id = ? AND overrun = ? AND pay = ?"),
+                       {readerId, overrun ? 1 : 0, models::code(PayKind::cash)}));
+    // From the edits to their bills, not from a year of bills to their
+    // (few) edits.
+    t.edits = int(sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits e CROSS JOIN bills b ON b.id = e.bill_id "
+                                     "WHERE b.reader_id = ?"),
+                      {readerId}));
+
+    // Others' edits newer than the seen mark. The mark is a UTC stamp, the
+    // stored times may carry any offset (or none: local time), so the store
+    // hands over only those that may be newer: a time written from a date
+    // five days before the mark's (more than any offset) on, and any time not
+    // written from a plain date; each is then stamped as the mark was.
+    QString bound;
+    static const QRegularExpression datePrefix(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})"));
+    if (const QRegularExpressionMatch m = datePrefix.match(editsSeen); m.hasMatch()) {
+        const QDate seenDay = QDate::fromString(m.captured(1), QStringLiteral("yyyy-MM-dd"));
+        if (seenDay.isValid())
+            bound = seenDay.addDays(-5).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    SQLite::Statement &st = statement(QStringLiteral(
+        "SELECT e.created_at FROM bill_edits e CROSS JOIN bills b ON b.id = e.bill_id "
+        "WHERE b.reader_id = ? AND NOT (typeof(e.editor_role) = 'text' AND e.editor_role = 'reader') "
+        "AND (?2 = '' OR e.created_at >= ?2 "
+        "OR e.created_at NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*')"));
+    bindAll(st, {readerId, bound});
+    const auto reset = qScopeGuard([&st] { st.tryReset(); });
+    while (st.executeStep()) {
+        const SQLite::Column c = st.getColumn(0);
+        if (c.getType() != SQLITE_TEXT)
+            continue;
+        if (editStamp(QString::fromUtf8(c.getText(), c.getBytes())) > editsSeen)
+            ++t.newAuditorEdits;
+    }
+    return t;
 }
 
 QList<std::pair<QString, models::BillSums>> Repo::billMonths(int year, const QString &readerId)

@@ -3,9 +3,12 @@
 // the local stand-in (create, rename, new code, disable, enable).
 #include "admin_test.h"
 
+#include "ui/account/login_page.h"
 #include "ui/admin/accounts_page.h"
+#include "ui/admin/admin_settings.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -14,6 +17,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 using namespace models;
 using namespace ui;
@@ -433,4 +438,306 @@ TEST_F(Accounts, TheDirectorCreatesADepartmentOnTheStandIn)
     EXPECT_TRUE(found);
     applyLook(true);
     shot(m_window.get(), QStringLiteral("accounts_director_1000_dark"));
+}
+
+namespace {
+
+// A signed-in account's access token, through the password sign-in.
+QByteArray tokenOf(const Credentials &c)
+{
+    const testing_support::LocalBackend &b = testing_support::LocalBackend::instance();
+    const QJsonObject body{{QStringLiteral("email"), c.username.toLower() + QLatin1Char('@') + b.signinDomain()},
+                           {QStringLiteral("password"), c.code}};
+    const testing_support::HttpReply r = testing_support::httpCall(
+        "POST", QStringLiteral("/auth/v1/token?grant_type=password"), {}, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    return r.object().value(QStringLiteral("access_token")).toString().toUtf8();
+}
+
+// One call of the accounts function sent from a session of its own, without
+// waiting: the other department's device.
+struct Pending
+{
+    QNetworkAccessManager nam;
+    QNetworkReply *reply = nullptr;
+    bool done() const { return reply && reply->isFinished(); }
+    int status() const { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
+    QJsonObject body() { return QJsonDocument::fromJson(reply->readAll()).object(); }
+    void send(const QByteArray &token, const QJsonObject &call)
+    {
+        const testing_support::LocalBackend &b = testing_support::LocalBackend::instance();
+        QNetworkRequest req(QUrl(b.baseUrl() + QStringLiteral("/functions/v1/accounts")));
+        req.setRawHeader("apikey", b.anonKey());
+        req.setRawHeader("Authorization", "Bearer " + token);
+        req.setRawHeader("Content-Type", "application/json");
+        reply = nam.post(req, QJsonDocument(call).toJson(QJsonDocument::Compact));
+    }
+};
+
+} // namespace
+
+// Two departments make the director account at once, each from its own
+// session: one gets the account, the other the backend's refusal on its
+// screen, and the loser leaves nothing behind. The shared world has its
+// director; for this test it stands aside (a stopped department of no
+// governorate) and comes back after.
+TEST_F(Accounts, TwoDepartmentsMakingTheDirectorAtOnceMakeOne)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    const QString director = sql(QStringLiteral("select id from accounts where role = 'director'"));
+    ASSERT_FALSE(director.isEmpty());
+    const QByteArray otherSession = tokenOf(w.adminB);
+    ASSERT_FALSE(otherSession.isEmpty());
+    const QString refusal = QStringLiteral("يوجد حساب لمدير مبيعات الطاقة مسبقاً");
+    signInAs(w.adminA);
+
+    // Each order of the two requests once.
+    for (const bool screenFirst : {true, false}) {
+        SCOPED_TRACE(screenFirst ? "the screen's request first" : "the other session's first");
+        sql(QStringLiteral("update accounts set role = 'admin', governorate = '', disabled = true where id = '%1'").arg(director));
+        const QString users = sql(QStringLiteral("select count(*) from auth.users"));
+        const QString accounts = sql(QStringLiteral("select count(*) from accounts"));
+        const QString codes = sql(QStringLiteral("select count(*) from private.account_codes"));
+
+        window(1000, 860);
+        auto *page = new AdminSettingsPage;
+        hold(page);
+        auto *tile = page->findChild<DirectorAccountTile *>();
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(mgmt::waitFor([&] { return tile->has().has_value(); }));
+        ASSERT_EQ(tile->has(), std::optional<bool>(false)) << "no director: the tile offers one";
+        page->findChild<TileRow *>(QStringLiteral("director"))->tap();
+        QWidget *ask = dialog(m_window.get());
+        ASSERT_NE(ask, nullptr);
+
+        Pending other;
+        const QJsonObject call{{QStringLiteral("action"), QStringLiteral("make_director")}};
+        if (!screenFirst)
+            other.send(otherSession, call);
+        mgmt::press(ask, "ConfirmButton");
+        if (screenFirst)
+            other.send(otherSession, call);
+        QWidget *cred = nullptr;
+        ASSERT_TRUE(mgmt::waitFor([&] {
+            for (QWidget *c : m_window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
+                if (c->isVisible())
+                    cred = c;
+            return other.done() && (cred || !snack(m_window.get()).isEmpty());
+        }, 20000));
+        const int otherStatus = other.status();
+        const QJsonObject otherBody = other.body();
+
+        // Exactly one made it.
+        EXPECT_EQ(cred != nullptr, otherStatus == 409) << otherStatus;
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts where role = 'director'")), QStringLiteral("1"));
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from auth.users")).toInt(), users.toInt() + 1);
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts")).toInt(), accounts.toInt() + 1);
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from private.account_codes")).toInt(), codes.toInt() + 1);
+        const QString made = sql(QStringLiteral("select username from accounts where role = 'director'"));
+        if (cred) {
+            // The screen won: its dialog shows the account the backend holds,
+            // and the other session was refused in words.
+            EXPECT_EQ(credentialValue(cred, "usernameLine"), made);
+            EXPECT_EQ(otherBody.value(QStringLiteral("error")).toString(), refusal);
+            mgmt::press(cred, "close");
+            ASSERT_TRUE(closed(m_window.get()));
+            EXPECT_TRUE(shown(tile, "director").isEmpty()) << "made once: the tile goes";
+        } else {
+            // The other session won: the screen shows the refusal in red.
+            EXPECT_EQ(otherStatus, 200);
+            EXPECT_EQ(otherBody.value(QStringLiteral("username")).toString(), made);
+            EXPECT_EQ(snack(m_window.get()), refusal);
+        }
+
+        // The world's director comes back; the one made here goes.
+        const QString madeId = sql(QStringLiteral("select id from accounts where role = 'director'"));
+        sql(QStringLiteral("delete from accounts where id = '%1';"
+                           "delete from auth.identities where user_id = '%1';"
+                           "delete from auth.refresh_tokens where user_id::text = '%1';"
+                           "delete from auth.sessions where user_id = '%1';"
+                           "delete from auth.users where id = '%1';"
+                           "update accounts set role = 'director', governorate = '', disabled = false where id = '%2';")
+                .arg(madeId, director));
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts where role = 'director'")), QStringLiteral("1"));
+    EXPECT_FALSE(failureOf(cloud.signIn(w.director.username, w.director.code)).has_value()) << "the world's director is back";
+    settle();
+}
+
+// The director's two devices make the department of one governorate at
+// once: one gets the account, the other the backend's refusal, and nothing
+// of the loser remains. The department made here goes again after.
+TEST_F(Accounts, TwoSessionsMakingOneDepartmentAtOnceMakeOne)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    const QString governorate = QStringLiteral("المثنى");
+    ASSERT_EQ(sql(QStringLiteral("select count(*) from accounts where role = 'admin' and governorate = '%1'").arg(governorate)),
+              QStringLiteral("0"));
+    const QByteArray otherSession = tokenOf(w.director);
+    ASSERT_FALSE(otherSession.isEmpty());
+    const QString refusal = QStringLiteral("لهذه المحافظة حساب قسم مبيعات مسبقاً");
+    signInAs(w.director);
+
+    for (const bool screenFirst : {true, false}) {
+        SCOPED_TRACE(screenFirst ? "the screen's request first" : "the other session's first");
+        const QString users = sql(QStringLiteral("select count(*) from auth.users"));
+        const QString accounts = sql(QStringLiteral("select count(*) from accounts"));
+        window(1000, 860);
+        auto *page = new AccountsPage;
+        hold(page);
+        ASSERT_TRUE(loaded(page->view()));
+        page->create();
+        QWidget *ask = dialog(m_window.get());
+        ASSERT_NE(ask, nullptr);
+        auto *box = ask->findChild<QComboBox *>(QStringLiteral("governorate"));
+        ASSERT_NE(box, nullptr);
+        box->setCurrentIndex(3);
+        ASSERT_TRUE(box->currentText().startsWith(governorate));
+
+        Pending other;
+        const QJsonObject call{{QStringLiteral("action"), QStringLiteral("create_department")},
+                               {QStringLiteral("governorate"), governorate}};
+        if (!screenFirst)
+            other.send(otherSession, call);
+        mgmt::press(ask, "ConfirmButton");
+        if (screenFirst)
+            other.send(otherSession, call);
+        QWidget *cred = nullptr;
+        ASSERT_TRUE(mgmt::waitFor([&] {
+            for (QWidget *c : m_window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
+                if (c->isVisible())
+                    cred = c;
+            return other.done() && (cred || !snack(m_window.get()).isEmpty());
+        }, 20000));
+        const int otherStatus = other.status();
+        const QJsonObject otherBody = other.body();
+        EXPECT_EQ(cred != nullptr, otherStatus == 409) << otherStatus;
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts where role = 'admin' and governorate = '%1'").arg(governorate)),
+                  QStringLiteral("1"));
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from auth.users")).toInt(), users.toInt() + 1);
+        EXPECT_EQ(sql(QStringLiteral("select count(*) from accounts")).toInt(), accounts.toInt() + 1);
+        const QString made =
+            sql(QStringLiteral("select username from accounts where role = 'admin' and governorate = '%1'").arg(governorate));
+        if (cred) {
+            EXPECT_EQ(credentialValue(cred, "usernameLine"), made);
+            EXPECT_EQ(otherBody.value(QStringLiteral("error")).toString(), refusal);
+            mgmt::press(cred, "close");
+            ASSERT_TRUE(closed(m_window.get()));
+        } else {
+            EXPECT_EQ(otherStatus, 200);
+            EXPECT_EQ(otherBody.value(QStringLiteral("username")).toString(), made);
+            EXPECT_EQ(snack(m_window.get()), refusal);
+        }
+        ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
+        const QString madeId =
+            sql(QStringLiteral("select id from accounts where role = 'admin' and governorate = '%1'").arg(governorate));
+        sql(QStringLiteral("delete from accounts where id = '%1';"
+                           "delete from auth.identities where user_id = '%1';"
+                           "delete from auth.refresh_tokens where user_id::text = '%1';"
+                           "delete from auth.sessions where user_id = '%1';"
+                           "delete from auth.users where id = '%1';")
+                .arg(madeId));
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A branch stopped by its department while its device is signed in: the
+// device's next account refresh (at its next start) signs it out and the
+// sign-in screen says why; enabled again, it signs in.
+TEST_F(Accounts, AStoppedAccountsDeviceIsSignedOutAtItsNextRefresh)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    signInAs(w.adminA);
+    const Credentials branch = resultOf(cloud.createBranch(QStringLiteral("فرع مبيعات الميمونة")));
+    const QString id = sql(QStringLiteral("select id from accounts where username = '%1'").arg(branch.username));
+
+    // The branch's device signs in and keeps its session.
+    const auto deviceStore = [] {
+        auto store = std::make_unique<platform::MemorySecureStore>();
+        platform::MemorySecureStore *raw = store.get();
+        platform::setSecureStore(std::move(store));
+        return raw;
+    };
+    platform::MemorySecureStore *device = deviceStore();
+    cloud.resetForTests();
+    startReal();
+    signInAs(branch);
+    ASSERT_TRUE(device->entries.contains(QStringLiteral("varnod_session")));
+    const QHash<QString, QString> kept = device->entries;
+    QMap<QString, QString> deviceSettings;
+    for (const char *key : {"account_id", "account_username", "account_role", "branch_id", "branch_name", "governorate"})
+        deviceSettings.insert(QString::fromLatin1(key), Repo::instance().setting(QString::fromLatin1(key)));
+
+    // Meanwhile, on the department's computer, its accounts page stops it.
+    settle();
+    cloud.resetForTests();
+    deviceStore();
+    startReal();
+    signInAs(w.adminA);
+    window(1000, 860);
+    auto *page = new AccountsPage;
+    hold(page);
+    ASSERT_TRUE(loaded(page->view()));
+    QWidget *card = cardOf(page, id);
+    ASSERT_NE(card, nullptr);
+    const int loads = page->view()->loadsStarted();
+    button(card, "toggle")->click();
+    QWidget *ask = dialog(m_window.get());
+    ASSERT_NE(ask, nullptr);
+    mgmt::press(ask, "ConfirmButton");
+    ASSERT_TRUE(loaded(page->view(), loads));
+    ASSERT_EQ(sql(QStringLiteral("select disabled from accounts where id = '%1'").arg(id)), QStringLiteral("t"));
+    m_window.reset();
+
+    // The device starts again with what it kept.
+    settle();
+    cloud.resetForTests();
+    device = deviceStore();
+    device->entries = kept;
+    Repo::instance().saveSettings(deviceSettings);
+    ASSERT_TRUE(cloud.signedOutWhy().isEmpty());
+    startReal();
+    ASSERT_TRUE(mgmt::waitFor([] { return Repo::instance().setting(QStringLiteral("account_role")).isEmpty(); }, 20000))
+        << "the refresh at start signs the stopped account out";
+    settle();
+    EXPECT_FALSE(cloud.hasSession());
+    EXPECT_FALSE(device->entries.contains(QStringLiteral("varnod_session"))) << "no session is left on the device";
+    EXPECT_TRUE(Repo::instance().setting(QStringLiteral("branch_id")).isEmpty());
+    EXPECT_EQ(cloud.signedOutWhy(), QStringLiteral("هذا الحساب موقوف — راجع الدائرة"));
+    {
+        window(420, 860);
+        auto *login = new LoginPage;
+        hold(login);
+        EXPECT_EQ(login->error(), QStringLiteral("هذا الحساب موقوف — راجع الدائرة"));
+        EXPECT_EQ(shown(login, "error").size(), 1);
+        shot(m_window.get(), QStringLiteral("login_stopped_420"));
+        m_window.reset();
+    }
+    // While stopped, signing in is refused in the same words.
+    EXPECT_EQ(failureOf(cloud.signIn(branch.username, branch.code)).value_or(QString()),
+              QStringLiteral("هذا الحساب موقوف — راجع الدائرة"));
+    settle();
+
+    // Enabled again, the device signs in, and the reason is gone.
+    cloud.resetForTests();
+    deviceStore();
+    startReal();
+    signInAs(w.adminA);
+    ASSERT_FALSE(failureOf(cloud.setDisabled(id, false)).has_value());
+    settle();
+    cloud.resetForTests();
+    deviceStore();
+    startReal();
+    signInAs(branch);
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("branch"));
+    EXPECT_TRUE(cloud.signedOutWhy().isEmpty());
+    settle();
 }

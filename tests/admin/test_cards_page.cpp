@@ -27,7 +27,11 @@ namespace {
 
 bool pageSettled(SysAccountsPage *page, int loadsBefore)
 {
-    return mgmt::waitFor([&] { return page->loadsStarted() > loadsBefore && page->loaded() && !page->busy(); }) ||
+    // Every load started has come back: a reload and a refresh overlap, and
+    // the requests of the one overtaken still go by.
+    return mgmt::waitFor([&] {
+               return page->loadsStarted() > loadsBefore && page->loadsEnded() == page->loadsStarted() && !page->busy();
+           }) &&
            page->loaded();
 }
 

@@ -5,9 +5,13 @@
 
 #include "ui/admin/notices_admin.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/widgets.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -139,6 +143,61 @@ TEST_F(NoticesPageTest, OnlyTheDepartmentWritesAndFailuresShow)
             texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("تعذّر جلب التبليغات"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("تعذّر جلب التبليغات — تأكّد من الإنترنت"))) << texts.join('|').toStdString();
+}
+
+// A branch's name far longer than a narrow window: the card's recipient and
+// the compose dialog's drop-down stay inside it and cut the name with "…".
+TEST_F(NoticesPageTest, AVeryLongBranchNameIsCutInsideTheNarrowWindow)
+{
+    startFake();
+    const QString longName = QStringLiteral("فرع مبيعات حي الجمهورية الجديد والمناطق المجاورة له من جهة الشمال وحتى "
+                                            "حدود قضاء المجر الكبير وناحية العدل");
+    fake->handler = [&](const Seen &s) -> Answer {
+        if (s.path.endsWith(QLatin1String("/notices")) && s.method == "GET")
+            return {200, R"([{"id":"n1","branch_id":"a","title":"طلب تقرير","body":"","kind":"report",
+                              "created_at":"2026-12-16T08:00:00Z","governorate":"ميسان","overruns":false,
+                              "notice_reads":[]}])"};
+        if (s.path.endsWith(QLatin1String("/branches")))
+            return {200, QJsonDocument(QJsonArray{QJsonObject{{"id", "a"}, {"name", longName}, {"governorate", "ميسان"}}})
+                             .toJson(QJsonDocument::Compact)};
+        return {200, "[]"};
+    };
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")},
+                                   {QStringLiteral("governorate"), QStringLiteral("ميسان")}});
+    QWidget *win = window(420, 800);
+    auto *page = new NoticesAdminPage;
+    hold(page);
+    ASSERT_TRUE(loaded(page->view()));
+    const auto inside = [win](QWidget *w) {
+        const QRect r(w->mapTo(win, QPoint(0, 0)), w->size());
+        return r.left() >= 0 && r.right() < win->width();
+    };
+    QWidget *card = cardTitled(page, QStringLiteral("طلب تقرير"));
+    ASSERT_NE(card, nullptr);
+    auto *recipient = card->findChild<ElidedLabel *>(QStringLiteral("recipient"));
+    ASSERT_NE(recipient, nullptr) << "the recipient is cut by its own label";
+    EXPECT_EQ(recipient->text(), QStringLiteral("إلى ") + longName);
+    EXPECT_TRUE(recipient->shownText().endsWith(QChar(0x2026))) << recipient->shownText().toStdString();
+    EXPECT_TRUE(inside(recipient));
+    EXPECT_TRUE(inside(card));
+    EXPECT_EQ(win->width(), 420);
+
+    page->compose();
+    QWidget *d = dialog(win);
+    ASSERT_NE(d, nullptr);
+    auto *to = d->findChild<QComboBox *>(QStringLiteral("recipient"));
+    ASSERT_NE(to, nullptr);
+    to->setCurrentIndex(1);
+    QApplication::processEvents();
+    win->grab(); // paints the field at its width
+    EXPECT_EQ(to->currentText(), longName);
+    const QString drawn = to->property("shownText").toString();
+    EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    EXPECT_TRUE(inside(to));
+    EXPECT_EQ(win->width(), 420);
+    shot(win, QStringLiteral("notices_long_branch_compose_420"));
+    mgmt::press(d, "CancelButton");
+    EXPECT_TRUE(closed(win));
 }
 
 // Against the stand-in: to one branch and to all, a branch device reads

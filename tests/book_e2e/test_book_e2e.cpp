@@ -1,19 +1,27 @@
-// The reservation book on the stand-in: a booking that another booker's
-// device took a moment before, a booking without the internet, and the
-// branch's booking unit (its account, a new code after the question,
-// disable and enable, and the switch the cash desk follows).
+// The reservation book on the stand-in: a booking with its slip previewed
+// and printed, followed on the incomplete bookings as the branch's cash desk
+// records and deletes its cost; a booking that another booker's device took a
+// moment before, a booking without the internet, and the branch's booking
+// unit (its account, a new code after the question, disable and enable, and
+// the switch the cash desk follows).
 #include "e2e_fixture.h"
 
+#include "core/platform/printing.h"
 #include "core/theme.h"
 #include "data/records/reservation_book.h"
 #include "data/store/repo_error.h"
 #include "main.h"
 #include "ui/book/book_page.h"
+#include "ui/book/booker_page.h"
 #include "ui/book/booking_unit.h"
+#include "ui/book/pending_bookings.h"
+#include "ui/reports/report_preview.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +36,24 @@ namespace {
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 const QString reg = QStringLiteral("594060");
+
+// Keeps every job it is handed; the dialog is always answered "print".
+class KeptPrinting final : public platform::Printing
+{
+public:
+    explicit KeptPrinting(QList<platform::PrintJob> *jobs)
+        : m_jobs(jobs)
+    {
+    }
+    QCoro::Task<bool> print(platform::PrintJob job) override
+    {
+        m_jobs->append(std::move(job));
+        co_return true;
+    }
+
+private:
+    QList<platform::PrintJob> *m_jobs;
+};
 
 // Types any text, Arabic included, key by key as a keyboard would.
 void type(QWidget *w, const QString &text)
@@ -54,6 +80,8 @@ protected:
     }
     void TearDown() override
     {
+        platform::setPrinting(nullptr);
+        m_pendingWindow.reset();
         m_window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         e2e::DevicesTest::TearDown();
@@ -166,12 +194,191 @@ protected:
             .toInt();
     }
 
+    // The book inside the booker's home, where a slip's preview is pushed.
+    ui::ReservationBookPage *bookerHomeBook()
+    {
+        host(new ui::BookerPage);
+        ui::BranchBookPage *branchPage = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            branchPage = m_window->findChild<ui::BranchBookPage *>();
+            return branchPage && branchPage->page() != nullptr;
+        }, 10000)) << "no register in the book";
+        m_branchPage = branchPage;
+        return branchPage ? branchPage->page() : nullptr;
+    }
+    // The incomplete bookings in a window of their own.
+    ui::PendingBookingsPage *pendingPage()
+    {
+        m_pendingWindow = std::make_unique<QWidget>();
+        m_pendingWindow->setLayoutDirection(Qt::RightToLeft);
+        auto *col = new QVBoxLayout(m_pendingWindow.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *page = new ui::PendingBookingsPage;
+        col->addWidget(page);
+        m_pendingWindow->resize(900, 700);
+        m_pendingWindow->show();
+        QApplication::processEvents();
+        return page;
+    }
+    // The count line and the accounts of the shown tiles.
+    static QStringList pendingShown(ui::PendingBookingsPage *page)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList out;
+        for (QLabel *l : page->findChildren<QLabel *>(QStringLiteral("countLine")))
+            if (l->isVisible())
+                out << l->text();
+        for (ui::PendingTile *t : page->findChildren<ui::PendingTile *>())
+            if (t->isVisible())
+                for (QLabel *l : t->findChildren<QLabel *>())
+                    if (l->text().size() == 12 && l->text().startsWith(reg))
+                        out << l->text();
+        return out;
+    }
+    QString sync()
+    {
+        const std::optional<QString> failed = e2e::failureOf(Cloud::instance().sync());
+        e2e::settle();
+        return failed.value_or(QString());
+    }
+
     std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<QWidget> m_pendingWindow;
     QPointer<ui::BranchBookPage> m_branchPage;
     QString m_branchId;
 };
 
 const QString clashText = S("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر") + QLatin1Char('\n') + S("اقترح الحسابات من جديد");
+
+// A booker books a new shop property; the slip's preview holds the accounts,
+// the customer and the kind, and printing hands the printer one A4 page of
+// PDF. The book shows the accounts pending and the incomplete bookings list
+// them; once the branch's cash desk records a cost on one and both sides
+// sync, the open list drops it in place (its search kept), and when the cost
+// is deleted the booking comes back.
+TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
+{
+    const e2e::Device office = branch(S("فرع مبيعات الحجز الثالث"));
+    const Credentials unit = bookerAccount();
+    const e2e::Device desk = booker(unit, QStringLiteral("booker1"));
+    QList<platform::PrintJob> jobs;
+    platform::setPrinting(std::make_unique<KeptPrinting>(&jobs));
+
+    ui::ReservationBookPage *page = bookerHomeBook();
+    ASSERT_NE(page, nullptr);
+    page->setKind(QStringLiteral("shop"));
+    page->setCount(2);
+    page->suggest();
+    ASSERT_EQ(page->picks().size(), 2);
+    const int firstSerial = page->picks().at(0).serial, secondSerial = page->picks().at(1).serial;
+    const QString first = reservation_book::accountOf(reg, firstSerial),
+                  second = reservation_book::accountOf(reg, secondSerial);
+    type(page->holderField(), S("حسن علي"));
+    type(page->phoneField(), QStringLiteral("07701234567"));
+    const QStringList asked = bookNow(page);
+    EXPECT_EQ(asked.value(0), S("حجز 2 حسابات"));
+    EXPECT_TRUE(panelMessage(m_branchPage->page()).isEmpty()) << panelMessage(m_branchPage->page()).toStdString();
+    EXPECT_EQ(serverReservations(first), 1);
+    EXPECT_EQ(serverReservations(second), 1);
+
+    // The slip's preview: the accounts in pick order, the customer, the kind.
+    reports::ReportPreviewPage *preview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto open = m_window->findChildren<reports::ReportPreviewPage *>();
+        preview = open.isEmpty() ? nullptr : open.last();
+        return preview && !preview->pages().isEmpty();
+    }, 15000)) << "no slip preview";
+    const reports::Report &slip = preview->report();
+    EXPECT_EQ(slip.title, S("وصل حجز حسابات"));
+    EXPECT_EQ(slip.fileName, S("varnod_booking_") + first);
+    ASSERT_EQ(slip.tables.size(), 1);
+    EXPECT_EQ(slip.tables[0].rows, (QList<QStringList>{{QStringLiteral("1"), first}, {QStringLiteral("2"), second}}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("صاحب المعاملة"), S("حسن علي")}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("الهاتف"), QStringLiteral("07701234567")}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("النوع"), S("تجاري")}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("النظام"), S("الأصولي")}));
+
+    // Printing: one job named after the slip, a PDF of its one A4 page.
+    [](reports::ReportPreviewPage *p) -> QCoro::Task<> { co_await p->print(); }(preview);
+    ASSERT_TRUE(waitUntil([&] { return !jobs.isEmpty() && !preview->busy(); }, 15000)) << "nothing printed";
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(jobs[0].name, slip.fileName);
+    EXPECT_TRUE(jobs[0].pdf.startsWith("%PDF-"));
+    EXPECT_EQ(jobs[0].pages.size(), 1);
+    EXPECT_EQ(jobs[0].pdf.count("/Type /Page\n") + jobs[0].pdf.count("/Type /Page\r") +
+                  jobs[0].pdf.count("/Type /Page "),
+              1);
+    if (const QString shots = qEnvironmentVariable("VARNOD_SHOTS"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QFile out(shots + QStringLiteral("/booking_slip.pdf"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(jobs[0].pdf);
+    }
+    preview->close();
+
+    // The book reads both accounts pending; the incomplete bookings list them.
+    ASSERT_TRUE(waitUntil([&] {
+        ui::ReservationBookPage *now = m_branchPage ? m_branchPage->page() : nullptr;
+        return now && now->current().isPending(firstSerial) && now->current().isPending(secondSerial);
+    }, 10000));
+    ui::PendingBookingsPage *pending = pendingPage();
+    type(pending->searchField(), S("حسن"));
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("2 من 2"), first, second}; }))
+        << pendingShown(pending).join(QLatin1Char('|')).toStdString();
+
+    // The branch's device holds the same bookings; its cash desk records a
+    // cost on the first account and the open list drops it in place, its
+    // search kept. The booker's device has it at its next sync.
+    m_pendingWindow.reset();
+    m_window.reset();
+    e2e::use(office);
+    pending = pendingPage();
+    QPointer<ui::PendingBookingsPage> same(pending);
+    pending->searchField()->setText(S("حسن"));
+    ASSERT_TRUE(waitUntil([&] { return pendingShown(pending).value(0) == S("2 من 2"); }))
+        << pendingShown(pending).join(QLatin1Char('|')).toStdString();
+    Repo::CostInput cost;
+    cost.type = models::CostType::of(1);
+    cost.accountNo = first;
+    cost.holder = S("حسن علي");
+    cost.date = QStringLiteral("2026-03-05");
+    const QString costId = Repo::instance().saveCost(cost);
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("1 من 1"), second}; }, 10000))
+        << pendingShown(pending).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(same) << "the list was rebuilt rather than updated";
+    EXPECT_EQ(pending->query(), S("حسن"));
+    EXPECT_EQ(sync(), QString());
+    EXPECT_FALSE(sql(QStringLiteral("select coalesce(cost_id, '') from public.reserved_accounts where account_no = '%1';")
+                         .arg(first))
+                     .isEmpty())
+        << "the cost's link did not reach the server";
+    m_pendingWindow.reset();
+    e2e::use(desk);
+    EXPECT_EQ(sync(), QString());
+    pending = pendingPage();
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("1 من 1"), second}; }, 10000))
+        << pendingShown(pending).join(QLatin1Char('|')).toStdString();
+
+    // The cost deleted at the cash desk: the booking is incomplete again.
+    m_pendingWindow.reset();
+    e2e::use(office);
+    pending = pendingPage();
+    same = pending;
+    ASSERT_TRUE(waitUntil([&] { return pendingShown(pending).value(0) == S("1 من 1"); }));
+    const QList<models::Cost> made = Repo::instance().costsWhere(QStringLiteral("id = ?"), {costId});
+    ASSERT_EQ(made.size(), 1);
+    Repo::instance().deleteCost(made.first());
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("2 من 2"), first, second}; }, 10000))
+        << pendingShown(pending).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(same);
+    EXPECT_EQ(sync(), QString());
+    m_pendingWindow.reset();
+    e2e::use(desk);
+    EXPECT_EQ(sync(), QString());
+    pending = pendingPage();
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("2 من 2"), first, second}; }, 10000))
+        << pendingShown(pending).join(QLatin1Char('|')).toStdString();
+}
 
 TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
 {

@@ -443,6 +443,42 @@ TEST_F(BookPageTest, SearchAndJumpUnderFilters)
     }
 }
 
+// A click finds its serial from the line and column under it: every cell
+// on screen answers with its own serial, and the empty places of a short last
+// line, the gaps between cells and the state column with none; a press and a
+// release on one free cell pick it.
+TEST_F(BookPageTest, ClicksMapToTheSerialUnderThem)
+{
+    reduceMotion(true);
+    for (const int width : {1360, 900}) {
+        SCOPED_TRACE(width);
+        open(RegisterBook(reg, 0, 99, SlotRule{25, 5}, {0}, {}), width);
+        SlotList *list = page->list();
+        int seen = 0;
+        for (int serial = 0; serial <= 99; ++serial) {
+            const QRect cell = list->cellRect(serial);
+            if (!list->viewport()->rect().contains(cell))
+                continue;
+            ++seen;
+            EXPECT_EQ(list->serialAt(cell.center()), serial);
+            EXPECT_EQ(list->serialAt(cell.topLeft() + QPoint(3, 3)), serial);
+            EXPECT_EQ(list->serialAt(cell.bottomRight() - QPoint(3, 3)), serial);
+        }
+        EXPECT_GE(seen, 50);
+        // Serial 24 ends the slot's third line: the place after it is empty.
+        const QRect last = list->cellRect(24);
+        EXPECT_EQ(list->serialAt(last.center() - QPoint(last.width(), 0)), std::nullopt);
+        EXPECT_EQ(list->serialAt(QPoint(list->viewport()->width() - 30, last.center().y())), std::nullopt);
+        EXPECT_EQ(list->serialAt(QPoint(list->cellRect(1).center().x(), list->cellRect(1).top() - 3)), std::nullopt);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(10).center());
+        ASSERT_EQ(page->picks().size(), 1);
+        EXPECT_EQ(page->picks().first().serial, 10);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->cellRect(11).center());
+        EXPECT_EQ(page->picks().size(), 1) << "a serial between the steps is no pick";
+        delete page;
+    }
+}
+
 TEST_F(BookPageTest, KeyboardAlone)
 {
     reduceMotion(true);

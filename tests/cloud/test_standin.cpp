@@ -4,6 +4,7 @@
 #include "cloud_fixture.h"
 
 #include "backend_fixture.h"
+#include "devices.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,14 +42,7 @@ protected:
             GTEST_SKIP() << "local backend unavailable: " << LocalBackend::instance().error().toStdString();
     }
 
-    BackendConfig standin() const
-    {
-        BackendConfig c;
-        c.url = LocalBackend::instance().baseUrl();
-        c.key = QString::fromUtf8(LocalBackend::instance().anonKey());
-        c.signInDomain = LocalBackend::instance().signinDomain();
-        return c;
-    }
+    BackendConfig standin() const { return e2e::standinConfig(); }
 
     // Puts the process into `next`'s shoes: its database, its secure store,
     // a freshly started client.

@@ -44,8 +44,12 @@ TEST_F(Accounts, ManagementListsAndCodes)
     EXPECT_EQ(every.value(w.br3.username).branchId.value_or(""), w.b3);
     EXPECT_EQ(every.value(w.adminB.username).governorate, "البصرة");
 
-    // The kept codes are those handed out.
-    const QMap<QString, QString> codes = resultOf(cloud.keptCodes());
+    // The kept codes are those handed out; the ids come without them.
+    const QSet<QString> kept = resultOf(cloud.keptCodeIds());
+    EXPECT_TRUE(kept.contains(idOf(w.br1)));
+    EXPECT_TRUE(kept.contains(idOf(w.adminB)));
+    const QMap<QString, QString> codes = resultOf(cloud.keptCodesOf({idOf(w.br1), idOf(w.adminB)}));
+    EXPECT_EQ(codes.size(), 2);
     EXPECT_EQ(codes.value(idOf(w.br1)), w.br1.code);
     EXPECT_EQ(codes.value(idOf(w.adminB)), w.adminB.code);
     EXPECT_EQ(resultOf(cloud.renewCodes(w.b1, false)), 0) << "nothing was missing";
@@ -83,7 +87,7 @@ TEST_F(Accounts, BranchAccountsOfReadersAuditorsAndTheBookingUnit)
     const Credentials fresh = resultOf(cloud.resetCode(auditorId));
     EXPECT_EQ(fresh.username, auditor.username);
     EXPECT_NE(fresh.code, auditor.code);
-    EXPECT_EQ(resultOf(cloud.keptCodes()).value(auditorId), fresh.code);
+    EXPECT_EQ(resultOf(cloud.keptCodesOf({auditorId})).value(auditorId), fresh.code);
 
     // Disabled accounts cannot sign in.
     ASSERT_FALSE(failureOf(cloud.setDisabled(auditorId, true)).has_value());

@@ -273,8 +273,9 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
     for (const auto &s : sizes) {
         fake->handler = pages(s.rows, "account_id");
         fake->seen.clear();
-        EXPECT_EQ(resultOf(cloud.keptCodes()).size(), s.rows) << s.name;
-        EXPECT_EQ(fake->seen.size(), s.requests) << "keptCodes " << s.name;
+        EXPECT_EQ(resultOf(cloud.keptCodeIds()).size(), s.rows) << s.name;
+        EXPECT_EQ(fake->seen.size(), s.requests) << "keptCodeIds " << s.name;
+        EXPECT_EQ(fake->seen.first().param("select"), "account_id") << "the ids alone, never the codes";
 
         fake->seen.clear();
         EXPECT_EQ(resultOf(cloud.archiveRows("sheets", QStringLiteral("date"), QStringLiteral("2026-03%"))).size(), s.rows);

@@ -2,6 +2,7 @@
 // first administrator is made, its credentials shown, it signs in, reaches
 // its settings and signs out; then every other role signs in and out.
 #include "backend_fixture.h"
+#include "devices.h"
 #include "testsupport.h"
 
 #include "core/platform/secure_store.h"
@@ -45,11 +46,7 @@ protected:
         LocalBackend &b = LocalBackend::instance();
         ASSERT_TRUE(b.ok()) << b.error().toStdString();
         Cloud::instance().resetForTests();
-        BackendConfig config;
-        config.url = b.baseUrl();
-        config.key = QString::fromLatin1(b.anonKey());
-        config.signInDomain = b.signinDomain();
-        Cloud::instance().init(config);
+        Cloud::instance().init(e2e::standinConfig());
         ASSERT_TRUE(Cloud::instance().ready());
     }
     void TearDown() override

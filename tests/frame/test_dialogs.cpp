@@ -238,6 +238,31 @@ TEST_F(DialogTest, ClosedDuringASaveReportsWhatTheSaveDid)
     }
 }
 
+TEST_F(DialogTest, AClosedFormLetsGoOfWhatItsBuilderHolds)
+{
+    for (const char *closing : {"CancelButton", "SaveButton"}) {
+        window(900, 700);
+        auto token = std::make_shared<int>(1);
+        const std::weak_ptr<int> watch = token;
+        std::optional<bool> result;
+        [](QWidget *w, std::shared_ptr<int> held, std::optional<bool> *r) -> QCoro::Task<> {
+            ui::FormBuilder build = [held](QWidget *parent, std::function<void()>) -> QWidget * {
+                return new QLineEdit(parent);
+            };
+            held.reset();
+            auto form = ui::formDialog(w, build, ui::action([] {}), QStringLiteral("إضافة قارئ"));
+            build = nullptr;
+            *r = co_await std::move(form);
+        }(m_window.get(), std::move(token), &result);
+        ASSERT_FALSE(watch.expired()) << "the open form holds its builder";
+        QTest::mouseClick(button(closing), Qt::LeftButton);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000)) << closing;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(watch.expired()) << closing;
+        m_window.reset();
+    }
+}
+
 TEST_F(DialogTest, ConfirmOnlyByItsButton)
 {
     window(900, 700);

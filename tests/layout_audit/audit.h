@@ -62,6 +62,7 @@ struct Case
     QString role;                           // account role whose home it opens on ("branch", "reader", ...)
     std::function<void(Screen &)> open;
     std::function<void()> seed = {};        // extra data, written once before the first open
+    std::function<void(Screen &)> close = {}; // takes down what the audit's own closing does not know
 };
 
 // The registered cases, in registration order.

@@ -6,10 +6,13 @@
 #include "core/format.h"
 #include "data/cloud/cloud.h"
 #include "fake_server.h"
+#include "ui/admin/notices_admin.h"
 #include "ui/frame/shell.h"
 #include "ui/management/branch_page.h"
+#include "ui/management/loaded_view.h"
 #include "ui/management/overruns.h"
 
+#include <QComboBox>
 #include <QDate>
 #include <gtest/gtest.h>
 #include <QJsonArray>
@@ -45,11 +48,23 @@ QJsonObject day(const char *branch, const char *channel, int back, int amount, i
             {QStringLiteral("work_age"), age}};
 }
 
+// While set, the branches and the notices come with one branch whose name is
+// longer than any window (only the notices case asks for it).
+bool g_longName = false;
+const char *const kLongName = "فرع مبيعات حي الجمهورية الجديد والمناطق المجاورة له من جهة الشمال وحتى حدود قضاء المجر الكبير";
+
 admintest::Answer answer(const admintest::Seen &s)
 {
     const QString name = s.path.section(QLatin1Char('/'), -1);
     QJsonArray a;
-    if (name == QLatin1String("branches")) {
+    if (g_longName && name == QLatin1String("branches")) {
+        a = {branch("ab1", "ميسان", 150000000, "فرع مبيعات العمارة المركزي"), branch("ab9", "ميسان", 0, kLongName)};
+    } else if (g_longName && name == QLatin1String("notices") && s.method == "GET") {
+        a = {QJsonObject{{QStringLiteral("id"), QStringLiteral("long")}, {QStringLiteral("branch_id"), QStringLiteral("ab9")},
+                         {QStringLiteral("title"), S("طلب تقرير ورقي مختوم")}, {QStringLiteral("kind"), QStringLiteral("report")},
+                         {QStringLiteral("created_at"), format::localNow().addDays(-1).toUTC().toString(Qt::ISODate)},
+                         {QStringLiteral("overruns"), false}}};
+    } else if (name == QLatin1String("branches")) {
         a = {branch("ab1", "ميسان", 150000000, "فرع مبيعات العمارة المركزي"),
              branch("ab2", "ميسان", 0, "فرع المجر الكبير"), branch("ab3", "البصرة", 90000000, "فرع الزبير"),
              branch("ab4", "", 0, "فرع بلا محافظة")};
@@ -169,6 +184,28 @@ Registrar branchOverruns{{QStringLiteral("management/a branch's violations year"
                                                                  models::AdminLimits::defaults()));
                           },
                           serve}};
+
+// A notice to a branch whose name no window holds, and the compose dialog
+// with that branch chosen.
+Registrar longRecipient{{QStringLiteral("management/notices to a long-named branch"), QStringLiteral("admin"),
+                         [](Screen &s) {
+                             auto *page = qobject_cast<ui::NoticesAdminPage *>(s.open(S("التبليغات")));
+                             if (!page)
+                                 return;
+                             g_longName = true;
+                             const int loads = page->view()->loadsStarted();
+                             page->reload();
+                             Screen::waitFor([&] { return page->view()->loadsStarted() > loads && !page->view()->busy(); }, 5000);
+                             g_longName = false;
+                             if (!loaded(s, "SentNoticeCard"))
+                                 return;
+                             page->compose();
+                             if (!Screen::waitFor([&] { return s.find(QStringLiteral("ComposeForm")) != nullptr; }))
+                                 return;
+                             if (auto *to = s.find<QComboBox>(QStringLiteral("recipient")))
+                                 to->setCurrentIndex(to->count() - 1);
+                         },
+                         serve}};
 
 Registrar governorates{{QStringLiteral("management/governorates with data"), QStringLiteral("director"),
                         [](Screen &s) {

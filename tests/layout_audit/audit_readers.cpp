@@ -2,15 +2,21 @@
 // walk of their destinations does not open, over the seeded reader days.
 #include "audit.h"
 
+#include "fake_camera.h"
+#include "testsupport.h"
+
+#include "core/platform/camera.h"
 #include "data/store/repo.h"
 #include "ui/frame/shell.h"
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/audit_pages.h"
+#include "ui/readers/bill_scanner.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_pages.h"
 #include "ui/readers/readers_page.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -124,6 +130,112 @@ Registrar sheetCorrection{{QStringLiteral("readers/bill sheet, part payment corr
                                }(page, read, o));
                                Screen::waitFor([&] { return ui::bill_scanner::openSheet(page) != nullptr; });
                            }}};
+
+// ---- the bill scanner, over a fake camera and recogniser ------------------------------------
+
+testing_support::CameraLog &cameraLog()
+{
+    static auto *log = new testing_support::CameraLog;
+    return *log;
+}
+
+// How the device's camera behaves in a case.
+enum class Device { none, denied, starting, running };
+
+ui::BillScannerPage *scanner(Screen &s) { return s.find<ui::BillScannerPage>(QStringLiteral("BillScannerPage")); }
+
+// Opens the scanner over the reader's home; `then` drives it on.
+void openScanner(Screen &s, Device device, const std::function<void(ui::BillScannerPage *)> &then = {})
+{
+    testing_support::CameraLog &log = cameraLog();
+    log.answers.clear();
+    log.gate.open = true;
+    log.startGate.open = device != Device::starting;
+    if (device == Device::none) {
+        platform::setCamera(nullptr);
+    } else {
+        platform::setCamera(std::make_unique<testing_support::FakeCameras>(
+            &log, QList<platform::CameraInfo>{{QStringLiteral("back"), platform::LensFacing::back, 90}}, QDir::tempPath(),
+            device == Device::denied ? QString::fromLatin1(platform::cameraAccessDenied) : QString()));
+    }
+    platform::setTextRecognition(std::make_unique<testing_support::FakeRecognition>(&log));
+    QWidget *page = s.open(s.shell->items().first().label);
+    if (!page)
+        return;
+    run([](QWidget *p) -> QCoro::Task<> {
+        auto scanning = ui::bill_scanner::scanBill(p);
+        (void)co_await scanning;
+    }(page));
+    Screen::waitFor([&] { return scanner(s) != nullptr; });
+    Screen::settle();
+    ui::BillScannerPage *scan = scanner(s);
+    EXPECT_NE(scan, nullptr);
+    if (scan && then)
+        then(scan);
+    Screen::settle();
+}
+
+// A frame from the stream, far enough after the last to be read.
+void deliver()
+{
+    if (auto *clock = dynamic_cast<testing_support::FixedClock *>(&platform::clock()))
+        clock->advance(100 * 1000);
+    auto *fake = dynamic_cast<testing_support::FakeCameras *>(platform::camera());
+    if (fake && fake->last)
+        Q_EMIT fake->last->frameArrived(testing_support::cameraFrame());
+    Screen::settle();
+}
+
+void closeScanner(Screen &s)
+{
+    if (ui::BillScannerPage *page = scanner(s))
+        page->leave();
+    testing_support::CameraLog &log = cameraLog();
+    log.answers.clear();
+    log.gate.release();
+    log.startGate.release();
+    Screen::settle();
+    platform::setCamera(nullptr);
+    platform::setTextRecognition(nullptr);
+}
+
+Registrar scanNoCamera{{QStringLiteral("readers/scanner, no camera"), QStringLiteral("reader"),
+                        [](Screen &s) { openScanner(s, Device::none); }, {}, closeScanner}};
+Registrar scanDenied{{QStringLiteral("readers/scanner, camera denied"), QStringLiteral("reader"),
+                      [](Screen &s) { openScanner(s, Device::denied); }, {}, closeScanner}};
+Registrar scanStarting{{QStringLiteral("readers/scanner, starting"), QStringLiteral("reader"),
+                        [](Screen &s) { openScanner(s, Device::starting); }, {}, closeScanner}};
+// Frames read, no account in them yet.
+Registrar scanReading{{QStringLiteral("readers/scanner, reading"), QStringLiteral("reader"),
+                       [](Screen &s) {
+                           openScanner(s, Device::running, [](ui::BillScannerPage *) {
+                               deliver();
+                               deliver();
+                           });
+                       },
+                       {}, closeScanner}};
+// A bill read (not yet steady) and the longest note under it.
+Registrar scanRead{{QStringLiteral("readers/scanner, a bill read and a note"), QStringLiteral("reader"),
+                    [](Screen &s) {
+                        openScanner(s, Device::running, [](ui::BillScannerPage *) {
+                            testing_support::CameraLog &log = cameraLog();
+                            log.answers = {testing_support::billAnswer()};
+                            for (int i = 0; i < 3; ++i)
+                                log.answers.push_back({{}, QString(160, QLatin1Char('w'))});
+                            for (int i = 0; i < 4; ++i)
+                                deliver();
+                        });
+                    },
+                    {}, closeScanner}};
+// A photograph being read: the button waits.
+Registrar scanCapture{{QStringLiteral("readers/scanner, capturing"), QStringLiteral("reader"),
+                       [](Screen &s) {
+                           openScanner(s, Device::running, [](ui::BillScannerPage *page) {
+                               cameraLog().gate.open = false;
+                               run(page->capture());
+                           });
+                       },
+                       {}, closeScanner}};
 
 // ---- the auditor ---------------------------------------------------------------------------
 

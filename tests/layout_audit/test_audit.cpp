@@ -239,6 +239,10 @@ TEST_F(LayoutAudit, RegisteredCases)
                     check(c->name + QStringLiteral(" ") + where);
                 else
                     checkTabs(c->name + QStringLiteral(" ") + where);
+                if (c->close) {
+                    c->close(screen);
+                    Screen::settle();
+                }
                 closeAll(shell);
                 if (m_width != width) {
                     m_width = width;

@@ -10,6 +10,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
+#include "ui/management/admin_home.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,6 +283,70 @@ TEST_F(Cycle, TheSettingsPageOpensThePercentLimits)
     EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("PercentLimitsForm")), nullptr);
     shot(m_window.get(), QStringLiteral("cycle-limits-editor"));
     mgmt::press(dialog, "CancelButton");
+}
+
+TEST_F(Cycle, TheTwoLimitsDialogsTexts)
+{
+    as(QStringLiteral("admin"), maysan);
+    replies.govSettings = {chosen::limits(maysan, 85, 65)};
+    struct Case
+    {
+        std::function<void(QWidget *)> open;
+        QString title, form;
+        QStringList texts;                         // the form's labels, in order
+        QList<std::pair<QString, QString>> fields; // name, value
+        QList<int> sent;                           // good, minimum, warn, late
+    };
+    const QString days = QStringLiteral("يوم"), percent = QStringLiteral("%");
+    const Case cases[] = {
+        {[](QWidget *host) { admin_home::editLateDays(host); },
+         QStringLiteral("مدة تنبيه التأخير"),
+         QStringLiteral("LateDaysForm"),
+         {QStringLiteral("تُحسب الأيام من تاريخ استلام المبلغ لغاية اليوم."), QStringLiteral("برتقالي ابتداءً من"), days,
+          QStringLiteral("أحمر إذا تعدّى"), days},
+         {{QStringLiteral("برتقالي ابتداءً من"), QStringLiteral("3")}, {QStringLiteral("أحمر إذا تعدّى"), QStringLiteral("4")}},
+         {85, 65, 3, 9}},
+        {[](QWidget *host) { admin_home::editPercentLimits(host); },
+         QStringLiteral("حدود النسبة الشهرية"),
+         QStringLiteral("PercentLimitsForm"),
+         {QStringLiteral("جيد (أخضر) من"), percent, QStringLiteral("الحد الأدنى (برتقالي) من"), percent,
+          QStringLiteral("وما دون الحد الأدنى منخفض (أحمر).")},
+         {{QStringLiteral("جيد (أخضر) من"), QStringLiteral("85")}, {QStringLiteral("الحد الأدنى (برتقالي) من"), QStringLiteral("65")}},
+         {85, 9, 3, 4}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.form.toStdString());
+        window(1000, 700);
+        auto *host = new QWidget(m_window.get());
+        hold(host);
+        c.open(host);
+        QWidget *dialog = dialogOf(m_window.get());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("OverlayTitle"))->text(), c.title);
+        QWidget *form = dialog->findChild<QWidget *>(c.form);
+        ASSERT_NE(form, nullptr);
+        QStringList texts;
+        for (QLabel *l : form->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                texts << l->text();
+        EXPECT_EQ(texts, c.texts);
+        for (const auto &[name, value] : c.fields) {
+            auto *field = form->findChild<QLineEdit *>(name);
+            ASSERT_NE(field, nullptr) << name.toStdString();
+            EXPECT_EQ(field->text(), value);
+        }
+        // Cleared, the first field keeps its value; the second is sent as typed.
+        form->findChild<QLineEdit *>(c.fields[0].first)->clear();
+        form->findChild<QLineEdit *>(c.fields[1].first)->setText(QStringLiteral("9"));
+        const int sent = int(replies.limitsSent.size());
+        mgmt::press(dialog, "SaveButton");
+        ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }));
+        ASSERT_EQ(replies.limitsSent.size(), sent + 1);
+        const QJsonObject body = replies.limitsSent.last();
+        EXPECT_EQ((QList<int>{body.value("good").toInt(), body.value("minimum").toInt(), body.value("warn").toInt(),
+                              body.value("late").toInt()}),
+                  c.sent);
+    }
 }
 
 TEST_F(Cycle, AReloadAndAMonthKeepThePlace)

@@ -137,6 +137,98 @@ TEST_F(Dashboard, AReloadAndANotificationUpdateInPlace)
     EXPECT_EQ(d->body(), body);
 }
 
+namespace {
+
+// Everything the dashboard shows, read off its widgets: texts, values, the
+// rows' colours, what is hidden.
+QStringList shown(Body *b)
+{
+    QStringList out;
+    Hero *h = b->hero();
+    out << h->title() << h->line() << h->countText() << QString::number(h->month()->value())
+        << QString::number(h->year()->value());
+    out << QString::number(b->bannerBox()->isVisibleTo(b));
+    for (Tile *t : b->tiles())
+        out << t->spec().title << t->valueText() << t->spec().subtitle << t->spec().color.name()
+            << QString::number(t->spec().opens);
+    for (Strip *s : {b->overrunsStrip(), b->electronicStrip(), b->backStrip()}) {
+        out << QString::number(s->isVisibleTo(b));
+        for (const auto &[caption, value] : s->pairs())
+            out << caption << value;
+    }
+    out << QString::number(b->followQuiet()->isVisibleTo(b)) << QString::number(b->followList()->count());
+    for (QWidget *row : b->followList()->visibleRows()) {
+        out << row->property("branchId").toString();
+        for (QLabel *l : row->findChildren<QLabel *>())
+            if (l->isVisibleTo(row))
+                out << l->objectName() + QLatin1Char('=') + l->text() + QLatin1Char(' ') + l->styleSheet();
+    }
+    if (MoreButton *more = b->followList()->moreButton())
+        out << more->text();
+    TopPanel *top = b->topPanel();
+    out << top->title() << QString::number(top->quiet()->isVisibleTo(b)) << top->quiet()->text();
+    for (RankLine *l : top->lines())
+        out << QString::number(l->rank()) << l->name() << l->percentText() << QString::number(l->barTarget());
+    return out;
+}
+
+} // namespace
+
+TEST_F(Dashboard, AnUpdateShowsWhatAFreshBuildShows)
+{
+    role(QStringLiteral("director"));
+    AdminOverview second = busyOverview(24);
+    second.collection[QStringLiteral("b03")][march] = sums(99999);
+    second.pending[5].workAge = 4;  // b05 now orange, shown
+    second.pending[15].workAge = 3; // b15 orange, beyond the first ten
+    second.notices << Notice{};
+    second.overrunMonths << mgmt::overrunMonth(QStringLiteral("b02"), march, TransferScope::overruns, 900, 0);
+    for (const char *mode : {"ordinary", "electronic", "overruns"}) {
+        SCOPED_TRACE(mode);
+        set(QStringLiteral("admin_mode"), QString::fromUtf8(mode));
+        Feed feed;
+        feed.next = busyOverview();
+        AdminDashboard *d = make(feed);
+        Body *body = d->body();
+        const QList<Tile *> tiles = body->tiles();
+        const QList<RankLine *> lines = body->topPanel()->lines();
+        Hero *hero = body->hero();
+        QWidget *kept = body->followList()->row(QStringLiteral("b07"));
+        QWidget *changed = body->followList()->row(QStringLiteral("b05"));
+        const QStringList before = shown(body);
+
+        feed.next = second;
+        d->reload();
+        ASSERT_TRUE(mgmt::waitFor([&] { return !d->view()->busy(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(d->body(), body);
+        const QStringList updated = shown(body);
+        EXPECT_NE(updated, before);
+        EXPECT_EQ(body->tiles(), tiles);
+        EXPECT_EQ(body->hero(), hero);
+        EXPECT_EQ(body->topPanel()->lines(), lines);
+        EXPECT_EQ(body->followList()->row(QStringLiteral("b07")), kept);
+        EXPECT_EQ(body->followList()->row(QStringLiteral("b05")), changed);
+        for (QWidget *e : body->entrances())
+            EXPECT_DOUBLE_EQ(static_cast<Entrance *>(e)->progress(), 1.0);
+
+        const std::unique_ptr<QWidget> updatedWindow = std::move(m_window);
+        Feed fresh;
+        fresh.next = second;
+        Body *other = make(fresh)->body();
+        EXPECT_EQ(updated, shown(other));
+        // The rows "more" brings in were never filled before: they show the
+        // new result too.
+        if (body->followList()->moreButton() && other->followList()->moreButton()) {
+            body->followList()->moreButton()->press();
+            other->followList()->moreButton()->press();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown(body), shown(other));
+        }
+        m_window.reset(); // before its feed goes: the next mode would reload it
+    }
+}
+
 TEST_F(Dashboard, ModesByStripAndByTheViolationsSetting)
 {
     role(QStringLiteral("admin"), QStringLiteral("ميسان"));

@@ -69,6 +69,18 @@ protected:
         }, 20000);
         return found;
     }
+    // Saves a new reader through the page's form; false when the form never opened.
+    [[nodiscard]] bool saveNewReader(ui::ReadersPage *p, const QString &name, const QString &number)
+    {
+        p->addReaderButton()->click();
+        if (!waitUntil([&] { return overlayIn(m_window.get()) != nullptr; }))
+            return false;
+        QWidget *f = overlayIn(m_window.get());
+        f->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(name);
+        f->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(number);
+        f->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+        return true;
+    }
     // Reads the credentials on screen and closes them with "تم".
     Shown credentials(bool copyCode = false)
     {
@@ -135,12 +147,7 @@ TEST_F(Accounts, ANewReaderSavedDuringASyncGetsHisAccountAfterItAndSignsInElsewh
     // A run under way: the account waits for it, then for one of its own.
     QCoro::Task<> running = Cloud::instance().sync();
     ASSERT_TRUE(Cloud::instance().syncing());
-    p->addReaderButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return overlayIn(m_window.get()) != nullptr; }));
-    QWidget *f = overlayIn(m_window.get());
-    f->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(QStringLiteral("  حسن جبار "));
-    f->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(QStringLiteral("21"));
-    f->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    ASSERT_TRUE(saveNewReader(p, QStringLiteral("  حسن جبار "), QStringLiteral("21")));
     const Shown s = credentials(true);
     EXPECT_EQ(s.title, QStringLiteral("حساب حسن جبار"));
     EXPECT_EQ(s.note, QStringLiteral("سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."));
@@ -307,12 +314,7 @@ TEST_F(Accounts, OfflineAndUnreachableShowTheClientsOwnTexts)
         }));
 
         // A new reader: saved, and the snack says why he has no account.
-        p->addReaderButton()->click();
-        ASSERT_TRUE(waitUntil([&] { return overlayIn(m_window.get()) != nullptr; }));
-        QWidget *f = overlayIn(m_window.get());
-        f->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(QStringLiteral("حسن"));
-        f->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(QStringLiteral("6"));
-        f->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+        ASSERT_TRUE(saveNewReader(p, QStringLiteral("حسن"), QStringLiteral("6")));
         ASSERT_TRUE(waitUntil([&] { return snackIn(m_window.get()).startsWith(QStringLiteral("حُفظ القارئ")); }, 20000));
         EXPECT_EQ(snackIn(m_window.get()), QStringLiteral("حُفظ القارئ، ولم يُنشأ حسابه: ") + QString::fromUtf8(c.action) +
                                                QStringLiteral(" — أنشئه لاحقاً من قائمته"));
@@ -327,12 +329,7 @@ TEST_F(Accounts, APageGoneDuringTheWaitsMakesNoAccount)
     ui::ReadersPage *p = page();
     QCoro::Task<> running = Cloud::instance().sync();
     ASSERT_TRUE(Cloud::instance().syncing());
-    p->addReaderButton()->click();
-    ASSERT_TRUE(waitUntil([&] { return overlayIn(m_window.get()) != nullptr; }));
-    QWidget *f = overlayIn(m_window.get());
-    f->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(QStringLiteral("حسن"));
-    f->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(QStringLiteral("8"));
-    f->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    ASSERT_TRUE(saveNewReader(p, QStringLiteral("حسن"), QStringLiteral("8")));
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readers().size() == 1; }));
     // The page goes while the loop waits for the synchronisation.
     delete p;

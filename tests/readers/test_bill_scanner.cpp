@@ -3,6 +3,8 @@
 // a page closed while a frame is being read.
 #include "reader_fixture.h"
 
+#include "fake_camera.h"
+
 #include "core/platform/camera.h"
 #include "ui/readers/bill_scanner.h"
 #include "ui/frame/app_bar.h"
@@ -14,8 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <deque>
-
 using namespace testing_support;
 using models::BillRead;
 using platform::RecognizedText;
@@ -24,196 +24,11 @@ namespace {
 
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// A released gate lets the held recognitions answer.
-class Gate : public QObject
-{
-    Q_OBJECT
+using Log = CameraLog;
 
-public:
-    bool open = true;
-    void release()
-    {
-        open = true;
-        Q_EMIT released();
-    }
+Answer bill() { return billAnswer(); }
 
-Q_SIGNALS:
-    void released();
-};
-
-// What one recognition answers: words, or a failure with that text.
-struct Answer
-{
-    QList<platform::RecognizedWord> words;
-    QString failure;
-};
-
-struct Log
-{
-    std::deque<Answer> answers;
-    int recognised = 0;
-    int files = 0;
-    int started = 0, stopped = 0, released = 0, closed = 0;
-    bool torch = false;
-    QString lastPicture;
-    Gate gate;
-};
-
-platform::RecognizedWord word(const char *text, double left, double top, double right, double bottom)
-{
-    return platform::RecognizedWord{QString::fromUtf8(text), QRectF(QPointF(left, top), QPointF(right, bottom)), 0.9, {}};
-}
-
-// A bill's account with one amount below it: total 15000.
-Answer bill()
-{
-    return Answer{{word("591234000170", 100, 100, 340, 120), word("12000", 120, 150, 180, 170)}, {}};
-}
-
-class FakeRecognizer : public platform::TextRecognizer
-{
-public:
-    explicit FakeRecognizer(Log *log)
-        : m_log(log)
-    {
-    }
-    QCoro::Task<RecognizedText> recognize(platform::RecognitionInput) override
-    {
-        Log *log = m_log;
-        ++log->recognised;
-        co_return co_await answer(log);
-    }
-    QCoro::Task<RecognizedText> recognizeFile(QString) override
-    {
-        Log *log = m_log;
-        ++log->files;
-        co_return co_await answer(log);
-    }
-    void close() override { ++m_log->closed; }
-
-private:
-    static QCoro::Task<RecognizedText> answer(Log *log)
-    {
-        if (!log->gate.open)
-            co_await qCoro(&log->gate, &Gate::released);
-        Answer a = log->answers.empty() ? Answer{} : log->answers.front();
-        if (!log->answers.empty())
-            log->answers.pop_front();
-        if (!a.failure.isEmpty())
-            throw platform::PlatformError(a.failure);
-        platform::RecognizedBlock block;
-        block.lines << platform::RecognizedLine{a.words};
-        co_return RecognizedText{block};
-    }
-    Log *m_log;
-};
-
-class FakeRecognition : public platform::TextRecognition
-{
-public:
-    explicit FakeRecognition(Log *log)
-        : m_log(log)
-    {
-    }
-    std::unique_ptr<platform::TextRecognizer> create() override { return std::make_unique<FakeRecognizer>(m_log); }
-
-private:
-    Log *m_log;
-};
-
-class FakeController : public platform::CameraController
-{
-public:
-    FakeController(Log *log, QString dir)
-        : m_log(log)
-        , m_dir(std::move(dir))
-    {
-    }
-    QCoro::Task<> initialize() override { co_return; }
-    QCoro::Task<> setAutoFocus() override { co_return; }
-    QCoro::Task<> startStream() override
-    {
-        ++m_log->started;
-        m_streaming = true;
-        co_return;
-    }
-    QCoro::Task<> stopStream() override
-    {
-        ++m_log->stopped;
-        m_streaming = false;
-        co_return;
-    }
-    bool streaming() const override { return m_streaming; }
-    QCoro::Task<QString> takePicture() override
-    {
-        const QString path = QDir(m_dir).filePath(QStringLiteral("still.jpg"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write("jpeg");
-        m_log->lastPicture = path;
-        co_return path;
-    }
-    QCoro::Task<> setTorch(bool on) override
-    {
-        m_log->torch = on;
-        co_return;
-    }
-    QCoro::Task<> release() override
-    {
-        ++m_log->released;
-        co_return;
-    }
-
-private:
-    Log *m_log;
-    QString m_dir;
-    bool m_streaming = false;
-};
-
-class FakeCameras : public platform::CameraSource
-{
-public:
-    FakeCameras(Log *log, QList<platform::CameraInfo> cameras, QString dir, QString failCode = {})
-        : m_log(log)
-        , m_cameras(std::move(cameras))
-        , m_dir(std::move(dir))
-        , m_failCode(std::move(failCode))
-    {
-    }
-    QCoro::Task<QList<platform::CameraInfo>> cameras() override
-    {
-        if (!m_failCode.isEmpty())
-            throw platform::CameraError(m_failCode, QStringLiteral("refused"));
-        co_return m_cameras;
-    }
-    std::unique_ptr<platform::CameraController> open(const platform::CameraInfo &camera) override
-    {
-        opened = camera.id;
-        last = new FakeController(m_log, m_dir);
-        return std::unique_ptr<platform::CameraController>(last);
-    }
-    QString opened;
-    FakeController *last = nullptr;
-
-private:
-    Log *m_log;
-    QList<platform::CameraInfo> m_cameras;
-    QString m_dir;
-    QString m_failCode;
-};
-
-platform::CameraFrame frame(int planes = 1, bool bgra = true)
-{
-    platform::CameraFrame f;
-    f.width = 4;
-    f.height = 2;
-    f.rawFormat = bgra ? 1111970369 : 35;
-    f.bgra8888 = bgra;
-    f.bytesPerRow = 16;
-    for (int i = 0; i < planes; ++i)
-        f.planes << QByteArray(32, '\x7f');
-    return f;
-}
+platform::CameraFrame frame(int planes = 1, bool bgra = true) { return cameraFrame(planes, bgra); }
 
 class Scanner : public ReaderTest
 {
@@ -456,7 +271,6 @@ TEST_F(Scanner, WordsTakeTheWeakestCharacter)
     EXPECT_EQ(words[0].right, 10);
 }
 
-#include "test_bill_scanner.moc"
 
 // The back button stands where the frame puts it on every pushed page, at
 // the start of the bar (the right in a right-to-left window), and leaves

@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/load_type_picker.h"
@@ -12,7 +13,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <QCoro/QCoroTask>
 
 using models::AccountType;
 using models::BillRead;
@@ -340,4 +345,57 @@ TEST_F(BillSheet, PickerChoosesAndOpensItsSection)
     make(AccountType::commercial);
     picker->segments()->button(models::name(AccountType::commercial))->click();
     EXPECT_EQ(reported, QList<AccountType>{AccountType::commercial});
+}
+
+// On a tall phone the sheet grows with its content (the amount's words, a
+// refusal) and keeps "حفظ القائمة" in view; it scrolls only when the window
+// cannot hold it.
+TEST_F(BillSheet, GrowsWithItsContentAndKeepsTheSaveInView)
+{
+    for (const int height : {900, 560}) {
+        QWidget *w = window(420, height);
+        ConfirmOptions o;
+        o.pay = PayKind::cash;
+        auto done = std::make_shared<bool>(false);
+        [](QWidget *w, ConfirmOptions o, std::shared_ptr<bool> done) -> QCoro::Task<> {
+            auto asked = ui::bill_scanner::confirmBill(w, std::nullopt, o);
+            (void)co_await asked;
+            *done = true;
+        }(w, o, done);
+        ConfirmSheet *sheet = nullptr;
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            sheet = ui::bill_scanner::openSheet(w);
+            return sheet && sheet->isVisible();
+        }));
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("SheetScroll"));
+        ASSERT_NE(scroll, nullptr);
+        const auto settle = [] {
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+        };
+        type(sheet->amountField(), QStringLiteral("1250000"));
+        settle();
+        ASSERT_TRUE(sheet->wordsLabel()->isVisible());
+        sheet->saveButton()->click(); // no account: the refusal line comes
+        settle();
+        const bool fits = sheet->sizeHint().height() + 20 <= int(height * 0.85);
+        const QRect save(sheet->saveButton()->mapTo(w, QPoint(0, 0)), sheet->saveButton()->size());
+        if (fits) {
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << height;
+            EXPECT_TRUE(w->rect().contains(save)) << height << ": the save button at " << save.y() << ".."
+                                                  << save.bottom();
+        } else {
+            // Too tall for the window: it scrolls, and the save is reached.
+            EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << height;
+            scroll->ensureWidgetVisible(sheet->saveButton());
+            settle();
+            const QRect shown(sheet->saveButton()->mapTo(w, QPoint(0, 0)), sheet->saveButton()->size());
+            EXPECT_TRUE(w->rect().contains(shown)) << height;
+        }
+        for (ui::OverlayDialog *d : w->findChildren<ui::OverlayDialog *>())
+            d->finish(false);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return *done; }));
+    }
 }

@@ -18,6 +18,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
@@ -193,6 +195,86 @@ TEST_F(ReaderTest, HomeFiguresFollowTheBook)
     auto *home = page->findChild<ui::ReaderHome *>();
     home->welcome()->overrunSwitch()->click();
     EXPECT_FALSE(ui::reader_app::readerOverrun());
+}
+
+namespace {
+
+// Counts the paint events of the widgets it watches.
+class Paints : public QObject
+{
+public:
+    QHash<QObject *, int> seen;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++seen[o];
+        return false;
+    }
+};
+
+} // namespace
+
+// A write the home reads updates it in place: the same widgets, the focus
+// and the scroll kept, the refused banner shown and hidden without a
+// rebuild, and a card whose figure stayed is not painted again.
+TEST_F(ReaderTest, HomeUpdatesInPlace)
+{
+    addBill(n1, 10000);
+    // The home alone: the shell's phone bar repaints what lies under it.
+    QWidget *w = window(420, 520);
+    auto *home = new ui::ReaderHome(w);
+    home->resize(420, 520);
+    home->show();
+    QCoreApplication::processEvents();
+    QWidget *content = home->builder()->content();
+    ui::Welcome *welcome = home->welcome();
+    const QList<HomeCard *> cards = home->cards();
+    ASSERT_EQ(cards.size(), 5);
+    auto *scroll = content->findChild<QScrollArea *>(QStringLiteral("ReaderHomeScroll"));
+    if (!scroll)
+        scroll = qobject_cast<QScrollArea *>(content);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the home must scroll at this height";
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    cards[4]->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cards[4]->hasFocus());
+    const auto same = [&](const char *step) {
+        EXPECT_EQ(home->builder()->content(), content) << step;
+        EXPECT_EQ(home->welcome(), welcome) << step;
+        EXPECT_EQ(home->cards(), cards) << step;
+        EXPECT_TRUE(cards[4]->hasFocus()) << step;
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled) << step;
+    };
+
+    // A second bill: today's total and the cash card move, nothing else.
+    QTest::qWait(30);
+    Paints paints;
+    for (HomeCard *c : cards)
+        c->installEventFilter(&paints);
+    addBill(n2, 5000);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    same("a bill entered");
+    EXPECT_EQ(welcome->todayCount()->text(), S("2 قائمة"));
+    EXPECT_EQ(cards[0]->value(), format::moneyIqd(15000));
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(paints.seen.value(cards[i]), 0) << "card " << i << " did not change";
+
+    // A refusal brings the banner in place; seeing it hides it in place.
+    Repo::instance().logRefused(n1, 5000, S("مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"));
+    QCoreApplication::processEvents();
+    same("a refusal logged");
+    ASSERT_NE(home->banner(), nullptr);
+    EXPECT_EQ(cards[3]->badge(), 1);
+    Repo::instance().markRefusedSeen();
+    QCoreApplication::processEvents();
+    same("the refusals seen");
+    EXPECT_EQ(home->banner(), nullptr);
+    EXPECT_EQ(cards[3]->badge(), 0);
 }
 
 TEST_F(ReaderTest, SeenRulesClearTheBadges)

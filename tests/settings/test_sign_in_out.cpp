@@ -3,6 +3,7 @@
 #include "settings_fixture.h"
 
 #include "backend_fixture.h"
+#include "devices.h"
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
@@ -44,11 +45,7 @@ protected:
                           &out))
             << out.toStdString();
         Cloud::instance().resetForTests();
-        BackendConfig config;
-        config.url = b.baseUrl();
-        config.key = QString::fromLatin1(b.anonKey());
-        config.signInDomain = b.signinDomain();
-        Cloud::instance().init(config);
+        Cloud::instance().init(e2e::standinConfig());
         ASSERT_TRUE(Cloud::instance().ready());
     }
     void TearDown() override

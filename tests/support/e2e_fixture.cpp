@@ -18,6 +18,21 @@ void DevicesTest::TearDown()
     TempSupport::TearDown();
 }
 
+void DevicesTest::syncOk()
+{
+    QCoro::waitFor(cloud.sync());
+    settle();
+    EXPECT_EQ(cloud.lastError(), QString());
+    EXPECT_EQ(repo.pendingTotal(), 0);
+}
+
+void DevicesTest::openOffline(const Device &d)
+{
+    leave();
+    platform::setSupportDir(d.support());
+    repo.open(d.db());
+}
+
 void DevicesTest::at(int hour, int minute, int second)
 {
     clock->set(testing_support::localMicros(2026, 3, 5, hour, minute, second));

@@ -14,6 +14,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    Repo &repo = Repo::instance();
+    Cloud &cloud = Cloud::instance();
+
+    // One synchronisation to its end, with no error and nothing left to send.
+    void syncOk();
+    // The device's store without a client: what a device holds before its
+    // program talks to the backend.
+    void openOffline(const Device &d);
     // Moves the shared clock to a local Baghdad time of 5 March 2026.
     void at(int hour, int minute, int second = 0);
     // The server's live and withdrawn rows of `table` for the signed-in

@@ -161,18 +161,6 @@ QString dayOf(int first, int round)
 class KilledSync : public DevicesTest
 {
 protected:
-    Repo &repo = Repo::instance();
-    Cloud &cloud = Cloud::instance();
-
-    // The current device's store without a client: what a device holds
-    // before its program talks to the backend.
-    void openOffline(const Device &d)
-    {
-        leave();
-        platform::setSupportDir(d.support());
-        repo.open(d.db());
-    }
-
     void syncOk(const char *who)
     {
         QCoro::waitFor(cloud.sync());

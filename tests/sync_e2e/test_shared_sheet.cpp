@@ -36,16 +36,6 @@ const Order orders[] = {
 class SharedSheet : public DevicesTest
 {
 protected:
-    Repo &repo = Repo::instance();
-    Cloud &cloud = Cloud::instance();
-
-    void openOffline(const Device &d)
-    {
-        leave();
-        platform::setSupportDir(d.support());
-        repo.open(d.db());
-    }
-
     // Lines "id|sheet_id" of the branch's live rows of `table` on the server.
     QMap<QString, QString> serverChildren(const QString &table, const QString &branchId)
     {

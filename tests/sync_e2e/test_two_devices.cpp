@@ -11,16 +11,6 @@ namespace {
 class TwoDevices : public DevicesTest
 {
 protected:
-    Repo &repo = Repo::instance();
-    Cloud &cloud = Cloud::instance();
-
-    void syncOk()
-    {
-        QCoro::waitFor(cloud.sync());
-        settle();
-        EXPECT_EQ(cloud.lastError(), QString());
-        EXPECT_EQ(repo.pendingTotal(), 0);
-    }
     Reader reader(const QString &id)
     {
         for (const Reader &r : repo.readers(false, PersonRole::reader) + repo.cashiers())

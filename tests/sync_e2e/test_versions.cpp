@@ -12,16 +12,6 @@ namespace {
 class Versions : public DevicesTest
 {
 protected:
-    Repo &repo = Repo::instance();
-    Cloud &cloud = Cloud::instance();
-
-    void syncOk()
-    {
-        QCoro::waitFor(cloud.sync());
-        settle();
-        EXPECT_EQ(cloud.lastError(), QString());
-        EXPECT_EQ(repo.pendingTotal(), 0);
-    }
     // The current device's local time: a Baghdad time of 5 March, moved by
     // the device's own clock error.
     void onDevice(int hour, int minute, int offsetMinutes)

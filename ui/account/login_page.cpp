@@ -191,6 +191,8 @@ LoginPage::LoginPage(QWidget *parent)
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &LoginPage::restyle);
     restyle();
     setCodeHidden(true);
+    // A device the backend stopped was signed out by its account refresh: say why.
+    m_error = Cloud::instance().signedOutWhy();
     refresh();
     askAdmin();
     readSaved();

@@ -199,7 +199,8 @@ QWidget *NoticesAdminPage::card(QWidget *parent, const Notice &n, const QHash<QS
     }
     auto *meta = new QWidget(card);
     auto *flow = new FlowLayout(meta, 14, 4);
-    auto *to = new QLabel(recipientOf(n, names), meta);
+    // A branch's name may be longer than a narrow card: cut with "…".
+    auto *to = new ElidedLabel(recipientOf(n, names), meta);
     to->setObjectName(QStringLiteral("recipient"));
     to->setTextFormat(Qt::PlainText);
     to->setFont(sized(13, QFont::DemiBold));

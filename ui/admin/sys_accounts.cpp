@@ -354,6 +354,8 @@ QCoro::Task<> SysAccountsPage::loadInto(int generation, bool quiet)
     } catch (...) {
         failure = failureText(std::current_exception());
     }
+    if (self)
+        ++self->m_loadsEnded;
     if (!self || generation != self->m_generation)
         co_return;
     if (data) {

@@ -92,6 +92,8 @@ public:
     int heldCodes() const { return int(m_codes.size()); }
     QTimer *timer() const { return m_timer; }
     int loadsStarted() const { return m_generation; }
+    // Loads that have come back, whether their answer was kept or dropped.
+    int loadsEnded() const { return m_loadsEnded; }
     QLineEdit *searchField() const { return m_search; }
     QComboBox *governorateField() const { return m_gov; }
     void setExpanded(const QString &branchId, bool open);
@@ -140,6 +142,7 @@ private:
     bool m_wide = true;
     bool m_started = false;
     int m_generation = 0;
+    int m_loadsEnded = 0;
 };
 
 } // namespace ui

@@ -443,15 +443,8 @@ void ReservationBookPage::search(const QString &typed)
 
 qint64 ReservationBookPage::jumpOffset(int serial) const
 {
-    const int slot = m_book->slotOf(serial);
-    const QList<BookRow> &list = m_list->rows();
-    int index = int(list.size());
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i).kind == BookRow::SlotRow && list.at(i).slot == slot) {
-            index = i;
-            break;
-        }
-    return m_list->offsetOf(index) - 120;
+    const int row = m_list->rowOfSlot(m_book->slotOf(serial));
+    return m_list->offsetOf(row >= 0 ? row : int(m_list->rows().size())) - 120;
 }
 
 void ReservationBookPage::jumpTo(int serial)

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -364,10 +366,17 @@ std::optional<int> SlotList::serialAt(const QPoint &pos) const
     const int slot = m_rows.at(row).slot;
     const QRect rr(0, int(m_prefix[size_t(row)] - verticalScrollBar()->value()), viewport()->width(),
                    int(m_prefix[size_t(row) + 1] - m_prefix[size_t(row)]));
-    for (int s = m_book->slotStart(slot); s <= m_book->slotEnd(slot); ++s)
-        if (cellRectIn(rr, slot, s).contains(pos))
-            return s;
-    return std::nullopt;
+    // The line and column under the point, then a check against that cell.
+    const Geometry g = geometry(rr);
+    const qreal cellsRight = g.cellsLeft + 10 * g.cellWidth;
+    const int column = int(std::floor((cellsRight - pos.x()) / g.cellWidth));
+    const int line = int(std::floor(qreal(pos.y() - rr.top() - bandPad) / (lineHeight + lineGap)));
+    if (column < 0 || column > 9 || line < 0)
+        return std::nullopt;
+    const qint64 s = qint64(m_book->slotStart(slot)) + line * 10 + column;
+    if (s > m_book->slotEnd(slot) || !cellRectIn(rr, slot, int(s)).contains(pos))
+        return std::nullopt;
+    return int(s);
 }
 
 void SlotList::paintEvent(QPaintEvent *)
@@ -384,10 +393,16 @@ void SlotList::paintEvent(QPaintEvent *)
     const int h = viewport()->height();
     // The cells' numbers shrink with the window so six digits always fit.
     const qreal cellWidth = geometry(viewport()->rect()).cellWidth;
+    if (viewport()->devicePixelRatioF() != m_spriteRatio) {
+        m_spriteRatio = viewport()->devicePixelRatioF();
+        m_sprites.clear();
+    }
     if (cellWidth != m_fittedFor) {
         const qreal need = QFontMetricsF(weighted(13, 800)).horizontalAdvance(QStringLiteral("000000")) + 16 + 10;
         m_cellPx = std::clamp<qreal>(13 * (cellWidth - 6) / need, 8, 13);
         m_fittedFor = cellWidth;
+        m_sprites.clear();
+        m_labels.clear();
         // The four weights of the looks, made once per size.
         const int weights[4] = {400, 600, 700, 800};
         for (int i = 0; i < 4; ++i) {
@@ -431,42 +446,109 @@ void SlotList::paintEvent(QPaintEvent *)
 void SlotList::paintSlot(QPainter &p, const QRect &r, int slot, bool shaded)
 {
     const Palette &pal = PaletteOf::pal();
-    if (shaded)
-        p.fillRect(r, theme::alpha(pal.line, 0.18));
+    if (shaded) {
+        // The raster engine hands a fill of 96 lines or more to its thread
+        // pool, and on a busy machine the wait for it cost more than the fill.
+        const QColor tint = theme::alpha(pal.line, 0.18);
+        for (int y = r.top(); y <= r.bottom(); y += 64)
+            p.fillRect(QRect(r.left(), y, r.width(), std::min(64, r.bottom() + 1 - y)), tint);
+    }
     const bool planned = m_planned.contains(slot);
     const Geometry g = geometry(r);
     const book_rows::BandState st = book_rows::bandState(*m_book, slot, planned);
-    const int flags = Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignTop;
     QRectF lr = g.label.adjusted(0, bandPad, 0, 0);
-    p.setFont(theme::current().font(12));
-    p.setPen(pal.muted);
-    p.drawText(lr, flags, S("حصة ") + QString::number(slot + 1));
+    drawLabel(p, lr, LabelSmall, pal.muted, S("حصة ") + QString::number(slot + 1));
     lr.adjust(0, 17, 0, 0);
-    p.setFont(theme::current().font(13, QFont::Bold));
-    p.setPen(toneColor(pal, st.tone));
-    p.drawText(lr, flags, p.fontMetrics().elidedText(st.text, Qt::ElideRight, int(lr.width())));
+    drawLabel(p, lr, LabelState, toneColor(pal, st.tone), st.text, true);
     if (!st.count.isEmpty()) {
         lr.adjust(0, 19, 0, 0);
-        p.setFont(theme::current().font(12));
-        p.setPen(pal.muted);
-        p.drawText(lr, flags, st.count);
+        drawLabel(p, lr, LabelSmall, pal.muted, st.count);
     }
     const std::optional<int> original = m_book->originalOf(slot);
-    for (int s = m_book->slotStart(slot); s <= m_book->slotEnd(slot); ++s)
-        paintCell(p, cellRectIn(r, slot, s), s, original == s, planned);
+    const int first = m_book->slotStart(slot);
+    for (int s = first; s <= m_book->slotEnd(slot); ++s)
+        paintCell(p, cellRectIn(r, slot, s), (s - first) % 10, s, original == s, planned);
 }
 
-void SlotList::paintCell(QPainter &p, const QRectF &cell, int serial, bool firstAccount, bool forNewPlot)
+// The rows' texts are laid out once and kept: shaping Arabic anew for every
+// row of every frame cost a third of the frame.
+const SlotList::Label &SlotList::label(LabelFont font, const QString &text, int elideTo)
+{
+    QString key = QString::number(int(font)) + QLatin1Char('\x1f') + QString::number(elideTo) + QLatin1Char('\x1f') + text;
+    auto it = m_labels.constFind(key);
+    if (it != m_labels.constEnd())
+        return *it;
+    if (m_labels.size() > 4096)
+        m_labels.clear();
+    const QFont f = font == LabelState ? theme::current().font(13, QFont::Bold) : theme::current().font(12);
+    Label l;
+    const QString shown = elideTo >= 0 ? QFontMetrics(f).elidedText(text, Qt::ElideRight, elideTo) : text;
+    l.layout = std::make_shared<QTextLayout>(shown, f);
+    QTextOption option;
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(QTextOption::NoWrap);
+    l.layout->setTextOption(option);
+    l.layout->setCacheEnabled(true);
+    l.layout->beginLayout();
+    QTextLine line = l.layout->createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    l.layout->endLayout();
+    l.width = line.isValid() ? line.naturalTextWidth() : 0;
+    return *m_labels.insert(key, l);
+}
+
+void SlotList::drawLabel(QPainter &p, const QRectF &r, LabelFont font, const QColor &color, const QString &text,
+                         bool elide)
+{
+    const Label &l = label(font, text, elide ? int(r.width()) : -1);
+    p.setPen(color);
+    l.layout->draw(&p, QPointF(r.right() - l.width, r.top()));
+}
+
+// A cell's box and the strike over a reserved number are drawn once per look
+// and column and then copied: a frame shows a few hundred cells, and filling
+// each rounded box anew (the raster engine hands every such fill to its
+// thread pool) cost more than the frame. Rows start at whole pixels, so the
+// cells of one column share their fraction of a pixel and the copies match
+// what drawing in place gave.
+const SlotList::Sprite &SlotList::sprite(int key, const QRectF &area, const std::function<void(QPainter &)> &draw)
+{
+    auto it = m_sprites.find(key);
+    if (it != m_sprites.end())
+        return *it;
+    Sprite sp;
+    const QRect whole = area.toAlignedRect().adjusted(-2, -2, 2, 2);
+    sp.offset = QPointF(whole.topLeft()) - area.topLeft();
+    const qreal dpr = viewport()->devicePixelRatioF();
+    QPixmap pm(whole.size() * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter q(&pm);
+    q.setRenderHint(QPainter::Antialiasing);
+    q.translate(-QPointF(whole.topLeft()));
+    draw(q);
+    q.end();
+    sp.pixmap = pm;
+    return *m_sprites.insert(key, sp);
+}
+
+void SlotList::paintCell(QPainter &p, const QRectF &cell, int column, int serial, bool firstAccount, bool forNewPlot)
 {
     const Palette &pal = PaletteOf::pal();
     const CellLook l = book_rows::cellLook(*m_book, serial, firstAccount, m_picked.contains(serial), forNewPlot, pal);
     const QRectF box = cell.adjusted(2, 1, -2, -1);
     const qreal radius = theme::rr(8);
+    auto blit = [&](const Sprite &sp, const QRectF &area) {
+        p.drawPixmap(QPointF(area.topLeft() + sp.offset).toPoint(), sp.pixmap);
+    };
     if (l.fill.alpha() > 0 || l.borderWidth > 0) {
-        p.setPen(l.borderWidth > 0 ? QPen(l.border, l.borderWidth) : Qt::NoPen);
-        p.setBrush(l.fill.alpha() > 0 ? QBrush(l.fill) : Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(l.borderWidth / 2, l.borderWidth / 2, -l.borderWidth / 2, -l.borderWidth / 2),
-                          radius, radius);
+        blit(sprite(int(l.look) * 16 + column, box, [&](QPainter &q) {
+            q.setPen(l.borderWidth > 0 ? QPen(l.border, l.borderWidth) : Qt::NoPen);
+            q.setBrush(l.fill.alpha() > 0 ? QBrush(l.fill) : Qt::NoBrush);
+            q.drawRoundedRect(box.adjusted(l.borderWidth / 2, l.borderWidth / 2, -l.borderWidth / 2, -l.borderWidth / 2),
+                              radius, radius);
+        }), box);
     }
     if (m_cursor == serial && hasFocus()) {
         p.setPen(QPen(pal.accent, 2));
@@ -508,9 +590,12 @@ void SlotList::paintCell(QPainter &p, const QRectF &cell, int serial, bool first
         p.drawText(tr, Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter, number);
     }
     if (l.strike) {
-        p.setPen(QPen(theme::alpha(pal.muted, 0.7), 1.2));
         const qreal y = box.center().y() + 1;
-        p.drawLine(QPointF(tr.left(), y), QPointF(tr.left() + textW, y));
+        const QRectF line(tr.left(), y - 1, textW, 2);
+        blit(sprite(256 + (iconW > 0) * 16 + column, line, [&](QPainter &q) {
+            q.setPen(QPen(theme::alpha(pal.muted, 0.7), 1.2));
+            q.drawLine(QPointF(tr.left(), y), QPointF(tr.left() + textW, y));
+        }), line);
         p.setFont(starFont);
         p.setPen(pal.danger);
         p.drawText(QRectF(tr.left() + textW + 1, box.top(), starW + 2, box.height()),

@@ -5,12 +5,16 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QHash>
+#include <QPixmap>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QCoro/QCoroTask>
 #include <QSet>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -111,6 +115,8 @@ public:
     qint64 offsetOf(int index) const;
     // The row holding a content y, or -1.
     int rowAt(qint64 y) const;
+    // The row of a slot, or -1 when the filters hide it.
+    int rowOfSlot(int slot) const;
     // The serial under a viewport point, or none.
     std::optional<int> serialAt(const QPoint &viewportPos) const;
     // The cell of a serial in viewport coordinates (empty when not shown).
@@ -146,9 +152,25 @@ private:
     void paintSlot(QPainter &p, const QRect &r, int slot, bool shaded);
     void paintPart(QPainter &p, const QRect &r, const BookSegment &seg);
     void paintBlock(QPainter &p, const QRect &r, const BookRow &row);
-    void paintCell(QPainter &p, const QRectF &r, int serial, bool firstAccount, bool forNewPlot);
+    void paintCell(QPainter &p, const QRectF &r, int column, int serial, bool firstAccount, bool forNewPlot);
+    struct Sprite
+    {
+        QPixmap pixmap;
+        QPointF offset; // from the drawn area's top left to the pixmap's
+    };
+    enum LabelFont { LabelSmall, LabelState };
+    struct Label
+    {
+        std::shared_ptr<QTextLayout> layout;
+        qreal width = 0;
+    };
+    // `elideTo` < 0: never cut.
+    const Label &label(LabelFont font, const QString &text, int elideTo);
+    // At the top right of `r`, as drawText with AlignRight | AlignTop.
+    void drawLabel(QPainter &p, const QRectF &r, LabelFont font, const QColor &color, const QString &text,
+                   bool elide = false);
+    const Sprite &sprite(int key, const QRectF &area, const std::function<void(QPainter &)> &draw);
     QRectF cellRectIn(const QRect &rowRect, int slot, int serial) const;
-    int rowOfSlot(int slot) const;
     void moveCursor(int key);
     void ensureVisible(int serial);
 
@@ -174,6 +196,9 @@ private:
     qreal m_digitAdvance[4][10] = {};
     qreal m_ascent[4] = {};
     qreal m_starWidth = 0;
+    qreal m_spriteRatio = 0;
+    QHash<int, Sprite> m_sprites;
+    QHash<QString, Label> m_labels; // by font, width cut to and text; dropped with the fitted size // by look (or strike) and column; dropped with the fitted size
 };
 
 // A label over a large value.

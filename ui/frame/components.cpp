@@ -227,20 +227,25 @@ void RepoBuilder::fail(std::exception_ptr failure)
 
 void RepoBuilder::replaceContent(QWidget *next)
 {
+    swapKeepingScroll(m_layout, m_content, next);
+}
+
+void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget *next)
+{
     // Keep the scroll position of the list the content shows.
     int scrollValue = -1;
-    if (m_content) {
-        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(m_content.data());
+    if (content) {
+        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(content.data());
         if (!old)
-            old = m_content->findChild<QAbstractScrollArea *>();
+            old = content->findChild<QAbstractScrollArea *>();
         if (old)
             scrollValue = old->verticalScrollBar()->value();
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
+        layout->removeWidget(content);
+        content->hide();
+        content->deleteLater();
     }
-    m_content = next;
-    m_layout->addWidget(next);
+    content = next;
+    layout->addWidget(next);
     next->show();
     if (scrollValue > 0) {
         QAbstractScrollArea *area = qobject_cast<QAbstractScrollArea *>(next);
@@ -349,6 +354,46 @@ void MoreButton::paintEvent(QPaintEvent *)
 
 // ---- PagedListView -------------------------------------------------------------------------
 
+namespace {
+
+// The shown rows by their keys. A key shown twice keeps its first row, so a repeated key builds
+// its later rows anew rather than moving the first one down.
+QHash<QString, QWidget *> rowsByKey(const QList<QPointer<QWidget>> &rows, const QStringList &keys)
+{
+    QHash<QString, QWidget *> kept;
+    for (int i = 0; i < rows.size() && i < keys.size(); ++i)
+        if (rows.at(i) && !kept.contains(keys.at(i)))
+            kept.insert(keys.at(i), rows.at(i));
+    return kept;
+}
+
+// Row i's kept widget, taken out of `kept` and noted in `reused`; null when its key has none.
+QWidget *takeKept(QHash<QString, QWidget *> &kept, const QStringList &keys, int i, QSet<QWidget *> &reused)
+{
+    if (i >= keys.size())
+        return nullptr;
+    const auto k = kept.find(keys.at(i));
+    if (k == kept.end())
+        return nullptr;
+    QWidget *row = *k;
+    kept.erase(k);
+    reused.insert(row);
+    return row;
+}
+
+// Rows no longer shown go once the event loop is back: one of them may be running the click.
+void retireUnused(const QList<QPointer<QWidget>> &oldRows, const QSet<QWidget *> &reused)
+{
+    for (const QPointer<QWidget> &w : oldRows) {
+        if (w && !reused.contains(w)) {
+            w->hide();
+            w->deleteLater();
+        }
+    }
+}
+
+} // namespace
+
 PagedListView::PagedListView(int count, int lead, ItemBuilder itemBuilder, ItemBuilder separatorBuilder,
                              QMargins padding, QWidget *parent)
     : QWidget(parent)
@@ -395,10 +440,7 @@ QWidget *PagedListView::row(int index) const
 void PagedListView::updateRows(const QStringList &keys, ItemBuilder itemBuilder)
 {
     m_item = std::move(itemBuilder);
-    QHash<QString, QWidget *> kept;
-    for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
-        if (m_rows.at(i) && !kept.contains(m_keys.at(i)))
-            kept.insert(m_keys.at(i), m_rows.at(i));
+    QHash<QString, QWidget *> kept = rowsByKey(m_rows, m_keys);
     m_count = int(keys.size());
     m_keys = keys;
     place(std::move(kept), true);
@@ -454,15 +496,7 @@ void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
     for (int i = 0; i < visible; ++i) {
         if (i > 0)
             separator(i - 1);
-        QWidget *row = nullptr;
-        if (i < m_keys.size()) {
-            const auto k = kept.find(m_keys.at(i));
-            if (k != kept.end()) {
-                row = *k;
-                kept.erase(k);
-                reused.insert(row);
-            }
-        }
+        QWidget *row = takeKept(kept, m_keys, i, reused);
         if (!row)
             row = m_item ? m_item(m_column, i) : nullptr;
         if (!row)
@@ -476,23 +510,12 @@ void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
             separator(visible - 1);
         m_more = new MoreButton(m_count - visible, [this] {
             m_shown += 10;
-            QTimer::singleShot(0, this, [this] {
-                QHash<QString, QWidget *> again;
-                for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
-                    if (m_rows.at(i))
-                        again.insert(m_keys.at(i), m_rows.at(i));
-                place(std::move(again), false);
-            });
+            QTimer::singleShot(0, this, [this] { place(rowsByKey(m_rows, m_keys), false); });
         }, m_column);
         col->addWidget(m_more);
     }
     col->addStretch(1);
-    for (const QPointer<QWidget> &w : oldRows) {
-        if (w && !reused.contains(w)) {
-            w->hide();
-            w->deleteLater();
-        }
-    }
+    retireUnused(oldRows, reused);
     for (int i = gapsUsed; i < oldGaps.size(); ++i) {
         if (oldGaps.at(i)) {
             oldGaps.at(i)->hide();
@@ -539,10 +562,7 @@ QWidget *ShowMore::row(int index) const
 void ShowMore::updateRows(const QStringList &keys, ItemBuilder itemBuilder)
 {
     m_item = std::move(itemBuilder);
-    QHash<QString, QWidget *> kept;
-    for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
-        if (m_rows.at(i) && !kept.contains(m_keys.at(i)))
-            kept.insert(m_keys.at(i), m_rows.at(i));
+    QHash<QString, QWidget *> kept = rowsByKey(m_rows, m_keys);
     m_count = int(keys.size());
     m_keys = keys;
     place(std::move(kept), true);
@@ -573,15 +593,7 @@ void ShowMore::place(QHash<QString, QWidget *> kept, bool settle)
     for (int i = 0; i < n; ++i) {
         if (i > 0)
             col->addSpacing(m_gap);
-        QWidget *w = nullptr;
-        if (i < m_keys.size()) {
-            const auto k = kept.find(m_keys.at(i));
-            if (k != kept.end()) {
-                w = *k;
-                kept.erase(k);
-                reused.insert(w);
-            }
-        }
+        QWidget *w = takeKept(kept, m_keys, i, reused);
         if (!w)
             w = m_item ? m_item(this, i) : nullptr;
         if (!w)
@@ -594,22 +606,11 @@ void ShowMore::place(QHash<QString, QWidget *> kept, bool settle)
         col->addSpacing(m_gap);
         m_more = new MoreButton(m_count - n, [this] {
             m_shown += 10;
-            QTimer::singleShot(0, this, [this] {
-                QHash<QString, QWidget *> again;
-                for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
-                    if (m_rows.at(i))
-                        again.insert(m_keys.at(i), m_rows.at(i));
-                place(std::move(again), false);
-            });
+            QTimer::singleShot(0, this, [this] { place(rowsByKey(m_rows, m_keys), false); });
         }, this);
         col->addWidget(m_more);
     }
-    for (const QPointer<QWidget> &w : oldRows) {
-        if (w && !reused.contains(w)) {
-            w->hide();
-            w->deleteLater();
-        }
-    }
+    retireUnused(oldRows, reused);
 }
 
 // ---- EmptyState ----------------------------------------------------------------------------------

@@ -44,6 +44,10 @@ private:
     QVariantAnimation *m_anim;
 };
 
+// Puts `next` in place of `content` inside `layout`; the old content goes once the event loop is
+// back, and the list `next` shows keeps the vertical scroll the old one had.
+void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget *next);
+
 // Draws its part of a screen from the store: reloads at every store
 // notification (a notification missed while hidden reloads when shown again),
 // keeps the previous content until the new load settles, and lets only the

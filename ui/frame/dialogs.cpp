@@ -548,14 +548,16 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         scroll->setFixedWidth(460 + 2);
     }
 
+    // This frame holds the redraw; the redraw only a weak pointer to itself,
+    // so the builder and all it holds go when the form is done.
     std::shared_ptr<std::function<void()>> redraw = std::make_shared<std::function<void()>>();
-    *redraw = [contentBox, contentCol, builder, redraw, dlg]() {
+    const std::weak_ptr<std::function<void()>> weak = redraw;
+    *redraw = [contentBox, contentCol, builder, weak, dlg]() {
         while (QLayoutItem *item = contentCol->takeAt(0)) {
             if (QWidget *w = item->widget())
                 w->deleteLater();
             delete item;
         }
-        std::weak_ptr<std::function<void()>> weak = redraw;
         if (QWidget *content = builder(contentBox, [weak] {
                 if (auto r = weak.lock())
                     QTimer::singleShot(0, [r] { (*r)(); });

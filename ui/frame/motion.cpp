@@ -583,19 +583,28 @@ void drawShadow(QPainter &p, const QRectF &rect, qreal radius, const QColor &col
                             .arg(QColor(color.red(), color.green(), color.blue()).rgb());
     auto it = cache.find(key);
     if (it == cache.end()) {
-        QImage img(qRound(r.width()) + 2 * pad, qRound(r.height()) + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        const int w = qRound(r.width()) + 2 * pad;
+        const int h = qRound(r.height()) + 2 * pad;
+        // A wide blur (a dialog's) is made at a half or a quarter of the
+        // size and drawn back up: nothing a soft shadow shows is lost, and
+        // the first paint of a large panel costs a fraction of the blur.
+        const int scale = sigma >= 12 ? 4 : sigma >= 6 ? 2 : 1;
+        QImage img((w + scale - 1) / scale, (h + scale - 1) / scale, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
         QPainter ip(&img);
         ip.setRenderHint(QPainter::Antialiasing);
         ip.setPen(Qt::NoPen);
         ip.setBrush(Qt::black);
+        ip.scale(1.0 / scale, 1.0 / scale);
         ip.drawRoundedRect(QRectF(pad, pad, qRound(r.width()), qRound(r.height())), radius, radius);
         ip.end();
-        blurImage(img, sigma);
+        blurImage(img, sigma / scale);
         QPainter tp(&img);
         tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tp.fillRect(img.rect(), QColor(color.red(), color.green(), color.blue()));
         tp.end();
+        if (scale > 1)
+            img = img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (cache.size() > 96)
             cache.clear();
         it = cache.insert(key, img);

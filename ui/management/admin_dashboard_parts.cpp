@@ -47,7 +47,15 @@ QLabel *textLabel(const QString &text, qreal size, int weight, QWidget *parent)
     return l;
 }
 
-void colour(QWidget *w, const QColor &c) { w->setStyleSheet(QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb))); }
+// A new style sheet repolishes the widget and lays its parent out again:
+// set one only when it differs.
+void sheet(QWidget *w, const QString &css)
+{
+    if (w->styleSheet() != css)
+        w->setStyleSheet(css);
+}
+
+void colour(QWidget *w, const QColor &c) { sheet(w, QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb))); }
 
 QLabel *glyph(const QString &icon, int size, QWidget *parent)
 {
@@ -129,14 +137,22 @@ Tile::Tile(QWidget *parent)
     });
 }
 
+bool Tile::Spec::operator==(const Spec &o) const
+{
+    return icon == o.icon && color == o.color && title == o.title && amount == o.amount && text == o.text
+           && subtitle == o.subtitle && opens == o.opens;
+}
+
 void Tile::set(const Spec &spec)
 {
+    if (spec == m_spec)
+        return; // nothing to repaint
     const Palette &pal = PaletteOf::pal();
     if (spec.icon != m_spec.icon || spec.color != m_spec.color || spec.title.isEmpty() != m_spec.title.isEmpty()) {
         setGlyph(m_icon, spec.icon, 20);
-        m_icon->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: %3px;")
-                                  .arg(spec.color.name(), theme::alpha(spec.color, 0.14).name(QColor::HexArgb))
-                                  .arg(qRound(theme::rr(10))));
+        sheet(m_icon, QStringLiteral("color: %1; background: %2; border-radius: %3px;")
+                          .arg(spec.color.name(), theme::alpha(spec.color, 0.14).name(QColor::HexArgb))
+                          .arg(qRound(theme::rr(10))));
     }
     m_title->setText(spec.title);
     colour(m_title, pal.ink);
@@ -340,6 +356,7 @@ void RankLine::set(int rank, const RankRow &row, const QColor &color)
     // Room for the disc, drawn at the start side.
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     m_row->setContentsMargins(rtl ? 0 : 36, 0, rtl ? 36 : 0, 0);
+    const bool looks = rank != m_rank || row.amount != m_amount || color != m_color;
     m_rank = rank;
     m_amount = row.amount;
     m_color = color;
@@ -357,7 +374,9 @@ void RankLine::set(int rank, const RankRow &row, const QColor &color)
         m_percent->show();
     }
     const qreal target = qBound(0.0, row.share ? *row.share : row.percent.value_or(0) / 100.0, 1.0);
-    if (!qFuzzyCompare(target + 1, m_target + 1) || m_anim->state() == QAbstractAnimation::Stopped) {
+    // The bar grows only towards a new length: an unchanged one stands.
+    if (!m_placed || !qFuzzyCompare(target + 1, m_target + 1)) {
+        m_placed = true;
         m_target = target;
         m_anim->stop();
         if (reducedMotion()) {
@@ -367,8 +386,10 @@ void RankLine::set(int rank, const RankRow &row, const QColor &color)
             m_anim->setEndValue(target);
             m_anim->start();
         }
+        update();
+    } else if (looks) {
+        update();
     }
-    update();
 }
 
 QString RankLine::name() const { return m_name->text(); }
@@ -531,8 +552,8 @@ void FollowList::fillRow(QWidget *row, const FollowUp &e, bool director)
     const QColor c = e.reason == FollowUp::Reason::warned ? admin_home::orange(row)
                                                           : admin_home::gradeColor(row, CycleGrade::low);
     auto *disc = row->findChild<QLabel *>(QStringLiteral("FollowDisc"));
-    disc->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 17px;")
-                            .arg(c.name(), theme::alpha(c, 0.15).name(QColor::HexArgb)));
+    sheet(disc, QStringLiteral("color: %1; background: %2; border-radius: 17px;")
+                    .arg(c.name(), theme::alpha(c, 0.15).name(QColor::HexArgb)));
     auto *name = row->findChild<ElidedLabel *>(QStringLiteral("FollowName"));
     name->setText(e.branch.name);
     colour(name, pal.ink);
@@ -557,45 +578,57 @@ void FollowList::setEntries(const QList<FollowUp> &entries, bool director)
         ids.insert(e.branch.id);
     for (auto it = m_rows.begin(); it != m_rows.end();) {
         if (!ids.contains(it.key())) {
+            m_placed.removeAll(it.value());
+            it.value()->hide();
             it.value()->deleteLater();
             it = m_rows.erase(it);
         } else {
             ++it;
         }
     }
-    for (const FollowUp &e : entries) {
-        QWidget *&row = m_rows[e.branch.id];
-        if (!row)
-            row = makeRow(e);
-        fillRow(row, e, director);
-    }
     place();
 }
 
 void FollowList::place()
 {
+    // Only the rows shown are made and filled; one further down is filled
+    // when "more" brings it in.
+    const int n = qMin<int>(m_shown, m_entries.size());
+    QList<QWidget *> order;
+    order.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const FollowUp &e = m_entries[i];
+        QWidget *&row = m_rows[e.branch.id];
+        if (!row)
+            row = makeRow(e);
+        fillRow(row, e, m_director);
+        order << row;
+    }
+    const int remaining = int(m_entries.size()) - n;
+    const bool moreSame = remaining > 0 ? m_more && m_more->remaining() == remaining : !m_more;
+    if (order == m_placed && moreSame)
+        return; // the same rows in the same places: nothing laid out again
     while (QLayoutItem *item = m_column->takeAt(0))
         delete item; // the rows stay, only their places go
-    if (m_more) {
+    if (m_more && !moreSame) {
         m_more->hide();
         m_more->deleteLater();
         m_more = nullptr;
     }
-    const int n = qMin<int>(m_shown, m_entries.size());
-    for (int i = 0; i < m_entries.size(); ++i) {
-        QWidget *row = m_rows.value(m_entries[i].branch.id);
-        if (i < n) {
-            m_column->addWidget(row);
-            row->show();
-        } else {
+    for (QWidget *row : std::as_const(m_rows))
+        if (!order.contains(row))
             row->hide();
-        }
+    for (QWidget *row : order) {
+        m_column->addWidget(row);
+        row->show();
     }
-    if (n < m_entries.size()) {
-        m_more = new MoreButton(int(m_entries.size()) - n, [this] {
-            m_shown += 10;
-            QTimer::singleShot(0, this, [this] { place(); });
-        }, this);
+    m_placed = order;
+    if (remaining > 0) {
+        if (!m_more)
+            m_more = new MoreButton(remaining, [this] {
+                m_shown += 10;
+                QTimer::singleShot(0, this, [this] { place(); });
+            }, this);
         m_column->addWidget(m_more);
         m_more->show();
     }
@@ -896,6 +929,7 @@ QString Hero::countText() const { return m_count->text(); }
 
 void Hero::apply(const AdminOverview &view)
 {
+    const bool newLook = m_electronic != view.forElectronic || m_overruns != view.forOverruns;
     m_electronic = view.forElectronic;
     m_overruns = view.forOverruns;
     m_count->setText(QString::number(view.branches.size()) + QStringLiteral(" فرع مبيعات"));
@@ -906,7 +940,8 @@ void Hero::apply(const AdminOverview &view)
     if (m_toggle)
         m_toggle->setHoliday(view.holiday);
     m_date->setText(format::dayLabel(format::todayKey()));
-    update();
+    if (newLook)
+        update(); // the gradient tells the mode
 }
 
 void Hero::setNarrow(bool narrow)

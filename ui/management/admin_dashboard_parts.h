@@ -53,6 +53,7 @@ public:
         QString text;
         QString subtitle;
         int opens = 0; // destination index
+        bool operator==(const Spec &other) const;
     };
     explicit Tile(QWidget *parent = nullptr);
     void set(const Spec &spec);
@@ -125,6 +126,7 @@ private:
     QLabel *m_percent;
     qreal m_bar = 0;
     qreal m_target = 0;
+    bool m_placed = false;
     QVariantAnimation *m_anim;
 };
 
@@ -188,6 +190,7 @@ private:
     QList<FollowUp> m_entries;
     QHash<QString, QWidget *> m_rows;
     QVBoxLayout *m_column;
+    QList<QWidget *> m_placed; // the rows in the column, in order
     QPointer<MoreButton> m_more;
     int m_shown = 10;
     bool m_director = false;

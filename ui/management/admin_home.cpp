@@ -16,6 +16,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <array>
+
 using namespace models;
 
 namespace ui {
@@ -94,15 +96,65 @@ QWidget *numberField(const QString &label, const QColor &dot, qint64 value, QLin
     return row;
 }
 
-QWidget *dayField(const QString &label, const QColor &dot, qint64 value, QLineEdit **edit, QWidget *parent)
-{
-    return numberField(label, dot, value, edit, parent, 2, QStringLiteral("يوم"));
-}
-
 qint64 numberOr(const QPointer<QLineEdit> &e, qint64 fallback)
 {
     const QString t = e ? e->text().trimmed() : QString();
     return t.isEmpty() ? fallback : t.toLongLong();
+}
+
+// One number of a limits dialog: its caption, the dot of its colour, the
+// limit it edits, how many digits and its unit.
+struct LimitField
+{
+    QString label;
+    QColor dot;
+    qint64 AdminLimits::*limit;
+    int digits;
+    QString unit;
+};
+
+// The two limits dialogs' one shape: a muted note (above the fields or
+// under them), two number fields; saving stores `old` with the fields'
+// numbers, an emptied field keeping its old value. True when saved.
+QCoro::Task<bool> limitsDialog(QWidget *context, const AdminLimits &old, const QString &title, const QString &formName,
+                               const QString &note, bool noteFirst, const std::array<LimitField, 2> &fields)
+{
+    auto edits = std::make_shared<std::array<QPointer<QLineEdit>, 2>>();
+    FormBuilder build = [old, formName, note, noteFirst, fields, edits](QWidget *form, std::function<void()>) -> QWidget * {
+        auto *box = new QWidget(form);
+        box->setObjectName(formName);
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        const auto addNote = [&] {
+            auto *line = new QLabel(note, box);
+            line->setWordWrap(true);
+            line->setFont(sized(13.5));
+            tone(line, "muted");
+            col->addWidget(line);
+        };
+        if (noteFirst)
+            addNote();
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const LimitField &f = fields[i];
+            QLineEdit *edit = nullptr;
+            col->addWidget(numberField(f.label, f.dot, old.*f.limit, &edit, box, f.digits, f.unit));
+            (*edits)[i] = edit;
+        }
+        if (!noteFirst)
+            addNote();
+        return box;
+    };
+    Action save = [old, fields, edits]() -> QCoro::Task<> {
+        AdminLimits next = old;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            next.*fields[i].limit = numberOr((*edits)[i], old.*fields[i].limit);
+        auto t = Cloud::instance().setLimits(next);
+        co_await std::move(t);
+    };
+    auto dialog = formDialog(context, build, save, title);
+    const bool saved = co_await std::move(dialog);
+    co_return saved;
 }
 
 } // namespace
@@ -114,34 +166,11 @@ QCoro::Task<bool> editLateDays(QWidget *context)
     const AdminLimits old = co_await std::move(read);
     if (!ctx || !ctx->isVisible())
         co_return false;
-    auto warn = std::make_shared<QPointer<QLineEdit>>();
-    auto late = std::make_shared<QPointer<QLineEdit>>();
-    FormBuilder build = [old, warn, late](QWidget *form, std::function<void()>) -> QWidget * {
-        auto *box = new QWidget(form);
-        box->setObjectName(QStringLiteral("LateDaysForm"));
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(8);
-        auto *note = new QLabel(QStringLiteral("تُحسب الأيام من تاريخ استلام المبلغ لغاية اليوم."), box);
-        note->setWordWrap(true);
-        note->setFont(sized(13.5));
-        tone(note, "muted");
-        col->addWidget(note);
-        QLineEdit *w = nullptr, *l = nullptr;
-        col->addWidget(dayField(QStringLiteral("برتقالي ابتداءً من"), PaletteOf::orange(), old.warnDays, &w, box));
-        col->addWidget(dayField(QStringLiteral("أحمر إذا تعدّى"), PaletteOf::pal().danger, old.lateDays, &l, box));
-        *warn = w;
-        *late = l;
-        return box;
-    };
-    Action save = [old, warn, late]() -> QCoro::Task<> {
-        AdminLimits next = old;
-        next.warnDays = numberOr(*warn, old.warnDays);
-        next.lateDays = numberOr(*late, old.lateDays);
-        auto t = Cloud::instance().setLimits(next);
-        co_await std::move(t);
-    };
-    auto dialog = formDialog(context, build, save, QStringLiteral("مدة تنبيه التأخير"));
+    const QString days = QStringLiteral("يوم");
+    auto dialog = limitsDialog(context, old, QStringLiteral("مدة تنبيه التأخير"), QStringLiteral("LateDaysForm"),
+                               QStringLiteral("تُحسب الأيام من تاريخ استلام المبلغ لغاية اليوم."), true,
+                               {LimitField{QStringLiteral("برتقالي ابتداءً من"), PaletteOf::orange(), &AdminLimits::warnDays, 2, days},
+                                LimitField{QStringLiteral("أحمر إذا تعدّى"), PaletteOf::pal().danger, &AdminLimits::lateDays, 2, days}});
     const bool saved = co_await std::move(dialog);
     co_return saved;
 }
@@ -158,36 +187,11 @@ QCoro::Task<bool> editPercentLimits(QWidget *context, std::optional<AdminLimits>
         if (!ctx || !ctx->isVisible())
             co_return false;
     }
-    auto good = std::make_shared<QPointer<QLineEdit>>();
-    auto least = std::make_shared<QPointer<QLineEdit>>();
-    FormBuilder build = [old, good, least](QWidget *form, std::function<void()>) -> QWidget * {
-        auto *box = new QWidget(form);
-        box->setObjectName(QStringLiteral("PercentLimitsForm"));
-        auto *col = new QVBoxLayout(box);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(8);
-        QLineEdit *g = nullptr, *m = nullptr;
-        col->addWidget(numberField(QStringLiteral("جيد (أخضر) من"), PaletteOf::pal().success, old.pctGood, &g, box, 3,
-                                   QStringLiteral("%")));
-        col->addWidget(numberField(QStringLiteral("الحد الأدنى (برتقالي) من"), PaletteOf::orange(), old.pctMin, &m, box,
-                                   3, QStringLiteral("%")));
-        auto *note = new QLabel(QStringLiteral("وما دون الحد الأدنى منخفض (أحمر)."), box);
-        note->setWordWrap(true);
-        note->setFont(sized(13.5));
-        tone(note, "muted");
-        col->addWidget(note);
-        *good = g;
-        *least = m;
-        return box;
-    };
-    Action save = [old, good, least]() -> QCoro::Task<> {
-        AdminLimits next = old;
-        next.pctGood = numberOr(*good, old.pctGood);
-        next.pctMin = numberOr(*least, old.pctMin);
-        auto t = Cloud::instance().setLimits(next);
-        co_await std::move(t);
-    };
-    auto dialog = formDialog(context, build, save, QStringLiteral("حدود النسبة الشهرية"));
+    const QString percent = QStringLiteral("%");
+    auto dialog = limitsDialog(context, old, QStringLiteral("حدود النسبة الشهرية"), QStringLiteral("PercentLimitsForm"),
+                               QStringLiteral("وما دون الحد الأدنى منخفض (أحمر)."), false,
+                               {LimitField{QStringLiteral("جيد (أخضر) من"), PaletteOf::pal().success, &AdminLimits::pctGood, 3, percent},
+                                LimitField{QStringLiteral("الحد الأدنى (برتقالي) من"), PaletteOf::orange(), &AdminLimits::pctMin, 3, percent}});
     const bool saved = co_await std::move(dialog);
     co_return saved;
 }

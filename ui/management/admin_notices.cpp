@@ -16,11 +16,51 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 using namespace models;
 
 namespace ui::admin_notices {
+
+namespace {
+
+// The recipient drop-down: a branch's name may be longer than the dialog,
+// so the field takes the room it is given and cuts the shown name with
+// "…"; the open list shows the names as the view fits them.
+class RecipientBox : public QComboBox
+{
+public:
+    explicit RecipientBox(QWidget *parent)
+        : QComboBox(parent)
+    {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(8);
+    }
+    // The choice as drawn at the current width.
+    QString shownText() const { return m_shown; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, qMax(0, room.width() - 2));
+        m_shown = opt.currentText;
+        setProperty("shownText", m_shown);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+
+private:
+    QString m_shown;
+};
+
+} // namespace
 
 std::pair<QString, QString> noticeTemplate(NoticeKind kind)
 {
@@ -101,7 +141,7 @@ QCoro::Task<bool> composeNotice(QWidget *context, QList<BranchInfo> branches, st
         auto *toLabel = new QLabel(icons::glyph(QStringLiteral("send")), box);
         toLabel->setFont(icons::font(QStringLiteral("send"), 20));
         tone(toLabel, "accent");
-        auto *to = new QComboBox(box);
+        auto *to = new RecipientBox(box);
         to->setObjectName(QStringLiteral("recipient"));
         to->setAccessibleName(QStringLiteral("إلى"));
         to->addItem(QStringLiteral("جميع الأفرع"));

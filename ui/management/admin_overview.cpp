@@ -53,6 +53,36 @@ void rank(QList<RankRow> &rows)
     });
 }
 
+// Each figure walks the branches or the pending days once: the month key
+// is read once per figure and each branch's limits found in a table, not by
+// a walk over the branches per day.
+class Limits
+{
+public:
+    explicit Limits(const AdminOverview &o)
+        : m_fallback(o.limits)
+    {
+        m_byBranch.reserve(o.branches.size());
+        for (const BranchInfo &b : o.branches)
+            if (!m_byBranch.contains(b.id))
+                m_byBranch.insert(b.id, o.allLimits.value(b.governorate, o.limits));
+    }
+    AdminLimits of(const QString &branchId) const { return m_byBranch.value(branchId, m_fallback); }
+
+private:
+    QHash<QString, AdminLimits> m_byBranch;
+    AdminLimits m_fallback;
+};
+
+qint64 monthIn(const Cloud::CollectionMap &c, const QString &branchId, const QString &month)
+{
+    const auto b = c.constFind(branchId);
+    if (b == c.cend())
+        return 0;
+    const auto m = b->constFind(month);
+    return m == b->cend() ? 0 : m->total();
+}
+
 } // namespace
 
 std::optional<double> percentOf(qint64 amount, qint64 cycle)
@@ -168,9 +198,10 @@ LoadSums AdminOverview::monthOf(const QString &branchId) const
 
 qint64 AdminOverview::monthTotal() const
 {
+    const QString month = currentMonth();
     qint64 sum = 0;
     for (const BranchInfo &b : branches)
-        sum += monthOf(b.id).total();
+        sum += monthIn(collection, b.id, month);
     return sum;
 }
 
@@ -208,9 +239,10 @@ std::pair<qint64, qint64> AdminOverview::overrunsMonth() const
 
 QList<PendingDay> AdminOverview::late(CycleGrade grade) const
 {
+    const Limits limits(*this);
     QList<PendingDay> out;
     for (const PendingDay &d : pending)
-        if (lateGrade(d.ageDays(), limitsFor(d.branchId)) == grade)
+        if (lateGrade(d.ageDays(), limits.of(d.branchId)) == grade)
             out.append(d);
     return out;
 }
@@ -227,9 +259,11 @@ CycleGrade AdminOverview::monthGrade(const BranchInfo &branch) const
 
 GradeCounts AdminOverview::gradeCounts() const
 {
+    const Limits limits(*this);
+    const QString month = currentMonth();
     GradeCounts g;
     for (const BranchInfo &b : branches) {
-        switch (monthGrade(b)) {
+        switch (limits.of(b.id).grade(percentOf(monthIn(collection, b.id, month), b.monthlyCycle))) {
         case CycleGrade::good:
             ++g.good;
             break;
@@ -253,16 +287,20 @@ QList<FollowUp> AdminOverview::followUps(int dayOfMonth) const
     QHash<QString, QList<PendingDay>> byBranch;
     for (const PendingDay &d : pending)
         byBranch[d.branchId].append(d);
+    const Limits limits(*this);
+    const QString month = currentMonth();
     QList<FollowUp> out;
     for (const BranchInfo &b : branches) {
         const QList<PendingDay> days = byBranch.value(b.id);
         qint64 oldest = 0;
         for (const PendingDay &d : days)
             oldest = qMax(oldest, d.ageDays());
-        const CycleGrade late = days.isEmpty() ? CycleGrade::none : lateGrade(oldest, limitsFor(b.id));
+        const AdminLimits own = limits.of(b.id);
+        const CycleGrade late = days.isEmpty() ? CycleGrade::none : lateGrade(oldest, own);
         if (late == CycleGrade::low || late == CycleGrade::minimum) {
             out.append({b, late == CycleGrade::low ? FollowUp::Reason::late : FollowUp::Reason::warned, oldest, days});
-        } else if (dayOfMonth >= 21 && monthGrade(b) == CycleGrade::low) {
+        } else if (dayOfMonth >= 21
+                   && own.grade(percentOf(monthIn(collection, b.id, month), b.monthlyCycle)) == CycleGrade::low) {
             out.append({b, FollowUp::Reason::lowMonth, oldest, days});
         }
     }
@@ -293,6 +331,7 @@ int AdminOverview::unreadByAll() const
 
 QList<RankRow> AdminOverview::governorateRanking() const
 {
+    const QString key = currentMonth();
     QList<RankRow> rows;
     for (const QString &g : governorates()) {
         bool any = false;
@@ -301,7 +340,7 @@ QList<RankRow> AdminOverview::governorateRanking() const
             if (b.governorate != g)
                 continue;
             any = true;
-            const qint64 month = monthOf(b.id).total();
+            const qint64 month = monthIn(collection, b.id, key);
             amount += month;
             if (b.monthlyCycle > 0) {
                 cycled += month;
@@ -323,6 +362,8 @@ QList<RankRow> AdminOverview::governorateRanking() const
 
 QList<RankRow> AdminOverview::branchRanking(const std::optional<QString> &governorate) const
 {
+    const Limits limits(*this);
+    const QString month = currentMonth();
     QList<RankRow> rows;
     for (const BranchInfo &b : branches) {
         if (governorate && b.governorate != *governorate)
@@ -331,9 +372,9 @@ QList<RankRow> AdminOverview::branchRanking(const std::optional<QString> &govern
         r.name = b.name;
         r.governorate = b.governorate;
         r.branchId = b.id;
-        r.amount = monthOf(b.id).total();
-        r.percent = monthPercent(b);
-        r.grade = limitsFor(b.id).grade(r.percent);
+        r.amount = monthIn(collection, b.id, month);
+        r.percent = percentOf(r.amount, b.monthlyCycle);
+        r.grade = limits.of(b.id).grade(r.percent);
         rows.append(r);
     }
     rank(rows);
@@ -360,11 +401,12 @@ OverrunsStripFigures AdminOverview::overrunsStrip() const
             continue;
         f.costs += m.costs;
     }
+    const Limits limits(*this);
     for (const PendingDay &d : pending) {
         if (!isViolations(d.channel))
             continue;
         f.pending += d.amount;
-        if (lateGrade(d.ageDays(), limitsFor(d.branchId)) != CycleGrade::none)
+        if (lateGrade(d.ageDays(), limits.of(d.branchId)) != CycleGrade::none)
             ++f.lateDays;
     }
     return f;
@@ -375,12 +417,13 @@ ElectronicStripFigures AdminOverview::electronicStrip() const
     ElectronicStripFigures f;
     const QString month = currentMonth();
     for (const BranchInfo &b : branches)
-        f.month += electronic.value(b.id).value(month).total();
+        f.month += monthIn(electronic, b.id, month);
+    const Limits limits(*this);
     for (const PendingDay &d : pending) {
         if (!isElectronicDay(d.channel))
             continue;
         f.pending += d.amount;
-        if (lateGrade(d.ageDays(), limitsFor(d.branchId)) != CycleGrade::none)
+        if (lateGrade(d.ageDays(), limits.of(d.branchId)) != CycleGrade::none)
             ++f.lateDays;
     }
     return f;

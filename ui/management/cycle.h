@@ -93,7 +93,6 @@ private:
     int m_version = 0;
     PageAppBar *m_bar;
     LoadedView *m_view;
-    bool m_printing = false;
 };
 
 namespace cycle {

@@ -92,7 +92,9 @@ QString HolidayBanner::textFor(const Holiday &h)
 void HolidayBanner::setHoliday(const Holiday &holiday)
 {
     m_text->setText(textFor(holiday));
-    m_text->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().success.name()));
+    const QString css = QStringLiteral("color: %1;").arg(PaletteOf::pal().success.name());
+    if (m_text->styleSheet() != css)
+        m_text->setStyleSheet(css); // a new sheet repolishes: only when it differs
 }
 
 QString HolidayBanner::text() const { return m_text->text(); }

@@ -177,34 +177,7 @@ void LoadedView::fail(std::exception_ptr failure)
 
 void LoadedView::replaceContent(QWidget *next)
 {
-    int scrollValue = -1;
-    if (m_content) {
-        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(m_content.data());
-        if (!old)
-            old = m_content->findChild<QAbstractScrollArea *>();
-        if (old)
-            scrollValue = old->verticalScrollBar()->value();
-        m_layout->removeWidget(m_content);
-        m_content->hide();
-        m_content->deleteLater();
-    }
-    m_content = next;
-    m_layout->addWidget(next);
-    next->show();
-    if (scrollValue > 0) {
-        QAbstractScrollArea *area = qobject_cast<QAbstractScrollArea *>(next);
-        if (!area)
-            area = next->findChild<QAbstractScrollArea *>();
-        if (area) {
-            QPointer<QAbstractScrollArea> guard(area);
-            auto restore = [guard, scrollValue] {
-                if (guard)
-                    guard->verticalScrollBar()->setValue(scrollValue);
-            };
-            restore();
-            QTimer::singleShot(0, area, restore);
-        }
-    }
+    swapKeepingScroll(m_layout, m_content, next);
 }
 
 // ---- the refresh action ------------------------------------------------------------------

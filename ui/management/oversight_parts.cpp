@@ -222,9 +222,9 @@ QCoro::Task<> preview(QWidget *page, std::function<reports::Report()> make)
     page->setProperty("previewing", true);
     QPointer<QWidget> self(page);
     const Action act = [self, make]() -> QCoro::Task<> {
-        reports::Report report = make();
         if (!self)
-            co_return;
+            co_return; // `make` reads the page
+        reports::Report report = make();
         QWidget *context = self;
         QCoro::Task<> shown = reports::openPreview(context, std::move(report));
         co_await std::move(shown);

@@ -113,7 +113,6 @@ private:
     QString m_month;
     PageAppBar *m_bar;
     LoadedView *m_view;
-    bool m_printing = false;
 };
 
 } // namespace ui

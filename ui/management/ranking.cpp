@@ -16,7 +16,7 @@
 #include "ui/management/gov_select.h"
 #include "ui/management/loaded_view.h"
 #include "ui/management/tint_chip.h"
-#include "ui/reports/report_preview.h"
+#include "ui/management/oversight_parts.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -760,20 +760,7 @@ reports::Report RankingPage::report() const
 
 QCoro::Task<> RankingPage::print()
 {
-    if (m_printing)
-        co_return;
-    m_printing = true;
-    QPointer<RankingPage> self(this);
-    auto run = attempt(this, [self]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        reports::Report report = self->report();
-        QCoro::Task<> shown = reports::openPreview(self, std::move(report));
-        co_await std::move(shown);
-    });
-    co_await std::move(run);
-    if (self)
-        self->m_printing = false;
+    return oversight::preview(this, [this] { return report(); });
 }
 
 } // namespace ui

@@ -207,7 +207,6 @@ private:
     LoadedView *m_view;
     GovSelect *m_govSelect = nullptr;
     GovChip *m_chip = nullptr;
-    bool m_printing = false;
 };
 
 } // namespace ui

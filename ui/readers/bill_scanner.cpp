@@ -76,6 +76,26 @@ QLabel *plain(const QString &text, qreal px, int weight, const QColor &color, QW
     return l;
 }
 
+// The text with a break opportunity in every long run without a blank (a
+// failure's text may hold a path or a code of a hundred characters), so a
+// wrapped label takes it on several lines instead of cutting it.
+QString breakable(const QString &text)
+{
+    constexpr int run = 24;
+    QString out;
+    out.reserve(text.size() + text.size() / run);
+    int since = 0;
+    for (const QChar c : text) {
+        since = c.isSpace() ? 0 : since + 1;
+        if (since > run) {
+            out += QChar(0x200B);
+            since = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 namespace bill_scanner {
@@ -220,9 +240,9 @@ void BillScannerPage::refresh()
     m_panel->setVisible(!failed && m_camera);
     m_torchButton->setVisible(bool(m_camera));
     m_torchButton->setText(icons::glyph(m_torch ? QStringLiteral("flash_on") : QStringLiteral("flash_off")));
-    m_read->setText(readLine());
+    m_read->setText(breakable(readLine()));
     m_read->setVisible(m_lastRead.has_value());
-    m_status->setText(statusLine());
+    m_status->setText(breakable(statusLine()));
     m_status->setVisible(!statusLine().isEmpty());
     m_capture->setEnabled(!m_shooting);
     m_capture->setText(m_shooting ? S("يقرأ…") : S("التقاط وقراءة"));

@@ -21,6 +21,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -639,6 +640,44 @@ public:
     std::optional<BillEntry> m_entry;
 };
 
+class SheetFit : public QObject
+{
+public:
+    SheetFit(QScrollArea *scroll, QWidget *holder, QWidget *sheet, QWidget *window)
+        : QObject(scroll)
+        , m_scroll(scroll)
+        , m_holder(holder)
+        , m_window(window)
+    {
+        sheet->installEventFilter(this);
+        window->installEventFilter(this);
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((watched != m_window && event->type() == QEvent::LayoutRequest) ||
+            (watched == m_window && event->type() == QEvent::Resize))
+            QTimer::singleShot(0, this, [this] { fit(); });
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int w = m_scroll->viewport()->width();
+        const int need = m_holder->hasHeightForWidth() && w > 0 ? m_holder->heightForWidth(w)
+                                                                 : m_holder->sizeHint().height();
+        const int h = qMin(need, int(m_window->height() * 0.85));
+        if (h != m_scroll->minimumHeight())
+            m_scroll->setMinimumHeight(h);
+    }
+    QScrollArea *m_scroll;
+    QWidget *m_holder;
+    QWidget *m_window;
+};
+
 } // namespace
 
 ConfirmSheet *openSheet(QWidget *context)
@@ -679,8 +718,11 @@ QCoro::Task<std::optional<BillEntry>> confirmBill(QWidget *context, std::optiona
     hl->addWidget(sheet, 100);
     hl->addStretch(1);
     scroll->setWidget(holder);
-    scroll->setMinimumHeight(qMin(sheet->sizeHint().height() + 20, int(window->height() * 0.85)));
     dlg->body()->addWidget(scroll);
+    // The sheet takes its content's height, up to most of the window, and
+    // follows it as lines come and go (the amount's words, a refusal, the
+    // picker's sections): it scrolls only when it cannot grow.
+    new SheetFit(scroll, holder, sheet, window);
     dlg->setDefaultButton(sheet->saveButton());
     QPointer<SheetDialog> guard(dlg);
     QObject::connect(sheet, &ConfirmSheet::saved, dlg, [dlg](const BillEntry &e) {

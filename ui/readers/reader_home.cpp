@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -45,8 +44,6 @@ QLabel *white(const QString &text, qreal px, int weight, qreal opacity, QWidget 
     return l;
 }
 
-models::BillSums sumsOf(const Repo::BillFilter &f) { return models::BillSums::of(Repo::instance().bills(f)); }
-
 } // namespace
 
 ReaderFigures ReaderFigures::load()
@@ -56,34 +53,15 @@ ReaderFigures ReaderFigures::load()
     f.overrun = reader_app::readerOverrun();
     f.name = reader_app::myName();
     f.branch = repo.branchName();
-    const QString reader = repo.readerId();
-    Repo::BillFilter today;
-    today.readerId = reader;
-    today.overrun = f.overrun;
-    today.day = format::localNow().date();
-    f.today = sumsOf(today);
-    Repo::BillFilter unsent;
-    unsent.readerId = reader;
-    unsent.overrun = f.overrun;
-    unsent.unsentOnly = true;
-    unsent.pay = PayKind::cash;
-    f.unsentCash = sumsOf(unsent);
-    unsent.pay = PayKind::electronic;
-    f.unsentElectronic = sumsOf(unsent);
-    Repo::DayFilter days;
-    days.readerId = reader;
-    days.overrun = f.overrun;
-    days.pay = PayKind::cash;
-    QSet<QString> months;
-    for (const models::ReaderDay &d : repo.readerDays(days))
-        months.insert(d.date.left(7));
-    f.months = int(months.size());
-    const QList<models::BillEdit> edits = repo.billEdits(reader);
-    f.edits = int(edits.size());
-    const QString seen = repo.setting(QStringLiteral("edits_seen"));
-    for (const models::BillEdit &e : edits)
-        if (!e.byReader && ReaderEditsPage::stamp(e) > seen)
-            ++f.newAuditorEdits;
+    // Summed where the rows are: a year of bills is never read row by row.
+    const Repo::ReaderTotals t = repo.readerTotals(repo.readerId(), f.overrun, format::localNow().date(),
+                                                   repo.setting(QStringLiteral("edits_seen")));
+    f.today = t.today;
+    f.unsentCash = t.unsentCash;
+    f.unsentElectronic = t.unsentElectronic;
+    f.months = t.months;
+    f.edits = t.edits;
+    f.newAuditorEdits = t.newAuditorEdits;
     const QList<models::RefusedBill> log = repo.refusedLog();
     f.refused = int(log.size());
     f.refusedUnseen = repo.refusedUnseen();
@@ -501,7 +479,11 @@ Welcome *ReaderHome::welcome() const { return findChild<Welcome *>(); }
 
 QList<HomeCard *> ReaderHome::cards() const { return findChildren<HomeCard *>(); }
 
-QWidget *ReaderHome::banner() const { return findChild<QWidget *>(QStringLiteral("RefusedBanner")); }
+QWidget *ReaderHome::banner() const
+{
+    QWidget *b = findChild<QWidget *>(QStringLiteral("RefusedBanner"));
+    return b && !b->isHidden() ? b : nullptr;
+}
 
 QWidget *ReaderHome::build(QWidget *parent, const ReaderFigures &f)
 {
@@ -523,8 +505,11 @@ QWidget *ReaderHome::build(QWidget *parent, const ReaderFigures &f)
                 (void)reader_app::open(home, make());
         };
     };
-    if (f.refusedUnseen > 0)
-        col->addWidget(new Banner(f, opener([] { return new RefusedBillsPage; }), column));
+    // Always there, shown only while refusals are unseen: its coming and
+    // going never rebuilds the page.
+    auto *banner = new Banner(f, opener([] { return new RefusedBillsPage; }), column);
+    banner->setVisible(f.refusedUnseen > 0);
+    col->addWidget(banner);
     auto *grid = new QWidget(column);
     grid->setObjectName(QStringLiteral("HomeCards"));
     auto *g = new QGridLayout(grid);
@@ -555,16 +540,17 @@ QWidget *ReaderHome::build(QWidget *parent, const ReaderFigures &f)
 
 bool ReaderHome::update(QWidget *content, const ReaderFigures &f)
 {
-    // In place while the same cards stand (focus and scroll stay); the
-    // banner coming or going rebuilds.
+    // Always in place (focus and scroll stay); each piece repaints only
+    // when what it shows changed.
     Welcome *w = content->findChild<Welcome *>();
     auto *banner = static_cast<Banner *>(content->findChild<QWidget *>(QStringLiteral("RefusedBanner")));
     const QList<HomeCard *> cards = content->findChildren<HomeCard *>();
-    if (!w || (banner != nullptr) != (f.refusedUnseen > 0) || cards.size() != 5)
+    if (!w || !banner || cards.size() != 5)
         return false;
     w->set(f);
-    if (banner)
-        banner->set(f);
+    banner->set(f);
+    if (banner->isHidden() == (f.refusedUnseen > 0))
+        banner->setVisible(f.refusedUnseen > 0);
     const QList<CardSpec> specs = cardSpecs(f);
     for (int i = 0; i < 5; ++i)
         cards[i]->set(specs[i].value, specs[i].subtitle, specs[i].color, specs[i].badge);

@@ -703,7 +703,7 @@ void RefusedBillsPage::showEvent(QShowEvent *event)
 
 QString ReaderEditsPage::stamp(const models::BillEdit &edit)
 {
-    return edit.createdAt.toUTC().toString(Qt::ISODateWithMs);
+    return edit.stamp();
 }
 
 ReaderEditsPage::ReaderEditsPage(QWidget *parent)

@@ -238,23 +238,7 @@ ListsSheetPage::ListsSheetPage(const QString &sheetId, QWidget *parent)
     col->setSpacing(0);
     auto *bar = new PageAppBar(QString(), this);
     col->addWidget(bar);
-    QPointer<ListsSheetPage> self(this);
-    QPointer<PageAppBar> appBar(bar);
-    m_builder = RepoBuilder::ofSync<ListsSheetData>(
-        [sheetId] { return ListsSheetData::load(sheetId); },
-        [self, appBar](QWidget *parent, const ListsSheetData &data) -> QWidget * {
-            if (appBar && !appBar->titleWidget()) {
-                appBar->setTitleWidget(new DayTitle(models::label(data.sheet.channel), data.sheet.date));
-                self->setWindowTitle(format::dayLabel(data.sheet.date));
-            }
-            return new ListsSheetContent(self, data, parent);
-        },
-        [](QWidget *content, const ListsSheetData &data) {
-            auto *c = qobject_cast<ListsSheetContent *>(content);
-            return c && c->update(data);
-        },
-        this);
-    m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"), QStringLiteral("settings")});
+    m_builder = sheetBuilder<ListsSheetData, ListsSheetContent>(this, bar, sheetId);
     col->addWidget(new PageBody(m_builder, 1100, this), 1);
 }
 

@@ -222,25 +222,7 @@ ReaderSheetPage::ReaderSheetPage(const QString &sheetId, QWidget *parent)
     auto *bar = new PageAppBar(QString(), this);
     m_bar = bar;
     col->addWidget(bar);
-    QPointer<ReaderSheetPage> self(this);
-    QPointer<PageAppBar> appBar(bar);
-    m_builder = RepoBuilder::ofSync<ReaderSheetData>(
-        [sheetId] { return ReaderSheetData::load(sheetId); },
-        [self, appBar](QWidget *parent, const ReaderSheetData &data) -> QWidget * {
-            // Channel and day never change: the title is set once.
-            if (appBar && !appBar->titleWidget()) {
-                appBar->setTitleWidget(new DayTitle(models::label(data.sheet.channel), data.sheet.date));
-                self->setWindowTitle(format::dayLabel(data.sheet.date));
-            }
-            return new ReaderSheetContent(self, data, parent);
-        },
-        [](QWidget *content, const ReaderSheetData &data) {
-            auto *c = qobject_cast<ReaderSheetContent *>(content);
-            return c && c->update(data);
-        },
-        this);
-    // Every listed reader has a line; the settings hold the pinned pay kind.
-    m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"), QStringLiteral("settings")});
+    m_builder = sheetBuilder<ReaderSheetData, ReaderSheetContent>(this, bar, sheetId);
     col->addWidget(new PageBody(m_builder, 1100, this), 1);
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/format.h"
 #include "data/records/models.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
 
 #include <QPushButton>
 
@@ -36,6 +39,34 @@ private:
     QLabel *m_title;
     QLabel *m_day;
 };
+
+// A day's sheet page below its bar: the bar takes the channel and day at the first build (they
+// never change) and the content updates itself in place from the tables a sheet shows. Every
+// listed reader has a line; the settings hold the pinned pay kind.
+template <class Data, class Content>
+RepoBuilder *sheetBuilder(QWidget *page, PageAppBar *bar, const QString &sheetId)
+{
+    QPointer<QWidget> self(page);
+    QPointer<PageAppBar> appBar(bar);
+    RepoBuilder *builder = RepoBuilder::ofSync<Data>(
+        [sheetId] { return Data::load(sheetId); },
+        [self, appBar](QWidget *parent, const Data &data) -> QWidget * {
+            if (appBar && !appBar->titleWidget()) {
+                appBar->setTitleWidget(new DayTitle(models::label(data.sheet.channel), data.sheet.date));
+                self->setWindowTitle(format::dayLabel(data.sheet.date));
+            }
+            return new Content(self, data, parent);
+        },
+        [](QWidget *content, const Data &data) {
+            auto *c = qobject_cast<Content *>(content);
+            return c && c->update(data);
+        },
+        page);
+    builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"),
+                        QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"),
+                        QStringLiteral("settings")});
+    return builder;
+}
 
 // Preview and print, prepare for transfer or cancel the preparation.
 class SheetActions : public QWidget

@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
+#include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 
@@ -14,10 +15,14 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QMap>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 
 namespace {
@@ -52,6 +57,28 @@ protected:
     {
         if (e->type() == QEvent::Paint)
             ++paints;
+        return false;
+    }
+};
+
+// With VARNOD_BENCH_WHO=1: which objects take timer events and which widgets
+// paint while idle, by class and name.
+class WhoWakes : public QObject
+{
+public:
+    QMap<QString, int> timers, paints;
+    bool on = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!on)
+            return false;
+        const QString who = QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName();
+        if (e->type() == QEvent::Timer)
+            ++timers[who];
+        else if (e->type() == QEvent::Paint)
+            ++paints[who];
         return false;
     }
 };
@@ -96,6 +123,10 @@ int main(int argc, char **argv)
     root.show();
     PaintCounter counter;
     root.backdrop()->installEventFilter(&counter);
+    WhoWakes who;
+    const bool listWho = qEnvironmentVariableIntValue("VARNOD_BENCH_WHO") == 1;
+    if (listWho)
+        app.installEventFilter(&who);
 
     // Let the intro end and the first frames settle.
     QElapsedTimer settle;
@@ -104,21 +135,87 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     counter.paints = 0;
+    who.on = true;
     const double cpu0 = cpuSeconds();
     const long long wake0 = wakeUps();
     QElapsedTimer wall;
     wall.start();
+    // While the window is still shown (quitting closes it).
+    auto measurePieces = [&] {
+        // What one repaint of each moving piece costs, through everything
+        // beneath it, and the logo's own painting alone.
+        // CPU time (all threads) from the update to the widget's paint.
+        auto timed = [](const char *what, QWidget *w, const std::function<void()> &f) {
+            PaintCounter painted;
+            w->installEventFilter(&painted);
+            QList<double> v;
+            for (int i = 0; i < 41; ++i) {
+                const int before = painted.paints;
+                const double c0 = cpuSeconds();
+                f();
+                while (painted.paints == before)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                v << (cpuSeconds() - c0) * 1000;
+            }
+            w->removeEventFilter(&painted);
+            std::sort(v.begin(), v.end());
+            std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", what, v[20], v[0]);
+        };
+        if (auto *logo = root.findChild<ui::LiveLogo *>()) {
+            timed("logo repaint (with all beneath)", logo, [&] { logo->update(); });
+            QImage img(logo->size(), QImage::Format_ARGB32_Premultiplied);
+            QList<double> own;
+            for (int i = 0; i < 41; ++i) {
+                const double c0 = cpuSeconds();
+                QPainter p(&img);
+                logo->paintTurned(p, 1.0 + i / 100.0);
+                p.end();
+                own << (cpuSeconds() - c0) * 1000;
+            }
+            std::sort(own.begin(), own.end());
+            std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", "logo's own turned paint", own[20], own[0]);
+            own.clear();
+            for (int i = 0; i < 41; ++i) {
+                const double c0 = cpuSeconds();
+                QPainter p(&img);
+                p.setOpacity(0.12);
+                ui::LogoPainter lp;
+                lp.threeD = true;
+                lp.rotation = 1.0 + i / 100.0;
+                lp.paint(p, QRectF(img.rect()));
+                p.end();
+                own << (cpuSeconds() - c0) * 1000;
+            }
+            std::sort(own.begin(), own.end());
+            std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", "logo as strokes", own[20], own[0]);
+        }
+        if (auto *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
+            timed("side toggle repaint (with all beneath)", toggle, [&] { toggle->update(); });
+        timed("whole window repaint", root.backdrop(), [&] { root.update(); });
+    };
     bool drifting = false;
+    double cpu = 0, secs = 0;
+    long long wakes = 0;
     QTimer::singleShot(seconds * 1000, &app, [&] {
+        cpu = cpuSeconds() - cpu0;
+        secs = wall.elapsed() / 1000.0;
+        wakes = wakeUps() - wake0;
         drifting = root.backdrop()->drifting();
+        who.on = false;
+        if (listWho)
+            measurePieces();
         QCoreApplication::quit();
     });
     app.exec();
-    const double cpu = cpuSeconds() - cpu0;
-    const double secs = wall.elapsed() / 1000.0;
     std::printf("home idle %.1f s: cpu %.3f s = %.2f %% of one core, %.1f wake-ups/s; backdrop painted %d times "
                 "(%.1f/s); drifting %s\n",
-                secs, cpu, 100.0 * cpu / secs, (wakeUps() - wake0) / secs, counter.paints, counter.paints / secs,
+                secs, cpu, 100.0 * cpu / secs, wakes / secs, counter.paints, counter.paints / secs,
                 drifting ? "yes" : "no");
+    if (listWho) {
+        for (auto it = who.timers.cbegin(); it != who.timers.cend(); ++it)
+            std::printf("  timer events %6d  %s\n", it.value(), qPrintable(it.key()));
+        for (auto it = who.paints.cbegin(); it != who.paints.cend(); ++it)
+            std::printf("  paints       %6d  %s\n", it.value(), qPrintable(it.key()));
+    }
     return 0;
 }

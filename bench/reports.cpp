@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLocale>
 #include <QMap>
 #include <QPageLayout>
@@ -172,35 +173,61 @@ int main(int argc, char **argv)
             g.write(earlierRoad());
     }
 
-    // The preview scrolled top to bottom in steps of 60 px, one frame each.
+    // The preview scrolled top to bottom in steps of 60 px, one frame each,
+    // five times on a new preview (pages decoded afresh); each frame paired
+    // with the anchor, a label of the viewer's size repainted into the same
+    // image.
     PreviewOptions options;
     options.pages = [pngs]() -> QCoro::Task<QList<QByteArray>> { co_return pngs; };
-    ReportPreviewPage preview(report, options);
-    preview.resize(1360, 860);
-    preview.show();
-    while (preview.pages().isEmpty())
+    QList<double> worstRuns, p95Runs, meanRuns, anchorWorstRuns, anchorMeanRuns;
+    int frameCount = 0;
+    for (int run = 0; run < 5; ++run) {
+        ReportPreviewPage preview(report, options);
+        preview.resize(1360, 860);
+        preview.show();
+        while (preview.pages().isEmpty())
+            QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    PageViewer *viewer = preview.viewer();
-    QImage frame(viewer->size(), QImage::Format_ARGB32_Premultiplied);
-    QList<double> frames;
-    for (int step = 0; step < 1000; ++step) {
-        QTransform moved = viewer->transform();
-        moved.translate(0, -60 / std::max(1.0, viewer->scale()));
-        const QTransform before = viewer->transform();
-        viewer->setTransform(moved);
-        if (viewer->transform() == before)
-            break;
-        t.restart();
-        viewer->render(&frame);
-        frames.append(ms(t));
-        // Between frames the decoded pages arrive, as they would between
-        // two frames of the real loop.
-        QCoreApplication::processEvents();
+        PageViewer *viewer = preview.viewer();
+        QLabel anchor(QStringLiteral("كشف الترحيل"));
+        anchor.resize(viewer->size());
+        QImage frame(viewer->size(), QImage::Format_ARGB32_Premultiplied);
+        QList<double> frames, anchors;
+        for (int step = 0; step < 1000; ++step) {
+            QTransform moved = viewer->transform();
+            moved.translate(0, -60 / std::max(1.0, viewer->scale()));
+            const QTransform before = viewer->transform();
+            viewer->setTransform(moved);
+            if (viewer->transform() == before)
+                break;
+            t.restart();
+            viewer->render(&frame);
+            frames.append(ms(t));
+            t.restart();
+            anchor.render(&frame);
+            anchors.append(ms(t));
+            // Between frames the decoded pages arrive, as they would between
+            // two frames of the real loop.
+            QCoreApplication::processEvents();
+        }
+        std::sort(frames.begin(), frames.end());
+        std::sort(anchors.begin(), anchors.end());
+        if (frames.isEmpty())
+            continue;
+        frameCount = int(frames.size());
+        worstRuns << frames.last();
+        p95Runs << frames[frames.size() * 95 / 100];
+        meanRuns << std::accumulate(frames.begin(), frames.end(), 0.0) / frames.size();
+        anchorWorstRuns << anchors.last();
+        anchorMeanRuns << std::accumulate(anchors.begin(), anchors.end(), 0.0) / anchors.size();
     }
-    std::sort(frames.begin(), frames.end());
-    const double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / std::max<qsizetype>(1, frames.size());
-    std::printf("preview scroll: %d frames, mean %.2f ms, p95 %.2f ms, worst %.2f ms\n", int(frames.size()), mean,
-                frames.isEmpty() ? 0 : frames[frames.size() * 95 / 100], frames.isEmpty() ? 0 : frames.last());
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("preview scroll, %d frames a run, medians of %lld runs: worst %.2f ms, p95 %.2f ms, mean %.2f ms; "
+                "anchor (a label's repaint of the same size) worst %.2f ms, mean %.2f ms\n",
+                frameCount, qsizetype(worstRuns.size()) * 1LL, median(worstRuns), median(p95Runs), median(meanRuns),
+                median(anchorWorstRuns), median(anchorMeanRuns));
     return 0;
 }

@@ -482,7 +482,6 @@ TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
     const QString secondCode = valueOf(shown, "codeLine");
     EXPECT_NE(secondCode, firstCode);
     shown->findChild<QPushButton *>(QStringLiteral("close"))->click();
-    ASSERT_TRUE(waitUntil(loaded, 15000));
 
     // Disable, then enable.
     // The shown line (a reload replaces the content; the old one goes later).
@@ -493,7 +492,8 @@ TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
                 return l->text();
         return QString();
     };
-    EXPECT_EQ(statusText(), S("فعّال"));
+    // Closing the credentials reloads the unit: loaded alone can be seen just before that reload.
+    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("فعّال"); }, 15000)) << statusText().toStdString();
     press("flip");
     ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("موقوف"); }, 15000)) << statusText().toStdString();
     press("flip");

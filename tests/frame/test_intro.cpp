@@ -2,6 +2,8 @@
 
 #include "ui/frame/intro.h"
 #include "ui/frame/logo.h"
+#include "ui/frame/motion.h"
+#include "ui/frame/side_bar.h"
 
 #include <QPainter>
 #include <QTest>
@@ -242,6 +244,48 @@ TEST_F(IntroRun, TurningStepsAtACappedRate)
     EXPECT_GT(logo->stepMs(), 100) << "a small logo steps less often";
     logo->hide();
     EXPECT_FALSE(logo->turning());
+}
+
+// The idle motions share one timer at the fastest interval any of them asks:
+// the idle program wakes once a step for all of them. Whatever is hidden,
+// gone or still under reduced motion leaves it, and with nothing left it
+// stops.
+TEST_F(IntroRun, IdleMotionsStepOnOneTimer)
+{
+    reduceMotion(false);
+    ui::IdleTick &tick = ui::IdleTick::instance();
+    ASSERT_EQ(tick.intervalMs(), 0) << "nothing moves before anything is shown";
+    QWidget *w = window(400, 400);
+    auto *logo = new ui::LiveLogo(0.12, w);
+    logo->resize(200, 200);
+    auto *toggle = new ui::SideToggle(true, {}, 200, w);
+    toggle->move(300, 300);
+    logo->show();
+    toggle->show();
+    EXPECT_TRUE(logo->turning());
+    EXPECT_LT(toggle->breath(), 1.0001);
+    EXPECT_EQ(tick.intervalMs(), std::min(logo->stepMs(), 60));
+    int steps = 0;
+    QObject counter;
+    tick.start(&counter, 1000, [&steps] { ++steps; });
+    EXPECT_EQ(tick.intervalMs(), std::min(logo->stepMs(), 60)) << "a slower member steps on the same ticks";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return steps >= 1; }, 3000));
+    logo->hide();
+    EXPECT_FALSE(logo->turning());
+    EXPECT_EQ(tick.intervalMs(), 60);
+    toggle->hide();
+    EXPECT_EQ(tick.intervalMs(), 1000);
+    delete toggle;
+    delete logo;
+    tick.stop(&counter);
+    EXPECT_EQ(tick.intervalMs(), 0);
+
+    reduceMotion(true);
+    auto *still = new ui::SideToggle(true, {}, 200, w);
+    still->show();
+    EXPECT_EQ(still->breath(), 1);
+    EXPECT_EQ(tick.intervalMs(), 0);
+    delete still;
 }
 
 TEST_F(IntroRun, TypewriterCountsGraphemes)

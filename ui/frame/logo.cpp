@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QWindow>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -211,20 +212,17 @@ LiveLogo::LiveLogo(qreal opacity, QWidget *parent)
     : QWidget(parent)
     , m_opacity(opacity)
     , m_entry(new QVariantAnimation(this))
-    , m_tick(new QTimer(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_entry->setDuration(2200);
     m_entry->setStartValue(0.0);
     m_entry->setEndValue(1.0);
     connect(m_entry, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    m_tick->setTimerType(Qt::CoarseTimer);
-    connect(m_tick, &QTimer::timeout, this, &LiveLogo::step);
 }
 
 bool LiveLogo::turning() const
 {
-    return m_tick->isActive();
+    return IdleTick::instance().active(this);
 }
 
 int LiveLogo::stepMs() const
@@ -260,34 +258,40 @@ void LiveLogo::showEvent(QShowEvent *)
     if (reducedMotion()) {
         m_entry->stop();
         m_entry->setCurrentTime(m_entry->duration());
-        m_tick->stop();
+        IdleTick::instance().stop(this);
         update();
         return;
     }
     if (m_entry->state() == QAbstractAnimation::Stopped && m_entry->currentTime() == 0)
         m_entry->start();
-    if (!m_tick->isActive()) {
+    if (!turning()) {
         m_clock.start();
-        m_tick->start(stepMs());
+        IdleTick::instance().start(this, m_stepMs = stepMs(), [this] { step(); });
     }
 }
 
 void LiveLogo::hideEvent(QHideEvent *)
 {
     // Nothing turns unseen; the turn goes on from where it was.
-    if (m_tick->isActive()) {
+    if (turning()) {
         m_turnedMs += m_clock.elapsed();
         m_clock.invalidate();
-        m_tick->stop();
+        IdleTick::instance().stop(this);
     }
 }
 
 void LiveLogo::step()
 {
-    if (m_tick->interval() != stepMs())
-        m_tick->setInterval(stepMs());
-    // While the rings draw in, the entry's own frames paint.
-    if (m_entry->state() != QAbstractAnimation::Running)
+    if (m_stepMs != stepMs())
+        IdleTick::instance().start(this, m_stepMs = stepMs(), [this] { step(); });
+    // While the rings draw in, the entry's own frames paint. Scrolled out of
+    // sight or under a window covering it whole, nothing is painted.
+    if (m_entry->state() == QAbstractAnimation::Running)
+        return;
+    const QWindow *shownIn = window()->windowHandle();
+    if (shownIn && !shownIn->isExposed())
+        return;
+    if (!visibleRegion().isEmpty())
         update();
 }
 
@@ -298,42 +302,72 @@ void LiveLogo::keepPictures()
         return;
     m_picturesAt = size();
     m_picturesDpr = dpr;
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    // One picture per ring, drawn by the painter itself with the other
-    // parts left out: the bolt alone (no rings drawn), each ring alone
-    // (the bolt clipped away, rings of zero draw left out).
-    auto picture = [&](const std::function<void(QPainter &)> &draw) {
-        QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+    // Each picture covers only its part's box, in whole widget pixels: a
+    // step turns and blends no more pixels than the parts have.
+    auto picture = [&](const QRectF &part, const std::function<void(QPainter &)> &draw, QPoint *at) {
+        const QRect box = part.toAlignedRect().adjusted(-2, -2, 2, 2);
+        *at = box.topLeft();
+        QImage img((QSizeF(box.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(dpr);
         img.fill(Qt::transparent);
         QPainter p(&img);
+        p.translate(-box.topLeft());
         draw(p);
         return img;
     };
     const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
     const QPointF origin((width() - LogoPainter::designWidth * s) / 2, (height() - LogoPainter::designHeight * s) / 2);
+    const QPointF c = origin + kCentre * s;
+    // One picture per arc, drawn with its middle at the top so that its box
+    // is tight (a whole ring's square would be mostly empty pixels); a step
+    // turns it from there to where it stands.
+    m_arcs.clear();
     const QList<Ring> &rs = rings();
-    for (int i = 0; i < rs.size() && i < 3; ++i) {
-        m_ringPictures[i] = picture([&](QPainter &p) {
-            p.setRenderHint(QPainter::Antialiasing);
-            p.translate(origin);
-            p.scale(s, s);
-            QPen pen(QColor::fromRgba(rs[i].color), 66);
-            pen.setCapStyle(Qt::FlatCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            for (const auto &arc : rs[i].arcs)
-                p.drawPath(arcPath(rs[i].radius, arc.first * kPi / 180, (arc.second - arc.first) * kPi / 180));
-        });
+    for (int i = 0; i < rs.size(); ++i) {
+        const qreal outer = (rs[i].radius + 33) * s, inner = (rs[i].radius - 33) * s;
+        QList<QPair<qreal, qreal>> pieces;
+        for (const auto &arc : rs[i].arcs) {
+            // A long arc in pieces of at most 50 degrees, for the same reason
+            // as the bolt's bands (see paintTurned).
+            const int n = int(std::ceil((arc.second - arc.first) / 50.0));
+            for (int k = 0; k < n; ++k)
+                pieces.append({arc.first + (arc.second - arc.first) * k / n,
+                               arc.first + (arc.second - arc.first) * (k + 1) / n});
+        }
+        for (const auto &arc : std::as_const(pieces)) {
+            const qreal half = (arc.second - arc.first) / 2 * kPi / 180;
+            const QRectF box = half < kPi / 2
+                                   ? QRectF(QPointF(c.x() - outer * std::sin(half), c.y() - outer),
+                                            QPointF(c.x() + outer * std::sin(half), c.y() - inner * std::cos(half)))
+                                   : QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer);
+            ArcPicture piece;
+            piece.ring = i;
+            piece.middle = (arc.first + arc.second) / 2;
+            piece.half = half * 180 / kPi;
+            piece.image = picture(box, [&](QPainter &p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(origin);
+                p.scale(s, s);
+                QPen pen(QColor::fromRgba(rs[i].color), 66);
+                pen.setCapStyle(Qt::FlatCap);
+                pen.setJoinStyle(Qt::RoundJoin);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.drawPath(arcPath(rs[i].radius, -kPi / 2 - half, 2 * half));
+            }, &piece.at);
+            m_arcs.append(piece);
+        }
     }
-    m_boltPicture = picture([&](QPainter &p) {
+    const QRectF boltBounds = boltPolygon().boundingRect();
+    // The bolt at its opacity already, so that a step only blends it.
+    m_boltPicture = picture(QRectF(origin + boltBounds.topLeft() * s, boltBounds.size() * s), [&](QPainter &p) {
+        p.setOpacity(m_opacity);
         LogoPainter bolt;
         bolt.draw = 0; // no ring
         bolt.rotation = 0;
         bolt.threeD = false;
         bolt.paint(p, rect());
-    });
+    }, &m_boltAt);
 }
 
 void LiveLogo::paintTurned(QPainter &p, qreal rotation)
@@ -348,22 +382,43 @@ void LiveLogo::paintTurned(QPainter &p, qreal rotation)
     p.setOpacity(m_opacity);
     const QList<Ring> &rs = rings();
     // The lower half of rings 0 and 2 passes in front of the bolt, the upper
-    // half of ring 1.
-    auto ringHalf = [&](int i, bool front) {
-        const bool lowerInFront = i != 1;
-        p.save();
-        p.setClipRect(front == lowerInFront ? lower : upper);
-        p.translate(centre);
-        p.rotate(rs[i].k * rotation * 180 / kPi);
-        p.translate(-centre);
-        p.drawImage(QPointF(0, 0), m_ringPictures[i]);
-        p.restore();
+    // half of ring 1. An arc wholly in one half is drawn once, unclipped; one
+    // across the middle line twice, each time clipped to a half.
+    auto arcs = [&](bool front) {
+        for (const ArcPicture &piece : std::as_const(m_arcs)) {
+            const qreal turn = piece.middle + rs[piece.ring].k * rotation * 180 / kPi;
+            // Where the arc stands now, in degrees from 0 (y grows downwards:
+            // 0 to 180 is the lower half).
+            const qreal from = std::fmod(std::fmod(turn - piece.half, 360) + 360, 360);
+            const qreal to = from + 2 * piece.half;
+            const bool allLower = to <= 180;
+            const bool allUpper = from >= 180 && to <= 360;
+            const bool lowerInFront = piece.ring != 1;
+            const QRectF &mine = front == lowerInFront ? lower : upper;
+            if ((allLower && &mine != &lower) || (allUpper && &mine != &upper))
+                continue;
+            p.save();
+            if (!allLower && !allUpper)
+                p.setClipRect(mine);
+            p.translate(centre);
+            p.rotate(turn + 90);
+            p.translate(-centre);
+            p.drawImage(piece.at, piece.image);
+            p.restore();
+        }
     };
-    for (int i = 0; i < rs.size() && i < 3; ++i)
-        ringHalf(i, false);
-    p.drawImage(QPointF(0, 0), m_boltPicture);
-    for (int i = 0; i < rs.size() && i < 3; ++i)
-        ringHalf(i, true);
+    arcs(false);
+    // In bands of a few rows: Qt hands a taller image to its threads, and
+    // waking them costs an idle program more than blending the pixels here.
+    p.setOpacity(1);
+    const qreal dpr = m_boltPicture.devicePixelRatio();
+    constexpr int band = 40;
+    for (int y = 0; y < m_boltPicture.height(); y += band) {
+        const int h = std::min(band, m_boltPicture.height() - y);
+        p.drawImage(QPointF(m_boltAt) + QPointF(0, y / dpr), m_boltPicture, QRectF(0, y, m_boltPicture.width(), h));
+    }
+    p.setOpacity(m_opacity);
+    arcs(true);
     p.restore();
 }
 

@@ -59,19 +59,28 @@ protected:
 
 private:
     void step();
-    // Each ring once, unturned, and the bolt: a step only turns and copies them.
+    // Each arc and the bolt once: a step only turns and copies them.
     void keepPictures();
     qreal m_opacity;
     QVariantAnimation *m_entry;
-    QTimer *m_tick;
+    int m_stepMs = 0; // the interval the turn steps at now
     QElapsedTimer m_clock;
     qint64 m_turnedMs = 0; // turn time before the clock last started
     // The standing logo, drawn once: a figure changing over it repaints
     // the logo beneath, and its strokes cost far more than a copy.
     QPixmap m_still;
     LogoPainter m_stillOf;
-    QImage m_ringPictures[3];
+    struct ArcPicture
+    {
+        QImage image; // the arc with its middle at the top
+        QPoint at;    // where its top left stands, before it is turned
+        int ring = 0;
+        qreal middle = 0; // degrees, where its middle stands unturned
+        qreal half = 0;   // half its sweep, degrees
+    };
+    QList<ArcPicture> m_arcs;
     QImage m_boltPicture;
+    QPoint m_boltAt;
     QSize m_picturesAt;
     qreal m_picturesDpr = 0;
 };

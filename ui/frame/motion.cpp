@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -105,6 +106,86 @@ qreal cubicBezier(qreal x1, qreal y1, qreal x2, qreal y2, qreal t)
     return bez(y1, y2, s);
 }
 
+// ---- IdleTick ----------------------------------------------------------------
+
+IdleTick &IdleTick::instance()
+{
+    static IdleTick *tick = new IdleTick; // lives as long as the program
+    return *tick;
+}
+
+IdleTick::IdleTick()
+    : m_timer(new QTimer(this))
+{
+    m_timer->setTimerType(Qt::CoarseTimer);
+    connect(m_timer, &QTimer::timeout, this, &IdleTick::tick);
+    m_clock.start();
+}
+
+void IdleTick::start(QObject *who, int everyMs, std::function<void()> step)
+{
+    for (Member &m : m_members)
+        if (m.who == who) {
+            m.everyMs = everyMs;
+            m.step = std::move(step);
+            retime();
+            return;
+        }
+    m_members.append({who, everyMs, m_clock.elapsed(), std::move(step)});
+    connect(who, &QObject::destroyed, this, [this, who] { stop(who); });
+    retime();
+}
+
+void IdleTick::stop(QObject *who)
+{
+    for (qsizetype i = 0; i < m_members.size(); ++i)
+        if (m_members[i].who == who) {
+            disconnect(who, &QObject::destroyed, this, nullptr);
+            m_members.removeAt(i);
+            retime();
+            return;
+        }
+}
+
+bool IdleTick::active(const QObject *who) const
+{
+    return std::any_of(m_members.cbegin(), m_members.cend(), [who](const Member &m) { return m.who == who; });
+}
+
+int IdleTick::intervalMs() const
+{
+    return m_timer->isActive() ? m_timer->interval() : 0;
+}
+
+void IdleTick::retime()
+{
+    if (m_members.isEmpty()) {
+        m_timer->stop();
+        return;
+    }
+    int fastest = m_members.first().everyMs;
+    for (const Member &m : std::as_const(m_members))
+        fastest = std::min(fastest, m.everyMs);
+    if (!m_timer->isActive() || m_timer->interval() != fastest)
+        m_timer->start(std::max(1, fastest));
+}
+
+void IdleTick::tick()
+{
+    const qint64 now = m_clock.elapsed();
+    const int slack = m_timer->interval() / 2;
+    // A step may stop or start members: walk a copy.
+    const QList<Member> members = m_members;
+    for (const Member &m : members) {
+        if (now - m.last < m.everyMs - slack || !active(m.who))
+            continue;
+        for (Member &kept : m_members)
+            if (kept.who == m.who)
+                kept.last = now;
+        m.step();
+    }
+}
+
 // ---- AppBackdrop -----------------------------------------------------------
 
 namespace {
@@ -127,10 +208,6 @@ AppBackdrop::AppBackdrop(QWidget *parent)
 {
     setObjectName(QStringLiteral("AppBackdrop"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(tickMs);
-    m_timer->setTimerType(Qt::CoarseTimer);
-    connect(m_timer, &QTimer::timeout, this, &AppBackdrop::tick);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &AppBackdrop::refresh);
 }
 
@@ -150,7 +227,7 @@ void AppBackdrop::setChild(QWidget *child)
 
 bool AppBackdrop::drifting() const
 {
-    return m_timer->isActive();
+    return IdleTick::instance().active(this);
 }
 
 QList<AppBackdrop::Blob> AppBackdrop::blobsFor(bool dark)
@@ -168,13 +245,14 @@ void AppBackdrop::refresh()
 {
     const bool still = theme::current().formal || reducedMotion();
     if (still) {
-        if (m_timer->isActive()) {
+        if (drifting()) {
             m_phase = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
-            m_timer->stop();
+            IdleTick::instance().stop(this);
         }
-    } else if (!m_timer->isActive() && isVisible()) {
+    } else if (!drifting() && isVisible()) {
         m_startMs = QDateTime::currentMSecsSinceEpoch();
-        m_timer->start();
+        // On the idle motions' ticks, so that its checks wake nothing more.
+        IdleTick::instance().start(this, tickMs, [this] { tick(); });
     }
     m_blobKey.clear();
     update();
@@ -227,6 +305,16 @@ void AppBackdrop::ensureBlobs()
     }
     p.end();
     blurImage(m_blobs, 90.0 / k);
+    // Kept at full size: a step of the drift then blends them as they are
+    // instead of scaling them up again.
+    QImage full((size() * devicePixelRatioF()), QImage::Format_ARGB32_Premultiplied);
+    full.setDevicePixelRatio(devicePixelRatioF());
+    full.fill(Qt::transparent);
+    QPainter up(&full);
+    up.setRenderHint(QPainter::SmoothPixmapTransform);
+    up.drawImage(QRectF(0, 0, m_blobs.width() * k, m_blobs.height() * k), m_blobs);
+    up.end();
+    m_blobs = full;
     ++m_blobRenders;
 }
 
@@ -254,9 +342,15 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
         QLinearGradient g(0, 0, 0, height());
         g.setColorAt(0, top);
         g.setColorAt(1, bottom);
-        fp.fillRect(rect(), g);
-        fp.setRenderHint(QPainter::SmoothPixmapTransform);
-        fp.drawImage(QRectF(0, 0, m_blobs.width() * 8.0, m_blobs.height() * 8.0), m_blobs);
+        // In bands of a few rows: Qt hands a taller fill to its threads, and
+        // waking them costs an idle program more than the pixels.
+        constexpr int band = 40;
+        for (int y = 0; y < height(); y += band) {
+            const QRect r(0, y, width(), std::min(band, height() - y));
+            fp.fillRect(r, g);
+            fp.drawImage(QRectF(r), m_blobs, QRectF(QPointF(r.topLeft()) * m_blobs.devicePixelRatio(),
+                                                    QSizeF(r.size()) * m_blobs.devicePixelRatio()));
+        }
     }
     copyExposed(p, m_frame, event->region());
 }
@@ -274,9 +368,9 @@ void AppBackdrop::showEvent(QShowEvent *)
 
 void AppBackdrop::hideEvent(QHideEvent *)
 {
-    if (m_timer->isActive()) {
+    if (drifting()) {
         m_phase = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
-        m_timer->stop();
+        IdleTick::instance().stop(this);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
@@ -62,7 +63,6 @@ private:
     void ensureBlobs();
 
     QPointer<QWidget> m_child;
-    QTimer *m_timer = nullptr;
     qint64 m_startMs = 0;
     qreal m_phase = 0; // position in the 40 s cycle, kept when stopped
     qreal m_drift = 0;
@@ -73,6 +73,36 @@ private:
     QPixmap m_frame; // gradient and blobs composed
     QString m_frameKey;
     int m_blobRenders = 0;
+};
+
+// One timer for the motions that go on while nobody touches the program
+// (the turning logo, the breathing toggle): they step together, so that the
+// idle program wakes once a step for all of them, not once for each.
+class IdleTick : public QObject
+{
+public:
+    static IdleTick &instance();
+    // Calls `step` about every `everyMs`, never sooner, until stop(who) or
+    // the end of `who`; starting again changes the interval.
+    void start(QObject *who, int everyMs, std::function<void()> step);
+    void stop(QObject *who);
+    bool active(const QObject *who) const;
+    int intervalMs() const;
+
+private:
+    IdleTick();
+    void tick();
+    void retime();
+    struct Member
+    {
+        QObject *who;
+        int everyMs;
+        qint64 last;
+        std::function<void()> step;
+    };
+    QTimer *m_timer;
+    QElapsedTimer m_clock;
+    QList<Member> m_members;
 };
 
 // Lifts a custom-painted widget a little while the mouse is over it. The

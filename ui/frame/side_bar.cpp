@@ -420,7 +420,6 @@ SideToggle::SideToggle(bool open, std::function<void()> onTap, int durationMs, Q
     , m_open(open)
     , m_turn(open ? 1 : 0)
     , m_turnAnim(new QVariantAnimation(this))
-    , m_breath(new QTimer(this))
 {
     Q_UNUSED(durationMs);
     setObjectName(QStringLiteral("SideToggle"));
@@ -430,11 +429,6 @@ SideToggle::SideToggle(bool open, std::function<void()> onTap, int durationMs, Q
         m_turn = v.toReal();
         update();
     });
-    // A slow breath needs no 60 frames a second: 16 look the same and keep
-    // the idle program cheap (the toggle breathes for as long as it is shown).
-    m_breath->setInterval(60);
-    m_breath->setTimerType(Qt::CoarseTimer);
-    connect(m_breath, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     new HoverTip(this, 300);
     tapWith(
@@ -465,17 +459,20 @@ void SideToggle::setOpen(bool open)
 void SideToggle::showEvent(QShowEvent *)
 {
     if (reducedMotion()) {
-        m_breath->stop();
-    } else if (!m_breath->isActive()) {
+        IdleTick::instance().stop(this);
+    } else if (!breathing()) {
         m_breathClock.start();
-        m_breath->start();
+        // A slow breath needs no 60 frames a second: 16 look the same and
+        // keep the idle program cheap (it breathes for as long as it is
+        // shown), on the same ticks as the turning logo.
+        IdleTick::instance().start(this, 60, [this] { update(); });
     }
 }
 
 qreal SideToggle::breath() const
 {
     // 0 -> 1 -> 0, 1800 ms each way; 1 when it stands still.
-    if (!m_breath->isActive())
+    if (!breathing())
         return 1;
     const qreal pos = std::fmod(m_breathClock.elapsed(), 3600.0) / 1800.0;
     return pos < 1 ? pos : 2 - pos;
@@ -483,7 +480,12 @@ qreal SideToggle::breath() const
 
 void SideToggle::hideEvent(QHideEvent *)
 {
-    m_breath->stop();
+    IdleTick::instance().stop(this);
+}
+
+bool SideToggle::breathing() const
+{
+    return IdleTick::instance().active(this);
 }
 
 void SideToggle::enterEvent(QEnterEvent *)
@@ -501,7 +503,7 @@ void SideToggle::leaveEvent(QEvent *)
 void SideToggle::paintEvent(QPaintEvent *)
 {
     qreal t = 1;
-    if (!m_hovered && !reducedMotion() && m_breath->isActive())
+    if (!m_hovered && !reducedMotion() && breathing())
         t = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(breath());
     const bool dark = theme::current().dark();
     QPainter p(this);
@@ -512,12 +514,24 @@ void SideToggle::paintEvent(QPaintEvent *)
     p.scale(0.92 + 0.14 * t, 0.92 + 0.14 * t);
     p.rotate(180 * m_turn);
     p.translate(-c);
-    const QRectF r(c.x() - 13, c.y() - 13, 26, 26);
-    // Glow behind the chevron.
-    QColor glow = dark ? c32(0xFF3FB5FF) : c32(0xFF1E63B5);
-    glow.setAlphaF(0.55f * 0.5f);
-    icons::draw(p, r.translated(0, 0), QStringLiteral("chevron_left"), glow, 30);
-    icons::draw(p, r, QStringLiteral("chevron_left"), dark ? QColor(Qt::white) : c32(0xFF1E63B5), 26);
+    constexpr int side = 40; // room for the glow's glyph around the 26 px box
+    const qreal dpr = devicePixelRatioF() * 2;
+    if (m_chevron.isNull() || m_chevron.devicePixelRatio() != dpr || m_chevronDark != dark) {
+        m_chevron = QPixmap(QSize(side, side) * dpr);
+        m_chevron.setDevicePixelRatio(dpr);
+        m_chevron.fill(Qt::transparent);
+        m_chevronDark = dark;
+        QPainter into(&m_chevron);
+        into.setRenderHint(QPainter::Antialiasing);
+        const QRectF r((side - 26) / 2.0, (side - 26) / 2.0, 26, 26);
+        // Glow behind the chevron.
+        QColor glow = dark ? c32(0xFF3FB5FF) : c32(0xFF1E63B5);
+        glow.setAlphaF(0.55f * 0.5f);
+        icons::draw(into, r, QStringLiteral("chevron_left"), glow, 30);
+        icons::draw(into, r, QStringLiteral("chevron_left"), dark ? QColor(Qt::white) : c32(0xFF1E63B5), 26);
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawPixmap(QRectF(c.x() - side / 2.0, c.y() - side / 2.0, side, side), m_chevron, QRectF(m_chevron.rect()));
     if (hasFocus()) {
         p.resetTransform();
         p.setOpacity(1);
@@ -569,16 +583,26 @@ void HomeLogo::press()
         m_onTap();
 }
 
-void HomeLogo::paintEvent(QPaintEvent *)
+void HomeLogo::paintEvent(QPaintEvent *event)
 {
     const qreal v = pulse();
+    QPainter p(this);
+    if (v <= 0) {
+        m_kept.paint(p, this, event->region(), [this](QPainter &into) { paintLogo(into, 0); }, hasFocus() ? 1 : 0);
+        return;
+    }
+    m_kept.drop();
+    paintLogo(p, v);
+}
+
+void HomeLogo::paintLogo(QPainter &p, qreal v)
+{
     qreal s = 1, f = 0;
     if (v > 0) {
         s = v < 0.35 ? 1 + 0.14 * QEasingCurve(QEasingCurve::OutQuad).valueForProgress(v / 0.35)
                      : 1.14 - 0.14 * QEasingCurve(QEasingCurve::OutElastic).valueForProgress((v - 0.35) / 0.65);
         f = v < 0.3 ? v / 0.3 : 1 - QEasingCurve(QEasingCurve::OutQuad).valueForProgress((v - 0.3) / 0.7);
     }
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QPointF c = QRectF(rect()).center();
     p.translate(c);
@@ -751,23 +775,32 @@ void SideBar::resizeEvent(QResizeEvent *)
     place();
 }
 
-void SideBar::paintEvent(QPaintEvent *)
+void SideBar::paintEvent(QPaintEvent *event)
 {
+    const auto paintCapsule = [this](QPainter &p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool formal = theme::current().formal;
+        const int inset = outerInset();
+        const QRectF capsule = fromStart(this, inset, inset, m_capsule, height() - 2 * inset);
+        const qreal r = formal ? 0 : theme::rr(32);
+        if (!formal)
+            drawShadow(p, capsule, r, QColor(0, 0, 0, 0x33), 24, QPointF(0, 8));
+        QLinearGradient g(capsule.topLeft(), capsule.bottomLeft());
+        g.setColorAt(0, c32(0xFF1C2532));
+        g.setColorAt(0.5, c32(0xFF2D2F33));
+        g.setColorAt(1, c32(0xFF14202E));
+        QPainterPath path;
+        path.addRoundedRect(capsule, r, r);
+        p.fillPath(path, g);
+    };
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool formal = theme::current().formal;
-    const int inset = outerInset();
-    const QRectF capsule = fromStart(this, inset, inset, m_capsule, height() - 2 * inset);
-    const qreal r = formal ? 0 : theme::rr(32);
-    if (!formal)
-        drawShadow(p, capsule, r, QColor(0, 0, 0, 0x33), 24, QPointF(0, 8));
-    QLinearGradient g(capsule.topLeft(), capsule.bottomLeft());
-    g.setColorAt(0, c32(0xFF1C2532));
-    g.setColorAt(0.5, c32(0xFF2D2F33));
-    g.setColorAt(1, c32(0xFF14202E));
-    QPainterPath path;
-    path.addRoundedRect(capsule, r, r);
-    p.fillPath(path, g);
+    // While the bar widens or narrows no frame is kept.
+    if (m_widthAnim->state() == QAbstractAnimation::Running) {
+        m_kept.drop();
+        paintCapsule(p);
+        return;
+    }
+    m_kept.paint(p, this, event->region(), paintCapsule, quint64(qRound(m_capsule * 64)));
 }
 
 // ---- HomePulse -------------------------------------------------------------------------

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "data/records/models.h"
+#include "ui/frame/kept_paint.h"
 #include "ui/frame/logo.h"
 
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
 
+class QPainter;
 class QVariantAnimation;
 class QTimer;
 class QScrollArea;
@@ -133,8 +136,13 @@ private:
     bool m_hovered = false;
     qreal m_turn;
     QVariantAnimation *m_turnAnim;
-    QTimer *m_breath;
+    bool breathing() const;
     QElapsedTimer m_breathClock;
+    // The chevron and its glow drawn once, at twice the pixels: each breath
+    // scales the picture, where drawing the glyphs at a new scale would lay
+    // out and rasterise them again.
+    QPixmap m_chevron;
+    bool m_chevronDark = false;
 };
 
 // The side bar's logo: a tap pulses it and runs the home action.
@@ -152,9 +160,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void paintLogo(QPainter &p, qreal pulse);
     void press();
     std::function<void()> m_onTap;
     QVariantAnimation *m_pulse;
+    KeptPaint m_kept; // the standing logo: its glowing bolt costs far more than a copy
 };
 
 // The dark capsule of the wide layout.
@@ -193,6 +203,9 @@ private:
     std::function<void()> m_toggleAction;
     qreal m_capsule;
     QVariantAnimation *m_widthAnim;
+    // The capsule and its shadow: the breathing toggle above repaints the
+    // bar beneath it many times a second.
+    KeptPaint m_kept;
     QScrollArea *m_scroll = nullptr;
     SideToggle *m_toggle = nullptr;
     HomeLogo *m_logo = nullptr;

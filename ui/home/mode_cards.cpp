@@ -246,11 +246,18 @@ void ModeCardFrame::tap()
         m_tap();
 }
 
-void ModeCardFrame::paintEvent(QPaintEvent *)
+void ModeCardFrame::paintEvent(QPaintEvent *event)
 {
-    QPainter p(this);
+    QPainter painter(this);
+    paintCardFace(m_kept, painter, this, event->region(), [this](QPainter &p, const QTransform &lift) {
+        paintFace(p, lift);
+    });
+}
+
+void ModeCardFrame::paintFace(QPainter &p, const QTransform &lift)
+{
     p.setRenderHint(QPainter::Antialiasing);
-    p.setTransform(cardTransform(this));
+    p.setTransform(lift);
     const QRectF box = QRectF(rect());
     const qreal r = theme::rr(22);
     QLinearGradient g(box.topRight(), box.topLeft());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QColor>
 #include <QList>
@@ -91,11 +92,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintFace(QPainter &p, const QTransform &lift);
     QList<QColor> m_gradient;
     QString m_icon;
     QHBoxLayout *m_row;
     QWidget *m_content = nullptr;
     std::function<void()> m_tap;
+    KeptPaint m_kept;
 };
 
 // The ordinary home's card of the electronic book; a tap switches the home

@@ -150,6 +150,7 @@ void Ring::setPercent(std::optional<double> percent, const QColor &colour, Cycle
     m_percent = percent;
     m_colour = colour;
     m_grade = grade;
+    m_kept.touch();
     const qreal target = percent.value_or(0);
     m_anim->stop();
     if (reducedMotion() || target == m_shown) {
@@ -184,9 +185,20 @@ RingPainter Ring::painter() const
     return r;
 }
 
-void Ring::paintEvent(QPaintEvent *)
+void Ring::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    if (m_anim->state() == QAbstractAnimation::Running) {
+        m_kept.drop();
+        paintRing(p);
+        return;
+    }
+    m_kept.paint(p, this, event->region(), [this](QPainter &into) { paintRing(into); },
+                 quint64(qRound64(m_shown * 1000)));
+}
+
+void Ring::paintRing(QPainter &p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const qreal side = qMin(width(), height());
     const QRectF square((width() - side) / 2, (height() - side) / 2, side, side);

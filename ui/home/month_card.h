@@ -63,12 +63,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintRing(QPainter &p);
     std::optional<double> m_percent;
     QColor m_colour;
     models::CycleGrade m_grade;
     bool m_onDark;
     qreal m_shown = 0;
     QVariantAnimation *m_anim;
+    KeptPaint m_kept; // the standing ring: the backdrop's drift repaints it
 };
 
 // Seven bars of the last seven days' collection, oldest first, today last.

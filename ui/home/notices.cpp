@@ -275,9 +275,15 @@ void NoticeBell::press()
     notices_page::openNotices(this);
 }
 
-void NoticeBell::paintEvent(QPaintEvent *)
+void NoticeBell::paintEvent(QPaintEvent *event)
 {
-    QPainter p(this);
+    QPainter painter(this);
+    m_kept.paint(painter, this, event->region(), [this](QPainter &p) { paintBell(p); },
+                 quint64(m_count) * 2 + (hasFocus() ? 1 : 0));
+}
+
+void NoticeBell::paintBell(QPainter &p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const theme::Theme &t = theme::current();
     if (hasFocus())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/server_records.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QCoro/QCoroTask>
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QStackedLayout;
 
 // The branch's side of the sales department's notices: the list, the bell
@@ -82,9 +84,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintBell(QPainter &p);
     void refresh();
     bool m_onDark;
     int m_count = 0;
+    KeptPaint m_kept; // the turning logo of the hero beneath repaints it
 };
 
 // The home's card of the newest unread notice; no room when none is unread.

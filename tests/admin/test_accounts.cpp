@@ -20,6 +20,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <optional>
+
 using namespace models;
 using namespace ui;
 using namespace admintest;
@@ -473,6 +475,29 @@ struct Pending
     }
 };
 
+// The confirmation on screen and `other`'s call, sent in the order given, both to their end.
+// The credentials the screen shows, null when the screen lost and said so in a snack; nothing
+// when either end never came.
+std::optional<QWidget *> race(QWidget *window, QWidget *ask, Pending &other, const QByteArray &token,
+                              const QJsonObject &call, bool screenFirst)
+{
+    if (!screenFirst)
+        other.send(token, call);
+    mgmt::press(ask, "ConfirmButton");
+    if (screenFirst)
+        other.send(token, call);
+    QWidget *cred = nullptr;
+    const bool ended = mgmt::waitFor([&] {
+        for (QWidget *c : window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
+            if (c->isVisible())
+                cred = c;
+        return other.done() && (cred || !snack(window).isEmpty());
+    }, 20000);
+    if (!ended)
+        return std::nullopt;
+    return cred;
+}
+
 } // namespace
 
 // Two departments make the director account at once, each from its own
@@ -513,18 +538,9 @@ TEST_F(Accounts, TwoDepartmentsMakingTheDirectorAtOnceMakeOne)
 
         Pending other;
         const QJsonObject call{{QStringLiteral("action"), QStringLiteral("make_director")}};
-        if (!screenFirst)
-            other.send(otherSession, call);
-        mgmt::press(ask, "ConfirmButton");
-        if (screenFirst)
-            other.send(otherSession, call);
-        QWidget *cred = nullptr;
-        ASSERT_TRUE(mgmt::waitFor([&] {
-            for (QWidget *c : m_window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
-                if (c->isVisible())
-                    cred = c;
-            return other.done() && (cred || !snack(m_window.get()).isEmpty());
-        }, 20000));
+        const std::optional<QWidget *> raced = race(m_window.get(), ask, other, otherSession, call, screenFirst);
+        ASSERT_TRUE(raced.has_value());
+        QWidget *cred = *raced;
         const int otherStatus = other.status();
         const QJsonObject otherBody = other.body();
 
@@ -602,18 +618,9 @@ TEST_F(Accounts, TwoSessionsMakingOneDepartmentAtOnceMakeOne)
         Pending other;
         const QJsonObject call{{QStringLiteral("action"), QStringLiteral("create_department")},
                                {QStringLiteral("governorate"), governorate}};
-        if (!screenFirst)
-            other.send(otherSession, call);
-        mgmt::press(ask, "ConfirmButton");
-        if (screenFirst)
-            other.send(otherSession, call);
-        QWidget *cred = nullptr;
-        ASSERT_TRUE(mgmt::waitFor([&] {
-            for (QWidget *c : m_window->findChildren<QWidget *>(QStringLiteral("CredentialsDialog")))
-                if (c->isVisible())
-                    cred = c;
-            return other.done() && (cred || !snack(m_window.get()).isEmpty());
-        }, 20000));
+        const std::optional<QWidget *> raced = race(m_window.get(), ask, other, otherSession, call, screenFirst);
+        ASSERT_TRUE(raced.has_value());
+        QWidget *cred = *raced;
         const int otherStatus = other.status();
         const QJsonObject otherBody = other.body();
         EXPECT_EQ(cred != nullptr, otherStatus == 409) << otherStatus;

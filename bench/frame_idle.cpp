@@ -83,13 +83,34 @@ protected:
     }
 };
 
+// The time each widget class spends in its own paint events (children are
+// painted in paint events of their own, so nothing is counted twice).
+class PaintTimingApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool timing = false;
+    QMap<QString, qint64> paintNs;
+
+    bool notify(QObject *o, QEvent *e) override
+    {
+        if (!timing || e->type() != QEvent::Paint)
+            return QApplication::notify(o, e);
+        QElapsedTimer t;
+        t.start();
+        const bool r = QApplication::notify(o, e);
+        paintNs[QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName()] += t.nsecsElapsed();
+        return r;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    PaintTimingApp app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
     platform::setSupportDir(dir.path());
@@ -134,8 +155,11 @@ int main(int argc, char **argv)
     while (settle.elapsed() < 4500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
+        root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT"));
     counter.paints = 0;
     who.on = true;
+    app.timing = listWho;
     const double cpu0 = cpuSeconds();
     const long long wake0 = wakeUps();
     QElapsedTimer wall;
@@ -202,6 +226,7 @@ int main(int argc, char **argv)
         wakes = wakeUps() - wake0;
         drifting = root.backdrop()->drifting();
         who.on = false;
+        app.timing = false;
         if (listWho)
             measurePieces();
         QCoreApplication::quit();
@@ -215,7 +240,8 @@ int main(int argc, char **argv)
         for (auto it = who.timers.cbegin(); it != who.timers.cend(); ++it)
             std::printf("  timer events %6d  %s\n", it.value(), qPrintable(it.key()));
         for (auto it = who.paints.cbegin(); it != who.paints.cend(); ++it)
-            std::printf("  paints       %6d  %s\n", it.value(), qPrintable(it.key()));
+            std::printf("  paints       %6d  %8.2f ms  %s\n", it.value(), app.paintNs.value(it.key()) / 1e6,
+                        qPrintable(it.key()));
     }
     return 0;
 }

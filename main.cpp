@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -253,6 +254,16 @@ void VarnodApp::rebuild()
     }
 }
 
+void traceStart(const char *step)
+{
+    static const qint64 launched = qgetenv("VARNOD_START_TRACE").toLongLong();
+    if (launched <= 0)
+        return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    std::fprintf(stderr, "%7.1f ms  %s\n", (ns - launched) / 1e6, step);
+}
+
 void placeMainWindow(QWidget &root)
 {
     // Logical pixels: Qt scales them by the screen's DPI, as the Windows
@@ -273,6 +284,7 @@ QWidget *prepareApplication()
     else
         std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
 
+    traceStart("translations");
     try {
         Repo::instance().open();
     } catch (const std::exception &e) {
@@ -284,13 +296,17 @@ QWidget *prepareApplication()
         label->resize(720, 360);
         return label;
     }
+    traceStart("Repo::open");
     Cloud::instance().init();
+    traceStart("Cloud::init");
     return nullptr;
 }
 
 int varnodMain(int argc, char **argv)
 {
+    traceStart("main");
     QApplication app(argc, argv);
+    traceStart("QApplication");
     // The platform services before anything that may use them.
     registerPlatformPlugins();
     if (QWidget *failure = prepareApplication()) {
@@ -298,7 +314,9 @@ int varnodMain(int argc, char **argv)
         return app.exec();
     }
     VarnodApp root;
+    traceStart("VarnodApp");
     placeMainWindow(root);
     root.show();
+    traceStart("show");
     return app.exec();
 }

@@ -1,63 +1,36 @@
 // Start-up cost: the time from starting the process to its first frame, and
-// the peak memory at that frame, for the sign-in screen and the branch shell,
-// each paired run by run against a bare Qt widgets window. Offscreen, a fresh
-// store per run; medians of 15 runs.
+// the peak memory at that frame, for the sign-in screen and for the branch
+// shell over a year of data. The program starts through its own entry
+// (start_probe: varnodMain over the varnod executable's libraries), each run
+// paired with the bare Qt Widgets program (bare_window: Qt Widgets alone) and
+// with a bare window in this benchmark's own process, which loads every
+// library the program links (the difference is what loading them costs).
+// Offscreen; the store is made once per mode and each start opens the one the
+// start before it left, as at a real start; medians of 15 runs.
 //
-//   bench_startup            runs the pairs and prints the figures
-//   bench_startup --child M  one start of mode M (bare, signin, branch)
+//   bench_startup [runs]          runs the pairs and prints the figures
+//   bench_startup --trace MODE    one start of MODE (signin, branch) with the
+//                                 time of each of its steps since the launch
+//   bench_startup --child bare    a bare window in this process
+//   bench_startup --child fill D  a year of a branch in the store of folder D
+#include "branch_year.h"
+#include "start/first_frame.h"
+
 #include "core/platform/platform.h"
-#include "data/cloud/cloud.h"
 #include "data/store/repo.h"
-#include "main.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Reports the first frame of the window on stdout and ends the run: the
-// first paint of any widget, reported after the loop turn that paints the
-// whole window (the root may be covered by its children and get none).
-class FirstFrame : public QObject
-{
-public:
-    explicit FirstFrame(QWidget *) { qApp->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            QTimer::singleShot(0, [] {
-                std::printf("frame %ld\n", peakKb());
-                std::fflush(stdout);
-                QCoreApplication::exit(0);
-            });
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
 
 int child(int argc, char **argv, const QByteArray &mode)
 {
@@ -65,43 +38,23 @@ int child(int argc, char **argv, const QByteArray &mode)
         QApplication app(argc, argv);
         QWidget w;
         w.resize(1360, 860);
-        FirstFrame first(&w);
+        first_frame::Watcher watcher;
         w.show();
         return app.exec();
     }
-    // With --trace the steps' times go to stderr (where the cost lies).
-    QElapsedTimer clock;
-    clock.start();
-    const bool trace = argc >= 4 && QByteArray(argv[3]) == "--trace";
-    auto step = [&](const char *what) {
-        if (trace)
-            std::fprintf(stderr, "%7.1f ms  %s\n", clock.nsecsElapsed() / 1e6, what);
-    };
-    // The driver made the store once (a start opens an existing database);
-    // without it, a fresh one.
-    QTemporaryDir fresh;
-    const QString given = qEnvironmentVariable("VARNOD_BENCH_SUPPORT");
-    platform::setSupportDir(given.isEmpty() ? fresh.path() : given);
-    QApplication app(argc, argv);
-    step("QApplication");
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    platform::motion();
-    Repo::instance().open();
-    step("Repo::open");
-    if (mode == "branch" && Repo::instance().needsSetup())
-        Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
-                                       {QStringLiteral("account_username"), QStringLiteral("BR000001")}});
-    Cloud::instance().init();
-    step("Cloud::init");
-    VarnodApp root;
-    step("VarnodApp");
-    root.resize(1360, 860);
-    FirstFrame first(&root);
-    root.show();
-    step("show");
-    const int rc = app.exec();
-    step("first frame");
-    return rc;
+    if (mode == "fill" && argc >= 4) {
+        // Like the program, it ends without closing the store.
+        QCoreApplication app(argc, argv);
+        platform::setSupportDir(QString::fromLocal8Bit(argv[3]));
+        Repo &repo = Repo::instance();
+        repo.open();
+        branch_year::fill(repo);
+        repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
+                           {QStringLiteral("account_username"), QStringLiteral("BR000001")}});
+        return 0;
+    }
+    std::fprintf(stderr, "unknown child mode %s\n", mode.constData());
+    return 2;
 }
 
 struct Run
@@ -110,17 +63,33 @@ struct Run
     long kb = -1;
 };
 
-Run once(const QString &self, const QString &mode, const QString &support = {})
+// The runtime folder a desktop session gives its programs (Qt wants one).
+QString runtimeDir()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
+// A start of `program` until it reports its first frame; with `trace` its
+// steps go to this process's stderr.
+Run once(const QString &program, const QStringList &args, const QString &data = {}, bool trace = false)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (!support.isEmpty())
-        env.insert(QStringLiteral("VARNOD_BENCH_SUPPORT"), support);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    if (!data.isEmpty())
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    if (trace) {
+        const auto launched = std::chrono::steady_clock::now().time_since_epoch();
+        env.insert(QStringLiteral("VARNOD_START_TRACE"),
+                   QString::number(std::chrono::duration_cast<std::chrono::nanoseconds>(launched).count()));
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
     p.setProcessEnvironment(env);
     QElapsedTimer t;
     t.start();
-    p.start(self, {QStringLiteral("--child"), mode});
+    p.start(program, args);
     Run r;
     while (p.waitForReadyRead(20000)) {
         if (!p.canReadLine())
@@ -142,6 +111,21 @@ double median(QList<double> v)
     return v.isEmpty() ? -1 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// A data folder (XDG_DATA_HOME) whose store the mode's starts open.
+bool prepare(const QString &self, const QString &probe, const QString &mode, const QString &data)
+{
+    if (mode == QLatin1String("branch")) {
+        // The folder the program takes its support folder from.
+        const QString support = QDir(data).filePath(QStringLiteral("varnod/varnod"));
+        QProcess fill;
+        fill.setProcessChannelMode(QProcess::ForwardedChannels);
+        fill.start(self, {QStringLiteral("--child"), QStringLiteral("fill"), support});
+        if (!fill.waitForFinished(600000) || fill.exitCode() != 0)
+            return false;
+    }
+    return once(probe, {}, data).ms >= 0; // a sign-in start makes its store; both warm up
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,27 +134,49 @@ int main(int argc, char **argv)
         return child(argc, argv, argv[2]);
     QCoreApplication driver(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString probe = QDir(dir).filePath(QStringLiteral("bench_start_probe"));
+    const QString bare = QDir(dir).filePath(QStringLiteral("bench_bare_window"));
+    const QStringList linked = {QStringLiteral("--child"), QStringLiteral("bare")};
+
+    if (argc >= 3 && QByteArray(argv[1]) == "--trace") {
+        const QString mode = QString::fromLocal8Bit(argv[2]);
+        QTemporaryDir data;
+        if (!prepare(self, probe, mode, data.path()))
+            return 1;
+        once(probe, {}, data.path());
+        return once(probe, {}, data.path(), true).ms >= 0 ? 0 : 1;
+    }
+
     const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 15;
-    once(self, QStringLiteral("bare")); // warm the page cache
+    once(bare, {}); // warm the page cache
+    once(self, linked);
     for (const QString &mode : {QStringLiteral("signin"), QStringLiteral("branch")}) {
-        QList<double> app, bare, ratio, appKb, bareKb;
-        QTemporaryDir support;
-        once(self, mode, support.path()); // makes the store and warms up
+        QTemporaryDir data;
+        if (!prepare(self, probe, mode, data.path())) {
+            std::printf("%s: the store could not be made\n", qPrintable(mode));
+            return 1;
+        }
+        QList<double> app, bareMs, linkedMs, ratio, linkedRatio, appKb, bareKb;
         for (int i = 0; i < runs; ++i) {
-            const Run a = once(self, mode, support.path());
-            const Run b = once(self, QStringLiteral("bare"));
-            if (a.ms < 0 || b.ms < 0)
+            const Run a = once(probe, {}, data.path());
+            const Run b = once(bare, {});
+            const Run c = once(self, linked);
+            if (a.ms < 0 || b.ms < 0 || c.ms < 0)
                 continue;
             app << a.ms;
-            bare << b.ms;
+            bareMs << b.ms;
+            linkedMs << c.ms;
             ratio << a.ms / b.ms;
+            linkedRatio << a.ms / c.ms;
             appKb << a.kb;
             bareKb << b.kb;
         }
-        std::printf("%-7s first frame %6.1f ms, bare Qt window %6.1f ms, ratio %.2f (median of %lld pairs); "
-                    "peak memory %.1f MiB against %.1f MiB\n",
-                    qPrintable(mode), median(app), median(bare), median(ratio), qsizetype(app.size()) * 1LL,
-                    median(appKb) / 1024, median(bareKb) / 1024);
+        std::printf("%-7s first frame %6.1f ms; bare Qt program %5.1f ms, ratio %.2f; bare window over the "
+                    "program's libraries %5.1f ms, ratio %.2f (medians of %lld runs); peak memory %.1f MiB "
+                    "against %.1f MiB\n",
+                    qPrintable(mode), median(app), median(bareMs), median(ratio), median(linkedMs),
+                    median(linkedRatio), qsizetype(app.size()) * 1LL, median(appKb) / 1024, median(bareKb) / 1024);
     }
     return 0;
 }

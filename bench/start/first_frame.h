@@ -1,0 +1,61 @@
+#pragma once
+
+// The first frame of a start, seen the same way in every program that
+// bench_startup times: the first paint of any widget, reported on stdout
+// ("frame <peak KiB>") after the loop turn that paints the whole window (the
+// root may be covered by its children and get no paint of its own), and the
+// run ends there. Qt Core and Widgets only, so the bare anchor links nothing
+// else.
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace first_frame {
+
+inline long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+class Watcher : public QObject
+{
+public:
+    // `then` runs after the line is printed, before the loop is left.
+    explicit Watcher(void (*then)() = nullptr)
+        : m_then(then)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            QTimer::singleShot(0, this, [this] {
+                std::printf("frame %ld\n", peakKb());
+                std::fflush(stdout);
+                if (m_then)
+                    m_then();
+                QCoreApplication::exit(0);
+            });
+        }
+        return false;
+    }
+
+private:
+    void (*m_then)();
+    bool m_seen = false;
+};
+
+} // namespace first_frame

@@ -1,4 +1,9 @@
-#include "core/platform/tesseract_ocr.h"
+// The text recognition module (varnod_ocr): Tesseract behind the platform's
+// recogniser, loaded by tesseractRecognition() when the first recogniser is
+// made. Each recognition runs on a worker; a word's confidence is its
+// characters' (Tesseract's 0 to 100 made 0 to 1), else its own.
+#include "core/platform/recognition_module.h"
+#include "core/platform/platform.h"
 
 #include <QCoroFuture>
 #include <QImage>
@@ -9,6 +14,7 @@
 #include <tesseract/baseapi.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace platform {
 
@@ -95,9 +101,10 @@ public:
 
 } // namespace
 
-std::unique_ptr<TextRecognition> tesseractRecognition()
-{
-    return std::make_unique<Tesseract>();
-}
-
 } // namespace platform
+
+extern "C" Q_DECL_EXPORT platform::TextRecognition *varnod_ocr_recognition()
+{
+    return new platform::Tesseract;
+}
+static_assert(std::is_same_v<decltype(&varnod_ocr_recognition), platform::RecognitionEntry>);

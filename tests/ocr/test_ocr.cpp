@@ -1,13 +1,13 @@
 // The Tesseract recogniser over a bill drawn at 300 dpi: its words go
-// through the bill reading like a camera's.
+// through the bill reading like a camera's. The recogniser is a module loaded
+// at the first one made; one that cannot be loaded says why.
 #include "testsupport.h"
 
 #include "core/theme.h"
 #include "data/records/bill_reader.h"
 
-#ifdef VARNOD_OCR
-#include "core/platform/tesseract_ocr.h"
-#endif
+#include "core/platform/platform.h"
+#include "core/platform/recognition_module.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -78,4 +78,19 @@ TEST(Ocr, ReadsADrawnBill)
     EXPECT_FALSE(r->struck);
     recognizer->close();
 #endif
+}
+
+TEST(Ocr, AModuleThatCannotBeLoadedSaysWhy)
+{
+    const QTemporaryDir dir;
+    const QString missing = QDir(dir.path()).filePath(QStringLiteral("varnod_ocr"));
+    const std::unique_ptr<platform::TextRecognition> recognition = platform::tesseractRecognition(missing);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            recognition->create();
+            FAIL() << "a recogniser from a missing module";
+        } catch (const platform::PlatformError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("text recognition is not installed"))) << e.what();
+        }
+    }
 }

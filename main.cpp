@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStyleHints>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -96,9 +97,6 @@ VarnodApp::VarnodApp(QWidget *parent)
     setObjectName(QStringLiteral("VarnodApp"));
     platformPalette();
     platformFont();
-    // Only the family the current look draws in; another is registered when
-    // it is first chosen (applyTheme), icon fonts when an icon first needs them.
-    theme::loadFontFiles(Repo::instance().fontFamily());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_backdrop = new ui::AppBackdrop;
@@ -115,7 +113,34 @@ VarnodApp::VarnodApp(QWidget *parent)
     outer->addWidget(m_frame);
     connect(&Repo::instance(), &Repo::changed, this, &VarnodApp::rebuild);
     m_intro = new ui::IntroScreen([this] { introDone(); }, m_routes);
+    // The intro's first picture is a bare panel over the whole window, so a
+    // start shows it without waiting for anything beneath: the first home
+    // (and the font files it draws in) is built once that frame is out,
+    // behind the intro held at its first picture, which then plays. Under
+    // reduced motion the intro ends right after the first frame, and a
+    // blocked update gate covers the intro: then the first frame shows what
+    // they uncover, and the home is built first.
+    if (!ui::reducedMotion() && !ui::UpdateGate::blocked()) {
+        m_homeLater = true;
+        m_intro->hold();
+        connect(
+            m_intro, &ui::IntroScreen::firstPainted, this,
+            [this] { QTimer::singleShot(0, this, [this] { home(); }); }, Qt::SingleShotConnection);
+    }
     rebuild();
+}
+
+QWidget *VarnodApp::home()
+{
+    if (m_homeLater) {
+        m_homeLater = false;
+        theme::loadFontFiles(theme::current().fontFamily);
+        rebuild();
+        traceStart("home");
+        if (m_intro)
+            m_intro->release();
+    }
+    return m_home;
 }
 
 QString VarnodApp::homeName()
@@ -182,7 +207,7 @@ theme::Theme VarnodApp::themeFromSettings()
     return systemIsDark() ? dark : light;
 }
 
-void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root)
+void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool loadFonts)
 {
     const theme::Theme &cur = theme::current();
     static bool appliedOnce = false;
@@ -194,7 +219,8 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root)
     if (appliedOnce && root && root->isVisible() && !ui::reducedMotion())
         before = root->grab();
     appliedOnce = true;
-    theme::loadFontFiles(t.fontFamily);
+    if (loadFonts)
+        theme::loadFontFiles(t.fontFamily);
     theme::setCurrent(t);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
@@ -230,19 +256,24 @@ void VarnodApp::rebuild()
                                systemIsDark() ? QStringLiteral("dark") : QStringLiteral("light")};
     if (looks != m_looks) {
         m_looks = looks;
-        applyTheme(themeFromSettings(), this);
+        applyTheme(themeFromSettings(), this, !m_homeLater);
     }
-    // The home is replaced only when the role's choice changes, so a store
-    // notification does not throw away the state of the page on screen.
-    const QString name = homeName();
-    if (!m_home || name != m_homeName) {
-        QWidget *next = makeHome();
-        m_stack->addWidget(next);
-        m_stack->setCurrentWidget(next);
-        if (m_home)
-            m_home->deleteLater();
-        m_home = next;
-        m_homeName = name;
+    // A first home that waits for the intro's first frame is built from the
+    // settings as they are then.
+    if (!m_homeLater) {
+        // The home is replaced only when the role's choice changes, so a
+        // store notification does not throw away the state of the page on
+        // screen.
+        const QString name = homeName();
+        if (!m_home || name != m_homeName) {
+            QWidget *next = makeHome();
+            m_stack->addWidget(next);
+            m_stack->setCurrentWidget(next);
+            if (m_home)
+                m_home->deleteLater();
+            m_home = next;
+            m_homeName = name;
+        }
     }
     if (m_showIntro && m_intro) {
         // The intro lies above the first screen until it has ended.

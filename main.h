@@ -28,7 +28,9 @@ public:
     // The object name of the home for the current settings (for the window
     // title and tests).
     static QString homeName();
-    QWidget *home() const { return m_home; }
+    // The home on screen. The first one is built after the intro's first
+    // frame (see the constructor); asked for before that, it is built now.
+    QWidget *home();
     bool showIntro() const { return m_showIntro; }
     ui::IntroScreen *intro() const { return m_intro; }
     ui::AppBackdrop *backdrop() const { return m_backdrop; }
@@ -37,8 +39,10 @@ public:
     // `look`, the font by `font`).
     static theme::Theme themeFromSettings();
     // Applies `t` to the application (palette, style sheet, font); with a
-    // 200 ms cross-fade over `root` when it is shown.
-    static void applyTheme(const theme::Theme &t, QWidget *root = nullptr);
+    // 200 ms cross-fade over `root` when it is shown. Without `loadFonts` the
+    // family's files are left for the caller to register before any text is
+    // laid out in it.
+    static void applyTheme(const theme::Theme &t, QWidget *root = nullptr, bool loadFonts = true);
     // Whether the platform's own look is dark (for the "system" choice).
     static bool systemIsDark();
 
@@ -58,6 +62,8 @@ private:
     // The settings the theme was last built from.
     QStringList m_looks;
     bool m_showIntro = true;
+    // The first home waits for the intro's first frame.
+    bool m_homeLater = false;
 };
 
 // Gives the main window its title, place and size (logical pixels).

@@ -3,9 +3,9 @@
 // The first frame of a start, seen the same way in every program that
 // bench_startup times: the first paint of any widget, reported on stdout
 // ("frame <peak KiB>") after the loop turn that paints the whole window (the
-// root may be covered by its children and get no paint of its own), and the
-// run ends there. Qt Core and Widgets only, so the bare anchor links nothing
-// else.
+// root may be covered by its children and get no paint of its own). The
+// process ends there at once, so no tear-down runs beside the next start.
+// Qt Core and Widgets only, so the bare anchor links nothing else.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace first_frame {
 
@@ -30,8 +31,9 @@ inline long peakKb()
 class Watcher : public QObject
 {
 public:
-    // `then` runs after the line is printed, before the loop is left.
-    explicit Watcher(void (*then)() = nullptr)
+    // `then` runs after the line is printed; when it returns true the run
+    // goes on (a traced start, to see what follows the first frame).
+    explicit Watcher(bool (*then)() = nullptr)
         : m_then(then)
     {
         QCoreApplication::instance()->installEventFilter(this);
@@ -45,16 +47,15 @@ protected:
             QTimer::singleShot(0, this, [this] {
                 std::printf("frame %ld\n", peakKb());
                 std::fflush(stdout);
-                if (m_then)
-                    m_then();
-                QCoreApplication::exit(0);
+                if (!m_then || !m_then())
+                    std::_Exit(0);
             });
         }
         return false;
     }
 
 private:
-    void (*m_then)();
+    bool (*m_then)();
     bool m_seen = false;
 };
 

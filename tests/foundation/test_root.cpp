@@ -1,7 +1,13 @@
 #include "testsupport.h"
 
+#include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "main.h"
+
+#include <QDir>
+#include <QLabel>
+
+#include <memory>
 
 using namespace testing_support;
 
@@ -67,4 +73,17 @@ TEST_F(Root, RebuildsTheLooksOnlyWhenASettingTheyReadChanges)
         EXPECT_EQ(theme::current().brightness, s.brightness);
         EXPECT_EQ(theme::current().formal, s.formal);
     }
+}
+
+TEST_F(Root, AStoreThatCannotBeOpenedShowsWhyInTheWindow)
+{
+    Cloud::instance().resetForTests();
+    // A folder where the database file should be: SQLite cannot open it.
+    ASSERT_TRUE(QDir().mkpath(QDir(platform::supportDir()).filePath(QStringLiteral("varnod.db"))));
+    const std::unique_ptr<QWidget> failure(prepareApplication());
+    auto *label = qobject_cast<QLabel *>(failure.get());
+    ASSERT_TRUE(label) << "a window that says why, in place of the root";
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("تعذّر فتح قاعدة البيانات"))) << label->text().toStdString();
+    EXPECT_FALSE(Repo::instance().isOpen());
+    EXPECT_FALSE(Cloud::instance().ready()) << "the backend client is not started over no store";
 }

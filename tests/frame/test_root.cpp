@@ -1,9 +1,12 @@
 #include "frame_fixture.h"
 
 #include "main.h"
+#include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/shell.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -11,6 +14,98 @@ namespace {
 class RootTest : public FrameTest
 {
 };
+
+// What stood in the window when its first frame was painted: the first
+// widget that painted, and the home if one had been built by then.
+class FirstFrame : public QObject
+{
+public:
+    explicit FirstFrame(VarnodApp *app)
+        : m_app(app)
+    {
+        qApp->installEventFilter(this);
+    }
+    bool seen = false;
+    QPointer<QWidget> painted;
+    QPointer<QWidget> home;
+    bool introHeld = false;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !seen) {
+            seen = true;
+            painted = qobject_cast<QWidget *>(o);
+            home = m_app->findChild<ui::Shell *>();
+            introHeld = m_app->intro() && m_app->intro()->held();
+        }
+        return false;
+    }
+
+private:
+    VarnodApp *m_app;
+};
+
+TEST_F(RootTest, TheFirstFrameWaitsForNoHomeTheIntroCovers)
+{
+    const struct
+    {
+        const char *name;
+        bool reduced;
+        const char *latestBuild;
+        bool homeInFirstFrame;
+    } cases[] = {
+        // The intro covers the first frame: the home is built after it,
+        // behind the intro, which waits at its first picture meanwhile.
+        {"intro", false, "", false},
+        // The intro ends right after the first frame: the home is in it.
+        {"reduced motion", true, "", true},
+        // The update gate covers the intro: what it leaves is in the frame.
+        {"blocked", false, "27", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        reduceMotion(c.reduced);
+        set(QStringLiteral("account_role"), QStringLiteral("branch"));
+        set(QStringLiteral("latest_build"), QString::fromLatin1(c.latestBuild));
+        VarnodApp app;
+        app.resize(1000, 700);
+        FirstFrame first(&app);
+        app.show();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return first.seen; }, 2000));
+        EXPECT_EQ(bool(first.home), c.homeInFirstFrame);
+        if (c.homeInFirstFrame) {
+            EXPECT_TRUE(first.home->isVisible());
+            continue;
+        }
+        // Only the intro's panel was painted: nothing beneath it.
+        EXPECT_EQ(first.painted, app.intro());
+        EXPECT_TRUE(first.introHeld);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return app.findChild<ui::Shell *>() != nullptr; }, 2000));
+        ui::Shell *home = app.findChild<ui::Shell *>();
+        EXPECT_EQ(app.home(), home);
+        EXPECT_TRUE(app.showIntro());
+        EXPECT_FALSE(app.intro()->held());
+        ASSERT_TRUE(testing_support::waitUntil([&] { return app.intro()->t() > 0; }, 2000)) << "the intro plays";
+        // The opening uncovers the same home.
+        app.intro()->tap();
+        ASSERT_TRUE(testing_support::waitUntil([&] { return !app.showIntro(); }, 3000));
+        EXPECT_EQ(app.home(), home);
+        EXPECT_TRUE(home->isVisible());
+    }
+}
+
+TEST_F(RootTest, ASignInBeforeTheFirstHomeIsBuiltIsNotLost)
+{
+    VarnodApp app;
+    app.resize(1000, 700);
+    app.show();
+    // The role arrives while the intro's first frame is still to come.
+    set(QStringLiteral("account_role"), QStringLiteral("branch"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return app.findChild<ui::Shell *>() != nullptr; }, 2000));
+    EXPECT_EQ(app.home()->objectName(), QStringLiteral("Shell"));
+    EXPECT_FALSE(app.findChild<QWidget *>(QStringLiteral("LoginPage"))) << "no sign-in page was built for nothing";
+}
 
 TEST_F(RootTest, LooksChangeLiveAndTheHomeStays)
 {

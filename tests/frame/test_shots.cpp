@@ -138,7 +138,7 @@ TEST_F(Shots, Intro)
         app.show();
         QCoreApplication::processEvents();
         ASSERT_TRUE(app.intro());
-        for (const qreal t : {0.25, 0.55, 0.9}) {
+        for (const qreal t : {0.0, 0.25, 0.55, 0.9}) {
             app.intro()->setT(t);
             shot(&app, name(l, "intro") + QStringLiteral("-%1").arg(int(t * 100)));
         }

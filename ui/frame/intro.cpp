@@ -31,14 +31,23 @@ IntroScreen::IntroScreen(std::function<void()> onDone, QWidget *parent)
     , m_anim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("IntroScreen"));
+    // Until the hole opens the panel covers every pixel: nothing beneath it
+    // is painted, neither at the first frame nor at each step of the intro.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_anim->setDuration(durationMs);
     m_anim->setStartValue(0.0);
     m_anim->setEndValue(1.0);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_t = v.toReal();
-        update();
-    });
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setProgress(v.toReal()); });
     connect(m_anim, &QVariantAnimation::finished, this, &IntroScreen::finish);
+}
+
+void IntroScreen::setProgress(qreal t)
+{
+    m_t = t;
+    const bool covers = valuesAt(t).opening <= 0;
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != covers)
+        setAttribute(Qt::WA_OpaquePaintEvent, covers);
+    update();
 }
 
 IntroScreen::Values IntroScreen::valuesAt(qreal t)
@@ -83,8 +92,7 @@ qreal IntroScreen::t() const
 void IntroScreen::setT(qreal t)
 {
     m_anim->stop();
-    m_t = t;
-    update();
+    setProgress(t);
 }
 
 void IntroScreen::showEvent(QShowEvent *)
@@ -93,13 +101,26 @@ void IntroScreen::showEvent(QShowEvent *)
         return;
     m_started = true;
     if (reducedMotion()) {
-        m_t = 1;
-        update();
+        setProgress(1);
         // After the current frame.
         QTimer::singleShot(0, this, &IntroScreen::finish);
         return;
     }
-    if (m_anim->state() == QAbstractAnimation::Stopped && m_t == 0)
+    if (!m_held && m_anim->state() == QAbstractAnimation::Stopped && m_t == 0)
+        m_anim->start();
+}
+
+void IntroScreen::hold()
+{
+    m_held = true;
+}
+
+void IntroScreen::release()
+{
+    if (!m_held)
+        return;
+    m_held = false;
+    if (m_started && !m_done && !reducedMotion() && m_anim->state() == QAbstractAnimation::Stopped && m_t == 0)
         m_anim->start();
 }
 
@@ -127,6 +148,10 @@ void IntroScreen::finish()
 
 void IntroScreen::paintEvent(QPaintEvent *)
 {
+    if (!m_painted) {
+        m_painted = true;
+        Q_EMIT firstPainted();
+    }
     const Values v = valuesAt(m_t);
     const QSizeF size = this->size();
     QPainter p(this);
@@ -143,7 +168,8 @@ void IntroScreen::paintEvent(QPaintEvent *)
     p.fillPath(panel, QColor(0x2D, 0x2F, 0x33));
 
     const qreal opacity = 1 - v.fade;
-    if (opacity <= 0)
+    // The first picture is the bare panel: nothing on it asks for a font.
+    if (opacity <= 0 || (v.draw <= 0 && v.bolt <= 0 && v.glow <= 0 && v.title <= 0))
         return;
     p.setClipPath(panel);
     const qreal d = logoSide(size);

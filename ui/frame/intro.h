@@ -47,6 +47,16 @@ public:
     bool finished() const { return m_done; }
     // A tap anywhere (also what a mouse press does).
     void tap();
+    // Keeps the intro at its first picture, not started, until released:
+    // the root builds the first home behind it meanwhile. Releasing a shown
+    // intro starts it from that picture.
+    void hold();
+    void release();
+    bool held() const { return m_held; }
+
+Q_SIGNALS:
+    // The first picture is being painted (once).
+    void firstPainted();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -55,12 +65,15 @@ protected:
 
 private:
     void finish();
+    void setProgress(qreal t);
 
     std::function<void()> m_onDone;
     QVariantAnimation *m_anim;
     qreal m_t = 0;
     bool m_done = false;
     bool m_started = false;
+    bool m_held = false;
+    bool m_painted = false;
 };
 
 // A text that types itself in, one grapheme cluster every 35 ms.

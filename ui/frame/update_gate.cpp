@@ -92,8 +92,6 @@ UpdateGate::UpdateGate(QWidget *child, Fetch fetch, std::function<void()> update
     }
     if (m_child)
         m_child->setParent(this);
-    m_screen = new UpdateScreen(seen(), m_update, this);
-    m_screen->hide();
     connect(&Repo::instance(), &Repo::changed, this, &UpdateGate::apply);
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
@@ -127,11 +125,25 @@ void UpdateGate::apply()
         if (block && m_child->isAncestorOf(QApplication::focusWidget()))
             QApplication::focusWidget()->clearFocus();
     }
-    m_screen->setPublished(seen());
+    if (!block && !m_screen)
+        return;
+    screen()->setPublished(seen());
     m_screen->setGeometry(rect());
     m_screen->setVisible(block);
     if (block)
         m_screen->raise();
+}
+
+UpdateScreen *UpdateGate::screen()
+{
+    // Made when first needed: a start that is not blocked never builds it
+    // (its icons alone cost a look-up in the desktop's icon theme).
+    if (!m_screen) {
+        m_screen = new UpdateScreen(seen(), m_update, this);
+        m_screen->setGeometry(rect());
+        m_screen->hide();
+    }
+    return m_screen;
 }
 
 void UpdateGate::resizeEvent(QResizeEvent *event)
@@ -139,7 +151,8 @@ void UpdateGate::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_child)
         m_child->setGeometry(rect());
-    m_screen->setGeometry(rect());
+    if (m_screen)
+        m_screen->setGeometry(rect());
 }
 
 QCoro::Task<> UpdateGate::ask()

@@ -43,7 +43,8 @@ public:
     static int seen();
     static bool blocked();
     QWidget *child() const { return m_child; }
-    UpdateScreen *screen() const { return m_screen; }
+    // The cover (made now if it was not needed so far).
+    UpdateScreen *screen();
     QTimer *timer() const { return m_timer; }
 
 Q_SIGNALS:

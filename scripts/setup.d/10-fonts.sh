@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Fetches the program's fonts (Tajawal, Cairo, Material Icons) from npm into a
-# cache and copies their TTF files into assets/fonts, where the program looks
-# for them. Runs only the steps whose results are missing.
+# cache and copies their TTF and OTF files into assets/fonts, where the
+# program looks for them; the outlined and round icons come only as WOFF and
+# are unpacked into the plain OpenType files they wrap (FreeType would inflate
+# a WOFF's tables at every opening of the face). Runs only the steps whose
+# results are missing.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cache="$root/.cache/npm-fonts"
@@ -17,7 +20,7 @@ packages=(
 wanted=(
   Tajawal-Regular.ttf Tajawal-Medium.ttf Tajawal-Bold.ttf Tajawal-ExtraBold.ttf Tajawal-Black.ttf
   Cairo-Regular.ttf Cairo-Medium.ttf Cairo-SemiBold.ttf Cairo-Bold.ttf Cairo-ExtraBold.ttf Cairo-Black.ttf
-  MaterialIcons-Regular.ttf MaterialIconsOutlined-Regular.woff MaterialIconsRound-Regular.woff
+  MaterialIcons-Regular.ttf MaterialIconsOutlined-Regular.otf MaterialIconsRound-Regular.otf
 )
 
 have_all=1
@@ -64,6 +67,12 @@ for w in Regular:400Regular Medium:500Medium SemiBold:600SemiBold Bold:700Bold E
   take "$nm/@expo-google-fonts/cairo/${w#*:}/Cairo_${w#*:}.ttf" "Cairo-${w%%:*}.ttf"
 done
 take "$nm/@react-native-vector-icons/material-icons/fonts/MaterialIcons.ttf" MaterialIcons-Regular.ttf
-take "$nm/material-icons/iconfont/material-icons-outlined.woff" MaterialIconsOutlined-Regular.woff
-take "$nm/material-icons/iconfont/material-icons-round.woff" MaterialIconsRound-Regular.woff
+unwrap() { # WOFF source, target name
+  [ -s "$1" ] || { echo "fonts: $1 is missing from its package; the program cannot run without $2" >&2; exit 1; }
+  python3 "$root/scripts/woff-to-ttf" "$1" "$dest/$2"
+}
+unwrap "$nm/material-icons/iconfont/material-icons-outlined.woff" MaterialIconsOutlined-Regular.otf
+unwrap "$nm/material-icons/iconfont/material-icons-round.woff" MaterialIconsRound-Regular.otf
+# Earlier set-ups copied the packed files; the plain ones take their place.
+rm -f "$dest/MaterialIconsOutlined-Regular.woff" "$dest/MaterialIconsRound-Regular.woff"
 echo "fonts: installed into $dest"

@@ -282,9 +282,16 @@ void Repo::loadSettings()
 
 void Repo::cleanEmptySheets()
 {
-    // Only sheets that never reached the server go (see disposableSheets).
-    for (const QString &id : disposableSheets())
+    // Only sheets that never reached the server go (see disposableSheets),
+    // all in one transaction: a start syncs the disk once for them, not once
+    // per sheet.
+    const QStringList ids = disposableSheets();
+    if (ids.isEmpty())
+        return;
+    Tx tx(*this);
+    for (const QString &id : ids)
         remove(QStringLiteral("sheets"), id);
+    tx.commit();
 }
 
 // ---- statements -----------------------------------------------------------------

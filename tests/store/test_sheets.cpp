@@ -600,12 +600,15 @@ TEST_F(Sheets, EmptySheetThatReachedTheServerSurvivesOnBothDevices)
     EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), {pulledEmpty}));
     repo().dropIfEmpty(pulledEmpty.value(QStringLiteral("id")).toString());
     const QString own = repo().openSheet(Channel::cash, QStringLiteral("2026-03-07")).id;
+    const QString ownToo = repo().openSheet(Channel::eReaders, QStringLiteral("2026-03-08")).id;
     repo().open(fileB); // start-up clean-up
     EXPECT_EQ(
         count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {pulledEmpty.value(QStringLiteral("id"))}),
         1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {own}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id = ?"), {own}), 1);
+    for (const QString &id : {own, ownToo}) {
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE id = ?"), {id}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones WHERE row_id = ?"), {id}), 1);
+    }
 }
 
 TEST_F(Sheets, SheetTransferred)

@@ -155,6 +155,17 @@ int main(int argc, char **argv)
     while (settle.elapsed() < 4500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    // VARNOD_BENCH_MOTIONS names the idle motions left moving (logo, toggle,
+    // drift; all by default): what each costs alone.
+    const QString motions = qEnvironmentVariable("VARNOD_BENCH_MOTIONS", QStringLiteral("logo,toggle,drift"));
+    if (!motions.contains(QLatin1String("logo")))
+        for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
+            ui::IdleTick::instance().stop(logo);
+    if (!motions.contains(QLatin1String("toggle")))
+        if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
+            ui::IdleTick::instance().stop(toggle);
+    if (!motions.contains(QLatin1String("drift")))
+        ui::IdleTick::instance().stop(root.backdrop());
     if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
         root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT"));
     counter.paints = 0;
@@ -167,26 +178,44 @@ int main(int argc, char **argv)
     // While the window is still shown (quitting closes it).
     auto measurePieces = [&] {
         // What one repaint of each moving piece costs, through everything
-        // beneath it, and the logo's own painting alone.
-        // CPU time (all threads) from the update to the widget's paint.
-        auto timed = [](const char *what, QWidget *w, const std::function<void()> &f) {
-            PaintCounter painted;
-            w->installEventFilter(&painted);
+        // beneath it and the flush, as an idle step meets it: after 50 ms of
+        // idling (caches as cold as between two steps). CPU time of all
+        // threads from the update to the painted and flushed window.
+        auto timed = [](const char *what, const std::function<void()> &f) {
             QList<double> v;
             for (int i = 0; i < 41; ++i) {
-                const int before = painted.paints;
+                QElapsedTimer pause;
+                pause.start();
+                while (pause.elapsed() < 50)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50 - int(pause.elapsed()));
                 const double c0 = cpuSeconds();
                 f();
-                while (painted.paints == before)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                QCoreApplication::sendPostedEvents();
                 v << (cpuSeconds() - c0) * 1000;
             }
-            w->removeEventFilter(&painted);
             std::sort(v.begin(), v.end());
             std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", what, v[20], v[0]);
         };
-        if (auto *logo = root.findChild<ui::LiveLogo *>()) {
-            timed("logo repaint (with all beneath)", logo, [&] { logo->update(); });
+        auto *logo = root.findChild<ui::LiveLogo *>();
+        auto *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle"));
+        if (logo)
+            timed("logo repaint (with all beneath)", [&] { logo->update(); });
+        if (toggle)
+            timed("side toggle repaint (with all beneath)", [&] { toggle->update(); });
+        if (logo && toggle)
+            timed("logo and toggle together (one step)", [&] { logo->update(); toggle->update(); });
+        // A drift step repaints the whole window: which widgets it costs.
+        app.paintNs.clear();
+        app.timing = true;
+        timed("whole window repaint (a drift step)", [&] { root.backdrop()->update(); });
+        app.timing = false;
+        QList<QPair<qint64, QString>> costs;
+        for (auto it = app.paintNs.cbegin(); it != app.paintNs.cend(); ++it)
+            costs.append({it.value(), it.key()});
+        std::sort(costs.begin(), costs.end(), std::greater<>());
+        for (qsizetype i = 0; i < std::min<qsizetype>(costs.size(), 12); ++i)
+            std::printf("    %8.3f ms a repaint  %s\n", costs[i].first / 41e6, qPrintable(costs[i].second));
+        if (logo) {
             QImage img(logo->size(), QImage::Format_ARGB32_Premultiplied);
             QList<double> own;
             for (int i = 0; i < 41; ++i) {
@@ -213,9 +242,6 @@ int main(int argc, char **argv)
             std::sort(own.begin(), own.end());
             std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", "logo as strokes", own[20], own[0]);
         }
-        if (auto *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
-            timed("side toggle repaint (with all beneath)", toggle, [&] { toggle->update(); });
-        timed("whole window repaint", root.backdrop(), [&] { root.update(); });
     };
     bool drifting = false;
     double cpu = 0, secs = 0;

@@ -185,46 +185,50 @@ TEST_F(IntroRun, StandingLogoDrawsAsItsPainter)
     }
 }
 
-// The turning logo copies its rings from pictures drawn once, turned: at
-// any angle it must look as the rings drawn as strokes at that angle, the
-// halves in front of and behind the bolt included.
+// The turning logo lays its rings down pixel by pixel from where each pixel
+// stands on them, kept per size: at any angle and after a resize it must
+// look as the rings drawn as strokes at that angle, the halves in front of
+// and behind the bolt included.
 TEST_F(IntroRun, TurnedLogoLooksAsItsStrokes)
 {
     reduceMotion(true);
     QWidget *w = window(400, 400);
     auto *logo = new ui::LiveLogo(0.6, w);
-    logo->resize(200, 200);
     logo->show();
-    for (const qreal rotation : {0.0, 0.4, 1.9, 3.3, 5.7}) {
-        SCOPED_TRACE(rotation);
-        QImage expected(logo->size(), QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::transparent);
-        QImage turned = expected;
-        {
-            QPainter p(&expected);
-            p.setOpacity(0.6);
-            ui::LogoPainter lp;
-            lp.threeD = true;
-            lp.rotation = rotation;
-            lp.paint(p, QRectF(QPointF(0, 0), QSizeF(logo->size())));
-        }
-        {
-            QPainter p(&turned);
-            logo->paintTurned(p, rotation);
-        }
-        qint64 total = 0;
-        int off = 0;
-        for (int y = 0; y < expected.height(); ++y)
-            for (int x = 0; x < expected.width(); ++x) {
-                const QRgb a = turned.pixel(x, y), b = expected.pixel(x, y);
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-                total += d;
-                off += d > 48;
+    for (const QSize size : {QSize(200, 200), QSize(150, 120), QSize(200, 200)}) {
+        logo->resize(size);
+        for (const qreal rotation : {0.0, 0.4, 1.9, 3.3, 5.7}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(size.width()).arg(size.height()).arg(rotation).toStdString());
+            QImage expected(logo->size(), QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QImage turned = expected;
+            {
+                QPainter p(&expected);
+                p.setOpacity(0.6);
+                ui::LogoPainter lp;
+                lp.threeD = true;
+                lp.rotation = rotation;
+                lp.paint(p, QRectF(QPointF(0, 0), QSizeF(logo->size())));
             }
-        // Turned pictures differ from strokes only in the edges' smoothing.
-        EXPECT_LT(double(total) / (200 * 200), 1.5);
-        EXPECT_LT(off, 200 * 200 / 200) << "pixels far off";
+            {
+                QPainter p(&turned);
+                logo->paintTurned(p, rotation);
+            }
+            qint64 total = 0;
+            int off = 0;
+            for (int y = 0; y < expected.height(); ++y)
+                for (int x = 0; x < expected.width(); ++x) {
+                    const QRgb a = turned.pixel(x, y), b = expected.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                    total += d;
+                    off += d > 48;
+                }
+            const int pixels = size.width() * size.height();
+            // They differ only in how the edges are smoothed.
+            EXPECT_LT(double(total) / pixels, 1.0);
+            EXPECT_LT(off, pixels / 400) << "pixels far off";
+        }
     }
 }
 
@@ -264,15 +268,15 @@ TEST_F(IntroRun, IdleMotionsStepOnOneTimer)
     toggle->show();
     EXPECT_TRUE(logo->turning());
     EXPECT_LT(toggle->breath(), 1.0001);
-    EXPECT_EQ(tick.intervalMs(), std::min(logo->stepMs(), 60));
+    EXPECT_EQ(tick.intervalMs(), std::min(logo->stepMs(), ui::IdleTick::frameMs));
     int steps = 0;
     QObject counter;
     tick.start(&counter, 1000, [&steps] { ++steps; });
-    EXPECT_EQ(tick.intervalMs(), std::min(logo->stepMs(), 60)) << "a slower member steps on the same ticks";
+    EXPECT_EQ(tick.intervalMs(), std::min(logo->stepMs(), ui::IdleTick::frameMs)) << "a slower member steps on the same ticks";
     ASSERT_TRUE(testing_support::waitUntil([&] { return steps >= 1; }, 3000));
     logo->hide();
     EXPECT_FALSE(logo->turning());
-    EXPECT_EQ(tick.intervalMs(), 60);
+    EXPECT_EQ(tick.intervalMs(), ui::IdleTick::frameMs);
     toggle->hide();
     EXPECT_EQ(tick.intervalMs(), 1000);
     delete toggle;

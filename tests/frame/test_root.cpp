@@ -180,4 +180,69 @@ TEST_F(RootTest, BackdropFollowsLookAndMotion)
     EXPECT_FALSE(b->drifting());
 }
 
+// The drift steps by two levels of the channel that moves most: each step
+// repaints the whole window, so a leg has a dozen of them, none of which
+// the eye can tell, and both ends are the pairs' own colours.
+TEST_F(RootTest, BackdropDriftStepsByTwoLevels)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QList<QPair<QRgb, QRgb>> states;
+        for (int i = 0; i <= 4000; ++i) {
+            QColor top, bottom;
+            ui::AppBackdrop::gradientAt(dark, i / 4000.0, &top, &bottom);
+            if (states.isEmpty() || states.last() != qMakePair(top.rgb(), bottom.rgb()))
+                states.append({top.rgb(), bottom.rgb()});
+        }
+        EXPECT_EQ(states.first(), qMakePair(dark ? 0xFF111C28u : 0xFFE6F0FAu, dark ? 0xFF070B10u : 0xFFCFDDEBu));
+        EXPECT_EQ(states.last(), qMakePair(dark ? 0xFF1F161Cu : 0xFFF8E9E9u, dark ? 0xFF0C080Bu : 0xFFE8D4D6u));
+        EXPECT_LE(states.size(), 14);
+        EXPECT_GE(states.size(), 8);
+        for (qsizetype i = 1; i < states.size(); ++i)
+            for (const auto &[a, b] : {qMakePair(states[i - 1].first, states[i].first),
+                                       qMakePair(states[i - 1].second, states[i].second)}) {
+                EXPECT_LE(std::abs(qRed(a) - qRed(b)), 2) << i;
+                EXPECT_LE(std::abs(qGreen(a) - qGreen(b)), 2) << i;
+                EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 2) << i;
+            }
+    }
+}
+
+// The backdrop lays its gradient and blobs down for each exposed rectangle:
+// a window repainted piece by piece (as the idle motions repaint it) must
+// hold exactly what one whole repaint gives, in both looks.
+TEST_F(RootTest, BackdropPaintedInPiecesIsTheWhole)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(qPrintable(theme));
+        set(QStringLiteral("theme"), theme);
+        ui::AppBackdrop b;
+        b.resize(1000, 700);
+        b.show();
+        QImage whole(b.size(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::black);
+        b.render(&whole, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        // Tiles that meet the 40-row bands at odd places, and one region of
+        // more rectangles than are laid one by one.
+        QImage pieces(b.size(), QImage::Format_ARGB32_Premultiplied);
+        pieces.fill(Qt::black);
+        for (int y = 0; y < b.height(); y += 91)
+            for (int x = 0; x < b.width(); x += 137) {
+                const QRect r(x, y, 137, 91);
+                b.render(&pieces, r.topLeft(), QRegion(r), QWidget::DrawWindowBackground);
+            }
+        EXPECT_TRUE(pieces == whole) << "tiles differ from the whole";
+        QRegion many;
+        for (int i = 0; i < 40; ++i)
+            many += QRect(20 + i * 23, 30 + (i % 7) * 90, 9, 9);
+        QImage scattered = whole;
+        scattered.fill(Qt::black);
+        b.render(&scattered, many.boundingRect().topLeft(), many, QWidget::DrawWindowBackground);
+        for (const QRect &r : many)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ASSERT_EQ(scattered.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
+}
+
 } // namespace

@@ -227,7 +227,8 @@ bool LiveLogo::turning() const
 
 int LiveLogo::stepMs() const
 {
-    // The time the outer ring's rim takes to move a pixel, within bounds.
+    // The time the outer ring's rim takes to move a pixel and a half, within
+    // bounds.
     const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
     qreal fastest = 0; // the rim that moves most per turn, in design units
     for (const Ring &r : rings())
@@ -235,7 +236,7 @@ int LiveLogo::stepMs() const
     const qreal rim = fastest * s * 2 * kPi; // pixels per turn
     if (rim <= 0)
         return 1000;
-    return qBound(fastestStepMs, int(turnMs / rim), 1000);
+    return qBound(fastestStepMs, int(turnMs * 1.5 / rim), 1000);
 }
 
 LogoPainter LiveLogo::painter() const
@@ -295,131 +296,151 @@ void LiveLogo::step()
         update();
 }
 
+namespace {
+
+// Angles along a ring: a power of two, so that a turn wraps with a mask.
+constexpr int kAngles = 1 << 14;
+
+// Each channel of a premultiplied pixel times a/255, two channels at a time.
+inline uint byteMul(uint x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// A premultiplied pixel over another.
+inline uint over(uint top, uint under)
+{
+    return top + byteMul(under, 255 - (top >> 24));
+}
+
+} // namespace
+
 void LiveLogo::keepPictures()
 {
     const qreal dpr = devicePixelRatioF();
-    if (m_picturesAt == size() && m_picturesDpr == dpr && !m_boltPicture.isNull())
+    if (m_picturesAt == size() && m_picturesDpr == dpr && !m_bolt.isNull())
         return;
     m_picturesAt = size();
     m_picturesDpr = dpr;
-    // Each picture covers only its part's box, in whole widget pixels: a
-    // step turns and blends no more pixels than the parts have.
-    auto picture = [&](const QRectF &part, const std::function<void(QPainter &)> &draw, QPoint *at) {
-        const QRect box = part.toAlignedRect().adjusted(-2, -2, 2, 2);
-        *at = box.topLeft();
-        QImage img((QSizeF(box.size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
-        img.setDevicePixelRatio(dpr);
-        img.fill(Qt::transparent);
-        QPainter p(&img);
-        p.translate(-box.topLeft());
-        draw(p);
-        return img;
-    };
-    const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
-    const QPointF origin((width() - LogoPainter::designWidth * s) / 2, (height() - LogoPainter::designHeight * s) / 2);
-    const QPointF c = origin + kCentre * s;
-    // One picture per arc, drawn with its middle at the top so that its box
-    // is tight (a whole ring's square would be mostly empty pixels); a step
-    // turns it from there to where it stands.
-    m_arcs.clear();
-    const QList<Ring> &rs = rings();
-    for (int i = 0; i < rs.size(); ++i) {
-        const qreal outer = (rs[i].radius + 33) * s, inner = (rs[i].radius - 33) * s;
-        QList<QPair<qreal, qreal>> pieces;
-        for (const auto &arc : rs[i].arcs) {
-            // A long arc in pieces of at most 50 degrees, for the same reason
-            // as the bolt's bands (see paintTurned).
-            const int n = int(std::ceil((arc.second - arc.first) / 50.0));
-            for (int k = 0; k < n; ++k)
-                pieces.append({arc.first + (arc.second - arc.first) * k / n,
-                               arc.first + (arc.second - arc.first) * (k + 1) / n});
-        }
-        for (const auto &arc : std::as_const(pieces)) {
-            const qreal half = (arc.second - arc.first) / 2 * kPi / 180;
-            const QRectF box = half < kPi / 2
-                                   ? QRectF(QPointF(c.x() - outer * std::sin(half), c.y() - outer),
-                                            QPointF(c.x() + outer * std::sin(half), c.y() - inner * std::cos(half)))
-                                   : QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer);
-            ArcPicture piece;
-            piece.ring = i;
-            piece.middle = (arc.first + arc.second) / 2;
-            piece.half = half * 180 / kPi;
-            piece.image = picture(box, [&](QPainter &p) {
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(origin);
-                p.scale(s, s);
-                QPen pen(QColor::fromRgba(rs[i].color), 66);
-                pen.setCapStyle(Qt::FlatCap);
-                pen.setJoinStyle(Qt::RoundJoin);
-                p.setPen(pen);
-                p.setBrush(Qt::NoBrush);
-                p.drawPath(arcPath(rs[i].radius, -kPi / 2 - half, 2 * half));
-            }, &piece.at);
-            m_arcs.append(piece);
-        }
-    }
-    const QRectF boltBounds = boltPolygon().boundingRect();
-    // The bolt at its opacity already, so that a step only blends it.
-    m_boltPicture = picture(QRectF(origin + boltBounds.topLeft() * s, boltBounds.size() * s), [&](QPainter &p) {
+    m_turnedAt = -1;
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    m_bolt = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_bolt.setDevicePixelRatio(dpr);
+    m_bolt.fill(Qt::transparent);
+    {
+        QPainter p(&m_bolt);
         p.setOpacity(m_opacity);
         LogoPainter bolt;
         bolt.draw = 0; // no ring
-        bolt.rotation = 0;
         bolt.threeD = false;
         bolt.paint(p, rect());
-    }, &m_boltAt);
+    }
+    m_turned = m_bolt.copy();
+    m_rings.clear();
+    if (pixels.isEmpty())
+        return;
+
+    // In device pixels from here on.
+    const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight) * dpr;
+    const QPointF origin((pixels.width() - LogoPainter::designWidth * s) / 2,
+                         (pixels.height() - LogoPainter::designHeight * s) / 2);
+    const QPointF c = origin + kCentre * s;
+    const QList<Ring> &rs = rings();
+    for (const Ring &r : rs) {
+        RingPixels ring;
+        // Along the ring: 255 inside an arc, falling to 0 over one pixel at
+        // its flat ends, which stand on radii.
+        ring.along = QByteArray(kAngles, '\0');
+        const qreal pixelsPerAngle = 2 * kPi * r.radius * s / kAngles;
+        for (int j = 0; j < kAngles; ++j) {
+            const qreal deg = (j + 0.5) * 360.0 / kAngles;
+            qreal best = 0;
+            for (const auto &arc : r.arcs) {
+                // Distance in pixels inside the arc (negative outside), the
+                // angle taken round to whichever side is nearer.
+                const qreal mid = (arc.first + arc.second) / 2, half = (arc.second - arc.first) / 2;
+                qreal off = std::fmod(deg - mid, 360.0);
+                if (off > 180)
+                    off -= 360;
+                if (off < -180)
+                    off += 360;
+                const qreal inside = (half - std::abs(off)) / (360.0 / kAngles) * pixelsPerAngle;
+                best = std::max(best, std::clamp(inside + 0.5, 0.0, 1.0));
+            }
+            ring.along[j] = char(qRound(best * 255));
+        }
+        const QColor base = QColor::fromRgba(r.color);
+        for (int a = 0; a < 256; ++a) {
+            const qreal alpha = m_opacity * a / 255.0;
+            ring.colour[a] = qRgba(qRound(base.red() * alpha), qRound(base.green() * alpha),
+                                   qRound(base.blue() * alpha), qRound(255 * alpha));
+        }
+        m_rings.append(ring);
+    }
+    // The pixels the bands cover, with their smoothing across the band.
+    const QRgb *bolt = reinterpret_cast<const QRgb *>(m_bolt.constBits());
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x) {
+            const qreal dx = x + 0.5 - c.x(), dy = y + 0.5 - c.y();
+            const qreal d = std::hypot(dx, dy);
+            for (int i = 0; i < rs.size(); ++i) {
+                const qreal inner = (rs[i].radius - 33) * s, outer = (rs[i].radius + 33) * s;
+                const qreal across = std::clamp(std::min(d - inner, outer - d) + 0.5, 0.0, 1.0);
+                if (across <= 0)
+                    continue;
+                qreal a = std::atan2(dy, dx); // clockwise on screen, y down
+                if (a < 0)
+                    a += 2 * kPi;
+                RingPixel px;
+                px.offset = y * pixels.width() + x;
+                px.angle = quint16(int(a / (2 * kPi) * kAngles) & (kAngles - 1));
+                px.across = quint8(qRound(across * 255));
+                // The lower half of rings 0 and 2 passes in front of the
+                // bolt, the upper half of ring 1.
+                const bool lower = dy > 0;
+                px.front = i == 1 ? !lower : lower;
+                (qAlpha(bolt[px.offset]) ? m_rings[i].withBolt : m_rings[i].clear).append(px);
+                break;
+            }
+        }
+}
+
+void LiveLogo::turnTo(qreal rotation)
+{
+    keepPictures();
+    if (rotation == m_turnedAt || m_rings.isEmpty())
+        return;
+    m_turnedAt = rotation;
+    const QList<Ring> &rs = rings();
+    const QRgb *bolt = reinterpret_cast<const QRgb *>(m_bolt.constBits());
+    QRgb *out = reinterpret_cast<QRgb *>(m_turned.bits());
+    for (int i = 0; i < m_rings.size(); ++i) {
+        const RingPixels &ring = m_rings[i];
+        // Where the arcs stand turned, in the table's angles.
+        const qreal turns = rs[i].k * rotation / (2 * kPi);
+        const int shift = int(std::floor((turns - std::floor(turns)) * kAngles));
+        const uchar *along = reinterpret_cast<const uchar *>(ring.along.constData());
+        auto colourAt = [&](const RingPixel &px) {
+            const uint cover = (along[(px.angle - shift) & (kAngles - 1)] * uint(px.across) + 127) / 255;
+            return ring.colour[cover];
+        };
+        for (const RingPixel &px : ring.clear)
+            out[px.offset] = colourAt(px);
+        for (const RingPixel &px : ring.withBolt) {
+            const QRgb colour = colourAt(px), under = bolt[px.offset];
+            out[px.offset] = px.front ? over(colour, under) : over(under, colour);
+        }
+    }
 }
 
 void LiveLogo::paintTurned(QPainter &p, qreal rotation)
 {
-    keepPictures();
-    const qreal s = std::min(width() / LogoPainter::designWidth, height() / LogoPainter::designHeight);
-    const QPointF origin((width() - LogoPainter::designWidth * s) / 2, (height() - LogoPainter::designHeight * s) / 2);
-    const QPointF centre = origin + kCentre * s;
-    const QRectF upper(0, 0, width(), centre.y()), lower(0, centre.y(), width(), height() - centre.y());
-    p.save();
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(m_opacity);
-    const QList<Ring> &rs = rings();
-    // The lower half of rings 0 and 2 passes in front of the bolt, the upper
-    // half of ring 1. An arc wholly in one half is drawn once, unclipped; one
-    // across the middle line twice, each time clipped to a half.
-    auto arcs = [&](bool front) {
-        for (const ArcPicture &piece : std::as_const(m_arcs)) {
-            const qreal turn = piece.middle + rs[piece.ring].k * rotation * 180 / kPi;
-            // Where the arc stands now, in degrees from 0 (y grows downwards:
-            // 0 to 180 is the lower half).
-            const qreal from = std::fmod(std::fmod(turn - piece.half, 360) + 360, 360);
-            const qreal to = from + 2 * piece.half;
-            const bool allLower = to <= 180;
-            const bool allUpper = from >= 180 && to <= 360;
-            const bool lowerInFront = piece.ring != 1;
-            const QRectF &mine = front == lowerInFront ? lower : upper;
-            if ((allLower && &mine != &lower) || (allUpper && &mine != &upper))
-                continue;
-            p.save();
-            if (!allLower && !allUpper)
-                p.setClipRect(mine);
-            p.translate(centre);
-            p.rotate(turn + 90);
-            p.translate(-centre);
-            p.drawImage(piece.at, piece.image);
-            p.restore();
-        }
-    };
-    arcs(false);
-    // In bands of a few rows: Qt hands a taller image to its threads, and
-    // waking them costs an idle program more than blending the pixels here.
-    p.setOpacity(1);
-    const qreal dpr = m_boltPicture.devicePixelRatio();
-    constexpr int band = 40;
-    for (int y = 0; y < m_boltPicture.height(); y += band) {
-        const int h = std::min(band, m_boltPicture.height() - y);
-        p.drawImage(QPointF(m_boltAt) + QPointF(0, y / dpr), m_boltPicture, QRectF(0, y, m_boltPicture.width(), h));
-    }
-    p.setOpacity(m_opacity);
-    arcs(true);
-    p.restore();
+    turnTo(rotation);
+    p.drawImage(QPointF(0, 0), m_turned);
 }
 
 void LiveLogo::paintEvent(QPaintEvent *)

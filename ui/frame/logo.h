@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frame/motion.h"
+
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
@@ -44,12 +46,12 @@ public:
     LogoPainter painter() const;
     bool turning() const;
     static constexpr int turnMs = 22000;
-    // The turning rings step at most this often: at the logo's size a step
-    // moves the outer rim about a pixel, which looks as smooth as every frame.
-    static constexpr int fastestStepMs = 40;
+    // The turning rings step when the outer rim has moved a pixel and a
+    // half, at most once an idle frame: as smooth to the eye as every frame.
+    static constexpr int fastestStepMs = IdleTick::frameMs;
     int stepMs() const;
-    // Draws the turning logo at `rotation` from its kept pictures (what a
-    // step paints), into a target of the widget's size.
+    // Draws the turning logo at `rotation` from what it keeps (what a step
+    // paints), into a target of the widget's size.
     void paintTurned(QPainter &p, qreal rotation);
 
 protected:
@@ -59,8 +61,11 @@ protected:
 
 private:
     void step();
-    // Each arc and the bolt once: a step only turns and copies them.
+    // What a step needs, made once per size: the bolt at its opacity and,
+    // for every pixel a ring can cover in any turn, where it stands.
     void keepPictures();
+    // The rings at `rotation` written into m_turned over the bolt.
+    void turnTo(qreal rotation);
     qreal m_opacity;
     QVariantAnimation *m_entry;
     int m_stepMs = 0; // the interval the turn steps at now
@@ -70,17 +75,27 @@ private:
     // the logo beneath, and its strokes cost far more than a copy.
     QPixmap m_still;
     LogoPainter m_stillOf;
-    struct ArcPicture
+    // A pixel of a ring's band: where it is, its angle around the centre,
+    // how much of it the band covers across its width and whether it lies
+    // in front of the bolt.
+    struct RingPixel
     {
-        QImage image; // the arc with its middle at the top
-        QPoint at;    // where its top left stands, before it is turned
-        int ring = 0;
-        qreal middle = 0; // degrees, where its middle stands unturned
-        qreal half = 0;   // half its sweep, degrees
+        int offset = 0;    // index into the image's pixels
+        quint16 angle = 0; // clockwise from the x axis, in the table's angles
+        quint8 across = 0; // coverage across the band, 0..255
+        bool front = false;
     };
-    QList<ArcPicture> m_arcs;
-    QImage m_boltPicture;
-    QPoint m_boltAt;
+    struct RingPixels
+    {
+        QList<RingPixel> clear;    // nothing of the bolt beneath: the ring alone
+        QList<RingPixel> withBolt; // blended with the bolt, in front or behind
+        QByteArray along;          // the arcs' coverage at each angle along the ring
+        QRgb colour[256] = {};     // the ring's colour at the logo's opacity per coverage
+    };
+    QList<RingPixels> m_rings;
+    QImage m_bolt;   // the bolt alone, at the logo's opacity
+    QImage m_turned; // the bolt with the rings at m_turnedAt
+    qreal m_turnedAt = -1;
     QSize m_picturesAt;
     qreal m_picturesDpr = 0;
 };

@@ -254,7 +254,7 @@ void AppBackdrop::refresh()
         // On the idle motions' ticks, so that its checks wake nothing more.
         IdleTick::instance().start(this, tickMs, [this] { tick(); });
     }
-    m_blobKey.clear();
+    m_blobLook = -1;
     update();
 }
 
@@ -270,11 +270,24 @@ void AppBackdrop::tick()
 
 void AppBackdrop::gradientColors(QColor *top, QColor *bottom) const
 {
-    const bool dark = theme::current().dark();
+    gradientAt(theme::current().dark(), m_drift, top, bottom);
+}
+
+void AppBackdrop::gradientAt(bool dark, qreal drift, QColor *top, QColor *bottom)
+{
     auto c = [](quint32 v) { return QColor::fromRgba(v); };
     const QColor t1 = c(dark ? 0xFF111C28 : 0xFFE6F0FA), b1 = c(dark ? 0xFF070B10 : 0xFFCFDDEB);
     const QColor t2 = c(dark ? 0xFF1F161C : 0xFFF8E9E9), b2 = c(dark ? 0xFF0C080B : 0xFFE8D4D6);
-    const qreal t = QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(m_drift);
+    // Each repaint of the gradient repaints the whole window in front of it,
+    // so it steps by two levels of the channel that moves most (25 levels in
+    // a leg at most, 14 in the dark): a change the eye does not catch on a
+    // whole screen, a dozen times a leg instead of at every level.
+    auto span = [](const QColor &a, const QColor &b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    const int steps = std::max(1, (std::max(span(t1, t2), span(b1, b2)) + 1) / 2);
+    static const QEasingCurve inOut(QEasingCurve::InOutCubic);
+    const qreal t = std::round(inOut.valueForProgress(drift) * steps) / steps;
     *top = lerpColor(t1, t2, t);
     *bottom = lerpColor(b1, b2, t);
 }
@@ -282,10 +295,11 @@ void AppBackdrop::gradientColors(QColor *top, QColor *bottom) const
 void AppBackdrop::ensureBlobs()
 {
     const bool dark = theme::current().dark();
-    const QString key = QStringLiteral("%1x%2-%3").arg(width()).arg(height()).arg(dark);
-    if (key == m_blobKey && !m_blobs.isNull())
+    const int look = dark ? 1 : 0;
+    if (m_blobSize == size() && m_blobLook == look && !m_blobs.isNull())
         return;
-    m_blobKey = key;
+    m_blobSize = size();
+    m_blobLook = look;
     // The blur of sigma 90 is done at an eighth of the size: the result is
     // smooth by nature, so the loss of detail cannot be seen.
     constexpr qreal k = 8.0;
@@ -328,31 +342,39 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
     }
     QColor top, bottom;
     gradientColors(&top, &bottom);
+    m_lastTop = top.rgb();
+    m_lastBottom = bottom.rgb();
     ensureBlobs();
-    // The picture is composed once per visible change of the gradient; a
-    // repaint of a small region (a breathing button above) only copies.
-    if (m_frame.size() != size() * devicePixelRatioF() || top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom
-        || m_frameKey != m_blobKey) {
-        m_lastTop = top.rgb();
-        m_lastBottom = bottom.rgb();
-        m_frameKey = m_blobKey;
-        m_frame = QPixmap(size() * devicePixelRatioF());
-        m_frame.setDevicePixelRatio(devicePixelRatioF());
-        QPainter fp(&m_frame);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, top);
-        g.setColorAt(1, bottom);
-        // In bands of a few rows: Qt hands a taller fill to its threads, and
-        // waking them costs an idle program more than the pixels.
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    const qreal dpr = m_blobs.devicePixelRatio();
+    // The gradient and the blobs are laid down for each exposed rectangle,
+    // straight into the window: no composed picture to keep up to date (a
+    // drift step would compose and then copy the whole window), and the
+    // small regions of the idle motions read no more than the blobs' pixels
+    // there. Each rectangle under a clip of its own (under the clip of a
+    // region of several the raster engine leaves its fast fills and blends),
+    // in bands of a few rows: Qt hands a taller fill to its threads, and
+    // waking them costs an idle program more than the pixels.
+    auto lay = [&](const QRect &r) {
+        p.save();
+        p.setClipRect(r, Qt::IntersectClip);
         constexpr int band = 40;
-        for (int y = 0; y < height(); y += band) {
-            const QRect r(0, y, width(), std::min(band, height() - y));
-            fp.fillRect(r, g);
-            fp.drawImage(QRectF(r), m_blobs, QRectF(QPointF(r.topLeft()) * m_blobs.devicePixelRatio(),
-                                                    QSizeF(r.size()) * m_blobs.devicePixelRatio()));
+        for (int y = r.top(); y <= r.bottom(); y += band) {
+            const QRect b(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y));
+            p.fillRect(b, g);
+            p.drawImage(QRectF(b), m_blobs, QRectF(QPointF(b.topLeft()) * dpr, QSizeF(b.size()) * dpr));
         }
+        p.restore();
+    };
+    const QRegion &exposed = event->region();
+    if (exposed.rectCount() > 32) {
+        lay(exposed.boundingRect());
+        return;
     }
-    copyExposed(p, m_frame, event->region());
+    for (const QRect &r : exposed)
+        lay(r);
 }
 
 void AppBackdrop::resizeEvent(QResizeEvent *)

@@ -48,6 +48,8 @@ public:
         QColor color;
     };
     static QList<Blob> blobsFor(bool dark);
+    // The gradient's top and bottom colours at drift value `drift` (0..1).
+    static void gradientAt(bool dark, qreal drift, QColor *top, QColor *bottom);
     // Re-reads the theme and the motion flag (also done on theme changes).
     void refresh();
 
@@ -69,9 +71,8 @@ private:
     QRgb m_lastTop = 0;
     QRgb m_lastBottom = 0;
     QImage m_blobs;
-    QString m_blobKey;
-    QPixmap m_frame; // gradient and blobs composed
-    QString m_frameKey;
+    QSize m_blobSize; // what the blobs were made for
+    int m_blobLook = -1;
     int m_blobRenders = 0;
 };
 
@@ -81,6 +82,11 @@ private:
 class IdleTick : public QObject
 {
 public:
+    // The idle motions' frame: 12.5 a second. They are slow (a turn in 22 s,
+    // a breath in 3.6 s), so a step moves the logo's rim and the toggle's
+    // edge a pixel and a half at most, which the eye takes as smooth; every
+    // wake-up of an idle program costs, whatever it paints.
+    static constexpr int frameMs = 80;
     static IdleTick &instance();
     // Calls `step` about every `everyMs`, never sooner, until stop(who) or
     // the end of `who`; starting again changes the interval.

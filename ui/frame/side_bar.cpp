@@ -462,10 +462,10 @@ void SideToggle::showEvent(QShowEvent *)
         IdleTick::instance().stop(this);
     } else if (!breathing()) {
         m_breathClock.start();
-        // A slow breath needs no 60 frames a second: 16 look the same and
-        // keep the idle program cheap (it breathes for as long as it is
-        // shown), on the same ticks as the turning logo.
-        IdleTick::instance().start(this, 60, [this] { update(); });
+        // A slow breath needs no 60 frames a second: the idle frame looks
+        // the same and keeps the idle program cheap (it breathes for as long
+        // as it is shown), on the same ticks as the turning logo.
+        IdleTick::instance().start(this, IdleTick::frameMs, [this] { update(); });
     }
 }
 

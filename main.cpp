@@ -26,6 +26,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QLabel>
+#include <QImage>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStyleHints>
@@ -127,7 +128,22 @@ VarnodApp::VarnodApp(QWidget *parent)
             m_intro, &ui::IntroScreen::firstPainted, this,
             [this] { QTimer::singleShot(0, this, [this] { home(); }); }, Qt::SingleShotConnection);
     }
+    connect(m_intro, &ui::IntroScreen::stillUntilOpening, this, &VarnodApp::paintHomeAhead);
     rebuild();
+}
+
+void VarnodApp::paintHomeAhead()
+{
+    // The intro's picture stands still until its hole opens: the home's
+    // first paint (its shadows, glyphs and kept pictures) is done now, out
+    // of sight, rather than in the frame where the hole first opens.
+    if (!m_home || !m_home->isVisible())
+        return;
+    const qreal dpr = devicePixelRatioF();
+    QImage scratch(m_backdrop->size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(dpr);
+    m_backdrop->render(&scratch, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    m_home->render(&scratch, m_home->mapTo(m_backdrop, QPoint()), QRegion(), QWidget::DrawChildren);
 }
 
 QWidget *VarnodApp::home()

@@ -49,6 +49,7 @@ public:
 private:
     void rebuild();
     void introDone();
+    void paintHomeAhead();
     static QWidget *makeHome();
 
     ui::TabletFrame *m_frame = nullptr;

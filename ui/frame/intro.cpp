@@ -37,7 +37,13 @@ IntroScreen::IntroScreen(std::function<void()> onDone, QWidget *parent)
     m_anim->setDuration(durationMs);
     m_anim->setStartValue(0.0);
     m_anim->setEndValue(1.0);
-    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setProgress(v.toReal()); });
+    connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        setProgress(v.toReal());
+        if (!m_still && m_t >= stillFrom && m_t < openingAt) {
+            m_still = true;
+            Q_EMIT stillUntilOpening();
+        }
+    });
     connect(m_anim, &QVariantAnimation::finished, this, &IntroScreen::finish);
 }
 

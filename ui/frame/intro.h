@@ -28,6 +28,9 @@ class IntroScreen : public QWidget
 public:
     static constexpr int durationMs = 3300;
     static constexpr qreal openingAt = 0.79;
+    // From here to the opening the picture stands still (the glow and the
+    // title have settled).
+    static constexpr qreal stillFrom = 0.64;
 
     explicit IntroScreen(std::function<void()> onDone, QWidget *parent = nullptr);
 
@@ -57,6 +60,9 @@ public:
 Q_SIGNALS:
     // The first picture is being painted (once).
     void firstPainted();
+    // The picture has come to rest until the opening (once, when it gets
+    // there by playing).
+    void stillUntilOpening();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,6 +80,7 @@ private:
     bool m_started = false;
     bool m_held = false;
     bool m_painted = false;
+    bool m_still = false;
 };
 
 // A text that types itself in, one grapheme cluster every 35 ms.

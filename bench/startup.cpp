@@ -19,12 +19,10 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -34,14 +32,8 @@ namespace {
 
 int child(int argc, char **argv, const QByteArray &mode)
 {
-    if (mode == "bare") {
-        QApplication app(argc, argv);
-        QWidget w;
-        w.resize(1360, 860);
-        first_frame::Watcher watcher;
-        w.show();
-        return app.exec();
-    }
+    if (mode == "bare")
+        return first_frame::bareWindow(argc, argv);
     if (mode == "fill" && argc >= 4) {
         // Like the program, it ends without closing the store.
         QCoreApplication app(argc, argv);

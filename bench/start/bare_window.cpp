@@ -3,15 +3,7 @@
 // frame.
 #include "first_frame.h"
 
-#include <QApplication>
-#include <QWidget>
-
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QWidget w;
-    w.resize(1360, 860);
-    first_frame::Watcher watcher;
-    w.show();
-    return app.exec();
+    return first_frame::bareWindow(argc, argv);
 }

@@ -7,10 +7,11 @@
 // process ends there at once, so no tear-down runs beside the next start.
 // Qt Core and Widgets only, so the bare anchor links nothing else.
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,5 +59,16 @@ private:
     bool (*m_then)();
     bool m_seen = false;
 };
+
+// The bare anchor: a plain window of the program's size, to its first frame.
+inline int bareWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget w;
+    w.resize(1360, 860);
+    Watcher watcher;
+    w.show();
+    return app.exec();
+}
 
 } // namespace first_frame

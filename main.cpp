@@ -354,8 +354,6 @@ int varnodMain(int argc, char **argv)
     traceStart("main");
     QApplication app(argc, argv);
     traceStart("QApplication");
-    // The root asks for it first; meanwhile the store opens.
-    platform::readMotionAhead();
     // The platform services before anything that may use them.
     registerPlatformPlugins();
     if (QWidget *failure = prepareApplication()) {

@@ -7,7 +7,6 @@
 #include <QSysInfo>
 
 #include <chrono>
-#include <future>
 #include <optional>
 
 #ifdef Q_OS_WIN
@@ -42,25 +41,18 @@ public:
 };
 
 // The desktop's own animation setting. On GNOME it is GSettings' key
-// `enable-animations`, read in the process through GIO (opened by name, so
-// nothing links it and a desktop without it keeps motion on): no child
-// process before the first frame. Without the schema motion stays on. Loading
-// GIO and the settings backend takes about 2 ms, so a start reads it ahead
-// on a thread of its own while it opens the store.
+// `enable-animations`, read in the process through GIO when the program first
+// asks (GIO is opened by name, so nothing links it and a desktop without it
+// keeps motion on): no child process before the first frame. Without the
+// schema motion stays on.
 class SystemMotion final : public Motion
 {
 public:
     bool reduced() const override
     {
         if (!m_answer)
-            m_answer = m_ahead.valid() ? m_ahead.get() : ask();
+            m_answer = ask();
         return *m_answer;
-    }
-
-    void readAhead()
-    {
-        if (!m_answer && !m_ahead.valid())
-            m_ahead = std::async(std::launch::async, &SystemMotion::ask);
     }
 
 private:
@@ -109,7 +101,6 @@ private:
 #endif
     }
     mutable std::optional<bool> m_answer;
-    mutable std::future<bool> m_ahead;
 };
 
 std::unique_ptr<DriveRoots> &driveSlot()
@@ -145,11 +136,6 @@ Clock &clock() { return *clockSlot(); }
 void setClock(std::unique_ptr<Clock> c) { clockSlot() = c ? std::move(c) : std::make_unique<SystemClock>(); }
 
 Motion &motion() { return *motionSlot(); }
-void readMotionAhead()
-{
-    if (auto *system = dynamic_cast<SystemMotion *>(motionSlot().get()))
-        system->readAhead();
-}
 void setMotion(std::unique_ptr<Motion> m) { motionSlot() = m ? std::move(m) : std::make_unique<SystemMotion>(); }
 
 QString supportDir()

@@ -62,9 +62,6 @@ void setClock(std::unique_ptr<Clock> clock);
 
 Motion &motion();
 void setMotion(std::unique_ptr<Motion> motion);
-// Starts reading the platform's own preference on a thread, so that it is
-// ready when first asked; nothing while another Motion is in place.
-void readMotionAhead();
 
 // The application-support folder (created on demand by callers).
 QString supportDir();

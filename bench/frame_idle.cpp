@@ -90,16 +90,23 @@ class PaintTimingApp : public QApplication
 public:
     using QApplication::QApplication;
     bool timing = false;
+    bool countSwitches = false; // also the UI thread's switches in each paint (reading them costs)
     QMap<QString, qint64> paintNs;
+    QMap<QString, qint64> paintSwitches;
 
     bool notify(QObject *o, QEvent *e) override
     {
         if (!timing || e->type() != QEvent::Paint)
             return QApplication::notify(o, e);
+        const long long s0 = countSwitches ? wakeUps() : 0;
         QElapsedTimer t;
         t.start();
         const bool r = QApplication::notify(o, e);
-        paintNs[QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName()] += t.nsecsElapsed();
+        const qint64 ns = t.nsecsElapsed();
+        const QString who = QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + o->objectName();
+        paintNs[who] += ns;
+        if (countSwitches)
+            paintSwitches[who] += wakeUps() - s0;
         return r;
     }
 };
@@ -160,7 +167,7 @@ int main(int argc, char **argv)
     const QString motions = qEnvironmentVariable("VARNOD_BENCH_MOTIONS", QStringLiteral("logo,toggle,drift"));
     if (!motions.contains(QLatin1String("logo")))
         for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
-            ui::IdleTick::instance().stop(logo);
+            logo->hide(); // a hidden logo stops turning
     if (!motions.contains(QLatin1String("toggle")))
         if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
             ui::IdleTick::instance().stop(toggle);
@@ -183,18 +190,24 @@ int main(int argc, char **argv)
         // threads from the update to the painted and flushed window.
         auto timed = [](const char *what, const std::function<void()> &f) {
             QList<double> v;
+            long long switches = 0;
             for (int i = 0; i < 41; ++i) {
                 QElapsedTimer pause;
                 pause.start();
                 while (pause.elapsed() < 50)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50 - int(pause.elapsed()));
+                const long long s0 = wakeUps();
                 const double c0 = cpuSeconds();
                 f();
                 QCoreApplication::sendPostedEvents();
                 v << (cpuSeconds() - c0) * 1000;
+                switches += wakeUps() - s0;
             }
             std::sort(v.begin(), v.end());
-            std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", what, v[20], v[0]);
+            // A switch of the UI thread while it paints is Qt handing a tall
+            // fill or blend to its threads and waiting for them.
+            std::printf("  %-40s median %.3f ms, least %.3f ms (cpu), %.1f thread switches\n", what, v[20], v[0],
+                        switches / 41.0);
         };
         auto *logo = root.findChild<ui::LiveLogo *>();
         auto *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle"));
@@ -206,15 +219,23 @@ int main(int argc, char **argv)
             timed("logo and toggle together (one step)", [&] { logo->update(); toggle->update(); });
         // A drift step repaints the whole window: which widgets it costs.
         app.paintNs.clear();
+        app.paintSwitches.clear();
         app.timing = true;
         timed("whole window repaint (a drift step)", [&] { root.backdrop()->update(); });
+        app.countSwitches = true;
+        for (int i = 0; i < 5; ++i) {
+            root.backdrop()->update();
+            QCoreApplication::sendPostedEvents();
+        }
+        app.countSwitches = false;
         app.timing = false;
         QList<QPair<qint64, QString>> costs;
         for (auto it = app.paintNs.cbegin(); it != app.paintNs.cend(); ++it)
             costs.append({it.value(), it.key()});
         std::sort(costs.begin(), costs.end(), std::greater<>());
         for (qsizetype i = 0; i < std::min<qsizetype>(costs.size(), 12); ++i)
-            std::printf("    %8.3f ms a repaint  %s\n", costs[i].first / 41e6, qPrintable(costs[i].second));
+            std::printf("    %8.3f ms a repaint, %4.1f thread switches  %s\n", costs[i].first / 46e6,
+                        app.paintSwitches.value(costs[i].second) / 5.0, qPrintable(costs[i].second));
         if (logo) {
             QImage img(logo->size(), QImage::Format_ARGB32_Premultiplied);
             QList<double> own;

@@ -355,23 +355,20 @@ void LiveLogo::keepPictures()
         // Along the ring: 255 inside an arc, falling to 0 over one pixel at
         // its flat ends, which stand on radii.
         ring.along = QByteArray(kAngles, '\0');
-        const qreal pixelsPerAngle = 2 * kPi * r.radius * s / kAngles;
-        for (int j = 0; j < kAngles; ++j) {
-            const qreal deg = (j + 0.5) * 360.0 / kAngles;
-            qreal best = 0;
-            for (const auto &arc : r.arcs) {
-                // Distance in pixels inside the arc (negative outside), the
-                // angle taken round to whichever side is nearer.
-                const qreal mid = (arc.first + arc.second) / 2, half = (arc.second - arc.first) / 2;
-                qreal off = std::fmod(deg - mid, 360.0);
-                if (off > 180)
-                    off -= 360;
-                if (off < -180)
-                    off += 360;
-                const qreal inside = (half - std::abs(off)) / (360.0 / kAngles) * pixelsPerAngle;
-                best = std::max(best, std::clamp(inside + 0.5, 0.0, 1.0));
+        const qreal pixelsPerDegree = 2 * kPi * r.radius * s / 360;
+        for (const auto &arc : r.arcs) {
+            // From a pixel before the arc to a pixel after it, the distance
+            // in pixels inside it (negative outside).
+            const qreal margin = 1 / pixelsPerDegree;
+            const int from = int(std::floor((arc.first - margin) / 360 * kAngles));
+            const int to = int(std::ceil((arc.second + margin) / 360 * kAngles));
+            for (int j = from; j <= to; ++j) {
+                const qreal deg = (j + 0.5) * 360.0 / kAngles;
+                const qreal inside = std::min(deg - arc.first, arc.second - deg) * pixelsPerDegree;
+                const int cover = qRound(std::clamp(inside + 0.5, 0.0, 1.0) * 255);
+                char &at = ring.along[j & (kAngles - 1)];
+                at = char(std::max(int(uchar(at)), cover));
             }
-            ring.along[j] = char(qRound(best * 255));
         }
         const QColor base = QColor::fromRgba(r.color);
         for (int a = 0; a < 256; ++a) {

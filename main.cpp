@@ -116,9 +116,9 @@ VarnodApp::VarnodApp(QWidget *parent)
     m_intro = new ui::IntroScreen([this] { introDone(); }, m_routes);
     // The intro's first picture is a bare panel over the whole window, so a
     // start shows it without waiting for anything beneath: the first home
-    // (and the font files it draws in) is built once that frame is out,
-    // behind the intro held at its first picture, which then plays. Under
-    // reduced motion the intro ends right after the first frame, and a
+    // (with the look's font files and style sheet) is built once that frame
+    // is out, behind the intro held at its first picture, which then plays.
+    // Under reduced motion the intro ends right after the first frame, and a
     // blocked update gate covers the intro: then the first frame shows what
     // they uncover, and the home is built first.
     if (!ui::reducedMotion() && !ui::UpdateGate::blocked()) {
@@ -150,7 +150,10 @@ QWidget *VarnodApp::home()
 {
     if (m_homeLater) {
         m_homeLater = false;
+        // What the intro's bare panel did without.
         theme::loadFontFiles(theme::current().fontFamily);
+        if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+            app->setStyleSheet(theme::current().styleSheet);
         rebuild();
         traceStart("home");
         if (m_intro)
@@ -223,7 +226,7 @@ theme::Theme VarnodApp::themeFromSettings()
     return systemIsDark() ? dark : light;
 }
 
-void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool loadFonts)
+void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool forText)
 {
     const theme::Theme &cur = theme::current();
     static bool appliedOnce = false;
@@ -235,7 +238,7 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool loadFonts)
     if (appliedOnce && root && root->isVisible() && !ui::reducedMotion())
         before = root->grab();
     appliedOnce = true;
-    if (loadFonts)
+    if (forText)
         theme::loadFontFiles(t.fontFamily);
     theme::setCurrent(t);
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
@@ -245,7 +248,8 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool loadFonts)
     f.setPixelSize(14);
     QApplication::setFont(f);
     QApplication::setPalette(t.qpalette);
-    app->setStyleSheet(t.styleSheet);
+    if (forText)
+        app->setStyleSheet(t.styleSheet);
     if (!before.isNull())
         new CrossFade(root, before);
     else if (root)

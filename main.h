@@ -39,10 +39,10 @@ public:
     // `look`, the font by `font`).
     static theme::Theme themeFromSettings();
     // Applies `t` to the application (palette, style sheet, font); with a
-    // 200 ms cross-fade over `root` when it is shown. Without `loadFonts` the
-    // family's files are left for the caller to register before any text is
-    // laid out in it.
-    static void applyTheme(const theme::Theme &t, QWidget *root = nullptr, bool loadFonts = true);
+    // 200 ms cross-fade over `root` when it is shown. Without `forText` the
+    // family's font files and the style sheet, which only laid-out widgets
+    // need, are left for the caller to apply before any is shown.
+    static void applyTheme(const theme::Theme &t, QWidget *root = nullptr, bool forText = true);
     // Whether the platform's own look is dark (for the "system" choice).
     static bool systemIsDark();
 

@@ -84,6 +84,7 @@ TEST_F(RootTest, TheFirstFrameWaitsForNoHomeTheIntroCovers)
         ASSERT_TRUE(testing_support::waitUntil([&] { return app.findChild<ui::Shell *>() != nullptr; }, 2000));
         ui::Shell *home = app.findChild<ui::Shell *>();
         EXPECT_EQ(app.home(), home);
+        EXPECT_EQ(qApp->styleSheet(), theme::current().styleSheet) << "the look's style sheet came with the home";
         EXPECT_TRUE(app.showIntro());
         EXPECT_FALSE(app.intro()->held());
         ASSERT_TRUE(testing_support::waitUntil([&] { return app.intro()->t() > 0; }, 2000)) << "the intro plays";

@@ -278,14 +278,12 @@ void AppBackdrop::gradientAt(bool dark, qreal drift, QColor *top, QColor *bottom
     auto c = [](quint32 v) { return QColor::fromRgba(v); };
     const QColor t1 = c(dark ? 0xFF111C28 : 0xFFE6F0FA), b1 = c(dark ? 0xFF070B10 : 0xFFCFDDEB);
     const QColor t2 = c(dark ? 0xFF1F161C : 0xFFF8E9E9), b2 = c(dark ? 0xFF0C080B : 0xFFE8D4D6);
-    // Each repaint of the gradient repaints the whole window in front of it,
-    // so it steps by two levels of the channel that moves most (25 levels in
-    // a leg at most, 14 in the dark): a change the eye does not catch on a
-    // whole screen, a dozen times a leg instead of at every level.
-    auto span = [](const QColor &a, const QColor &b) {
-        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
-    };
-    const int steps = std::max(1, (std::max(span(t1, t2), span(b1, b2)) + 1) / 2);
+    // Each repaint of the gradient repaints the whole window in front of it
+    // (some 5 ms), so a leg moves in a few steps: ten in the light look (its
+    // colours move 13.6 apart, CIE76), seven in the dark (9.8). A step is a
+    // difference of 1.8 at most, below what the eye tells apart even side by
+    // side (2.3).
+    const int steps = dark ? 7 : 10;
     static const QEasingCurve inOut(QEasingCurve::InOutCubic);
     const qreal t = std::round(inOut.valueForProgress(drift) * steps) / steps;
     *top = lerpColor(t1, t2, t);

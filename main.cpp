@@ -34,7 +34,6 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -305,14 +304,19 @@ void VarnodApp::rebuild()
     }
 }
 
+namespace {
+void (*startListener)(const char *) = nullptr;
+} // namespace
+
+void setStartListener(void (*listener)(const char *step))
+{
+    startListener = listener;
+}
+
 void traceStart(const char *step)
 {
-    static const qint64 launched = qgetenv("VARNOD_START_TRACE").toLongLong();
-    if (launched <= 0)
-        return;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    std::fprintf(stderr, "%7.1f ms  %s\n", (ns - launched) / 1e6, step);
+    if (startListener)
+        startListener(step);
 }
 
 void placeMainWindow(QWidget &root)

@@ -75,10 +75,10 @@ void placeMainWindow(QWidget &root);
 // window (not yet shown) that says why; else null, and the root may be built.
 QWidget *prepareApplication();
 
-// A step of the start on stderr, in ms since the launch, when the
-// environment's VARNOD_START_TRACE holds the launch time (the steady clock's
-// nanoseconds, as bench_startup sets it); else nothing.
+// Names a step of the start to whoever listens (the start-up benchmark sets
+// a listener before it runs varnodMain); with none, nothing.
 void traceStart(const char *step);
+void setStartListener(void (*listener)(const char *step));
 
 // The application entry: prepares Qt, registers the platform plug-ins, opens the store, initialises the
 // backend client and shows the root. Returns the event loop's exit code.

@@ -6,7 +6,21 @@
 #include "first_frame.h"
 #include "main.h"
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
+
+// With VARNOD_START_TRACE holding the launch time (the steady clock's
+// nanoseconds, as bench_startup sets it), each step of the start goes to
+// stderr in ms since the launch.
+void printStep(const char *step)
+{
+    static const qint64 launched = qgetenv("VARNOD_START_TRACE").toLongLong();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    const qint64 ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    std::fprintf(stderr, "%7.1f ms  %s\n", (ns - launched) / 1e6, step);
+}
 
 // Called inside QApplication's constructor, before varnodMain goes on.
 void watch()
@@ -24,6 +38,8 @@ void watch()
 
 int main(int argc, char **argv)
 {
+    if (qgetenv("VARNOD_START_TRACE").toLongLong() > 0)
+        setStartListener(printStep);
     qAddPreRoutine(watch);
     return varnodMain(argc, argv);
 }

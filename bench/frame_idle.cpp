@@ -93,9 +93,21 @@ public:
     bool countSwitches = false; // also the UI thread's switches in each paint (reading them costs)
     QMap<QString, qint64> paintNs;
     QMap<QString, qint64> paintSwitches;
+    // CPU spent in the idle steps' timer events and in the window's updates
+    // (paint and flush), against the whole: the rest is the event loop.
+    double stepCpu = 0, updateCpu = 0;
+    QList<double> updates;
 
     bool notify(QObject *o, QEvent *e) override
     {
+        if (timing && (e->type() == QEvent::Timer || e->type() == QEvent::UpdateRequest)) {
+            const double c0 = cpuSeconds();
+            const bool r = QApplication::notify(o, e);
+            (e->type() == QEvent::Timer ? stepCpu : updateCpu) += cpuSeconds() - c0;
+            if (e->type() == QEvent::UpdateRequest)
+                updates.append((cpuSeconds() - c0) * 1000);
+            return r;
+        }
         if (!timing || e->type() != QEvent::Paint)
             return QApplication::notify(o, e);
         const long long s0 = countSwitches ? wakeUps() : 0;
@@ -173,6 +185,12 @@ int main(int argc, char **argv)
             ui::IdleTick::instance().stop(toggle);
     if (!motions.contains(QLatin1String("drift")))
         ui::IdleTick::instance().stop(root.backdrop());
+    if (qEnvironmentVariableIsSet("XP_FILLS"))
+        for (QWidget *w : root.findChildren<QWidget *>())
+            if (w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground)))
+                std::printf("fills %s %s auto %d styled %d size %dx%d parent %s\n", w->metaObject()->className(),
+                            qPrintable(w->objectName()), w->autoFillBackground(), w->testAttribute(Qt::WA_StyledBackground),
+                            w->width(), w->height(), w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-");
     if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
         root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT"));
     counter.paints = 0;
@@ -265,7 +283,7 @@ int main(int argc, char **argv)
         }
     };
     bool drifting = false;
-    double cpu = 0, secs = 0;
+    double cpu = 0, secs = 0, stepCpu = 0, updateCpu = 0;
     long long wakes = 0;
     QTimer::singleShot(seconds * 1000, &app, [&] {
         cpu = cpuSeconds() - cpu0;
@@ -274,6 +292,8 @@ int main(int argc, char **argv)
         drifting = root.backdrop()->drifting();
         who.on = false;
         app.timing = false;
+        stepCpu = app.stepCpu;
+        updateCpu = app.updateCpu;
         if (listWho)
             measurePieces();
         QCoreApplication::quit();
@@ -284,6 +304,13 @@ int main(int argc, char **argv)
                 secs, cpu, 100.0 * cpu / secs, wakes / secs, counter.paints, counter.paints / secs,
                 drifting ? "yes" : "no");
     if (listWho) {
+        std::printf("  of it: %.3f s in the steps' timers (their updates painted at once included), %.3f s in posted "
+                    "window updates\n", stepCpu, updateCpu);
+        QList<double> u = app.updates.mid(0, qsizetype(secs * 12));
+        std::sort(u.begin(), u.end());
+        if (!u.isEmpty())
+            std::printf("  window updates: %lld, median %.3f ms, p90 %.3f, max %.3f\n", qsizetype(u.size()) * 1LL,
+                        u[u.size() / 2], u[u.size() * 9 / 10], u.last());
         for (auto it = who.timers.cbegin(); it != who.timers.cend(); ++it)
             std::printf("  timer events %6d  %s\n", it.value(), qPrintable(it.key()));
         for (auto it = who.paints.cbegin(); it != who.paints.cend(); ++it)

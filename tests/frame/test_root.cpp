@@ -182,7 +182,7 @@ TEST_F(RootTest, BackdropFollowsLookAndMotion)
 }
 
 // The drift moves in a few steps (each repaints the whole window), none of
-// them more than three levels in any channel, and both ends are the pairs'
+// them more than four levels in any channel, and both ends are the pairs'
 // own colours.
 TEST_F(RootTest, BackdropDriftMovesInFewSmallSteps)
 {
@@ -197,13 +197,13 @@ TEST_F(RootTest, BackdropDriftMovesInFewSmallSteps)
         }
         EXPECT_EQ(states.first(), qMakePair(dark ? 0xFF111C28u : 0xFFE6F0FAu, dark ? 0xFF070B10u : 0xFFCFDDEBu));
         EXPECT_EQ(states.last(), qMakePair(dark ? 0xFF1F161Cu : 0xFFF8E9E9u, dark ? 0xFF0C080Bu : 0xFFE8D4D6u));
-        EXPECT_EQ(states.size(), dark ? 8 : 11);
+        EXPECT_EQ(states.size(), dark ? 8 : 9);
         for (qsizetype i = 1; i < states.size(); ++i)
             for (const auto &[a, b] : {qMakePair(states[i - 1].first, states[i].first),
                                        qMakePair(states[i - 1].second, states[i].second)}) {
-                EXPECT_LE(std::abs(qRed(a) - qRed(b)), 3) << i;
-                EXPECT_LE(std::abs(qGreen(a) - qGreen(b)), 3) << i;
-                EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 3) << i;
+                EXPECT_LE(std::abs(qRed(a) - qRed(b)), 4) << i;
+                EXPECT_LE(std::abs(qGreen(a) - qGreen(b)), 4) << i;
+                EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 4) << i;
             }
     }
 }

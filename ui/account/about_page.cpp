@@ -6,6 +6,7 @@
 #include "ui/frame/logo.h"
 #include "ui/account/settings_widgets.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,8 +67,7 @@ QVBoxLayout *scrollingBody(QWidget *page, int maxWidth, QWidget **bottom)
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    setScrollContent(scroll, content);
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(20, 4, 20, 0);
     col->setSpacing(0);

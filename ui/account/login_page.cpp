@@ -62,7 +62,6 @@ LoginPage::LoginPage(QWidget *parent)
     outer->addWidget(m_scroll);
 
     auto *page = new QWidget;
-    page->setAutoFillBackground(false);
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(16, 24, 16, 24);
     auto *card = new Card(28, page);
@@ -73,7 +72,7 @@ LoginPage::LoginPage(QWidget *parent)
     pageLayout->addStretch();
     pageLayout->addWidget(card, 0, Qt::AlignHCenter);
     pageLayout->addStretch();
-    m_scroll->setWidget(page);
+    setScrollContent(m_scroll, page);
 
     QVBoxLayout *col = card->column();
     col->setSpacing(0);

@@ -19,6 +19,7 @@
 #include "ui/frame/placeholders.h"
 #include "ui/account/settings_widgets.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
 #include "printing/archive.h"
 #include "ui/reports/archive_dialog.h"
 
@@ -235,8 +236,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     outer->addWidget(m_scroll, 1);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("content"));
-    m_content->setAutoFillBackground(false);
-    m_scroll->setWidget(m_content);
+    setScrollContent(m_scroll, m_content);
     m_groupOne = buildGroupOne();
     m_groupTwo = buildGroupTwo();
     m_bottom = new QWidget(m_content);
@@ -524,8 +524,7 @@ QVBoxLayout *settingsColumn(QWidget *page, int maxWidth, QWidget **bottom)
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
+    setScrollContent(scroll, content);
     auto *frame = new QVBoxLayout(content);
     frame->setContentsMargins(16, 8, 16, 0);
     frame->setSpacing(0);

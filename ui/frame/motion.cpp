@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "ui/frame/kept_paint.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QHash>
@@ -184,6 +185,9 @@ void IdleTick::tick()
                 kept.last = now;
         m.step();
     }
+    // The steps' repaints now, in this turn of the event loop, not in one
+    // more woken for them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 // ---- AppBackdrop -----------------------------------------------------------
@@ -279,11 +283,11 @@ void AppBackdrop::gradientAt(bool dark, qreal drift, QColor *top, QColor *bottom
     const QColor t1 = c(dark ? 0xFF111C28 : 0xFFE6F0FA), b1 = c(dark ? 0xFF070B10 : 0xFFCFDDEB);
     const QColor t2 = c(dark ? 0xFF1F161C : 0xFFF8E9E9), b2 = c(dark ? 0xFF0C080B : 0xFFE8D4D6);
     // Each repaint of the gradient repaints the whole window in front of it
-    // (some 5 ms), so a leg moves in a few steps: ten in the light look (its
-    // colours move 13.6 apart, CIE76), seven in the dark (9.8). A step is a
-    // difference of 1.8 at most, below what the eye tells apart even side by
-    // side (2.3).
-    const int steps = dark ? 7 : 10;
+    // (some 5 ms), so a leg moves in a few steps: eight in the light look
+    // (its colours move 13.6 apart, CIE76), seven in the dark (9.8). A step
+    // is a difference of 2.2 at most, below what the eye tells apart even
+    // side by side (2.3).
+    const int steps = dark ? 7 : 8;
     static const QEasingCurve inOut(QEasingCurve::InOutCubic);
     const qreal t = std::round(inOut.valueForProgress(drift) * steps) / steps;
     *top = lerpColor(t1, t2, t);

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QPainterPath>
 #include <QToolButton>
@@ -551,6 +552,12 @@ void ElidedLabel::paintEvent(QPaintEvent *)
         return;
     p.setPen(QPen(palette().brush(foregroundRole()), p.pen().widthF()));
     m_kept.draw(p, contentsRect(), align, shown);
+}
+
+void setScrollContent(QScrollArea *area, QWidget *content)
+{
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
 }
 
 QFrame *divider(QWidget *parent)

@@ -16,6 +16,8 @@ class QVBoxLayout;
 
 // Small pieces of cards and settings-like pages: cards, tile rows, segmented
 // choices, switches and a wrapping row.
+class QScrollArea;
+
 namespace ui {
 
 // A font of the running theme's family at `pixelSize` and `weight`; only the
@@ -210,5 +212,11 @@ private:
 
 // A thin line in the palette's line colour.
 QFrame *divider(QWidget *parent = nullptr);
+
+// Puts `content` in `area`, over what lies behind: QScrollArea::setWidget
+// turns the content's background fill on, which under the style sheet's
+// transparent brush fills nothing at every repaint of it, so it is turned
+// off again after.
+void setScrollContent(QScrollArea *area, QWidget *content);
 
 } // namespace ui

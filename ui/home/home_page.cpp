@@ -429,7 +429,6 @@ WideHome::WideHome(const HomeData &data, const QList<HomeSection> &sections, QWi
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 12, 20, 20);
     col->setSpacing(0);
@@ -455,7 +454,7 @@ WideHome::WideHome(const HomeData &data, const QList<HomeSection> &sections, QWi
     m_modes = new ModeCards(data.mode);
     col->addWidget(new Entrance(int(sections.size()) + 3, m_modes, body));
     col->addStretch(1);
-    m_scroll->setWidget(body);
+    setScrollContent(m_scroll, body);
 }
 
 void WideHome::setData(const HomeData &data, const QList<HomeSection> &sections)

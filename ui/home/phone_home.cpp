@@ -993,7 +993,6 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
     m_scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(m_scroll);
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(16, 10, 16, barRoom(this) + 20);
     col->setSpacing(0);
@@ -1053,7 +1052,6 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
     strip->setWidgetResizable(true);
     strip->viewport()->setAutoFillBackground(false);
     auto *stripBody = new QWidget;
-    stripBody->setAutoFillBackground(false);
     auto *srow = new QHBoxLayout(stripBody);
     srow->setContentsMargins(0, 0, 0, 0);
     srow->setSpacing(14);
@@ -1063,7 +1061,7 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
         srow->addWidget(b);
     }
     srow->addStretch(1);
-    strip->setWidget(stripBody);
+    setScrollContent(strip, stripBody);
     sidewaysFade(strip);
     col->addWidget(new Entrance(2, strip, body));
 
@@ -1085,7 +1083,7 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
     m_year = new YearSoFarCard(data.yearTotal, [this, overruns] { phone_home::openInventory(this, overruns); });
     col->addWidget(new Entrance(int(sections.size()) + 3, m_year, body));
     col->addStretch(1);
-    m_scroll->setWidget(body);
+    setScrollContent(m_scroll, body);
 }
 
 void PhoneHome::setData(const HomeData &data, const QList<HomeSection> &sections)

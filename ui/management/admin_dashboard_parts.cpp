@@ -770,7 +770,6 @@ Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QW
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *row = new QWidget;
-    row->setAutoFillBackground(false);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(14);
@@ -804,7 +803,7 @@ Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QW
     }
     h->addStretch(1);
     restyle(row);
-    scroll->setWidget(row);
+    setScrollContent(scroll, row);
     outer->addWidget(scroll);
 }
 

@@ -149,7 +149,6 @@ Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name)
     s.area->setFrameShape(QFrame::NoFrame);
     s.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *outer = new QWidget;
-    outer->setAutoFillBackground(false);
     auto *h = new QHBoxLayout(outer);
     h->setContentsMargins(0, 0, 0, 0);
     s.inner = new QWidget(outer);
@@ -160,7 +159,7 @@ Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name)
     s.column = new QVBoxLayout(s.inner);
     s.column->setContentsMargins(16, 16, 16, 16 + barRoom(parent));
     s.column->setSpacing(12);
-    s.area->setWidget(outer);
+    setScrollContent(s.area, outer);
     return s;
 }
 

@@ -710,14 +710,13 @@ QCoro::Task<std::optional<BillEntry>> confirmBill(QWidget *context, std::optiona
     scroll->viewport()->setAutoFillBackground(false);
     // Wide windows get a column, not a sheet stretched across them.
     auto *holder = new QWidget;
-    holder->setAutoFillBackground(false);
     auto *hl = new QHBoxLayout(holder);
     hl->setContentsMargins(0, 0, 0, 20);
     sheet->setMaximumWidth(560);
     hl->addStretch(1);
     hl->addWidget(sheet, 100);
     hl->addStretch(1);
-    scroll->setWidget(holder);
+    setScrollContent(scroll, holder);
     dlg->body()->addWidget(scroll);
     // The sheet takes its content's height, up to most of the window, and
     // follows it as lines come and go (the amount's words, a refusal, the

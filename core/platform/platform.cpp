@@ -1,8 +1,8 @@
 #include "core/platform/platform.h"
+#include "core/platform/dconf.h"
 
 #include <QDir>
 #include <QHostInfo>
-#include <QLibrary>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -40,11 +40,10 @@ public:
     }
 };
 
-// The desktop's own animation setting. On GNOME it is GSettings' key
-// `enable-animations`, read in the process through GIO when the program first
-// asks (GIO is opened by name, so nothing links it and a desktop without it
-// keeps motion on): no child process before the first frame. Without the
-// schema motion stays on.
+// The desktop's own animation setting, read when the program first asks. On
+// GNOME it is the key `enable-animations`, read from dconf's files (GSettings
+// would load GIO's modules for it, the largest cost of a start); where no
+// database holds it, motion stays on, as the key's default says.
 class SystemMotion final : public Motion
 {
 public:
@@ -64,40 +63,8 @@ private:
             return !animate;
         return false;
 #else
-        QLibrary gio(QStringLiteral("gio-2.0"), 0);
-        if (!gio.load())
-            return false;
-        using Source = void *(*)();
-        using Lookup = void *(*)(void *, const char *, int);
-        using HasKey = int (*)(void *, const char *);
-        using NewFull = void *(*)(void *, void *, const char *);
-        using GetBool = int (*)(void *, const char *);
-        using Unref = void (*)(void *);
-        const auto source = reinterpret_cast<Source>(gio.resolve("g_settings_schema_source_get_default"));
-        const auto lookup = reinterpret_cast<Lookup>(gio.resolve("g_settings_schema_source_lookup"));
-        const auto hasKey = reinterpret_cast<HasKey>(gio.resolve("g_settings_schema_has_key"));
-        const auto newFull = reinterpret_cast<NewFull>(gio.resolve("g_settings_new_full"));
-        const auto getBool = reinterpret_cast<GetBool>(gio.resolve("g_settings_get_boolean"));
-        const auto schemaUnref = reinterpret_cast<Unref>(gio.resolve("g_settings_schema_unref"));
-        const auto objectUnref = reinterpret_cast<Unref>(gio.resolve("g_object_unref"));
-        if (!source || !lookup || !hasKey || !newFull || !getBool || !schemaUnref || !objectUnref)
-            return false;
-        void *schemas = source();
-        void *schema = schemas ? lookup(schemas, "org.gnome.desktop.interface", 1) : nullptr;
-        if (!schema)
-            return false;
-        bool reduced = false;
-        if (hasKey(schema, "enable-animations")) {
-            // Takes its own reference to the schema.
-            void *settings = newFull(schema, nullptr, nullptr);
-            if (settings) {
-                reduced = !getBool(settings, "enable-animations");
-                objectUnref(settings);
-            }
-        }
-        schemaUnref(schema);
-        // GIO stays loaded: its types are registered for the run.
-        return reduced;
+        const auto animate = dconf::readBool(QByteArrayLiteral("/org/gnome/desktop/interface/enable-animations"));
+        return animate.has_value() && !*animate;
 #endif
     }
     mutable std::optional<bool> m_answer;

@@ -1,7 +1,11 @@
 // Memory of the branch program over a year of data: resident set after the
 // home settles, after opening every destination once, and after two more
 // rounds (growth there is a leak: pages are kept, nothing should pile up),
-// against a bare window (the anchor). Offscreen, 1360 x 860.
+// against a bare window (the anchor). Offscreen, 1360 x 860. Beside the
+// resident set, the heap in use: memory freed but kept by the allocator
+// shows in the first and not in the second.
+//
+//   bench_memory [rounds]   rounds through every destination (3)
 #include "branch_year.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
@@ -14,7 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 namespace {
 
@@ -27,6 +33,11 @@ double residentMiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').constFirst().toDouble() / 1024.0;
     return 0;
+}
+
+double heapMiB()
+{
+    return double(mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 void settle(int ms)
@@ -77,15 +88,17 @@ int main(int argc, char **argv)
         return 1;
     }
     const int count = int(shell->items().size());
-    std::printf("a year in the store: %.1f MiB; home shown: %.1f MiB\n", filled, home);
-    for (int round = 1; round <= 3; ++round) {
+    std::printf("a year in the store: %.1f MiB; home shown: %.1f MiB, heap in use %.1f MiB\n", filled, home, heapMiB());
+    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
+    for (int round = 1; round <= rounds; ++round) {
         for (int i = 0; i < count; ++i) {
             shell->select(i);
             settle(400);
         }
         shell->select(0);
         settle(400);
-        std::printf("after round %d through %d destinations: %.1f MiB\n", round, count, residentMiB());
+        std::printf("after round %d through %d destinations: %.1f MiB, heap in use %.1f MiB\n", round, count,
+                    residentMiB(), heapMiB());
     }
     return 0;
 }

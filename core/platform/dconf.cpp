@@ -254,7 +254,8 @@ Places Places::fromEnvironment()
     p.configHome = envOr("XDG_CONFIG_HOME", QDir::homePath() + QStringLiteral("/.config"));
     p.runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     p.sysconfDir = QStringLiteral("/etc");
-    for (const QString &dir : envOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(QLatin1Char(':')))
+    for (const QString &dir :
+         envOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share")).split(QLatin1Char(':')))
         if (!dir.isEmpty())
             p.dataDirs.append(dir);
 #ifndef Q_OS_WIN

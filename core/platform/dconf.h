@@ -21,12 +21,12 @@ namespace dconf {
 // Where dconf looks; fromEnvironment() is the session's, tests give their own.
 struct Places
 {
-    QString configHome;             // the user databases' folder holds dconf/<name>
-    QString runtimeDir;             // a profile at <runtime>/dconf/profile
-    QString sysconfDir;             // profiles in <sysconf>/dconf/profile, system databases in <sysconf>/dconf/db
-    QStringList dataDirs;           // more profile folders, after the system's
-    QString mandatoryProfile;       // a profile the administrator imposes, if it exists
-    QByteArray profile;             // DCONF_PROFILE: a profile's name or path
+    QString configHome;       // the user databases' folder holds dconf/<name>
+    QString runtimeDir;       // a profile at <runtime>/dconf/profile
+    QString sysconfDir;       // profiles in <sysconf>/dconf/profile, system databases in <sysconf>/dconf/db
+    QStringList dataDirs;     // more profile folders, after the system's
+    QString mandatoryProfile; // a profile the administrator imposes, if it exists
+    QByteArray profile;       // DCONF_PROFILE: a profile's name or path
     static Places fromEnvironment();
 };
 

@@ -54,6 +54,15 @@ public:
         ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     }
 
+    // A profile of its own, named by DCONF_PROFILE: the user's database, then
+    // the database "site".
+    void userThenSite(dconf::Places &p) const
+    {
+        write(QStringLiteral("profile"),
+              QStringLiteral("user-db:user\nfile-db:%1\n").arg(path(QStringLiteral("site"))));
+        p.profile = path(QStringLiteral("profile")).toLocal8Bit();
+    }
+
     dconf::Places places() const
     {
         dconf::Places p;
@@ -84,13 +93,13 @@ struct Case
 // and data folders (the key's default when nothing holds it).
 std::optional<bool> gsettings(const dconf::Places &places)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty()
-        || !QFileInfo::exists(QStringLiteral("/usr/share/glib-2.0/schemas/org.gnome.desktop.interface.gschema.xml")))
+    if (QStandardPaths::findExecutable(QStringLiteral("gsettings")).isEmpty() ||
+        !QFileInfo::exists(QStringLiteral("/usr/share/glib-2.0/schemas/org.gnome.desktop.interface.gschema.xml")))
         return std::nullopt;
     // GSettings reads this machine's /etc and administrator's profile, which
     // the world does not hold.
-    if (QFileInfo::exists(QStringLiteral("/etc/dconf/profile/user"))
-        || QFileInfo::exists(dconf::Places::fromEnvironment().mandatoryProfile))
+    if (QFileInfo::exists(QStringLiteral("/etc/dconf/profile/user")) ||
+        QFileInfo::exists(dconf::Places::fromEnvironment().mandatoryProfile))
         return std::nullopt;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
@@ -147,24 +156,21 @@ TEST(Dconf, ReadsAsDconfDoes)
         {"a later database gives what the user's does not hold",
          [](World &w, dconf::Places &p) {
              w.database(QStringLiteral("site"), animations("false"));
-             w.write(QStringLiteral("profile"), QStringLiteral("user-db:user\nfile-db:%1\n").arg(w.path("site")));
-             p.profile = w.path(QStringLiteral("profile")).toLocal8Bit();
+             w.userThenSite(p);
          },
          false, true},
         {"the user's value before a later database's",
          [](World &w, dconf::Places &p) {
              w.database(QStringLiteral("config/dconf/user"), animations("true"));
              w.database(QStringLiteral("site"), animations("false"));
-             w.write(QStringLiteral("profile"), QStringLiteral("user-db:user\nfile-db:%1\n").arg(w.path("site")));
-             p.profile = w.path(QStringLiteral("profile")).toLocal8Bit();
+             w.userThenSite(p);
          },
          true, true},
         {"a lock in a later database overrules the user",
          [](World &w, dconf::Places &p) {
              w.database(QStringLiteral("config/dconf/user"), animations("true"));
              w.database(QStringLiteral("site"), animations("false"), QString::fromLatin1(kKey) + QLatin1Char('\n'));
-             w.write(QStringLiteral("profile"), QStringLiteral("user-db:user\nfile-db:%1\n").arg(w.path("site")));
-             p.profile = w.path(QStringLiteral("profile")).toLocal8Bit();
+             w.userThenSite(p);
          },
          false, true},
         {"a lock in the user's own database counts for nothing",
@@ -172,8 +178,7 @@ TEST(Dconf, ReadsAsDconfDoes)
              w.database(QStringLiteral("config/dconf/user"), animations("true"),
                         QString::fromLatin1(kKey) + QLatin1Char('\n'));
              w.database(QStringLiteral("site"), animations("false"));
-             w.write(QStringLiteral("profile"), QStringLiteral("user-db:user\nfile-db:%1\n").arg(w.path("site")));
-             p.profile = w.path(QStringLiteral("profile")).toLocal8Bit();
+             w.userThenSite(p);
          },
          true, true},
         {"comments, blanks and unknown lines in a profile",

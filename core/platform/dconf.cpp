@@ -152,12 +152,18 @@ struct Source
     std::optional<Table> locks;
 };
 
-std::optional<Table> database(const QString &path)
+std::optional<QByteArray> readFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return Table::open(f.readAll());
+    return f.readAll();
+}
+
+std::optional<Table> database(const QString &path)
+{
+    const auto file = readFile(path);
+    return file ? Table::open(*file) : std::nullopt;
 }
 
 // One line of a profile, or nothing for comments, blanks and what dconf
@@ -188,14 +194,6 @@ std::optional<Source> sourceOf(QByteArray line, const Places &places)
     if (s.values)
         s.locks = s.values->table(".locks");
     return s;
-}
-
-std::optional<QByteArray> readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return f.readAll();
 }
 
 std::optional<QByteArray> namedProfile(const QString &name, const Places &places)

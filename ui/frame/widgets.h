@@ -12,12 +12,11 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QScrollArea;
 class QVBoxLayout;
 
 // Small pieces of cards and settings-like pages: cards, tile rows, segmented
 // choices, switches and a wrapping row.
-class QScrollArea;
-
 namespace ui {
 
 // A font of the running theme's family at `pixelSize` and `weight`; only the

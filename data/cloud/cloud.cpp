@@ -216,12 +216,16 @@ std::pair<QString, QString> Cloud::device() { return {QStringLiteral("computer")
 
 QCoro::Task<> Cloud::signIn(QString username, QString code)
 {
-    co_await signInAs(std::move(username), std::move(code), false);
+    // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
+    auto task = signInAs(username, code, false);
+    co_await std::move(task);
 }
 
 QCoro::Task<> Cloud::signInAgain(QString code)
 {
-    co_await signInAs(setting("account_username"), std::move(code), true);
+    const QString username = setting("account_username");
+    auto task = signInAs(username, code, true);
+    co_await std::move(task);
 }
 
 QCoro::Task<> Cloud::signInAs(QString username, QString code, bool again)

@@ -198,9 +198,12 @@ QCoro::Task<> Cloud::sync()
         failure = e.message();
     } catch (const BackendError &e) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
-        // The server answered and would not take them: a sign-out refused
-        // for it must not send the user looking for the internet.
-        if (e.refused() && m_client->hasSession())
+        // The server answered and would not take them (a refusal of the
+        // rows, not a gateway or a missing service): a sign-out refused for
+        // it must not send the user looking for the internet.
+        const int status = e.status();
+        if (e.refused() && m_client->hasSession() && status >= 400 && status < 500 && status != 404 && status != 408
+            && status != 429)
             m_refusedWhy = e.message().isEmpty() ? QString::number(e.status()) : e.message();
     } catch (...) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;

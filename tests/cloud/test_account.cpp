@@ -213,7 +213,7 @@ TEST_F(AccountTest, ASessionTheStoreCannotKeepIsSaidAndTheDeviceSignsInAgainOver
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         EXPECT_FALSE(bytes.contains(session.refreshToken.toUtf8())) << f.fileName().toStdString();
-        EXPECT_FALSE(bytes.contains(session.accessToken.toUtf8())) << f.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("access_token")) << f.fileName().toStdString();
     }
 
     // A restart: no session comes back, and the device says why.

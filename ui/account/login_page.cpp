@@ -428,7 +428,8 @@ QCoro::Task<bool> signInAgain(QWidget *context)
     };
     Action save = [code]() -> QCoro::Task<> {
         const QString typed = *code ? (*code)->text() : QString();
-        co_await Cloud::instance().signInAgain(typed);
+        auto task = Cloud::instance().signInAgain(typed);
+        co_await std::move(task);
     };
     co_return co_await formDialog(context, build, save, S("تسجيل الدخول من جديد"), S("دخول"));
 }

@@ -74,6 +74,12 @@ TEST_F(Compose, APreparedWarningAndChangesOfKind)
     f.kind("late");
     EXPECT_EQ(f.title->text(), QStringLiteral("عنوان كتبته"));
     shot(m_window.get(), QStringLiteral("compose"));
+    // No more than the backend stores: 200 characters of title, 8000 of body.
+    f.title->setText(QString(250, QChar(u'ت')));
+    EXPECT_EQ(f.title->text().size(), 200);
+    f.body->setPlainText(QString(7990, QChar(u'ب')));
+    f.body->insertPlainText(QStringLiteral("\n0123456789abc"));
+    EXPECT_EQ(f.body->toPlainText(), QString(7990, QChar(u'ب')) + QStringLiteral("\n012345678"));
     mgmt::press(f.dialog, "CancelButton");
 }
 

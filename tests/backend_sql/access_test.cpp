@@ -592,7 +592,7 @@ TEST(Access, EveryTableIsGuardedAndOnlyHasAdminIsOpenToAnonymousCallers)
                      "and has_function_privilege('authenticated', p.oid, 'execute')")
                   .text(),
               "branch_of_caller,gov_of_caller,manages_branch,reader_of_caller,reveal_code,role_of_caller,"
-              "visible_branches");
+              "session_ended,visible_branches");
     EXPECT_EQ(tx.run("select string_agg(r, ',' order by r) from unnest(array['anon', 'authenticated', "
                      "'service_role']) r where has_function_privilege(r, 'private.accounts_entry(uuid, jsonb)', "
                      "'execute')")

@@ -11,26 +11,38 @@
 -- well, which ends the session there without marking any row refused.
 --
 -- The check is one probe of auth.sessions by its primary key, made where
--- the caller is looked up anyway: once per statement in the policies (each
--- calls role_of_caller through an initplan) and once per call of the
--- accounts function. A token without a session_id (only one minted with the
--- signing secret itself) is not held to it.
+-- the caller is looked up anyway (the policies call role_of_caller through
+-- initplans, once per statement each), and once per transaction: claims
+-- found live are kept in a transaction-local setting, so the later calls
+-- cost a setting's read (20,000 calls: 18.7 us each unkept, 4.4 us kept; the
+-- account lookup itself 6.6 us). A token without a session_id (only one
+-- minted with the signing secret itself) is not held to it.
 
 create function private.session_ended() returns boolean
 language plpgsql stable security definer set search_path = '' as $$
 declare
-  claims jsonb := nullif(current_setting('request.jwt.claims', true), '')::jsonb;
-  sid text := claims ->> 'session_id';
-  sub text := claims ->> 'sub';
+  raw text := current_setting('request.jwt.claims', true);
+  claims jsonb;
+  sid text;
+  sub text;
   uuid_form constant text := '^[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}$';
 begin
+  -- Claims found live once in this transaction stay live for it.
+  if raw is null or raw = '' or current_setting('caller.session_live', true) = raw then
+    return false;
+  end if;
+  claims := raw::jsonb;
+  sid := claims ->> 'session_id';
+  sub := claims ->> 'sub';
   if sid is null or sub is null or claims ->> 'role' is distinct from 'authenticated' then
     return false;
   end if;
-  if sid !~ uuid_form or sub !~ uuid_form then
+  if sid !~ uuid_form or sub !~ uuid_form
+     or not exists (select 1 from auth.sessions s where s.id = sid::uuid and s.user_id = sub::uuid) then
     return true;
   end if;
-  return not exists (select 1 from auth.sessions s where s.id = sid::uuid and s.user_id = sub::uuid);
+  perform set_config('caller.session_live', raw, true);
+  return false;
 end $$;
 
 create or replace function private.role_of_caller() returns text

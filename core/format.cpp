@@ -25,6 +25,13 @@ int digitValue(QChar c)
     return -1;
 }
 
+// Embeddings, overrides and isolates turn the text after them around on
+// every screen that shows it; the marks (LRM, RLM, ALM) only steer and stay.
+bool bidiControl(char16_t u)
+{
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
+
 } // namespace
 
 QString digitsOnly(const QString &text)
@@ -51,7 +58,7 @@ QString oneLine(const QString &text)
         if (u == u'\n' || u == u'\r' || u == u'\t' || u == u'\v' || u == u'\f' || u == 0x85 || u == 0x2028
             || u == 0x2029)
             out.append(u' ');
-        else if (c.category() != QChar::Other_Control)
+        else if (c.category() != QChar::Other_Control && !bidiControl(u))
             out.append(c);
     }
     return out.trimmed();

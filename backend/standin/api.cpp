@@ -46,6 +46,9 @@ int statusOfSqlState(const QString &s, bool authenticated)
         return authenticated ? 403 : 401;
     if (s == QLatin1String("P0001"))
         return 400;
+    // PTxyz: a status the SQL chose itself (an ended session raises PT401).
+    if (s.size() == 5 && s.startsWith(QLatin1String("PT")) && s.mid(2).toInt() >= 400 && s.mid(2).toInt() <= 599)
+        return s.mid(2).toInt();
     if (s == QLatin1String("53400"))
         return 500;
     const QString c = s.left(2);

@@ -183,9 +183,16 @@ TEST(Access, WritesAreCheckedAgainstTheCaller)
     for (const Insert &c : inserts) {
         const std::string id = c.table + "-new-" + std::to_string(++n);
         if (c.table == "bill_edits") {
-            // the bill it corrects, in the caller's branch
+            // the bill it corrects, in the caller's branch and with the auditor
             tx.becomeSuperuser();
             ASSERT_TRUE(insertRow(tx, "bills", "bills-new-" + std::to_string(n), w.branchIdA1, w.readerIdA1).ok);
+            ASSERT_TRUE(tx.run("insert into public.reader_days (id, reader_id, date, status, created_at, updated_at, "
+                               "branch_id) values ($1, $2, '2026-03-05', 'sent', 'c', 'u', $3)",
+                               "days-new-" + std::to_string(n), w.readerIdA1, w.branchIdA1)
+                            .ok);
+            ASSERT_TRUE(tx.run("update public.bills set day_id = $1 where id = $2", "days-new-" + std::to_string(n),
+                               "bills-new-" + std::to_string(n))
+                            .ok);
         }
         tx.become(c.who);
         // the device claims another governorate's branch
@@ -221,6 +228,8 @@ TEST(Access, ACorrectionIsLoggedOnlyAgainstABillOfTheCallersBranch)
     const World &w = world();
     Tx tx;
     seedRows(tx);
+    // the bills are with the auditor, so that their branch alone decides
+    ASSERT_TRUE(tx.run("update public.bills set day_id = replace(id, 'bills', 'reader_days') where id like 'bills-%'").ok);
     struct Case
     {
         Who who;
@@ -583,7 +592,7 @@ TEST(Access, EveryTableIsGuardedAndOnlyHasAdminIsOpenToAnonymousCallers)
                      "and has_function_privilege('authenticated', p.oid, 'execute')")
                   .text(),
               "branch_of_caller,gov_of_caller,manages_branch,reader_of_caller,reveal_code,role_of_caller,"
-              "visible_branches");
+              "session_ended,visible_branches");
     EXPECT_EQ(tx.run("select string_agg(r, ',' order by r) from unnest(array['anon', 'authenticated', "
                      "'service_role']) r where has_function_privilege(r, 'private.accounts_entry(uuid, jsonb)', "
                      "'execute')")

@@ -104,6 +104,13 @@ TEST(Rules, ASecondLiveReservationOfOneAccountIsAUniqueViolation)
     const std::string insert = "insert into public.reserved_accounts (id, account_no, source, "
                                "reserved_on, created_at, "
                                "updated_at) values ($1, $2, $3, '2026-03-05', 'c', 'u')";
+    // the number is in the registers of both branches
+    tx.becomeSuperuser();
+    for (const std::string &branch : {w.branchIdA1, w.branchIdB1})
+        ASSERT_TRUE(tx.run("insert into public.account_ranges (id, prefix, from_serial, to_serial, created_at, "
+                           "updated_at, branch_id) values ('unique-' || $1, '595555', 0, 9, 'c', 'u', $1)",
+                           branch)
+                        .ok);
     tx.become(w.bookerA1);
     ASSERT_TRUE(tx.run(insert, "r1", "595555000016", "book").ok);
     tx.become(w.branchA1);

@@ -86,6 +86,14 @@ void Tx::become(const Who &who)
     }
 }
 
+void Tx::becomeInSession(const Who &who, const std::string &sessionId)
+{
+    m_work->exec("reset role");
+    m_work->exec("set local role authenticated");
+    m_work->exec_params("select set_config('request.jwt.claims', $1, true)",
+                        R"({"sub":")" + who.id + R"(","role":"authenticated","session_id":")" + sessionId + R"("})");
+}
+
 void Tx::becomeSuperuser()
 {
     m_work->exec("reset role");
@@ -259,11 +267,15 @@ Outcome insertRow(Tx &tx, const std::string &table, const std::string &id, const
         {"account_ranges", "insert into public.account_ranges (id, prefix, from_serial, to_serial, "
                            "created_at, "
                            "updated_at, branch_id) values ($1, '123456', 0, 99, 'c', 'u', $2)"},
+        // an account of the range above, with its check digit
         {"reserved_accounts", "insert into public.reserved_accounts (id, account_no, source, "
-                              "reserved_on, created_at, "
-                              "updated_at, branch_id) values ($1, lpad((abs(hashtext($1)) % "
-                              "1000000000000)::text, 12, "
-                              "'2'), 'book', '2026-03-01', 'c', 'u', $2)"},
+                              "reserved_on, created_at, updated_at, branch_id) "
+                              "select $1, n, 'book', '2026-03-01', 'c', 'u', $2 from ("
+                              "select '123456' || lpad((abs(hashtext($1)) % 100)::text, 5, '0') || d as n "
+                              "from generate_series(0, 9) d) c "
+                              "where (select sum(case when i % 2 = 1 then 2 * substr(n, 12 - i, 1)::int "
+                              "- case when substr(n, 12 - i, 1)::int > 4 then 9 else 0 end "
+                              "else substr(n, 12 - i, 1)::int end) from generate_series(0, 11) i) % 10 = 0"},
     };
     const std::string &q = sql.at(table);
     if (q.find("$3") != std::string::npos)

@@ -50,6 +50,8 @@ public:
 
     // Switches role and claims for the statements that follow.
     void become(const Who &who);
+    // As become, with the claims of a token of the given auth session.
+    void becomeInSession(const Who &who, const std::string &sessionId);
     void becomeSuperuser();
 
     // Runs one statement in a savepoint, so a refusal leaves the transaction

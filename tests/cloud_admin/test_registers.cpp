@@ -155,6 +155,9 @@ TEST_F(Registers, BookRules)
 TEST_F(Registers, BookingFromTheBookAndAClash)
 {
     const World &w = world();
+    sql(QStringLiteral("insert into account_ranges (id, prefix, from_serial, to_serial, created_at, updated_at, branch_id) "
+                       "values ('book-range', '250201', 0, 99, 'x', 'x', '%1') on conflict do nothing")
+            .arg(w.b1));
     signInAs(w.br1);
     const QStringList plot{account("250201", 6), account("250201", 7), account("250201", 8)};
     ASSERT_FALSE(failureOf(cloud.bookAccounts(plot, "  صاحب الدار  ", " 07701234567 ", "home", false, "", 4)).has_value());
@@ -188,4 +191,13 @@ TEST_F(Registers, BookingFromTheBookAndAClash)
     EXPECT_EQ(sql(QStringLiteral("select count(*) from reserved_accounts where account_no = '%1'").arg(fresh)), "0");
     EXPECT_EQ(local({fresh}), 0) << "none of the refused rows is stored";
     EXPECT_EQ(local({taken}), 1) << "the other device's reservation was pulled before the error";
+
+    // The service's refusal of a number outside the branch's registers
+    // reaches the user word for word, and nothing is stored.
+    const QString elsewhere = account("250299", 6);
+    EXPECT_EQ(failureOf(cloud.bookAccounts({elsewhere}, "y", "", "home", false, "", 1)).value_or(""),
+              QStringLiteral("الحساب غير موجود في سجلات ح.ط لفرعك"));
+    EXPECT_EQ(failureOf(cloud.bookAccounts({QStringLiteral("250201000")}, "y", "", "home", false, "", 1)).value_or(""),
+              QStringLiteral("رقم الحساب غير صحيح — تأكّد من أرقامه"));
+    EXPECT_EQ(local({elsewhere}), 0);
 }

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 
 using namespace models;
 using namespace ui;
@@ -74,6 +75,16 @@ TEST_F(Compose, APreparedWarningAndChangesOfKind)
     f.kind("late");
     EXPECT_EQ(f.title->text(), QStringLiteral("عنوان كتبته"));
     shot(m_window.get(), QStringLiteral("compose"));
+    // No more than the backend stores: 200 characters of title, 8000 of body.
+    f.title->setText(QString(250, QChar(u'ت')));
+    EXPECT_EQ(f.title->text().size(), 200);
+    const QString lines = QStringLiteral("سطر تبليغ\n").repeated(799); // 7990 characters
+    f.body->setPlainText(lines);
+    f.body->moveCursor(QTextCursor::End);
+    f.body->insertPlainText(QStringLiteral("0123456789abc"));
+    const QString body = f.body->toPlainText();
+    EXPECT_EQ(body.size(), 8000);
+    EXPECT_TRUE(body == lines + QStringLiteral("0123456789")) << body.right(20).toStdString();
     mgmt::press(f.dialog, "CancelButton");
 }
 

@@ -735,6 +735,7 @@ TEST_F(Sheets, OneLineTextsStoreNoControlCharacters)
         {"\t591234\t000170\n", "591234 000170"},
         {"5912\x01" "34\x7f" "00017\x1b" "0", "591234000170"},
         {"591234\xe2\x80\xa8" "000170", "591234 000170"}, // the line separator
+        {"\xe2\x80\xae" "591234\xe2\x81\xa6" "000170\xe2\x80\x8f", "591234000170\xe2\x80\x8f"}, // overrides, isolates go
         {"591234000170", "591234000170"},
     };
     const QString sheet = repo().openSheet(models::Channel::cash, QStringLiteral("2026-03-05")).id;

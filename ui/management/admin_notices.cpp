@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QTextDocument>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace models;
@@ -25,6 +27,10 @@ using namespace models;
 namespace ui::admin_notices {
 
 namespace {
+
+// What one may type, and what the backend stores (it refuses longer ones).
+constexpr int kTitleMax = 200;
+constexpr int kBodyMax = 8000;
 
 // The recipient drop-down: a branch's name may be longer than the dialog,
 // so the field takes the room it is given and cuts the shown name with
@@ -181,6 +187,7 @@ QCoro::Task<bool> composeNotice(QWidget *context, QList<BranchInfo> branches, st
         titleCaption->setFont(sized(13.5, QFont::DemiBold));
         tone(titleCaption, "muted");
         auto *title = new QLineEdit(state->startTitle, box);
+        title->setMaxLength(kTitleMax);
         title->setObjectName(QStringLiteral("title"));
         title->setAccessibleName(QStringLiteral("العنوان"));
         col->addWidget(titleCaption);
@@ -192,6 +199,14 @@ QCoro::Task<bool> composeNotice(QWidget *context, QList<BranchInfo> branches, st
         text->setObjectName(QStringLiteral("body"));
         text->setAccessibleName(QStringLiteral("نص التبليغ"));
         text->setTabChangesFocus(true);
+        QObject::connect(text, &QPlainTextEdit::textChanged, text, [text] {
+            if (text->document()->characterCount() - 1 <= kBodyMax)
+                return;
+            QTextCursor past(text->document());
+            past.setPosition(kBodyMax);
+            past.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            past.removeSelectedText();
+        });
         const int line = text->fontMetrics().lineSpacing();
         text->setMinimumHeight(line * 3 + 16);
         text->setMaximumHeight(line * 7 + 16);

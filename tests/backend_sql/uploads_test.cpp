@@ -172,16 +172,16 @@ TEST(PendingDays, SheetsOfUnknownChannelsAreRefusedAndLeftOut)
     const char *money = "insert into public.payments (id, sheet_id, account_no, account_type, amount, cashier_name, "
                         "created_at, updated_at) values ($1, $2, '123456789012', 'home', 40, 'x', 'c', 'u')";
     tx.become(w.branchA1);
-    for (auto [channel, status] : {std::pair{"later_channel", "open"}, std::pair{"cash", "archived"}}) {
-        const Outcome o = tx.run(sheet, std::string("s-") + channel, channel, status);
-        EXPECT_EQ(o.state, "23514") << channel << " " << status;
-    }
-    // Stored before the check: the answer leaves it out and keeps the rest.
+    EXPECT_EQ(tx.run(sheet, std::string("s-later"), std::string("later_channel"), std::string("open")).state, "23514");
+    // Stored before the check, or of a status of its own: the answer leaves
+    // them out and keeps the rest.
     tx.becomeSuperuser();
     ASSERT_TRUE(tx.run("alter table public.sheets drop constraint sheets_known_channel").ok);
     tx.become(w.branchA1);
     ASSERT_TRUE(tx.run(sheet, std::string("s-odd"), std::string("later_channel"), std::string("open")).ok);
     ASSERT_TRUE(tx.run(money, std::string("p-odd"), std::string("s-odd")).ok);
+    ASSERT_TRUE(tx.run(sheet, std::string("s-archived"), std::string("cash"), std::string("archived")).ok);
+    ASSERT_TRUE(tx.run(money, std::string("p-archived"), std::string("s-archived")).ok);
     ASSERT_TRUE(tx.run(sheet, std::string("s-good"), std::string("cash"), std::string("open")).ok);
     ASSERT_TRUE(tx.run(money, std::string("p-good"), std::string("s-good")).ok);
     tx.become(w.director);

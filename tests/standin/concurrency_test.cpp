@@ -4,6 +4,7 @@
 // ends the statements still running.
 #include "standin_schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -204,10 +205,9 @@ TEST_F(ConcurrencyTest, AStopEndsTheStatementsStillRunning)
     const QString running = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'authenticator' "
                             "AND query LIKE '%st_pause%' AND state = 'active' AND pid <> pg_backend_pid()";
     bool started = false;
-    for (int i = 0; i < 200 && !started; ++i) {
+    for (int i = 0; i < 400 && !started; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 25); // the request goes out
         started = scalar(running) == "1";
-        if (!started)
-            QThread::msleep(25);
     }
     ASSERT_TRUE(started);
 

@@ -6,15 +6,13 @@
 -- left the director with "تعذّر جلب المبالغ غير المرحّلة — تأكّد من
 -- الإنترنت" on all three pages while pending_days itself answered 200.
 --
--- A sheet now takes only the program's channels and statuses (23514, which
--- the device enters in its refused rows), and pending_days leaves out any
--- sheet stored before with another one.
+-- A sheet now takes only the program's channels (23514, which the device
+-- enters in its refused rows), and pending_days leaves out any sheet of
+-- another channel stored before, or of a status the program does not know.
 
 alter table public.sheets add constraint sheets_known_channel
   check (channel in ('cash', 'e_readers', 'e_payments', 'overruns', 'overrun_costs', 'e_overruns', 'e_overrun_costs'))
   not valid;
-alter table public.sheets add constraint sheets_known_status
-  check (status in ('open', 'ready', 'transferred')) not valid;
 
 create or replace function public.pending_days() returns jsonb
 language plpgsql stable security definer set search_path = '' as $$

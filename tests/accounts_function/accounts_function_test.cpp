@@ -97,7 +97,7 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         const QString function =
             qEnvironmentVariable("VARNOD_SOURCE_DIR") + "/backend/supabase/functions/accounts/index.ts";
-        m_process.start(denoBinary(), {"run", "--cached-only", "--allow-env", "--allow-net=127.0.0.1",
+        m_process.start(denoBinary(), {"run", "--cached-only", "--allow-env", "--allow-net=127.0.0.1,unix:" + b.socketDir() + "/.s.PGSQL.5432",
                                        "--allow-read=" + b.socketDir(), "--allow-write=" + b.socketDir(), function});
         const QRegularExpression listening(QStringLiteral("Listening on (http://127\\.0\\.0\\.1:[0-9]+)/"));
         QByteArray said;
@@ -125,6 +125,12 @@ public:
         }
     }
     QString url() const { return m_url; }
+    // What the function printed since it listened.
+    std::string said()
+    {
+        m_process.waitForReadyRead(200);
+        return m_process.readAll().toStdString();
+    }
 
 private:
     QProcess m_process;
@@ -171,7 +177,7 @@ TEST_F(AccountsFunction, EveryActionAnswersUnderDenoAsThroughTheStandin)
 
     // The first administrator, through the function; a second is refused alike.
     const Answer boot = viaDeno({}, {{"action", "bootstrap"}});
-    ASSERT_EQ(boot.status, 200) << shape(boot).toStdString();
+    ASSERT_EQ(boot.status, 200) << shape(boot).toStdString() << deno.said();
     EXPECT_EQ(shape(boot), "200 code=8 digits username=AD######");
     const Answer again = viaDeno({}, {{"action", "bootstrap"}});
     EXPECT_GE(again.status, 400);

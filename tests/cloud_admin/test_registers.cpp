@@ -162,7 +162,7 @@ TEST_F(Registers, BookRules)
     EXPECT_EQ(Repo::instance().setting("slot_rules"), custom.encode());
 
     signInAs(w.adminA);
-    EXPECT_EQ(failureOf(cloud.setSlotRules(defaults, read.version + 1)).value_or(""), "لا تملك صلاحية هذا الإجراء")
+    EXPECT_EQ(failureOfValue(cloud.setSlotRules(defaults, read.version + 1)).value_or(""), "لا تملك صلاحية هذا الإجراء")
         << "the service's own words";
     sql("update app_settings set slot_rules = '{}'");
 }

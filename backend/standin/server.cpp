@@ -143,10 +143,12 @@ Server::~Server()
     for (QTcpServer *listening : servers())
         listening->close();
     // A statement running now would hold the shutdown up to the statement
-    // timeout: it is cancelled, and its transaction rolls back.
-    m_pool.cancelAll();
+    // timeout: it is cancelled, and its transaction rolls back. A request
+    // between two statements meets the next cancel.
     m_workers.clear();
-    m_workers.waitForDone();
+    do
+        m_pool.cancelAll();
+    while (!m_workers.waitForDone(100));
 }
 
 std::shared_ptr<const Catalogue> Server::catalogue() const

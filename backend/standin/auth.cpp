@@ -71,6 +71,19 @@ AuthService::AuthService(const Config &config)
 {
 }
 
+std::shared_ptr<std::mutex> AuthService::gateOf(const QString &name)
+{
+    std::lock_guard<std::mutex> lock(m_gatesMutex);
+    if (m_gates.size() > 10000) {
+        for (auto it = m_gates.begin(); it != m_gates.end();)
+            it = it->use_count() == 1 ? m_gates.erase(it) : std::next(it);
+    }
+    std::shared_ptr<std::mutex> &gate = m_gates[name];
+    if (!gate)
+        gate = std::make_shared<std::mutex>();
+    return gate;
+}
+
 QByteArray tokenHash(const QByteArray &token)
 {
     return QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex();
@@ -145,6 +158,9 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     const QString password = passwordValue.toString();
     const qint64 now = nowSecs();
     const QString pair = email + QLatin1Char('\n') + client;
+    const std::shared_ptr<std::mutex> gate = gateOf(email);
+    std::lock_guard<std::mutex> serial(*gate);
+    std::unique_lock<std::mutex> limits(m_limitsMutex);
     // The name's ceiling stops guessing spread over many addresses, but it
     // holds only for addresses that failed for this name themselves: one that
     // has not still gets its try, so knowing a user name is not enough to keep
@@ -158,6 +174,7 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
         r.addHeader("Retry-After", QByteArray::number(wait));
         return r;
     }
+    limits.unlock();
 
     pqxx::work tx(conn);
     asServiceRole(tx);
@@ -172,12 +189,14 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
         // Costs what a real check costs, so that timing tells no names.
         tx.exec_params("SELECT extensions.crypt($1, extensions.gen_salt('bf'))", s(password));
         tx.commit();
+        limits.lock();
         m_perAddress.failed(pair, now);
         m_perName.failed(email, now);
         return error(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
     }
     if (!r[0][2].as<bool>()) {
         tx.commit();
+        limits.lock();
         m_perAddress.failed(pair, now);
         m_perName.failed(email, now);
         return error(400, QStringLiteral("invalid_credentials"), QStringLiteral("Invalid login credentials"));
@@ -193,7 +212,9 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     const QString sessionId = QString::fromUtf8(sess[0][0].c_str());
     tx.commit();
     // The name's own count stays: it stops guessing from many places.
+    limits.lock();
     m_perAddress.succeeded(pair);
+    limits.unlock();
     return session(conn, userId, sessionId, QString(), issuer);
 }
 

@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <mutex>
+
 #include <pqxx/pqxx>
 
 namespace standin {
@@ -69,6 +72,12 @@ private:
     // name stops guessing spread over many addresses.
     FailureLimiter m_perAddress;
     FailureLimiter m_perName;
+    std::mutex m_limitsMutex; // both limiters' state
+    // Sign-ins of one user name are checked one after another, so that
+    // guesses sent at once cannot all pass the limit before one is counted.
+    std::shared_ptr<std::mutex> gateOf(const QString &name);
+    std::mutex m_gatesMutex;
+    QHash<QString, std::shared_ptr<std::mutex>> m_gates;
 };
 
 QByteArray tokenHash(const QByteArray &token);

@@ -60,7 +60,10 @@ bool Config::load(const QString &path, QString *error)
             lockSeconds = value.toInt(&ok);
         else if (key == "statement_timeout_ms")
             statementTimeoutMs = value.toInt(&ok);
-        else if (key == "log_requests")
+        else if (key == "connections") {
+            connections = value.toInt(&ok);
+            ok = ok && connections >= 1 && connections <= 64;
+        } else if (key == "log_requests")
             logRequests = value == "1" || value == "true";
         // Unknown keys are kept for other tools (the start script's own).
         if (!ok) {

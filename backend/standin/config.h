@@ -23,6 +23,8 @@ struct Config
     int failureWindow = 900;  // ... within this many seconds ...
     int lockSeconds = 300;    // ... refuse that name (there) for this long
     int statementTimeoutMs = 8000;
+    // Database connections, and so requests served at once (1 to 64).
+    int connections = 8;
     bool logRequests = false;
 
     // Reads `path`; on failure returns false with a reason in `error`.

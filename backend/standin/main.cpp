@@ -8,11 +8,25 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <csignal>
 #include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
+
+namespace {
+
+int stopPipe[2] = {-1, -1};
+
+void askToStop(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &c, 1);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -47,6 +61,19 @@ int main(int argc, char **argv)
         return 0;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // SIGTERM and SIGINT end the event loop, so that the server cancels
+    // the statements still running and its workers end before the process.
+    if (pipe(stopPipe) != 0) {
+        std::fprintf(stderr, "varnod-standin: cannot make a pipe\n");
+        return 1;
+    }
+    QSocketNotifier stopping(stopPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopping, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction sa = {};
+    sa.sa_handler = askToStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
     // Pages of a thousand rows are a few hundred kilobytes, copied several
     // times per request; keeping such blocks in the heap instead of mapping
     // fresh pages for each one saves most of the copying's page faults.

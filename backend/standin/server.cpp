@@ -11,7 +11,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMetaEnum>
+#include <QPointer>
 #include <QSaveFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
 
@@ -23,15 +25,15 @@ namespace standin {
 
 namespace {
 
-QByteArray header(const QHttpServerRequest &req, const QByteArray &name)
+QByteArray header(const Request &req, const QByteArray &name)
 {
-    for (const auto &[k, v] : req.headers())
+    for (const auto &[k, v] : req.headers)
         if (k.compare(name, Qt::CaseInsensitive) == 0)
             return v;
     return {};
 }
 
-QByteArray bearerOf(const QHttpServerRequest &req)
+QByteArray bearerOf(const Request &req)
 {
     const QByteArray auth = header(req, "Authorization").trimmed();
     if (auth.size() > 7 && auth.left(7).compare("Bearer ", Qt::CaseInsensitive) == 0)
@@ -85,25 +87,82 @@ Reply notFound()
     return Reply::json(404, o);
 }
 
+QByteArray reasonOf(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 406: return "Not Acceptable";
+    case 409: return "Conflict";
+    case 413: return "Payload Too Large";
+    case 416: return "Range Not Satisfiable";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+// The whole answer as it goes on the wire.
+QByteArray answerBytes(const Reply &reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonOf(reply.status) + "\r\n";
+    if (reply.status != 204) {
+        out += "Content-Type: " + reply.contentType + "\r\n";
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    }
+    for (const auto &[k, v] : reply.headers)
+        out += k + ": " + v + "\r\n";
+    out += "\r\n";
+    if (reply.status != 204)
+        out += reply.body;
+    return out;
+}
+
 } // namespace
 
 Server::Server(Config config)
     : m_config(std::move(config))
     , m_auth(m_config)
+    , m_pool(m_config.database, m_config.connections)
 {
+    m_workers.setMaxThreadCount(m_config.connections);
+    m_workers.setExpiryTimeout(-1);
 }
 
-Server::~Server() = default;
-
-pqxx::connection &Server::connection()
+Server::~Server()
 {
-    if (!m_conn || !m_conn->is_open()) {
-        m_conn = std::make_unique<pqxx::connection>(m_config.database.toStdString());
-        // Stamps leave as UTC text, as on the hosted service.
-        pqxx::nontransaction tx(*m_conn);
-        tx.exec("SET TIME ZONE 'UTC'");
-    }
-    return *m_conn;
+    for (QTcpServer *listening : servers())
+        listening->close();
+    // A statement running now would hold the shutdown up to the statement
+    // timeout: it is cancelled, and its transaction rolls back. A request
+    // between two statements meets the next cancel.
+    m_workers.clear();
+    do
+        m_pool.cancelAll();
+    while (!m_workers.waitForDone(100));
+}
+
+std::shared_ptr<const Catalogue> Server::catalogue() const
+{
+    std::lock_guard<std::mutex> lock(m_catalogueMutex);
+    return m_catalogue;
+}
+
+void Server::reloadCatalogue(pqxx::connection &conn)
+{
+    auto fresh = std::make_shared<Catalogue>();
+    fresh->load(conn);
+    std::lock_guard<std::mutex> lock(m_catalogueMutex);
+    m_catalogue = std::move(fresh);
 }
 
 bool Server::start(QString *error)
@@ -115,7 +174,8 @@ bool Server::start(QString *error)
         return false;
     }
     try {
-        m_catalogue.load(connection());
+        ConnectionPool::Lease db = m_pool.acquire();
+        reloadCatalogue(db.conn());
     } catch (const std::exception &e) {
         *error = QStringLiteral("database: %1").arg(QString::fromUtf8(e.what()).trimmed());
         return false;
@@ -147,39 +207,76 @@ void Server::missingHandler(const QHttpServerRequest &request, QTcpSocket *socke
 
 bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
-    QElapsedTimer timer;
-    timer.start();
-    Reply reply;
-    try {
-        reply = dispatch(request);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "varnod-standin: request failed: %s\n", e.what());
-        reply = ApiError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).reply();
+    auto job = std::make_shared<Request>();
+    job->method = request.method();
+    job->url = request.url();
+    job->headers = request.headers();
+    job->body = request.body();
+    job->remoteAddress = request.remoteAddress();
+    if (!m_pending.contains(socket)) {
+        // The answer goes out whole and at once: held back by Nagle (its
+        // status line and headers are separate small writes), it waited up
+        // to the peer's delayed ACK.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_pending.remove(socket); });
     }
-    // The answer goes out whole and at once: held back by Nagle (its status
-    // line and headers are separate small writes) or left in the buffer while
-    // the next request holds the event loop in the database, it waited up to
-    // the peer's delayed ACK or that request's end.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QHttpServerResponder responder = makeResponder(request, socket);
-    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
-    if (reply.status != 204) {
-        responder.writeHeader("Content-Type", reply.contentType);
-        responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    }
-    for (const auto &[k, v] : reply.headers)
-        responder.writeHeader(k, v);
-    responder.writeBody(reply.body);
-    socket->flush();
-    if (m_config.logRequests)
-        // The path only: bodies and headers carry codes and tokens.
-        std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",
-                     QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method())),
-                     request.url().path().toUtf8().constData(), reply.status, static_cast<long long>(timer.elapsed()));
+    const quint64 number = m_pending[socket].next++;
+    QPointer<QTcpSocket> target(socket);
+    m_workers.start([this, job, target, number] {
+        QElapsedTimer timer;
+        timer.start();
+        Reply reply;
+        try {
+            ConnectionPool::Lease db = m_pool.acquire();
+            reply = serve(*job, db);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "varnod-standin: request failed: %s\n", e.what());
+            reply = ApiError(500, QStringLiteral("XX000"), QStringLiteral("internal error")).reply();
+        }
+        if (m_config.logRequests)
+            // The path only: bodies and headers carry codes and tokens.
+            std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",
+                         QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(job->method)),
+                         job->url.path().toUtf8().constData(), reply.status,
+                         static_cast<long long>(timer.elapsed()));
+        QMetaObject::invokeMethod(
+            this, [this, target, number, answer = answerBytes(reply)]() mutable {
+                if (target)
+                    deliver(target, number, std::move(answer));
+            },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
-bool Server::identify(const QHttpServerRequest &request, Caller *caller, Reply *refusal)
+Reply Server::serve(const Request &request, ConnectionPool::Lease &db)
+{
+    try {
+        return dispatch(request, db);
+    } catch (const pqxx::broken_connection &) {
+        db.drop();
+        return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
+    }
+}
+
+void Server::deliver(QTcpSocket *socket, quint64 number, QByteArray answer)
+{
+    auto it = m_pending.find(socket);
+    if (it == m_pending.end())
+        return;
+    it->ready.insert(number, std::move(answer));
+    bool wrote = false;
+    for (auto next = it->ready.find(it->written); next != it->ready.end(); next = it->ready.find(it->written)) {
+        socket->write(next.value());
+        it->ready.erase(next);
+        ++it->written;
+        wrote = true;
+    }
+    if (wrote)
+        socket->flush();
+}
+
+bool Server::identify(const Request &request, Caller *caller, Reply *refusal)
 {
     const QByteArray apikey = header(request, "apikey");
     if (apikey.isEmpty()) {
@@ -222,15 +319,16 @@ bool Server::identify(const QHttpServerRequest &request, Caller *caller, Reply *
     return true;
 }
 
-Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
-                                   const std::function<Reply(pqxx::work &)> &body)
+Reply Server::inRequestTransaction(ConnectionPool::Lease &db, const Caller &caller, const QString &role,
+                                   const std::function<Reply(pqxx::work &, const Catalogue &)> &body)
 {
     const bool authenticated = caller.role != QLatin1String("anon");
     bool reloaded = false;
     bool reconnected = false;
     for (;;) {
         try {
-            pqxx::connection &conn = connection();
+            const std::shared_ptr<const Catalogue> names = catalogue();
+            pqxx::connection &conn = db.conn();
             pqxx::work tx(conn);
             tx.exec_params("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                            "set_config('search_path', 'public, extensions', true), "
@@ -240,14 +338,14 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
                            QJsonDocument(caller.claims).toJson(QJsonDocument::Compact).toStdString(),
                            std::to_string(m_config.statementTimeoutMs), m_config.codesKey.toStdString(),
                            m_config.signinDomain.toStdString());
-            Reply reply = body(tx);
+            Reply reply = body(tx, *names);
             tx.commit();
             return reply;
         } catch (const UnknownName &e) {
             // The schema may have changed since the catalogue was read.
             if (!reloaded) {
                 reloaded = true;
-                m_catalogue.load(connection());
+                reloadCatalogue(db.conn());
                 continue;
             }
             return e.reply();
@@ -256,14 +354,14 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
         } catch (const pqxx::broken_connection &) {
             // Nothing was committed (a lost commit is in_doubt_error, not
             // this), so a server restart costs one retry, not a failure.
-            m_conn.reset();
+            db.drop();
             if (!reconnected) {
                 reconnected = true;
                 continue;
             }
             return ApiError(503, QStringLiteral("PGRST001"), QStringLiteral("Database connection lost")).reply();
         } catch (const pqxx::in_doubt_error &) {
-            m_conn.reset();
+            db.drop();
             return ApiError(503, QStringLiteral("PGRST001"),
                             QStringLiteral("Database connection lost while committing"))
                 .reply();
@@ -277,11 +375,11 @@ Reply Server::inRequestTransaction(const Caller &caller, const QString &role,
     }
 }
 
-Reply Server::dispatch(const QHttpServerRequest &request)
+Reply Server::dispatch(const Request &request, ConnectionPool::Lease &db)
 {
-    const QString path = request.url().path();
-    const auto method = request.method();
-    const auto query = queryPairs(request.url());
+    const QString path = request.url.path();
+    const auto method = request.method;
+    const auto query = queryPairs(request.url);
     const QString issuer = m_baseUrl + QStringLiteral("/auth/v1");
 
     // The gateway checks the key on every route.
@@ -296,14 +394,14 @@ Reply Server::dispatch(const QHttpServerRequest &request)
     if (path.startsWith(QLatin1String("/auth/v1/"))) {
         try {
             if (path == QLatin1String("/auth/v1/token") && method == QHttpServerRequest::Method::Post)
-                return m_auth.token(connection(), queryValue(query, QStringLiteral("grant_type")), request.body(),
-                                    issuer, request.remoteAddress().toString());
+                return m_auth.token(db.conn(), queryValue(query, QStringLiteral("grant_type")), request.body,
+                                    issuer, request.remoteAddress.toString());
             if (path == QLatin1String("/auth/v1/logout") && method == QHttpServerRequest::Method::Post)
-                return m_auth.logout(connection(), bearerOf(request), queryValue(query, QStringLiteral("scope")));
+                return m_auth.logout(db.conn(), bearerOf(request), queryValue(query, QStringLiteral("scope")));
             if (path == QLatin1String("/auth/v1/user") && method == QHttpServerRequest::Method::Get)
-                return m_auth.user(connection(), bearerOf(request));
+                return m_auth.user(db.conn(), bearerOf(request));
         } catch (const pqxx::broken_connection &) {
-            m_conn.reset();
+            db.drop();
             return AuthService::error(503, QStringLiteral("unexpected_failure"),
                                       QStringLiteral("Database connection lost"));
         } catch (const pqxx::sql_error &e) {
@@ -322,8 +420,8 @@ Reply Server::dispatch(const QHttpServerRequest &request)
             return refusal;
         const QString name = path.mid(13);
         const bool authenticated = caller.role != QLatin1String("anon");
-        return inRequestTransaction(caller, caller.role, [&](pqxx::work &tx) {
-            return runRpc(tx, m_catalogue, name, request.body(), authenticated);
+        return inRequestTransaction(db, caller, caller.role, [&](pqxx::work &tx, const Catalogue &names) {
+            return runRpc(tx, names, name, request.body, authenticated);
         });
     }
 
@@ -354,20 +452,21 @@ Reply Server::dispatch(const QHttpServerRequest &request)
         rr.prefer = header(request, "Prefer");
         rr.accept = header(request, "Accept");
         rr.range = header(request, "Range");
-        rr.body = request.body();
+        rr.body = request.body;
         rr.authenticated = caller.role != QLatin1String("anon");
-        return inRequestTransaction(caller, caller.role, [&](pqxx::work &tx) { return runTable(tx, m_catalogue, rr); });
+        return inRequestTransaction(db, caller, caller.role,
+                                    [&](pqxx::work &tx, const Catalogue &names) { return runTable(tx, names, rr); });
     }
 
     if (path.startsWith(QLatin1String("/functions/v1/"))) {
         if (method != QHttpServerRequest::Method::Post)
             return functionError(405, QStringLiteral("method not allowed"));
-        return functionCall(request, path.mid(14));
+        return functionCall(request, path.mid(14), db);
     }
     return notFound();
 }
 
-Reply Server::functionCall(const QHttpServerRequest &request, const QString &name)
+Reply Server::functionCall(const Request &request, const QString &name, ConnectionPool::Lease &db)
 {
     if (name != QLatin1String("accounts")) {
         QJsonObject o;
@@ -384,16 +483,16 @@ Reply Server::functionCall(const QHttpServerRequest &request, const QString &nam
         return Reply::json(401, o);
     }
     QJsonParseError perr;
-    const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &perr);
-    if (perr.error != QJsonParseError::NoError || !doc.isObject() || !storableJson(request.body()))
+    const QJsonDocument doc = QJsonDocument::fromJson(request.body, &perr);
+    if (perr.error != QJsonParseError::NoError || !doc.isObject() || !storableJson(request.body))
         return functionError(400, QStringLiteral("invalid request body"));
     // Only a signed-in user is a caller; the publishable key is nobody.
     const QString callerId = caller.role == QLatin1String("authenticated")
                                  ? caller.claims.value(QLatin1String("sub")).toString()
                                  : QString();
-    Reply reply = inRequestTransaction(caller, QStringLiteral("service_role"), [&](pqxx::work &tx) {
+    Reply reply = inRequestTransaction(db, caller, QStringLiteral("service_role"), [&](pqxx::work &tx, const Catalogue &) {
         const pqxx::result r = tx.exec_params("SELECT private.accounts_entry(nullif($1, '')::uuid, $2::jsonb)::text",
-                                              callerId.toStdString(), request.body().toStdString());
+                                              callerId.toStdString(), request.body.toStdString());
         const QJsonObject out = QJsonDocument::fromJson(QByteArray(r[0][0].is_null() ? "" : r[0][0].c_str())).object();
         const int status = out.value(QLatin1String("status")).toInt(0);
         if (status < 200 || status > 599)

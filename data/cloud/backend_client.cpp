@@ -60,6 +60,14 @@ QString textOf(const QJsonValue &v)
     return {};
 }
 
+bool hasArabic(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Arabic && c.isLetter())
+            return true;
+    return false;
+}
+
 // The code and message out of an error body of any of the backend's services
 // (tables, auth, functions).
 BackendError serverError(int status, const QByteArray &body)
@@ -82,6 +90,11 @@ BackendError serverError(int status, const QByteArray &body)
     }
     if (message.isEmpty())
         message = QString::fromUtf8(body.left(300));
+    // A server fault speaks the database's or the gateway's English (a
+    // statement timeout, an internal error): the user reads an Arabic text
+    // instead. The backend's own Arabic words of a 5xx pass as they are.
+    if (status >= 500 && !hasArabic(message))
+        message = QStringLiteral("تعذّر على الخادم إكمال الطلب — أعد المحاولة بعد قليل");
     return BackendError(BackendError::Kind::Server, status, code, message, body);
 }
 

@@ -328,8 +328,26 @@ public:
     // treated like none (every visible branch).
     QCoro::Task<QList<models::ReservedAccount>> reservations(std::optional<QStringList> branchIds, QString firstDay, bool overruns,
                                                  QString lastDay);
+    // The book rules with the version they were read at: a save names the
+    // version its copy came from, so that it never overwrites rules saved
+    // from another screen meanwhile.
+    struct SlotRules
+    {
+        reservation_book::SlotSettings rules;
+        qint64 version = 0;
+    };
+    QCoro::Task<SlotRules> slotRulesCopy();
     QCoro::Task<reservation_book::SlotSettings> slotRules();
-    QCoro::Task<> setSlotRules(reservation_book::SlotSettings rules);
+    // Saves `rules` over the copy of `version`. `saved` false: the rules had
+    // changed since (nothing was saved); `held` is then what the backend
+    // holds, else the saved rules and their new version. Either way the
+    // local setting takes the held rules.
+    struct SlotRulesSave
+    {
+        bool saved = false;
+        SlotRules held;
+    };
+    QCoro::Task<SlotRulesSave> setSlotRules(reservation_book::SlotSettings rules, qint64 version);
     QCoro::Task<> bookAccounts(QStringList accountNumbers, QString holder, QString holderPhone, QString kind,
                                bool overruns, QString parent, int plotSlots);
 

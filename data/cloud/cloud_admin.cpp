@@ -23,6 +23,17 @@ constexpr int kPage = 1000;
 void where(QUrlQuery &q, const QString &column, const QString &condition) { q.addQueryItem(column, condition); }
 
 // The reply of a procedure that answers with a list of rows.
+// The management's sums run over every branch it sees, and under a loaded
+// server they answer in tens of seconds: the wait for their answer is three
+// times an ordinary request's, so a slow answer is not taken for no answer.
+Timeouts reportLimits(const Timeouts &usual)
+{
+    Timeouts t = usual;
+    t.responseMs *= 3;
+    t.bodyMs *= 2;
+    return t;
+}
+
 QList<QJsonObject> objectList(const QJsonValue &reply)
 {
     if (!reply.isArray())
@@ -115,7 +126,7 @@ QCoro::Task<Cloud::CollectionMap> Cloud::collection(QString firstDay, QString la
         const QJsonObject args{{QStringLiteral("date_from"), firstDay},
                                {QStringLiteral("date_to"), lastDay},
                                {QStringLiteral("scopes"), scopeNames(scopes)}};
-        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("collection_by_month"), args);
+        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("collection_by_month"), args, reportLimits(m_client->timeouts));
         for (const QJsonObject &row : objectList(reply)) {
             const QString branch = json::text(row, QStringLiteral("branch_id"));
             const QString month = json::text(row, QStringLiteral("month"));
@@ -136,7 +147,7 @@ QCoro::Task<Cloud::PeopleSums> Cloud::peopleSums(QString firstDay, QString lastD
         const QJsonObject args{{QStringLiteral("date_from"), firstDay},
                                {QStringLiteral("date_to"), lastDay},
                                {QStringLiteral("scopes"), scopeNames({TransferScope::cash, TransferScope::electronic})}};
-        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("people_by_month"), args);
+        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("people_by_month"), args, reportLimits(m_client->timeouts));
         for (const QJsonObject &row : objectList(reply)) {
             const QString branch = json::text(row, QStringLiteral("branch_id"));
             const QString key = json::text(row, QStringLiteral("person_key"));
@@ -174,7 +185,7 @@ QCoro::Task<QList<OverrunMonth>> Cloud::overrunsByMonth(QString firstDay, QStrin
     QList<OverrunMonth> out;
     try {
         const QJsonObject args{{QStringLiteral("date_from"), firstDay}, {QStringLiteral("date_to"), lastDay}};
-        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("overruns_by_month"), args);
+        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("overruns_by_month"), args, reportLimits(m_client->timeouts));
         for (const QJsonObject &row : objectList(reply))
             out.append(OverrunMonth::fromMap(row));
     } catch (...) {
@@ -258,7 +269,7 @@ QCoro::Task<QList<PendingDay>> Cloud::pendingDays()
         throw RepoError(noServer);
     QList<PendingDay> out;
     try {
-        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("pending_days"));
+        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("pending_days"), {}, reportLimits(m_client->timeouts));
         for (const QJsonObject &row : objectList(reply))
             out.append(PendingDay::fromMap(row));
     } catch (...) {

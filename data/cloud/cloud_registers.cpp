@@ -247,38 +247,65 @@ QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringLis
 
 // ---- book rules ------------------------------------------------------------------------------
 
-QCoro::Task<reservation_book::SlotSettings> Cloud::slotRules()
+namespace {
+
+reservation_book::SlotSettings rulesOf(const QJsonValue &rules)
+{
+    if (rules.isObject() && !rules.toObject().isEmpty())
+        return reservation_book::SlotSettings::decode(
+            QString::fromUtf8(QJsonDocument(rules.toObject()).toJson(QJsonDocument::Compact)));
+    return reservation_book::SlotSettings::decode(std::nullopt);
+}
+
+} // namespace
+
+QCoro::Task<Cloud::SlotRules> Cloud::slotRulesCopy()
 {
     if (!m_client)
         throw RepoError(noServer);
-    QUrlQuery q = selectQuery(QStringLiteral("slot_rules"));
+    QUrlQuery q = selectQuery(QStringLiteral("slot_rules,slot_rules_version"));
     q.addQueryItem(QStringLiteral("id"), QStringLiteral("eq.1"));
     const QJsonArray rows = co_await m_client->select(QStringLiteral("app_settings"), q);
+    SlotRules out{rulesOf(QJsonValue()), 0};
     if (!rows.isEmpty()) {
-        const QJsonValue rules = rows.first().toObject().value(QStringLiteral("slot_rules"));
-        if (rules.isObject() && !rules.toObject().isEmpty())
-            co_return reservation_book::SlotSettings::decode(
-                QString::fromUtf8(QJsonDocument(rules.toObject()).toJson(QJsonDocument::Compact)));
+        const QJsonObject row = rows.first().toObject();
+        out.rules = rulesOf(row.value(QStringLiteral("slot_rules")));
+        out.version = row.value(QStringLiteral("slot_rules_version")).toInteger(0);
     }
-    co_return reservation_book::SlotSettings::decode(std::nullopt);
+    co_return out;
 }
 
-QCoro::Task<> Cloud::setSlotRules(reservation_book::SlotSettings rules)
+QCoro::Task<reservation_book::SlotSettings> Cloud::slotRules()
 {
-    const QString text = rules.encode();
+    SlotRules copy = co_await slotRulesCopy();
+    co_return copy.rules;
+}
+
+QCoro::Task<Cloud::SlotRulesSave> Cloud::setSlotRules(reservation_book::SlotSettings rules, qint64 version)
+{
+    const QString failed = QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت");
+    QJsonValue reply;
     try {
         if (!m_client)
             throw RepoError(noServer);
-        const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}};
-        co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
+        const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}, {QStringLiteral("p_version"), version}};
+        reply = co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
     } catch (const BackendError &e) {
         if (e.refused() && !e.message().isEmpty())
             throw RepoError(e.message());
-        throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
+        throw RepoError(failed);
     } catch (...) {
-        throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
+        throw RepoError(failed);
     }
-    Repo::instance().saveSettings({{QStringLiteral("slot_rules"), text}});
+    const QJsonObject o = reply.toObject();
+    if (!o.value(QStringLiteral("version")).isDouble())
+        throw RepoError(failed);
+    SlotRulesSave out;
+    out.saved = o.value(QStringLiteral("saved")).toBool();
+    out.held.version = o.value(QStringLiteral("version")).toInteger();
+    out.held.rules = out.saved ? rules : rulesOf(o.value(QStringLiteral("rules")));
+    Repo::instance().saveSettings({{QStringLiteral("slot_rules"), out.held.rules.encode()}});
+    co_return out;
 }
 
 // ---- booking ----------------------------------------------------------------------------------

@@ -352,9 +352,12 @@ TEST(Procedures, SettingsProceduresTakeTheirScopeFromTheCaller)
                    "booking_required)::text from public.branches"),
               "(7,\"\",f)");
 
-    EXPECT_EQ(call(tx, w.sysadmin, "select public.set_slot_rules('{\"blocks\": [1, 2]}')::text"), "");
-    EXPECT_EQ(call(tx, w.sysadmin, "select public.set_slot_rules('[1]')"), "refused:22023");
-    EXPECT_EQ(call(tx, w.adminM, "select public.set_slot_rules('{}')"), "refused:42501");
+    EXPECT_EQ(call(tx, w.sysadmin,
+                   "select public.set_slot_rules('{\"blocks\": [1, 2]}', "
+                   "(select slot_rules_version from public.app_settings))->>'saved'"),
+              "true");
+    EXPECT_EQ(call(tx, w.sysadmin, "select public.set_slot_rules('[1]', 0)"), "refused:22023");
+    EXPECT_EQ(call(tx, w.adminM, "select public.set_slot_rules('{}', 0)"), "refused:42501");
     EXPECT_EQ(json(tx, call(tx, w.bookerA1, "select slot_rules::text from public.app_settings")),
               json(tx, "{\"blocks\": [1, 2]}"));
 }

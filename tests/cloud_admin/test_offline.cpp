@@ -358,6 +358,52 @@ TEST_F(Offline, UploadRepliesMustBeObjects)
     }
 }
 
+// A server fault in the database's or the gateway's English reaches the
+// user as an Arabic text; the backend's own Arabic words of a 5xx stay.
+TEST_F(Offline, ServerFaultsAreShownInArabic)
+{
+    startFake();
+    const QString fault = QStringLiteral("تعذّر على الخادم إكمال الطلب — أعد المحاولة بعد قليل");
+    const struct
+    {
+        int status;
+        QByteArray body;
+        QString text;
+    } cases[] = {
+        {500, R"({"code":"57014","message":"canceling statement due to statement timeout"})", fault},
+        {500, R"({"code":"XX000","message":"internal error"})", fault},
+        {502, "<html>Bad Gateway</html>", fault},
+        {503, R"({"error":"الخادم مشغول — أعد المحاولة بعد قليل"})", QStringLiteral("الخادم مشغول — أعد المحاولة بعد قليل")},
+        {400, R"({"code":"22023","message":"ملف السجلات غير صحيح"})", QStringLiteral("ملف السجلات غير صحيح")},
+    };
+    for (const auto &c : cases) {
+        fake->handler = [&](const Seen &) { return Answer{c.status, c.body}; };
+        EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), c.text) << c.body.constData();
+        EXPECT_EQ(failureOfValue(cloud.setSlotRules(reservation_book::SlotSettings::decode(std::nullopt), 0)).value_or(""),
+                  c.text)
+            << c.body.constData();
+    }
+}
+
+// The management's sums are slow over every branch: their answer is waited
+// for longer than an ordinary request's.
+TEST_F(Offline, TheFiguresWaitLongerThanAnOrdinaryRead)
+{
+    startFake();
+    cloud.client()->timeouts = Timeouts{400, 400, 400};
+    fake->handler = [](const Seen &s) {
+        if (s.path.endsWith(QLatin1String("/pending_days")))
+            return Answer{200, R"([{"branch_id":"b","sheet_id":"s1","channel":"cash","day":"2026-03-05","status":"open","amount":1}])", 700};
+        return Answer{200, "[]", 700};
+    };
+    const auto days = resultOf(cloud.pendingDays());
+    ASSERT_EQ(days.size(), 1);
+    EXPECT_EQ(days.first().amount, 1);
+    EXPECT_EQ(failureOfValue(cloud.branches()).value_or(""), QStringLiteral("تعذّر جلب الأفرع — تأكّد من الإنترنت"))
+        << "an ordinary read gives up at its limit";
+    cloud.client()->timeouts = Timeouts{};
+}
+
 TEST_F(Offline, ReplyShapesOfTheFigures)
 {
     startFake();

@@ -143,12 +143,27 @@ TEST_F(Registers, BookRules)
 
     reservation_book::SlotSettings custom = defaults.copyWith({{account("250101", 6), 2}});
     custom.all.size = 30;
-    ASSERT_FALSE(failureOf(cloud.setSlotRules(custom)).has_value());
+    const Cloud::SlotRules read = resultOf(cloud.slotRulesCopy());
+    const Cloud::SlotRulesSave saved = resultOf(cloud.setSlotRules(custom, read.version));
+    EXPECT_TRUE(saved.saved);
+    EXPECT_EQ(saved.held.version, read.version + 1);
     EXPECT_EQ(Repo::instance().setting("slot_rules"), custom.encode());
     EXPECT_EQ(resultOf(cloud.slotRules()), custom);
 
+    // A second screen saves over the copy it read before: nothing changes,
+    // and it is answered with the rules held.
+    reservation_book::SlotSettings other = defaults;
+    other.all.size = 44;
+    const Cloud::SlotRulesSave stale = resultOf(cloud.setSlotRules(other, read.version));
+    EXPECT_FALSE(stale.saved);
+    EXPECT_EQ(stale.held.rules, custom);
+    EXPECT_EQ(stale.held.version, read.version + 1);
+    EXPECT_EQ(resultOf(cloud.slotRules()), custom);
+    EXPECT_EQ(Repo::instance().setting("slot_rules"), custom.encode());
+
     signInAs(w.adminA);
-    EXPECT_EQ(failureOf(cloud.setSlotRules(defaults)).value_or(""), "لا تملك صلاحية هذا الإجراء") << "the service's own words";
+    EXPECT_EQ(failureOfValue(cloud.setSlotRules(defaults, read.version + 1)).value_or(""), "لا تملك صلاحية هذا الإجراء")
+        << "the service's own words";
     sql("update app_settings set slot_rules = '{}'");
 }
 

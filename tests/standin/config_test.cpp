@@ -77,7 +77,7 @@ TEST_F(StandinRecovery, ReconnectsAfterTheDatabaseDropsItsConnection)
     QString out;
     ASSERT_TRUE(backend().sql(
         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE usename = 'authenticator'", &out));
-    EXPECT_EQ(out, "1");
+    EXPECT_GE(out.toInt(), 1) << "the pool's connections";
     const HttpReply r = httpCall("GET", "/rest/v1/st_accounts?select=username", as(token1));
     EXPECT_EQ(r.status, 200) << r.body.constData();
     EXPECT_EQ(r.body, R"([{"username":"ONE"}])");

@@ -300,7 +300,8 @@ void LocalBackend::start()
         f.write("database=host=" + m_socketDir.toLocal8Bit() + " port=5432 user=authenticator dbname=varnod\n");
         f.write("jwt_secret=" + m_secret + "\n");
         f.write("anon_key=" + m_anonKey + "\n");
-        f.write("codes_key=" + randomText(32) + "\n");
+        m_codesKey = randomText(32);
+        f.write("codes_key=" + m_codesKey + "\n");
         f.write("signin_domain=" + m_signinDomain.toUtf8() + "\n");
         if (qEnvironmentVariableIsSet("VARNOD_STANDIN_LOG"))
             f.write("log_requests=1\n");

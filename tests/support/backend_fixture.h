@@ -28,6 +28,10 @@ public:
     QString baseUrl() const { return m_baseUrl; }
     QByteArray anonKey() const { return m_anonKey; }
     QString signinDomain() const { return m_signinDomain; }
+    // The key the stand-in keeps codes with, for a second server of the same data.
+    QByteArray codesKey() const { return m_codesKey; }
+    // The folder of the cluster's socket.
+    QString socketDir() const { return m_socketDir; }
     // libpq connection string of the cluster's superuser, for arranging data.
     QString serviceConnection() const;
     // The cluster's own log (postgres.log).
@@ -58,6 +62,7 @@ private:
     QByteArray m_secret;
     QByteArray m_anonKey;
     QString m_signinDomain;
+    QByteArray m_codesKey;
     pid_t m_postgres = -1;
     pid_t m_standin = -1;
 };

@@ -52,8 +52,13 @@ protected:
                 refuseNext = false;
                 return {400, QByteArray("{\"message\":\"رفض الخادم الحصص\"}"), 300};
             }
-            return {200, "null", 300};
+            sentVersions.append(QJsonDocument::fromJson(s.body).object().value("p_version").toInteger(-1));
+            if (!heldElsewhere.isEmpty())
+                return {200, "{\"saved\":false,\"version\":9,\"rules\":" + heldElsewhere + "}", 300};
+            return {200, "{\"saved\":true,\"version\":" + QByteArray::number(sentVersions.last() + 1) + "}", 300};
         }
+        if (s.path.endsWith(QLatin1String("/app_settings")))
+            return {200, "[{\"slot_rules\":{},\"slot_rules_version\":4}]"};
         return {200, "[]"};
     }
 
@@ -77,6 +82,8 @@ protected:
     int slowFirst = 0;
     int saves = 0;
     bool refuseNext = false;
+    QList<qint64> sentVersions;
+    QByteArray heldElsewhere; // the rules another screen saved meanwhile
 };
 
 TEST_F(BookFake, ASlowAnswerOfThePreviousRegisterIsDropped)
@@ -131,6 +138,36 @@ TEST_F(BookFake, SavesRunOneAtATimeAndAFailureRestoresWhatTheBackendHolds)
     EXPECT_EQ(*p->settings(), second);
     EXPECT_EQ(snack(m_window.get()), S("حُفظ — يصل الفروع في مزامنتها القادمة"));
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("slot_rules")), second.encode());
+    EXPECT_EQ(sentVersions, (QList<qint64>{4, 5})) << "each save names the version the one before left";
+}
+
+TEST_F(BookFake, ASaveOverRulesChangedElsewhereShowsTheHeldRules)
+{
+    SysBookPage *p = page();
+    p->choose(b1());
+    ASSERT_TRUE(mgmt::waitFor([p] { return p->bookPage() != nullptr; }));
+    SlotSettings elsewhere = *p->settings();
+    elsewhere.all.size = 55; // saved from the accounts page meanwhile
+    heldElsewhere = QJsonDocument(elsewhere.toJson()).toJson(QJsonDocument::Compact);
+    SlotSettings mine = *p->settings();
+    mine.all.size = 30;
+    p->bookPage()->apply(mine);
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }));
+    EXPECT_EQ(sentVersions, (QList<qint64>{4}));
+    EXPECT_EQ(*p->settings(), elsewhere) << "the page shows what the backend holds, not its stale copy";
+    ASSERT_NE(p->bookPage(), nullptr);
+    EXPECT_EQ(p->bookPage()->settings(), elsewhere);
+    EXPECT_EQ(snack(m_window.get()), S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، وعُرضت القواعد المحفوظة"));
+    EXPECT_EQ(Repo::instance().setting(QStringLiteral("slot_rules")), elsewhere.encode());
+
+    // The next edit goes on the held version.
+    heldElsewhere.clear();
+    SlotSettings again = elsewhere;
+    again.all.size = 31;
+    p->bookPage()->apply(again);
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }));
+    EXPECT_EQ(sentVersions, (QList<qint64>{4, 9}));
+    EXPECT_EQ(*p->settings(), again);
 }
 
 TEST_F(BookFake, AFailedStartSaysSoWithoutAPickButton)
@@ -241,6 +278,20 @@ TEST_F(BookFake, TheUploadPagesRulesButton)
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(snack(m_window.get()), S("حُفظت الحصص — تصل الفروع في مزامنتها القادمة"));
     EXPECT_EQ(Repo::instance().slotSettings().all.size, 25);
+
+    // Saved from the book page while the dialog was open: this copy is stale.
+    heldElsewhere = "{}";
+    auto reopening = p->slotRules();
+    ASSERT_TRUE(mgmt::waitFor([this] { return overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")) != nullptr; }));
+    dlg = qobject_cast<ui::SlotSettingsDialog *>(overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")));
+    ASSERT_NE(dlg, nullptr);
+    dlg->all.size = 26;
+    dlg->finish(true);
+    QCoro::waitFor(std::move(reopening));
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(snack(m_window.get()), S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"));
+    EXPECT_EQ(Repo::instance().slotSettings(), SlotSettings::decode(std::nullopt)) << "the held rules, not the edit";
+    heldElsewhere.clear();
 
     fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
     QCoro::waitFor(p->slotRules());

@@ -641,9 +641,9 @@ QCoro::Task<> AccountsDataPage::slotRules()
         co_return;
     m_rulesBusy = true;
     QPointer<AccountsDataPage> self(this);
-    std::optional<reservation_book::SlotSettings> rules;
+    std::optional<Cloud::SlotRules> rules;
     try {
-        auto task = Cloud::instance().slotRules();
+        auto task = Cloud::instance().slotRulesCopy();
         rules = co_await std::move(task);
     } catch (...) {
         if (self)
@@ -655,16 +655,19 @@ QCoro::Task<> AccountsDataPage::slotRules()
         self->m_rulesBusy = false;
         co_return;
     }
-    auto dialog = SlotSettingsDialog::open(self, *rules, std::nullopt);
+    auto dialog = SlotSettingsDialog::open(self, rules->rules, std::nullopt);
     const std::optional<reservation_book::SlotSettings> edited = co_await std::move(dialog);
     if (!self)
         co_return;
     if (edited) {
         try {
-            auto save = Cloud::instance().setSlotRules(*edited);
-            co_await std::move(save);
-            if (self)
+            auto save = Cloud::instance().setSlotRules(*edited, rules->version);
+            const Cloud::SlotRulesSave answer = co_await std::move(save);
+            if (self && answer.saved)
                 showSnack(self, S("حُفظت الحصص — تصل الفروع في مزامنتها القادمة"));
+            else if (self)
+                showSnack(self, S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"),
+                          true);
         } catch (...) {
             const QString why = failureText(std::current_exception());
             if (self)

@@ -53,12 +53,12 @@ QCoro::Task<> SysBookPage::start()
 {
     QPointer<SysBookPage> self(this);
     std::optional<QList<BranchInfo>> branches;
-    std::optional<reservation_book::SlotSettings> rules;
+    std::optional<Cloud::SlotRules> rules;
     std::exception_ptr failure;
     try {
         auto b = Cloud::instance().branches();
         branches = co_await std::move(b);
-        auto r = Cloud::instance().slotRules();
+        auto r = Cloud::instance().slotRulesCopy();
         rules = co_await std::move(r);
     } catch (...) {
         failure = std::current_exception();
@@ -69,8 +69,9 @@ QCoro::Task<> SysBookPage::start()
         self->m_error = failureOf(failure);
     } else {
         self->m_branches = std::move(branches);
-        self->m_settings = rules;
-        self->m_accepted = rules;
+        self->m_settings = rules->rules;
+        self->m_accepted = rules->rules;
+        self->m_version = rules->version;
     }
     self->m_loading = false;
     self->redraw();
@@ -201,9 +202,10 @@ QCoro::Task<> SysBookPage::runSaves()
         const reservation_book::SlotSettings rules = *self->m_wanted;
         self->m_wanted.reset();
         std::exception_ptr failure;
+        Cloud::SlotRulesSave answer;
         try {
-            auto task = Cloud::instance().setSlotRules(rules);
-            co_await std::move(task);
+            auto task = Cloud::instance().setSlotRules(rules, self->m_version);
+            answer = co_await std::move(task);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -219,7 +221,19 @@ QCoro::Task<> SysBookPage::runSaves()
             showSnack(self, failureOf(failure), true);
             co_return;
         }
-        self->m_accepted = rules;
+        self->m_accepted = answer.held.rules;
+        self->m_version = answer.held.version;
+        if (!answer.saved) {
+            // Saved from another screen since this page read them: the
+            // page takes them, and the edits made on the old copy go.
+            self->m_wanted.reset();
+            self->m_settings = self->m_accepted;
+            self->m_saving = false;
+            self->redraw(true);
+            showSnack(self, S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، وعُرضت القواعد المحفوظة"),
+                      true);
+            co_return;
+        }
         if (!self->m_wanted)
             showSnack(self, S("حُفظ — يصل الفروع في مزامنتها القادمة"));
     }

@@ -34,7 +34,9 @@ public:
     QCoro::Task<> choose(models::BranchInfo branch);
     QCoro::Task<> open(Register reg);
     // Saves the rules; saves run one at a time and a failure goes back to
-    // the rules the backend last accepted.
+    // the rules the backend last accepted. A save over rules changed from
+    // elsewhere since they were read changes nothing: the page then shows
+    // the rules the backend holds.
     void save(reservation_book::SlotSettings rules);
     RegisterBook book(const reservation_book::SlotSettings &rules) const;
     // The book page's title: the branch's name, which opens the search.
@@ -61,6 +63,7 @@ private:
     std::optional<reservation_book::SlotSettings> m_settings;
     std::optional<reservation_book::SlotSettings> m_accepted; // what the backend holds
     std::optional<reservation_book::SlotSettings> m_wanted;   // a save not yet sent
+    qint64 m_version = 0;                                      // of m_accepted
     std::optional<models::BranchInfo> m_branch;
     QList<Register> m_registers;
     std::optional<Register> m_register;

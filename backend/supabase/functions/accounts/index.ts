@@ -85,7 +85,9 @@ Deno.serve(async (req) => {
       await tx`set local role service_role`;
       await tx`select set_config('app.signin_domain', ${signinDomain}, true),
                       set_config('app.codes_key', ${codesKey}, true)`;
-      const rows = await tx`select private.accounts_entry(${caller}::uuid, ${JSON.stringify(body)}::jsonb) as r`;
+      // The body as a JSON value: a text would be written once more as
+      // JSON for the jsonb parameter and arrive as one JSON string.
+      const rows = await tx`select private.accounts_entry(${caller}::uuid, ${tx.json(body as Record<string, unknown>)}) as r`;
       return rows[0].r as { status: number; body: unknown };
     });
     return reply(result.status, result.body);

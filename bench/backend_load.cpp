@@ -1,0 +1,294 @@
+// The backend under load, over the stand-in on loopback and a cluster of its
+// own (the test fixture's):
+//  1. a register upload of 500,000 starred accounts (five registers) as the
+//     program administrator, beside its anchor: the same 500,000 rows put
+//     into a table of the same shape and indexes by one plain INSERT (what
+//     the machine's database does at best at that moment); and the old
+//     row-by-row statement on 100,000 of them, per number;
+//  2. the same call from an administrator, up to its 403;
+//  3. fifty branch devices' synchronisations (eight pulls and a push each)
+//     alone, then while an upload runs: the slowest answer of each, and
+//     the upload's own time beside them.
+// VARNOD_BENCH_ACCOUNTS changes the upload's size.
+#include "backend_fixture.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+using namespace testing_support;
+
+namespace {
+
+constexpr int kDevices = 50;
+
+// One keep-alive connection used from one thread, blocking.
+class Conn
+{
+public:
+    explicit Conn(const QString &base)
+        : m_base(base)
+    {
+    }
+    // Status of the answer; its body in `body`.
+    int call(const QByteArray &method, const QString &path, const QByteArray &token, const QByteArray &body = {},
+             const QByteArray &prefer = {}, QByteArray *answer = nullptr)
+    {
+        const QUrl url(m_base);
+        if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+            m_socket = std::make_unique<QTcpSocket>();
+            m_socket->connectToHost(url.host(), quint16(url.port()));
+            if (!m_socket->waitForConnected(30000))
+                return 0;
+        }
+        QByteArray req = method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+                         "\r\napikey: " + LocalBackend::instance().anonKey() + "\r\n";
+        if (!token.isEmpty())
+            req += "Authorization: Bearer " + token + "\r\n";
+        if (!prefer.isEmpty())
+            req += "Prefer: " + prefer + "\r\n";
+        req += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        m_socket->write(req);
+        m_socket->write(body);
+        while (m_socket->bytesToWrite() > 0)
+            if (!m_socket->waitForBytesWritten(120000))
+                return 0;
+        QByteArray data;
+        for (;;) {
+            const qsizetype end = data.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                qsizetype length = 0;
+                for (const QByteArray &line : data.left(end).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (data.size() >= end + 4 + length) {
+                    if (answer)
+                        *answer = data.mid(end + 4, length);
+                    return data.mid(9, 3).toInt();
+                }
+            }
+            if (!m_socket->waitForReadyRead(120000))
+                return 0;
+            data += m_socket->readAll();
+        }
+    }
+
+private:
+    QString m_base;
+    std::unique_ptr<QTcpSocket> m_socket;
+};
+
+QByteArray signIn(const QString &email)
+{
+    const HttpReply r = httpCall("POST", "/auth/v1/token?grant_type=password", {},
+                                 QJsonDocument(QJsonObject{{"email", email}, {"password", "24681357"}}).toJson());
+    return r.object().value("access_token").toString().toLatin1();
+}
+
+QByteArray uploadBody(int accounts)
+{
+    QJsonArray ranges;
+    const int registers = (accounts + 99999) / 100000;
+    for (int p = 0; p < registers; ++p)
+        ranges.append(QJsonObject{{"prefix", QString::number(595550 + p)}, {"from", 0}, {"to", 99999}, {"stray", false}});
+    QByteArray starred = "[";
+    starred.reserve(accounts * 15 + 2);
+    char buf[24];
+    for (int i = 0; i < accounts; ++i) {
+        std::snprintf(buf, sizeof buf, "%s\"%06d%05d0\"", i ? "," : "", 595550 + i / 100000, i % 100000);
+        starred += buf;
+    }
+    starred += "]";
+    return "{\"p_branch\":\"bench-b0\",\"p_overruns\":0,\"p_file\":\"bench.xlsx\",\"p_ranges\":" +
+           QJsonDocument(ranges).toJson(QJsonDocument::Compact) + ",\"p_starred\":" + starred + "}";
+}
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// Each device's synchronisation: a pull of the eight tables of its branch,
+// then a push of five readers. Returns the slowest answer (ms); `failed`
+// counts answers that were not 2xx.
+double crowd(const QString &base, const std::vector<QByteArray> &tokens, int round, std::atomic<int> *failed)
+{
+    static const char *tables[] = {"readers", "transfers", "sheets", "reader_rows", "payments",
+                                   "costs", "closures", "reserved_accounts"};
+    std::vector<double> slowest(tokens.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t d = 0; d < tokens.size(); ++d)
+        threads.emplace_back([&, d] {
+            Conn conn(base);
+            auto timed = [&](const QByteArray &method, const QString &path, const QByteArray &body = {},
+                             const QByteArray &prefer = {}) {
+                QElapsedTimer t;
+                t.start();
+                const int status = conn.call(method, path, tokens[d], body, prefer);
+                slowest[d] = std::max(slowest[d], msSince(t));
+                if (status < 200 || status >= 300)
+                    ++*failed;
+            };
+            for (const char *table : tables)
+                timed("GET", QStringLiteral("/rest/v1/%1?select=*&server_at=gt.1970-01-01T00%3A00%3A00Z"
+                                            "&order=server_at.asc&limit=1000")
+                                 .arg(QLatin1String(table)));
+            QJsonArray rows;
+            for (int i = 0; i < 5; ++i)
+                rows.append(QJsonObject{{"id", QStringLiteral("r-%1-%2").arg(d).arg(i)},
+                                        {"name", QStringLiteral("قارئ %1").arg(i)},
+                                        {"seal_no", QString::number(i)},
+                                        {"created_at", "2026-03-01T09:00:00.000"},
+                                        {"updated_at", QStringLiteral("2026-03-01T09:00:%1.000").arg(round, 2, 10, QLatin1Char('0'))}});
+            timed("POST", "/rest/v1/readers", QJsonDocument(rows).toJson(QJsonDocument::Compact),
+                  "resolution=merge-duplicates");
+        });
+    for (std::thread &t : threads)
+        t.join();
+    return *std::max_element(slowest.begin(), slowest.end());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    LocalBackend &b = LocalBackend::instance();
+    if (!b.ok()) {
+        std::fprintf(stderr, "backend: %s\n", qPrintable(b.error()));
+        return 1;
+    }
+    const int accounts = qEnvironmentVariableIntValue("VARNOD_BENCH_ACCOUNTS") > 0
+                             ? qEnvironmentVariableIntValue("VARNOD_BENCH_ACCOUNTS")
+                             : 500000;
+    QString out;
+    const QString world = QStringLiteral(R"SQL(
+      INSERT INTO public.branches (id, name, governorate)
+        SELECT 'bench-b' || i, 'فرع ' || i, 'ميسان' FROM generate_series(0, %1) i;
+      INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at)
+        SELECT ('00000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, 'br' || i || '@%2',
+               extensions.crypt('24681357', extensions.gen_salt('bf', 4)), now() FROM generate_series(1, %1) i;
+      INSERT INTO public.accounts (id, username, role, branch_id)
+        SELECT ('00000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, 'BR' || lpad(i::text, 6, '0'), 'branch',
+               'bench-b' || i FROM generate_series(1, %1) i;
+      INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES
+        ('00000000-0000-4000-8001-000000000001', 'sa@%2', extensions.crypt('24681357', extensions.gen_salt('bf', 4)), now()),
+        ('00000000-0000-4000-8001-000000000002', 'ad@%2', extensions.crypt('24681357', extensions.gen_salt('bf', 4)), now());
+      INSERT INTO public.accounts (id, username, role, governorate) VALUES
+        ('00000000-0000-4000-8001-000000000001', 'SA000001', 'sysadmin', ''),
+        ('00000000-0000-4000-8001-000000000002', 'AD000001', 'admin', 'ميسان');
+    )SQL")
+                              .arg(kDevices)
+                              .arg(b.signinDomain());
+    if (!b.sql(world, &out)) {
+        std::fprintf(stderr, "world: %s\n", qPrintable(out));
+        return 1;
+    }
+    const QByteArray sysadmin = signIn("sa@" + b.signinDomain());
+    const QByteArray admin = signIn("ad@" + b.signinDomain());
+    std::vector<QByteArray> devices;
+    for (int i = 1; i <= kDevices; ++i)
+        devices.push_back(signIn(QStringLiteral("br%1@").arg(i) + b.signinDomain()));
+    if (sysadmin.isEmpty() || admin.isEmpty() || std::count(devices.begin(), devices.end(), QByteArray()) > 0) {
+        std::fprintf(stderr, "sign-in failed\n");
+        return 1;
+    }
+    const QByteArray body = uploadBody(accounts);
+    std::printf("upload of %d starred accounts (%.1f MB of arguments)\n", accounts, body.size() / 1e6);
+
+    // 2. refused
+    {
+        Conn conn(b.baseUrl());
+        QElapsedTimer t;
+        t.start();
+        const int status = conn.call("POST", "/rest/v1/rpc/upload_register", admin, body);
+        std::printf("  an administrator's call:            %8.0f ms to its %d\n", msSince(t), status);
+    }
+    // 1. the upload, then its anchors
+    {
+        Conn conn(b.baseUrl());
+        QElapsedTimer t;
+        t.start();
+        QByteArray answer;
+        const int status = conn.call("POST", "/rest/v1/rpc/upload_register", sysadmin, body, {}, &answer);
+        const double ms = msSince(t);
+        std::printf("  the program administrator's upload:  %8.0f ms, %d %s (%.2f us a number)\n", ms, status,
+                    answer.left(120).constData(), ms * 1000 / accounts);
+    }
+    {
+        const QString anchor = QStringLiteral(R"SQL(
+          CREATE TABLE bench_copy (LIKE public.reserved_accounts INCLUDING ALL);
+          \timing on
+          INSERT INTO bench_copy (id, account_no, overruns, source, holder, reserved_on, created_at, updated_at,
+                                  branch_id, deleted, server_at)
+            SELECT 'anchor:' || a, a, 0, 'upload', '', 'd', 's', 's', 'bench-b0', false, now() + i * interval '1 us'
+            FROM (SELECT i, lpad((595550 + i / 100000)::text, 6, '0') || lpad(mod(i, 100000)::text, 5, '0') || '0' AS a
+                  FROM generate_series(0, %1 - 1) i) x;
+          \timing off
+          DROP TABLE bench_copy;
+        )SQL")
+                                   .arg(accounts);
+        QString timing;
+        b.sql(anchor, &timing);
+        const QString line = timing.section(QStringLiteral("Time: "), 1, 1).section(QLatin1Char(' '), 0, 0);
+        std::printf("  anchor, one plain INSERT of as many rows into a copy of the table: %8.0f ms\n",
+                    line.toDouble());
+        // The old statement: stamped row by row, with a speculative insert each.
+        const int old = std::min(accounts, 100000);
+        const QString rowwise = QStringLiteral(R"SQL(
+          BEGIN;
+          \timing on
+          INSERT INTO public.reserved_accounts (id, account_no, overruns, source, holder, reserved_on, created_at,
+                                                updated_at, branch_id)
+            SELECT gen_random_uuid()::text, a, 0, 'upload', '', 'd', 's', 's', 'bench-b1'
+            FROM (SELECT DISTINCT '7' || lpad(i::text, 11, '0') AS a FROM generate_series(0, %1 - 1) i) x
+            ON CONFLICT (account_no) WHERE NOT deleted DO NOTHING;
+          \timing off
+          ROLLBACK;
+        )SQL")
+                                    .arg(old);
+        timing.clear();
+        b.sql(rowwise, &timing);
+        const double ms = timing.section(QStringLiteral("Time: "), 1, 1).section(QLatin1Char(' '), 0, 0).toDouble();
+        std::printf("  before, the row-by-row statement on %d numbers: %8.0f ms (%.2f us a number)\n", old, ms,
+                    ms * 1000 / old);
+    }
+
+    // 3. the crowd
+    std::atomic<int> failed{0};
+    crowd(b.baseUrl(), devices, 1, &failed); // warm: connections and plans
+    const double alone = crowd(b.baseUrl(), devices, 2, &failed);
+    std::printf("%d devices' synchronisations (9 requests each)\n", kDevices);
+    std::printf("  anchor, alone:                slowest answer %6.0f ms\n", alone);
+    // A second upload of new numbers (of the next registers) runs meanwhile.
+    QByteArray second = body;
+    second.replace("\"5955", "\"6955");
+    double uploadMs = 0;
+    int uploadStatus = 0;
+    std::thread uploading([&] {
+        Conn conn(b.baseUrl());
+        QElapsedTimer t;
+        t.start();
+        uploadStatus = conn.call("POST", "/rest/v1/rpc/upload_register", sysadmin, second);
+        uploadMs = msSince(t);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    QElapsedTimer during;
+    during.start();
+    const double withUpload = crowd(b.baseUrl(), devices, 3, &failed);
+    const double crowdMs = msSince(during);
+    uploading.join();
+    std::printf("  while an upload runs:         slowest answer %6.0f ms (all fifty done in %.0f ms; the upload "
+                "took %.0f ms, %d)\n",
+                withUpload, crowdMs, uploadMs, uploadStatus);
+    std::printf("  answers not 2xx: %d\n", failed.load());
+    b.stop();
+    return 0;
+}

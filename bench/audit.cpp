@@ -10,6 +10,7 @@
 #include "ui/readers/audit_pages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -105,9 +106,13 @@ int main(int argc, char **argv)
             anchorRun();
         const int before = page->builder()->loadsStarted();
         const qint64 start = clock.nsecsElapsed();
-        // Each tick turns its bill over: the first ten are ticked, then untick.
-        repo.setBillChecked(bills.at(run % 10), run < 10);
+        // The auditor's tick on the row's box: each turns its bill over (the
+        // first ten are ticked, then untick).
+        QCheckBox *box = page->rows().at(run % 10)->checkBox();
+        box->click();
         writes << (clock.nsecsElapsed() - start) / 1e6;
+        if (box->isChecked() != (run < 10))
+            std::printf("  (the tick did not land)\n");
         // The reload and the repaint of what it changed, as the event loop runs them.
         settle();
         ticks << (clock.nsecsElapsed() - notifiedAt) / 1e6;
@@ -120,7 +125,7 @@ int main(int argc, char **argv)
     }
     std::printf("  open                                   %7.2f ms\n", median(opens));
     std::printf("  tick, notification to repaint          %7.2f ms   (aim 8 ms)\n", median(ticks));
-    std::printf("  the write, its commit and notification %7.2f ms\n", median(writes));
+    std::printf("  the box's press to the end of its write %7.2f ms\n", median(writes));
     std::printf("  anchor: a label's repaint              %7.3f ms   (ratio %.0f)\n", median(labels),
                 median(ticks) / median(labels));
     return 0;

@@ -144,14 +144,21 @@ int main(int argc, char **argv)
     repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
     theme::loadFonts();
     VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    // `bench_management_pages_a [cycle|ranking] [width]`: one page, one width (for a profiler).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int onlyWidth = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
     for (const int width : {1360, 420}) {
-        run<ui::CyclePage>(
-            "monthly cycle", width, [](ui::ranking::Load l) { return new ui::CyclePage(l); }, [](ui::CyclePage *) {},
-            [](ui::CyclePage *) { ui::GovScope::choose(ui::governorates().at(1)); });
-        run<ui::RankingPage>(
-            "yearly ranking", width, [](ui::ranking::Load l) { return new ui::RankingPage(l); },
-            [](ui::RankingPage *p) { p->setYearly(true); },
-            [](ui::RankingPage *p) { p->setGovernorate(ui::governorates().at(1)); });
+        if (onlyWidth && width != onlyWidth)
+            continue;
+        if (only.isEmpty() || only == QLatin1String("cycle"))
+            run<ui::CyclePage>(
+                "monthly cycle", width, [](ui::ranking::Load l) { return new ui::CyclePage(l); },
+                [](ui::CyclePage *) {}, [](ui::CyclePage *) { ui::GovScope::choose(ui::governorates().at(1)); });
+        if (only.isEmpty() || only == QLatin1String("ranking"))
+            run<ui::RankingPage>(
+                "yearly ranking", width, [](ui::ranking::Load l) { return new ui::RankingPage(l); },
+                [](ui::RankingPage *p) { p->setYearly(true); },
+                [](ui::RankingPage *p) { p->setGovernorate(ui::governorates().at(1)); });
     }
     return 0;
 }

@@ -12,12 +12,14 @@
 // window, the two taken in alternating order; medians of the runs.
 #include "core/format.h"
 #include "core/platform/platform.h"
+#include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "fake_server.h"
 #include "main.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/accounts_page.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/governorates.h"
@@ -151,7 +153,7 @@ struct Window
 
 struct Figures
 {
-    std::vector<double> whole, afterAnswer, stalls, idleStalls, anchors;
+    std::vector<double> whole, afterAnswer, toApplied, stalls, idleStalls, anchors;
 };
 
 // One page measure and the anchor, in the order of the round.
@@ -172,8 +174,11 @@ void print(const char *what, const Figures &f)
 {
     std::printf("%s (median of %zu pairs)\n", what, f.anchors.size());
     std::printf("  reload to repaint          %7.2f ms\n", median(f.whole));
+    if (f.afterAnswer.empty() && !f.toApplied.empty())
+        std::printf("    of which the refresh's own work %.2f ms\n", median(f.toApplied));
     if (!f.afterAnswer.empty())
-        std::printf("  last answer to repaint     %7.2f ms   (frame 16 ms)\n", median(f.afterAnswer));
+        std::printf("  last answer to repaint     %7.2f ms   (frame 16 ms; of which to the result applied %.2f ms)\n",
+                    median(f.afterAnswer), median(f.toApplied));
     if (!f.stalls.empty())
         std::printf("  longest UI-thread stall    %7.2f ms   (the same timer idle: %.2f ms)\n", median(f.stalls),
                     median(f.idleStalls));
@@ -240,7 +245,10 @@ void benchAccounts(admintest::FakeServer &fake)
             served = accounts(3); // the fourth card, on screen
             PaintsUnder watch(accountsPage->view());
             watch.armed = false;
-            QObject::connect(accountsPage->view(), &ui::LoadedView::settled, &watch, [&watch] { watch.armed = true; });
+            QObject::connect(accountsPage->view(), &ui::LoadedView::settled, &watch, [&] {
+                watch.armed = true;
+                f.toApplied.push_back(answered.nsecsElapsed() / 1e6);
+            });
             QElapsedTimer t;
             t.start();
             accountsPage->reload();
@@ -254,19 +262,20 @@ void benchAccounts(admintest::FakeServer &fake)
 
 // ---- sign-in log --------------------------------------------------------------------------
 
+// The log as the backend's rows read: times in UTC with their offset.
 QList<SignInEvent> events(int count, qint64 newestMs)
 {
     QList<SignInEvent> out;
     out.reserve(count);
     for (int i = 0; i < count; ++i) {
-        SignInEvent e;
-        e.isSignIn = i % 2 == 0;
-        e.isPhone = i % 3 == 0;
-        e.deviceName = QStringLiteral("حاسوب الفرع %1").arg(i % 40);
-        e.username = QStringLiteral("branch_%1").arg(i % 200);
-        e.appVersion = QStringLiteral("1.4.%1").arg(i % 7);
-        e.at = QDateTime::fromMSecsSinceEpoch(newestMs - qint64(i) * 600000);
-        out << e;
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(newestMs - qint64(i) * 600000, Qt::UTC);
+        out << SignInEvent::fromJson(QJsonObject{
+            {QStringLiteral("action"), i % 2 == 0 ? QStringLiteral("sign_in") : QStringLiteral("sign_out")},
+            {QStringLiteral("device"), i % 3 == 0 ? QStringLiteral("phone") : QStringLiteral("desktop")},
+            {QStringLiteral("device_name"), QStringLiteral("حاسوب الفرع %1").arg(i % 40)},
+            {QStringLiteral("accounts"), QJsonObject{{QStringLiteral("username"), QStringLiteral("branch_%1").arg(i % 200)}}},
+            {QStringLiteral("app_version"), QStringLiteral("1.4.%1").arg(i % 7)},
+            {QStringLiteral("at"), at.toString(Qt::ISODateWithMs).replace(QLatin1Char('Z'), QStringLiteral("+00:00"))}});
     }
     return out;
 }
@@ -297,6 +306,7 @@ void benchSignIns()
             QElapsedTimer t;
             t.start();
             signIns->refresh();
+            f.toApplied.push_back(t.nsecsElapsed() / 1e6);
             waitFor([&] { return signIns->loadsStarted() > before && watch.painted; });
             f.whole.push_back(t.nsecsElapsed() / 1e6);
         });
@@ -399,7 +409,10 @@ void benchGovernorates(admintest::FakeServer &fake)
             collection = compact(next);
             PaintsUnder watch(govs->view());
             watch.armed = false;
-            QObject::connect(govs->view(), &ui::LoadedView::settled, &watch, [&watch] { watch.armed = true; });
+            QObject::connect(govs->view(), &ui::LoadedView::settled, &watch, [&] {
+                watch.armed = true;
+                f.toApplied.push_back(answered.nsecsElapsed() / 1e6);
+            });
             const int before = govs->view()->loadsStarted();
             stall.start();
             QElapsedTimer t;

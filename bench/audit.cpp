@@ -1,7 +1,8 @@
 // The auditor's page of one reader day of 300 bills: its opening, and its
-// reload after one tick (the store's write and notification to the repaint
-// of the page updated in place), paired run by run with a label's repaint
-// in the same window. Against one 16 ms frame.
+// reload after one tick, from the store's notification (the write's commit
+// taken out, as in bench_screen_reloads) to the repaint of the page updated
+// in place, paired run by run with a label's repaint in the same window,
+// the two in alternating order. Against one 16 ms frame; medians of 15 runs.
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -9,6 +10,7 @@
 #include "ui/readers/audit_pages.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,9 +77,15 @@ int main(int argc, char **argv)
     window.show();
     settle();
 
+    // When the notification starts: the commit is over by then.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 notifiedAt = 0;
+    QObject::connect(&repo, &Repo::changed, &window, [&] { notifiedAt = clock.nsecsElapsed(); });
+
     std::printf("auditor's day page: one reader day of %lld bills, 1360x860 offscreen, median of 15 runs\n",
                 static_cast<long long>(bills.size()));
-    QList<double> opens, ticks, labels, writes, paints;
+    QList<double> opens, ticks, labels, writes;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
         timer.start();
@@ -88,30 +96,37 @@ int main(int argc, char **argv)
         page->repaint();
         opens << timer.nsecsElapsed() / 1e6;
 
+        const auto anchorRun = [&] {
+            const qint64 start = clock.nsecsElapsed();
+            anchor->setText(QString::number(run));
+            anchor->repaint();
+            labels << (clock.nsecsElapsed() - start) / 1e6;
+        };
+        if (run % 2 == 0)
+            anchorRun();
         const int before = page->builder()->loadsStarted();
-        timer.restart();
-        repo.setBillChecked(bills.at(run % 10), run % 2 == 0);
-        writes << timer.nsecsElapsed() / 1e6;
+        const qint64 start = clock.nsecsElapsed();
+        // The auditor's tick on the row's box: each turns its bill over (the
+        // first ten are ticked, then untick).
+        QCheckBox *box = page->rows().at(run % 10)->checkBox();
+        box->click();
+        writes << (clock.nsecsElapsed() - start) / 1e6;
+        if (box->isChecked() != (run < 10))
+            std::printf("  (the tick did not land)\n");
+        // The reload and the repaint of what it changed, as the event loop runs them.
         settle();
-        QElapsedTimer paint;
-        paint.start();
-        page->repaint();
-        paints << paint.nsecsElapsed() / 1e6;
-        ticks << timer.nsecsElapsed() / 1e6;
+        ticks << (clock.nsecsElapsed() - notifiedAt) / 1e6;
         if (page->builder()->loadsStarted() == before)
             std::printf("  (no reload ran)\n");
-
-        timer.restart();
-        anchor->setText(QString::number(run));
-        anchor->repaint();
-        labels << timer.nsecsElapsed() / 1e6;
+        if (run % 2 == 1)
+            anchorRun();
         delete page;
         settle();
     }
-    std::printf("  open              %7.2f ms\n", median(opens));
-    std::printf("  tick to repaint   %7.2f ms   (frame 16 ms)\n", median(ticks));
-    std::printf("    of which the write, its notification and the update in place %7.2f ms, the repaint %7.2f ms\n",
-                median(writes), median(paints));
-    std::printf("  anchor: a label's repaint %7.3f ms\n", median(labels));
+    std::printf("  open                                   %7.2f ms\n", median(opens));
+    std::printf("  tick, notification to repaint          %7.2f ms   (aim 8 ms)\n", median(ticks));
+    std::printf("  the box's press to the end of its write %7.2f ms\n", median(writes));
+    std::printf("  anchor: a label's repaint              %7.3f ms   (ratio %.0f)\n", median(labels),
+                median(ticks) / median(labels));
     return 0;
 }

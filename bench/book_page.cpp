@@ -5,8 +5,9 @@
 // mean and worst; the jump to the last serial, worst frame; a booking
 // applied, from the write to the repaint, with the book built afresh and with
 // the page's book taking the booked row in place; the free-slot count
-// by a scan of the stored widths and by the plot index. Paired with a QLabel
-// repaint in the same window; the budget is a 16 ms frame.
+// by a scan of the stored widths and by the plot index. Each frame and each
+// booking is paired with a QLabel repaint in the same window, the two in
+// alternating order; the budget is a 16 ms frame.
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/records/reservation_book.h"
@@ -113,27 +114,46 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     ui::SlotList *list = page->list();
     QScrollBar *bar = list->verticalScrollBar();
     const int pageStep = std::max(1, list->viewport()->height());
-    std::vector<double> scroll, scrollPaint;
-    for (int v = 0; v <= bar->maximum(); v += pageStep) {
+    // Each frame is paired with a repaint of the anchor, the two in
+    // alternating order frame by frame.
+    int anchorText = 0;
+    const auto anchorFrame = [&](std::vector<double> &into) {
+        QElapsedTimer a;
+        a.start();
+        anchor->setText(QStringLiteral("الحصص الشاغرة %1 من 5,000").arg(4900 + (++anchorText % 50)));
+        anchor->repaint();
+        into.push_back(ms(a.nsecsElapsed()));
+    };
+    std::vector<double> scroll, scrollPaint, scrollAnchor;
+    int frameNo = 0;
+    for (int v = 0; v <= bar->maximum(); v += pageStep, ++frameNo) {
+        if (frameNo % 2 == 0)
+            anchorFrame(scrollAnchor);
         t.restart();
         bar->setValue(v);
         list->viewport()->repaint();
         scroll.push_back(ms(t.nsecsElapsed()));
         scrollPaint.push_back(ms(list->lastPaintNanos()));
+        if (frameNo % 2 == 1)
+            anchorFrame(scrollAnchor);
     }
 
     // The jump to the last serial: every frame of the 380 ms scroll.
     bar->setValue(0);
     list->viewport()->repaint();
-    std::vector<double> jump;
+    std::vector<double> jump, jumpAnchor;
     t.restart();
     page->jumpTo(book.to());
     QElapsedTimer frame;
     while (list->animation()->state() == QAbstractAnimation::Running && t.elapsed() < 2000) {
+        if (jump.size() % 2 == 0)
+            anchorFrame(jumpAnchor);
         frame.restart();
         QCoreApplication::processEvents();
         list->viewport()->repaint();
         jump.push_back(ms(frame.nsecsElapsed()));
+        if (jump.size() % 2 == 0)
+            anchorFrame(jumpAnchor);
     }
     // Offscreen there is no vertical sync; the jump's own work per frame is
     // what counts, measured once more as the call and one repaint.
@@ -145,10 +165,14 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     // A booking applied, seven times each way, medians: the next book (one
     // more row each time) built afresh from every row and handed over, as
     // before; and the page's own book taking the row in place.
-    std::vector<double> freshBuild, freshHand, freshPaint, freshAll, inBuild, inHand, inPaint, inAll;
+    std::vector<double> freshBuild, freshHand, freshPaint, freshAll, inBuild, inHand, inPaint, inAll, bookingAnchor;
     QList<QVariantMap> more = bookRows;
     for (int i = 0; i < 14; ++i) {
         const bool inPlace = i % 2;
+        // Each way's runs take the anchor first and last by turns.
+        const bool anchorFirst = (i / 2) % 2 == 0;
+        if (anchorFirst)
+            anchorFrame(bookingAnchor);
         const int serial = book.to() - 4 * (i + 1);
         const QVariantMap booked{{QStringLiteral("account_no"), reservation_book::accountOf(prefix, serial)},
                                  {QStringLiteral("source"), QStringLiteral("book")},
@@ -170,6 +194,8 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
         (inPlace ? inHand : freshHand).push_back(ms(handed - built));
         (inPlace ? inPaint : freshPaint).push_back(ms(painted - handed));
         (inPlace ? inAll : freshAll).push_back(ms(painted));
+        if (!anchorFirst)
+            anchorFrame(bookingAnchor);
     }
 
     t.restart();
@@ -179,10 +205,6 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     const int indexed = book.freeSlots();
     const qint64 indexNs = t.nsecsElapsed();
 
-    t.restart();
-    for (int i = 0; i < 20; ++i)
-        anchor->repaint();
-    const double anchorMs = ms(t.nsecsElapsed()) / 20;
 
     std::printf("%s: %d slots, %d reservations\n", name, book.slotCount(), book.reservedCount());
     std::printf("  construction to first paint   %8.2f ms\n", ms(firstPaint));
@@ -190,8 +212,12 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     std::printf("  scroll, %5zu frames: mean      %8.3f ms, median %.3f ms, worst %.3f ms (paint alone: median %.3f, "
                 "worst %.3f)\n",
                 scroll.size(), sc.mean, sc.median, sc.worst, sp.median, sp.worst);
+    const Spread sa = spread(scrollAnchor), ja = spread(jumpAnchor);
+    std::printf("    anchor paired per frame:    median %.3f ms, worst %.3f ms (ratio of medians %.1f)\n", sa.median,
+                sa.worst, sc.median / sa.median);
     std::printf("  jump to the last serial, %3zu frames: median %.3f ms, worst %.3f ms\n", jump.size(), j.median,
                 j.worst);
+    std::printf("    anchor paired per frame:    median %.3f ms, worst %.3f ms\n", ja.median, ja.worst);
     std::printf("  booking applied to repaint, fresh build, median of %zu: %6.2f ms (build %.2f, page %.2f, "
                 "repaint %.2f; worst %.2f)\n",
                 freshAll.size(), spread(freshAll).median, spread(freshBuild).median, spread(freshHand).median,
@@ -202,7 +228,8 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
                 spread(inPaint).median, spread(inAll).worst);
     std::printf("  free slots, scan              %8.2f ms (%d)\n", ms(scanNs), scanned);
     std::printf("  free slots, index             %8.4f ms (%d)\n", ms(indexNs), indexed);
-    std::printf("  anchor: QLabel repaint        %8.3f ms; frame budget 16 ms\n", anchorMs);
+    std::printf("  anchor beside each booking: QLabel repaint %.3f ms; frame budget 16 ms\n",
+                spread(bookingAnchor).median);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The yearly ranking and the monthly cycle over 200 branches with a year of
 // months: a new result applied in place (reload to the list's repaint) and a
 // governorate chosen (the scope's store notification, or the ranking's own
-// governorate picker, to repaint), against a 16 ms frame,
-// paired with a label repainted in the same window.
+// governorate picker, to repaint), against a 16 ms frame, each round paired
+// with a label repainted in the same window (first and last by turns), every
+// measure on a still window (the motions of the one before are over).
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
@@ -78,8 +79,25 @@ void run(const char *what, int width, std::function<Page *(ui::ranking::Load)> m
         waitFor([&] { return page->view()->state() == ui::LoadedView::State::Data && !page->view()->busy(); });
         prepare(page);
         waitFor([&] { return !page->view()->busy(); });
-        QTest::qWait(100);
+        // Every measure starts on a still window: the entrances and growing
+        // bars of the build, the reload and the choice are over.
+        const auto still = [] { QTest::qWait(1200); };
+        const auto anchorRun = [&] {
+            still();
+            PaintWatch anchorWatch;
+            anchor->installEventFilter(&anchorWatch);
+            QElapsedTimer a;
+            a.start();
+            anchor->setText(QStringLiteral("مرساة %1").arg(round));
+            waitFor([&] { return anchorWatch.painted; });
+            anchors.push_back(a.nsecsElapsed() / 1e6);
+            anchor->removeEventFilter(&anchorWatch);
+        };
+        // The anchor first and last by turns.
+        if (round % 2 == 0)
+            anchorRun();
 
+        still();
         *current = second;
         PaintWatch watch;
         page->list()->installEventFilter(&watch);
@@ -89,26 +107,24 @@ void run(const char *what, int width, std::function<Page *(ui::ranking::Load)> m
         waitFor([&] { return !page->view()->busy() && watch.painted; });
         applies.push_back(t.nsecsElapsed() / 1e6);
 
-        QTest::qWait(50);
+        still();
         watch.painted = false;
         t.restart();
         choose(page);
         waitFor([&] { return watch.painted; });
         chosen.push_back(t.nsecsElapsed() / 1e6);
 
-        PaintWatch anchorWatch;
-        anchor->installEventFilter(&anchorWatch);
-        t.restart();
-        anchor->setText(QStringLiteral("مرساة %1").arg(round));
-        waitFor([&] { return anchorWatch.painted; });
-        anchors.push_back(t.nsecsElapsed() / 1e6);
+        if (round % 2 == 1)
+            anchorRun();
     }
     std::printf("%s at %d x 860: 200 branches, 12 months (median of %zu)\n", what, width, applies.size());
     std::printf("  a new result applied in place (reload to repaint): %.1f ms (%.2f frames of 16 ms)\n", median(applies),
                 median(applies) / 16.0);
     std::printf("  a governorate chosen (to repaint): %.1f ms (%.2f frames)\n", median(chosen),
                 median(chosen) / 16.0);
-    std::printf("  anchor, a label repainted in the same window: %.2f ms\n", median(anchors));
+    std::printf("  anchor, a label repainted in the same window, taken first and last by turns: %.2f ms (ratio of the "
+                "choice %.1f)\n",
+                median(anchors), median(chosen) / median(anchors));
 }
 
 } // namespace
@@ -128,14 +144,21 @@ int main(int argc, char **argv)
     repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
     theme::loadFonts();
     VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    // `bench_management_pages_a [cycle|ranking] [width]`: one page, one width (for a profiler).
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int onlyWidth = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
     for (const int width : {1360, 420}) {
-        run<ui::CyclePage>(
-            "monthly cycle", width, [](ui::ranking::Load l) { return new ui::CyclePage(l); }, [](ui::CyclePage *) {},
-            [](ui::CyclePage *) { ui::GovScope::choose(ui::governorates().at(1)); });
-        run<ui::RankingPage>(
-            "yearly ranking", width, [](ui::ranking::Load l) { return new ui::RankingPage(l); },
-            [](ui::RankingPage *p) { p->setYearly(true); },
-            [](ui::RankingPage *p) { p->setGovernorate(ui::governorates().at(1)); });
+        if (onlyWidth && width != onlyWidth)
+            continue;
+        if (only.isEmpty() || only == QLatin1String("cycle"))
+            run<ui::CyclePage>(
+                "monthly cycle", width, [](ui::ranking::Load l) { return new ui::CyclePage(l); },
+                [](ui::CyclePage *) {}, [](ui::CyclePage *) { ui::GovScope::choose(ui::governorates().at(1)); });
+        if (only.isEmpty() || only == QLatin1String("ranking"))
+            run<ui::RankingPage>(
+                "yearly ranking", width, [](ui::ranking::Load l) { return new ui::RankingPage(l); },
+                [](ui::RankingPage *p) { p->setYearly(true); },
+                [](ui::RankingPage *p) { p->setGovernorate(ui::governorates().at(1)); });
     }
     return 0;
 }

@@ -549,6 +549,14 @@ QCoro::Task<QJsonValue> BackendClient::rpcJson(QString name, QByteArray args, st
     co_return doc.array().first();
 }
 
+QCoro::Task<QByteArray> BackendClient::rpcBody(QString name, QJsonObject args, std::optional<Timeouts> limits)
+{
+    Reply r = co_await call("POST", QStringLiteral("/rest/v1/rpc/") + name, {},
+                            QJsonDocument(args).toJson(QJsonDocument::Compact), {}, limits);
+    QByteArray body = std::move(r.body);
+    co_return body;
+}
+
 QCoro::Task<QJsonValue> BackendClient::function(QString name, QJsonObject body)
 {
     const Reply r = co_await call("POST", QStringLiteral("/functions/v1/") + name, {},

@@ -150,6 +150,8 @@ public:
     QCoro::Task<QJsonValue> rpc(QString name, QJsonObject args = {}, std::optional<Timeouts> limits = std::nullopt);
     // The same with the arguments already written as one JSON object.
     QCoro::Task<QJsonValue> rpcJson(QString name, QByteArray args, std::optional<Timeouts> limits = std::nullopt);
+    // The same, the answer's body as it came, unread (empty for an empty body).
+    QCoro::Task<QByteArray> rpcBody(QString name, QJsonObject args = {}, std::optional<Timeouts> limits = std::nullopt);
     // POST /functions/v1/<name> with a JSON body; the JSON answer.
     QCoro::Task<QJsonValue> function(QString name, QJsonObject body);
     // The same, with the reply's status and body as they came, whatever the

@@ -6,12 +6,16 @@
 #include "core/format.h"
 #include "core/platform/platform.h"
 
+#include <QCoroFuture>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <cmath>
+#include <optional>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace models;
 using namespace cloud_io;
@@ -45,6 +49,32 @@ QList<QJsonObject> objectList(const QJsonValue &reply)
         out.append(v.toObject());
     }
     return out;
+}
+
+// The months of every branch in a collection answer; none when it is no list
+// of rows. Read on a worker: a year of a thousand branches is ten thousand
+// rows, a tenth of a second of the event loop. The worker hands back a value,
+// never an exception. Not a coroutine: GCC 12 destroys a callable passed by
+// value into one once too often.
+QFuture<std::optional<Cloud::CollectionMap>> readCollection(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)]() -> std::optional<Cloud::CollectionMap> {
+        try {
+            // A scalar answer is valid JSON too: wrapped, as every answer is read.
+            const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]");
+            if (body.trimmed().isEmpty() || !doc.isArray() || doc.array().isEmpty())
+                return std::nullopt;
+            Cloud::CollectionMap out;
+            for (const QJsonObject &row : objectList(doc.array().first())) {
+                const QString branch = json::text(row, QStringLiteral("branch_id"));
+                const QString month = json::text(row, QStringLiteral("month"));
+                out[branch][month] = LoadSums::fromMap(row.toVariantMap());
+            }
+            return out;
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
 }
 
 QJsonArray scopeNames(const QList<TransferScope> &scopes)
@@ -121,21 +151,21 @@ QCoro::Task<Cloud::CollectionMap> Cloud::collection(QString firstDay, QString la
 {
     if (!m_ready)
         throw RepoError(noServer);
-    CollectionMap out;
+    std::optional<CollectionMap> out;
     try {
         const QJsonObject args{{QStringLiteral("date_from"), firstDay},
                                {QStringLiteral("date_to"), lastDay},
                                {QStringLiteral("scopes"), scopeNames(scopes)}};
-        const QJsonValue reply = co_await m_client->rpc(QStringLiteral("collection_by_month"), args, reportLimits(m_client->timeouts));
-        for (const QJsonObject &row : objectList(reply)) {
-            const QString branch = json::text(row, QStringLiteral("branch_id"));
-            const QString month = json::text(row, QStringLiteral("month"));
-            out[branch][month] = LoadSums::fromMap(row.toVariantMap());
-        }
+        QByteArray body = co_await m_client->rpcBody(QStringLiteral("collection_by_month"), args, reportLimits(m_client->timeouts));
+        QFuture<std::optional<CollectionMap>> reading = readCollection(std::move(body));
+        out = co_await reading;
     } catch (...) {
-        throw RepoError(QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت"));
+        out.reset();
     }
-    co_return out;
+    if (!out)
+        throw RepoError(QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت"));
+    CollectionMap read = std::move(*out);
+    co_return read;
 }
 
 QCoro::Task<Cloud::PeopleSums> Cloud::peopleSums(QString firstDay, QString lastDay)

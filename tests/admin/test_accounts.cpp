@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <optional>
 
@@ -155,6 +157,83 @@ TEST_F(Accounts, TheDirectorSeesDepartmentsAndTheProgramAdministratorFirst)
     EXPECT_EQ(button(list[0], "rename"), nullptr);
     EXPECT_EQ(button(list[1], "rename"), nullptr);
     EXPECT_TRUE(shown(page, "makeSysadmin").isEmpty());
+}
+
+// A reload takes the new list in place: the changed accounts' cards show
+// their new state, the others keep their widgets, the list and its scroll stay.
+TEST_F(Accounts, AReloadShowsEachChangedAccountInItsPlaceAndKeepsTheOthers)
+{
+    const QString m = QStringLiteral("ميسان");
+    QJsonArray rows;
+    for (int i = 0; i < 14; ++i)
+        rows.append(row(QStringLiteral("b%1").arg(i), "branch", m, false, QStringLiteral("فرع %1").arg(i)));
+    AccountsPage *page = open(QStringLiteral("admin"), rows);
+    auto *list = page->view()->content()->findChild<PagedListView *>(QStringLiteral("AccountsList"));
+    ASSERT_NE(list, nullptr);
+    QHash<QString, QWidget *> before;
+    for (QWidget *c : cards(page))
+        before.insert(c->property("accountId").toString(), c);
+    ASSERT_EQ(before.size(), 10);
+    list->moreButton()->press();
+    QApplication::processEvents();
+    ASSERT_EQ(cards(page).size(), 14);
+    for (QWidget *c : cards(page))
+        before.insert(c->property("accountId").toString(), c);
+    list->scrollArea()->verticalScrollBar()->setValue(120);
+
+    // b2 is disabled, b5 renamed, b7 gone, a new account comes first.
+    QJsonArray next{row("new", "branch", m, false, QStringLiteral("فرع جديد"))};
+    for (int i = 0; i < 14; ++i) {
+        if (i == 7)
+            continue;
+        next.append(row(QStringLiteral("b%1").arg(i), "branch", m, i == 2,
+                        i == 5 ? QStringLiteral("فرع الاسم الجديد") : QStringLiteral("فرع %1").arg(i)));
+    }
+    served = next;
+    const int loads = page->view()->loadsStarted();
+    page->reload();
+    ASSERT_TRUE(loaded(page->view(), loads));
+    EXPECT_EQ(page->view()->content()->findChild<PagedListView *>(QStringLiteral("AccountsList")), list);
+    EXPECT_EQ(list->shown(), 20) << "the number shown stays";
+    EXPECT_EQ(list->scrollArea()->verticalScrollBar()->value(), 120);
+    QStringList order;
+    for (QWidget *c : cards(page))
+        order << c->property("accountId").toString();
+    EXPECT_EQ(order, (QStringList{"new", "b0", "b1", "b2", "b3", "b4", "b5", "b6", "b8", "b9", "b10", "b11", "b12", "b13"}));
+    QWidget *stopped = cardOf(page, "b2");
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_NE(stopped, before.value("b2"));
+    EXPECT_EQ(shown(stopped, "stopped").size(), 1);
+    EXPECT_EQ(button(stopped, "toggle")->text(), QStringLiteral("تفعيل الحساب"));
+    EXPECT_EQ(text(cardOf(page, "b5"), "heading"), QStringLiteral("فرع الاسم الجديد"));
+    for (const char *id : {"b0", "b1", "b3", "b4", "b6", "b8", "b13"})
+        EXPECT_EQ(cardOf(page, id), before.value(id)) << id;
+    EXPECT_EQ(cardOf(page, "b7"), nullptr);
+
+    // The kept card acts on its account as it is now: enabling b2 asks no question.
+    button(cardOf(page, "b2"), "toggle")->click();
+    ASSERT_TRUE(mgmt::waitFor([&] { return calls.contains(QStringLiteral("set_disabled")); }));
+    EXPECT_EQ(bodies.last().value(QStringLiteral("account_id")).toString(), QStringLiteral("b2"));
+    EXPECT_FALSE(bodies.last().value(QStringLiteral("disabled")).toBool(true));
+}
+
+// The director's lead rows follow the list: the program administrator's
+// button goes once the account exists.
+TEST_F(Accounts, TheDirectorsLeadRowsFollowAReload)
+{
+    QJsonArray rows{row("a1", "admin", QStringLiteral("ميسان"))};
+    AccountsPage *page = open(QStringLiteral("director"), rows);
+    EXPECT_EQ(shown(page, "makeSysadmin").size(), 1);
+    rows.append(row("s1", "sysadmin", {}));
+    served = rows;
+    const int loads = page->view()->loadsStarted();
+    page->reload();
+    ASSERT_TRUE(loaded(page->view(), loads));
+    EXPECT_TRUE(shown(page, "makeSysadmin").isEmpty());
+    const QList<QWidget *> list = cards(page);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0]->property("accountId").toString(), QStringLiteral("s1"));
+    EXPECT_EQ(shown(page, "addAccount").size(), 1);
 }
 
 TEST_F(Accounts, TheDepartmentDialogMarksTakenGovernoratesAndPreselects)

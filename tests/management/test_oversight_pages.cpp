@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -349,6 +350,56 @@ TEST_F(Governorates, RingsStatesAndTheEmptyGovernoratesCard)
     p->appBar()->findChild<QPushButton *>(QStringLiteral("refresh"))->click();
     ASSERT_TRUE(mgmt::waitFor([&] { return settled(p->view()) && replies.count(QStringLiteral("branches")) == requests + 1; }));
     EXPECT_EQ(p->cards(), cards);
+}
+
+// A reload after one branch's month moved: that governorate's card takes
+// its figures, the ranking moves the cards, and a governorate whose figures
+// and place stayed keeps its card as it was.
+TEST_F(Governorates, AReloadMovesOnlyWhatChanged)
+{
+    replies.branches = {branch("m1", QStringLiteral("ميسان"), 1000), branch("b1", QStringLiteral("البصرة"), 1000),
+                        branch("q1", QStringLiteral("ذي قار"), 1000)};
+    replies.collection = {collected("m1", QStringLiteral("2026-03"), 900), collected("b1", QStringLiteral("2026-03"), 800),
+                          collected("q1", QStringLiteral("2026-03"), 700)};
+    GovernoratesPage *p = page(1360);
+    const QList<GovCard *> cards = p->cards();
+    ASSERT_EQ(cards.size(), 4);
+    GovCard *maysan = card(p, QStringLiteral("ميسان"));
+    GovCard *basra = card(p, QStringLiteral("البصرة"));
+    GovCard *dhiQar = card(p, QStringLiteral("ذي قار"));
+    ASSERT_EQ(cards.first(), maysan);
+    const QList<QLabel *> dhiQarLabels = dhiQar->findChildren<QLabel *>();
+
+    replies.collection = {collected("m1", QStringLiteral("2026-03"), 900), collected("b1", QStringLiteral("2026-03"), 950),
+                          collected("q1", QStringLiteral("2026-03"), 700)};
+    const int requests = replies.count(QStringLiteral("collection_by_month"));
+    p->appBar()->findChild<QPushButton *>(QStringLiteral("refresh"))->click();
+    ASSERT_TRUE(mgmt::waitFor([&] {
+        return settled(p->view()) && replies.count(QStringLiteral("collection_by_month")) == requests + 1;
+    }));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QList<GovCard *> after = p->cards();
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_EQ(after.at(0), basra);
+    EXPECT_EQ(after.at(1), maysan);
+    EXPECT_EQ(basra->gov().monthAmount, 950);
+    EXPECT_EQ(basra->figureTexts().first(), format::money(950) + QStringLiteral(" د.ع"));
+    EXPECT_EQ(basra->rankChip()->text(), QStringLiteral("#1"));
+    EXPECT_EQ(maysan->rankChip()->text(), QStringLiteral("#2"));
+    EXPECT_EQ(basra->ring()->centreText(), QStringLiteral("95%"));
+    EXPECT_EQ(dhiQar->findChildren<QLabel *>(), dhiQarLabels) << "an unchanged card is left alone";
+    EXPECT_EQ(dhiQar->rankChip()->text(), QStringLiteral("#3"));
+    // The grid follows the new order: the first card on the first row's first column.
+    auto *grid = qobject_cast<QGridLayout *>(basra->parentWidget()->parentWidget()->layout());
+    ASSERT_TRUE(grid);
+    int row = -1, column = -1, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(basra->parentWidget()), &row, &column, &rs, &cs);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 0);
+    grid->getItemPosition(grid->indexOf(maysan->parentWidget()), &row, &column, &rs, &cs);
+    EXPECT_EQ(row, 0);
+    EXPECT_EQ(column, 1);
 }
 
 TEST_F(Overruns, AReloadAndAChipChangeKeepScrollShownCountAndFocus)

@@ -274,6 +274,55 @@ TEST_F(Audit, TicksAuditAndSendWithBothConfirmations)
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("DoneCard")) != nullptr; }));
 }
 
+// A tick reads its own bill again alone; whatever else wrote bills since the
+// last read (before the tick, beside a refused one, or another path) makes
+// the page read the whole day, so no row stays stale.
+TEST_F(Audit, ATickShowsItsBillAndNoOtherWriteIsMissed)
+{
+    const ReaderDay day = threeBills();
+    AuditDayPage *page = openDay(day);
+    const QList<ui::AuditBillRow *> rows = page->rows();
+    ASSERT_EQ(rows.size(), 3);
+    Repo &repo = Repo::instance();
+    const auto unticked = [&] {
+        return page->findChild<QPushButton *>(QStringLiteral("AuditButton"))->property("unticked").toInt();
+    };
+    const auto amountOf = [&](int i) { return page->rows().at(i)->bill().amount; };
+    const QString second = rows.at(1)->bill().id;
+    const QString third = rows.at(2)->bill().id;
+
+    rows.at(0)->checkBox()->click();
+    QApplication::processEvents();
+    EXPECT_EQ(page->rows(), rows);
+    EXPECT_TRUE(rows.at(0)->checkBox()->isChecked());
+    EXPECT_EQ(rows.at(0)->bill().status, BillStatus::checked);
+    EXPECT_EQ(unticked(), 2);
+
+    // Another path ticks the third bill: its row follows.
+    repo.setBillChecked(rows.at(2)->bill(), true);
+    QApplication::processEvents();
+    EXPECT_TRUE(rows.at(2)->checkBox()->isChecked());
+    EXPECT_EQ(unticked(), 1);
+
+    // A write nobody was told of, then a tick: the tick's reload shows both.
+    repo.exec(QStringLiteral("UPDATE bills SET amount = 6100 WHERE id = ?"), {second});
+    rows.at(0)->checkBox()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(rows.at(0)->checkBox()->isChecked());
+    EXPECT_EQ(amountOf(1), 6100);
+    EXPECT_EQ(unticked(), 2);
+
+    // A tick refused without a write, then one other write: its reload reads the day.
+    repo.exec(QStringLiteral("UPDATE reader_days SET status = 'audited'"));
+    rows.at(0)->checkBox()->click();
+    EXPECT_EQ(waitSnack(), QStringLiteral("الكشف دُقّق — لا تغيير بعد «تم التدقيق»"));
+    repo.exec(QStringLiteral("UPDATE bills SET amount = 6200 WHERE id = ?"), {second});
+    repo.notify();
+    QApplication::processEvents();
+    EXPECT_EQ(amountOf(1), 6200);
+    EXPECT_EQ(page->rows().at(2)->bill().id, third);
+}
+
 TEST_F(Audit, RefusedTicksPutTheBoxBack)
 {
     struct Case

@@ -203,6 +203,47 @@ TEST_F(SignIns, OnlyOpeningAndRefreshLoadTheLatestWinsAndTheOldListStays)
     ASSERT_TRUE(waitUntil([&] { return page->findChildren<EventCard *>().size() == 4; }));
 }
 
+// A refresh over the list takes the new log in place: a new event comes in
+// at the top, the cards of the events already shown stay (no entrance plays
+// again) and move down; an event gone from the log goes from the list.
+TEST_F(SignIns, ARefreshTakesANewEventInPlace)
+{
+    auto log = std::make_shared<QList<SignInEvent>>(many(12));
+    SignInsPage::Loader load = [log](std::optional<QString>) -> QCoro::Task<QList<SignInEvent>> {
+        QList<SignInEvent> copy = *log;
+        co_return copy;
+    };
+    auto *page = new SignInsPage(std::nullopt, std::nullopt, load);
+    host(page, 1000);
+    ASSERT_TRUE(waitUntil([&] { return page->state() == SignInsPage::State::Events; }));
+    auto *list = page->findChild<ui::PagedListView *>(QStringLiteral("SignInsList"));
+    ASSERT_TRUE(list);
+    QTest::qWait(ui::Entrance::durationMs + ui::Entrance::delayMs(10) + 50);
+    QList<QWidget *> before;
+    for (int i = 0; i < list->shown(); ++i)
+        before << list->row(i);
+
+    log->prepend(event(false, true, QStringLiteral("هاتف المدير"), QStringLiteral("br-new"), QStringLiteral("2.0.0"), -5));
+    log->removeAt(4); // the fourth event shown before
+    page->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(page->findChild<ui::PagedListView *>(QStringLiteral("SignInsList")), list);
+    ASSERT_EQ(list->shown(), 10);
+    auto *fresh = qobject_cast<ui::Entrance *>(list->row(0));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->progress(), 1.0) << "a refresh plays no entrance";
+    EXPECT_EQ(fresh->findChild<QLabel *>(QStringLiteral("EventAction"))->text(), EventCard::actionText(log->first()));
+    EXPECT_TRUE(fresh->findChild<QLabel *>(QStringLiteral("EventDetail"))->text().contains(QStringLiteral("br-new")));
+    // Rows 1..3 are the old 0..2; the old row 3 is gone; then the old 4.. follow.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(list->row(i), before.at(i - 1)) << i;
+    for (int i = 4; i < 10; ++i)
+        EXPECT_EQ(list->row(i), before.at(i)) << i;
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(page->findChildren<EventCard *>().size(), 10);
+}
+
 TEST_F(SignIns, TheBackendClientOfflineGivesItsOwnText)
 {
     Cloud::instance().resetForTests();

@@ -66,6 +66,24 @@ private:
     QColor m_color;
 };
 
+// An event's key: everything its card shows (the log has no ids).
+// A refresh keys every event of the log (thousands): one string, grown once.
+QString eventKey(const SignInEvent &e)
+{
+    QString k;
+    k.reserve(24 + e.deviceName.size() + e.username.size() + e.appVersion.size());
+    k += QString::number(e.at.toMSecsSinceEpoch());
+    k += QLatin1Char(e.isSignIn ? 'i' : 'o');
+    k += QLatin1Char(e.isPhone ? 'p' : 'd');
+    // Each outside text after its length: no two events read alike.
+    for (const QString *part : {&e.deviceName, &e.username, &e.appVersion}) {
+        k += QString::number(part->size());
+        k += QLatin1Char(':');
+        k += *part;
+    }
+    return k;
+}
+
 } // namespace
 
 // ---- EventCard --------------------------------------------------------------------------
@@ -214,11 +232,22 @@ QCoro::Task<> SignInsPage::list(int generation)
         co_return;
     }
     const bool showUser = !id.has_value();
+    ItemBuilder item = [events, showUser](QWidget *parent, int i) -> QWidget * {
+        return new Entrance(i, new EventCard(events.at(i), showUser), parent);
+    };
+    QStringList keys;
+    keys.reserve(events.size());
+    for (const SignInEvent &e : events)
+        keys << eventKey(e);
+    // A refresh over a list on screen takes the new log in place: the events
+    // already shown keep their cards and nothing plays its entrance again.
+    if (self->m_state == State::Events && self->m_content)
+        if (auto *shown = self->m_content->findChild<PagedListView *>(QStringLiteral("SignInsList"))) {
+            shown->updateRows(keys, std::move(item));
+            co_return;
+        }
     auto *view = new PagedListView(
-        int(events.size()), 0,
-        [events, showUser](QWidget *parent, int i) -> QWidget * {
-            return new Entrance(i, new EventCard(events.at(i), showUser), parent);
-        },
+        int(events.size()), 0, item,
         [](QWidget *parent, int) -> QWidget * {
             auto *gap = new QWidget(parent);
             gap->setFixedHeight(8);
@@ -226,6 +255,7 @@ QCoro::Task<> SignInsPage::list(int generation)
         },
         QMargins(16, 12, 16, barRoom(self) + 32));
     view->setObjectName(QStringLiteral("SignInsList"));
+    view->setKeys(keys);
     auto *body = new PageBody(view, 760, self);
     self->show(body, State::Events);
 }

@@ -121,6 +121,10 @@ AccountsPage::AccountsPage(QWidget *parent)
     std::function<QWidget *(QWidget *, const QList<BranchAccount> &, LoadedView::Reload)> builder =
         [this](QWidget *parent, const QList<BranchAccount> &all, LoadedView::Reload) { return build(parent, all); };
     m_view = new LoadedView(load, builder, {}, this);
+    // A later list is taken in place: only the cards whose account changed
+    // are made again, the scroll and the number shown stay.
+    m_view->setUpdate<QList<BranchAccount>>(
+        [this](QWidget *content, const QList<BranchAccount> &all) { return update(content, all); });
     m_view->setFailureTitle(S("تعذّر جلب الحسابات"));
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view);
@@ -128,7 +132,24 @@ AccountsPage::AccountsPage(QWidget *parent)
 
 void AccountsPage::reload() { m_view->reload(); }
 
-QWidget *AccountsPage::build(QWidget *parent, const QList<BranchAccount> &all)
+namespace {
+
+// A card's key: the account and everything its card shows or its buttons act on.
+QString cardKey(const BranchAccount &a)
+{
+    QString k(a.disabled ? QLatin1Char('1') : QLatin1Char('0'));
+    // Each text after its length: no two accounts read alike.
+    for (const QString *part : {&a.id, &a.role, &a.username, &a.name, &a.governorate}) {
+        k += QString::number(part->size());
+        k += QLatin1Char(':');
+        k += *part;
+    }
+    return k;
+}
+
+} // namespace
+
+AccountsPage::Rows AccountsPage::rows(const QList<BranchAccount> &all)
 {
     const bool director = Cloud::isDirector();
     const QList<BranchAccount> shown = listed(all, director);
@@ -162,7 +183,6 @@ QWidget *AccountsPage::build(QWidget *parent, const QList<BranchAccount> &all)
             return b;
         };
     const int lead = int(leads.size());
-    const int count = lead + (shown.isEmpty() ? 1 : int(shown.size()));
     auto item = [self, leads, shown, director, lead](QWidget *p, int i) -> QWidget * {
         if (i < lead)
             return leads.at(i)(p);
@@ -178,14 +198,43 @@ QWidget *AccountsPage::build(QWidget *parent, const QList<BranchAccount> &all)
             return new QWidget(p);
         return new Entrance(qMin(i - lead, 10), self->card(nullptr, shown.at(i - lead)), p);
     };
+    QStringList keys{QStringLiteral("add")};
+    if (offerSysadmin)
+        keys << QStringLiteral("makeSysadmin");
+    if (shown.isEmpty())
+        keys << QStringLiteral("none");
+    for (const BranchAccount &a : shown)
+        keys << cardKey(a);
+    return {lead, std::move(keys), std::move(item)};
+}
+
+QWidget *AccountsPage::build(QWidget *parent, const QList<BranchAccount> &all)
+{
+    Rows r = rows(all);
+    const int lead = r.lead;
     auto gap = [lead](QWidget *p, int i) -> QWidget * {
         auto *g = new QWidget(p);
         g->setFixedHeight(i < lead ? 14 : 10);
         return g;
     };
-    auto *list = new PagedListView(count, lead, item, gap, QMargins(16, 16, 16, barRoom(this) + 40));
+    m_lead = lead;
+    auto *list = new PagedListView(int(r.keys.size()), lead, r.item, gap, QMargins(16, 16, 16, barRoom(this) + 40));
     list->setObjectName(QStringLiteral("AccountsList"));
+    list->setKeys(r.keys);
     return new PageBody(list, 900, parent);
+}
+
+bool AccountsPage::update(QWidget *content, const QList<BranchAccount> &all)
+{
+    auto *list = content->findChild<PagedListView *>(QStringLiteral("AccountsList"));
+    if (!list)
+        return false;
+    Rows r = rows(all);
+    // The gaps after the lead rows are taller: another number of lead rows builds anew.
+    if (r.lead != m_lead)
+        return false;
+    list->updateRows(r.keys, std::move(r.item));
+    return true;
 }
 
 QWidget *AccountsPage::card(QWidget *parent, const BranchAccount &a)

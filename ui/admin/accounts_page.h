@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 namespace ui {
@@ -51,7 +52,16 @@ public:
     void toggle(const models::BranchAccount &account);
 
 private:
+    // The list's rows of a result: the lead rows, every row's key and the builder.
+    struct Rows
+    {
+        int lead = 0;
+        QStringList keys;
+        std::function<QWidget *(QWidget *parent, int index)> item;
+    };
+    Rows rows(const QList<models::BranchAccount> &all);
     QWidget *build(QWidget *parent, const QList<models::BranchAccount> &all);
+    bool update(QWidget *content, const QList<models::BranchAccount> &all);
     QWidget *card(QWidget *parent, const models::BranchAccount &account);
     // Runs one action unless one is running.
     void run(std::function<QCoro::Task<>(AccountsPage *page)> act);
@@ -62,6 +72,7 @@ private:
     PageAppBar *m_bar;
     LoadedView *m_view;
     bool m_busy = false;
+    int m_lead = 0; // the lead rows of the list on screen
 };
 
 } // namespace ui

@@ -218,7 +218,7 @@ public:
         m_col->addStretch(1);
         restyle(inner);
         setWidget(new PageBody(inner, 1000));
-        connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { fillLegend(); });
+        connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { fillLegend(true); });
     }
 
     void apply(const RankingData &data)
@@ -260,14 +260,22 @@ public:
         }
     }
 
-    void fillLegend()
+    // The legend's chips, made again only when the limits they tell (or the
+    // look, `restyled`) changed: a governorate chosen seldom moves them.
+    void fillLegend(bool restyled = false)
     {
+        const auto limits = legendLimits(m_data);
+        const auto shown = limits ? std::optional<std::pair<qint64, qint64>>({limits->pctGood, limits->pctMin})
+                                  : std::nullopt;
+        if (m_legendFilled && !restyled && shown == m_legendShown)
+            return;
+        m_legendFilled = true;
+        m_legendShown = shown;
         QLayout *row = m_legend->layout();
         while (QLayoutItem *it = row->takeAt(0)) {
             delete it->widget();
             delete it;
         }
-        const auto limits = legendLimits(m_data);
         m_legend->setVisible(bool(limits));
         if (!limits)
             return;
@@ -298,6 +306,8 @@ private:
     QVBoxLayout *m_col;
     MonthStepper *m_stepper;
     QWidget *m_legend;
+    bool m_legendFilled = false;
+    std::optional<std::pair<qint64, qint64>> m_legendShown; // good and minimum percent
     ShowMore *m_list = nullptr;
 };
 

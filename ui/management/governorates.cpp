@@ -65,23 +65,31 @@ QList<Gov> group(const Data &data, const QString &monthKey)
         govs << one;
         return govs.last();
     };
+    // The pending days by branch, read once rather than once per branch.
+    QHash<QString, QList<const PendingDay *>> pendingOf;
+    for (const PendingDay &d : data.pending)
+        pendingOf[d.branchId] << &d;
     for (const BranchInfo &b : data.branches) {
         Gov &g = of(b.governorate);
         ++g.branchCount;
         g.branchIds << b.id;
-        const QMap<QString, LoadSums> months = data.collection.value(b.id);
-        const qint64 month = months.value(monthKey).total();
+        qint64 month = 0;
+        if (const auto months = data.collection.constFind(b.id); months != data.collection.constEnd()) {
+            month = months->value(monthKey).total();
+            for (const LoadSums &m : *months)
+                g.yearAmount += m.total();
+        }
         g.monthAmount += month;
-        for (const LoadSums &m : months)
-            g.yearAmount += m.total();
         if (b.monthlyCycle > 0) {
             g.cycle += b.monthlyCycle;
             g.cycledAmount += month;
         }
-        const AdminLimits limits = limitsOf(data, b.governorate);
-        for (const PendingDay &d : data.pending)
-            if (d.branchId == b.id && (d.ageDays() > limits.lateDays || d.ageDays() >= limits.warnDays))
-                ++g.lateDays;
+        if (const auto days = pendingOf.constFind(b.id); days != pendingOf.constEnd()) {
+            const AdminLimits limits = limitsOf(data, b.governorate);
+            for (const PendingDay *d : *days)
+                if (d->ageDays() > limits.lateDays || d->ageDays() >= limits.warnDays)
+                    ++g.lateDays;
+        }
     }
     std::stable_sort(govs.begin(), govs.end(),
                      [](const Gov &a, const Gov &b) { return a.percent().value_or(-1) > b.percent().value_or(-1); });
@@ -211,9 +219,9 @@ GovCard::GovCard(const Gov &gov, int rank, const AdminLimits &limits, QWidget *p
     m_state->setObjectName(QStringLiteral("GovState"));
     texts->addWidget(m_state);
     top->addLayout(texts, 1);
-    m_rank = new TintChip({}, PaletteOf::pal().accent2, this);
-    m_rank->setObjectName(QStringLiteral("RankChip"));
-    top->addWidget(m_rank, 0, Qt::AlignTop);
+    m_rankChip = new TintChip({}, PaletteOf::pal().accent2, this);
+    m_rankChip->setObjectName(QStringLiteral("RankChip"));
+    top->addWidget(m_rankChip, 0, Qt::AlignTop);
     col->addLayout(top);
     m_figures = new QWidget(this);
     new FlowLayout(m_figures, 24, 8);
@@ -237,8 +245,23 @@ GovCard::GovCard(const Gov &gov, int rank, const AdminLimits &limits, QWidget *p
     set(gov, rank, limits);
 }
 
+namespace {
+
+bool sameLimits(const AdminLimits &a, const AdminLimits &b)
+{
+    return a.pctGood == b.pctGood && a.pctMin == b.pctMin && a.warnDays == b.warnDays && a.lateDays == b.lateDays;
+}
+
+} // namespace
+
 void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
 {
+    // A reload that moved nothing of this governorate leaves its card alone.
+    if (m_set && gov == m_gov && rank == m_rank && sameLimits(limits, m_limits))
+        return;
+    m_set = true;
+    m_rank = rank;
+    m_limits = limits;
     m_gov = gov;
     const CycleGrade grade = limits.grade(gov.percent());
     m_grade = grade;
@@ -253,7 +276,7 @@ void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
         tone(m_state, "muted");
         m_state->setProperty("paintColor", PaletteOf::pal().muted);
     }
-    m_rank->setText(QStringLiteral("#") + QString::number(rank));
+    m_rankChip->setText(QStringLiteral("#") + QString::number(rank));
     // The figures are labels only: made anew.
     QLayout *flow = m_figures->layout();
     while (QLayoutItem *item = flow->takeAt(0)) {
@@ -382,8 +405,11 @@ public:
         for (GovCard *c : cards)
             if (!next.contains(c))
                 holders.take(c)->deleteLater();
+        // The grid is laid out again only when the order moved.
+        const bool moved = next != cards;
         cards = next;
-        m_columns = 0;
+        if (moved)
+            m_columns = 0;
         place();
     }
 

@@ -33,6 +33,7 @@ struct Gov
     QStringList branchIds;
 
     std::optional<double> percent() const;
+    bool operator==(const Gov &other) const = default;
 };
 
 namespace governorates_page {
@@ -94,7 +95,7 @@ public:
     QString stateText() const;
     QPushButton *scopeButton() const { return m_scope; }
     QPushButton *inventoryButton() const { return m_inventory; }
-    TintChip *rankChip() const { return m_rank; }
+    TintChip *rankChip() const { return m_rankChip; }
     QStringList figureTexts() const;
 
     void chooseScope();
@@ -109,7 +110,10 @@ private:
     GovRing *m_ring;
     QLabel *m_title;
     QLabel *m_state;
-    TintChip *m_rank;
+    TintChip *m_rankChip;
+    int m_rank = 0;
+    models::AdminLimits m_limits;
+    bool m_set = false;
     QWidget *m_figures;
     QPushButton *m_scope;
     QPushButton *m_inventory;

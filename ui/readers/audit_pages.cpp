@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -345,7 +346,14 @@ void AuditBillRow::tick(bool checked)
     QPointer<AuditBillRow> self(this);
     [](QPointer<AuditBillRow> self, Bill b, bool checked) -> QCoro::Task<> {
         QWidget *screen = self && self->m_page ? self->m_page.data() : static_cast<QWidget *>(self.data());
-        const Action act = action([b, checked] { Repo::instance().setBillChecked(b, checked); });
+        QPointer<AuditDayPage> day = self ? qobject_cast<AuditDayPage *>(self->m_page.data()) : nullptr;
+        const Action act = action([b, checked, day] {
+            const auto write = [&] { Repo::instance().setBillChecked(b, checked); };
+            if (day)
+                day->writeOne(b.id, write);
+            else
+                write();
+        });
         const bool ok = co_await attempt(screen, act);
         // A refusal notifies nobody: the box shows the stored value again.
         if (!ok && self) {
@@ -499,6 +507,26 @@ QWidget *headerHolder(QWidget *page, const AuditDayPage::Data &data, QWidget *pa
     return holder;
 }
 
+} // namespace
+
+// What the day page's load keeps of its last read: the bills and the
+// store's count of bill writes before it; and the one bill being written by
+// the page, with that count before its write.
+struct DayRead
+{
+    struct Writing
+    {
+        QString billId;
+        quint64 from = 0;
+    };
+    bool done = false;
+    quint64 billsAt = 0;
+    QList<Bill> bills;
+    std::optional<Writing> writing;
+};
+
+namespace {
+
 QWidget *dayBody(QWidget *page, DataPtr data, QWidget *parent)
 {
     QPointer<QWidget> screen(page);
@@ -514,6 +542,32 @@ QWidget *dayBody(QWidget *page, DataPtr data, QWidget *parent)
         QMargins(16, 12, 16, barRoom(page) + 40), parent);
     list->setObjectName(QStringLiteral("AuditDayList"));
     return new PageBody(list, 900, parent);
+}
+
+// The day's bills from the last read with the one bill written since read
+// again alone; none when the store's count of bill writes tells of any
+// other write since, or the bill left the day or moved in time: the caller
+// reads them all.
+std::optional<QList<Bill>> rereadOne(const QString &dayId, const DayRead &last, quint64 billsNow)
+{
+    if (!last.done || !last.writing || last.billsAt != last.writing->from || billsNow != last.writing->from + 1)
+        return std::nullopt;
+    const QString &id = last.writing->billId;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < last.bills.size() && at < 0; ++i)
+        if (last.bills.at(i).id == id)
+            at = i;
+    if (at < 0)
+        return std::nullopt;
+    const Rows rows = Repo::instance().query(QStringLiteral("SELECT * FROM bills WHERE id = ?"), {id});
+    if (rows.size() != 1)
+        return std::nullopt;
+    const Bill b = Bill::fromMap(rows.first());
+    if (b.dayId != dayId || b.takenAt != last.bills.at(at).takenAt)
+        return std::nullopt;
+    QList<Bill> out = last.bills;
+    out[at] = b;
+    return out;
 }
 
 QList<QString> billIds(const QList<Bill> &bills)
@@ -586,7 +640,8 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
     auto update = [self](QWidget *content, const Data &data) -> bool {
         // Keyed by bill id: the same bills in the same order are updated in
         // their rows, so the focused row and the scroll stay.
-        if (!self || !self->m_data || billIds(self->m_data->bills) != billIds(data.bills))
+        // A load that read one bill again kept the others in their order.
+        if (!self || !self->m_data || (!data.reread && billIds(self->m_data->bills) != billIds(data.bills)))
             return false;
         const bool statusMoved = self->m_data->day.status != data.day.status;
         *self->m_data = data;
@@ -609,28 +664,52 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
             delete holder->findChild<QWidget *>(QStringLiteral("DayHeader"), Qt::FindDirectChildrenOnly);
             holder->layout()->addWidget(dayHeader(self, data.day, data.bills, holder));
         }
+        // The bill read again alone, unless the day's status moved: it shows
+        // or hides every row's buttons.
+        const bool every = statusMoved || !data.reread;
         QHash<QString, Bill> byId;
         for (const Bill &b : data.bills)
-            byId.insert(b.id, b);
+            if (every || b.id == *data.reread)
+                byId.insert(b.id, b);
         for (AuditBillRow *row : content->findChildren<AuditBillRow *>())
-            if (byId.contains(row->bill().id))
-                row->setBill(byId.value(row->bill().id), data.day.status == DayStatus::sent);
-        Q_UNUSED(statusMoved);
+            if (const auto b = byId.constFind(row->bill().id); b != byId.constEnd())
+                row->setBill(*b, data.day.status == DayStatus::sent);
         return true;
     };
+    m_read = std::make_shared<DayRead>();
+    std::shared_ptr<DayRead> last = m_read;
     m_builder = RepoBuilder::ofSync<Data>(
-        [dayId] {
+        [dayId, last] {
             Repo &repo = Repo::instance();
             Data d;
             d.day = repo.readerDay(dayId);
-            Repo::BillFilter f;
-            f.dayId = dayId;
-            d.bills = repo.bills(f);
+            const quint64 billsAt = repo.tableGeneration(QStringLiteral("bills"));
+            if (std::optional<QList<Bill>> bills = rereadOne(dayId, *last, billsAt)) {
+                d.bills = std::move(*bills);
+                d.reread = last->writing->billId;
+            } else {
+                Repo::BillFilter f;
+                f.dayId = dayId;
+                d.bills = repo.bills(f);
+            }
+            last->done = true;
+            last->billsAt = billsAt;
+            last->bills = d.bills;
+            last->writing.reset();
             return d;
         },
         build, update, this);
     m_builder->setTables({QStringLiteral("reader_days"), QStringLiteral("bills")});
     col->addWidget(m_builder, 1);
+}
+
+void AuditDayPage::writeOne(const QString &billId, const std::function<void()> &write)
+{
+    // Only for the write's own notification: a reload after it (the page
+    // hidden meanwhile, a refusal) reads every bill.
+    m_read->writing = DayRead::Writing{billId, Repo::instance().tableGeneration(QStringLiteral("bills"))};
+    const auto done = qScopeGuard([read = m_read] { read->writing.reset(); });
+    write();
 }
 
 QList<AuditBillRow *> AuditDayPage::rows() const

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QCheckBox;
@@ -79,6 +81,7 @@ private:
 };
 
 class AuditBillRow;
+struct DayRead;
 
 // One reader day: its bills to tick or correct against the paper, then the
 // audit and the send to the cash box. Reloads keep rows, focus and scroll.
@@ -93,6 +96,9 @@ public:
     {
         models::ReaderDay day;
         QList<models::Bill> bills; // newest first
+        // Set when this bill alone was read again, the others kept from the
+        // load before (a tick of this page).
+        std::optional<QString> reread;
     };
     static QString titleFor(const models::ReaderDay &day, const QString &label);
     static QString auditMessage(int unticked);
@@ -111,6 +117,10 @@ public:
     // The reader's name and seal the statement shows.
     static std::pair<QString, QString> previewWho(const models::ReaderDay &day, const QString &label);
 
+    // Runs `write`, a write of the bill `billId` alone (a tick): the reload
+    // at its notification reads that bill again, not the day's every bill.
+    void writeOne(const QString &billId, const std::function<void()> &write);
+
     RepoBuilder *builder() const { return m_builder; }
     PageAppBar *appBar() const { return m_bar; }
     models::ReaderDay day() const { return m_data ? m_data->day : m_day; }
@@ -125,6 +135,7 @@ private:
     QPushButton *m_preview = nullptr;
     RepoBuilder *m_builder;
     std::shared_ptr<Data> m_data;
+    std::shared_ptr<DayRead> m_read;
 };
 
 // A bill of the day page: the bill's tile and, while the day is sent, the

@@ -254,6 +254,8 @@ QString Repo::saveCost(const CostInput &in)
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         if (it.value() < 0)
             throw RepoError(str("المبلغ غير صحيح"));
+        if (it.value() > format::maxAmount)
+            throw RepoError(format::tooLongAmount());
         amount += it.value();
     }
     if (amount == 0)

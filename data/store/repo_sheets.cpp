@@ -293,6 +293,8 @@ QString Repo::savePayment(const QString &sheetId, const QString &paymentId, cons
         throw RepoError(QStringLiteral("اكتب رقم الحساب"));
     if (amount < 1)
         throw RepoError(QStringLiteral("اكتب المبلغ"));
+    if (amount > format::maxAmount)
+        throw RepoError(format::tooLongAmount());
 
     const QVariantMap values{
         {QStringLiteral("sheet_id"), sheetId},

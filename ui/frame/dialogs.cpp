@@ -624,6 +624,12 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
            QLabel *err, QWidget *gap, std::function<void(bool)> busy, std::function<void()> fitForm) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
+                // No save with an amount the amount rule refuses, in a
+                // closed section too.
+                if (form)
+                    for (const AmountField *f : form->findChildren<AmountField *>())
+                        if (const QString why = f->refusal(); !why.isEmpty())
+                            throw RepoError(why);
                 co_await act();
             } catch (...) {
                 failure = std::current_exception();
@@ -1027,6 +1033,14 @@ AmountField::AmountField(const QString &label, bool autofocus, std::function<voi
     suffix->setAlignment(Qt::AlignVCenter);
     m_edit->setMinimumHeight(44);
     col->addWidget(m_edit);
+    // Why the text is no amount, under the field while it stands.
+    m_refusal = new QLabel(this);
+    m_refusal->setObjectName(QStringLiteral("AmountRefusal"));
+    m_refusal->setWordWrap(true);
+    m_refusal->setFont(theme::current().font(12.5, QFont::DemiBold));
+    m_refusal->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name()));
+    m_refusal->hide();
+    col->addWidget(m_refusal);
     connect(m_edit, &QLineEdit::textEdited, this, &AmountField::onEdited);
 }
 
@@ -1034,11 +1048,26 @@ void AmountField::setText(const QString &text)
 {
     const format::FieldEdit out = format::amountEdit({text, int(text.size())});
     m_edit->setText(out.text);
+    m_before = out.text;
+    showRefusal();
 }
 
 qint64 AmountField::amount() const
 {
-    return format::parseAmount(m_edit->text());
+    return format::readAmount(m_edit->text()).value;
+}
+
+QString AmountField::refusal() const
+{
+    return format::readAmount(m_edit->text()).error;
+}
+
+void AmountField::showRefusal()
+{
+    const QString why = refusal();
+    m_refusal->setText(why);
+    m_refusal->setAccessibleName(why);
+    m_refusal->setVisible(!why.isEmpty());
 }
 
 void AmountField::onEdited()
@@ -1046,10 +1075,12 @@ void AmountField::onEdited()
     format::FieldEdit in;
     in.text = m_edit->text();
     in.cursor = m_edit->cursorPosition();
-    const format::FieldEdit out = format::amountEdit(in);
+    const format::FieldEdit out = format::amountEdit(in, m_before);
     if (out.text != in.text)
         m_edit->setText(out.text);
     m_edit->setCursorPosition(out.cursor);
+    m_before = out.text;
+    showRefusal();
     if (m_onChanged)
         m_onChanged(out.text);
     Q_EMIT changed(out.text);

@@ -181,8 +181,10 @@ private:
 // applies after the change.
 void latinDigits(QLineEdit *edit);
 
-// A whole-dinar amount field: Latin digits, thousands separators, at most
-// 13 digits, the suffix "د.ع".
+// A whole-dinar amount field: Latin digits, thousands separators, the suffix
+// "د.ع", under the amount rule (format::readAmount): a text it refuses stays
+// as typed with the reason under the field, and formDialog refuses to save
+// a form holding one.
 class AmountField : public QWidget
 {
     Q_OBJECT
@@ -193,8 +195,10 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QString text() const { return m_edit->text(); }
     void setText(const QString &text);
-    // format::parseAmount of the text (0 when empty).
+    // The amount typed (0 when empty or refused).
     qint64 amount() const;
+    // Why the text is no amount (format::readAmount), empty when it is one.
+    QString refusal() const;
 
 Q_SIGNALS:
     void changed(const QString &text);
@@ -204,7 +208,10 @@ protected:
 
 private:
     void onEdited();
+    void showRefusal();
     QLineEdit *m_edit;
+    QLabel *m_refusal;
+    QString m_before;
     bool m_autofocus;
     std::function<void(const QString &)> m_onChanged;
 };

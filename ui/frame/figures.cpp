@@ -35,11 +35,6 @@ QColor white(qreal a)
     return theme::alpha(Qt::white, a);
 }
 
-qint64 roundHalfAway(qreal v)
-{
-    return qint64(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-
 // Start-edge x of a box `w` wide that begins `x` from the start edge.
 qreal startX(const QWidget *host, qreal x, qreal w)
 {
@@ -78,7 +73,10 @@ CountUp::CountUp(qint64 value, const QFont &font, const QColor &color, const QSt
     setObjectName(QStringLiteral("CountUp"));
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_shown = v.toReal();
+        // The count runs over the share of the way, the figure stays whole:
+        // a double holds no amount past 2^53 exactly.
+        const qreal share = v.toReal();
+        m_shown = share >= 1 ? m_to : m_from + qint64(std::llround((long double)(m_to - m_from) * share));
         update();
     });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -108,12 +106,14 @@ void CountUp::runTo(qint64 value)
 {
     m_anim->stop();
     if (reducedMotion()) {
-        m_shown = qreal(value);
+        m_shown = value;
         update();
         return;
     }
-    m_anim->setStartValue(m_shown);
-    m_anim->setEndValue(qreal(value));
+    m_from = m_shown;
+    m_to = value;
+    m_anim->setStartValue(qreal(0));
+    m_anim->setEndValue(qreal(1));
     m_anim->setDuration(900);
     m_anim->start();
 }
@@ -125,7 +125,7 @@ bool CountUp::running() const
 
 qint64 CountUp::shownNumber() const
 {
-    return roundHalfAway(m_shown);
+    return m_shown;
 }
 
 QString CountUp::text() const

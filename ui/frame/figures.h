@@ -46,7 +46,9 @@ protected:
 private:
     void runTo(qint64 value);
     qint64 m_value;
-    qreal m_shown = 0;
+    qint64 m_shown = 0;
+    qint64 m_from = 0;
+    qint64 m_to = 0;
     QFont m_font;
     QColor m_color;
     QString m_suffix;

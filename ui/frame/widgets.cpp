@@ -1,5 +1,8 @@
 #include "ui/frame/widgets.h"
 
+#include "core/format.h"
+#include "ui/frame/money_fit.h"
+
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/motion.h"
@@ -523,13 +526,22 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QSize full = QLabel::minimumSizeHint();
+    return {format::holdsMoney(text()) ? full.width() : 0, full.height()};
+}
+
 QString ElidedLabel::shownText() const
 {
     // Cut again only when the text, the font or the room changed: eliding
     // shapes the whole text.
     const int room = contentsRect().width();
     if (text() != m_shownOf || room != m_shownRoom || font() != m_shownFont) {
-        m_shown = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+        const bool money = format::holdsMoney(text());
+        m_shown = money ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, room);
+        if (money && isVisible() && fontMetrics().horizontalAdvance(text()) > room + 1)
+            noteMoneyCut(text());
         m_shownOf = text();
         m_shownRoom = room;
         m_shownFont = font();

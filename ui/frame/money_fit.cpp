@@ -1,0 +1,53 @@
+#include "ui/frame/money_fit.h"
+
+#include "core/format.h"
+
+#include <QFontMetricsF>
+
+namespace ui {
+
+namespace {
+
+QStringList &cuts()
+{
+    static QStringList list;
+    return list;
+}
+
+} // namespace
+
+FittedText fitText(const QFont &font, const QString &text, int room, Qt::TextElideMode mode)
+{
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(text) <= room + 0.5)
+        return {text, font};
+    if (!format::holdsMoney(text))
+        return {fm.elidedText(text, mode, room), font};
+    // Down to 60 % of the size: smaller reads no better than a wrap.
+    QFont f = font;
+    const qreal size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    const qreal need = fm.horizontalAdvance(text);
+    const qreal fitted = qMax(size * 0.6, size * room / need);
+    if (font.pixelSize() > 0)
+        f.setPixelSize(qMax(1, int(fitted)));
+    else
+        f.setPointSizeF(fitted);
+    if (QFontMetricsF(f).horizontalAdvance(text) > room + 0.5)
+        noteMoneyCut(text);
+    return {text, f};
+}
+
+void noteMoneyCut(const QString &text)
+{
+    if (cuts().size() < 100)
+        cuts().append(text);
+}
+
+QStringList takeMoneyCuts()
+{
+    QStringList out;
+    out.swap(cuts());
+    return out;
+}
+
+} // namespace ui

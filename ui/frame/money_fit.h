@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+namespace ui {
+
+// A one-line text of a painted cell in `room` pixels. A text that shows
+// money (format::holdsMoney) is never elided: the font shrinks until it fits
+// (a cut figure reads as another number); any other text is elided as asked.
+struct FittedText
+{
+    QString text;
+    QFont font;
+};
+FittedText fitText(const QFont &font, const QString &text, int room, Qt::TextElideMode mode = Qt::ElideRight);
+
+// Money texts shown cut since the last take: a figure that did not fit even
+// at the smallest font, an elided label's figure. The layout audit fails on
+// any.
+void noteMoneyCut(const QString &text);
+QStringList takeMoneyCuts();
+
+} // namespace ui

@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/format_rules.h"
 
 #include "core/platform/platform.h"
 
@@ -371,7 +372,7 @@ QString weekdayName(int weekday)
     return weekday >= 1 && weekday <= 7 ? weekdayNames().at(weekday - 1) : QString();
 }
 
-FieldEdit amountEdit(const FieldEdit &edit, const QString &before)
+FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
 {
     const QString now = latinDigits(edit.text);
     const QString was = latinDigits(before);
@@ -405,6 +406,17 @@ FieldEdit amountEdit(const FieldEdit &edit, const QString &before)
         return shown(QString(core).remove(u','));
     FieldEdit out = edit;
     out.text = now;
+    return out;
+}
+
+FieldEdit amountEdit(const FieldEdit &edit)
+{
+    const QString digits = digitsOnly(edit.text).left(maxAmountDigits);
+    if (digits.isEmpty())
+        return {};
+    FieldEdit out;
+    out.text = money(digits.toLongLong());
+    out.cursor = int(out.text.size());
     return out;
 }
 

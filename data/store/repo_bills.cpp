@@ -6,6 +6,7 @@
 #include "data/store/repo_internal.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/platform/platform.h"
 
 #include <QCoro/QCoroSignal>

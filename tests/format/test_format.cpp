@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/platform/platform.h"
 
 #include "testsupport.h"
@@ -271,6 +272,31 @@ TEST(Fields, AmountFieldShowsGroupedDigitsWithCaretAtEnd)
 {
     const struct
     {
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"١٢٣٤٥", "12,345"},
+        {"1,250,0009", "12,500,009"},     // a digit typed after a grouped amount
+        {"1,250,00", "125,000"},          // a digit deleted
+        {"", ""},                        // every digit deleted
+        {"د.ع ,", ""},                   // nothing but non-digits
+        {"12345678901234567890", "1,234,567,890,123"}, // a paste of 20 digits keeps 13
+        {"۰۰۰۵", "5"},
+        {"0", "0"},
+    };
+    for (const auto &c : cases) {
+        const FieldEdit out = format::amountEdit(FieldEdit{u(c.typed), 2, 1, 3});
+        EXPECT_EQ(out.text, u(c.shown)) << c.typed;
+        EXPECT_EQ(out.cursor, out.text.size()) << c.typed;
+        EXPECT_EQ(out.selectionStart, -1) << c.typed;
+        EXPECT_EQ(out.selectionLength, 0) << c.typed;
+    }
+}
+
+TEST(Fields, AmountFieldGroupsWhatTheRuleTakesWithCaretAtEnd)
+{
+    const struct
+    {
         const char *before;
         const char *typed;
         const char *shown;
@@ -287,7 +313,7 @@ TEST(Fields, AmountFieldShowsGroupedDigitsWithCaretAtEnd)
         {"", "0", "0"},
     };
     for (const auto &c : cases) {
-        const FieldEdit out = format::amountEdit(FieldEdit{u(c.typed), 2, 1, 3}, u(c.before));
+        const FieldEdit out = format::amountFieldEdit(FieldEdit{u(c.typed), 2, 1, 3}, u(c.before));
         EXPECT_EQ(out.text, u(c.shown)) << c.typed;
         EXPECT_EQ(out.cursor, out.text.size()) << c.typed;
         EXPECT_EQ(out.selectionStart, -1) << c.typed;
@@ -319,7 +345,7 @@ TEST(Fields, AmountFieldKeepsWhatTheRuleRefusesAsTyped)
     };
     for (const auto &c : cases) {
         const FieldEdit in{u(c.typed), int(u(c.typed).size()), -1, 0};
-        const FieldEdit out = format::amountEdit(in, u(c.before));
+        const FieldEdit out = format::amountFieldEdit(in, u(c.before));
         EXPECT_EQ(out.text, u(c.shown)) << c.typed;
         EXPECT_EQ(out.cursor, in.cursor) << c.typed;
         EXPECT_FALSE(format::readAmount(out.text).error.isEmpty()) << c.typed;

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/amounts.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
@@ -423,7 +424,7 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
         }
         EXPECT_EQ(f->text(), c.shown) << c.typed.toStdString();
         EXPECT_EQ(f->amount(), c.amount);
-        EXPECT_EQ(f->refusal().isEmpty(), !c.refused) << c.typed.toStdString();
+        EXPECT_EQ(ui::amountRefusal(*f).isEmpty(), !c.refused) << c.typed.toStdString();
         auto *why = f->findChild<QLabel *>(QStringLiteral("AmountRefusal"));
         ASSERT_TRUE(why);
         EXPECT_EQ(why->isVisible(), c.refused) << c.typed.toStdString();
@@ -472,7 +473,7 @@ TEST_F(DialogTest, EveryAmountTypedIsTakenOrRefusedWithItsReason)
                 }
             }
             EXPECT_EQ((*field)->amount(), c.amount) << name;
-            EXPECT_EQ((*field)->refusal(), QString::fromUtf8(c.why)) << name;
+            EXPECT_EQ(ui::amountRefusal(**field), QString::fromUtf8(c.why)) << name;
             auto *dialog = w->findChild<ui::OverlayDialog *>();
             ASSERT_TRUE(dialog) << name;
             dialog->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();

@@ -1,9 +1,10 @@
 #include "audit.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/money_fit.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/widgets.h"
 
 #include <QAbstractScrollArea>

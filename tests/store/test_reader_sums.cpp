@@ -5,6 +5,7 @@
 #include "store_fixture.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 
 #include <QCoro/QCoroTask>
 
@@ -304,6 +305,22 @@ TEST_F(ReaderSums, SumsOfAmountsAtTheCapStayWhole)
     EXPECT_EQ(t.today.total(), want);
     EXPECT_EQ(t.unsentCash.total(), want);
     EXPECT_EQ(format::money(t.today.total()), QStringLiteral("10,008,999,999,999,001"));
+}
+
+// The store takes no amount past the cap, whoever asks: a bill of 16 digits
+// never reaches the audit and the cash box.
+TEST_F(ReaderSums, TheStoreRefusesAmountsPastTheCap)
+{
+    const qint64 micros = localMicros(2026, 3, 5, 9, 0);
+    const models::Bill b = enter(micros, QStringLiteral("591234000170"), format::maxAmount);
+    EXPECT_EQ(b.amount, format::maxAmount);
+    try {
+        enter(micros, QStringLiteral("591234000188"), 9'999'999'999'999'999);
+        ADD_FAILURE() << "a 16-digit bill was stored";
+    } catch (const RepoError &e) {
+        EXPECT_EQ(e.message(), format::tooLongAmount());
+    }
+    EXPECT_EQ(repo().bills().size(), 1);
 }
 
 } // namespace

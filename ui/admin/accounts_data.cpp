@@ -1,6 +1,7 @@
 #include "ui/admin/accounts_data.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/platform/file_dialogs.h"
 #include "core/theme.h"

@@ -437,7 +437,7 @@ SlotRule SlotSettingsDialog::ruleOf(const QString &prefix) const
 
 void SlotSettingsDialog::addRegisterRule(const QString &answer)
 {
-    const QString a = answer.trimmed();
+    const QString a = format::latinDigits(answer.trimmed());
     const bool ok = a.size() == 6 && std::all_of(a.begin(), a.end(), [](QChar c) {
                         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
                     });

@@ -1,4 +1,6 @@
 #include "ui/frame/dialogs.h"
+#include "ui/frame/amounts.h"
+#include "core/format_rules.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -628,7 +630,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
                 // closed section too.
                 if (form)
                     for (const AmountField *f : form->findChildren<AmountField *>())
-                        if (const QString why = f->refusal(); !why.isEmpty())
+                        if (const QString why = amountRefusal(*f); !why.isEmpty())
                             throw RepoError(why);
                 co_await act();
             } catch (...) {
@@ -1034,40 +1036,45 @@ AmountField::AmountField(const QString &label, bool autofocus, std::function<voi
     m_edit->setMinimumHeight(44);
     col->addWidget(m_edit);
     // Why the text is no amount, under the field while it stands.
-    m_refusal = new QLabel(this);
-    m_refusal->setObjectName(QStringLiteral("AmountRefusal"));
-    m_refusal->setWordWrap(true);
-    m_refusal->setFont(theme::current().font(12.5, QFont::DemiBold));
-    m_refusal->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name()));
-    m_refusal->hide();
-    col->addWidget(m_refusal);
+    auto *refusal = new QLabel(this);
+    refusal->setObjectName(QStringLiteral("AmountRefusal"));
+    refusal->setWordWrap(true);
+    refusal->setFont(theme::current().font(12.5, QFont::DemiBold));
+    refusal->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name()));
+    refusal->hide();
+    col->addWidget(refusal);
     connect(m_edit, &QLineEdit::textEdited, this, &AmountField::onEdited);
 }
 
+namespace {
+
+// The text an amount field held before the user's edit, and the refusal
+// under it brought up to date.
+const char *const amountBefore = "amountBefore";
+
+void showRefusal(AmountField *field)
+{
+    auto *label = field->findChild<QLabel *>(QStringLiteral("AmountRefusal"), Qt::FindDirectChildrenOnly);
+    const QString why = amountRefusal(*field);
+    label->setText(why);
+    label->setAccessibleName(why);
+    label->setVisible(!why.isEmpty());
+}
+
+} // namespace
+
 void AmountField::setText(const QString &text)
 {
-    const format::FieldEdit out = format::amountEdit({text, int(text.size())});
+    const format::FieldEdit out = format::amountFieldEdit({text, int(text.size())});
     m_edit->setText(out.text);
-    m_before = out.text;
-    showRefusal();
+    m_edit->setProperty(amountBefore, out.text);
+    showRefusal(this);
 }
 
 qint64 AmountField::amount() const
 {
+    // Under the amount rule: 0 for a text it refuses.
     return format::readAmount(m_edit->text()).value;
-}
-
-QString AmountField::refusal() const
-{
-    return format::readAmount(m_edit->text()).error;
-}
-
-void AmountField::showRefusal()
-{
-    const QString why = refusal();
-    m_refusal->setText(why);
-    m_refusal->setAccessibleName(why);
-    m_refusal->setVisible(!why.isEmpty());
 }
 
 void AmountField::onEdited()
@@ -1075,12 +1082,12 @@ void AmountField::onEdited()
     format::FieldEdit in;
     in.text = m_edit->text();
     in.cursor = m_edit->cursorPosition();
-    const format::FieldEdit out = format::amountEdit(in, m_before);
+    const format::FieldEdit out = format::amountFieldEdit(in, m_edit->property(amountBefore).toString());
     if (out.text != in.text)
         m_edit->setText(out.text);
     m_edit->setCursorPosition(out.cursor);
-    m_before = out.text;
-    showRefusal();
+    m_edit->setProperty(amountBefore, out.text);
+    showRefusal(this);
     if (m_onChanged)
         m_onChanged(out.text);
     Q_EMIT changed(out.text);

@@ -181,10 +181,8 @@ private:
 // applies after the change.
 void latinDigits(QLineEdit *edit);
 
-// A whole-dinar amount field: Latin digits, thousands separators, the suffix
-// "د.ع", under the amount rule (format::readAmount): a text it refuses stays
-// as typed with the reason under the field, and formDialog refuses to save
-// a form holding one.
+// A whole-dinar amount field: Latin digits, thousands separators, at most
+// 13 digits, the suffix "د.ع".
 class AmountField : public QWidget
 {
     Q_OBJECT
@@ -195,10 +193,8 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QString text() const { return m_edit->text(); }
     void setText(const QString &text);
-    // The amount typed (0 when empty or refused).
+    // format::parseAmount of the text (0 when empty).
     qint64 amount() const;
-    // Why the text is no amount (format::readAmount), empty when it is one.
-    QString refusal() const;
 
 Q_SIGNALS:
     void changed(const QString &text);
@@ -208,10 +204,7 @@ protected:
 
 private:
     void onEdited();
-    void showRefusal();
     QLineEdit *m_edit;
-    QLabel *m_refusal;
-    QString m_before;
     bool m_autofocus;
     std::function<void(const QString &)> m_onChanged;
 };

@@ -35,6 +35,12 @@ QColor white(qreal a)
     return theme::alpha(Qt::white, a);
 }
 
+// A CountUp's count runs over the share of the way (m_shown, 0 to 1) from
+// the figure shown when it began (this property of its animation) to
+// m_value: the figure stays a whole number, for a double holds no sum past
+// 2^53 exactly.
+const char *const countFrom = "countFrom";
+
 // Start-edge x of a box `w` wide that begins `x` from the start edge.
 qreal startX(const QWidget *host, qreal x, qreal w)
 {
@@ -73,10 +79,7 @@ CountUp::CountUp(qint64 value, const QFont &font, const QColor &color, const QSt
     setObjectName(QStringLiteral("CountUp"));
     m_anim->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        // The count runs over the share of the way, the figure stays whole:
-        // a double holds no amount past 2^53 exactly.
-        const qreal share = v.toReal();
-        m_shown = share >= 1 ? m_to : m_from + qint64(std::llround((long double)(m_to - m_from) * share));
+        m_shown = v.toReal();
         update();
     });
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -95,6 +98,7 @@ void CountUp::setValue(qint64 value)
     if (value == m_value)
         return; // an unchanged value does not replay
     const QString measured = measuredText();
+    m_anim->setProperty(countFrom, shownNumber());
     m_value = value;
     if (m_started)
         runTo(value);
@@ -102,16 +106,15 @@ void CountUp::setValue(qint64 value)
         updateGeometry();
 }
 
-void CountUp::runTo(qint64 value)
+void CountUp::runTo(qint64) // to m_value
 {
     m_anim->stop();
     if (reducedMotion()) {
-        m_shown = value;
+        m_shown = 1;
         update();
         return;
     }
-    m_from = m_shown;
-    m_to = value;
+    m_shown = 0;
     m_anim->setStartValue(qreal(0));
     m_anim->setEndValue(qreal(1));
     m_anim->setDuration(900);
@@ -125,7 +128,10 @@ bool CountUp::running() const
 
 qint64 CountUp::shownNumber() const
 {
-    return m_shown;
+    if (m_shown >= 1)
+        return m_value;
+    const qint64 from = m_anim->property(countFrom).toLongLong();
+    return from + qint64(std::llround((long double)(m_value - from) * m_shown));
 }
 
 QString CountUp::text() const

@@ -46,9 +46,7 @@ protected:
 private:
     void runTo(qint64 value);
     qint64 m_value;
-    qint64 m_shown = 0;
-    qint64 m_from = 0;
-    qint64 m_to = 0;
+    qreal m_shown = 0;
     QFont m_font;
     QColor m_color;
     QString m_suffix;

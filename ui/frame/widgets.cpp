@@ -1,7 +1,7 @@
 #include "ui/frame/widgets.h"
 
-#include "core/format.h"
-#include "ui/frame/money_fit.h"
+#include "core/format_rules.h"
+#include "ui/frame/amounts.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
@@ -526,22 +526,14 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     setTextFormat(Qt::PlainText);
 }
 
-QSize ElidedLabel::minimumSizeHint() const
-{
-    const QSize full = QLabel::minimumSizeHint();
-    return {format::holdsMoney(text()) ? full.width() : 0, full.height()};
-}
-
 QString ElidedLabel::shownText() const
 {
     // Cut again only when the text, the font or the room changed: eliding
     // shapes the whole text.
     const int room = contentsRect().width();
     if (text() != m_shownOf || room != m_shownRoom || font() != m_shownFont) {
-        const bool money = format::holdsMoney(text());
-        m_shown = money ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, room);
-        if (money && isVisible() && fontMetrics().horizontalAdvance(text()) > room + 1)
-            noteMoneyCut(text());
+        // Money is never elided: a cut figure reads as another number.
+        m_shown = format::holdsMoney(text()) ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, room);
         m_shownOf = text();
         m_shownRoom = room;
         m_shownFont = font();
@@ -563,6 +555,13 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     if (shown.isEmpty())
         return;
     p.setPen(QPen(palette().brush(foregroundRole()), p.pen().widthF()));
+    if (format::holdsMoney(shown) && fontMetrics().horizontalAdvance(shown) > contentsRect().width()) {
+        // A figure wider than its room is drawn in a smaller font instead.
+        const FittedText fit = fitText(font(), shown, contentsRect().width());
+        p.setFont(fit.font);
+        p.drawText(contentsRect(), align, shown);
+        return;
+    }
     m_kept.draw(p, contentsRect(), align, shown);
 }
 

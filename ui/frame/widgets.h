@@ -194,9 +194,7 @@ class ElidedLabel : public QLabel
 public:
     explicit ElidedLabel(QWidget *parent = nullptr);
     ElidedLabel(const QString &text, QWidget *parent = nullptr);
-    // No width of its own, except for money: a figure is never elided, so
-    // the layout makes room for all of it.
-    QSize minimumSizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
     // The text as drawn at the current width.
     QString shownText() const;
 

@@ -1,5 +1,5 @@
 #include "ui/home/statements_page.h"
-#include "ui/frame/money_fit.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"

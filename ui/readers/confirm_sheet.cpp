@@ -1,6 +1,7 @@
 #include "ui/readers/confirm_sheet.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/components.h"

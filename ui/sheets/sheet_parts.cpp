@@ -1,7 +1,7 @@
 #include "ui/frame/widgets.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
-#include "ui/frame/money_fit.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"

@@ -6,6 +6,13 @@
 
 namespace ui {
 
+class AmountField;
+
+// Why the text of an amount field is no amount under the one amount rule
+// (format::readAmount), empty when it is one. formDialog saves no form with
+// such a field.
+QString amountRefusal(const AmountField &field);
+
 // A one-line text of a painted cell in `room` pixels. A text that shows
 // money (format::holdsMoney) is never elided: the font shrinks until it fits
 // (a cut figure reads as another number); any other text is elided as asked.

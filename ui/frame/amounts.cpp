@@ -1,6 +1,7 @@
-#include "ui/frame/money_fit.h"
+#include "ui/frame/amounts.h"
 
-#include "core/format.h"
+#include "core/format_rules.h"
+#include "ui/frame/dialogs.h"
 
 #include <QFontMetricsF>
 
@@ -15,6 +16,8 @@ QStringList &cuts()
 }
 
 } // namespace
+
+QString amountRefusal(const AmountField &field) { return format::readAmount(field.text()).error; }
 
 FittedText fitText(const QFont &font, const QString &text, int room, Qt::TextElideMode mode)
 {

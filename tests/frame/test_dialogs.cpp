@@ -457,7 +457,9 @@ TEST_F(DialogTest, EveryAmountTypedIsTakenOrRefusedWithItsReason)
             };
             bool done = false;
             [](QWidget *w, ui::FormBuilder build, ui::Action save, bool *done) -> QCoro::Task<> {
-                co_await ui::formDialog(w, build, save, QStringLiteral("مبلغ"));
+                // Named: GCC 12 destroys temporaries of a co_await expression twice.
+                QCoro::Task<bool> form = ui::formDialog(w, build, save, QStringLiteral("مبلغ"));
+                co_await std::move(form);
                 *done = true;
             }(w, build, ui::action([&saves, &saved, field] { ++saves, saved = (*field)->amount(); }), &done);
             QCoreApplication::processEvents();
@@ -477,11 +479,14 @@ TEST_F(DialogTest, EveryAmountTypedIsTakenOrRefusedWithItsReason)
             auto *dialog = w->findChild<ui::OverlayDialog *>();
             ASSERT_TRUE(dialog) << name;
             dialog->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
-            ASSERT_TRUE(testing_support::waitUntil([&] { return done || saves > 0 || !dialog->findChild<QLabel *>(QStringLiteral("FormError"))->text().isEmpty(); }, 2000)) << name;
+            auto *refusal = dialog->findChild<QLabel *>(QStringLiteral("FormError"));
+            ASSERT_TRUE(refusal) << name;
+            ASSERT_TRUE(testing_support::waitUntil([&] { return done || saves > 0 || !refusal->text().isEmpty(); }, 2000))
+                << name;
             QCoreApplication::processEvents();
             if (*c.why) {
                 EXPECT_EQ(saves, 0) << name;
-                EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("FormError"))->text(), QString::fromUtf8(c.why)) << name;
+                EXPECT_EQ(refusal->text(), QString::fromUtf8(c.why)) << name;
                 dialog->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
             } else {
                 EXPECT_EQ(saves, 1) << name;

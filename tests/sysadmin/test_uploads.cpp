@@ -223,7 +223,7 @@ TEST_F(Uploads, ReportCancelledAndNoBranch)
     p->upload();
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(titleOf(ask), S("رفع تقرير 01 — فرع مبيعات المجر"));
+    EXPECT_EQ(titleOf(ask), S("رفع تقرير 01 — ") + format::isolate(S("فرع مبيعات المجر")));
     EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
               format::isolate(S("ميسان")) + S(" — أصولي (مستثمر)\n\n") + format::isolate(S("سجل ب.xlsx")) + S(": 5 حساب"));
     shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_420_light"));

@@ -1,5 +1,6 @@
 #include "ui/book/book_rules_dialogs.h"
 
+#include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/book/book_rows.h"

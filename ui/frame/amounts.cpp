@@ -40,6 +40,14 @@ FittedText fitText(const QFont &font, const QString &text, int room, Qt::TextEli
     return {text, f};
 }
 
+QString elided(const QFontMetrics &metrics, const QString &text, int room)
+{
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    if (shown != text && format::holdsMoney(text))
+        noteMoneyCut(text);
+    return shown;
+}
+
 void noteMoneyCut(const QString &text)
 {
     if (cuts().size() < 100)

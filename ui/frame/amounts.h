@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,11 @@ struct FittedText
     QFont font;
 };
 FittedText fitText(const QFont &font, const QString &text, int room, Qt::TextElideMode mode = Qt::ElideRight);
+
+// QFontMetrics::elidedText for painted texts that are sentences rather than
+// figures (a tile's subtitle, a warning): one that holds money and gets cut
+// is told to noteMoneyCut, so the layout audit names the screen to mend.
+QString elided(const QFontMetrics &metrics, const QString &text, int room);
 
 // Money texts shown cut since the last take: a figure that did not fit even
 // at the smallest font, an elided label's figure. The layout audit fails on

@@ -35,7 +35,7 @@ namespace ui {
 
 namespace cycle {
 
-qint64 amountOf(const QString &text) { return format::parseAmount(format::latinDigits(text)); }
+qint64 amountOf(const QString &text) { return format::readAmount(text).value; }
 
 QString valueText(const QString &text)
 {

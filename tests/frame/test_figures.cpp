@@ -128,13 +128,13 @@ TEST_F(FigureTest, CountUpRunsToItsValue)
 TEST_F(FigureTest, CountUpShowsSumsPastTwoToTheFiftyThirdExactly)
 {
     window(400, 200);
-    constexpr qint64 sum = 5'740'000'003'048'749; // odd, past 2^53: no double holds it
+    constexpr qint64 sum = 9'740'000'003'048'749; // odd, past 2^53: no double holds it
     static_assert(sum > (qint64(1) << 53));
     ASSERT_NE(qint64(double(sum)), sum);
     reduceMotion(true);
     auto *still = new ui::CountUp(sum, theme::current().font(17), Qt::black, QStringLiteral(" د.ع"), m_window.get());
     still->show();
-    EXPECT_EQ(still->text(), QStringLiteral("5,740,000,003,048,749 د.ع"));
+    EXPECT_EQ(still->text(), QStringLiteral("9,740,000,003,048,749 د.ع"));
     still->setValue(sum + 2);
     EXPECT_EQ(still->shownNumber(), sum + 2);
     reduceMotion(false);

@@ -137,7 +137,7 @@ void seedReaderDays(const models::Reader &reader)
     // with a correction; 4 March: a violations day, sent.
     at(1, 9);
     // Amounts of every length a field takes, up to 13 digits.
-    for (qint64 a : {25'000, 9'999'999'999'999, 7'500})
+    for (qint64 a : {qint64(25'000), qint64(9'999'999'999'999), qint64(7'500)})
         collect(a);
     if (auto day = send()) {
         step("an audit", [&] {

@@ -48,6 +48,14 @@ QString elided(const QFontMetrics &metrics, const QString &text, int room)
     return shown;
 }
 
+QString elided(const QFontMetricsF &metrics, const QString &text, qreal room)
+{
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+    if (shown != text && format::holdsMoney(text))
+        noteMoneyCut(text);
+    return shown;
+}
+
 void noteMoneyCut(const QString &text)
 {
     if (cuts().size() < 100)

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,7 @@ FittedText fitText(const QFont &font, const QString &text, int room, Qt::TextEli
 // figures (a tile's subtitle, a warning): one that holds money and gets cut
 // is told to noteMoneyCut, so the layout audit names the screen to mend.
 QString elided(const QFontMetrics &metrics, const QString &text, int room);
+QString elided(const QFontMetricsF &metrics, const QString &text, qreal room);
 
 // Money texts shown cut since the last take: a figure that did not fit even
 // at the smallest font, an elided label's figure. The layout audit fails on

@@ -1,6 +1,9 @@
 #include "core/format.h"
+#include "core/format_rules.h"
 
 #include "core/platform/platform.h"
+
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -91,13 +94,15 @@ QString moneyIqd(qint64 amount) { return money(amount) + QStringLiteral(" د.ع"
 
 QString latinDigits(const QString &text)
 {
+    // The one place digits are made Latin, for every field, search and
+    // workbook cell; a text without such digits is shared, not copied.
     QString out = text;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
         if (u >= arabicIndicZero.unicode() && u <= arabicIndicZero.unicode() + 9)
-            c = QChar(u'0' + (u - arabicIndicZero.unicode()));
+            out[i] = QChar(u'0' + (u - arabicIndicZero.unicode()));
         else if (u >= extendedIndicZero.unicode() && u <= extendedIndicZero.unicode() + 9)
-            c = QChar(u'0' + (u - extendedIndicZero.unicode()));
+            out[i] = QChar(u'0' + (u - extendedIndicZero.unicode()));
     }
     return out;
 }
@@ -117,6 +122,107 @@ qint64 parseAmount(const QString &text)
     }
     return value;
 }
+
+namespace {
+
+bool allDigits(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return false;
+    return true;
+}
+
+// Digits 0-9 grouped by three from the right, leading zeros dropped ("0"
+// stays); any length.
+QString grouped(const QString &digits)
+{
+    qsizetype first = 0;
+    while (first + 1 < digits.size() && digits.at(first) == u'0')
+        ++first;
+    const QString d = digits.mid(first);
+    QString out;
+    out.reserve(d.size() + d.size() / 3);
+    for (qsizetype i = 0; i < d.size(); ++i) {
+        if (i > 0 && (d.size() - i) % 3 == 0)
+            out.append(u',');
+        out.append(d.at(i));
+    }
+    return out;
+}
+
+// The amount text as readAmount reads it: Latin digits, bidirectional marks
+// out, the Arabic thousands separator as a comma, trimmed, no dinar suffix.
+QString amountCore(const QString &text)
+{
+    QString t = latinDigits(text);
+    t.remove(QChar(0x200E));
+    t.remove(QChar(0x200F));
+    t.remove(QChar(0x061C));
+    t.replace(QChar(0x066C), u',');
+    t = t.trimmed();
+    static const QString suffix = QStringLiteral("د.ع");
+    if (t.endsWith(suffix))
+        t = t.chopped(suffix.size()).trimmed();
+    return t;
+}
+
+// Digits with commas exactly between groups of three, or no comma at all.
+bool groupedOrPlain(const QString &t)
+{
+    if (t.isEmpty() || !t.at(0).isDigit() || !t.back().isDigit())
+        return false;
+    if (!t.contains(u','))
+        return allDigits(t);
+    const QStringList parts = t.split(u',');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString &p = parts.at(i);
+        if (!allDigits(p) || p.isEmpty() || p.size() > 3 || (i > 0 && p.size() != 3))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AmountRead readAmount(const QString &text)
+{
+    AmountRead out;
+    const QString t = amountCore(text);
+    if (t.isEmpty())
+        return out;
+    out.empty = false;
+    if (groupedOrPlain(t)) {
+        QString digits = t;
+        digits.remove(u',');
+        while (digits.size() > 1 && digits.at(0) == u'0')
+            digits.remove(0, 1);
+        if (digits.size() > maxAmountDigits) {
+            out.error = tooLongAmount();
+            return out;
+        }
+        out.value = digits.toLongLong();
+        return out;
+    }
+    static const QRegularExpression exponent(QStringLiteral("[0-9][.,٫]?[0-9]*[eE][-+]?[0-9]"));
+    if (exponent.match(t).hasMatch())
+        out.error = QStringLiteral("اكتب المبلغ بأرقامه كلها، لا بصيغة الأس");
+    else if (t.contains(u'.') || t.contains(u',') || t.contains(QChar(0x066B)))
+        out.error = QStringLiteral("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور");
+    else
+        out.error = QStringLiteral("اكتب المبلغ بالأرقام وحدها");
+    return out;
+}
+
+QString tooLongAmount() { return QStringLiteral("المبلغ أطول من %1 رقماً — لا مبلغ بهذا الطول").arg(maxAmountDigits); }
+
+bool holdsMoney(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("[0-9],[0-9]{3}|[0-9] د\\.ع"));
+    return figure.match(text).hasMatch();
+}
+
+QString isolate(const QString &outside) { return QChar(0x2068) + outside + QChar(0x2069); }
 
 QString two(int n)
 {
@@ -271,6 +377,43 @@ QString monthName(int month) { return month >= 1 && month <= 12 ? monthNames().a
 QString weekdayName(int weekday)
 {
     return weekday >= 1 && weekday <= 7 ? weekdayNames().at(weekday - 1) : QString();
+}
+
+FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
+{
+    const QString now = latinDigits(edit.text);
+    const QString was = latinDigits(before);
+    // What the edit put in: what lies between the start and the end both
+    // texts share.
+    qsizetype head = 0;
+    while (head < now.size() && head < was.size() && now.at(head) == was.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < now.size() - head && tail < was.size() - head
+           && now.at(now.size() - 1 - tail) == was.at(was.size() - 1 - tail))
+        ++tail;
+    const QString put = now.mid(head, now.size() - head - tail);
+    QString digits = now;
+    digits.remove(u',');
+    const bool wasShown = was.isEmpty() || (groupedOrPlain(was) && grouped(QString(was).remove(u',')) == was);
+    const auto shown = [](const QString &d) {
+        FieldEdit out;
+        if (d.isEmpty())
+            return out;
+        out.text = grouped(d);
+        out.cursor = int(out.text.size());
+        return out;
+    };
+    if (wasShown && allDigits(put) && allDigits(digits))
+        return shown(digits);
+    const QString core = amountCore(now);
+    if (readAmount(now).empty)
+        return {};
+    if (groupedOrPlain(core))
+        return shown(QString(core).remove(u','));
+    FieldEdit out = edit;
+    out.text = now;
+    return out;
 }
 
 FieldEdit amountEdit(const FieldEdit &edit)

@@ -2,6 +2,7 @@
 
 #include "build_config.h"
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "printing/page_images.h"
@@ -223,6 +224,15 @@ FittedLine ReportPage::fitLine(const QString &text, double boxWidth, double size
     }
     if (advance(text, font) <= boxWidth)
         return {text, drawn};
+    if (format::holdsMoney(text)) {
+        // A figure is never cut, on paper either: it takes the size that
+        // holds it whole.
+        for (int step = 0; step < 4 && advance(text, font) > boxWidth; ++step) {
+            drawn *= 0.99 * boxWidth / advance(text, font);
+            font = reportFont(drawn, bold, spacing);
+        }
+        return {text, drawn};
+    }
     QFontMetricsF fm(font, &metricsDevice());
     QString cut = fm.elidedText(text, Qt::ElideRight, boxWidth);
     if (!cut.endsWith(ellipsis()))

@@ -480,7 +480,7 @@ QCoro::Task<> Cloud::setMonthlyCycle(QString branchId, qint64 amount)
     try {
         if (!m_client)
             throw RepoError(noServer);
-        const QJsonObject args{{QStringLiteral("branch"), branchId}, {QStringLiteral("amount"), double(amount)}};
+        const QJsonObject args{{QStringLiteral("branch"), branchId}, {QStringLiteral("amount"), QJsonValue(amount)}};
         co_await m_client->rpc(QStringLiteral("set_monthly_cycle"), args);
     } catch (...) {
         throw RepoError(QStringLiteral("تعذّر حفظ الدورة الشهرية — تأكّد من الإنترنت"));

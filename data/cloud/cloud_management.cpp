@@ -3,6 +3,7 @@
 #include "data/store/repo.h"
 
 #include <cmath>
+#include <limits>
 
 namespace cloud_io {
 
@@ -40,9 +41,17 @@ QString plainText(const QJsonValue &v)
 
 qint64 wholeNumber(const QJsonValue &v)
 {
+    // Integers as written, not through a double (sums past 2^53).
+    constexpr qint64 none = std::numeric_limits<qint64>::min();
+    if (const qint64 whole = v.toInteger(none); whole != none)
+        return whole;
     if (v.isDouble())
         return qint64(std::round(v.toDouble()));
     if (v.isString()) {
+        bool whole = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&whole);
+        if (whole)
+            return n;
         bool ok = false;
         const double d = v.toString().toDouble(&ok);
         if (ok)

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <deque>
 #include <cmath>
+#include <limits>
 #include <exception>
 #include <optional>
 
@@ -60,11 +61,14 @@ Row fromJson(const QJsonObject &o)
     for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
         const QJsonValue v = it.value();
         if (v.isDouble()) {
-            const double d = v.toDouble();
-            if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
-                r.insert(it.key(), qint64(d));
+            // A whole number is read as the integer it was written, not
+            // through a double: a sum of money past 2^53 stays exact.
+            constexpr qint64 none = std::numeric_limits<qint64>::min();
+            const qint64 whole = v.toInteger(none);
+            if (whole != none)
+                r.insert(it.key(), whole);
             else
-                r.insert(it.key(), d);
+                r.insert(it.key(), v.toDouble());
         } else if (v.isObject() || v.isArray()) {
             r.insert(it.key(), QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
                                                               : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));

@@ -1,5 +1,7 @@
 #include "data/records/cost_types.h"
 
+#include "core/format.h"
+
 #include <optional>
 #include <utility>
 
@@ -123,7 +125,8 @@ QString foldArabic(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
+    // Searches fold through here: their digits are made Latin too.
+    for (QChar c : format::latinDigits(text)) {
         const char16_t u = c.unicode();
         if ((u >= 0x064B && u <= 0x0652) || u == 0x0640)
             continue;

@@ -1,5 +1,7 @@
 #include "data/records/registry.h"
 
+#include "core/format.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
@@ -95,7 +97,10 @@ RegisterFile RegisterFile::cells(const QStringList &texts)
     // digit right after it. Large registers make this the hot loop.
     RegisterFile file;
     QSet<QString> seen;
-    for (const QString &text : texts) {
+    for (const QString &cell : texts) {
+        // A cell in Arabic-Indic digits is read as any other: its runs are
+        // accounts or wrong numbers, never dropped.
+        const QString text = format::latinDigits(cell);
         const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
         const qsizetype n = text.size();
         qsizetype i = 0;

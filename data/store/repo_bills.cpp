@@ -6,6 +6,7 @@
 #include "data/store/repo_internal.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/platform/platform.h"
 
 #include <QCoro/QCoroSignal>
@@ -189,6 +190,8 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
     readerAccount(*this, n, in.overrun);
     if (in.amount < 1)
         throw RepoError(str("اكتب المبلغ المستلم"));
+    if (in.amount > format::maxAmount)
+        throw RepoError(format::tooLongAmount());
     if (in.printedTotal && *in.printedTotal < in.amount)
         throw RepoError(str("المبلغ المستلم أكبر من المجموع المطلوب"));
     const QString reader = readerId();
@@ -248,6 +251,8 @@ void Repo::readerEditBill(const Bill &onScreen, const BillChange &change)
         readerAccount(*this, n, bill.overrun);
     if (change.amount < 1)
         throw RepoError(str("المبلغ غير صحيح"));
+    if (change.amount > format::maxAmount)
+        throw RepoError(format::tooLongAmount());
     if (bill.printedTotal && *bill.printedTotal < change.amount)
         throw RepoError(str("المبلغ المستلم أكبر من المجموع المطلوب"));
     if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
@@ -354,6 +359,8 @@ void Repo::editBill(const Bill &onScreen, const QString &accountNo, qint64 amoun
         readerAccount(*this, n, bill.overrun);
     if (amount < 1)
         throw RepoError(str("المبلغ غير صحيح"));
+    if (amount > format::maxAmount)
+        throw RepoError(format::tooLongAmount());
     // The server keeps one bill per account and half-month: a number another
     // bill holds would never land there while the reader is shown the edit.
     if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),

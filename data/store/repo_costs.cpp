@@ -5,6 +5,7 @@
 #include "data/store/repo_internal.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "data/records/registry.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -254,6 +255,8 @@ QString Repo::saveCost(const CostInput &in)
     for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
         if (it.value() < 0)
             throw RepoError(str("المبلغ غير صحيح"));
+        if (it.value() > format::maxAmount)
+            throw RepoError(format::tooLongAmount());
         amount += it.value();
     }
     if (amount == 0)

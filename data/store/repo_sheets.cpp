@@ -5,6 +5,7 @@
 #include "data/store/sheet_sums.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -293,6 +294,8 @@ QString Repo::savePayment(const QString &sheetId, const QString &paymentId, cons
         throw RepoError(QStringLiteral("اكتب رقم الحساب"));
     if (amount < 1)
         throw RepoError(QStringLiteral("اكتب المبلغ"));
+    if (amount > format::maxAmount)
+        throw RepoError(format::tooLongAmount());
 
     const QVariantMap values{
         {QStringLiteral("sheet_id"), sheetId},

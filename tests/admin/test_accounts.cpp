@@ -2,6 +2,7 @@
 // its dialogs, its one-action-at-a-time guard, and the whole round against
 // the local stand-in (create, rename, new code, disable, enable).
 #include "admin_test.h"
+#include "core/format_rules.h"
 
 #include "ui/account/login_page.h"
 #include "ui/admin/accounts_page.h"
@@ -446,7 +447,7 @@ TEST_F(Accounts, TheDepartmentsRoundOnTheStandIn)
     d = dialog(m_window.get());
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("ConfirmMessage"))->text(),
-              QStringLiteral("يُولَّد رمز جديد لحساب ") + made.username + QStringLiteral(" ويتوقف الرمز القديم."));
+              QStringLiteral("يُولَّد رمز جديد لحساب ") + format::isolate(made.username) + QStringLiteral(" ويتوقف الرمز القديم."));
     mgmt::press(d, "ConfirmButton");
     cred = nullptr;
     ASSERT_TRUE(mgmt::waitFor([&] {

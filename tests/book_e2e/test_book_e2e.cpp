@@ -5,6 +5,7 @@
 // unit (its account, a new code after the question, disable and enable, and
 // the switch the cash desk follows).
 #include "e2e_fixture.h"
+#include "core/format_rules.h"
 
 #include "core/platform/printing.h"
 #include "core/theme.h"
@@ -475,7 +476,7 @@ TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
     // A new code only after the question; the old one stops.
     press("newCode");
     const QStringList asked = yes();
-    EXPECT_EQ(asked, (QStringList{S("رمز جديد"), S("يُولَّد رمز جديد لحساب ") + username + S(" ويتوقف الرمز القديم."),
+    EXPECT_EQ(asked, (QStringList{S("رمز جديد"), S("يُولَّد رمز جديد لحساب ") + format::isolate(username) + S(" ويتوقف الرمز القديم."),
                                   S("توليد")}));
     shown = overlay("CredentialsDialog");
     ASSERT_NE(shown, nullptr);

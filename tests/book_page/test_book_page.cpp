@@ -258,6 +258,8 @@ TEST_F(BookPageTest, TypedAccounts)
         {QStringLiteral("123456"), std::nullopt},
         {QStringLiteral("5940600000"), std::nullopt},
         {QString(), std::nullopt},
+        {S("٥٩٤٠٦٠٠٠٠٠٤١"), 4}, // typed in Arabic-Indic digits
+        {S("۱۷"), 17},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -619,7 +621,7 @@ TEST_F(BookPageTest, BlockDialogReadsAndRefuses)
 {
     EXPECT_EQ(BlockDialog::serial(accountOf(QStringLiteral("111111"), 1234)), 1234); // register not compared
     EXPECT_EQ(BlockDialog::serial(QStringLiteral("12")), 12);
-    EXPECT_EQ(BlockDialog::serial(S("١٢")), std::nullopt); // Arabic-Indic digits are dropped
+    EXPECT_EQ(BlockDialog::serial(S("١٢")), 12); // Arabic-Indic digits are read
     EXPECT_EQ(BlockDialog::serial(QStringLiteral("123456")), std::nullopt);
 
     QWidget *w = window(1000, 800);
@@ -639,6 +641,8 @@ TEST_F(BookPageTest, BlockDialogReadsAndRefuses)
          QStringLiteral("200"), S("حدود «تجاري 1» يجب أن تكون داخل البلوك")},
         {"other register's accounts", S("ب"), reg, accountOf(QStringLiteral("111111"), 100),
          accountOf(QStringLiteral("111111"), 199), {}, {}, std::nullopt},
+        {"register and bounds typed in Arabic-Indic digits", S("ب"), S("٥٩٤٠٦٠"), S("١٠٠"), S("۱۹۹"), {}, {},
+         std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

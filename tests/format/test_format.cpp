@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/platform/platform.h"
 
 #include "testsupport.h"
@@ -290,6 +291,120 @@ TEST(Fields, AmountFieldShowsGroupedDigitsWithCaretAtEnd)
         EXPECT_EQ(out.selectionStart, -1) << c.typed;
         EXPECT_EQ(out.selectionLength, 0) << c.typed;
     }
+}
+
+TEST(Fields, AmountFieldGroupsWhatTheRuleTakesWithCaretAtEnd)
+{
+    const struct
+    {
+        const char *before;
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"1,234", "١٢٣٤٥", "12,345"},
+        {"1,250,000", "1,250,0009", "12,500,009"}, // a digit typed after a grouped amount
+        {"1,250,000", "1,250,00", "125,000"},      // a digit deleted
+        {"1,250,000", "1,250000", "1,250,000"},    // a comma deleted
+        {"5", "", ""},                             // every digit deleted
+        {"", "12345678901234567890", "12,345,678,901,234,567,890"}, // a paste too long: shown whole, refused
+        {"", "1,250,000", "1,250,000"},            // a grouped paste
+        {"", "١٬٢٥٠ د.ع", "1,250"},
+        {"", "۰۰۰۵", "5"},
+        {"", "0", "0"},
+    };
+    for (const auto &c : cases) {
+        const FieldEdit out = format::amountFieldEdit(FieldEdit{u(c.typed), 2, 1, 3}, u(c.before));
+        EXPECT_EQ(out.text, u(c.shown)) << c.typed;
+        EXPECT_EQ(out.cursor, out.text.size()) << c.typed;
+        EXPECT_EQ(out.selectionStart, -1) << c.typed;
+        EXPECT_EQ(out.selectionLength, 0) << c.typed;
+    }
+}
+
+TEST(Fields, AmountFieldKeepsWhatTheRuleRefusesAsTyped)
+{
+    // A separator, an exponent or a letter is never dropped: the digits
+    // around it would read as another amount.
+    const struct
+    {
+        const char *before;
+        const char *typed;
+        const char *shown;
+    } cases[] = {
+        {"1,500", "1,500.", "1,500."},
+        {"1,500.", "1,500.5", "1,500.5"}, // and stays so after more digits
+        {"1,500", "1,500,", "1,500,"},
+        {"1,500,", "1,500,50", "1,500,50"},
+        {"5", "5.", "5."},
+        {"5.", "5.7", "5.7"},
+        {"5.7", "5.7e", "5.7e"},
+        {"5.7e", "5.7e3", "5.7e3"},
+        {"1,500", "1,500٫", "1,500٫"},
+        {"12", "12a", "12a"},
+        {"", "١٥٠٠.٥٠", "1500.50"}, // a paste: digits made Latin, nothing else changed
+    };
+    for (const auto &c : cases) {
+        const FieldEdit in{u(c.typed), int(u(c.typed).size()), -1, 0};
+        const FieldEdit out = format::amountFieldEdit(in, u(c.before));
+        EXPECT_EQ(out.text, u(c.shown)) << c.typed;
+        EXPECT_EQ(out.cursor, in.cursor) << c.typed;
+        EXPECT_FALSE(format::readAmount(out.text).error.isEmpty()) << c.typed;
+    }
+}
+
+TEST(Amounts, OneRuleForEveryAmountText)
+{
+    const QString fraction = u("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور");
+    const QString exponent = u("اكتب المبلغ بأرقامه كلها، لا بصيغة الأس");
+    const QString letters = u("اكتب المبلغ بالأرقام وحدها");
+    const QString tooLong = format::tooLongAmount();
+    const struct
+    {
+        const char *in;
+        qint64 value;
+        const QString *error;
+        bool empty;
+    } cases[] = {
+        {"", 0, nullptr, true},
+        {"   ", 0, nullptr, true},
+        {"0", 0, nullptr, false},
+        {"1500", 1500, nullptr, false},
+        {"1,500", 1500, nullptr, false},
+        {"1,250,000", 1250000, nullptr, false},
+        {"١٬٢٥٠٬٠٠٠ د.ع", 1250000, nullptr, false},
+        {"‏5,000 د.ع", 5000, nullptr, false},
+        {"۱۲۳۴", 1234, nullptr, false},
+        {"9,999,999,999,999", 9999999999999, nullptr, false},
+        {"0009999999999999", 9999999999999, nullptr, false}, // leading zeros are no digits of the figure
+        {"10,000,000,000,000", 0, &tooLong, false},
+        {"12345678901234567890", 0, &tooLong, false},
+        {"9999999999999999", 0, &tooLong, false},
+        {"1500.50", 0, &fraction, false},
+        {"1500.", 0, &fraction, false},
+        {"1500,50", 0, &fraction, false},
+        {"1,5000", 0, &fraction, false},
+        {",500", 0, &fraction, false},
+        {"١٥٠٠٫٥", 0, &fraction, false},
+        {"5.7e3", 0, &exponent, false},
+        {"5e3", 0, &exponent, false},
+        {"1E+6", 0, &exponent, false},
+        {"-1500", 0, &letters, false},
+        {"12a", 0, &letters, false},
+        {"د.ع", 0, nullptr, true},
+    };
+    for (const auto &c : cases) {
+        const format::AmountRead r = format::readAmount(u(c.in));
+        EXPECT_EQ(r.value, c.value) << c.in;
+        EXPECT_EQ(r.error, c.error ? *c.error : QString()) << c.in;
+        EXPECT_EQ(r.empty, c.empty) << c.in;
+        EXPECT_EQ(r.ok(), !c.error && !c.empty) << c.in;
+    }
+}
+
+TEST(Texts, AnOutsideTextIsIsolated)
+{
+    EXPECT_EQ(format::isolate(u("سجل أ.12.xlsx")), QChar(0x2068) + u("سجل أ.12.xlsx") + QChar(0x2069));
+    EXPECT_EQ(format::isolate(QString()), QString(QChar(0x2068)) + QChar(0x2069));
 }
 
 TEST(Fields, DigitFieldConvertsInPlaceAndKeepsTheSelection)

@@ -1,8 +1,10 @@
 #include "frame_fixture.h"
+#include "amount_cases.h"
 
 #include "core/format.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/amounts.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
@@ -399,14 +401,16 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
     {
         QString typed, shown;
         qint64 amount;
+        bool refused;
     } cases[] = {
-        {"1234567", "1,234,567", 1234567},
-        {QStringLiteral("١٢٣٤"), "1,234", 1234},
-        {"12a3-4", "1,234", 1234},
-        {"0", "0", 0},
-        {"007", "7", 7},
-        {"abc", "", 0},
-        {"123456789012345", "1,234,567,890,123", 1234567890123},
+        {"1234567", "1,234,567", 1234567, false},
+        {QStringLiteral("١٢٣٤"), "1,234", 1234, false},
+        {"12a3-4", "12a3-4", 0, true}, // kept as typed: the digits alone would be another amount
+        {"0", "0", 0, false},
+        {"007", "7", 7, false},
+        {"abc", "abc", 0, true},
+        {"1500.50", "1,500.50", 0, true},
+        {"123456789012345", "123,456,789,012,345", 0, true}, // shown whole, never cut to 13 digits
     };
     for (const Case &c : cases) {
         QString last;
@@ -420,11 +424,77 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
         }
         EXPECT_EQ(f->text(), c.shown) << c.typed.toStdString();
         EXPECT_EQ(f->amount(), c.amount);
+        EXPECT_EQ(ui::amountRefusal(*f).isEmpty(), !c.refused) << c.typed.toStdString();
+        auto *why = f->findChild<QLabel *>(QStringLiteral("AmountRefusal"));
+        ASSERT_TRUE(why);
+        EXPECT_EQ(why->isVisible(), c.refused) << c.typed.toStdString();
         EXPECT_EQ(f->edit()->cursorPosition(), f->text().size());
         if (!c.typed.isEmpty()) {
             EXPECT_EQ(last, c.shown);
         }
         delete f;
+    }
+}
+
+// Every form's amount fields are AmountFields saved through formDialog:
+// each input of the table, typed key by key or pasted, is taken as its
+// amount or refused with its reason under the form, and a refused form
+// saves nothing.
+TEST_F(DialogTest, EveryAmountTypedIsTakenOrRefusedWithItsReason)
+{
+    QWidget *w = window(900, 700);
+    for (const testing_support::AmountCase &c : testing_support::amountCases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        for (const bool paste : {false, true}) {
+            const std::string name = std::string(c.typed) + (paste ? " pasted" : " typed");
+            auto field = std::make_shared<QPointer<ui::AmountField>>();
+            int saves = 0;
+            qint64 saved = -1;
+            ui::FormBuilder build = [field](QWidget *parent, std::function<void()>) -> QWidget * {
+                auto *f = new ui::AmountField(QStringLiteral("المبلغ"), true, {}, parent);
+                *field = f;
+                return f;
+            };
+            bool done = false;
+            [](QWidget *w, ui::FormBuilder build, ui::Action save, bool *done) -> QCoro::Task<> {
+                // Named: GCC 12 destroys temporaries of a co_await expression twice.
+                QCoro::Task<bool> form = ui::formDialog(w, build, save, QStringLiteral("مبلغ"));
+                co_await std::move(form);
+                *done = true;
+            }(w, build, ui::action([&saves, &saved, field] { ++saves, saved = (*field)->amount(); }), &done);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(*field) << name;
+            QLineEdit *edit = (*field)->edit();
+            if (paste) {
+                edit->insert(typed);
+                Q_EMIT edit->textEdited(edit->text());
+            } else {
+                for (const QChar ch : typed) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                    QCoreApplication::sendEvent(edit, &press);
+                }
+            }
+            EXPECT_EQ((*field)->amount(), c.amount) << name;
+            EXPECT_EQ(ui::amountRefusal(**field), QString::fromUtf8(c.why)) << name;
+            auto *dialog = w->findChild<ui::OverlayDialog *>();
+            ASSERT_TRUE(dialog) << name;
+            dialog->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+            auto *refusal = dialog->findChild<QLabel *>(QStringLiteral("FormError"));
+            ASSERT_TRUE(refusal) << name;
+            ASSERT_TRUE(testing_support::waitUntil([&] { return done || saves > 0 || !refusal->text().isEmpty(); }, 2000))
+                << name;
+            QCoreApplication::processEvents();
+            if (*c.why) {
+                EXPECT_EQ(saves, 0) << name;
+                EXPECT_EQ(refusal->text(), QString::fromUtf8(c.why)) << name;
+                dialog->findChild<QPushButton *>(QStringLiteral("CancelButton"))->click();
+            } else {
+                EXPECT_EQ(saves, 1) << name;
+                EXPECT_EQ(saved, c.amount) << name;
+            }
+            ASSERT_TRUE(testing_support::waitUntil([&] { return done; }, 2000)) << name;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 }
 

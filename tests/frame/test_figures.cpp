@@ -122,6 +122,31 @@ TEST_F(FigureTest, CountUpRunsToItsValue)
     EXPECT_EQ(still->text(), QStringLiteral("7"));
 }
 
+// Sums of amounts near the cap pass 2^53, where a double no longer holds
+// every whole number: the figure shows the sum to the last dinar, at rest
+// and at the end of its count.
+TEST_F(FigureTest, CountUpShowsSumsPastTwoToTheFiftyThirdExactly)
+{
+    window(400, 200);
+    constexpr qint64 sum = 9'740'000'003'048'749; // odd, past 2^53: no double holds it
+    static_assert(sum > (qint64(1) << 53));
+    ASSERT_NE(qint64(double(sum)), sum);
+    reduceMotion(true);
+    auto *still = new ui::CountUp(sum, theme::current().font(17), Qt::black, QStringLiteral(" د.ع"), m_window.get());
+    still->show();
+    EXPECT_EQ(still->text(), QStringLiteral("9,740,000,003,048,749 د.ع"));
+    still->setValue(sum + 2);
+    EXPECT_EQ(still->shownNumber(), sum + 2);
+    reduceMotion(false);
+    auto *counting = new ui::CountUp(sum, theme::current().font(17), Qt::black, {}, m_window.get());
+    counting->show();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !counting->running(); }, 3000));
+    EXPECT_EQ(counting->shownNumber(), sum);
+    counting->setValue(sum - 1000);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !counting->running(); }, 3000));
+    EXPECT_EQ(counting->text(), format::money(sum - 1000));
+}
+
 // A figure beside others in a row: a new amount of as many digits leaves
 // the row as it stands (no new layout, nothing moves); one more digit makes
 // room, and the whole text always fits without shrinking.

@@ -1,13 +1,17 @@
 #include "audit.h"
 
+#include "core/format.h"
+#include "core/format_rules.h"
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/widgets.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionButton>
@@ -100,6 +104,27 @@ QString labelCut(const QLabel *l)
     return {};
 }
 
+// Why the label shows a money figure cut (empty when it does not): an
+// elided label's figure with its ellipsis, or a figure its owner cut.
+QString moneyCut(const QLabel *l)
+{
+    if (auto *e = qobject_cast<const ui::ElidedLabel *>(l)) {
+        if (format::holdsMoney(e->text()) && e->shownText() != e->text())
+            return QStringLiteral("shows \"%1\"").arg(e->shownText());
+        return {};
+    }
+    QString plain = l->text();
+    if (richText(l)) {
+        QTextDocument doc;
+        doc.setHtml(plain);
+        plain = doc.toPlainText();
+    }
+    static const QRegularExpression cutFigure(QStringLiteral("[0-9],?\u2026"));
+    if (format::holdsMoney(plain) && cutFigure.match(plain).hasMatch())
+        return QStringLiteral("cut by its owner");
+    return {};
+}
+
 QString buttonCut(const QPushButton *b)
 {
     QString text = b->text();
@@ -158,6 +183,12 @@ QStringList faults(QWidget *window, int expectedWidth)
         out << QStringLiteral("the window is %1 wide instead of %2: a page's minimum width pushes it")
                    .arg(window->width())
                    .arg(expectedWidth);
+    // Painted figures: every widget paints once, and a money text drawn cut
+    // (ui::fitText, ElidedLabel) is told.
+    ui::takeMoneyCuts();
+    (void)window->grab();
+    for (const QString &cut : ui::takeMoneyCuts())
+        out << QStringLiteral("money drawn cut: \"%1\"").arg(cut);
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
             continue;
@@ -199,6 +230,8 @@ QStringList faults(QWidget *window, int expectedWidth)
                                   : QString());
         }
         if (auto *l = qobject_cast<QLabel *>(w)) {
+            if (const QString why = moneyCut(l); !why.isEmpty())
+                out << QStringLiteral("money elided (%1): ").arg(why) + describe(w, window);
             if (const QString why = labelCut(l); !why.isEmpty())
                 out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area

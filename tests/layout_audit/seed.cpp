@@ -49,13 +49,14 @@ void seed()
             qint64 k = 1;
             for (const models::Reader &r : readers) {
                 models::LoadSums sums;
-                sums.home = 1'250'000 * k;
+                // The first reader's row holds the longest amount a field takes.
+                sums.home = k == 1 ? 5'740'000'003'449 : 1'250'000 * k;
                 sums.commercial = 730'500 * k;
                 sums.government = 96'000'000;
                 repo.saveReaderRow(sheet, {}, r, sums, 40 * k);
                 ++k;
             }
-            repo.savePayment(sheet, {}, QStringLiteral("595555000017"), models::AccountType::home, 3'500'000, cashier,
+            repo.savePayment(sheet, {}, QStringLiteral("595555000017"), models::AccountType::home, 9'999'999'999'999, cashier,
                              S("محمد عبد الأمير حسن الموسوي"));
             repo.savePayment(sheet, {}, QStringLiteral("595555000018"), models::AccountType::commercial, 125'000'000,
                              cashier, S("شركة الرافدين للتجارة العامة المحدودة"));
@@ -135,7 +136,8 @@ void seedReaderDays(const models::Reader &reader)
     // 1 March: sent on to the cash box; 2 March: audited; 3 March: sent,
     // with a correction; 4 March: a violations day, sent.
     at(1, 9);
-    for (qint64 a : {25'000, 1'250'000, 7'500})
+    // Amounts of every length a field takes, up to 13 digits.
+    for (qint64 a : {qint64(25'000), qint64(9'999'999'999'999), qint64(7'500)})
         collect(a);
     if (auto day = send()) {
         step("an audit", [&] {
@@ -150,7 +152,7 @@ void seedReaderDays(const models::Reader &reader)
         step("an audit", [&] { repo.auditDay(*day, S("مدقق الحاسبة أحمد عبد الواحد")); });
     at(3, 11);
     collect(30'000);
-    collect(96'000'000, models::AccountType::government);
+    collect(9'876'543'210'987, models::AccountType::government);
     if (auto day = send()) {
         step("a correction", [&] {
             const QList<models::Bill> bills = repo.bills();
@@ -167,7 +169,7 @@ void seedReaderDays(const models::Reader &reader)
     send(true);
     // Today: unsent bills in both pay kinds.
     at(5, 8);
-    collect(18'250);
+    collect(5'740'000'003'449);
     collect(9'000, models::AccountType::commercialHigh, true);
     collect(62'000, models::AccountType::agricultural, false, false, models::PayKind::electronic);
     step("a refusal", [&] {

@@ -190,6 +190,32 @@ TEST_F(Cycle, TheCycleEditorFollowsTheFieldAndSendsWhatChanged)
     EXPECT_GT(page->view()->loadsStarted(), loads);
 }
 
+// The amount rule holds for every branch's text, not only the one in the
+// field: a fraction typed for one branch stops the save with its reason,
+// and nothing is sent.
+TEST_F(Cycle, ARefusedCycleOfAnyBranchStopsTheSave)
+{
+    as(QStringLiteral("admin"), maysan);
+    replies.branches = {branch("a", "A", maysan, 1), branch("b", "B", maysan, 2)};
+    auto *page = show(new CyclePage, 1000, 860);
+    page->findChild<QPushButton *>(QStringLiteral("CycleSetup"))->click();
+    QWidget *dialog = dialogOf(m_window.get());
+    auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
+    ASSERT_TRUE(field);
+    field->edit()->setText(QStringLiteral("1500.50"));
+    Q_EMIT field->changed(field->text());
+    for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("CycleLine")))
+        if (w->property("branchId").toString() == QLatin1String("b")) {
+            QTest::mouseClick(w, Qt::LeftButton);
+            field->edit()->setText(QStringLiteral("77"));
+            Q_EMIT field->changed(field->text());
+        }
+    mgmt::press(dialog, "SaveButton");
+    ASSERT_TRUE(mgmt::waitFor([&] { return formError(dialog) && formError(dialog)->isVisible(); }));
+    EXPECT_EQ(formError(dialog)->text(), QStringLiteral("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور"));
+    EXPECT_TRUE(replies.cycles.isEmpty());
+}
+
 TEST_F(Cycle, TheFirstFailureStopsTheSave)
 {
     as(QStringLiteral("admin"), maysan);

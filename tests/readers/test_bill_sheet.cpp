@@ -2,6 +2,7 @@
 // the order of its checks, the printed total, the pay pin, the type picker
 // and the amount's words line.
 #include "frame_fixture.h"
+#include "amount_cases.h"
 
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -168,6 +169,26 @@ TEST_F(BillSheet, FullOrPartFollowsTypedAmountsUntilTheSwitchIsTapped)
         EXPECT_EQ(entry->partial, c.partial) << c.name;
         EXPECT_EQ(entry->printedTotal, c.printedTotal) << c.name;
         EXPECT_EQ(entry->amount, ui::ConfirmSheet::intOf(S(c.typed)).value_or(-1)) << c.name;
+    }
+}
+
+// The bill's amount field follows the one amount rule of every amount
+// field: taken whole within 13 digits, else refused with its reason.
+TEST_F(BillSheet, TheAmountFollowsTheAmountRule)
+{
+    for (const testing_support::AmountCase &c : testing_support::amountCases) {
+        ConfirmSheet *sheet = open(reading(15000));
+        type(sheet->amountField(), S(c.typed));
+        const auto entry = sheet->save();
+        if (*c.why) {
+            EXPECT_FALSE(entry.has_value()) << c.typed;
+            EXPECT_EQ(sheet->error().value_or(QString()), S(c.why)) << c.typed;
+            EXPECT_EQ(ConfirmSheet::intOf(S(c.typed)), std::nullopt) << c.typed;
+        } else {
+            ASSERT_TRUE(entry.has_value()) << c.typed;
+            EXPECT_EQ(entry->amount, c.amount) << c.typed;
+        }
+        delete sheet;
     }
 }
 

@@ -1,6 +1,7 @@
 // The reader's entry and correction of a bill, the refusal dialog, the
 // send, the previews and the book switch.
 #include "reader_fixture.h"
+#include "core/format_rules.h"
 
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"
@@ -88,7 +89,7 @@ TEST_F(ReaderTest, EntryStoresTheBillOrShowsTheStoresRefusal)
     EXPECT_EQ(s->heading(), S("إدخال قائمة"));
     fillAndSave(n1, QStringLiteral("25000"));
     ASSERT_TRUE(waitDone());
-    EXPECT_EQ(snackText(), S("حُفظت القائمة ") + n1 + S(" — 25,000 د.ع (نقدي)"));
+    EXPECT_EQ(snackText(), S("حُفظت القائمة ") + format::isolate(n1) + S(" — 25,000 د.ع (نقدي)"));
     ASSERT_EQ(Repo::instance().bills().size(), 1);
     EXPECT_FALSE(Repo::instance().bills().first().printedTotal.has_value());
 

@@ -4,6 +4,7 @@
 #include "reader_fixture.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
@@ -85,7 +86,7 @@ TEST_F(ReaderTest, BillTileShowsItsChipsAndDeletesOnlyWhatMayGo)
         EXPECT_TRUE(tile->amountLabel()->text().endsWith(S("25,000 د.ع"))) << c.name;
         delete tile;
     }
-    EXPECT_EQ(ui::BillTile::deleteMessage(fresh), S("تُحذف القائمة ") + n1 + S(" (25,000 د.ع)."));
+    EXPECT_EQ(ui::BillTile::deleteMessage(fresh), S("تُحذف القائمة ") + format::isolate(n1) + S(" (25,000 د.ع)."));
 
     // Delete asks, then the store deletes.
     auto *tile = new ui::BillTile(fresh, true, nullptr, {}, w);

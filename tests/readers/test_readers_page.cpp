@@ -1,5 +1,6 @@
 // The branch's list of meter readers and cashiers, its form and its tiles.
 #include "audit_fixture.h"
+#include "core/format_rules.h"
 
 #include "data/cloud/cloud.h"
 #include "data/store/repo_error.h"
@@ -260,7 +261,7 @@ TEST_F(People, DeletingAsksAndARefusalPointsToTheSwitch)
     ASSERT_TRUE(waitUntil([&] { return (ask = openOverlay(window)) != nullptr; }));
     EXPECT_EQ(ask->findChild<QLabel *>(QStringLiteral("OverlayTitle"))->text(), QStringLiteral("حذف قارئ مقياس"));
     EXPECT_EQ(ask->findChild<QLabel *>(QStringLiteral("ConfirmMessage"))->text(),
-              QStringLiteral("يُحذف سعد من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو."));
+              QStringLiteral("يُحذف ") + format::isolate(QStringLiteral("سعد")) + QStringLiteral(" من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو."));
     ask->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return !snack(window).isEmpty(); }));
     EXPECT_TRUE(snack(window).contains(QStringLiteral("أوقفه بالمفتاح")));

@@ -1,4 +1,5 @@
 #include "data/records/registry.h"
+#include "core/format.h"
 
 #include <gtest/gtest.h>
 
@@ -150,11 +151,16 @@ TEST(RegisterScan, RunsStarsAndRejects)
          {},
          {"595555000017", "595555000017"}},
         {"ten digits are ignored", {"5955550000"}, {}, {}, {}},
-        {"Arabic-Indic digits are not ASCII digits",
+        {"Arabic-Indic digits are read as Latin ones, mixed runs too",
          {u("٥٩٥٥٥٥٠٠٠٠١٦ ٥595555000016٦")},
          {"595555000016"},
          {},
          {}},
+        {"a cell in Arabic-Indic digits is an account or a wrong number, never dropped",
+         {u("٥٩٥٥٥٥٠٠٠٠٢٤ *"), u("۵۹۵۵۵۵۰۰۰۰۱۷"), u("٥٩٥٥٥٥٠٠٠٠١")},
+         {"595555000024"},
+         {"595555000024"},
+         {"595555000017", "59555500001"}},
         {"first appearance order",
          {"595555000024 595555000016", "595555000024"},
          {"595555000024", "595555000016"},
@@ -193,7 +199,8 @@ TEST(RegisterScan, AgreesWithTheRegisterPattern)
             texts.append(text);
         }
         RegisterFile expected;
-        for (const QString &text : texts) {
+        for (const QString &cell : texts) {
+            const QString text = format::latinDigits(cell); // a cell's digits are read whatever their script
             for (auto it = pattern.globalMatch(text); it.hasNext();) {
                 const auto m = it.next();
                 const QString run = m.captured(1);

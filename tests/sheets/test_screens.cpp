@@ -3,6 +3,7 @@
 #include "sheets_fixture.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "ui/frame/components.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
@@ -216,7 +217,7 @@ TEST_F(Screens, DeletingAReaderAsks)
     menu->deleteButton()->click();
     sheetstest::Overlay q = answer(win, false);
     EXPECT_EQ(q.title, QStringLiteral("حذف المبلغ"));
-    EXPECT_EQ(q.message, QStringLiteral("تُفرَّغ مبالغ علي في هذا الكشف."));
+    EXPECT_EQ(q.message, QStringLiteral("تُفرَّغ مبالغ ") + format::isolate(QStringLiteral("علي")) + QStringLiteral(" في هذا الكشف."));
     EXPECT_EQ(repo().readerRows(day.id).size(), 1);
 
     // The sheet is prepared elsewhere while the question is open.

@@ -4,6 +4,9 @@
 // and amounts, and edit times in every shape the store may hold.
 #include "store_fixture.h"
 
+#include "core/format.h"
+#include "core/format_rules.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QSet>
@@ -273,3 +276,53 @@ TEST_F(ReaderSums, EditsCountAgainstTheSeenMark)
     // 06:00:01.123, 07:00Z on the 6th, an empty role, a number, another role.
     EXPECT_EQ(t.newAuditorEdits, 8);
 }
+
+namespace {
+
+// Bills at the amount cap add up past 2^53, where a double no longer holds
+// every whole number: the store's sums, the record-by-record sums and the
+// reader's totals all give the odd dinar at the end.
+TEST_F(ReaderSums, SumsOfAmountsAtTheCapStayWhole)
+{
+    const qint64 micros = localMicros(2026, 3, 5, 10);
+    clock->set(micros);
+    {
+        Repo::Tx tx(repo());
+        for (int i = 0; i < 1001; ++i)
+            row(QStringLiteral("r1"), micros, format::maxAmount, QStringLiteral("home"));
+        row(QStringLiteral("r1"), micros, 2, QStringLiteral("commercial"));
+        tx.commit();
+    }
+    const qint64 want = 1001 * format::maxAmount + 2;
+    ASSERT_GT(want, qint64(1) << 53);
+    ASSERT_NE(qint64(double(want)), want);
+    Repo::BillFilter f;
+    f.readerId = QStringLiteral("r1");
+    f.overrun = false;
+    EXPECT_EQ(repo().billSums(f).total(), want);
+    EXPECT_EQ(models::BillSums::of(repo().bills(f)).total(), want);
+    const Repo::ReaderTotals t = repo().readerTotals(QStringLiteral("r1"), false, QDate(2026, 3, 5), QString());
+    EXPECT_EQ(t.today.total(), want);
+    EXPECT_EQ(t.unsentCash.total(), want);
+    EXPECT_EQ(format::money(t.today.total()), QStringLiteral("10,009,999,999,999,001"));
+}
+
+// The store takes no amount past the cap, whoever asks: a bill of 16 digits
+// never reaches the audit and the cash box. (A refused addBill throws before
+// its first suspension, which QCoro's waitFor does not return from; the
+// reader's correction goes through the same check.)
+TEST_F(ReaderSums, TheStoreRefusesAmountsPastTheCap)
+{
+    const qint64 micros = localMicros(2026, 3, 5, 9, 0);
+    const models::Bill b = enter(micros, QStringLiteral("591234000170"), format::maxAmount);
+    EXPECT_EQ(b.amount, format::maxAmount);
+    try {
+        repo().readerEditBill(b, {b.accountNo, 9'999'999'999'999'999, false, PayKind::cash, AccountType::home});
+        ADD_FAILURE() << "a 16-digit amount was stored";
+    } catch (const RepoError &e) {
+        EXPECT_EQ(e.message(), format::tooLongAmount());
+    }
+    EXPECT_EQ(repo().bills().first().amount, format::maxAmount);
+}
+
+} // namespace

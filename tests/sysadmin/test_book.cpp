@@ -2,6 +2,7 @@
 // answers for an earlier register dropped, rule edits saved one at a time
 // and reaching the branch's own book at its next synchronisation.
 #include "sysadmin_fixture.h"
+#include "core/format_rules.h"
 
 #include "ui/admin/accounts_data.h"
 #include "ui/admin/sys_book.h"
@@ -223,7 +224,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     EXPECT_NE(p->findChild<QWidget *>(QStringLiteral("PickBranchButton")), nullptr);
     bool named = false;
     for (QLabel *l : p->findChildren<QLabel *>())
-        named = named || l->text() == S("لم تُرفع سجلات ح.ط لفرع فرع مبيعات الزبير بعد");
+        named = named || l->text() == S("لم تُرفع سجلات ح.ط لفرع ") + format::isolate(S("فرع مبيعات الزبير")) + S(" بعد");
     EXPECT_TRUE(named);
 
     QCoro::waitFor(p->choose(b2));

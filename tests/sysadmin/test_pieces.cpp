@@ -3,6 +3,7 @@
 #include "sysadmin_fixture.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "ui/admin/accounts_data.h"
 #include "ui/admin/where.h"
 #include "ui/frame/widgets.h"
@@ -82,14 +83,22 @@ TEST(UploadTexts, ARegisterWithStraysAndRejectsConfirmed)
     registry::RegisterFile f = registry::RegisterFile::cells(
         {account("250501", 1) + " " + account("250501", 2) + " *  " + account("250501", 3) + " " + account("250577", 4)
          + " 1234567890123"});
+    // Every outside text (the governorate, the file, a register, an account,
+    // the branch) stands isolated: an Arabic file name with digits and dots
+    // neither takes the count nor pushes "xlsx" past the colon.
+    const auto I = [](const QString &t) { return format::isolate(t); };
     EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {}),
-              S("ميسان — أصولي (مستثمر)\n\nس.xlsx: 4 حساب، المنجّم 1، السجل 250501\n"
-                "خارج التسلسل (يُحفظ كاستثناء): 25057700004…\nأرقام غير صحيحة تُترك: 1"));
+              I(S("ميسان")) + S(" — أصولي (مستثمر)\n\n") + I(S("س.xlsx")) + S(": 4 حساب، المنجّم 1، السجل ")
+                  + I(S("250501")) + S("\nخارج التسلسل (يُحفظ كاستثناء): ") + I(S("25057700004…"))
+                  + S("\nأرقام غير صحيحة تُترك: 1"));
+    EXPECT_TRUE(AccountsDataPage::confirmText(run, {{S("سجل أ.12.xlsx"), f, f.ranges()}}, {})
+                    .contains(I(S("سجل أ.12.xlsx")) + S(": 4 حساب")));
     run.report = true;
     run.overruns = true;
-    EXPECT_EQ(AccountsDataPage::confirmTitle(run), S("رفع تقرير 01 — فرع مبيعات العمارة"));
-    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {S("ع.xlsx: ليس ملف إكسل")}),
-              S("ميسان — تجاوز\n\nس.xlsx: 4 حساب\n\nلن تُرفع:\nع.xlsx: ليس ملف إكسل"));
+    EXPECT_EQ(AccountsDataPage::confirmTitle(run), S("رفع تقرير 01 — ") + I(S("فرع مبيعات العمارة")));
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {I(S("ع.xlsx")) + S(": ليس ملف إكسل")}),
+              I(S("ميسان")) + S(" — تجاوز\n\n") + I(S("س.xlsx")) + S(": 4 حساب\n\nلن تُرفع:\n") + I(S("ع.xlsx"))
+                  + S(": ليس ملف إكسل"));
 }
 
 class Pieces : public ScreenTest

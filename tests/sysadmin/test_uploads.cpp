@@ -3,6 +3,8 @@
 // confirmed, uploaded one file at a time, and the branch's book built from
 // them at its next synchronisation.
 #include "sysadmin_fixture.h"
+#include "core/format.h"
+#include "core/format_rules.h"
 
 #include "ui/admin/accounts_data.h"
 #include "ui/management/loaded_view.h"
@@ -106,17 +108,17 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(p->progress().isEmpty()) << "nothing is read or sent while the question stands";
     EXPECT_EQ(files->asked, QStringList{S("several ملفات إكسل (*.xlsx)")});
-    EXPECT_EQ(progress, (QStringList{S("قراءة 1 من 3 — سجل أ.xlsx"), S("قراءة 2 من 3 — ملاحظات.xlsx"),
-                                     S("قراءة 3 من 3 — سجل ب.xlsx")}));
-    EXPECT_EQ(titleOf(ask), S("رفع ح.ط — فرع مبيعات العمارة"));
+    // The names from outside stand isolated in every sentence; the stored
+    // file name below is the name itself.
+    const auto I = [](const char *t) { return format::isolate(S(t)); };
+    EXPECT_EQ(progress, (QStringList{S("قراءة 1 من 3 — ") + I("سجل أ.xlsx"), S("قراءة 2 من 3 — ") + I("ملاحظات.xlsx"),
+                                     S("قراءة 3 من 3 — ") + I("سجل ب.xlsx")}));
+    EXPECT_EQ(titleOf(ask), S("رفع ح.ط — ") + I("فرع مبيعات العمارة"));
     EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
-              S("ميسان — أصولي (مستثمر)\n\n"
-                "سجل أ.xlsx: 12 حساب، المنجّم 1، السجل 250301\n"
-                "خارج التسلسل (يُحفظ كاستثناء): 25039900007…، 25039900009…\n"
-                "أرقام غير صحيحة تُترك: 1\n\n"
-                "سجل ب.xlsx: 5 حساب، المنجّم 0، السجل 250302\n\n"
-                "لن تُرفع:\n"
-                "ملاحظات.xlsx: ليس ملف إكسل"));
+              I("ميسان") + S(" — أصولي (مستثمر)\n\n") + I("سجل أ.xlsx") + S(": 12 حساب، المنجّم 1، السجل ") + I("250301")
+                  + S("\nخارج التسلسل (يُحفظ كاستثناء): ") + I("25039900007…") + S("، ") + I("25039900009…")
+                  + S("\nأرقام غير صحيحة تُترك: 1\n\n") + I("سجل ب.xlsx") + S(": 5 حساب، المنجّم 0، السجل ")
+                  + I("250302") + S("\n\nلن تُرفع:\n") + I("ملاحظات.xlsx") + S(": ليس ملف إكسل"));
     shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_1360_light"));
     progress.clear();
     mgmt::press(ask, "ConfirmButton");
@@ -124,9 +126,9 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
     ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(progress, (QStringList{S("رفع 1 من 2"), S("رفع 2 من 2")}));
-    EXPECT_EQ(titleOf(said), S("نتيجة الرفع — فرع مبيعات العمارة"));
-    EXPECT_EQ(sayText(said), S("سجل أ.xlsx — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: 2\n\n"
-                               "سجل ب.xlsx — 5 حساب في 1 مدى، المنجّم 0 (حُجز جديداً 0)"));
+    EXPECT_EQ(titleOf(said), S("نتيجة الرفع — ") + I("فرع مبيعات العمارة"));
+    EXPECT_EQ(sayText(said), I("سجل أ.xlsx") + S(" — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: 2\n\n")
+                                 + I("سجل ب.xlsx") + S(" — 5 حساب في 1 مدى، المنجّم 0 (حُجز جديداً 0)"));
     shot(m_window.get(), QStringLiteral("sysadmin_upload_result_1360_light"));
     // Two calls, in the order chosen, under the branch and system the run began with.
     EXPECT_EQ(sql(QStringLiteral("select file_name || '|' || overruns || '|' || branch_id from account_uploads "
@@ -181,11 +183,11 @@ TEST_F(Uploads, NothingGoodNothingSent)
     ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(titleOf(said), S("لم يُرفع شيء"));
-    EXPECT_EQ(sayText(said), S("مخالفات.xlsx: 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: %1)\n"
-                               "بلا أوراق.xlsx: ليس ملف إكسل\n"
-                               "بلا أرقام.xlsx: لا توجد أرقام حسابات في الملف\n"
-                               "ملاحظات.xlsx: ليس ملف إكسل")
-                                 .arg(account(QStringLiteral("959311"), 1)));
+    const auto I = [](const QString &t) { return format::isolate(t); };
+    EXPECT_EQ(sayText(said), I(S("مخالفات.xlsx")) + S(": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: ")
+                                 + I(account(QStringLiteral("959311"), 1)) + S(")\n") + I(S("بلا أوراق.xlsx"))
+                                 + S(": ليس ملف إكسل\n") + I(S("بلا أرقام.xlsx")) + S(": لا توجد أرقام حسابات في الملف\n")
+                                 + I(S("ملاحظات.xlsx")) + S(": ليس ملف إكسل"));
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
@@ -221,8 +223,9 @@ TEST_F(Uploads, ReportCancelledAndNoBranch)
     p->upload();
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(titleOf(ask), S("رفع تقرير 01 — فرع مبيعات المجر"));
-    EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")), S("ميسان — أصولي (مستثمر)\n\nسجل ب.xlsx: 5 حساب"));
+    EXPECT_EQ(titleOf(ask), S("رفع تقرير 01 — ") + format::isolate(S("فرع مبيعات المجر")));
+    EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
+              format::isolate(S("ميسان")) + S(" — أصولي (مستثمر)\n\n") + format::isolate(S("سجل ب.xlsx")) + S(": 5 حساب"));
     shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_420_light"));
     const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
     mgmt::press(ask, "CancelButton");
@@ -252,7 +255,7 @@ TEST_F(Uploads, TheScreenKeepsDrawingWhileABigWorkbookParses)
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
     timer.stop();
     ASSERT_NE(ask, nullptr);
-    EXPECT_TRUE(labelText(ask, QStringLiteral("ConfirmMessage")).contains(S("كبير.xlsx: 40000 حساب")));
+    EXPECT_TRUE(labelText(ask, QStringLiteral("ConfirmMessage")).contains(format::isolate(S("كبير.xlsx")) + S(": 40000 حساب")));
     EXPECT_GE(ticksWhileReading, 3);
     mgmt::press(ask, "CancelButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));

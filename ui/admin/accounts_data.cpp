@@ -1,6 +1,7 @@
 #include "ui/admin/accounts_data.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/platform/file_dialogs.h"
 #include "core/theme.h"
@@ -61,10 +62,10 @@ QFuture<worker::Outcome<QByteArray>> readBytes(const QString &path)
         [path] {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
-                throw RepoError(S("تعذّر فتح الملف ") + QFileInfo(path).fileName());
+                throw RepoError(S("تعذّر فتح الملف ") + format::isolate(QFileInfo(path).fileName()));
             return f.readAll();
         },
-        S("تعذّر فتح الملف ") + QFileInfo(path).fileName());
+        S("تعذّر فتح الملف ") + format::isolate(QFileInfo(path).fileName()));
 }
 
 QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFont::Normal, const char *role = nullptr)
@@ -370,7 +371,7 @@ QWidget *AccountsDataPage::logEntry(const AccountUpload &u, QWidget *parent) con
                         QFont::Bold);
     title->setObjectName(QStringLiteral("UploadTitle"));
     texts->addWidget(title);
-    auto *file = label(sysadmin::sideLabel(u.overruns) + S(" • ") + QChar(0x2068) + u.fileName + QChar(0x2069), w, 13,
+    auto *file = label(sysadmin::sideLabel(u.overruns) + S(" • ") + format::isolate(u.fileName), w, 13,
                        QFont::Normal, "muted");
     file->setObjectName(QStringLiteral("UploadFile"));
     texts->addWidget(file);
@@ -398,7 +399,7 @@ QString AccountsDataPage::summary(bool report, const QJsonObject &r)
             for (const QJsonValue &v : r.value(QStringLiteral("outside_sample")).toArray()) {
                 if (sample.size() == 5)
                     break;
-                sample.append(v.isString() ? v.toString() : QString::number(qint64(v.toDouble())));
+                sample.append(format::isolate(v.isString() ? v.toString() : QString::number(v.toInteger())));
             }
             s += S("، و ") + n(outside) + S(" خارج سجلات الفرع: ") + sample.join(S("، "));
         }
@@ -429,17 +430,17 @@ QString AccountsDataPage::whenLine(const QDateTime &at)
 
 QString AccountsDataPage::confirmTitle(const Run &run)
 {
-    return (run.report ? S("رفع تقرير 01") : S("رفع ح.ط")) + S(" — ") + run.branch.name;
+    return (run.report ? S("رفع تقرير 01") : S("رفع ح.ط")) + S(" — ") + format::isolate(run.branch.name);
 }
 
 QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, const QStringList &problems)
 {
-    QString text = run.branch.governorate + S(" — ") + sysadmin::sideLabel(run.overruns) + S("\n\n");
+    QString text = format::isolate(run.branch.governorate) + S(" — ") + sysadmin::sideLabel(run.overruns) + S("\n\n");
     QStringList paragraphs;
     for (const Good &g : good) {
         const registry::RegisterFile &f = g.file;
         if (run.report) {
-            paragraphs.append(g.name + S(": ") + n(f.accounts.size()) + S(" حساب"));
+            paragraphs.append(format::isolate(g.name) + S(": ") + n(f.accounts.size()) + S(" حساب"));
             continue;
         }
         const QList<registry::RegisterRange> &ranges = g.ranges;
@@ -447,11 +448,11 @@ QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, c
         QStringList strays;
         for (const registry::RegisterRange &r : ranges) {
             if (r.stray)
-                strays.append(r.prefix + QStringLiteral("%1").arg(r.from, 5, 10, QLatin1Char('0')) + QChar(0x2026));
+                strays.append(format::isolate(r.prefix + QStringLiteral("%1").arg(r.from, 5, 10, QLatin1Char('0')) + QChar(0x2026)));
             else if (!prefixes.contains(r.prefix))
-                prefixes.append(r.prefix);
+                prefixes.append(format::isolate(r.prefix));
         }
-        QString p = g.name + S(": ") + n(f.accounts.size()) + S(" حساب، المنجّم ") + n(f.starred.size()) + S("، السجل ")
+        QString p = format::isolate(g.name) + S(": ") + n(f.accounts.size()) + S(" حساب، المنجّم ") + n(f.starred.size()) + S("، السجل ")
                   + prefixes.join(S("، "));
         if (!strays.isEmpty())
             p += S("\nخارج التسلسل (يُحفظ كاستثناء): ") + strays.join(S("، "));
@@ -515,8 +516,9 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
     for (int i = 0; i < total; ++i) {
         // Qt gives "/" paths on every system, Windows included.
         const QString name = QFileInfo(files.at(i)).fileName();
+        const QString named = format::isolate(name); // inside the sentences below
         if (self)
-            self->setProgress(S("قراءة ") + n(i + 1) + S(" من ") + n(total) + S(" — ") + name);
+            self->setProgress(S("قراءة ") + n(i + 1) + S(" من ") + n(total) + S(" — ") + named);
         QFuture<worker::Outcome<QByteArray>> reading = readBytes(files.at(i));
         worker::Outcome<QByteArray> bytes = co_await reading;
         if (!bytes.error.isEmpty())
@@ -531,19 +533,19 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
             registry::RegisterFile &file = checked.value.file;
             const QStringList &wrong = checked.value.wrong;
             if (file.accounts.isEmpty())
-                problems.append(name + S(": لا توجد أرقام حسابات في الملف"));
+                problems.append(named + S(": لا توجد أرقام حسابات في الملف"));
             else if (!wrong.isEmpty())
-                problems.append(name + S(": ") + n(wrong.size()) + S(" حساب ")
+                problems.append(named + S(": ") + n(wrong.size()) + S(" حساب ")
                                 + (run.overruns ? S("أصولي (59)") : S("تجاوز (959)")) + S(" — اخترت «")
-                                + sysadmin::sideLabel(run.overruns) + S("» (مثال: ") + wrong.first() + S(")"));
+                                + sysadmin::sideLabel(run.overruns) + S("» (مثال: ") + format::isolate(wrong.first()) + S(")"));
             else
                 good.append({name, std::move(file), std::move(checked.value.ranges)});
         } catch (const registry::FormatError &) {
-            problems.append(name + S(": ليس ملف إكسل"));
+            problems.append(named + S(": ليس ملف إكسل"));
         } catch (const RepoError &e) {
-            problems.append(name + S(": تعذّرت قراءته (") + e.message() + S(")"));
+            problems.append(named + S(": تعذّرت قراءته (") + e.message() + S(")"));
         } catch (const std::exception &e) {
-            problems.append(name + S(": تعذّرت قراءته (") + QString::fromUtf8(e.what()) + S(")"));
+            problems.append(named + S(": تعذّرت قراءته (") + QString::fromUtf8(e.what()) + S(")"));
         }
     }
     if (!self)
@@ -575,16 +577,16 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                 auto call = cloud.uploadRegister(run.branch.id, g.file, g.name, run.overruns);
                 result = co_await std::move(call);
             }
-            lines.append(g.name + S(" — ") + summary(run.report, result));
+            lines.append(format::isolate(g.name) + S(" — ") + summary(run.report, result));
         } catch (const RepoError &e) {
-            lines.append(g.name + S(" — لم يُرفع: ") + e.message());
+            lines.append(format::isolate(g.name) + S(" — لم يُرفع: ") + e.message());
         }
     }
     if (!self)
         co_return;
     self->setProgress({});
     self->readLog();
-    auto said = self->say(S("نتيجة الرفع — ") + run.branch.name, lines.join(S("\n\n")));
+    auto said = self->say(S("نتيجة الرفع — ") + format::isolate(run.branch.name), lines.join(S("\n\n")));
     co_await std::move(said);
 }
 

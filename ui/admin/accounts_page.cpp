@@ -1,5 +1,7 @@
 #include "ui/admin/accounts_page.h"
 
+#include "core/format_rules.h"
+
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -462,7 +464,7 @@ void AccountsPage::newCode(const BranchAccount &account)
         const BranchAccount a = account;
         QPointer<AccountsPage> self(page);
         auto asking = confirmDialog(page, S("توليد"),
-                                    S("يُولَّد رمز جديد لحساب ") + a.username + S(" ويتوقف الرمز القديم."), S("رمز جديد"));
+                                    S("يُولَّد رمز جديد لحساب ") + format::isolate(a.username) + S(" ويتوقف الرمز القديم."), S("رمز جديد"));
         const bool yes = co_await std::move(asking);
         if (!yes || !self)
             co_return;
@@ -483,7 +485,7 @@ void AccountsPage::toggle(const BranchAccount &account)
         QPointer<AccountsPage> self(page);
         if (!a.disabled) {
             auto asking = confirmDialog(page, S("إيقاف"),
-                                        S("لا يستطيع ") + a.name + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
+                                        S("لا يستطيع ") + format::isolate(a.name) + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
                                         S("إيقاف الحساب"), true);
             const bool yes = co_await std::move(asking);
             if (!yes || !self)

@@ -1,6 +1,7 @@
 #include "ui/admin/sys_accounts.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -862,7 +863,7 @@ void SysAccountsPage::newCode(const AccountEntry &account)
         QPointer<SysAccountsPage> self(page);
         const QString name = page->m_data->nameOf(a);
         auto asking = confirmDialog(page, S("توليد"),
-                                    S("يُولَّد رمز جديد لحساب ") + name + S(" (") + a.username
+                                    S("يُولَّد رمز جديد لحساب ") + format::isolate(name) + S(" (") + format::isolate(a.username)
                                         + S(") ويتوقف الرمز القديم. صاحبه يحتاج الرمز الجديد في دخوله التالي."),
                                     S("رمز جديد"));
         const bool yes = co_await std::move(asking);
@@ -897,7 +898,7 @@ void SysAccountsPage::toggle(const AccountEntry &account)
         bool go = true;
         if (!a.disabled) {
             auto asking = confirmDialog(page, S("إيقاف"),
-                                        S("لا يستطيع ") + name + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
+                                        S("لا يستطيع ") + format::isolate(name) + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
                                         S("إيقاف الحساب"), true);
             go = co_await std::move(asking);
         }

@@ -1,5 +1,7 @@
 #include "ui/admin/sys_book.h"
 
+#include "core/format_rules.h"
+
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/admin/where.h"
@@ -294,7 +296,7 @@ QWidget *SysBookPage::emptyPage()
         else if (!m_branch)
             title = S("اختر الفرع لفتح دفتره");
         else
-            title = S("لم تُرفع سجلات ح.ط لفرع ") + m_branch->name + S(" بعد");
+            title = S("لم تُرفع سجلات ح.ط لفرع ") + format::isolate(m_branch->name) + S(" بعد");
         auto *state = new EmptyState(QStringLiteral("menu_book_outlined"), title,
                                      S("تحدّد البلوكات وأقسامها وشواغر أي حساب من هنا، وتصل الفروع في مزامنتها"), page);
         state->setObjectName(QStringLiteral("SysBookState"));

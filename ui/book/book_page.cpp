@@ -130,10 +130,7 @@ QList<BookRow> ReservationBookPage::rows(const RegisterBook &book, const std::op
 
 std::optional<int> ReservationBookPage::serialOf(const QString &typed, const QString &prefix)
 {
-    QString digits;
-    for (QChar c : typed)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
+    const QString digits = format::digitsOnly(typed); // Arabic-Indic digits read too
     if (digits.size() == 12) {
         if (registry::luhnValid(digits) && digits.startsWith(prefix) && prefix.size() == 6)
             return digits.mid(6, 5).toInt();

@@ -1,5 +1,6 @@
 #include "ui/book/book_rules_dialogs.h"
 
+#include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/book/book_rows.h"
@@ -76,6 +77,7 @@ QLineEdit *ltrField(const QString &value, const QString &hint, QWidget *parent, 
     e->setLayoutDirection(Qt::LeftToRight);
     e->setInputMethodHints(Qt::ImhDigitsOnly);
     e->setMinimumHeight(40);
+    latinDigits(e);
     QObject::connect(e, &QLineEdit::textEdited, e, [set = std::move(set)](const QString &t) { set(t); });
     return e;
 }
@@ -177,10 +179,7 @@ PartFields PartFields::of(const BlockPart &part, const QString &prefix)
 
 std::optional<int> BlockDialog::serial(const QString &typed)
 {
-    QString digits;
-    for (QChar c : typed)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            digits.append(c);
+    const QString digits = format::digitsOnly(typed); // Arabic-Indic digits read too
     if (digits.size() == 12)
         return digits.mid(6, 5).toInt();
     if (digits.size() >= 1 && digits.size() <= 5)
@@ -236,7 +235,7 @@ bool BlockDialog::save()
 {
     const std::optional<int> first = serial(from);
     const std::optional<int> last = serial(to);
-    const QString reg = prefix.trimmed();
+    const QString reg = format::latinDigits(prefix.trimmed());
     const bool sixDigits = reg.size() == 6 && std::all_of(reg.begin(), reg.end(), [](QChar c) {
                                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
                            });
@@ -439,7 +438,7 @@ SlotRule SlotSettingsDialog::ruleOf(const QString &prefix) const
 
 void SlotSettingsDialog::addRegisterRule(const QString &answer)
 {
-    const QString a = answer.trimmed();
+    const QString a = format::latinDigits(answer.trimmed());
     const bool ok = a.size() == 6 && std::all_of(a.begin(), a.end(), [](QChar c) {
                         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
                     });

@@ -1,5 +1,7 @@
 #include "ui/book/booking_unit.h"
 
+#include "core/format_rules.h"
+
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -198,7 +200,7 @@ QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
     QPointer<BookingUnitDialog> self(this);
     // Every clerk of the unit shares this code: ask before it stops working.
     const bool ok = co_await confirmDialog(this, S("توليد"),
-                                           S("يُولَّد رمز جديد لحساب ") + account.username + S(" ويتوقف الرمز القديم."),
+                                           S("يُولَّد رمز جديد لحساب ") + format::isolate(account.username) + S(" ويتوقف الرمز القديم."),
                                            S("رمز جديد"));
     if (!self || !ok)
         co_return;

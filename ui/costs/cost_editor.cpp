@@ -1,6 +1,7 @@
 #include "ui/costs/cost_editor.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
@@ -375,7 +376,7 @@ private:
             return;
         qint64 sum = 0;
         for (const QString &text : m_values->parts)
-            sum += format::parseAmount(text);
+            sum += format::readAmount(text).value; // a refused part counts nothing
         m_total->setText(format::moneyIqd(sum));
     }
 
@@ -499,9 +500,13 @@ QCoro::Task<> editCost(QWidget *context, std::optional<models::Cost> cost, std::
         in.id = id;
         in.type = *values->type;
         const QList<models::CostPart> &parts = models::costParts();
-        for (int i = 0; i < parts.size(); ++i)
-            if (const qint64 a = format::parseAmount(values->parts.at(size_t(i))))
-                in.parts.insert(parts.at(i), a);
+        for (int i = 0; i < parts.size(); ++i) {
+            const format::AmountRead read = format::readAmount(values->parts.at(size_t(i)));
+            if (!read.error.isEmpty())
+                throw RepoError(read.error);
+            if (read.value)
+                in.parts.insert(parts.at(i), read.value);
+        }
         in.accountNo = values->accountNo;
         in.holder = values->name;
         in.date = values->date;

@@ -1,4 +1,5 @@
 #include "ui/frame/components.h"
+#include "ui/frame/amounts.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
@@ -717,12 +718,12 @@ void NavCard::paintEvent(QPaintEvent *)
     p.setFont(ft);
     p.setPen(m_color.value_or(pal.ink));
     p.drawText(QRectF(text.left(), top, text.width(), mt.height()), align,
-               mt.elidedText(m_title, Qt::ElideRight, text.width()));
+               elided(mt, m_title, text.width()));
     if (!m_subtitle.isEmpty()) {
         p.setFont(fs);
         p.setPen(pal.muted);
         p.drawText(QRectF(text.left(), top + mt.height() + 4, text.width(), ms.height()), align,
-                   ms.elidedText(m_subtitle, Qt::ElideRight, text.width()));
+                   elided(ms, m_subtitle, text.width()));
     }
 }
 

@@ -1,4 +1,6 @@
 #include "ui/frame/dialogs.h"
+#include "ui/frame/amounts.h"
+#include "core/format_rules.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -624,6 +626,12 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
            QLabel *err, QWidget *gap, std::function<void(bool)> busy, std::function<void()> fitForm) -> QCoro::Task<> {
             std::exception_ptr failure;
             try {
+                // No save with an amount the amount rule refuses, in a
+                // closed section too.
+                if (form)
+                    for (const AmountField *f : form->findChildren<AmountField *>())
+                        if (const QString why = amountRefusal(*f); !why.isEmpty())
+                            throw RepoError(why);
                 co_await act();
             } catch (...) {
                 failure = std::current_exception();
@@ -1027,18 +1035,46 @@ AmountField::AmountField(const QString &label, bool autofocus, std::function<voi
     suffix->setAlignment(Qt::AlignVCenter);
     m_edit->setMinimumHeight(44);
     col->addWidget(m_edit);
+    // Why the text is no amount, under the field while it stands.
+    auto *refusal = new QLabel(this);
+    refusal->setObjectName(QStringLiteral("AmountRefusal"));
+    refusal->setWordWrap(true);
+    refusal->setFont(theme::current().font(12.5, QFont::DemiBold));
+    refusal->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().danger.name()));
+    refusal->hide();
+    col->addWidget(refusal);
     connect(m_edit, &QLineEdit::textEdited, this, &AmountField::onEdited);
 }
 
+namespace {
+
+// The text an amount field held before the user's edit, and the refusal
+// under it brought up to date.
+const char *const amountBefore = "amountBefore";
+
+void showRefusal(AmountField *field)
+{
+    auto *label = field->findChild<QLabel *>(QStringLiteral("AmountRefusal"), Qt::FindDirectChildrenOnly);
+    const QString why = amountRefusal(*field);
+    label->setText(why);
+    label->setAccessibleName(why);
+    label->setVisible(!why.isEmpty());
+}
+
+} // namespace
+
 void AmountField::setText(const QString &text)
 {
-    const format::FieldEdit out = format::amountEdit({text, int(text.size())});
+    const format::FieldEdit out = format::amountFieldEdit({text, int(text.size())});
     m_edit->setText(out.text);
+    m_edit->setProperty(amountBefore, out.text);
+    showRefusal(this);
 }
 
 qint64 AmountField::amount() const
 {
-    return format::parseAmount(m_edit->text());
+    // Under the amount rule: 0 for a text it refuses.
+    return format::readAmount(m_edit->text()).value;
 }
 
 void AmountField::onEdited()
@@ -1046,10 +1082,12 @@ void AmountField::onEdited()
     format::FieldEdit in;
     in.text = m_edit->text();
     in.cursor = m_edit->cursorPosition();
-    const format::FieldEdit out = format::amountEdit(in);
+    const format::FieldEdit out = format::amountFieldEdit(in, m_edit->property(amountBefore).toString());
     if (out.text != in.text)
         m_edit->setText(out.text);
     m_edit->setCursorPosition(out.cursor);
+    m_edit->setProperty(amountBefore, out.text);
+    showRefusal(this);
     if (m_onChanged)
         m_onChanged(out.text);
     Q_EMIT changed(out.text);

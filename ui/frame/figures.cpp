@@ -35,10 +35,11 @@ QColor white(qreal a)
     return theme::alpha(Qt::white, a);
 }
 
-qint64 roundHalfAway(qreal v)
-{
-    return qint64(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
+// A CountUp's count runs over the share of the way (m_shown, 0 to 1) from
+// the figure shown when it began (this property of its animation) to
+// m_value: the figure stays a whole number, for a double holds no sum past
+// 2^53 exactly.
+const char *const countFrom = "countFrom";
 
 // Start-edge x of a box `w` wide that begins `x` from the start edge.
 qreal startX(const QWidget *host, qreal x, qreal w)
@@ -97,6 +98,7 @@ void CountUp::setValue(qint64 value)
     if (value == m_value)
         return; // an unchanged value does not replay
     const QString measured = measuredText();
+    m_anim->setProperty(countFrom, shownNumber());
     m_value = value;
     if (m_started)
         runTo(value);
@@ -104,16 +106,17 @@ void CountUp::setValue(qint64 value)
         updateGeometry();
 }
 
-void CountUp::runTo(qint64 value)
+void CountUp::runTo(qint64) // to m_value
 {
     m_anim->stop();
     if (reducedMotion()) {
-        m_shown = qreal(value);
+        m_shown = 1;
         update();
         return;
     }
-    m_anim->setStartValue(m_shown);
-    m_anim->setEndValue(qreal(value));
+    m_shown = 0;
+    m_anim->setStartValue(qreal(0));
+    m_anim->setEndValue(qreal(1));
     m_anim->setDuration(900);
     m_anim->start();
 }
@@ -125,7 +128,10 @@ bool CountUp::running() const
 
 qint64 CountUp::shownNumber() const
 {
-    return roundHalfAway(m_shown);
+    if (m_shown >= 1)
+        return m_value;
+    const qint64 from = m_anim->property(countFrom).toLongLong();
+    return from + qint64(std::llround((long double)(m_value - from) * m_shown));
 }
 
 QString CountUp::text() const

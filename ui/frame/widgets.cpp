@@ -1,5 +1,8 @@
 #include "ui/frame/widgets.h"
 
+#include "core/format_rules.h"
+#include "ui/frame/amounts.h"
+
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/motion.h"
@@ -529,7 +532,8 @@ QString ElidedLabel::shownText() const
     // shapes the whole text.
     const int room = contentsRect().width();
     if (text() != m_shownOf || room != m_shownRoom || font() != m_shownFont) {
-        m_shown = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+        // Money is never elided: a cut figure reads as another number.
+        m_shown = format::holdsMoney(text()) ? text() : fontMetrics().elidedText(text(), Qt::ElideRight, room);
         m_shownOf = text();
         m_shownRoom = room;
         m_shownFont = font();
@@ -551,6 +555,13 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     if (shown.isEmpty())
         return;
     p.setPen(QPen(palette().brush(foregroundRole()), p.pen().widthF()));
+    if (format::holdsMoney(shown) && fontMetrics().horizontalAdvance(shown) > contentsRect().width()) {
+        // A figure wider than its room is drawn in a smaller font instead.
+        const FittedText fit = fitText(font(), shown, contentsRect().width());
+        p.setFont(fit.font);
+        p.drawText(contentsRect(), align, shown);
+        return;
+    }
     m_kept.draw(p, contentsRect(), align, shown);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/home/hubs.h"
+#include "ui/frame/amounts.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
@@ -255,7 +256,7 @@ protected:
         const QFont f = font16();
         const QFontMetrics fm(f);
         const qreal room = qMax<qreal>(0, line.width() - 28 - 10 - 24);
-        const QString text = fm.elidedText(m_text, Qt::ElideRight, int(room));
+        const QString text = elided(fm, m_text, int(room));
         const qreal textW = fm.horizontalAdvance(text);
         p.setFont(f);
         p.setPen(red);

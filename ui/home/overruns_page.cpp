@@ -1,4 +1,5 @@
 #include "ui/home/overruns_page.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -108,7 +109,7 @@ void MonthlyHeading::paintEvent(QPaintEvent *)
     p.setFont(f);
     p.setPen(red);
     p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
-               fm.elidedText(m_text, Qt::ElideRight, int(textW)));
+               elided(fm, m_text, int(textW)));
     const qreal y = line.center().y();
     const QRectF r = rtl ? QRectF(line.left(), y, share, 1) : QRectF(line.right() - share, y, share, 1);
     p.fillRect(r, theme::alpha(red, 0.25));

@@ -1,4 +1,5 @@
 #include "ui/home/pending_figure.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/theme.h"
@@ -166,10 +167,12 @@ void PendingFigure::paintEvent(QPaintEvent *)
     int room = width();
     int at = rtl ? width() : 0;
     for (int i = 0; i < runs.size() && room > 0; ++i) {
-        const QFontMetrics fm(fonts[i]);
-        const QString text = fm.horizontalAdvance(runs[i]) <= room ? runs[i] : fm.elidedText(runs[i], Qt::ElideRight, room);
+        // An amount is never elided: it takes a smaller font instead.
+        const FittedText fit = fitText(fonts[i], runs[i], room);
+        const QFontMetrics fm(fit.font);
+        const QString text = fit.text;
         const int w = fm.horizontalAdvance(text);
-        p.setFont(fonts[i]);
+        p.setFont(fit.font);
         p.setPen(colours[i]);
         const QRect box(rtl ? at - w : at, 0, w, height());
         QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);

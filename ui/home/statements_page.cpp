@@ -1,4 +1,5 @@
 #include "ui/home/statements_page.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -348,7 +349,6 @@ void StatementRow::paintEvent(QPaintEvent *)
     const Palette &pal = PaletteOf::pal();
     p.setFont(textFont());
     p.setPen(m_header || m_dim ? pal.muted : pal.ink);
-    const QFontMetrics fm(p.font());
     int flexes = 0;
     for (int i = 0; i < m_cells.size(); ++i)
         flexes += flex(i);
@@ -362,7 +362,11 @@ void StatementRow::paintEvent(QPaintEvent *)
         // The name reads from the start; the position and the figures are centred.
         const Qt::Alignment align =
             (i == 1 ? (rtl ? Qt::AlignRight : Qt::AlignLeft) : Qt::AlignHCenter) | Qt::AlignVCenter;
-        p.drawText(box, int(align | Qt::AlignAbsolute), fm.elidedText(m_cells[i], Qt::ElideRight, int(box.width())));
+        const FittedText fit = fitText(p.font(), m_cells[i], int(box.width())); // money is never elided
+        const QFont font = p.font();
+        p.setFont(fit.font);
+        p.drawText(box, int(align | Qt::AlignAbsolute), fit.text);
+        p.setFont(font);
         at += w;
     }
 }

@@ -1,6 +1,7 @@
 #include "ui/management/branches.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -571,7 +572,7 @@ QCoro::Task<> BranchesPage::sendWarning(BranchInfo branch, QList<PendingDay> lat
         self->refreshBoxes();
         co_return;
     }
-    showSnack(self, QStringLiteral("أُرسل التحذير إلى ") + branch.name);
+    showSnack(self, QStringLiteral("أُرسل التحذير إلى ") + format::isolate(branch.name));
     // Held until the reload that shows the warning has settled.
     self->m_sending.insert(branch.id, true);
     self->bump();

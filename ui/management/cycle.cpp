@@ -1,6 +1,7 @@
 #include "ui/management/cycle.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -34,7 +35,7 @@ namespace ui {
 
 namespace cycle {
 
-qint64 amountOf(const QString &text) { return format::parseAmount(format::latinDigits(text)); }
+qint64 amountOf(const QString &text) { return format::readAmount(text).value; }
 
 QString valueText(const QString &text)
 {
@@ -588,6 +589,9 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
     Action save = [ed]() -> QCoro::Task<> {
         if (AmountField *f = ed->field)
             ed->texts[ed->current] = f->text();
+        for (const BranchInfo &b : ed->branches)
+            if (const QString why = format::readAmount(ed->texts.value(b.id)).error; !why.isEmpty())
+                throw RepoError(why);
         for (const BranchInfo &b : ed->branches) {
             const qint64 amount = cycle::amountOf(ed->texts.value(b.id));
             if (amount == b.monthlyCycle)

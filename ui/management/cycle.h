@@ -96,8 +96,9 @@ private:
 };
 
 namespace cycle {
-// A cycle text as the editor reads it: Arabic-Indic digits made Latin,
-// every other non-digit dropped; empty is 0.
+// A cycle text as the editor reads it, under the amount rule
+// (format::readAmount): empty or refused is 0, and the save refuses a
+// refused text with its reason.
 qint64 amountOf(const QString &text);
 // The editor's line for a branch's text: the amount and " د.ع", or
 // "لم تُحدَّد" when it is not above 0.

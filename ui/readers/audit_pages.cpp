@@ -1,6 +1,7 @@
 #include "ui/readers/audit_pages.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -795,7 +796,7 @@ QCoro::Task<> AuditDayPage::edit(QWidget *context, Bill bill)
     };
     const QString editor = Repo::instance().setting(QStringLiteral("account_username"));
     Action save = action([form, bill, editor] {
-        Repo::instance().editBill(bill, form->accountNo(), format::parseAmount(form->amountText()), editor,
+        Repo::instance().editBill(bill, form->accountNo(), format::readAmount(form->amountText()).value, editor,
                                   form->type());
     });
     const bool ok = co_await formDialog(context, build, save, S("تصحيح القائمة"), S("حفظ التصحيح"));

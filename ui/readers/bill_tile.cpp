@@ -1,6 +1,7 @@
 #include "ui/readers/bill_tile.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"
@@ -51,7 +52,7 @@ bool BillTile::deletable(const models::Bill &bill, bool editable)
 
 QString BillTile::deleteMessage(const models::Bill &bill)
 {
-    return QStringLiteral("تُحذف القائمة ") + bill.accountNo + QStringLiteral(" (") + format::moneyIqd(bill.amount) +
+    return QStringLiteral("تُحذف القائمة ") + format::isolate(bill.accountNo) + QStringLiteral(" (") + format::moneyIqd(bill.amount) +
            QStringLiteral(").");
 }
 
@@ -105,9 +106,17 @@ void BillTile::build()
     m_delete = nullptr;
 
     const Palette &pal = PaletteOf::pal();
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 14, 12);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 12, 14, 12);
+    outer->setSpacing(4);
+    auto *row = new QHBoxLayout;
     row->setSpacing(10);
+    outer->addLayout(row);
+    m_row = row;
+    m_below = new QHBoxLayout;
+    m_below->setContentsMargins(0, 0, 0, 0);
+    m_below->addStretch(1);
+    outer->addLayout(m_below);
     auto *col = new QVBoxLayout;
     col->setSpacing(6);
     m_account = plainLabel(m_bill.accountNo, 16, QFont::Bold, pal.ink, this);
@@ -140,7 +149,8 @@ void BillTile::build()
     // A right-to-left mark keeps the dinar suffix on the reading side.
     m_amount = plainLabel(QChar(0x200F) + format::moneyIqd(m_bill.amount), 16, QFont::ExtraBold, pal.ink, this);
     m_amount->setObjectName(QStringLiteral("BillAmount"));
-    row->addWidget(m_amount);
+    m_amount->setMinimumWidth(m_amount->sizeHint().width()); // whole, never shortened
+    m_below->addWidget(m_amount); // under the row until the width is known (placeAmount)
     if (m_trailing) {
         m_trailing->setParent(this);
         row->addWidget(m_trailing);
@@ -160,7 +170,37 @@ void BillTile::build()
         if (hadFocus)
             m_delete->setFocus();
     }
+    placeAmount();
     update();
+}
+
+void BillTile::placeAmount()
+{
+    if (!m_amount || !m_row)
+        return;
+    // Beside the account when the row has room for the account's column at
+    // its narrowest, the whole amount and what follows it.
+    const QMargins m = layout()->contentsMargins();
+    int need = m.left() + m.right() + m_chipRow->minimumSizeHint().width() + m_row->spacing()
+               + m_amount->minimumWidth();
+    for (QWidget *w : {m_trailing, static_cast<QWidget *>(m_delete)})
+        if (w)
+            need += m_row->spacing() + w->sizeHint().width();
+    const bool beside = width() >= need;
+    const bool isBeside = m_row->indexOf(m_amount) >= 0;
+    if (beside == isBeside && (beside || m_below->indexOf(m_amount) >= 0))
+        return;
+    m_row->removeWidget(m_amount);
+    m_below->removeWidget(m_amount);
+    if (beside)
+        m_row->insertWidget(1, m_amount);
+    else
+        m_below->addWidget(m_amount);
+}
+
+void BillTile::resizeEvent(QResizeEvent *)
+{
+    placeAmount();
 }
 
 void BillTile::askDelete()

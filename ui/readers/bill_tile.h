@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -16,7 +17,10 @@ class Chip;
 // The row of one collected bill, shared by the reader's and the auditor's
 // lists: the account (left to right), the chips of type, pay kind, part
 // payment and status, when it was taken, the amount, an optional trailing
-// control and, where the bill may still go, a delete button.
+// control and, where the bill may still go, a delete button. The amount is
+// never shortened: where the row lacks room for it beside the account (a
+// phone-wide list, a 13-digit amount), it stands whole on a line of its own
+// under the row.
 class BillTile : public QWidget
 {
     Q_OBJECT
@@ -43,9 +47,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void build();
+    // Puts the amount beside the account or under the row, by the width.
+    void placeAmount();
     void askDelete();
     models::Bill m_bill;
     bool m_editable;
@@ -55,6 +62,8 @@ private:
     QWidget *m_chipRow = nullptr;
     QLabel *m_account = nullptr;
     QLabel *m_amount = nullptr;
+    QHBoxLayout *m_row = nullptr;   // account, amount beside it, trailing, delete
+    QHBoxLayout *m_below = nullptr; // the amount on a line of its own
     QPushButton *m_delete = nullptr;
     bool m_busy = false;
 };

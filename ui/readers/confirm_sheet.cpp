@@ -1,6 +1,7 @@
 #include "ui/readers/confirm_sheet.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/components.h"
@@ -354,14 +355,10 @@ void Pulse::paintEvent(QPaintEvent *)
 
 std::optional<qint64> ConfirmSheet::intOf(const QString &text)
 {
-    const QString digits = format::digitsOnly(format::latinDigits(text));
-    if (digits.isEmpty())
+    const format::AmountRead read = format::readAmount(text);
+    if (!read.ok())
         return std::nullopt;
-    bool ok = false;
-    const qint64 n = digits.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt; // beyond 64 bits: no amount anyone collects
-    return n;
+    return read.value;
 }
 
 ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::ConfirmOptions options, QWidget *parent)
@@ -603,6 +600,10 @@ std::optional<BillEntry> ConfirmSheet::save()
     const std::optional<qint64> amount = intOf(m_amount->text());
     if (account.size() < 11 || account.size() > 13) {
         setError(QStringLiteral("رقم الحساب غير صحيح"));
+        return std::nullopt;
+    }
+    if (const QString why = format::readAmount(m_amount->text()).error; !why.isEmpty()) {
+        setError(why);
         return std::nullopt;
     }
     if (!amount || *amount <= 0) {

@@ -136,7 +136,8 @@ public:
     std::optional<QString> error() const { return m_error; }
     QString heading() const;
 
-    // Latin digits of a field's text parsed; none without digits.
+    // The amount of a field's text under the amount rule
+    // (format::readAmount); none when empty or refused.
     static std::optional<qint64> intOf(const QString &text);
     // Validates; the entry, or none with error() set.
     std::optional<models::BillEntry> save();

@@ -1,6 +1,7 @@
 #include "ui/readers/reader_app.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -198,7 +199,7 @@ QCoro::Task<> addReaderBill(QWidget *context, bool scan, std::optional<PayKind> 
         QCoro::Task<Bill> adding = repo.addBill(std::move(bill));
         (void)co_await adding;
         if (ctx)
-            showSnack(ctx, S("حُفظت القائمة ") + kept.accountNo + S(" — ") + format::moneyIqd(kept.amount) + S(" (") +
+            showSnack(ctx, S("حُفظت القائمة ") + format::isolate(kept.accountNo) + S(" — ") + format::moneyIqd(kept.amount) + S(" (") +
                                models::label(kept.pay) + S(")"));
     } catch (const RepoError &e) {
         failure = e.message();

@@ -1,4 +1,5 @@
 #include "ui/readers/reader_home.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -145,7 +146,7 @@ void HomeCard::paintEvent(QPaintEvent *)
     p.setPen(pal.ink);
     const QFontMetrics tfm(tf);
     p.drawText(QRectF(text.left(), text.top(), text.width(), tfm.height()), side | Qt::AlignVCenter,
-               tfm.elidedText(m_title, Qt::ElideRight, int(text.width())));
+               elided(tfm, m_title, int(text.width())));
     QFont vf = t.font(19, QFont::ExtraBold);
     p.setFont(vf);
     p.setPen(m_color);
@@ -153,8 +154,9 @@ void HomeCard::paintEvent(QPaintEvent *)
     const qreal vy = text.top() + tfm.height() + 2;
     // An amount keeps its dinar suffix on the reading side.
     const QString value = (m_value.size() && m_value.at(0).isDigit() ? QString(QChar(0x200F)) : QString()) + m_value;
-    p.drawText(QRectF(text.left(), vy, text.width(), vfm.height()), side | Qt::AlignVCenter,
-               vfm.elidedText(value, Qt::ElideRight, int(text.width())));
+    const FittedText fit = fitText(vf, value, int(text.width())); // an amount is never elided
+    p.setFont(fit.font);
+    p.drawText(QRectF(text.left(), vy, text.width(), vfm.height()), side | Qt::AlignVCenter, fit.text);
     QFont sf = t.font(12.5, QFont::Normal);
     p.setFont(sf);
     p.setPen(pal.muted);
@@ -166,7 +168,7 @@ void HomeCard::paintEvent(QPaintEvent *)
         QString shown = rest;
         if (sfm.horizontalAdvance(rest) > text.width()) {
             if (lineNo == 1) {
-                shown = sfm.elidedText(rest, Qt::ElideRight, int(text.width()));
+                shown = elided(sfm, rest, int(text.width()));
                 rest.clear();
             } else {
                 int cut = int(rest.size());

@@ -1,5 +1,7 @@
 #include "ui/readers/readers_page.h"
 
+#include "core/format_rules.h"
+
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -319,7 +321,7 @@ void PersonTile::choose(const QString &text)
     } else if (text == S("حذف")) {
         [](QPointer<QWidget> screen, Reader p) -> QCoro::Task<> {
             const QString label = models::label(p.role);
-            const QString message = S("يُحذف ") + p.name + S(" من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو.");
+            const QString message = S("يُحذف ") + format::isolate(p.name) + S(" من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو.");
             const QString title = S("حذف ") + label;
             const bool yes = co_await confirmDialog(screen, S("حذف"), message, title, true);
             if (!yes || !screen)

@@ -1,6 +1,7 @@
 #include "ui/reports/archive_dialog.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform.h"
@@ -211,7 +212,7 @@ void ArchiveDialog::changeEvent(QEvent *event)
 QCoro::Task<bool> ArchiveDialog::replaceAllowed(const QString &path)
 {
     co_return co_await ui::confirmDialog(this, S("استبدال"),
-                                         S("يوجد ملف بالاسم «") + QFileInfo(path).fileName() +
+                                         S("يوجد ملف بالاسم «") + format::isolate(QFileInfo(path).fileName()) +
                                              S("» في هذا المكان. هل تستبدله بالأرشيف الجديد؟"),
                                          S("الملف موجود"), true);
 }

@@ -2,6 +2,7 @@
 
 #include "data/records/bills.h"
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
@@ -120,7 +121,7 @@ ListsTable::ListsTable(QWidget *page, const Sheet &sheet, const QList<Payment> &
                 remove = [screen, p] {
                     if (screen)
                         sheets_page::confirmDelete(screen, action([p] { Repo::instance().deletePayment(p); }),
-                                                   QStringLiteral("تُحذف قائمة الحساب ") + p.accountNo +
+                                                   QStringLiteral("تُحذف قائمة الحساب ") + format::isolate(p.accountNo) +
                                                        QStringLiteral("."),
                                                    QStringLiteral("حذف القائمة"));
                 };

@@ -1,6 +1,7 @@
 #include "ui/sheets/reader_row_editor.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
@@ -91,12 +92,14 @@ ReaderRowState ReaderRowState::of(const std::optional<models::ReaderRow> &row)
 LoadSums ReaderRowState::typed() const
 {
     LoadSums s;
-    s.home = format::parseAmount(home);
-    s.commercial = format::parseAmount(commercial);
-    s.agricultural = format::parseAmount(agricultural);
-    s.government = format::parseAmount(government);
+    // Under the amount rule: a refused field counts nothing (the form saves
+    // none).
+    s.home = format::readAmount(home).value;
+    s.commercial = format::readAmount(commercial).value;
+    s.agricultural = format::readAmount(agricultural).value;
+    s.government = format::readAmount(government).value;
     // Ticking the kept class adds the typed amount to what it keeps.
-    return s + LoadSums::of(highClass, format::parseAmount(high)) + LoadSums::of(keptClass, kept);
+    return s + LoadSums::of(highClass, format::readAmount(high).value) + LoadSums::of(keptClass, kept);
 }
 
 qint64 ReaderRowState::hiddenSum() const

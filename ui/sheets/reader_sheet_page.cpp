@@ -1,6 +1,7 @@
 #include "ui/sheets/reader_sheet_page.h"
 
 #include "core/format.h"
+#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -463,7 +464,7 @@ void ReaderSheetContent::remove(const QString &key)
         return;
     const ReaderRow r = *row;
     sheets_page::confirmDelete(m_page, action([r] { Repo::instance().deleteReaderRow(r); }),
-                               QStringLiteral("تُفرَّغ مبالغ ") + r.readerName + QStringLiteral(" في هذا الكشف."),
+                               QStringLiteral("تُفرَّغ مبالغ ") + format::isolate(r.readerName) + QStringLiteral(" في هذا الكشف."),
                                QStringLiteral("حذف المبلغ"));
 }
 

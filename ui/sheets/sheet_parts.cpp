@@ -1,6 +1,7 @@
 #include "ui/frame/widgets.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -466,14 +467,16 @@ void SheetLine::paintEvent(QPaintEvent *)
     drawFocus(p, this);
     p.setFont(textFont());
     p.setPen(m_header || m_muted ? pal.muted : pal.ink);
-    const QFontMetrics fm = p.fontMetrics();
     const QList<QRect> rects = cellRects();
     const bool rtl = isRightToLeft();
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
     for (int i = 0; i < m_cells.size(); ++i) {
         const QRect r = rects.at(i).adjusted(rtl ? 0 : 0, 0, rtl ? -4 : -4, 0);
         const QRect cell = rtl ? rects.at(i).adjusted(4, 0, 0, 0) : r;
-        p.drawText(cell, side, shown(fm.elidedText(m_cells.at(i), Qt::ElideRight, cell.width()), rtl));
+        const FittedText fit = fitText(p.font(), m_cells.at(i), cell.width()); // money is never elided
+        p.setFont(fit.font);
+        p.drawText(cell, side, shown(fit.text, rtl));
+        p.setFont(textFont());
     }
 }
 

@@ -698,8 +698,14 @@ void SideBar::build()
     auto addButton = [&](int i) {
         const Destination &d = list[i];
         auto *b = new SideButton(d.icon, d.alert, d.channels, d.label, [this, i] {
+            // A click leaves no focus on a button of the bar: a press on the
+            // focused one came from the keyboard.
+            QWidget *f = QApplication::focusWidget();
+            const bool byKey = f && isAncestorOf(f);
             if (m_select)
                 m_select(i);
+            if (byKey)
+                Q_EMIT pickedByKey();
         });
         b->setSelected(i == m_index);
         b->setOpen(m_open);

@@ -396,9 +396,11 @@ TEST_F(ComponentTest, TabFollowsTheRowsAfterAnInPlaceUpdate)
     const auto walk = [&] {
         QStringList seen;
         before->setFocus();
-        for (int i = 0; i < 4; ++i) {
+        // The list's scroll area is a stop of its own: only buttons count.
+        for (int i = 0; i < 8 && !seen.contains(QStringLiteral("بعد")); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            seen << QApplication::focusWidget()->objectName();
+            if (qobject_cast<QPushButton *>(QApplication::focusWidget()))
+                seen << QApplication::focusWidget()->objectName();
         }
         return seen;
     };

@@ -183,6 +183,10 @@ TEST_F(Settings, PinnedPayAndOrgLine)
     repo().saveSettings({{QStringLiteral("governorate"), QStringLiteral("بابل")}});
     EXPECT_TRUE(repo().orgName().endsWith(QStringLiteral(" / بابل")));
     EXPECT_TRUE(repo().orgName().startsWith(QString::fromUtf8(build_config::orgName)));
+    // A branch made by an administrator without a governorate: no dangling slash.
+    repo().saveSettings({{QStringLiteral("governorate"), QString()}});
+    EXPECT_FALSE(repo().orgName().contains(QLatin1Char('/'))) << repo().orgName().toStdString();
+    EXPECT_EQ(repo().orgName(), QString::fromUtf8(build_config::orgName).trimmed());
 }
 
 TEST_F(Settings, HidingCostTypesKeepsOneShown)

@@ -5,6 +5,8 @@
 #include "data/cloud/saved_login.h"
 #include "ui/account/login_page.h"
 #include "ui/account/sync_page.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/widgets.h"
 #include "main.h"
 
 #include <algorithm>
@@ -405,6 +407,28 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
     settle();
     EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
     EXPECT_EQ(page.line(), QStringLiteral("آخر مزامنة قبل لحظات — الهاتف والحاسوب على نفس البيانات"));
+}
+
+// The page looks like the program's other pages: the frame's title bar,
+// glyph icons in the palette's tones, the cards of the frame.
+TEST_F(SyncPageTest, ThePageTakesTheFramesBarIconsAndCards)
+{
+    ui::SyncPage page;
+    page.resize(800, 700);
+    page.show();
+    auto *bar = page.findChild<ui::PageAppBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->title(), QStringLiteral("المزامنة"));
+    EXPECT_TRUE(page.property("ownAppBar").toBool());
+    auto *icon = page.findChild<ui::IconLabel *>(QStringLiteral("statusIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->name(), QStringLiteral("cloud_queue"));
+    start();
+    cloud.sync(); // no session: an error at once
+    EXPECT_EQ(icon->name(), QStringLiteral("cloud_off"));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("title"))->property("tone").toByteArray(), QByteArray("warn"));
+    EXPECT_GE(page.findChildren<ui::Card *>().size(), 2);
+    EXPECT_TRUE(page.button()->icon().isNull() == false);
 }
 
 TEST_F(SyncPageTest, CountsThatCannotBeReadShowTheFailureNotZeros)

@@ -359,10 +359,9 @@ void OverlayDialog::restoreFocus()
 void OverlayDialog::keepFocusInside(QWidget *now)
 {
     // Whatever moves the focus onto the page under an open overlay (a
-    // shortcut, a widget taking focus on its own) is sent back. Another
-    // overlay opened over this one keeps it.
-    // The top-most overlay keeps the keys: an overlay under another one
-    // taking the focus back (a reload of its content) gives it up again.
+    // shortcut, a widget taking focus on its own) is sent back. Of overlays
+    // over one another the top-most keeps the keys: one beneath taking the
+    // focus (a reload of its content) gives it up again.
     if (m_finished || !isVisible() || !now)
         return;
     if (now == this || isAncestorOf(now)) {

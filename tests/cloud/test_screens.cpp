@@ -423,6 +423,7 @@ TEST_F(SyncPageTest, ThePageTakesTheFramesBarIconsAndCards)
     auto *icon = page.findChild<ui::IconLabel *>(QStringLiteral("statusIcon"));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->name(), QStringLiteral("cloud_queue"));
+    save({{QStringLiteral("account_role"), QStringLiteral("branch")}});
     start();
     cloud.sync(); // no session: an error at once
     EXPECT_EQ(icon->name(), QStringLiteral("cloud_off"));

@@ -572,9 +572,9 @@ TEST_F(OverlayFocusTest, EnterInAOneLineFieldSaves)
             ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
             EXPECT_TRUE(*result);
         } else {
-            EXPECT_FALSE(result.has_value());
-            QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+            // Enter on a focused button presses that button: here "إلغاء".
             ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+            EXPECT_FALSE(*result);
         }
         m_window.reset();
     }

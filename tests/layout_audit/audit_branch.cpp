@@ -70,9 +70,9 @@ Registrar readerSavedByKey{{QStringLiteral("sheets/reader saved by key"), QStrin
                                     return;
                                 }
                                 ui::sheets_page::openSheet(page, *open);
-                                Screen::waitFor([&] { return s.find<ui::ReaderSheetContent>() != nullptr; });
+                                Screen::waitFor([&] { return s.find<ui::ReaderSheetContent>(QString()) != nullptr; });
                                 Screen::settle();
-                                auto *content = s.find<ui::ReaderSheetContent>();
+                                auto *content = s.find<ui::ReaderSheetContent>(QString());
                                 QWidget *first = content ? content->readerLine(0) : nullptr;
                                 QWidget *second = content ? content->readerLine(1) : nullptr;
                                 if (!first || !second) {

@@ -62,6 +62,13 @@ protected:
     }
 
     static QWidget *focused() { return QApplication::focusWidget(); }
+    static std::string describe(QWidget *w)
+    {
+        if (!w)
+            return "nothing";
+        return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \""
+            + w->accessibleName().toStdString() + "\"";
+    }
     bool inSideBar(QWidget *w) const
     {
         ui::SideBar *bar = shell->sideBar();
@@ -111,16 +118,22 @@ protected:
         enteringBar = true;
         const bool reached = tabTo([this](QWidget *w) { return inSideBar(w); }, true);
         enteringBar = false;
-        if (!reached)
+        if (!reached) {
+            ADD_FAILURE() << "Shift-Tab never reached the side bar; focus on " << describe(focused());
             return false;
+        }
         for (int i = 0; i < 30 && focused()->accessibleName() != label; ++i)
             key(Qt::Key_Down);
         for (int i = 0; i < 30 && focused()->accessibleName() != label; ++i)
             key(Qt::Key_Up);
-        if (focused()->accessibleName() != label)
+        if (focused()->accessibleName() != label) {
+            ADD_FAILURE() << "the arrows never reached " << label.toStdString() << "; focus on " << describe(focused());
             return false;
+        }
         key(Qt::Key_Return);
         settle(150);
+        if (!focused() || inSideBar(focused()))
+            ADD_FAILURE() << "after Enter on " << label.toStdString() << " the focus is on " << describe(focused());
         return focused() && !inSideBar(focused());
     }
     ui::OverlayDialog *overlay() const { return ui::OverlayDialog::topMost(app.get()); }

@@ -15,6 +15,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
 #include "ui/frame/intro.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
 #include "ui/account/login_page.h"
 #include "ui/admin/admin_page.h"
@@ -231,6 +232,7 @@ theme::Theme VarnodApp::themeFromSettings()
 
 void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool forText)
 {
+    ui::pressButtonsWithEnter(qobject_cast<QApplication *>(QCoreApplication::instance()));
     const theme::Theme &cur = theme::current();
     static bool appliedOnce = false;
     const bool same = appliedOnce && cur.pal == t.pal && cur.formal == t.formal && cur.fontFamily == t.fontFamily

@@ -1,4 +1,5 @@
 #include "data/store/repo.h"
+#include "core/names.h"
 
 #include "build_config.h"
 
@@ -122,7 +123,7 @@ int Repo::refusedUnseen() const
     return int(std::count_if(log.cbegin(), log.cend(), [&](const models::RefusedBill &r) { return r.at > *seen; }));
 }
 
-QString Repo::orgName() const { return QString::fromUtf8(build_config::orgName) + QStringLiteral(" / ") + governorate(); }
+QString Repo::orgName() const { return names::slashed(QString::fromUtf8(build_config::orgName), governorate()); }
 
 models::HomeMode Repo::branchMode() const { return models::homeModeFromName(setting(key("branch_mode"))); }
 

@@ -4,6 +4,7 @@
 #include "admin_test.h"
 #include "core/format_rules.h"
 
+#include "core/names.h"
 #include "ui/account/login_page.h"
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/admin_settings.h"
@@ -384,6 +385,50 @@ TEST_F(Accounts, TheBranchNameDialog)
     mgmt::press(d, "ConfirmButton");
     ASSERT_TRUE(mgmt::waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(got->value_or(QString()), QStringLiteral("مبيعات الكحلاء"));
+}
+
+// The first administrator, made before any governorate: every text that
+// names one reads whole, and a branch made from there has none (the backend
+// puts a branch in its administrator's governorate).
+TEST_F(Accounts, TextsReadWholeWithoutAGovernorate)
+{
+    QJsonArray rows;
+    rows.append(QJsonObject{{"id", "b9"}, {"username", "branch_9"}, {"role", "branch"}, {"disabled", false},
+                            {"governorate", QJsonValue::Null}, {"branches", QJsonObject{{"name", "فرع الكحلاء"}}}});
+    AccountsPage *page = open(QStringLiteral("admin"), rows);
+    Repo::instance().saveSettings({{QStringLiteral("governorate"), QString()}});
+    auto *bare = new AccountsPage;
+    hold(bare);
+    EXPECT_TRUE(loaded(bare->view()));
+    EXPECT_EQ(bare->windowTitle(), QStringLiteral("حسابات الأفرع"));
+    QWidget *card = cardOf(bare, QStringLiteral("b9"));
+    ASSERT_NE(card, nullptr);
+    QStringList texts;
+    for (auto *l : card->findChildren<QLabel *>())
+        texts << l->text().remove(QChar(0x200F));
+    EXPECT_TRUE(texts.contains(QStringLiteral("بلا محافظة"))) << texts.join(u'|').toStdString();
+    Q_UNUSED(page);
+    std::optional<std::optional<QString>> got;
+    [](QWidget *ctx, std::optional<std::optional<QString>> *out) -> QCoro::Task<> {
+        auto t = AccountsPage::askBranch(ctx, QStringLiteral("إنشاء"), QStringLiteral("إنشاء حساب فرع"));
+        *out = co_await std::move(t);
+    }(m_window.get(), &got);
+    QWidget *d = dialog(m_window.get());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(text(d, "governorate"), QStringLiteral("بلا محافظة"));
+    mgmt::press(d, "CancelButton");
+    ASSERT_TRUE(mgmt::waitFor([&] { return got.has_value(); }));
+
+    struct Case
+    {
+        const char *firm, *gov, *want;
+    } cases[] = {{"الشركة", "البصرة", "الشركة / البصرة"}, {"الشركة", "", "الشركة"}, {"", "البصرة", "البصرة"}, {"", "", ""}};
+    for (const Case &c : cases)
+        EXPECT_EQ(names::slashed(QString::fromUtf8(c.firm), QString::fromUtf8(c.gov)), QString::fromUtf8(c.want));
+    EXPECT_EQ(names::governorate(QStringLiteral(" ")), QStringLiteral("بلا محافظة"));
+    EXPECT_EQ(names::governorate(QStringLiteral("ميسان")), QStringLiteral("محافظة ميسان"));
+    EXPECT_EQ(names::headed(QStringLiteral("حسابات الأفرع"), QString()), QStringLiteral("حسابات الأفرع"));
+    EXPECT_FALSE(Repo::instance().orgName().contains(QLatin1Char('/')));
 }
 
 // Against the stand-in: the Maysan department's whole round on a new branch.

@@ -6,6 +6,8 @@
 #include "ui/account/login_page.h"
 #include "ui/account/sync_page.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/widgets.h"
 #include "main.h"
 
 #include <algorithm>
@@ -484,6 +486,29 @@ TEST_F(SyncPageTest, ALostSessionOffersTheWayBackInAndSaysTheStoreCannotKeepIt)
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 1);
     EXPECT_FALSE(page.storeNote().isEmpty()) << "the store still cannot keep the new session";
     EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
+}
+
+// The page looks like the program's other pages: the frame's title bar,
+// glyph icons in the palette's tones, the cards of the frame.
+TEST_F(SyncPageTest, ThePageTakesTheFramesBarIconsAndCards)
+{
+    ui::SyncPage page;
+    page.resize(800, 700);
+    page.show();
+    auto *bar = page.findChild<ui::PageAppBar *>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->title(), QStringLiteral("المزامنة"));
+    EXPECT_TRUE(page.property("ownAppBar").toBool());
+    auto *icon = page.findChild<ui::IconLabel *>(QStringLiteral("statusIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->name(), QStringLiteral("cloud_queue"));
+    save({{QStringLiteral("account_role"), QStringLiteral("branch")}});
+    start();
+    cloud.sync(); // no session: an error at once
+    EXPECT_EQ(icon->name(), QStringLiteral("cloud_off"));
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("title"))->property("tone").toByteArray(), QByteArray("warn"));
+    EXPECT_GE(page.findChildren<ui::Card *>().size(), 2);
+    EXPECT_TRUE(page.button()->icon().isNull() == false);
 }
 
 TEST_F(SyncPageTest, CountsThatCannotBeReadShowTheFailureNotZeros)

@@ -3,13 +3,16 @@
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/components.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -365,6 +368,83 @@ TEST_F(ComponentTest, PagedListGrowsByTen)
     auto *many = new ui::ShowMore(12, [](QWidget *p, int) { return new QLabel(p); }, 8, m_window.get());
     ASSERT_TRUE(many->moreButton());
     EXPECT_EQ(many->moreButton()->remaining(), 2);
+}
+
+// A row built anew by an in-place update joins the window's focus chain at
+// its end; Tab must still walk the rows as they are shown, between what
+// stands before the list and what follows it.
+TEST_F(ComponentTest, TabFollowsTheRowsAfterAnInPlaceUpdate)
+{
+    QWidget *win = window(600, 800);
+    auto *col = new QVBoxLayout(win);
+    auto *before = new QPushButton(QStringLiteral("قبل"), win);
+    col->addWidget(before);
+    QStringList keys{"a|1", "b|1", "c|1"};
+    auto rowOf = [&keys](QWidget *parent, int i) -> QWidget * {
+        auto *b = new QPushButton(keys.at(i), parent);
+        b->setObjectName(keys.at(i));
+        return b;
+    };
+    auto *list = new ui::PagedListView(3, 0, rowOf, {}, {}, win);
+    list->setKeys(keys);
+    col->addWidget(list);
+    auto *after = new QPushButton(QStringLiteral("بعد"), win);
+    after->setObjectName(QStringLiteral("بعد"));
+    col->addWidget(after);
+    QApplication::setActiveWindow(win);
+    QCoreApplication::processEvents();
+    const auto walk = [&] {
+        QStringList seen;
+        before->setFocus();
+        // The list's scroll area is a stop of its own: only buttons count.
+        for (int i = 0; i < 8 && !seen.contains(QStringLiteral("بعد")); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (qobject_cast<QPushButton *>(QApplication::focusWidget()))
+                seen << QApplication::focusWidget()->objectName();
+        }
+        return seen;
+    };
+    const QList<QStringList> updates{
+        {"a|2", "b|1", "c|1"}, // the first row anew
+        {"a|2", "b|2", "c|1"},
+        {"c|1", "a|2", "b|3"}, // moved and anew
+    };
+    for (const QStringList &next : updates) {
+        keys = next;
+        list->updateRows(keys, rowOf);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(walk(), (QStringList{keys.at(0), keys.at(1), keys.at(2), QStringLiteral("بعد")})) << next.join(',').toStdString();
+    }
+}
+
+// Enter and Return press a focused push button as Space does, also a text
+// button outside any dialog.
+TEST_F(ComponentTest, EnterPressesAFocusedButton)
+{
+    ui::pressButtonsWithEnter(qApp);
+    ui::pressButtonsWithEnter(qApp); // once is enough
+    QWidget *win = window(600, 400);
+    auto *col = new QVBoxLayout(win);
+    auto *print = new QPushButton(QStringLiteral("معاينة وطباعة"), win);
+    print->setProperty("kind", QStringLiteral("text"));
+    col->addWidget(print);
+    auto *field = new QLineEdit(win);
+    col->addWidget(field);
+    QApplication::setActiveWindow(win);
+    int pressed = 0;
+    QObject::connect(print, &QPushButton::clicked, print, [&pressed] { ++pressed; });
+    print->setFocus();
+    QCoreApplication::processEvents();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(print, key);
+    EXPECT_EQ(pressed, 3);
+    // Elsewhere Enter is what it was.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(pressed, 3);
+    print->setEnabled(false);
+    QTest::keyClick(print, Qt::Key_Return);
+    EXPECT_EQ(pressed, 3);
 }
 
 TEST_F(ComponentTest, PageBodyCapsBelow750)

@@ -5,6 +5,7 @@
 #include "data/store/repo_error.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/keyboard.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QSet>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -640,9 +642,9 @@ TEST_F(OverlayFocusTest, EnterInAOneLineFieldSaves)
             ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
             EXPECT_TRUE(*result);
         } else {
-            EXPECT_FALSE(result.has_value());
-            QTest::mouseClick(button("CancelButton"), Qt::LeftButton);
+            // Enter on a focused button presses that button: here "إلغاء".
             ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+            EXPECT_FALSE(*result);
         }
         m_window.reset();
     }
@@ -687,6 +689,162 @@ TEST_F(OverlayFocusTest, PickDayKeysFromTheProgramsToday)
     ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
     EXPECT_EQ(*result, std::optional<QDate>(QDate(2026, 3, 30)));
     EXPECT_TRUE(pageA->hasFocus());
+}
+
+// Over an account's dialog, the credentials just made: the dialog under
+// them reloads and takes the focus back, and Escape or Return must still
+// reach the top one.
+TEST_F(OverlayFocusTest, TheTopMostOverlayKeepsTheKeys)
+{
+    ui::pressButtonsWithEnter(qApp);
+    openPage();
+    auto *below = new OverlayDialog(m_window.get(), OverlayDialog::Kind::Dialog, QStringLiteral("حساب المدقق"));
+    auto *belowButton = new QPushButton(QStringLiteral("رمز جديد"), below->panel());
+    below->body()->addWidget(belowButton);
+    bool belowFinished = false;
+    QObject::connect(below, &OverlayDialog::finished, below, [&](bool) { belowFinished = true; });
+    below->present();
+    belowButton->setFocus();
+    auto open = [&](int *pressed, bool *closed) {
+        auto *top = new OverlayDialog(m_window.get(), OverlayDialog::Kind::Dialog, QStringLiteral("رمز جديد"));
+        auto *done = new QPushButton(QStringLiteral("تم"), top->panel());
+        done->setObjectName(QStringLiteral("Done"));
+        done->setProperty("kind", QStringLiteral("text"));
+        top->body()->addWidget(done);
+        QObject::connect(done, &QPushButton::clicked, top, [top, pressed] {
+            ++*pressed;
+            top->finish(true);
+        });
+        QObject::connect(top, &OverlayDialog::finished, top, [closed](bool) { *closed = true; });
+        top->present();
+        done->setFocus();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(top->isTopMost());
+        EXPECT_FALSE(below->isTopMost());
+        // The dialog beneath reloads and puts the focus on its first button.
+        belowButton->setFocus();
+        QTest::qWait(20);
+        EXPECT_TRUE(done->hasFocus()) << "the focus went back to the top-most overlay";
+        return top;
+    };
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        int pressed = 0;
+        bool closed = false;
+        open(&pressed, &closed);
+        QTest::keyClick(QApplication::focusWidget(), key);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return closed; }, 1000)) << key;
+        EXPECT_EQ(pressed, key == Qt::Key_Return ? 1 : 0);
+        EXPECT_FALSE(belowFinished) << "the dialog beneath stays open";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(belowButton->hasFocus()) << "the focus comes back to the dialog beneath";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return belowFinished; }, 1000));
+    EXPECT_TRUE(pageA->hasFocus());
+}
+
+// A form saved from a row of a list hands the focus to the next row; a form
+// closed otherwise gives it back to the row; a row rebuilt while the form
+// was open gives it to its new widget's row.
+TEST_F(OverlayFocusTest, ASaveFromARowMovesOnToTheNextRow)
+{
+    QWidget *win = window(900, 700);
+    auto *col = new QVBoxLayout(win);
+    auto *side = new QPushButton(QStringLiteral("الجانب"), win);
+    col->addWidget(side);
+    auto *list = new QWidget(win);
+    auto *rows = new QVBoxLayout(list);
+    QList<QPushButton *> entries;
+    QList<QWidget *> lines;
+    for (int i = 0; i < 3; ++i) {
+        auto *line = new QWidget(list);
+        ui::markListRow(line);
+        auto *row = new QHBoxLayout(line);
+        auto *enter = new QPushButton(QStringLiteral("إدخال %1").arg(i + 1), line);
+        row->addWidget(enter);
+        rows->addWidget(line);
+        entries << enter;
+        lines << line;
+    }
+    col->addWidget(list);
+    QApplication::setActiveWindow(win);
+    QCoreApplication::processEvents();
+    struct Case
+    {
+        int from;
+        bool save;
+        bool replace; // the entry is rebuilt while the form is open
+        int focusAt;
+    } cases[] = {
+        {0, true, false, 1},
+        {1, true, true, 2},
+        {2, true, false, 2}, // the last row keeps it
+        {0, false, false, 0},
+    };
+    for (const Case &c : cases) {
+        entries[c.from]->setFocus();
+        QCoreApplication::processEvents();
+        std::optional<bool> result;
+        startForm(&result, ui::action([] {}));
+        ASSERT_TRUE(overlay());
+        if (c.replace) {
+            delete entries[c.from];
+            entries[c.from] = new QPushButton(QStringLiteral("تعديل"), lines[c.from]);
+            lines[c.from]->layout()->addWidget(entries[c.from]);
+            entries[c.from]->show();
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.save ? Qt::Key_Return : Qt::Key_Escape);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 1000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), entries[c.focusAt]) << "from row " << c.from;
+        EXPECT_FALSE(side->hasFocus());
+    }
+}
+
+// Which way a chevron drawn on `image` points: +1 right, -1 left, 0 unknown.
+// Its tip is the ink of the middle row farthest from the middle.
+static int pointing(const QImage &image)
+{
+    const QRgb bg = image.pixel(0, 0);
+    auto ink = [&](int x, int y) { return qAbs(qGray(image.pixel(x, y)) - qGray(bg)) > 60; };
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(x, y)) {
+                left = qMin(left, x), right = qMax(right, x);
+                top = qMin(top, y), bottom = qMax(bottom, y);
+            }
+    if (right < 0)
+        return 0;
+    // On the middle row a "<" has ink only near its left edge, a ">" near its right.
+    const int mid = (top + bottom) / 2;
+    int sum = 0, n = 0;
+    for (int x = left; x <= right; ++x)
+        if (ink(x, mid))
+            sum += x, ++n;
+    if (!n)
+        return 0;
+    const double centre = (left + right) / 2.0;
+    return sum / double(n) > centre ? 1 : -1;
+}
+
+// The day picker's month arrows point away from each other: in right to
+// left the previous month lies to the right and its arrow points right.
+TEST_F(DialogTest, TheMonthArrowsPointOpposite)
+{
+    QWidget *win = window(600, 600);
+    win->setLayoutDirection(Qt::RightToLeft);
+    auto *cal = new ui::DayCalendar(ui::pickDayRange(QDate(2026, 3, 9)), QDate(2026, 3, 9), win);
+    cal->show();
+    cal->showMonth(QDate(2026, 2, 1)); // both arrows enabled
+    QCoreApplication::processEvents();
+    auto *prev = cal->findChild<QPushButton *>(QStringLiteral("PrevMonth"));
+    auto *next = cal->findChild<QPushButton *>(QStringLiteral("NextMonth"));
+    ASSERT_TRUE(prev && next);
+    EXPECT_GT(prev->mapTo(cal, QPoint()).x(), next->mapTo(cal, QPoint()).x());
+    EXPECT_EQ(pointing(prev->grab().toImage()), 1) << "the previous month's arrow";
+    EXPECT_EQ(pointing(next->grab().toImage()), -1) << "the next month's arrow";
+    shot(win, QStringLiteral("day_picker_arrows"));
 }
 
 TEST_F(DialogTest, LatinDigitsHookKeepsTheCursor)

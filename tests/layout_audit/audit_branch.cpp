@@ -2,12 +2,22 @@
 #include "audit.h"
 
 #include "ui/account/login_page.h"
+#include "data/store/repo.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/side_bar.h"
+#include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/sheets_page.h"
 #include "ui/transfers/transfer_page.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -54,6 +64,44 @@ Registrar costRefusal{{QStringLiteral("costs/refused save"), QStringLiteral("bra
                            s.click(QStringLiteral("SaveButton"));
                            Screen::waitFor([&] { return s.find(QStringLiteral("FormError")) != nullptr; }, 1000);
                        }}};
+
+// A reader's amounts saved with the keyboard on an open sheet: the focus goes
+// on to the next reader's line, not into the side bar.
+Registrar readerSavedByKey{{QStringLiteral("sheets/reader saved by key"), QStringLiteral("branch"), [](Screen &s) {
+                                QWidget *page = s.open(S("الجباية اليومية"));
+                                if (!page)
+                                    return;
+                                std::optional<models::Sheet> open;
+                                for (const models::Sheet &sheet : Repo::instance().sheets(models::Channel::cash))
+                                    if (sheet.status == models::SheetStatus::open)
+                                        open = sheet;
+                                if (!open) {
+                                    ADD_FAILURE() << "the seed has no open cash sheet";
+                                    return;
+                                }
+                                ui::sheets_page::openSheet(page, *open);
+                                Screen::waitFor([&] { return s.find<ui::ReaderSheetContent>(QString()) != nullptr; });
+                                Screen::settle();
+                                auto *content = s.find<ui::ReaderSheetContent>(QString());
+                                QWidget *first = content ? content->readerLine(0) : nullptr;
+                                QWidget *second = content ? content->readerLine(1) : nullptr;
+                                if (!first || !second) {
+                                    ADD_FAILURE() << "the open sheet shows fewer than two readers";
+                                    return;
+                                }
+                                first->setFocus(Qt::TabFocusReason);
+                                QTest::keyClick(first, Qt::Key_Return);
+                                Screen::waitFor([&] { return s.find(QStringLiteral("SaveButton")) != nullptr; });
+                                Screen::settle();
+                                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                Screen::waitFor([&] { return s.find(QStringLiteral("SaveButton")) == nullptr; });
+                                Screen::settle();
+                                QWidget *f = QApplication::focusWidget();
+                                ui::SideBar *bar = s.shell->sideBar();
+                                EXPECT_FALSE(bar && f && (f == bar || bar->isAncestorOf(f)))
+                                    << "after a save the focus is in the side bar";
+                                EXPECT_EQ(f, second) << "after a save the focus is not on the next reader";
+                            }}};
 
 } // namespace
 

@@ -5,9 +5,12 @@
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/widgets.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QHash>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -174,11 +177,85 @@ bool themeStylesKind(const QString &kind)
     return theme::current().styleSheet.contains(QStringLiteral("[kind=\"%1\"]").arg(kind));
 }
 
+bool inside(const QWidget *w, const QWidget *root)
+{
+    return w && root && (w == root || root->isAncestorOf(w));
+}
+
+bool tabStop(const QWidget *w)
+{
+    return (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled() && !w->focusProxy();
+}
+
+// The keys belong to the top-most overlay: the focus is inside it, Tab keeps
+// it there, and a widget beneath taking the focus (a dialog under it that
+// reloads) gives it back.
+QStringList overlayKeyFaults(QWidget *window)
+{
+    QStringList out;
+    ui::OverlayDialog *top = ui::OverlayDialog::topMost(window);
+    if (!top || QApplication::activeWindow() != window)
+        return out;
+    QWidget *had = QApplication::focusWidget();
+    if (!inside(had, top)) {
+        out << QStringLiteral("the keys go outside the top-most overlay, to ")
+                   + (had ? describe(had, window) : QStringLiteral("nothing"));
+        return out;
+    }
+    QTest::keyClick(had, Qt::Key_Tab);
+    if (!inside(QApplication::focusWidget(), top))
+        out << QStringLiteral("Tab leaves the top-most overlay for ") + describe(QApplication::focusWidget(), window);
+    QWidget *beneath = nullptr;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (tabStop(w) && !inside(w, top)) {
+            beneath = w;
+            break;
+        }
+    if (beneath) {
+        beneath->setFocus(Qt::OtherFocusReason);
+        Screen::settle();
+        if (!inside(QApplication::focusWidget(), top))
+            out << QStringLiteral("the top-most overlay lets the focus go to ")
+                       + describe(QApplication::focusWidget(), window);
+    }
+    if (had)
+        had->setFocus(Qt::OtherFocusReason);
+    Screen::settle();
+    return out;
+}
+
+// Tab walks the rows of a list in the order they are shown.
+QStringList rowOrderFaults(QWidget *window)
+{
+    QStringList out;
+    QWidget *w = window;
+    QHash<QWidget *, QWidget *> lastRow; // list -> the row of its last tab stop
+    do {
+        if (tabStop(w)) {
+            if (QWidget *row = ui::listRowOf(w); row && row->isVisible()) {
+                QWidget *list = row->parentWidget();
+                QWidget *last = lastRow.value(list);
+                if (last && last != row && last->isVisible() && last->y() > row->y()) {
+                    out << QStringLiteral("Tab goes from a row at y %1 back to one at y %2: ")
+                               .arg(last->y())
+                               .arg(row->y())
+                           + describe(w, window);
+                    break;
+                }
+                lastRow.insert(list, row);
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w && w != window);
+    return out;
+}
+
 } // namespace
 
 QStringList faults(QWidget *window, int expectedWidth)
 {
-    QStringList out;
+    QStringList out = rowOrderFaults(window);
+    out << overlayKeyFaults(window);
     if (window->width() != expectedWidth)
         out << QStringLiteral("the window is %1 wide instead of %2: a page's minimum width pushes it")
                    .arg(window->width())

@@ -5,9 +5,14 @@
 #include "data/store/repo.h"
 #include "main.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/side_bar.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -137,6 +142,60 @@ protected:
             Screen::settle();
         }
     }
+    // A form saved from the first row of the page that opens one: the focus
+    // goes on to the next row of its list (stays on the last), never into
+    // the side bar or out of the list.
+    void checkSaveFromARow(const QString &where, ui::Shell *shell)
+    {
+        QWidget *page = shell->currentPage();
+        if (!page)
+            return;
+        QList<QWidget *> rows;
+        for (QWidget *w : page->findChildren<QWidget *>())
+            if (ui::isListRow(w) && w->isVisible())
+                rows << w;
+        std::stable_sort(rows.begin(), rows.end(), [this](QWidget *a, QWidget *b) {
+            return a->mapTo(m_app.get(), QPoint(0, 0)).y() < b->mapTo(m_app.get(), QPoint(0, 0)).y();
+        });
+        for (QWidget *row : rows) {
+            if (!ui::focusRow(row, Qt::TabFocusReason))
+                continue;
+            QPointer<QWidget> saved(row);
+            QPointer<QWidget> next(ui::nextListRow(row));
+            QWidget *list = row->parentWidget();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            Screen::waitFor([this] { return ui::OverlayDialog::topMost(m_app.get()) != nullptr; }, 300);
+            QPointer<ui::OverlayDialog> form = ui::OverlayDialog::topMost(m_app.get());
+            QPushButton *save = form ? form->findChild<QPushButton *>(QStringLiteral("SaveButton")) : nullptr;
+            if (!save) {
+                closeAll(shell);
+                return; // the rows of this page open no form
+            }
+            save->click();
+            Screen::waitFor([&form] { return !form || form->isFinished(); }, 2000);
+            if (form && !form->isFinished()) {
+                form->finish(false); // refused as it stands: nothing to judge
+                Screen::settle();
+                return;
+            }
+            Screen::settle();
+            QTest::qWait(30);
+            Screen::settle();
+            QWidget *f = QApplication::focusWidget();
+            ui::SideBar *bar = shell->sideBar();
+            QWidget *at = ui::listRowOf(f);
+            if (bar && f && (f == bar || bar->isAncestorOf(f)))
+                ADD_FAILURE() << where.toStdString() << ": after a save from a row the focus is in the side bar";
+            else if (!at || at->parentWidget() != list)
+                ADD_FAILURE() << where.toStdString() << ": after a save from a row the focus left its list, on "
+                              << (f ? f->metaObject()->className() : "nothing") << " "
+                              << (f ? f->objectName().toStdString() : std::string());
+            else if (next && at == saved)
+                ADD_FAILURE() << where.toStdString() << ": after a save the focus stays on the row saved, not the next";
+            closeAll(shell);
+            return;
+        }
+    }
     // Closes every overlay and pushed page.
     void closeAll(ui::Shell *shell)
     {
@@ -160,6 +219,7 @@ protected:
     {
         for (const char *l : looks) {
             look(l);
+            m_look = QString::fromLatin1(l);
             for (const Size &s : sizes) {
                 m_width = s.width;
                 resize(s.width);
@@ -172,6 +232,7 @@ protected:
     std::unique_ptr<VarnodApp> m_app;
     int m_width = 1360;
     int m_shots = 0;
+    QString m_look = QStringLiteral("light");
 };
 
 // Every destination of every role's table, and every tab of what it shows.
@@ -189,6 +250,11 @@ TEST_F(LayoutAudit, EveryDestinationOfEveryRole)
                 shell->open(i);
                 Screen::settle();
                 checkTabs(at);
+                if (m_look == QLatin1String("light")) {
+                    checkSaveFromARow(at, shell);
+                    shell->open(i);
+                    Screen::settle();
+                }
                 if (items[i].onPick && items[i].builder) {
                     // A destination that turns the home into a mode also
                     // has a page of its own, pushed over the home.

@@ -181,8 +181,14 @@ TEST_F(Settings, PinnedPayAndOrgLine)
     EXPECT_EQ(spy.count(), 2);
 
     repo().saveSettings({{QStringLiteral("governorate"), QStringLiteral("بابل")}});
-    EXPECT_TRUE(repo().orgName().endsWith(QStringLiteral(" / بابل")));
-    EXPECT_TRUE(repo().orgName().startsWith(QString::fromUtf8(build_config::orgName)));
+    const QString firm = QString::fromUtf8(build_config::orgName).trimmed();
+    // The firm's name, " / " and the governorate; a build without a firm's
+    // name shows the governorate alone.
+    EXPECT_EQ(repo().orgName(), firm.isEmpty() ? QStringLiteral("بابل") : firm + QStringLiteral(" / بابل"));
+    // A branch made by an administrator without a governorate: no dangling slash.
+    repo().saveSettings({{QStringLiteral("governorate"), QString()}});
+    EXPECT_FALSE(repo().orgName().contains(QLatin1Char('/'))) << repo().orgName().toStdString();
+    EXPECT_EQ(repo().orgName(), firm);
 }
 
 TEST_F(Settings, HidingCostTypesKeepsOneShown)

@@ -179,8 +179,6 @@ TEST_F(Flows, AClerkTypesASheetWithTheKeyboard)
 
     const QList<QPair<QString, QString>> amounts{{"1500", "4"}, {"2750", "6"}};
     for (int i = 0; i < amounts.size(); ++i) {
-        if (i > 0)
-            key(Qt::Key_Down);
         QWidget *line = focused();
         ASSERT_TRUE(isLine(line));
         key(Qt::Key_Return);
@@ -196,7 +194,11 @@ TEST_F(Flows, AClerkTypesASheetWithTheKeyboard)
         key(Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return overlay(win) == nullptr; }));
         settle(120);
-        EXPECT_EQ(focused(), line) << "focus back on the edited line";
+        // On to the next reader's line; the last one keeps it.
+        auto *content = win->findChild<ReaderSheetContent *>();
+        ASSERT_TRUE(content);
+        EXPECT_EQ(focused(), content->readerLine(qMin(i + 1, int(amounts.size()) - 1))) << i;
+        EXPECT_EQ(content->readerLine(i), line);
     }
 
     // A cash-box list with the only cashier.

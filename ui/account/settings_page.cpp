@@ -465,7 +465,8 @@ void SettingsPage::readAccount()
         delete item;
     }
     line->addWidget(new Figure(S("اسم الفرع"), m_values.value(QStringLiteral("branch")), false, m_figures));
-    line->addWidget(new Figure(S("المحافظة"), m_values.value(QStringLiteral("governorate")), false, m_figures));
+    const QString gov = m_values.value(QStringLiteral("governorate")).trimmed();
+    line->addWidget(new Figure(S("المحافظة"), gov.isEmpty() ? S("بلا محافظة") : gov, false, m_figures));
     line->addWidget(new Figure(S("اسم المستخدم"), m_values.value(QStringLiteral("user")), false, m_figures));
     // Without a firm's name or governorate there is nothing to show after
     // the colon, so the line keeps only its second sentence.

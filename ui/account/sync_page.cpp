@@ -1,27 +1,40 @@
 #include "ui/account/sync_page.h"
 
-#include "data/cloud/cloud.h"
+#include "core/icons.h"
 #include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/account/login_page.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace ui {
 namespace {
 
-QFrame *card(QWidget *parent)
+// A line of the counts card: the label at the start, the figure at the end.
+QLabel *countLine(QVBoxLayout *into, const QString &label, QWidget *card, qreal size, int weight)
 {
-    auto *f = new QFrame(parent);
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *name = new QLabel(label, card);
+    name->setFont(sized(size, weight));
+    tone(name, "ink");
+    row->addWidget(name, 1);
+    auto *n = new QLabel(QStringLiteral("0"), card);
+    n->setFont(sized(size, weight));
+    tone(n, "ink");
+    row->addWidget(n);
+    into->addLayout(row);
+    return n;
 }
 
 } // namespace
@@ -30,38 +43,64 @@ SyncPage::SyncPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SyncPage"));
+    setWindowTitle(QStringLiteral("المزامنة"));
+    setProperty("ownAppBar", true);
     auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new PageAppBar(windowTitle(), this));
     auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto *content = new QWidget;
+    setScrollContent(scroll, content);
+    auto *page = new QVBoxLayout(content);
+    page->setContentsMargins(20, 4, 20, 0);
+    page->setSpacing(0);
     auto *body = new QWidget;
-    body->setMaximumWidth(760);
+    body->setObjectName(QStringLiteral("body"));
+    page->addWidget(new PageBody(body, 760, content));
+    m_bottom = new QWidget(content);
+    page->addWidget(m_bottom);
+    page->addStretch(1);
     auto *col = new QVBoxLayout(body);
-    scroll->setWidget(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(14);
 
-    auto *status = card(body);
-    auto *sl = new QHBoxLayout(status);
-    m_icon = new QLabel(status);
-    m_icon->setFixedSize(48, 48);
-    sl->addWidget(m_icon);
+    auto *status = new Card(20, body);
+    status->setObjectName(QStringLiteral("status"));
+    auto *sl = new QHBoxLayout;
+    sl->setSpacing(16);
+    status->column()->addLayout(sl);
+    m_icon = new IconLabel(QStringLiteral("cloud_queue"), 40, status);
+    m_icon->setObjectName(QStringLiteral("statusIcon"));
+    m_icon->setFixedSize(52, 52);
+    sl->addWidget(m_icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
+    texts->setSpacing(4);
     m_title = new QLabel(status);
     m_title->setObjectName(QStringLiteral("title"));
-    QFont tf = m_title->font();
-    tf.setBold(true);
-    tf.setPointSize(tf.pointSize() + 3);
-    m_title->setFont(tf);
+    m_title->setFont(sized(18, QFont::Bold));
+    m_title->setWordWrap(true);
     m_line = new QLabel(status);
     m_line->setObjectName(QStringLiteral("line"));
+    m_line->setTextFormat(Qt::PlainText);
     m_line->setWordWrap(true);
+    m_line->setFont(sized(14));
+    tone(m_line, "muted");
     texts->addWidget(m_title);
     texts->addWidget(m_line);
     sl->addLayout(texts, 1);
     col->addWidget(status);
 
-    m_button = new QPushButton(style()->standardIcon(QStyle::SP_BrowserReload), QStringLiteral("مزامنة الآن"), body);
+    m_button = new QPushButton(QStringLiteral("مزامنة الآن"), body);
     m_button->setObjectName(QStringLiteral("syncNow"));
+    m_button->setCursor(Qt::PointingHandCursor);
+    m_button->setMinimumHeight(44);
     connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
     col->addWidget(m_button);
     m_again = new QPushButton(QStringLiteral("تسجيل الدخول من جديد"), body);
@@ -75,31 +114,27 @@ SyncPage::SyncPage(QWidget *parent)
     m_storeNote->setWordWrap(true);
     col->addWidget(m_storeNote);
 
-    auto *counts = card(body);
-    auto *cl = new QVBoxLayout(counts);
+    auto *counts = new Card(20, body);
+    counts->setObjectName(QStringLiteral("counts"));
+    QVBoxLayout *cl = counts->column();
+    cl->setSpacing(8);
     auto *head = new QHBoxLayout;
-    head->addWidget(new QLabel(QStringLiteral("بانتظار الإرسال"), counts), 1);
+    auto *waiting = new QLabel(QStringLiteral("بانتظار الإرسال"), counts);
+    waiting->setFont(sized(16, QFont::Bold));
+    tone(waiting, "ink");
+    head->addWidget(waiting, 1, Qt::AlignVCenter);
     m_totalLabel = new QLabel(QStringLiteral("0"), counts);
     m_totalLabel->setObjectName(QStringLiteral("total"));
-    QFont big = m_totalLabel->font();
-    big.setBold(true);
-    big.setPointSize(big.pointSize() + 10);
-    m_totalLabel->setFont(big);
-    m_totalLabel->setStyleSheet(QStringLiteral("color:#1e63d6;"));
+    m_totalLabel->setFont(sized(30, QFont::ExtraBold));
+    tone(m_totalLabel, "accent");
     head->addWidget(m_totalLabel);
     cl->addLayout(head);
-    auto *rule = new QFrame(counts);
-    rule->setFrameShape(QFrame::HLine);
-    cl->addWidget(rule);
+    cl->addWidget(divider(counts));
     QList<QPair<QString, QString>> labels = Repo::syncLabels();
     labels.append({QStringLiteral("tombstones"), QStringLiteral("عمليات حذف")});
     for (const auto &entry : labels) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(entry.second, counts), 1);
-        auto *n = new QLabel(QStringLiteral("0"), counts);
+        QLabel *n = countLine(cl, entry.second, counts, 14.5, QFont::Normal);
         n->setObjectName(QStringLiteral("count_") + entry.first);
-        row->addWidget(n);
-        cl->addLayout(row);
         m_rows.append({entry.first, n});
     }
     col->addWidget(counts);
@@ -110,32 +145,54 @@ SyncPage::SyncPage(QWidget *parent)
     m_countsFailure->setAlignment(Qt::AlignCenter);
     m_countsFailure->setWordWrap(true);
     m_countsFailure->setTextFormat(Qt::PlainText);
+    m_countsFailure->setFont(sized(14.5));
+    tone(m_countsFailure, "danger");
     m_countsFailure->hide();
     col->addWidget(m_countsFailure);
 
     // Rows the server refused for good: they no longer wait, and this is
     // where the branch learns which ones and why.
-    m_refusedCard = card(body);
+    auto *refused = new Card(20, body);
+    m_refusedCard = refused;
     m_refusedCard->setObjectName(QStringLiteral("refused"));
-    auto *rl = new QVBoxLayout(m_refusedCard);
-    auto *refusedHead = new QLabel(QStringLiteral("سجلات رفضها الخادم"), m_refusedCard);
-    QFont hf = refusedHead->font();
-    hf.setBold(true);
-    refusedHead->setFont(hf);
-    rl->addWidget(refusedHead);
+    QVBoxLayout *rl = refused->column();
+    rl->setSpacing(6);
+    auto *refusedHead = new QHBoxLayout;
+    refusedHead->setSpacing(8);
+    auto *refusedIcon = new IconLabel(QStringLiteral("report_outlined"), 22, m_refusedCard);
+    refusedIcon->setTone("danger");
+    refusedIcon->setFixedSize(26, 26);
+    refusedHead->addWidget(refusedIcon);
+    auto *refusedTitle = new QLabel(QStringLiteral("سجلات رفضها الخادم"), m_refusedCard);
+    refusedTitle->setFont(sized(16, QFont::Bold));
+    tone(refusedTitle, "ink");
+    refusedHead->addWidget(refusedTitle, 1);
+    rl->addLayout(refusedHead);
     auto *refusedNote = new QLabel(QStringLiteral("لن تُرسل مرة أخرى — راجع الدائرة بشأنها"), m_refusedCard);
     refusedNote->setWordWrap(true);
+    refusedNote->setFont(sized(13.5));
+    tone(refusedNote, "muted");
     rl->addWidget(refusedNote);
     m_refusedList = new QVBoxLayout;
+    m_refusedList->setSpacing(6);
     rl->addLayout(m_refusedList);
     col->addWidget(m_refusedCard);
-    col->addStretch();
-    col->addSpacing(96); // room for the phone bar
 
     connect(&Cloud::instance(), &Cloud::changed, this, &SyncPage::rebuildStatus);
     connect(&Repo::instance(), &Repo::changed, this, &SyncPage::reloadCounts);
+    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+        ui::restyle(this);
+        rebuildStatus();
+    });
     rebuildStatus();
     reloadCounts();
+}
+
+void SyncPage::showEvent(QShowEvent *event)
+{
+    // Room under the last card for the phone bar.
+    m_bottom->setFixedHeight(barRoom(this) + 40);
+    QWidget::showEvent(event);
 }
 
 QString SyncPage::ago(const QDateTime &last, const QDateTime &now)
@@ -197,32 +254,34 @@ qint64 SyncPage::countOf(const QString &key) const
 void SyncPage::rebuildStatus()
 {
     const Cloud &cloud = Cloud::instance();
-    QStyle::StandardPixmap icon;
-    QString colour;
+    QString icon;
+    const char *colour;
     if (cloud.syncing()) {
-        icon = QStyle::SP_BrowserReload;
-        colour = QStringLiteral("#1e63d6");
+        icon = QStringLiteral("sync");
+        colour = "accent";
         m_title->setText(QStringLiteral("جارٍ المزامنة…"));
         m_line->setText(QStringLiteral("تُرسل التعديلات وتُستلم من الأجهزة الأخرى"));
     } else if (!cloud.lastError().isEmpty()) {
-        icon = QStyle::SP_MessageBoxWarning;
-        colour = QStringLiteral("#e08a00");
+        icon = QStringLiteral("cloud_off");
+        colour = "warn";
         m_title->setText(QStringLiteral("غير متصل بالخادم"));
         m_line->setText(cloud.lastError());
     } else if (!cloud.lastSyncAt().isValid()) {
-        icon = QStyle::SP_FileDialogDetailedView;
-        colour = QStringLiteral("#7b5cd6");
+        icon = QStringLiteral("cloud_queue");
+        colour = "accent2";
         m_title->setText(QStringLiteral("بانتظار أول مزامنة"));
         m_line->setText(QStringLiteral("البرنامج يعمل بدون إنترنت ويرسل البيانات عند الاتصال"));
     } else {
-        icon = QStyle::SP_DialogApplyButton;
-        colour = QStringLiteral("#2e7d32");
+        icon = QStringLiteral("cloud_done");
+        colour = "success";
         m_title->setText(QStringLiteral("متزامن مع الخادم المركزي"));
         m_line->setText(QStringLiteral("آخر مزامنة ") + ago(cloud.lastSyncAt(), QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000))
                         + QStringLiteral(" — الهاتف والحاسوب على نفس البيانات"));
     }
-    m_icon->setPixmap(style()->standardIcon(icon).pixmap(36, 36));
-    m_title->setStyleSheet(QStringLiteral("color:%1;").arg(colour));
+    m_icon->setName(icon);
+    m_icon->setTone(colour);
+    tone(m_title, colour);
+    m_button->setIcon(icons::icon(QStringLiteral("sync"), m_button->palette().color(QPalette::ButtonText), 18));
     m_button->setEnabled(!cloud.syncing() && Cloud::isBranch());
     m_again->setVisible(cloud.sessionLost());
     m_storeNote->setVisible(cloud.sessionStoreFailed());
@@ -261,6 +320,9 @@ void SyncPage::reloadCounts()
                                                               tableLabel(r.table), r.message),
                              m_refusedCard);
         l->setWordWrap(true);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(sized(14));
+        tone(l, "ink");
         l->setObjectName(QStringLiteral("refusedRow"));
         m_refusedList->addWidget(l);
         l->setVisible(true); // added to a page already shown

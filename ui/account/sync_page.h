@@ -7,10 +7,13 @@
 
 class QFrame;
 class QLabel;
+class QShowEvent;
 class QPushButton;
 class QVBoxLayout;
 
 namespace ui {
+
+class IconLabel;
 
 // Whether the device is in step with the backend, how many local changes
 // still wait, and a button to synchronise now (branch office only).
@@ -40,18 +43,22 @@ public:
     QStringList refusedLines() const;
     QWidget *refusedCard() const { return m_refusedCard; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void rebuildStatus();
     void reloadCounts();
 
-    QLabel *m_icon = nullptr;
+    IconLabel *m_icon = nullptr;
+    QWidget *m_bottom = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_line = nullptr;
     QPushButton *m_button = nullptr;
     QPushButton *m_again = nullptr;
     QLabel *m_storeNote = nullptr;
     QLabel *m_totalLabel = nullptr;
-    QFrame *m_countsCard = nullptr;
+    QWidget *m_countsCard = nullptr;
     QLabel *m_countsFailure = nullptr;
     QList<QPair<QString, QLabel *>> m_rows;
     QWidget *m_refusedCard = nullptr;

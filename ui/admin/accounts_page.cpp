@@ -1,4 +1,5 @@
 #include "ui/admin/accounts_page.h"
+#include "core/names.h"
 
 #include "core/format_rules.h"
 
@@ -109,7 +110,7 @@ AccountsPage::AccountsPage(QWidget *parent)
     setProperty("ownAppBar", true);
     const QString title = Cloud::isDirector()
                               ? S("حسابات أقسام المحافظات")
-                              : S("حسابات الأفرع — ") + Repo::instance().setting(QStringLiteral("governorate"));
+                              : names::headed(S("حسابات الأفرع"), Repo::instance().setting(QStringLiteral("governorate")));
     setWindowTitle(title);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -267,7 +268,7 @@ QWidget *AccountsPage::card(QWidget *parent, const BranchAccount &a)
     auto *user = new Figure(S("اسم المستخدم"), a.username, false, figures);
     user->setObjectName(QStringLiteral("username"));
     flow->addWidget(user);
-    flow->addWidget(new Figure(S("المحافظة"), a.isSysadmin() ? S("كل المحافظات") : a.governorate, false, figures));
+    flow->addWidget(new Figure(S("المحافظة"), a.isSysadmin() ? S("كل المحافظات") : (a.governorate.trimmed().isEmpty() ? S("بلا محافظة") : a.governorate), false, figures));
     card->column()->addWidget(figures);
     card->column()->addWidget(divider(card));
     auto *buttons = new QWidget(card);
@@ -514,7 +515,7 @@ QCoro::Task<std::optional<QString>> AccountsPage::askBranch(QWidget *context, QS
             QObject::connect(edit, &QLineEdit::textChanged, edit, [text](const QString &t) { *text = t; });
             body->addWidget(edit);
             body->addSpacing(8);
-            auto *gov = new QLabel(S("محافظة ") + Repo::instance().setting(QStringLiteral("governorate")), panel);
+            auto *gov = new QLabel(names::governorate(Repo::instance().setting(QStringLiteral("governorate"))), panel);
             gov->setObjectName(QStringLiteral("governorate"));
             gov->setTextFormat(Qt::PlainText);
             gov->setFont(sized(14, QFont::DemiBold));

@@ -1,4 +1,5 @@
 #include "ui/admin/admin_settings.h"
+#include "core/names.h"
 
 #include "build_config.h"
 #include "core/icons.h"
@@ -101,7 +102,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     new FlowLayout(figures, 28, 10);
     const QString right = sysadmin   ? S("كل المحافظات — مشاهدة، ورفع بيانات ح.ط و 01")
                           : director ? S("كل المحافظات — مشاهدة وإدارة حسابات الأقسام")
-                                     : joined(S("قسم مبيعات محافظة "), governorate);
+                                     : (governorate.trimmed().isEmpty() ? S("قسم المبيعات") : S("قسم مبيعات ") + names::governorate(governorate));
     // Figures take their colours when made: made anew with every look.
     auto fill = [figures, right] {
         QLayout *line = figures->layout();
@@ -184,7 +185,8 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
              // backend's policies decide which those are. The owner names
              // the level that made the file, not the link's title.
              const QString owner =
-                 above ? joined(S("مدير مبيعات الطاقة — "), region()) : joined(S("قسم مبيعات "), governorate);
+                 above ? joined(S("مدير مبيعات الطاقة — "), region())
+                       : (governorate.trimmed().isEmpty() ? S("قسم المبيعات") : S("قسم مبيعات ") + governorate);
              auto source = std::make_shared<ServerArchive>(
                  owner,
                  [](QString table, std::optional<QString> column, std::optional<QString> pattern) {

@@ -1,4 +1,5 @@
 #include "ui/admin/sys_accounts.h"
+#include "core/names.h"
 
 #include "core/format.h"
 #include "core/format_rules.h"
@@ -119,11 +120,11 @@ std::optional<QString> AccountsData::sealOf(const AccountEntry &a) const
 QString AccountsData::placeOf(const AccountEntry &a) const
 {
     if (a.role == QLatin1String("admin"))
-        return S("محافظة ") + a.governorate;
+        return names::governorate(a.governorate);
     if (!a.branchId)
         return S("كل المحافظات");
     const auto b = branchOf(a);
-    return b ? b->name + S(" — ") + b->governorate : QString();
+    return b ? names::headed(b->name, b->governorate) : QString();
 }
 
 AccountCard AccountsData::cardOf(const AccountEntry &a, std::optional<QString> code) const

@@ -1,5 +1,6 @@
 #include "ui/frame/components.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/keyboard.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
@@ -502,6 +503,7 @@ void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
             row = m_item ? m_item(m_column, i) : nullptr;
         if (!row)
             row = new QWidget(m_column);
+        markListRow(row);
         col->addWidget(row);
         row->show();
         m_rows << row;
@@ -523,6 +525,9 @@ void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
             oldGaps.at(i)->deleteLater();
         }
     }
+    // Rows built now joined the focus chain at its end: Tab follows the rows as shown.
+    if (!reused.isEmpty() && reused.size() < m_rows.size())
+        chainRows(QList<QPointer<QWidget>>(m_rows) << QPointer<QWidget>(m_more.data()));
     if (focusedAt >= 0 && focusedAt < m_rows.size() && m_rows.at(focusedAt)
         && !reused.contains(m_rows.at(focusedAt))) {
         QWidget *row = m_rows.at(focusedAt);
@@ -599,6 +604,7 @@ void ShowMore::place(QHash<QString, QWidget *> kept, bool settle)
             w = m_item ? m_item(this, i) : nullptr;
         if (!w)
             w = new QWidget(this);
+        markListRow(w);
         col->addWidget(w);
         w->show();
         m_rows << w;
@@ -612,6 +618,8 @@ void ShowMore::place(QHash<QString, QWidget *> kept, bool settle)
         col->addWidget(m_more);
     }
     retireUnused(oldRows, reused);
+    if (!reused.isEmpty() && reused.size() < m_rows.size())
+        chainRows(QList<QPointer<QWidget>>(m_rows) << QPointer<QWidget>(m_more.data()));
 }
 
 // ---- EmptyState ----------------------------------------------------------------------------------

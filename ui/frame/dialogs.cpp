@@ -6,6 +6,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
 
 #include <QCoro/QCoroSignal>
@@ -281,11 +282,36 @@ OverlayDialog::~OverlayDialog()
     }
 }
 
+namespace {
+quint64 overlaysOpened = 0;
+}
+
+OverlayDialog *OverlayDialog::topMost(QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    OverlayDialog *top = nullptr;
+    for (OverlayDialog *d : window->window()->findChildren<OverlayDialog *>())
+        if (!d->m_finished && d->m_order && d->isVisible() && (!top || d->m_order > top->m_order))
+            top = d;
+    return top;
+}
+
+bool OverlayDialog::isTopMost() const
+{
+    return topMost(m_window) == this;
+}
+
 void OverlayDialog::present()
 {
     QWidget *had = QApplication::focusWidget();
-    if (had && !isAncestorOf(had))
+    if (had && !isAncestorOf(had)) {
         m_previousFocus = had;
+        m_previousAncestors.clear();
+        for (QWidget *p = had->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+            m_previousAncestors << p;
+    }
+    m_order = ++overlaysOpened;
     place();
     show();
     raise();
@@ -297,6 +323,7 @@ void OverlayDialog::finish(bool value)
     if (m_finished)
         return;
     m_finished = true;
+    m_advanceNow = value && m_advance;
     hide();
     restoreFocus();
     Q_EMIT finished(value);
@@ -305,22 +332,58 @@ void OverlayDialog::finish(bool value)
 
 void OverlayDialog::restoreFocus()
 {
-    if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled())
-        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    // The widget that had the focus, or, when a reload replaced it while the
+    // overlay was open, the nearest of its containers still shown.
+    QWidget *target = nullptr;
+    if (m_previousFocus && m_previousFocus->isVisible() && m_previousFocus->isEnabled()) {
+        target = m_previousFocus;
+    } else if (m_previousFocus || !m_previousAncestors.isEmpty()) {
+        for (const QPointer<QWidget> &p : m_previousAncestors)
+            if (p && p->isVisible() && p->isEnabled()) {
+                target = p;
+                break;
+            }
+    }
+    if (!target)
+        return;
+    if (m_advanceNow) {
+        // A form saved from a row: on to the next row of its list.
+        if (QWidget *row = listRowOf(target))
+            if (focusRow(nextListRow(row), Qt::OtherFocusReason))
+                return;
+    }
+    if (target == m_previousFocus || (target->focusPolicy() & Qt::TabFocus))
+        target->setFocus(Qt::OtherFocusReason);
+    else if (!focusRow(target, Qt::OtherFocusReason))
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void OverlayDialog::keepFocusInside(QWidget *now)
 {
     // Whatever moves the focus onto the page under an open overlay (a
-    // shortcut, a widget taking focus on its own) is sent back. Another
-    // overlay opened over this one keeps it.
-    if (m_finished || !isVisible() || !now || now == this || isAncestorOf(now) || !m_window->isAncestorOf(now))
+    // shortcut, a widget taking focus on its own) is sent back. Of overlays
+    // over one another the top-most keeps the keys: one beneath taking the
+    // focus (a reload of its content) gives it up again.
+    if (m_finished || !isVisible() || !now)
+        return;
+    if (now == this || isAncestorOf(now)) {
+        m_lastInside = now;
+        return;
+    }
+    if (!isTopMost() || !m_window->isAncestorOf(now))
         return;
     for (QWidget *w = now; w; w = w->parentWidget())
-        if (qobject_cast<OverlayDialog *>(w))
+        if (auto *other = qobject_cast<OverlayDialog *>(w); other && (other->m_finished || other->m_order > m_order))
             return;
     QTimer::singleShot(0, this, [guard = QPointer<OverlayDialog>(this)] {
-        if (guard && !guard->m_finished && guard->isVisible())
+        if (!guard || guard->m_finished || !guard->isVisible() || !guard->isTopMost())
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && (focus == guard || guard->isAncestorOf(focus)))
+            return;
+        if (guard->m_lastInside && guard->m_lastInside->isVisible() && guard->m_lastInside->isEnabled())
+            guard->m_lastInside->setFocus(Qt::OtherFocusReason);
+        else
             guard->setFocus(Qt::OtherFocusReason);
     });
 }
@@ -641,6 +704,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
             const QString text = failure ? failureText(failure) : QString();
             if (form && !form->isFinished()) {
                 if (!failure) {
+                    form->setAdvanceOnSave(true);
                     form->finish(true);
                 } else {
                     busy(false);

@@ -109,6 +109,13 @@ public:
     // The button that Enter in a one-line field of the panel presses.
     void setDefaultButton(QPushButton *button) { m_default = button; }
     QPushButton *defaultButton() const { return m_default; }
+    // The overlay that takes the keys: the one opened last of those open in
+    // its window. The others leave the focus to it.
+    bool isTopMost() const;
+    static OverlayDialog *topMost(QWidget *window);
+    // Finishing with true moves the focus from the row it came back to on
+    // to the next row of the same list (a form saved from a row).
+    void setAdvanceOnSave(bool advance) { m_advance = advance; }
 
 Q_SIGNALS:
     void finished(bool value);
@@ -126,6 +133,13 @@ private:
     void restoreFocus();
     void keepFocusInside(QWidget *now);
     QWidget *m_window;
+    // The widgets above the one that had the focus before, nearest first:
+    // the focus goes back to the nearest that is still there.
+    QList<QPointer<QWidget>> m_previousAncestors;
+    QPointer<QWidget> m_lastInside;
+    bool m_advance = false;
+    bool m_advanceNow = false;
+    quint64 m_order = 0;
     Kind m_kind;
     QWidget *m_panel;
     QVBoxLayout *m_body;

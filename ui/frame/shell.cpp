@@ -5,6 +5,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/keyboard.h"
 #include "ui/home/branch_destinations.h"
 #include "ui/home/branch_modes.h"
 #include "ui/frame/dialogs.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -628,6 +630,14 @@ void Shell::relayout()
                 this);
             m_side->build();
             connect(m_side, &SideBar::widthChanged, this, &Shell::relayout);
+            connect(m_side, &SideBar::pickedByKey, this, [this] {
+                // Once the page is on show: its first control, so the
+                // keyboard goes on in the page, not down the bar.
+                QTimer::singleShot(0, this, [this] {
+                    if (QWidget *page = currentPage())
+                        focusRow(page);
+                });
+            });
         }
         if (m_bar)
             m_bar->hide();

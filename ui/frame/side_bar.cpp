@@ -682,6 +682,9 @@ void SideBar::build()
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No stop of its own: Tab and the arrows go from button to button, and
+    // the area still scrolls to the one focused.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
@@ -698,8 +701,14 @@ void SideBar::build()
     auto addButton = [&](int i) {
         const Destination &d = list[i];
         auto *b = new SideButton(d.icon, d.alert, d.channels, d.label, [this, i] {
+            // A click leaves no focus on a button of the bar: a press on the
+            // focused one came from the keyboard.
+            QWidget *f = QApplication::focusWidget();
+            const bool byKey = f && isAncestorOf(f);
             if (m_select)
                 m_select(i);
+            if (byKey)
+                Q_EMIT pickedByKey();
         });
         b->setSelected(i == m_index);
         b->setOpen(m_open);

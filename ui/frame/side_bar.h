@@ -189,6 +189,8 @@ public:
 
 Q_SIGNALS:
     void widthChanged();
+    // A destination was picked from the keyboard: its page takes the focus.
+    void pickedByKey();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

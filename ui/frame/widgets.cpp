@@ -39,6 +39,10 @@ QColor colourOf(const QByteArray &role)
         return p.accent;
     if (role == "warn")
         return p.warn;
+    if (role == "success")
+        return p.success;
+    if (role == "accent2")
+        return p.accent2;
     return p.ink;
 }
 

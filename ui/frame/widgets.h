@@ -24,7 +24,7 @@ namespace ui {
 QFont sized(qreal pixelSize, int weight = QFont::Normal);
 
 // Marks a label's colour as one of the palette's: "muted", "danger",
-// "accent", "warn" or "ink". restyle() applies the marks of a whole widget tree;
+// "accent", "accent2", "success", "warn" or "ink". restyle() applies the marks of a whole widget tree;
 // the pages call it when the theme changes.
 void tone(QWidget *w, const char *role);
 void restyle(QWidget *root);

@@ -268,13 +268,20 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     m_title = label(section.title, t.font(18, QFont::ExtraBold), t.pal.ink, this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_title);
-    m_subtitle = label(section.subtitle, t.font(13), t.pal.muted, this);
+    // The subtitle wraps instead of being cut: it says what the card opens.
+    m_subtitle = new QLabel(section.subtitle, this);
+    m_subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(t.font(13));
+    m_subtitle->setStyleSheet(css(t.pal.muted));
+    m_subtitle->setWordWrap(true);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_subtitle);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     row->addSpacing(8 + 28); // the number, painted
     auto *rowBox = new QWidget(this);
-    rowBox->setFixedHeight(48);
+    rowBox->setMinimumHeight(48);
     row->setContentsMargins(0, 0, 0, 0);
     rowBox->setLayout(row);
     col->addWidget(rowBox);

@@ -147,6 +147,9 @@ void AccountDialog::settle()
 
 void AccountDialog::keepFocus()
 {
+    // Under another overlay (the credentials just made) the keys stay there.
+    if (m_overlay && !m_overlay->isTopMost())
+        return;
     QWidget *focus = QApplication::focusWidget();
     if (!focus || !isAncestorOf(focus) || !focus->isVisible())
         for (QPushButton *b : findChildren<QPushButton *>())

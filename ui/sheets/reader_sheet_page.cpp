@@ -1,5 +1,7 @@
 #include "ui/sheets/reader_sheet_page.h"
 
+#include "ui/frame/keyboard.h"
+
 #include "core/format.h"
 #include "core/format_rules.h"
 #include "core/icons.h"
@@ -552,8 +554,12 @@ bool ReaderSheetContent::updateReaders()
         keys << keyOf(t);
     if (keys != m_keys)
         return false;
+    const QList<int> kinds = m_kinds;
     for (int i = 0; i < m_lines.size(); ++i)
         setLine(i);
+    // A line that ends anew has its control at the end of the focus chain.
+    if (kinds != m_kinds)
+        chainRows(m_lines);
     m_linesStatus = m_data.sheet.status;
     return true;
 }

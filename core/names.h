@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// Sentences that name a governorate read whole when an account has none
+// (the first administrator is made before any governorate is chosen).
+namespace names {
+
+// "محافظة البصرة", or "بلا محافظة" when there is none.
+QString governorate(const QString &governorate);
+// "حسابات الأفرع — البصرة", or the head alone when there is none.
+QString headed(const QString &head, const QString &governorate);
+// "الشركة / البصرة": either part may be missing, and then so is the slash.
+QString slashed(const QString &first, const QString &second);
+
+} // namespace names

@@ -588,6 +588,25 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
     return out;
 }
 
+namespace {
+
+// The home's count of open costs and the generation of `costs` it was read
+// at (the program has one store).
+struct OpenCosts
+{
+    const Repo *repo = nullptr;
+    quint64 at = 0;
+    qint64 count = 0;
+};
+
+OpenCosts &openCostsKept()
+{
+    static OpenCosts kept;
+    return kept;
+}
+
+} // namespace
+
 HomeStats Repo::homeStats()
 {
     const QString today = format::todayKey();
@@ -611,8 +630,19 @@ HomeStats Repo::homeStats()
     h.todayElectronic += sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
                                             "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
                              {today, code(Channel::ePayments)});
-    h.openCosts = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
-                                     "AND scope = 'cash'"));
+    // The count of open costs grows with history (5 ms at 10,000): it is kept
+    // until a row of `costs` is written, which any write to it, a raw
+    // statement naming it, an open and another connection's commit move.
+    seeOthersWrites();
+    const quint64 costsAt = tableGeneration(QStringLiteral("costs"));
+    OpenCosts &kept = openCostsKept();
+    if (kept.repo != this || kept.at != costsAt) {
+        kept.count = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
+                                        "AND scope = 'cash'"));
+        kept.repo = this;
+        kept.at = costsAt;
+    }
+    h.openCosts = kept.count;
     h.readySheets = sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE status = ? AND channel = ?"),
                         {kReady, code(Channel::cash)});
     return h;

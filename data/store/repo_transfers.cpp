@@ -140,11 +140,21 @@ QList<ReaderTotal> Repo::readerTotals(const QString &condition, const QVariantLi
         t.receipts = toAmount(g.value(QStringLiteral("receipts")));
         return t;
     };
+    // Each person's groups by id, in the groups' order: looked up once each
+    // (a scan of every group for every person cost 200 x 200 map reads on a
+    // sheet of 200 readers).
+    QHash<QString, QList<int>> byId;
+    byId.reserve(groups.size());
+    for (int i = 0; i < groups.size(); ++i)
+        byId[groups.at(i).value(QStringLiteral("reader_id")).toString()].append(i);
     for (const Reader &person : readers()) {
         int found = -1;
-        for (int i = 0; i < groups.size() && found < 0; ++i)
-            if (!used.contains(i) && groups.at(i).value(QStringLiteral("reader_id")).toString() == person.id)
-                found = i;
+        if (const auto it = byId.constFind(person.id); it != byId.cend())
+            for (const int i : *it)
+                if (!used.contains(i)) {
+                    found = i;
+                    break;
+                }
         if (found < 0 && !person.active)
             continue;
         ReaderTotal t = found >= 0 ? totalOf(groups.at(found)) : ReaderTotal{};

@@ -1,8 +1,13 @@
 // Idle cost of the frame: the branch home in the shell on the drifting
-// backdrop, left alone (ten seconds, or the seconds given) offscreen. Prints
-// the process's CPU time over that span as a share of one core, the UI
-// thread's wake-ups a second (its context switches) and how often the
-// backdrop painted, after the same for a bare window (the anchor).
+// backdrop, left alone (ten seconds, or the seconds given) offscreen, in
+// seven spans taken in turns with a bare window's (the anchor; the bare
+// window first on even spans, the home first on odd ones, the other one
+// hidden meanwhile, half a second to settle after each show). Prints the
+// process's CPU time over the spans as a share of one core, the UI thread's
+// wake-ups a second (its context switches) and how often the backdrop
+// painted, with the same for the bare window.
+//
+//   bench_frame_idle [seconds] [pairs=N]
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
@@ -13,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QMap>
@@ -21,6 +27,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <functional>
 #include <ctime>
@@ -136,28 +143,46 @@ int main(int argc, char **argv)
     Repo::instance().open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
                                    {QStringLiteral("theme"), QStringLiteral("light")}});
-    const int seconds = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10;
-
-    // The anchor: a bare window idle for as long.
-    {
-        QWidget bare;
-        bare.resize(1360, 860);
-        bare.show();
-        QElapsedTimer settleBare;
-        settleBare.start();
-        while (settleBare.elapsed() < 500)
+    const int seconds = argc > 1 && QString::fromLatin1(argv[1]).toInt() > 0 ? QString::fromLatin1(argv[1]).toInt() : 10;
+    int pairs = 7;
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith("pairs="))
+            pairs = std::max(1, QByteArray(argv[i]).mid(6).toInt());
+    const int spanMs = std::max(200, seconds * 1000 / pairs);
+    const auto settleFor = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    // One idle span of the loop: CPU seconds, wake-ups, wall seconds.
+    struct Span
+    {
+        double cpu = 0, secs = 0;
+        long long wakes = 0;
+    };
+    // A loop of its own: quitting the application's would close the windows.
+    const auto idleSpan = [](int ms, const std::function<void()> &atEnd = {}) {
+        Span s;
+        QEventLoop loop;
         const double cpu0 = cpuSeconds();
         const long long wake0 = wakeUps();
         QElapsedTimer wall;
         wall.start();
-        QTimer::singleShot(seconds * 1000, &app, [] { QCoreApplication::quit(); });
-        app.exec();
-        const double secs = wall.elapsed() / 1000.0;
-        std::printf("bare window idle %.1f s: cpu %.2f %% of one core, %.1f wake-ups/s\n", secs,
-                    100.0 * (cpuSeconds() - cpu0) / secs, (wakeUps() - wake0) / secs);
-    }
+        QTimer::singleShot(ms, &loop, [&] {
+            s.cpu = cpuSeconds() - cpu0;
+            s.secs = wall.elapsed() / 1000.0;
+            s.wakes = wakeUps() - wake0;
+            if (atEnd)
+                atEnd();
+            loop.quit();
+        });
+        loop.exec();
+        return s;
+    };
 
+    QWidget bare;
+    bare.resize(1360, 860);
     VarnodApp root;
     root.resize(1360, 860);
     root.show();
@@ -176,15 +201,19 @@ int main(int argc, char **argv)
 
     // VARNOD_BENCH_MOTIONS names the idle motions left moving (logo, toggle,
     // drift; all by default): what each costs alone.
+    // Each show starts them again.
     const QString motions = qEnvironmentVariable("VARNOD_BENCH_MOTIONS", QStringLiteral("logo,toggle,drift"));
-    if (!motions.contains(QLatin1String("logo")))
-        for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
-            logo->hide(); // a hidden logo stops turning
-    if (!motions.contains(QLatin1String("toggle")))
-        if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
-            ui::IdleTick::instance().stop(toggle);
-    if (!motions.contains(QLatin1String("drift")))
-        ui::IdleTick::instance().stop(root.backdrop());
+    const auto stopMotions = [&] {
+        if (!motions.contains(QLatin1String("logo")))
+            for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
+                logo->hide(); // a hidden logo stops turning
+        if (!motions.contains(QLatin1String("toggle")))
+            if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
+                ui::IdleTick::instance().stop(toggle);
+        if (!motions.contains(QLatin1String("drift")))
+            ui::IdleTick::instance().stop(root.backdrop());
+    };
+    stopMotions();
     if (qEnvironmentVariableIsSet("XP_FILLS"))
         for (QWidget *w : root.findChildren<QWidget *>())
             if (w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground)))
@@ -193,13 +222,6 @@ int main(int argc, char **argv)
                             w->width(), w->height(), w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-");
     if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
         root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT"));
-    counter.paints = 0;
-    who.on = true;
-    app.timing = listWho;
-    const double cpu0 = cpuSeconds();
-    const long long wake0 = wakeUps();
-    QElapsedTimer wall;
-    wall.start();
     // While the window is still shown (quitting closes it).
     auto measurePieces = [&] {
         // What one repaint of each moving piece costs, through everything
@@ -282,26 +304,69 @@ int main(int argc, char **argv)
             std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", "logo as strokes", own[20], own[0]);
         }
     };
+    // The spans in turns; the home's own counters run only in its spans.
+    Span home, anchor;
+    std::vector<double> homeShares, anchorShares;
     bool drifting = false;
-    double cpu = 0, secs = 0, stepCpu = 0, updateCpu = 0;
-    long long wakes = 0;
-    QTimer::singleShot(seconds * 1000, &app, [&] {
-        cpu = cpuSeconds() - cpu0;
-        secs = wall.elapsed() / 1000.0;
-        wakes = wakeUps() - wake0;
-        drifting = root.backdrop()->drifting();
-        who.on = false;
-        app.timing = false;
-        stepCpu = app.stepCpu;
-        updateCpu = app.updateCpu;
-        if (listWho)
-            measurePieces();
-        QCoreApplication::quit();
-    });
-    app.exec();
+    int paints = 0;
+    double stepCpu = 0, updateCpu = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        const bool last = pair + 1 == pairs;
+        const auto bareSpan = [&] {
+            root.hide();
+            bare.show();
+            settleFor(500);
+            const Span s = idleSpan(spanMs);
+            anchor.cpu += s.cpu;
+            anchor.secs += s.secs;
+            anchor.wakes += s.wakes;
+            anchorShares.push_back(100.0 * s.cpu / s.secs);
+            bare.hide();
+        };
+        const auto homeSpan = [&](bool measureAfter) {
+            root.show();
+            stopMotions();
+            settleFor(500);
+            counter.paints = 0;
+            who.on = true;
+            app.timing = listWho;
+            app.stepCpu = app.updateCpu = 0;
+            const Span s = idleSpan(spanMs, [&] {
+                drifting = root.backdrop()->drifting();
+                paints += counter.paints;
+                who.on = false;
+                app.timing = false;
+                stepCpu += app.stepCpu;
+                updateCpu += app.updateCpu;
+                if (measureAfter)
+                    measurePieces();
+            });
+            home.cpu += s.cpu;
+            home.secs += s.secs;
+            home.wakes += s.wakes;
+            homeShares.push_back(100.0 * s.cpu / s.secs);
+        };
+        // The pieces are measured after the last span of the home, while it
+        // is still shown.
+        if (pair % 2 == 0) {
+            bareSpan();
+            homeSpan(listWho && last);
+        } else {
+            homeSpan(listWho && last);
+            bareSpan();
+        }
+    }
+    std::sort(homeShares.begin(), homeShares.end());
+    std::sort(anchorShares.begin(), anchorShares.end());
+    const double secs = home.secs, cpu = home.cpu;
+    const long long wakes = home.wakes;
+    std::printf("bare window idle %.1f s: cpu %.2f %% of one core (median of %d spans %.2f %%), %.1f wake-ups/s\n",
+                anchor.secs, 100.0 * anchor.cpu / anchor.secs, pairs, anchorShares[anchorShares.size() / 2],
+                anchor.wakes / anchor.secs);
+    std::printf("home idle median of %d spans: %.2f %% of one core\n", pairs, homeShares[homeShares.size() / 2]);
     std::printf("home idle %.1f s: cpu %.3f s = %.2f %% of one core, %.1f wake-ups/s; backdrop painted %d times "
                 "(%.1f/s); drifting %s\n",
-                secs, cpu, 100.0 * cpu / secs, wakes / secs, counter.paints, counter.paints / secs,
+                secs, cpu, 100.0 * cpu / secs, wakes / secs, paints, paints / secs,
                 drifting ? "yes" : "no");
     if (listWho) {
         std::printf("  of it: %.3f s in the steps' timers (their updates painted at once included), %.3f s in posted "

@@ -1,9 +1,10 @@
-// The branch home over a year of data (300 days of cash, electronic and
-// violations sheets, 25 reader rows and 30 lists per sheet, a transfer of
-// each book every third day): the time from building the page to its first
-// paint, and from one saved reader row to the repaint of the home, against
-// a 16 ms frame, with the share of the loaders (the home's and the two mode
-// cards').
+// The branch home over 1 to 5 years of a branch (branch_year.h): the time
+// from building the page to its first paint, and from one saved reader row
+// to the repaint of the home, against a 16 ms frame, with the share of the
+// loaders (the home's and the two mode cards') and each of its reads.
+//
+//   bench_home [years=N]
+#include "branch_year.h"
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
@@ -31,80 +32,6 @@ namespace {
 using screen_bench::median;
 using screen_bench::PaintWatch;
 using screen_bench::waitFor;
-
-const QString stamp = QStringLiteral("2026-01-01T08:00:00.000");
-
-Row bookkeeping(Row r)
-{
-    r.insert(QStringLiteral("created_at"), stamp);
-    r.insert(QStringLiteral("updated_at"), stamp);
-    r.insert(QStringLiteral("deleted"), false);
-    return r;
-}
-
-// A year of sheets, rows, lists and transfers, applied as a first
-// synchronisation would (one transaction per table).
-void seed(Repo &repo, const QList<models::Reader> &readers)
-{
-    const QString today = format::todayKey();
-    const struct
-    {
-        models::Channel channel;
-        models::TransferScope scope;
-    } books[] = {{models::Channel::cash, models::TransferScope::cash},
-                 {models::Channel::eReaders, models::TransferScope::electronic},
-                 {models::Channel::overruns, models::TransferScope::overruns}};
-    Rows sheets, rows, payments, transfers;
-    for (const auto &b : books) {
-        QString transferId;
-        for (int i = 299; i >= 0; --i) {
-            const QString day = format::addDays(today, -i);
-            // Every third day a transfer moves the three days before it; the
-            // last days stay untransferred.
-            if (i % 3 == 2 && i >= 3) {
-                transferId = Repo::newId();
-                transfers << bookkeeping({{QStringLiteral("id"), transferId},
-                                          {QStringLiteral("date"), format::addDays(day, 3)},
-                                          {QStringLiteral("scope"), models::name(b.scope)},
-                                          {QStringLiteral("notes"), QString()}});
-            }
-            const bool moved = i >= 3;
-            const QString sheetId = Repo::newId();
-            sheets << bookkeeping({{QStringLiteral("id"), sheetId},
-                                   {QStringLiteral("channel"), models::code(b.channel)},
-                                   {QStringLiteral("date"), day},
-                                   {QStringLiteral("status"), moved ? QStringLiteral("transferred") : QStringLiteral("open")},
-                                   {QStringLiteral("transfer_id"), moved ? QVariant(transferId) : QVariant()}});
-            for (int r = 0; r < 25; ++r)
-                rows << bookkeeping({{QStringLiteral("id"), Repo::newId()},
-                                     {QStringLiteral("sheet_id"), sheetId},
-                                     {QStringLiteral("reader_id"), readers[r].id},
-                                     {QStringLiteral("reader_name"), readers[r].name},
-                                     {QStringLiteral("seal_no"), readers[r].sealNo},
-                                     {QStringLiteral("home_amount"), 125000 + r * 1000},
-                                     {QStringLiteral("commercial_amount"), 40000},
-                                     {QStringLiteral("high_amount"), 0},
-                                     {QStringLiteral("agricultural_amount"), 0},
-                                     {QStringLiteral("government_amount"), 1500},
-                                     {QStringLiteral("high_commercial_amount"), 0},
-                                     {QStringLiteral("receipts"), 12},
-                                     {QStringLiteral("held"), 0}});
-            for (int p = 0; p < 30; ++p)
-                payments << bookkeeping({{QStringLiteral("id"), Repo::newId()},
-                                         {QStringLiteral("sheet_id"), sheetId},
-                                         {QStringLiteral("owner_name"), QStringLiteral("مشترك %1").arg(p)},
-                                         {QStringLiteral("account_no"), QStringLiteral("10%1").arg(p, 5, 10, QLatin1Char('0'))},
-                                         {QStringLiteral("account_type"), QStringLiteral("home")},
-                                         {QStringLiteral("amount"), 25000 + p * 100}});
-        }
-    }
-    repo.applyRemote(QStringLiteral("transfers"), transfers);
-    repo.applyRemote(QStringLiteral("sheets"), sheets);
-    repo.applyRemote(QStringLiteral("reader_rows"), rows);
-    repo.applyRemote(QStringLiteral("payments"), payments);
-    std::printf("seeded %lld sheets, %lld reader rows, %lld lists, %lld transfers\n", qint64(sheets.size()),
-                qint64(rows.size()), qint64(payments.size()), qint64(transfers.size()));
-}
 
 // What the home and its two mode cards load after a notification.
 double loaders()
@@ -177,19 +104,12 @@ int main(int argc, char **argv)
     theme::loadFonts();
     VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
 
-    QList<models::Reader> readers;
-    for (int i = 0; i < 25; ++i) {
-        models::Reader r;
-        r.name = QStringLiteral("قارئ %1").arg(i + 1);
-        r.sealNo = QString::number(i + 1);
-        r.role = models::PersonRole::reader;
-        r.active = true;
-        r.id = repo.saveReader({}, r.name, r.sealNo, r.role, true);
-        readers << r;
-    }
-    seed(repo, readers);
-    const models::Sheet today = repo.openSheet(models::Channel::cash, format::todayKey());
-    const QString rowId = repo.readerRows(today.id).value(0).id;
+    const int years = branch_year::yearsOf(argc, argv);
+    const branch_year::Year year = branch_year::fill(repo, years);
+    std::printf("%d year(s) of a branch: %lld sheets, %lld reader rows, %lld costs\n", years,
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))),
+                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs"))));
     breakdown();
     if (qEnvironmentVariableIsSet("VARNOD_BENCH_INDEX")) {
         for (const QString &statement : qEnvironmentVariable("VARNOD_BENCH_INDEX").split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -228,14 +148,14 @@ int main(int argc, char **argv)
             watch.painted = false;
             changed->installEventFilter(&watch);
             t.restart();
-            repo.saveReaderRow(today.id, rowId, readers[0], models::LoadSums::of(models::AccountType::home, 5000 + round),
-                               3);
+            repo.saveReaderRow(year.openSheet, year.openRow, year.reader,
+                               models::LoadSums::of(models::AccountType::home, 5000 + round), 3);
             waitFor([&] { return watch.painted; });
             reloads.push_back(t.nsecsElapsed() / 1e6);
             loads.push_back(loaders());
             changed->removeEventFilter(&watch);
         }
-        std::printf("home at %d x 860 over a year of data (median of %zu)\n", width, opens.size());
+        std::printf("home at %d x 860 over %d year(s) (median of %zu)\n", width, years, opens.size());
         std::printf("  opened (construction to first paint): %.1f ms (%.1f frames of 16 ms), loaders %.1f ms\n",
                     median(opens), median(opens) / 16.0, median(openLoads));
         std::printf("  reloaded after one saved reader row (notification to repaint): %.1f ms (%.1f frames), "

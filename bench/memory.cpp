@@ -1,11 +1,15 @@
-// Memory of the branch program over a year of data: resident set after the
-// home settles, after opening every destination once, and after two more
+// Memory of the program over a year of a branch: resident set after the
+// branch home settles, after opening every destination of every role once
+// (the branch office, the meter reader, the auditor, the booking unit, the
+// department, the director, the program administrator: each role's home
+// built in turn, its destinations opened one by one; the management's pages
+// find no backend here and show what they show then), and after two more
 // rounds (growth there is a leak: pages are kept, nothing should pile up),
 // against a bare window (the anchor). Offscreen, 1360 x 860. Beside the
 // resident set, the heap in use: memory freed but kept by the allocator
 // shows in the first and not in the second.
 //
-//   bench_memory [rounds]   rounds through every destination (3)
+//   bench_memory [rounds]   rounds through every role's destinations (3)
 #include "branch_year.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <malloc.h>
 
 namespace {
@@ -82,23 +87,40 @@ int main(int argc, char **argv)
     root.show();
     settle(4500); // the intro ends, the home settles
     const double home = residentMiB();
-    auto *shell = root.findChild<ui::Shell *>();
-    if (!shell) {
+    if (!root.findChild<ui::Shell *>()) {
         std::printf("no shell found\n");
         return 1;
     }
-    const int count = int(shell->items().size());
-    std::printf("a year in the store: %.1f MiB; home shown: %.1f MiB, heap in use %.1f MiB\n", filled, home, heapMiB());
+    std::printf("a year in the store: %.1f MiB; branch home shown: %.1f MiB, heap in use %.1f MiB\n", filled, home,
+                heapMiB());
+    const char *const roles[] = {"branch", "reader", "auditor", "booker", "admin", "director", "sysadmin"};
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 3;
     for (int round = 1; round <= rounds; ++round) {
-        for (int i = 0; i < count; ++i) {
-            shell->select(i);
-            settle(400);
+        int opened = 0;
+        for (const char *role : roles) {
+            repo.saveSettings({{QStringLiteral("account_role"), QString::fromLatin1(role)}});
+            settle(600); // the root builds the role's home
+            auto *shell = root.findChild<ui::Shell *>();
+            if (!shell) {
+                std::printf("%s: no shell found\n", role);
+                return 1;
+            }
+            const int count = int(shell->items().size());
+            for (int i = 0; i < count; ++i) {
+                shell->select(i);
+                settle(300);
+            }
+            shell->select(0);
+            settle(300);
+            opened += count;
+            if (round == 1)
+                std::printf("  %-9s %2d destinations: %.1f MiB, heap in use %.1f MiB\n", role, count, residentMiB(),
+                            heapMiB());
         }
-        shell->select(0);
-        settle(400);
-        std::printf("after round %d through %d destinations: %.1f MiB, heap in use %.1f MiB\n", round, count,
-                    residentMiB(), heapMiB());
+        repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")}});
+        settle(600);
+        std::printf("after round %d through %d destinations of %d roles: %.1f MiB, heap in use %.1f MiB\n", round,
+                    opened, int(std::size(roles)), residentMiB(), heapMiB());
     }
     return 0;
 }

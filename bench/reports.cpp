@@ -1,7 +1,12 @@
 // The report pipeline on a 30-page statement: painting one page, coding it,
-// all pages to PNG, the PDF of them, against the earlier road (Qt's PNG and PDF
-// writers), and the preview scrolled through the document offscreen (time per
-// frame).
+// all pages to PNG, the PDF of them, against two anchors in turns (seven
+// pairs each, the anchor first on odd pairs): the earlier road (Qt's PNG and
+// PDF writers over the same page images) and a vector PDF (the same pages
+// painted straight onto Qt's PDF writer, text and lines as vectors); and the
+// preview scrolled through the document offscreen (time per frame).
+//
+//   bench_reports [file.pdf]   also writes the PDFs (file.pdf, then
+//                              .earlier.pdf and .vector.pdf beside it)
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "printing/page_images.h"
@@ -24,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <numeric>
 
@@ -148,22 +154,64 @@ int main(int argc, char **argv)
         painter.end();
         return out;
     };
-    QList<double> nowRuns, earlierRuns;
-    qsizetype nowBytes = 0, earlierBytes = 0;
-    for (int pair = 0; pair < 5; ++pair) {
-        t.restart();
-        nowBytes = ReportPrinter::pdfNow(ReportPrinter::pagesNow(report, logo)).size();
-        nowRuns.append(ms(t));
-        t.restart();
-        earlierBytes = earlierRoad().size();
-        earlierRuns.append(ms(t));
+    // The vector anchor: every page painted on Qt's PDF writer at the page
+    // images' resolution (150 dpi on A4), one after another.
+    const auto vectorPdf = [&] {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(150);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        const QRectF full = writer.pageLayout().fullRectPixels(writer.resolution());
+        const QDateTime printedAt = QDateTime::currentDateTime();
+        QPainter painter(&writer);
+        for (int i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.save();
+            painter.scale(full.width() / ReportPage::width, full.height() / ReportPage::height);
+            painter.fillRect(QRectF(0, 0, ReportPage::width, ReportPage::height), Qt::white);
+            layout.paintOn(painter, pages[i], i + 1, int(pages.size()), printedAt);
+            painter.restore();
+        }
+        painter.end();
+        return out;
+    };
+    const auto median = [](QList<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0.0 : v[v.size() / 2];
+    };
+    const auto now = [&] { return ReportPrinter::pdfNow(ReportPrinter::pagesNow(report, logo)).size(); };
+    const struct
+    {
+        const char *name;
+        std::function<qsizetype()> run;
+    } anchors[] = {{"earlier road", [&] { return earlierRoad().size(); }},
+                   {"vector PDF", [&] { return vectorPdf().size(); }}};
+    for (const auto &a : anchors) {
+        QList<double> nowRuns, anchorRuns;
+        qsizetype nowBytes = 0, anchorBytes = 0;
+        for (int pair = 0; pair < 7; ++pair) {
+            const auto ours = [&] {
+                t.restart();
+                nowBytes = now();
+                nowRuns.append(ms(t));
+            };
+            if (pair % 2 == 0)
+                ours();
+            t.restart();
+            anchorBytes = a.run();
+            anchorRuns.append(ms(t));
+            if (pair % 2 == 1)
+                ours();
+        }
+        std::printf("30-page statement to PDF bytes, 7 alternating pairs: now %.0f ms, %lld KiB; %s %.0f ms, "
+                    "%lld KiB (%.2fx the time, %.2fx the bytes)\n",
+                    median(nowRuns), (long long)(nowBytes / 1024), a.name, median(anchorRuns),
+                    (long long)(anchorBytes / 1024), median(nowRuns) / median(anchorRuns),
+                    double(nowBytes) / double(anchorBytes));
     }
-    std::sort(nowRuns.begin(), nowRuns.end());
-    std::sort(earlierRuns.begin(), earlierRuns.end());
-    std::printf("30-page statement to PDF bytes, 5 pairs: now %.0f ms, %lld KiB; earlier road %.0f ms, %lld KiB "
-                "(%.2fx the time, %.2fx the bytes)\n",
-                nowRuns[2], (long long)(nowBytes / 1024), earlierRuns[2], (long long)(earlierBytes / 1024),
-                nowRuns[2] / earlierRuns[2], double(nowBytes) / double(earlierBytes));
     if (argc > 1) {
         QFile f(QString::fromLocal8Bit(argv[1]));
         if (f.open(QIODevice::WriteOnly))
@@ -171,17 +219,20 @@ int main(int argc, char **argv)
         QFile g(QString::fromLocal8Bit(argv[1]) + QStringLiteral(".earlier.pdf"));
         if (g.open(QIODevice::WriteOnly))
             g.write(earlierRoad());
+        QFile v(QString::fromLocal8Bit(argv[1]) + QStringLiteral(".vector.pdf"));
+        if (v.open(QIODevice::WriteOnly))
+            v.write(vectorPdf());
     }
 
     // The preview scrolled top to bottom in steps of 60 px, one frame each,
-    // five times on a new preview (pages decoded afresh); each frame paired
+    // seven times on a new preview (pages decoded afresh); each frame paired
     // with the anchor, a label of the viewer's size repainted into the same
-    // image.
+    // image (the anchor first on odd frames).
     PreviewOptions options;
     options.pages = [pngs]() -> QCoro::Task<QList<QByteArray>> { co_return pngs; };
     QList<double> worstRuns, p95Runs, meanRuns, anchorWorstRuns, anchorMeanRuns;
     int frameCount = 0;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 7; ++run) {
         ReportPreviewPage preview(report, options);
         preview.resize(1360, 860);
         preview.show();
@@ -200,12 +251,18 @@ int main(int argc, char **argv)
             viewer->setTransform(moved);
             if (viewer->transform() == before)
                 break;
+            const auto anchorFrame = [&] {
+                t.restart();
+                anchor.render(&frame);
+                anchors.append(ms(t));
+            };
+            if (step % 2 == 1)
+                anchorFrame();
             t.restart();
             viewer->render(&frame);
             frames.append(ms(t));
-            t.restart();
-            anchor.render(&frame);
-            anchors.append(ms(t));
+            if (step % 2 == 0)
+                anchorFrame();
             // Between frames the decoded pages arrive, as they would between
             // two frames of the real loop.
             QCoreApplication::processEvents();
@@ -221,10 +278,6 @@ int main(int argc, char **argv)
         anchorWorstRuns << anchors.last();
         anchorMeanRuns << std::accumulate(anchors.begin(), anchors.end(), 0.0) / anchors.size();
     }
-    const auto median = [](QList<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.isEmpty() ? 0.0 : v[v.size() / 2];
-    };
     std::printf("preview scroll, %d frames a run, medians of %lld runs: worst %.2f ms, p95 %.2f ms, mean %.2f ms; "
                 "anchor (a label's repaint of the same size) worst %.2f ms, mean %.2f ms\n",
                 frameCount, qsizetype(worstRuns.size()) * 1LL, median(worstRuns), median(p95Runs), median(meanRuns),

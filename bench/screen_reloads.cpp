@@ -7,9 +7,14 @@
 // (the commit taken out) to the repaint of the screen, after a saved reader
 // row on an open sheet, after a saved cost and after a bill entered, paired
 // run by run with a
-// QLabel's repaint in the same window (the anchor). Prints medians of the
-// pairs and the ratio. `all` as the first argument clears every builder's
-// tables, so each notification reloads as before screens named them.
+// QLabel's repaint in the same window (the anchor), the two taken in turns
+// (anchor first on even runs, the screen first on odd ones). Prints medians
+// of the pairs and the ratio.
+//
+//   bench_screen_reloads [all] [years=N] [runs=N]
+// `all` clears every builder's tables, so each notification reloads as
+// before screens named them; `years=N` seeds 1 to 5 years of the branch
+// (branch_year.h); `runs=N` pairs per figure (7).
 #include "branch_year.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
@@ -64,7 +69,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    const bool everyTable = argc > 1 && QByteArray(argv[1]) == "all";
+    bool everyTable = false;
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "all")
+            everyTable = true;
+        else if (a.startsWith("runs="))
+            runs = std::max(1, a.mid(5).toInt());
+    }
+    const int years = branch_year::yearsOf(argc, argv);
     QTemporaryDir dir;
     platform::setSupportDir(dir.path());
     Repo &repo = Repo::instance();
@@ -75,9 +89,10 @@ int main(int argc, char **argv)
 
     QElapsedTimer fillTimer;
     fillTimer.start();
-    const branch_year::Year year = branch_year::fill(repo);
-    std::printf("a year: %lld sheets, %lld reader rows, %lld lists, %lld transfers, %lld costs, %lld closures "
+    const branch_year::Year year = branch_year::fill(repo, years);
+    std::printf("%d year(s) of a branch: %lld sheets, %lld reader rows, %lld lists, %lld transfers, %lld costs, %lld closures "
                 "(filled in %.0f s)\n",
+                years,
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM payments"))),
@@ -146,7 +161,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_days"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits"))));
-    std::printf("offscreen 1360x860, medians of 7 pairs; %s\n",
+    std::printf("offscreen 1360x860, medians of %d alternating pairs; %s\n", runs,
                 everyTable ? "every builder reloads at every notification (before)" : "builders name their tables");
 
     QWidget window;
@@ -225,17 +240,22 @@ int main(int argc, char **argv)
         settle();
         for (const Write &write : writes) {
             std::vector<double> project, anchors;
-            for (int run = 0; run < 7; ++run) {
-                qint64 start = clock.nsecsElapsed();
-                anchor->setText(QString::number(run));
-                anchor->repaint();
-                anchors.push_back((clock.nsecsElapsed() - start) / 1e6);
-
+            for (int run = 0; run < runs; ++run) {
+                const auto anchorRun = [&] {
+                    const qint64 start = clock.nsecsElapsed();
+                    anchor->setText(QString::number(run));
+                    anchor->repaint();
+                    anchors.push_back((clock.nsecsElapsed() - start) / 1e6);
+                };
+                if (run % 2 == 0)
+                    anchorRun();
                 // The reload, and the repaint of what it changed (the
                 // window's update request), as the event loop runs them.
                 write.run(run);
                 settle();
                 project.push_back((clock.nsecsElapsed() - notifiedAt) / 1e6);
+                if (run % 2 == 1)
+                    anchorRun();
             }
             const double p = median(project), a = median(anchors);
             std::printf("%-34s %-20s %7.2f ms %7.2f ms %7.0fx\n", screen.name, write.name, p, a, p / a);
@@ -243,7 +263,7 @@ int main(int argc, char **argv)
         if (qobject_cast<ui::ReaderHome *>(page)) {
             // Of that, the figures' load alone.
             std::vector<double> loads;
-            for (int run = 0; run < 7; ++run) {
+            for (int run = 0; run < runs; ++run) {
                 const qint64 start = clock.nsecsElapsed();
                 (void)ui::ReaderFigures::load();
                 loads.push_back((clock.nsecsElapsed() - start) / 1e6);

@@ -40,7 +40,7 @@
 namespace {
 
 int g_rows = 100000;
-int g_pairs = 5;
+int g_pairs = 7;
 constexpr int kSheets = 1000;
 constexpr int kPage = 1000;
 

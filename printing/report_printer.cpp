@@ -455,6 +455,13 @@ QImage ReportPage::paint(const Page &blocks, int i, int n, const QDateTime &prin
     setPageDpi(image);
     image.fill(Qt::white);
     QPainter p(&image);
+    paintOn(p, blocks, i, n, printedAt);
+    p.end();
+    return image;
+}
+
+void ReportPage::paintOn(QPainter &p, const Page &blocks, int i, int n, const QDateTime &printedAt) const
+{
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
     if (i == 1)
@@ -470,8 +477,6 @@ QImage ReportPage::paint(const Page &blocks, int i, int n, const QDateTime &prin
     if (i == n && !m_report.signatures.isEmpty())
         signatures(p);
     footer(p, i, n, printedAt);
-    p.end();
-    return image;
 }
 
 QByteArray ReportPage::render(const Page &blocks, int i, int n, const QDateTime &printedAt) const

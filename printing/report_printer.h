@@ -65,6 +65,9 @@ public:
     QList<Page> paginate() const;
     // Page `i` of `n` (from 1), printed at `printedAt`.
     QImage paint(const Page &blocks, int i, int n, const QDateTime &printedAt) const;
+    // The same page drawn on `p` in page pixels (width x height), over a
+    // white ground the caller lays (a PDF writer's painter, say).
+    void paintOn(QPainter &p, const Page &blocks, int i, int n, const QDateTime &printedAt) const;
     // paint() encoded as PNG; throws RepoError when the encoder fails.
     QByteArray render(const Page &blocks, int i, int n, const QDateTime &printedAt) const;
     // A painted page as compact PNG (see page_images::encode).

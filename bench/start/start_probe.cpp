@@ -1,13 +1,16 @@
 // One start of the program for bench_startup: the entry the varnod
 // executable runs (varnodMain) over the same libraries, with a watcher that
 // reports the first frame and ends the run there; a traced start (see
-// traceStart) goes on for a second, to show what follows. The support folder
-// comes from XDG_DATA_HOME, as for the program itself.
+// traceStart) goes on for a second, to show what follows. With
+// VARNOD_START_HOME set the run goes on until the home is built and reports
+// it too ("home" on stdout). The support folder comes from XDG_DATA_HOME, as
+// for the program itself.
 #include "first_frame.h"
 #include "main.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,12 +25,29 @@ void printStep(const char *step)
     std::fprintf(stderr, "%7.1f ms  %s\n", (ns - launched) / 1e6, step);
 }
 
+bool framed = false;
+bool homeBuilt = false;
+
+// The untraced start that waits for the home: ends at whichever of the first
+// frame and the home comes last.
+void homeStep(const char *step)
+{
+    if (std::strcmp(step, "home") != 0)
+        return;
+    homeBuilt = true;
+    std::printf("home\n");
+    std::fflush(stdout);
+    if (framed)
+        std::_Exit(0);
+}
+
 // Called inside QApplication's constructor, before varnodMain goes on.
 void watch()
 {
     new first_frame::Watcher([] {
+        framed = true;
         if (qEnvironmentVariableIsEmpty("VARNOD_START_TRACE"))
-            return false;
+            return !qEnvironmentVariableIsEmpty("VARNOD_START_HOME") && !homeBuilt;
         traceStart("first frame");
         QTimer::singleShot(1000, [] { std::_Exit(0); });
         return true;
@@ -40,6 +60,8 @@ int main(int argc, char **argv)
 {
     if (qgetenv("VARNOD_START_TRACE").toLongLong() > 0)
         setStartListener(printStep);
+    else if (!qEnvironmentVariableIsEmpty("VARNOD_START_HOME"))
+        setStartListener(homeStep);
     qAddPreRoutine(watch);
     return varnodMain(argc, argv);
 }

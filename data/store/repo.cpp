@@ -368,15 +368,24 @@ Rows Repo::query(const QString &sql, const QVariantList &args)
     bindAll(st, args);
     Rows rows;
     const int n = st.getColumnCount();
-    QStringList names;
-    names.reserve(n);
+    // The columns in the order of their names, each name once (the last of
+    // equal names wins, as when inserted one by one): each row's map is then
+    // filled at its end, comparing no names.
+    QList<QPair<QString, int>> order;
+    order.reserve(n);
     for (int i = 0; i < n; ++i)
-        names << QString::fromUtf8(st.getColumnName(i));
+        order.append({QString::fromUtf8(st.getColumnName(i)), i});
+    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QPair<QString, int>> columns;
+    columns.reserve(n);
+    for (qsizetype k = 0; k < order.size(); ++k)
+        if (k + 1 == order.size() || order.at(k + 1).first != order.at(k).first)
+            columns.append(order.at(k));
     while (st.executeStep()) {
         Row r;
-        for (int i = 0; i < n; ++i)
-            r.insert(names.at(i), columnValue(st.getColumn(i)));
-        rows.append(r);
+        for (const auto &[name, i] : std::as_const(columns))
+            r.insert(r.cend(), name, columnValue(st.getColumn(i)));
+        rows.append(std::move(r));
     }
     st.tryReset();
     return rows;

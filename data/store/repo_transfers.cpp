@@ -140,11 +140,21 @@ QList<ReaderTotal> Repo::readerTotals(const QString &condition, const QVariantLi
         t.receipts = toAmount(g.value(QStringLiteral("receipts")));
         return t;
     };
+    // Each person's groups by id, in the groups' order: looked up once each
+    // (a scan of every group for every person cost 200 x 200 map reads on a
+    // sheet of 200 readers).
+    QHash<QString, QList<int>> byId;
+    byId.reserve(groups.size());
+    for (int i = 0; i < groups.size(); ++i)
+        byId[groups.at(i).value(QStringLiteral("reader_id")).toString()].append(i);
     for (const Reader &person : readers()) {
         int found = -1;
-        for (int i = 0; i < groups.size() && found < 0; ++i)
-            if (!used.contains(i) && groups.at(i).value(QStringLiteral("reader_id")).toString() == person.id)
-                found = i;
+        if (const auto it = byId.constFind(person.id); it != byId.cend())
+            for (const int i : *it)
+                if (!used.contains(i)) {
+                    found = i;
+                    break;
+                }
         if (found < 0 && !person.active)
             continue;
         ReaderTotal t = found >= 0 ? totalOf(groups.at(found)) : ReaderTotal{};
@@ -588,6 +598,25 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
     return out;
 }
 
+namespace {
+
+// The home's count of open costs and the generation of `costs` it was read
+// at (the program has one store).
+struct OpenCosts
+{
+    const Repo *repo = nullptr;
+    quint64 at = 0;
+    qint64 count = 0;
+};
+
+OpenCosts &openCostsKept()
+{
+    static OpenCosts kept;
+    return kept;
+}
+
+} // namespace
+
 HomeStats Repo::homeStats()
 {
     const QString today = format::todayKey();
@@ -611,8 +640,19 @@ HomeStats Repo::homeStats()
     h.todayElectronic += sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
                                             "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
                              {today, code(Channel::ePayments)});
-    h.openCosts = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
-                                     "AND scope = 'cash'"));
+    // The count of open costs grows with history (5 ms at 10,000): it is kept
+    // until a row of `costs` is written, which any write to it, a raw
+    // statement naming it, an open and another connection's commit move.
+    seeOthersWrites();
+    const quint64 costsAt = tableGeneration(QStringLiteral("costs"));
+    OpenCosts &kept = openCostsKept();
+    if (kept.repo != this || kept.at != costsAt) {
+        kept.count = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
+                                        "AND scope = 'cash'"));
+        kept.repo = this;
+        kept.at = costsAt;
+    }
+    h.openCosts = kept.count;
     h.readySheets = sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE status = ? AND channel = ?"),
                         {kReady, code(Channel::cash)});
     return h;

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -557,4 +558,49 @@ TEST_F(Screens, EmptyListsSayWhatToDo)
         EXPECT_TRUE(texts.contains(c.subtitle));
         EXPECT_EQ(list->summary(), nullptr);
     }
+}
+
+// A reload after a write that changes nothing the sheet shows keeps the
+// widgets around its reader table (and the focus on them); a change of its
+// own amounts makes them anew with the new figures.
+TEST_F(Screens, ReloadKeepsTheSlotsUnlessTheirFiguresChange)
+{
+    row(day, ali, home(1500), 4);
+    auto *page = new ReaderSheetPage(day.id);
+    QWidget *win = host(page, 1360);
+    ASSERT_TRUE(content(win));
+    const auto shownActions = [win]() -> SheetActions * {
+        for (SheetActions *a : win->findChildren<SheetActions *>())
+            if (a->isVisible())
+                return a;
+        return nullptr;
+    };
+    QPointer<SheetActions> before = shownActions();
+    ASSERT_TRUE(before);
+
+    const Sheet other = sheet(Channel::cash, QStringLiteral("2026-03-06"));
+    row(other, saad, home(700));
+    repo().upsert(QStringLiteral("costs"), {},
+                  {{QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                   {QStringLiteral("type"), 1},
+                   {QStringLiteral("amount"), 100},
+                   {QStringLiteral("scope"), QStringLiteral("cash")}});
+    repo().notify();
+    settle(120);
+    EXPECT_EQ(shownActions(), before.data()) << "a write elsewhere made the slots anew";
+
+    row(day, saad, home(700));
+    settle(120);
+    SheetActions *after = shownActions();
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before.data()) << "the sheet's new figures were not shown";
+    const QStringList strip = [win] {
+        QStringList texts;
+        for (QLabel *l : win->findChildren<QLabel *>())
+            if (l->isVisible())
+                texts << l->text();
+        return texts;
+    }();
+    EXPECT_TRUE(strip.contains(format::money(2200)) || strip.join(QLatin1Char(' ')).contains(format::money(2200)))
+        << strip.join(QLatin1Char('|')).toStdString();
 }

@@ -687,3 +687,43 @@ TEST_F(Transfers, KeptSumsFollowEveryWriteThatMovesTransferredMoney)
         EXPECT_EQ(days(), s.home);
     }
 }
+
+// The home's count of open costs is kept between reads: every way a cost row
+// changes (a save, a transfer, a raw statement, a rolled-back write, another
+// connection's commit) is seen at the next read.
+TEST_F(Transfers, KeptOpenCostCountFollowsEveryCostWrite)
+{
+    const QString first = readyCost(TransferScope::cash, 10);
+    cost({{QStringLiteral("scope"), QStringLiteral("electronic")}});
+    ASSERT_EQ(repo().homeStats().openCosts, 1);
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        qint64 open;
+    } steps[] = {
+        {"a reader row elsewhere", [&] { readySheet(Channel::cash, QStringLiteral("2026-03-05"), {5}); }, 1},
+        {"a cost saved", [&] { readyCost(TransferScope::cash, 20); }, 2},
+        {"the ready costs transferred", [&] { repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05")); }, 0},
+        {"a raw statement",
+         [&] { repo().exec(QStringLiteral("UPDATE costs SET transfer_id = NULL, sheet_id = NULL WHERE id = ?"), {first}); },
+         1},
+        {"a write rolled back",
+         [&] {
+             Repo::Tx tx(repo());
+             readyCost(TransferScope::cash, 30);
+             ASSERT_EQ(repo().homeStats().openCosts, 2);
+         },
+         1},
+        {"another connection's commit",
+         [&] {
+             SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
+             other.exec("UPDATE costs SET scope = 'cash' WHERE scope = 'electronic'");
+         },
+         2},
+    };
+    for (const auto &step : steps) {
+        step.write();
+        EXPECT_EQ(repo().homeStats().openCosts, step.open) << step.name;
+    }
+}

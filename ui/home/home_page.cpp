@@ -364,12 +364,19 @@ void SectionCard::paintEvent(QPaintEvent *event)
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(lift);
     const QRect exposed = lift.inverted().mapRect(event->rect());
-    if (exposed.intersects(iconBox.toAlignedRect()))
-        icons::draw(p, iconBox, m_section.icon, tnt.value_or(t.pal.accent), 24);
+    if (exposed.intersects(iconBox.toAlignedRect())) {
+        // As icons::draw draws it: never mirrored by the right-to-left layout.
+        p.save();
+        p.setFont(icons::font(m_section.icon, 24));
+        p.setPen(tnt.value_or(t.pal.accent));
+        p.setLayoutDirection(Qt::LeftToRight);
+        m_glyph.draw(p, iconBox, Qt::AlignCenter, icons::glyph(m_section.icon));
+        p.restore();
+    }
     if (exposed.intersects(number.toAlignedRect())) {
         p.setFont(t.font(28, QFont::ExtraBold));
         p.setPen(tnt ? theme::alpha(*tnt, 0.3) : t.pal.soft);
-        p.drawText(number, Qt::AlignCenter, QString::number(m_number));
+        m_numberText.draw(p, number, Qt::AlignCenter, QString::number(m_number));
     }
 }
 

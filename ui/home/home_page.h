@@ -98,6 +98,10 @@ private:
     CountUp *m_count;
     QWidget *m_dot = nullptr;
     KeptPaint m_kept;
+    // The glyph and the number, laid out once (drawn on the card as it
+    // stands, not kept in its picture).
+    KeptText m_glyph;
+    KeptText m_numberText;
 };
 
 // The monthly cycle card beside today's amounts: a row of 3 : 2 from 760,

@@ -37,13 +37,26 @@ constexpr double gapBetween = 16;
 QColor deskColor() { return theme::current().dark() ? QColor(0xFF0B1118) : QColor(0xFFE3E9F0); }
 
 // The soft shadow under a sheet (0x33000000, 3 down, blur 10), drawn once
-// per sheet size as a picture with room for the blur around it.
+// per sheet size as a picture with room for the blur around it. The sheet
+// covers its middle, which is left out (filling it layer by layer cost more
+// than the rest of a frame).
+constexpr int shadowBlur = 10;
+constexpr int shadowDrop = 3;
+
+// The part of a shadow picture the opaque sheet over it hides.
+QRect shadowHidden(const QSize &sheet)
+{
+    constexpr int margin = 2 * shadowBlur;
+    return QRect(margin, margin - shadowDrop, sheet.width(), sheet.height()).adjusted(2, 2, -2, -2);
+}
+
 QPixmap shadowFor(const QSize &sheet)
 {
-    constexpr int blur = 10;
+    constexpr int blur = shadowBlur;
     QImage img(sheet + QSize(4 * blur, 4 * blur), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
+    p.setClipRegion(QRegion(img.rect()) - QRegion(shadowHidden(sheet)));
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     // Layered rounded rectangles approximate the blur cheaply.
@@ -151,7 +164,8 @@ void PageViewer::clampPan()
 
 QImage PageViewer::pageImage(int i, const QSize &shown)
 {
-    // Never larger than the page itself: beyond it the painter scales up.
+    // In device pixels, never larger than the page itself: beyond it the
+    // painter scales up.
     const QSize target = shown.boundedTo(QSize(int(ReportPage::width), int(ReportPage::height)));
     const QImage *have = m_scaled.object(i);
     if (!have || have->size() != target)
@@ -167,10 +181,16 @@ void PageViewer::request(int i, const QSize &size)
     const QByteArray png = m_pngs[i];
     const int generation = m_generation;
     QtConcurrent::run([png, size]() {
-        const QImage page = QImage::fromData(png, "PNG");
-        if (page.isNull() || page.size() == size)
+        QImage page = QImage::fromData(png, "PNG");
+        if (page.isNull())
             return page;
-        return page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (page.size() != size)
+            page = page.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // Painted as it is, pixel for pixel: in the format a window's
+        // backing store copies fastest (a palette page would be looked up
+        // pixel by pixel at every frame).
+        return page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                           : QImage::Format_RGB32);
     }).then(this, [this, i, size, generation](const QImage &image) {
         if (generation != m_generation)
             return;
@@ -189,24 +209,49 @@ void PageViewer::paintEvent(QPaintEvent *)
     p.fillRect(rect(), deskColor());
     if (m_pngs.isEmpty())
         return;
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF view = rect();
     // Pages within one view's height of the view are decoded ahead.
     const QRectF near = view.adjusted(0, -view.height(), 0, view.height());
+    // Each page stands on whole device pixels and its picture is made at
+    // that size, so a frame copies pictures without scaling them (a page
+    // scaled smoothly into a fractional rectangle costs tens of ms).
+    const qreal dpr = devicePixelRatioF();
+    const QSizeF shownSize = m_transform.mapRect(sheetRect(0)).size();
+    const QSize devSize = (shownSize * dpr).toSize();
+    const QSizeF logical = QSizeF(devSize) / dpr;
+    const QSize size = logical.toSize();
     for (int i = 0; i < m_pngs.size(); ++i) {
-        const QRectF sheet = m_transform.mapRect(sheetRect(i));
+        const QRectF at = m_transform.mapRect(sheetRect(i));
+        const QRectF sheet(QPointF(std::round(at.left() * dpr), std::round(at.top() * dpr)) / dpr, logical);
         if (!sheet.intersects(near))
             continue;
-        const QSize size = sheet.size().toSize();
-        const QImage img = pageImage(i, size);
+        QImage img = pageImage(i, devSize);
         if (!sheet.intersects(view))
             continue;
         if (m_shadow.isNull() || m_shadow.size() != size + QSize(40, 40))
             m_shadow = shadowFor(size);
-        p.drawPixmap(QPointF(sheet.left() - 20, sheet.top() - 20 + 3), m_shadow);
-        p.fillRect(sheet, Qt::white);
-        if (!img.isNull())
+        // The shadow's four bands around the sheet: its middle is hidden.
+        const QPointF shadowAt(sheet.left() - 2 * shadowBlur, sheet.top() - 2 * shadowBlur + shadowDrop);
+        const QRect hidden = shadowHidden(size);
+        const QRect whole(QPoint(), m_shadow.size());
+        for (const QRect &band : QRegion(whole) - QRegion(hidden))
+            p.drawPixmap(QRectF(shadowAt + band.topLeft(), band.size()), m_shadow, band);
+        if (img.isNull()) {
+            p.fillRect(sheet, Qt::white);
+            continue;
+        }
+        if (img.size() == devSize) {
+            img.setDevicePixelRatio(dpr);
+            p.drawImage(sheet.topLeft(), img);
+        } else {
+            // A zoom's size not decoded yet, or a page shown larger than it
+            // is: scaled meanwhile.
+            p.fillRect(sheet, Qt::white);
+            p.save();
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(sheet, img);
+            p.restore();
+        }
     }
 }
 

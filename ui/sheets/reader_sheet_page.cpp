@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using models::LoadSums;
 using models::ReaderRow;
 using models::ReaderTotal;
@@ -301,6 +303,7 @@ void ReaderSheetContent::fillSlot(QWidget *slot, QWidget *child)
 
 void ReaderSheetContent::fill()
 {
+    m_slotsWide = m_wide;
     const Sheet &sheet = m_data.sheet;
     QPointer<QWidget> page = m_page;
     if (sheet.status == SheetStatus::open) {
@@ -566,9 +569,22 @@ bool ReaderSheetContent::updateReaders()
 
 bool ReaderSheetContent::update(const ReaderSheetData &data)
 {
+    // The slots around the reader table (buttons, banner, held rows, totals,
+    // high loads, lists, actions) are made anew only when what they show
+    // changed: a reload after a write elsewhere keeps them, and the focus.
+    const auto sameRows = [](const QList<ReaderRow> &a, const QList<ReaderRow> &b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ReaderRow &x, const ReaderRow &y) {
+            return x.id == y.id && x.sheetId == y.sheetId && x.readerId == y.readerId
+                   && x.readerName == y.readerName && x.sums == y.sums && x.receipts == y.receipts
+                   && x.held == y.held;
+        });
+    };
+    const bool slotsKept = m_slotsWide == m_wide && data.sheet == m_data.sheet && data.payments == m_data.payments
+                           && data.totals == m_data.totals && sameRows(data.heldRows(), m_data.heldRows());
     m_data = data;
     const int scroll = m_scroll->verticalScrollBar()->value();
-    fill();
+    if (!slotsKept)
+        fill();
     if (!updateReaders())
         buildReaders();
     m_scroll->verticalScrollBar()->setValue(scroll);

@@ -109,6 +109,7 @@ private:
     QStringList m_keys;
     QList<int> m_kinds;
     bool m_linesWide = true;
+    bool m_slotsWide = true; // the width the slots around the table were filled for
     models::SheetStatus m_linesStatus = models::SheetStatus::open;
 };
 

@@ -327,17 +327,21 @@ void placeMainWindow(QWidget &root)
     root.setGeometry(host::kWindowOrigin.x, host::kWindowOrigin.y, host::kWindowSize.width, host::kWindowSize.height);
 }
 
-QWidget *prepareApplication()
+void installQtTranslations()
 {
-    QApplication::setApplicationName(QStringLiteral("varnod"));
-    QApplication::setOrganizationName(QStringLiteral("varnod"));
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    // Qt's own texts (a field's context menu, standard buttons) in Arabic.
     auto *qtArabic = new QTranslator(QCoreApplication::instance());
     if (qtArabic->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtArabic);
     else
         std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
+}
+
+QWidget *prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("varnod"));
+    QApplication::setOrganizationName(QStringLiteral("varnod"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    installQtTranslations();
 
     traceStart("translations");
     try {

@@ -1,5 +1,6 @@
 #include "ui/admin/accounts_page.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -17,7 +18,6 @@
 #include "ui/management/loaded_view.h"
 
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,7 +282,7 @@ QCoro::Task<QList<BranchAccount>> AccountsPage::current()
     QPointer<LoadedView> view(m_view);
     if (view && (view->busy() || view->state() == LoadedView::State::Waiting)) {
         view->start();
-        auto settled = qCoro(view.data(), &LoadedView::settled);
+        auto settled = async::awaitSignal(view.data(), &LoadedView::settled);
         co_await std::move(settled);
     }
     QList<BranchAccount> out;

@@ -1,5 +1,6 @@
 #include "ui/book/booking_unit.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -7,7 +8,6 @@
 #include "ui/frame/components.h"
 #include "ui/frame/widgets.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -225,7 +225,7 @@ QCoro::Task<> showBookingUnit(QWidget *context)
         co_return;
     auto *dlg = new BookingUnitDialog(context->window());
     dlg->present();
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 } // namespace booking_unit

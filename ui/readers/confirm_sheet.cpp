@@ -1,5 +1,6 @@
 #include "ui/readers/confirm_sheet.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
@@ -736,7 +737,7 @@ QCoro::Task<std::optional<BillEntry>> confirmBill(QWidget *context, std::optiona
         if (ok)
             *result = dlg->m_entry;
     });
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     co_return *result;
 }
 

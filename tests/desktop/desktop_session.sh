@@ -56,13 +56,30 @@ if [ ! -s "$root/display" ]; then
 fi
 export DISPLAY=:$(head -n1 "$root/display")
 
-# The session bus.
-dbus-daemon --session --nofork --nopidfile --address="unix:path=$root/run/bus" --print-address=4 4>"$root/bus" &
+# The session bus, starting no service of its own accord (no prompter window,
+# no accessibility bus): only what this script starts answers on it.
+cat >"$root/bus.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$root/run/bus</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+dbus-daemon --config-file="$root/bus.conf" --nofork --nopidfile --print-address=4 4>"$root/bus" &
 for _ in $(seq 100); do [ -s "$root/bus" ] && break; sleep 0.1; done
 export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$root/bus")
 
-# The Secret Service over a login keyring made unlocked with an empty password.
-printf '' | gnome-keyring-daemon --foreground --unlock --components=secrets >"$root/keyring.env" 2>"$root/keyring.log" &
+# The Secret Service over a login keyring kept in the clear (gnome-keyring's
+# plain format: never locked, no password to ask), the default collection.
+mkdir -p "$XDG_DATA_HOME/keyrings"
+printf 'login' >"$XDG_DATA_HOME/keyrings/default"
+printf '[keyring]\ndisplay-name=login\nctime=0\nmtime=0\nlock-on-idle=false\nlock-after=false\n' \
+  >"$XDG_DATA_HOME/keyrings/login.keyring"
+gnome-keyring-daemon --foreground --components=secrets >"$root/keyring.env" 2>"$root/keyring.log" &
 owned=""
 for _ in $(seq 100); do
   owned=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
@@ -76,6 +93,9 @@ if [ "$owned" != "1" ]; then
   exit 1
 fi
 
+# No print queue reaches the test from outside (a desktop's own CUPS): the
+# print dialog's printer is Qt's PDF file output.
+export CUPS_SERVER=$root/run/no-cups.sock
 export QT_QPA_PLATFORM=xcb
 export VARNOD_DESKTOP_ROOT=$root
 # In the foreground: the program and what it starts stay in this group.

@@ -24,6 +24,7 @@
 #include <QCoroTask>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -135,7 +136,7 @@ protected:
     static void shots(QWidget *dialog, const QString &name)
     {
         const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-        if (dir.isEmpty() || !dialog)
+        if (dir.isEmpty() || !dialog || name.isEmpty())
             return;
         for (auto b : {theme::Brightness::Dark, theme::Brightness::Light}) {
             look(b);
@@ -155,14 +156,17 @@ protected:
         auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (!name)
             return nullptr;
-        if (!shot.isEmpty()) {
-            d->setDirectory(QFileInfo(path).absolutePath());
-            QTest::qWait(300); // the folder is listed by Qt's gatherer thread
-            shots(d, shot);
-        }
+        // Into the folder first, then the name, as a person picks a place.
+        d->setDirectory(QFileInfo(path).absolutePath());
+        QTest::qWait(300); // the folder is listed by Qt's gatherer thread
         name->setFocus();
         name->selectAll();
-        QTest::keyClicks(name, path);
+        QTest::keyClicks(name, QFileInfo(path).fileName());
+        // The completer's list would take the Enter.
+        if (QCompleter *c = name->completer(); c && c->popup() && c->popup()->isVisible())
+            c->popup()->hide();
+        if (!shot.isEmpty())
+            shots(d, shot);
         QTest::keyClick(name, Qt::Key_Return);
         return d;
     }
@@ -194,7 +198,7 @@ protected:
         auto *page = new ReportPreviewPage(statement(), {}, window.get());
         page->resize(window->size());
         page->show();
-        waitUntil([&] { return page->shareButton()->isEnabled() && page->printButton()->isEnabled(); }, kBound);
+        EXPECT_TRUE(waitUntil([&] { return !page->pages().isEmpty(); }, kBound)) << "the statement's pages";
         return page;
     }
 
@@ -278,8 +282,8 @@ TEST_F(DesktopTest, AnArchiveIsMadeThroughTheSaveDialog)
     }
 }
 
-// The register's workbook ("اختر ملف 01") and the data folder's new place.
-TEST_F(DesktopTest, AWorkbookIsOpenedAndAFolderPicked)
+// The register's workbook ("اختر ملف 01").
+TEST_F(DesktopTest, AWorkbookIsOpenedThroughTheOpenDialog)
 {
     const QString workbook = QDir(out.path()).filePath(QStringLiteral("01.xlsx"));
     QFile f(workbook);
@@ -291,7 +295,11 @@ TEST_F(DesktopTest, AWorkbookIsOpenedAndAFolderPicked)
     ASSERT_TRUE(typeIntoFileDialog(workbook, "file_dialog_open"));
     ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }, kBound)) << "the open dialog's answer never came back";
     EXPECT_EQ(resultOf(opening), workbook);
+}
 
+// The data folder's new place ("اختيار").
+TEST_F(DesktopTest, AFolderIsPickedThroughTheFolderDialog)
+{
     const QString folder = QDir(out.path()).filePath(QStringLiteral("D"));
     ASSERT_TRUE(QDir().mkpath(folder));
     auto picking = platform::fileDialogs().pickFolder(QStringLiteral("اختيار"), out.path());

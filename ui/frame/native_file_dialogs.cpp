@@ -73,6 +73,8 @@ QFileDialog *newDialog(const QString &title)
     auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setProxyModel(new ArabicFileColumns(dialog));
+    // Room for the date column (Qt's own size cuts it).
+    dialog->resize(860, 520);
     return dialog;
 }
 

@@ -7,9 +7,11 @@
 #include "ui/frame/update_gate.h"
 
 #include "core/platform/platform.h"
+#include "core/platform/single_program.h"
 
 #include "core/icons.h"
 #include "data/cloud/cloud.h"
+#include "data/store/folder_lock.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
 #include "ui/frame/intro.h"
@@ -23,6 +25,8 @@
 #include "ui/readers/reader_page.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPushButton>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QLabel>
@@ -327,6 +331,63 @@ void placeMainWindow(QWidget &root)
     root.setGeometry(host::kWindowOrigin.x, host::kWindowOrigin.y, host::kWindowSize.width, host::kWindowSize.height);
 }
 
+void bringWindowsForward()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isWindow())
+            continue;
+        if (w->isMinimized())
+            w->showNormal();
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+QWidget *secondStartWindow(const QString &folder, bool forwarded)
+{
+    const QString S1 = QStringLiteral("البرنامج مفتوح مسبقاً على بيانات هذا الجهاز");
+    const QString S2 = forwarded
+        ? QStringLiteral("أُظهرت نافذته المفتوحة. لا يعمل برنامجان على مجلد بيانات واحد، فتابع العمل فيها.")
+        : QStringLiteral("لم تستجب نافذته المفتوحة. أغلق البرنامج المفتوح أولاً ثم افتحه من جديد.");
+    auto *window = new QWidget;
+    window->setObjectName(QStringLiteral("SecondStart"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromLatin1(host::kWindowTitle));
+    window->setProperty("forwarded", forwarded);
+    auto *col = new QVBoxLayout(window);
+    col->setContentsMargins(28, 24, 28, 20);
+    col->setSpacing(10);
+    auto *title = new QLabel(S1, window);
+    title->setObjectName(QStringLiteral("title"));
+    QFont big = title->font();
+    big.setPixelSize(19);
+    big.setBold(true);
+    title->setFont(big);
+    title->setWordWrap(true);
+    col->addWidget(title);
+    auto *line = new QLabel(S2, window);
+    line->setObjectName(QStringLiteral("line"));
+    line->setWordWrap(true);
+    col->addWidget(line);
+    // The folder in its own direction, so its separators stay in place.
+    auto *where = new QLabel(QChar(0x2066) + QDir::toNativeSeparators(folder) + QChar(0x2069), window);
+    where->setObjectName(QStringLiteral("folder"));
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    where->setForegroundRole(QPalette::PlaceholderText);
+    where->setWordWrap(true);
+    col->addWidget(where);
+    col->addSpacing(6);
+    auto *close = new QPushButton(QStringLiteral("إغلاق"), window);
+    close->setObjectName(QStringLiteral("close"));
+    close->setDefault(true);
+    close->setMinimumWidth(120);
+    QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+    col->addWidget(close, 0, Qt::AlignLeft);
+    window->setMinimumWidth(460);
+    window->adjustSize();
+    return window;
+}
+
 void installQtTranslations()
 {
     auto *qtArabic = new QTranslator(QCoreApplication::instance());
@@ -346,6 +407,13 @@ QWidget *prepareApplication()
     traceStart("translations");
     try {
         Repo::instance().open();
+    } catch (const FolderInUse &e) {
+        // A second start over the folder: the running program comes forward
+        // and this one says why it goes no further.
+        const bool forwarded = platform::bringRunningProgramForward(e.folder());
+        std::fprintf(stderr, "varnod: another running program uses the data folder %s%s\n", qPrintable(e.folder()),
+                     forwarded ? " (its window was brought forward)" : " (it did not answer)");
+        return secondStartWindow(e.folder(), forwarded);
     } catch (const std::exception &e) {
         // Nothing can run without the store; say why in the window itself.
         std::fprintf(stderr, "varnod: cannot open the database: %s\n", e.what());
@@ -356,6 +424,15 @@ QWidget *prepareApplication()
         return label;
     }
     traceStart("Repo::open");
+    auto *channel =
+        new platform::ProgramChannel(Repo::instance().dataFolder(), bringWindowsForward, QCoreApplication::instance());
+    // A move of the data folder takes its lock along, and the channel follows.
+    QObject::connect(&Repo::instance(), &Repo::changed, channel,
+                     [channel, last = Repo::instance().dataFolder()]() mutable {
+                         const QString now = Repo::instance().dataFolder();
+                         if (now != last)
+                             channel->setFolder(last = now);
+                     });
     Cloud::instance().init();
     traceStart("Cloud::init");
     return nullptr;
@@ -377,5 +454,8 @@ int varnodMain(int argc, char **argv)
     placeMainWindow(root);
     root.show();
     traceStart("show");
-    return app.exec();
+    const int code = app.exec();
+    // The folder is free for the next start at once.
+    folder_lock::release();
+    return code;
 }

@@ -77,7 +77,14 @@ void installQtTranslations();
 // Prepares the running QApplication: names, direction, Qt's Arabic texts,
 // the store and the backend client. When the store cannot be opened, a
 // window (not yet shown) that says why; else null, and the root may be built.
+// A second start over a data folder that a running program uses is
+// refused: the running program's window is brought forward and the window
+// returned says so ("SecondStart").
 QWidget *prepareApplication();
+// The second start's window; `forwarded`: the running program answered.
+QWidget *secondStartWindow(const QString &folder, bool forwarded);
+// Shows, raises and activates every visible window of this program.
+void bringWindowsForward();
 
 // Names a step of the start to whoever listens (the start-up benchmark sets
 // a listener before it runs varnodMain); with none, nothing.

@@ -22,6 +22,8 @@ const QString kDisabled = QStringLiteral("هذا الحساب موقوف — ر�
 const QString kRowsWaiting = QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة");
 const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
 const QString kSessionGone = QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
+const QString kOtherAccount =
+    QStringLiteral("هذا الجهاز مسجّل بحساب آخر — ادخل بالحساب نفسه، أو أرسل بياناته وسجّل الخروج أولاً");
 
 QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
 bool roleIs(const char *code) { return setting("account_role") == QLatin1String(code); }
@@ -89,7 +91,10 @@ void Cloud::init(const BackendConfig &config)
     if (!config.usable())
         return; // offline for the whole run
     m_client = std::make_unique<BackendClient>(config);
-    connect(m_client.get(), &BackendClient::sessionChanged, this, [this] { keepSession(); });
+    connect(m_client.get(), &BackendClient::sessionChanged, this, [this] {
+        keepSession();
+        Q_EMIT changed(); // a session ended by the auth service is a lost one
+    });
     m_ready = true;
     m_listener = connect(&Repo::instance(), &Repo::changed, this, &Cloud::changedHere);
     m_periodic->start();
@@ -112,7 +117,9 @@ void Cloud::resetForTests()
     m_syncing = false;
     m_restoring = false;
     m_wiping = false;
+    m_storeFailed = false;
     m_lastError.clear();
+    m_refusedWhy.clear();
     m_signedOutWhy.clear();
     m_lastSyncAt = {};
     debounceMs = 3000;
@@ -125,13 +132,21 @@ QCoro::Task<> Cloud::restoreSession()
     m_restoring = true;
     try {
         const std::optional<QString> kept = co_await platform::secureStore().read(kSessionKey);
-        if (kept && m_client && !m_client->hasSession())
-            m_client->restoreSession(Session::fromJson(kept->toUtf8()));
+        if (kept && m_client && !m_client->hasSession()) {
+            // One keyring serves every data folder of this user: a session
+            // another folder's account kept there is not this device's.
+            const Session session = Session::fromJson(kept->toUtf8());
+            const QString account = setting("account_id");
+            if (account.isEmpty() || session.userId == account)
+                m_client->restoreSession(session);
+        }
     } catch (...) {
-        // No store: the device must sign in again.
+        // No store: the device must sign in again, and the sync page says why.
+        m_storeFailed = true;
     }
     m_restoring = false;
     Q_EMIT restored();
+    Q_EMIT changed();
 }
 
 QCoro::Task<> Cloud::sessionRestored()
@@ -144,15 +159,30 @@ QCoro::Task<> Cloud::sessionRestored()
         m_restoring = false;
 }
 
+bool Cloud::sessionLost() const
+{
+    return m_ready && !m_restoring && !m_wiping && !hasSession() && !setting("account_role").isEmpty();
+}
+
 QCoro::Task<> Cloud::keepSession()
 {
+    const bool keeping = m_client && m_client->hasSession();
+    bool failed = false;
     try {
-        if (m_client && m_client->hasSession())
+        if (keeping)
             co_await platform::secureStore().write(kSessionKey, QString::fromUtf8(m_client->session().toJson()));
         else
             co_await platform::secureStore().remove(kSessionKey);
     } catch (...) {
-        // The session then lasts for this run only.
+        // The session then lasts for this run only; never anywhere in the
+        // clear instead.
+        failed = true;
+    }
+    // Only a session that could not be kept is news; a kept session that
+    // could not be removed is still only in the secure store.
+    if (keeping && failed != m_storeFailed) {
+        m_storeFailed = failed;
+        Q_EMIT changed();
     }
 }
 
@@ -190,6 +220,20 @@ QString Cloud::email(const QString &username) const
 std::pair<QString, QString> Cloud::device() { return {QStringLiteral("computer"), platform::computerName()}; }
 
 QCoro::Task<> Cloud::signIn(QString username, QString code)
+{
+    // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
+    auto task = signInAs(username, code, false);
+    co_await std::move(task);
+}
+
+QCoro::Task<> Cloud::signInAgain(QString code)
+{
+    const QString username = setting("account_username");
+    auto task = signInAs(username, code, true);
+    co_await std::move(task);
+}
+
+QCoro::Task<> Cloud::signInAs(QString username, QString code, bool again)
 {
     const QString user = username.trimmed().toUpper();
     const QString pass = code.trimmed();
@@ -230,6 +274,15 @@ QCoro::Task<> Cloud::signIn(QString username, QString code)
     }
 
     const QString branchId = text(acc.value(QStringLiteral("branch_id")));
+    if (again && (text(acc.value(QStringLiteral("id"))) != setting("account_id") || setting("branch_id") != branchId)) {
+        // The books here belong to the stored account: another one would
+        // wipe them with their waiting rows. Its session goes again.
+        try {
+            co_await m_client->signOut();
+        } catch (...) {
+        }
+        throw RepoError(kOtherAccount);
+    }
     if (setting("account_role").isEmpty() || setting("branch_id") != branchId)
         Repo::instance().wipeData();
 
@@ -285,7 +338,7 @@ QCoro::Task<> Cloud::signOut()
                 waiting = repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(QLatin1String(t))) > 0;
         }
         if (waiting)
-            throw RepoError(kRowsWaiting);
+            throw RepoError(waitingWhy());
     }
     m_wiping = true;
     m_debounce->stop();
@@ -298,6 +351,26 @@ QCoro::Task<> Cloud::signOut()
     }
     m_wiping = false;
     Q_EMIT changed();
+}
+
+QString Cloud::waitingWhy() const
+{
+    if (!m_ready)
+        return QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد، والبرنامج بدأ بلا اتصال بالخادم — اتصل بالإنترنت "
+                              "ثم أعد تشغيل البرنامج وسجّل الخروج");
+    if (!hasSession()) {
+        const QString where = isBranch() ? QStringLiteral("من صفحة المزامنة") : QStringLiteral("من الإعدادات");
+        return QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد، وانتهت جلسة الدخول على هذا الجهاز — سجّل الدخول "
+                              "من جديد ")
+            + where + QStringLiteral(" بالحساب نفسه، فتُرسل البيانات، ثم سجّل الخروج");
+    }
+    // Only a run that could not reach the server asks for the internet.
+    const QString wayOn = QStringLiteral("») — أعد المحاولة بعد قليل، وإن تكرّر فراجع الدائرة");
+    if (!m_refusedWhy.isEmpty())
+        return QStringLiteral("توجد بيانات لم يقبلها الخادم بعد («") + m_refusedWhy + wayOn;
+    if (!m_lastError.isEmpty() && m_lastError != kSyncOffline)
+        return QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد («") + m_lastError + wayOn;
+    return kRowsWaiting;
 }
 
 // The local half of signing out, which no backend failure may stop.

@@ -76,6 +76,13 @@ public:
     bool hasSession() const { return m_client && m_client->hasSession(); }
     // Completes once the kept session has been read back at start.
     QCoro::Task<> sessionRestored();
+    // An account is stored here but the client holds no session for it (the
+    // restore found none, or the auth service ended it): nothing reaches the
+    // backend until signInAgain.
+    bool sessionLost() const;
+    // The secure store could not keep (or give back) the session: it lasts
+    // for this run only. Cleared when the store takes it.
+    bool sessionStoreFailed() const { return m_storeFailed; }
 
     // ---- roles (the stored `account_role`) ---------------------------------
     static bool isBranch();
@@ -95,7 +102,15 @@ public:
     QString email(const QString &username) const;
     // Throws RepoError with the Arabic text of the failure.
     QCoro::Task<> signIn(QString username, QString code);
-    // Throws RepoError when rows still wait for upload.
+    // The way back in for a device whose session is gone: a sign-in of the
+    // stored account over the books this device holds (nothing is wiped,
+    // nothing it has is fetched again), then a run takes up what waits.
+    // Another account is refused and leaves everything as it was. Throws
+    // RepoError with the Arabic text of the failure.
+    QCoro::Task<> signInAgain(QString code);
+    // Throws RepoError when rows still wait for upload; its text names why
+    // they did not go (no session, no connection, refused by the server) and
+    // what to do.
     QCoro::Task<> signOut();
     // Also signs out an account stopped on the server (once nothing waits
     // for upload).
@@ -154,6 +169,9 @@ private:
     void setSyncing(bool on);
     QCoro::Task<> restoreSession();
     QCoro::Task<> keepSession();
+    QCoro::Task<> signInAs(QString username, QString code, bool again);
+    // Why a sign-out is refused while rows wait.
+    QString waitingWhy() const;
     QCoro::Task<> runPlan();
     QCoro::Task<> finishRun();
     QCoro::Task<> signOutHere();
@@ -174,7 +192,10 @@ private:
     bool m_syncing = false;
     bool m_restoring = false;
     bool m_wiping = false;
+    bool m_storeFailed = false;
     QString m_lastError;
+    // What the server said when the last run's rows were refused, else "".
+    QString m_refusedWhy;
     QString m_signedOutWhy;
     QStringList m_kept; // rows the server would not take, kept waiting this run
     QDateTime m_lastSyncAt;

@@ -189,12 +189,22 @@ QCoro::Task<> Cloud::sync()
     }
     setSyncing(true);
     m_kept.clear();
+    m_refusedWhy.clear();
     QString failure;
     try {
         co_await runPlan();
         co_await closeBillYears();
     } catch (const RepoError &e) {
         failure = e.message();
+    } catch (const BackendError &e) {
+        failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
+        // The server answered and would not take them (a refusal of the
+        // rows, not a gateway or a missing service): a sign-out refused for
+        // it must not send the user looking for the internet.
+        const int status = e.status();
+        if (e.refused() && m_client->hasSession() && status >= 400 && status < 500 && status != 404 && status != 408
+            && status != 429)
+            m_refusedWhy = e.message().isEmpty() ? QString::number(e.status()) : e.message();
     } catch (...) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
     }
@@ -202,6 +212,7 @@ QCoro::Task<> Cloud::sync()
         // The run went through, but the server would not take some rows:
         // they stay waiting, and the user must learn of them.
         failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_kept.size());
+        m_refusedWhy = failure;
     }
     if (failure.isEmpty()) {
         m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);

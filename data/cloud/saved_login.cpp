@@ -8,18 +8,25 @@ const QString kUser = QStringLiteral("varnod_login_user");
 const QString kCode = QStringLiteral("varnod_login_code");
 } // namespace
 
-QCoro::Task<std::optional<std::pair<QString, QString>>> read()
+QCoro::Task<Found> look()
 {
+    Found found;
     try {
         auto &store = platform::secureStore();
         const std::optional<QString> user = co_await store.read(kUser);
         const std::optional<QString> code = co_await store.read(kCode);
-        if (!user || !code || user->isEmpty())
-            co_return std::nullopt;
-        co_return std::make_pair(*user, *code);
+        if (user && code && !user->isEmpty())
+            found.login = std::make_pair(*user, *code);
     } catch (...) {
-        co_return std::nullopt;
+        found.storeMissing = true;
     }
+    co_return found;
+}
+
+QCoro::Task<std::optional<std::pair<QString, QString>>> read()
+{
+    const Found found = co_await look();
+    co_return found.login;
 }
 
 QCoro::Task<> save(QString username, QString code)

@@ -13,6 +13,14 @@ namespace SavedLogin {
 
 // (user name, code) when both entries exist and the name is not empty.
 QCoro::Task<std::optional<std::pair<QString, QString>>> read();
+// The same, and whether the store could not be reached at all (then
+// nothing can be remembered on this device, and the sign-in screen says so).
+struct Found
+{
+    std::optional<std::pair<QString, QString>> login;
+    bool storeMissing = false;
+};
+QCoro::Task<Found> look();
 // Stores the trimmed upper-case name and the trimmed code; never fails.
 QCoro::Task<> save(QString username, QString code);
 // Deletes both entries; never fails.

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/platform/platform.h"
+#include "data/store/folder_lock.h"
 #include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
 #include "data/store/sheet_sums.h"
@@ -185,7 +186,10 @@ void Repo::open(const QString &path)
 {
     closeDb();
     const QString file = path.isEmpty() ? whereData() : path;
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    const QString folder = QFileInfo(file).absolutePath();
+    QDir().mkpath(folder);
+    // Before the database is touched: a second program must change nothing.
+    folder_lock::take(folder);
     auto db = std::make_unique<SQLite::Database>(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = FULL");
@@ -538,6 +542,7 @@ void Repo::endSharedRead()
 void Repo::resetForTests()
 {
     closeDb();
+    folder_lock::release();
     m_dbPath.clear();
     m_settings.clear();
     m_columns.clear();

@@ -3,6 +3,8 @@
 
 #include "data/store/repo.h"
 
+#include "data/store/folder_lock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,7 +116,9 @@ QString Repo::moveDataTo(const QString &folder)
         pointerWritten = true;
         open(newFile);
     } catch (...) {
+        // The new folder's lock goes too, or its folder could not be removed.
         closeDb();
+        folder_lock::release();
         undo();
         open(old);
         throw;

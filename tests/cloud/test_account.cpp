@@ -4,6 +4,8 @@
 
 #include "data/cloud/saved_login.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -200,6 +202,138 @@ TEST_F(AccountTest, SignOutIsRefusedWhileRowsWaitAndTheDataStays)
     EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
     EXPECT_EQ(Repo::instance().pendingTotal(), 1);
     EXPECT_TRUE(cloud.hasSession());
+}
+
+// Without a Secret Service the session cannot be kept: the run says so,
+// nothing holds it in the clear, and after a restart the device signs in
+// again over its own books, which then go up.
+TEST_F(AccountTest, ASessionTheStoreCannotKeepIsSaidAndTheDeviceSignsInAgainOverItsBooks)
+{
+    start();
+    backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-1")},
+                                                        {QStringLiteral("name"), QStringLiteral("سالم")},
+                                                        {QStringLiteral("seal_no"), QStringLiteral("3")},
+                                                        {QStringLiteral("active"), 1},
+                                                        {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                        {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                        {QStringLiteral("branch_id"), QStringLiteral("b1")}});
+    secure->failing = true;
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    ASSERT_TRUE(waitUntil([&] { return cloud.sessionStoreFailed(); })) << "the failure is not swallowed";
+    const Session session = cloud.client()->session();
+    ASSERT_FALSE(session.refreshToken.isEmpty());
+    // Nothing under the data folder holds the session: not the settings,
+    // not the database or its log.
+    QDirIterator files(platform::supportDir(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile f(files.next());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_FALSE(bytes.contains(session.refreshToken.toUtf8())) << f.fileName().toStdString();
+        EXPECT_FALSE(bytes.contains("access_token")) << f.fileName().toStdString();
+    }
+
+    // A restart: no session comes back, and the device says why.
+    cloud.resetForTests();
+    start();
+    EXPECT_FALSE(cloud.hasSession());
+    EXPECT_TRUE(cloud.sessionLost());
+    EXPECT_TRUE(cloud.sessionStoreFailed());
+    addReader();
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
+
+    // A wrong code changes nothing.
+    EXPECT_EQ(failureOf(cloud.signInAgain(QStringLiteral("1"))), QStringLiteral("اسم المستخدم أو الرمز غير صحيح"));
+    EXPECT_TRUE(cloud.sessionLost());
+
+    // The way back in: the same account, nothing wiped, what waits goes up.
+    const QString marks = QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE 'pull_%' AND value <> ''");
+    const qint64 watermarks = Repo::instance().sum(marks);
+    EXPECT_GT(watermarks, 0) << "the first sign-in's run pulled";
+    EXPECT_FALSE(failureOf(cloud.signInAgain(QStringLiteral(" 22222222 "))));
+    EXPECT_EQ(Repo::instance().sum(marks), watermarks) << "what the device has is not fetched again";
+    EXPECT_FALSE(cloud.sessionLost());
+    EXPECT_EQ(setting("account_username"), QStringLiteral("BR000001"));
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 1);
+    settle();
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(Repo::instance().pendingTotal(), 0);
+    EXPECT_EQ(backend->count(QStringLiteral("readers")), 2);
+    EXPECT_FALSE(failureOf(cloud.signOut())) << "nothing waits any more";
+}
+
+TEST_F(AccountTest, SigningInAgainAsAnotherAccountIsRefusedAndChangesNothing)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    addReader(); // waits: the restart comes before its debounce
+    secure->entries.remove(kSessionKey);
+    cloud.resetForTests();
+    start();
+    ASSERT_TRUE(cloud.sessionLost());
+    // The stored name now leads to another account (made anew on the
+    // server, say): its sign-in would wipe this device's waiting rows.
+    save({{QStringLiteral("account_username"), QStringLiteral("BR000002")}});
+    EXPECT_EQ(failureOf(cloud.signInAgain(QStringLiteral("33333333"))),
+              QStringLiteral("هذا الجهاز مسجّل بحساب آخر — ادخل بالحساب نفسه، أو أرسل بياناته وسجّل الخروج أولاً"));
+    EXPECT_EQ(setting("account_id"), QStringLiteral("u-br1"));
+    EXPECT_EQ(setting("branch_id"), QStringLiteral("b1"));
+    EXPECT_EQ(Repo::instance().pendingTotal(), 1);
+    EXPECT_FALSE(cloud.hasSession()) << "the other account's session is not kept";
+}
+
+// Two data folders of one user share the keyring: a session kept there by
+// the other folder's account is never taken for this device's.
+TEST_F(AccountTest, ASessionTheOtherFolderKeptInTheSharedKeyringIsNotTaken)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    cloud.resetForTests();
+    openRepo(path(QStringLiteral("device2/varnod.db")));
+    start();
+    signInAs(QStringLiteral("BR000002"), QStringLiteral("33333333"));
+    cloud.resetForTests();
+    openRepo();
+    start();
+    EXPECT_TRUE(cloud.sessionLost()) << "BR000002's session is not this device's";
+    EXPECT_EQ(setting("account_id"), QStringLiteral("u-br1"));
+    EXPECT_FALSE(failureOf(cloud.signInAgain(QStringLiteral("22222222"))));
+    EXPECT_EQ(cloud.client()->session().userId, QStringLiteral("u-br1"));
+}
+
+// A refused sign-out says why the rows did not go and what to do.
+TEST_F(AccountTest, ARefusedSignOutNamesItsTrueCause)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+
+    // The server answers but will not take the rows.
+    backend->refuse = [](const QString &, const QJsonObject &) {
+        return std::optional(std::make_pair(403, QStringLiteral("42501")));
+    };
+    addReader();
+    const std::optional<QString> refused = failureOf(cloud.signOut());
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->startsWith(QStringLiteral("توجد بيانات لم يقبلها الخادم بعد («"))) << refused->toStdString();
+    EXPECT_TRUE(refused->endsWith(QStringLiteral("») — أعد المحاولة بعد قليل، وإن تكرّر فراجع الدائرة")));
+    backend->refuse = nullptr;
+
+    // The session is gone (a restart found none).
+    secure->entries.remove(kSessionKey);
+    cloud.resetForTests();
+    start();
+    EXPECT_EQ(failureOf(cloud.signOut()),
+              QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد، وانتهت جلسة الدخول على هذا الجهاز — سجّل الدخول "
+                             "من جديد من صفحة المزامنة بالحساب نفسه، فتُرسل البيانات، ثم سجّل الخروج"));
+
+    // The program started without the backend.
+    cloud.resetForTests();
+    EXPECT_EQ(failureOf(cloud.signOut()),
+              QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد، والبرنامج بدأ بلا اتصال بالخادم — اتصل بالإنترنت "
+                             "ثم أعد تشغيل البرنامج وسجّل الخروج"));
+    EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
+    EXPECT_EQ(Repo::instance().pendingTotal(), 1);
 }
 
 TEST_F(AccountTest, SignOutErasesSessionAndAccountEvenWhenTheBackendFails)

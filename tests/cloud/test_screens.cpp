@@ -5,6 +5,7 @@
 #include "data/cloud/saved_login.h"
 #include "ui/account/login_page.h"
 #include "ui/account/sync_page.h"
+#include "ui/frame/dialogs.h"
 #include "main.h"
 
 #include <algorithm>
@@ -155,6 +156,38 @@ TEST_F(LoginTest, SignInRemembersOrForgetsOnlyOnSuccess)
     EXPECT_FALSE(secure->entries.contains(QStringLiteral("varnod_login_user")));
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("branch"));
     settle();
+}
+
+// "حفظ بيانات الدخول" outlives a sign-out; where no secure store answers,
+// the screen says that nothing is remembered instead of staying blank.
+TEST_F(LoginTest, TheRememberedSignInFillsTheScreenAfterASignOutOrItSaysNothingIsKept)
+{
+    start();
+    {
+        auto page = open();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->storeNote().isEmpty());
+        user(*page)->setText(QStringLiteral("br000001"));
+        code(*page)->setText(QStringLiteral("22222222"));
+        ASSERT_TRUE(page->findChild<QCheckBox *>(QStringLiteral("remember"))->isChecked());
+        QCoro::waitFor(page->signIn());
+        ASSERT_TRUE(page->error().isEmpty()) << page->error().toStdString();
+    }
+    settle();
+    ASSERT_FALSE(failureOf(cloud.signOut()));
+    {
+        auto page = open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(user(*page)->text(), QStringLiteral("BR000001"));
+        EXPECT_EQ(code(*page)->text(), QStringLiteral("22222222"));
+    }
+    secure->failing = true;
+    auto page = open();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(user(*page)->text().isEmpty());
+    EXPECT_EQ(page->storeNote(), QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ بيانات الدخول على هذا الجهاز"));
+    EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("storeNote"))->isVisibleTo(page.get()));
+    shot(*page, "login_no_store");
 }
 
 TEST_F(LoginTest, TheBootstrapShowsOnlyOnAClearNoAndFillsTheNewCredentials)
@@ -405,6 +438,52 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
     settle();
     EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
     EXPECT_EQ(page.line(), QStringLiteral("آخر مزامنة قبل لحظات — الهاتف والحاسوب على نفس البيانات"));
+}
+
+// A restart without a keyring: the page says why the session is gone and
+// offers the way back in, which keeps the books and sends what waits.
+TEST_F(SyncPageTest, ALostSessionOffersTheWayBackInAndSaysTheStoreCannotKeepIt)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    Repo::instance().upsert(QStringLiteral("readers"), {},
+                            {{QStringLiteral("name"), QStringLiteral("أحمد")}, {QStringLiteral("seal_no"), QStringLiteral("7")}});
+    secure->failing = true;
+    cloud.resetForTests();
+    start();
+    theme::loadFonts();
+    ui::SyncPage page;
+    page.resize(1360, 860);
+    page.show();
+    QCoro::waitFor(cloud.sync());
+    EXPECT_EQ(page.line(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
+    EXPECT_TRUE(page.signInAgainButton()->isVisibleTo(&page));
+    EXPECT_EQ(page.storeNote(), QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ جلسة الدخول على هذا "
+                                               "الجهاز: بعد إعادة تشغيل البرنامج يلزم الدخول من جديد بالرمز."));
+    const QByteArray dir = qgetenv("VARNOD_SHOTS");
+    if (!dir.isEmpty() && testing_support::missingShotFonts().isEmpty())
+        page.grab().save(QString::fromUtf8(dir) + QStringLiteral("/sync_session_lost.png"));
+
+    page.signInAgainButton()->click();
+    ui::OverlayDialog *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = page.findChild<ui::OverlayDialog *>()) != nullptr; }));
+    auto *name = form->findChild<QLineEdit *>(QStringLiteral("user"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("BR000001"));
+    EXPECT_TRUE(name->isReadOnly()) << "only the same account comes back in";
+    auto *field = form->findChild<QLineEdit *>(QStringLiteral("code"));
+    ASSERT_TRUE(field);
+    if (!dir.isEmpty() && testing_support::missingShotFonts().isEmpty())
+        page.grab().save(QString::fromUtf8(dir) + QStringLiteral("/sync_sign_in_again.png"));
+    field->setText(QStringLiteral("22222222"));
+    form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return cloud.hasSession(); }, 10000));
+    settle();
+    EXPECT_FALSE(page.signInAgainButton()->isVisibleTo(&page));
+    EXPECT_EQ(Repo::instance().pendingTotal(), 0) << "what waited went up";
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 1);
+    EXPECT_FALSE(page.storeNote().isEmpty()) << "the store still cannot keep the new session";
+    EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
 }
 
 TEST_F(SyncPageTest, CountsThatCannotBeReadShowTheFailureNotZeros)

@@ -325,7 +325,10 @@ TEST_F(SyncTest, UnsentReservationsHoldTheSignOutAndTheirRefusalsAreReported)
     QCoro::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts WHERE synced = 0")), 1);
-    EXPECT_EQ(failureOf(cloud.signOut()).value_or(QString()), QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة"));
+    // The server answered: the refusal names the server's words, not the internet.
+    EXPECT_EQ(failureOf(cloud.signOut()).value_or(QString()),
+              QStringLiteral("توجد بيانات لم يقبلها الخادم بعد («لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال») — "
+                             "أعد المحاولة بعد قليل، وإن تكرّر فراجع الدائرة"));
     EXPECT_TRUE(Cloud::isBranch());
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts")), 1);
 

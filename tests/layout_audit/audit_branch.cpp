@@ -1,6 +1,7 @@
 // The branch's dialogs and sheets that the walk of its destinations does not open.
 #include "audit.h"
 
+#include "ui/account/login_page.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/frame/dialogs.h"
 #include "ui/transfers/transfer_page.h"
@@ -22,6 +23,15 @@ Registrar closureRange{{QStringLiteral("transfers/closure range"), QStringLitera
                             ui::transfer_page::closeRange(page, models::TransferScope::cash, models::ClosureKind::half);
                             Screen::settle();
                         }}};
+
+// The way back in after a lost session, over the sync page.
+Registrar signInAgain{{QStringLiteral("account/sign in again"), QStringLiteral("branch"), [](Screen &s) {
+                           QWidget *page = s.open(S("المزامنة"));
+                           if (!page)
+                               return;
+                           ui::login_page::signInAgain(page);
+                           Screen::settle();
+                       }}};
 
 // A cost refused by its save: the refusal stands in view.
 Registrar costRefusal{{QStringLiteral("costs/refused save"), QStringLiteral("branch"), [](Screen &s) {

@@ -113,7 +113,9 @@ TEST_F(BranchAccount, SignedInLandsOnTheShellAndSignsOutOnlyWithNothingWaiting)
                                         "الدخول من جديد."));
     bool error = false;
     ASSERT_TRUE(waitUntil([&] { return !snack(m_root.get(), &error).isEmpty(); }, 15000));
-    EXPECT_EQ(snack(m_root.get()), QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة"));
+    // The server answered and refused: the snack says so, not "no internet".
+    EXPECT_TRUE(snack(m_root.get()).startsWith(QStringLiteral("توجد بيانات لم يقبلها الخادم بعد («")))
+        << snack(m_root.get()).toStdString();
     EXPECT_TRUE(error);
     EXPECT_EQ(VarnodApp::homeName(), QStringLiteral("Shell"));
     EXPECT_EQ(shell(), s) << "the page stays";

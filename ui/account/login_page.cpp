@@ -8,6 +8,7 @@
 #include "ui/frame/widgets.h"
 #include "ui/admin/admin_page.h"
 #include "ui/frame/components.h"
+#include "ui/frame/dialogs.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -141,6 +142,14 @@ LoginPage::LoginPage(QWidget *parent)
     stays->setContentsMargins(28, 0, 0, 0);
     tone(stays, "muted");
     col->addWidget(stays);
+    m_storeNote = new QLabel(S("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ بيانات الدخول على هذا الجهاز"), card);
+    m_storeNote->setObjectName(QStringLiteral("storeNote"));
+    m_storeNote->setFont(sized(12, QFont::DemiBold));
+    m_storeNote->setWordWrap(true);
+    m_storeNote->setContentsMargins(28, 4, 0, 0);
+    tone(m_storeNote, "warn");
+    m_storeNote->hide();
+    col->addWidget(m_storeNote);
     col->addSpacing(12);
 
     m_errorLabel = new QLabel(card);
@@ -243,6 +252,8 @@ void LoginPage::restyle()
     m_code->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
 }
 
+QString LoginPage::storeNote() const { return m_storeNote->isHidden() ? QString() : m_storeNote->text(); }
+
 void LoginPage::setCodeHidden(bool hidden)
 {
     m_codeHidden = hidden;
@@ -290,13 +301,14 @@ QCoro::Task<> LoginPage::askAdmin()
 QCoro::Task<> LoginPage::readSaved()
 {
     QPointer<LoginPage> self(this);
-    const auto saved = co_await SavedLogin::read();
+    const SavedLogin::Found found = co_await SavedLogin::look();
     if (!self)
         co_return;
-    if (saved && m_user->text().isEmpty()) {
-        m_user->setText(saved->first);
-        m_code->setText(saved->second);
+    if (found.login && m_user->text().isEmpty()) {
+        m_user->setText(found.login->first);
+        m_code->setText(found.login->second);
     }
+    m_storeNote->setVisible(found.storeMissing);
     Q_EMIT savedLoginRead();
 }
 
@@ -367,5 +379,61 @@ QCoro::Task<> LoginPage::makeAdmin()
     }
     setBusy(false);
 }
+
+namespace login_page {
+
+QCoro::Task<bool> signInAgain(QWidget *context)
+{
+    QPointer<QWidget> ctx(context);
+    const QString user = Cloud::username();
+    const auto saved = co_await SavedLogin::read();
+    if (!ctx)
+        co_return false;
+    auto code = std::make_shared<QPointer<QLineEdit>>();
+    const QString remembered = saved && saved->first == user ? saved->second : QString();
+    FormBuilder build = [user, remembered, code](QWidget *form, std::function<void()>) -> QWidget * {
+        auto *box = new QWidget(form);
+        auto *col = new QVBoxLayout(box);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(8);
+        auto *lead = new QLabel(S("انتهت جلسة الدخول على هذا الجهاز. ادخل من جديد بالحساب نفسه لتكمل ببياناتك كما "
+                                  "هي: لا يُمسح شيء، وتُرسل البيانات المنتظرة بعد الدخول."),
+                                box);
+        lead->setObjectName(QStringLiteral("lead"));
+        lead->setWordWrap(true);
+        lead->setFont(sized(14));
+        col->addWidget(lead);
+        col->addWidget(fieldLabel(S("اسم المستخدم"), box));
+        auto *name = new QLineEdit(user, box);
+        name->setObjectName(QStringLiteral("user"));
+        name->setAccessibleName(S("اسم المستخدم"));
+        name->setLayoutDirection(Qt::LeftToRight);
+        name->setReadOnly(true);
+        col->addWidget(name);
+        col->addWidget(fieldLabel(S("الرمز"), box));
+        auto *field = new QLineEdit(remembered, box);
+        field->setObjectName(QStringLiteral("code"));
+        field->setAccessibleName(S("الرمز"));
+        field->setLayoutDirection(Qt::LeftToRight);
+        field->setEchoMode(QLineEdit::Password);
+        field->setMaxLength(8);
+        field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), field));
+        field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+        field->setStyleSheet(QStringLiteral("lineedit-password-character: 8226;"));
+        col->addWidget(field);
+        QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+        *code = field;
+        restyle(box);
+        return box;
+    };
+    Action save = [code]() -> QCoro::Task<> {
+        const QString typed = *code ? (*code)->text() : QString();
+        auto task = Cloud::instance().signInAgain(typed);
+        co_await std::move(task);
+    };
+    co_return co_await formDialog(context, build, save, S("تسجيل الدخول من جديد"), S("دخول"));
+}
+
+} // namespace login_page
 
 } // namespace ui

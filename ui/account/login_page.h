@@ -34,6 +34,9 @@ public:
     QString error() const { return m_error; }
     std::optional<bool> adminExists() const { return m_adminExists; }
     bool codeHidden() const { return m_codeHidden; }
+    // "" unless the secure store cannot be reached: then nothing is
+    // remembered on this device, and this says so under the check box.
+    QString storeNote() const;
     void setCodeHidden(bool hidden);
     // Width of the card in a wide window.
     static constexpr int cardWidth = 420;
@@ -61,6 +64,7 @@ private:
     QAction *m_eye = nullptr;
     QCheckBox *m_remember = nullptr;
     QLabel *m_errorLabel = nullptr;
+    QLabel *m_storeNote = nullptr;
     QPushButton *m_signIn = nullptr;
     QWidget *m_bootstrap = nullptr;
     QPushButton *m_makeAdmin = nullptr;
@@ -76,5 +80,13 @@ private:
     QString m_error;
     std::optional<bool> m_adminExists;
 };
+
+namespace login_page {
+// The way back in for a device whose session is gone: the stored account's
+// code in a form, then Cloud::signInAgain (the books stay, what waits goes
+// up). The code is filled when the remembered sign-in is this account's.
+// True once signed in.
+QCoro::Task<bool> signInAgain(QWidget *context);
+} // namespace login_page
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/account/settings_page.h"
 
+#include "ui/account/login_page.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/readers/account_dialogs.h"
 
@@ -609,7 +610,12 @@ AccountSettings::AccountSettings(QWidget *parent)
     auto *send = new TileRow(QStringLiteral("cloud_done"), QString(), QString(), account);
     send->setObjectName(QStringLiteral("send"));
     send->setChevron(false);
-    send->setOnTap([] { Cloud::instance().sync(); });
+    send->setOnTap([this] {
+        if (Cloud::instance().sessionLost())
+            login_page::signInAgain(this);
+        else
+            Cloud::instance().sync();
+    });
     account->column()->addWidget(who);
     account->column()->addWidget(divider(account));
     account->column()->addWidget(send);
@@ -689,7 +695,9 @@ void AccountSettings::follow()
 
     TileRow *send = row(QStringLiteral("send"));
     send->iconLabel()->setName(c.syncing() ? QStringLiteral("sync") : QStringLiteral("cloud_done"));
-    send->titleLabel()->setText(auditor || booker ? S("مزامنة الآن") : S("إرسال القوائم الآن"));
+    send->titleLabel()->setText(c.sessionLost()         ? S("تسجيل الدخول من جديد")
+                                : auditor || booker ? S("مزامنة الآن")
+                                                    : S("إرسال القوائم الآن"));
     if (!c.lastError().isEmpty()) {
         send->setSubtitle(c.lastError());
         tone(send->subtitleLabel(), "danger");

@@ -3,6 +3,7 @@
 #include "data/cloud/cloud.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
+#include "ui/account/login_page.h"
 #include "ui/frame/components.h"
 
 #include <QFrame>
@@ -63,6 +64,16 @@ SyncPage::SyncPage(QWidget *parent)
     m_button->setObjectName(QStringLiteral("syncNow"));
     connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
     col->addWidget(m_button);
+    m_again = new QPushButton(QStringLiteral("تسجيل الدخول من جديد"), body);
+    m_again->setObjectName(QStringLiteral("signInAgain"));
+    connect(m_again, &QPushButton::clicked, this, [this] { login_page::signInAgain(this); });
+    col->addWidget(m_again);
+    m_storeNote = new QLabel(QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ جلسة الدخول على هذا "
+                                            "الجهاز: بعد إعادة تشغيل البرنامج يلزم الدخول من جديد بالرمز."),
+                             body);
+    m_storeNote->setObjectName(QStringLiteral("storeNote"));
+    m_storeNote->setWordWrap(true);
+    col->addWidget(m_storeNote);
 
     auto *counts = card(body);
     auto *cl = new QVBoxLayout(counts);
@@ -170,6 +181,7 @@ QStringList SyncPage::refusedLines() const
 }
 
 QString SyncPage::title() const { return m_title->text(); }
+QString SyncPage::storeNote() const { return m_storeNote->isHidden() ? QString() : m_storeNote->text(); }
 QString SyncPage::line() const { return m_line->text(); }
 QString SyncPage::countsFailure() const { return m_countsFailure->isHidden() ? QString() : m_countsFailure->text(); }
 
@@ -212,6 +224,8 @@ void SyncPage::rebuildStatus()
     m_icon->setPixmap(style()->standardIcon(icon).pixmap(36, 36));
     m_title->setStyleSheet(QStringLiteral("color:%1;").arg(colour));
     m_button->setEnabled(!cloud.syncing() && Cloud::isBranch());
+    m_again->setVisible(cloud.sessionLost());
+    m_storeNote->setVisible(cloud.sessionStoreFailed());
 }
 
 void SyncPage::reloadCounts()

@@ -30,6 +30,10 @@ public:
     // The count shown beside a table (or "tombstones").
     qint64 countOf(const QString &key) const;
     QPushButton *button() const { return m_button; }
+    // Shown while the session is gone: the way back in (login_page::signInAgain).
+    QPushButton *signInAgainButton() const { return m_again; }
+    // Why the session will not outlast the run (no secure store), or "".
+    QString storeNote() const;
     // The failure text shown instead of the counts, or "" while they load.
     QString countsFailure() const;
     // Lines of the refused-rows card, newest first; hidden when empty.
@@ -44,6 +48,8 @@ private:
     QLabel *m_title = nullptr;
     QLabel *m_line = nullptr;
     QPushButton *m_button = nullptr;
+    QPushButton *m_again = nullptr;
+    QLabel *m_storeNote = nullptr;
     QLabel *m_totalLabel = nullptr;
     QFrame *m_countsCard = nullptr;
     QLabel *m_countsFailure = nullptr;

@@ -10,6 +10,7 @@
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
+#include "core/platform/single_program.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
@@ -353,27 +354,38 @@ TEST_F(DesktopTest, TheSecureStoreKeepsASecretInTheKeyring)
     EXPECT_EQ(resultOf(gone), std::nullopt);
 }
 
-// ---- the program started, quit and started again --------------------------
+// ---- the program started, quit, started twice and killed ------------------
 
 namespace {
 
 constexpr const char *kStep = "VARNOD_DESKTOP_STEP";
 constexpr const char *kUser = "VARNOD_DESKTOP_USER";
 constexpr const char *kCode = "VARNOD_DESKTOP_CODE";
+constexpr const char *kReady = "varnod-desktop: running";
 
-// One start of the program over `device` in a process of its own (this
-// program again, running DesktopChild.Step); its exit code, its output in
-// `log`.
-int runStep(const e2e::Device &device, const QString &step, const Credentials &who, QString *log)
+// A start of the program over `device` in a process of its own: this program
+// again, running DesktopChild.Step. The device's data folder is its
+// XDG_DATA_HOME, as a second device on one machine is.
+void prepareStep(QProcess &child, const e2e::Device &device, const QString &step, const Credentials &who)
 {
-    QProcess child;
     QProcessEnvironment env = e2e::childEnvironment(device);
     env.insert(QString::fromLatin1(kStep), step);
     env.insert(QString::fromLatin1(kUser), who.username);
     env.insert(QString::fromLatin1(kCode), who.code);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), device.folder + QStringLiteral("/data"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DesktopChild.Step")});
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=DesktopChild.Step")});
+}
+
+// Runs a start to its end; its exit code (-1 when it did not end by itself),
+// its output in `log`.
+int runStep(const e2e::Device &device, const QString &step, const Credentials &who, QString *log)
+{
+    QProcess child;
+    prepareStep(child, device, step, who);
+    child.start();
     if (!child.waitForFinished(40000)) {
         child.kill();
         child.waitForFinished(5000);
@@ -386,9 +398,12 @@ int runStep(const e2e::Device &device, const QString &step, const Credentials &w
 
 } // namespace
 
-// A branch device signs in through the sign-in screen, quits, starts again
-// and synchronises with the session the keyring kept: no code asked.
-TEST(DesktopSession, ASignInSurvivesARestartThroughTheKeyring)
+// A branch device on the real desktop: signs in through the sign-in screen,
+// quits, starts again and synchronises with the session the keyring kept
+// (no code asked); a second start beside a running one is refused and
+// brings it forward; a start after the running one was killed takes the
+// folder over and synchronises.
+TEST(DesktopSession, SignInRestartSecondStartAndAKill)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
     ASSERT_TRUE(LocalBackend::instance().ok()) << LocalBackend::instance().error().toStdString();
@@ -399,21 +414,58 @@ TEST(DesktopSession, ASignInSurvivesARestartThroughTheKeyring)
     QString log;
     ASSERT_EQ(runStep(device, QStringLiteral("signin"), who, &log), 0) << log.toStdString();
     ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
+
+    QProcess running;
+    prepareStep(running, device, QStringLiteral("hold"), who);
+    running.start();
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += running.readAll();
+            return said.contains(kReady) || running.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(said.contains(kReady)) << said.toStdString();
+    EXPECT_EQ(runStep(device, QStringLiteral("second"), who, &log), 0) << log.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return (said += running.readAll()).contains("brought forward"); }, 10000))
+        << "the running program was not asked forward: " << said.toStdString();
+
+    // Killed mid-session: its lock stays behind, naming a process gone.
+    running.kill();
+    ASSERT_TRUE(running.waitForFinished(5000));
+    ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
 }
 
-// One start of the program, as the Linux entry makes it, over the device of
-// DesktopSession; skipped unless that test runs it.
+// One start of the program as the Linux entry makes it (its plug-ins, its
+// preparation, the root window), over the device of DesktopSession; skipped
+// unless that test runs it. The build names no backend, so the client is
+// started here against the test's own.
 TEST(DesktopChild, Step)
 {
     const QString step = qEnvironmentVariable(kStep);
     if (step.isEmpty())
         GTEST_SKIP() << "a start of the program for DesktopSession";
-    const QString folder = qEnvironmentVariable(e2e::kChildFolder);
     theme::loadFonts();
     registerPlatformPlugins();
-    installQtTranslations();
-    platform::setSupportDir(folder + QStringLiteral("/support"));
-    Repo::instance().open(folder + QStringLiteral("/varnod.db"));
+    QWidget *refused = prepareApplication();
+    if (step == QStringLiteral("second")) {
+        ASSERT_TRUE(refused) << "a second start over the folder went on";
+        EXPECT_EQ(refused->objectName(), QStringLiteral("SecondStart"));
+        EXPECT_TRUE(refused->property("forwarded").toBool());
+        refused->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(refused, kBound));
+        if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+            for (auto b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+                VarnodApp::applyTheme(theme::buildTheme(b, QString(), false));
+                QTest::qWait(150);
+                refused->grab().save(QDir(dir).filePath(b == theme::Brightness::Dark ? "second_start_dark.png"
+                                                                                       : "second_start_light.png"));
+            }
+        refused->close();
+        QApplication::processEvents();
+        return;
+    }
+    ASSERT_FALSE(refused) << refused->objectName().toStdString();
     BackendConfig config;
     config.url = qEnvironmentVariable(e2e::kChildUrl);
     config.key = qEnvironmentVariable(e2e::kChildKey);
@@ -427,7 +479,9 @@ TEST(DesktopChild, Step)
     const auto home = [&] { return root->findChild<QWidget *>(VarnodApp::homeName()); };
     if (step == QStringLiteral("signin")) {
         QWidget *login = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (login = root->findChild<QWidget *>(QStringLiteral("LoginPage"))) && login->isVisible(); }, kBound));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (login = root->findChild<QWidget *>(QStringLiteral("LoginPage"))) && login->isVisible(); },
+            kBound));
         auto *user = login->findChild<QLineEdit *>(QStringLiteral("user"));
         auto *code = login->findChild<QLineEdit *>(QStringLiteral("code"));
         auto *signIn = login->findChild<QPushButton *>(QStringLiteral("signIn"));
@@ -451,10 +505,23 @@ TEST(DesktopChild, Step)
         ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }, kBound));
         EXPECT_NE(VarnodApp::homeName(), QStringLiteral("LoginPage"));
         ASSERT_TRUE(waitUntil([&] { return cloud.hasSession(); }, kBound)) << "the kept session did not come back";
+        ASSERT_TRUE(waitUntil([&] { return !cloud.syncing(); }, kBound));
         auto run = cloud.sync();
         ASSERT_TRUE(waitUntil([&] { return run.isReady() && !cloud.syncing(); }, kBound));
         EXPECT_TRUE(cloud.lastSyncAt().isValid());
         EXPECT_EQ(cloud.lastError(), QString());
+        if (step == QStringLiteral("hold")) {
+            // Running until killed; says when a second start asks it forward.
+            auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
+            ASSERT_TRUE(channel && channel->listening());
+            QObject::connect(channel, &platform::ProgramChannel::asked, [] {
+                std::printf("brought forward\n");
+                std::fflush(stdout);
+            });
+            std::printf("%s\n", kReady);
+            std::fflush(stdout);
+            QTest::qWait(60000);
+        }
     }
     root->close();
     root.reset();

@@ -390,17 +390,21 @@ QWidget *secondStartWindow(const QString &folder, bool forwarded)
     return window;
 }
 
-QWidget *prepareApplication()
+void installQtTranslations()
 {
-    QApplication::setApplicationName(QStringLiteral("varnod"));
-    QApplication::setOrganizationName(QStringLiteral("varnod"));
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-    // Qt's own texts (a field's context menu, standard buttons) in Arabic.
     auto *qtArabic = new QTranslator(QCoreApplication::instance());
     if (qtArabic->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(qtArabic);
     else
         std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
+}
+
+QWidget *prepareApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("varnod"));
+    QApplication::setOrganizationName(QStringLiteral("varnod"));
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    installQtTranslations();
 
     traceStart("translations");
     try {

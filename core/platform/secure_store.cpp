@@ -1,17 +1,31 @@
 #include "core/platform/secure_store.h"
 
+#include "core/await_signal.h"
 #include "core/platform/service_slot.h"
 
-#include <QCoroSignal>
 #include <QCoroTimer>
 #include <qt6keychain/keychain.h>
 
+#include <memory>
 #include <stdexcept>
 
 namespace platform {
 namespace {
 
 const QString kService = QStringLiteral("varnod");
+
+// A job is started and awaited here and deleted at the end of the call: a
+// job left to delete itself (autoDelete) would be gone by the wake, and its
+// answer with it.
+template <class Job> QCoro::Task<std::unique_ptr<Job>> run(std::unique_ptr<Job> job)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    auto finished = async::awaitSignal(static_cast<QKeychain::Job *>(job.get()), &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+    co_return job;
+}
 
 // QtKeychain without its insecure fallback: a system without a keyring
 // fails instead of writing the secrets into a plain file.
@@ -20,12 +34,9 @@ class KeychainStore final : public SecureStore
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        auto *job = new QKeychain::ReadPasswordJob(kService);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
+        auto job = std::make_unique<QKeychain::ReadPasswordJob>(kService);
         job->setKey(key);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
+        job = co_await run(std::move(job));
         if (job->error() == QKeychain::EntryNotFound)
             co_return std::nullopt;
         if (job->error() != QKeychain::NoError)
@@ -35,25 +46,19 @@ public:
 
     QCoro::Task<> write(QString key, QString value) override
     {
-        auto *job = new QKeychain::WritePasswordJob(kService);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
+        auto job = std::make_unique<QKeychain::WritePasswordJob>(kService);
         job->setKey(key);
         job->setTextData(value);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
+        job = co_await run(std::move(job));
         if (job->error() != QKeychain::NoError)
             throw std::runtime_error(job->errorString().toStdString());
     }
 
     QCoro::Task<> remove(QString key) override
     {
-        auto *job = new QKeychain::DeletePasswordJob(kService);
-        job->setAutoDelete(true);
-        job->setInsecureFallback(false);
+        auto job = std::make_unique<QKeychain::DeletePasswordJob>(kService);
         job->setKey(key);
-        job->start();
-        co_await qCoro(job, &QKeychain::Job::finished);
+        job = co_await run(std::move(job));
         if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
             throw std::runtime_error(job->errorString().toStdString());
     }

@@ -1,6 +1,7 @@
 #include "data/cloud/backend_client.h"
 
 #include "build_config.h"
+#include "core/await_signal.h"
 #include "core/platform/platform.h"
 
 #include <QCoroNetworkReply>
@@ -343,8 +344,9 @@ QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
     }
     if (m_refreshing) {
         const qint64 left = deadline.remainingTime();
-        const auto ended = left > 0 ? co_await qCoro(this, &BackendClient::refreshEnded, std::chrono::milliseconds(left))
-                                    : std::nullopt;
+        const auto ended =
+            left > 0 ? co_await async::awaitSignal(this, &BackendClient::refreshEnded, std::chrono::milliseconds(left))
+                     : std::nullopt;
         if (!ended)
             throw BackendError(BackendError::Kind::Timeout, 0, {}, QStringLiteral("timed out"));
     }
@@ -357,7 +359,7 @@ QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
 QCoro::Task<> BackendClient::refresh()
 {
     if (m_refreshing) {
-        co_await qCoro(this, &BackendClient::refreshEnded);
+        co_await async::awaitSignal(this, &BackendClient::refreshEnded);
         if (!m_session.valid())
             throw BackendError(BackendError::Kind::Server, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
         co_return;

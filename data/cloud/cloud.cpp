@@ -1,10 +1,10 @@
 #include "data/cloud/cloud.h"
 
+#include "core/await_signal.h"
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
 #include "data/cloud/updates.h"
 
-#include <QCoroSignal>
 #include <QJsonDocument>
 #include <QTimeZone>
 
@@ -124,6 +124,7 @@ void Cloud::resetForTests()
     m_lastSyncAt = {};
     debounceMs = 3000;
     billTakenMs = 5000;
+    restoreBoundMs = 8000;
 }
 
 QCoro::Task<> Cloud::restoreSession()
@@ -150,8 +151,12 @@ QCoro::Task<> Cloud::restoreSession()
 
 QCoro::Task<> Cloud::sessionRestored()
 {
-    if (m_restoring)
-        co_await qCoro(this, &Cloud::restored);
+    // A secure store that never answers (a keyring gone quiet) must not hold
+    // a sign-in or a run for ever: past the bound the device goes on as one
+    // without a kept session. A late answer still restores it if no sign-in
+    // came first.
+    if (m_restoring && !co_await async::awaitSignal(this, &Cloud::restored, std::chrono::milliseconds(restoreBoundMs)))
+        m_restoring = false;
 }
 
 bool Cloud::sessionLost() const
@@ -322,7 +327,7 @@ QCoro::Task<> Cloud::signOut()
         // run, and only then the check: the wipe must never meet rows
         // that a run is still writing or that still wait.
         while (m_syncing)
-            co_await qCoro(this, &Cloud::runEnded);
+            co_await async::awaitSignal(this, &Cloud::runEnded);
         co_await sync();
         auto &repo = Repo::instance();
         bool waiting = repo.pendingTotal() > 0;

@@ -5,6 +5,7 @@
 #include "data/store/repo.h"
 #include "data/store/repo_internal.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/format_rules.h"
 #include "core/platform/platform.h"
@@ -119,7 +120,7 @@ QCoro::Task<bool> boundedCheck(Repo::BillCheck check, QString account, std::chro
         Q_UNUSED(running);
     }
     if (!relay->done)
-        co_await qCoro(relay.get(), &CheckRelay::finished, limit);
+        co_await async::awaitSignal(relay.get(), &CheckRelay::finished, limit);
     co_return relay->done && relay->answer;
 }
 

@@ -146,6 +146,23 @@ TEST_F(AccountTest, TheKeptSessionSurvivesARestart)
     EXPECT_EQ(cloud.client()->session().accessToken, token);
 }
 
+// A keyring gone quiet (it never answers the read of the kept session) holds
+// neither the sign-in nor the first run: past the bound both go on as on a
+// device without a kept session.
+TEST_F(AccountTest, ASecureStoreThatNeverAnswersHoldsNoSignIn)
+{
+    secure->delayMs = 600000;
+    cloud.restoreBoundMs = 200;
+    cloud.init(config());
+    auto signingIn = cloud.signIn(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return signingIn.isReady(); }, 10000))
+        << "the sign-in waits for the kept session for ever";
+    EXPECT_TRUE(cloud.hasSession());
+    EXPECT_EQ(cloud.username(), QStringLiteral("BR000001"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return !cloud.syncing(); }, 10000));
+    secure->delayMs = 0;
+}
+
 TEST_F(AccountTest, AChangeOfHandsEmptiesTheBranchDataOnlyWhenNeeded)
 {
     start();

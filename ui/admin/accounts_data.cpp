@@ -1,5 +1,6 @@
 #include "ui/admin/accounts_data.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/format_rules.h"
 #include "core/icons.h"
@@ -16,7 +17,6 @@
 #include "ui/management/loaded_view.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -634,7 +634,7 @@ QCoro::Task<> AccountsDataPage::say(QString title, QString text)
     dlg->setDefaultButton(ok);
     dlg->present();
     ok->setFocus();
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 QCoro::Task<> AccountsDataPage::slotRules()

@@ -3,6 +3,7 @@
 
 #include "core/format_rules.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -20,7 +21,6 @@
 #include "ui/management/loaded_view.h"
 
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -334,7 +334,7 @@ QCoro::Task<QList<BranchAccount>> AccountsPage::current()
     QPointer<LoadedView> view(m_view);
     if (view && (view->busy() || view->state() == LoadedView::State::Waiting)) {
         view->start();
-        auto settled = qCoro(view.data(), &LoadedView::settled);
+        auto settled = async::awaitSignal(view.data(), &LoadedView::settled);
         co_await std::move(settled);
     }
     QList<BranchAccount> out;

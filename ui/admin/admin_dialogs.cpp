@@ -1,9 +1,10 @@
 #include "ui/admin/admin_dialogs.h"
 
+#include "core/await_signal.h"
+
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -58,7 +59,7 @@ QCoro::Task<int> ask(QWidget *context, QString title, std::function<void(QWidget
             w->setFocus();
             break;
         }
-    const bool answered = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool answered = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     co_return answered ? *chosen : -1;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/admin/admin_page.h"
 
+#include "core/await_signal.h"
 #include "core/theme.h"
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/admin_settings.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -185,7 +185,7 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     QObject::connect(done, &QPushButton::clicked, dlg, [dlg] { dlg->finish(true); });
     dlg->present();
     done->setFocus();
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 } // namespace admin_page

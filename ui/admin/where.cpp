@@ -1,5 +1,6 @@
 #include "ui/admin/where.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
@@ -7,7 +8,6 @@
 #include "ui/frame/widgets.h"
 
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -187,7 +187,7 @@ QCoro::Task<std::optional<BranchSearch::Pick>> BranchSearch::open(QWidget *conte
     QPointer<BranchSearch> guard(dlg);
     dlg->present();
     dlg->field()->setFocus();
-    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool ok = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!ok || !guard)
         co_return std::nullopt;
     co_return guard->result();

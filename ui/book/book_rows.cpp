@@ -1,12 +1,12 @@
 #include "ui/book/book_rows.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/platform/platform.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 
-#include <QCoroSignal>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGlyphRun>
@@ -1109,7 +1109,7 @@ QCoro::Task<> showBookGuide(QWidget *context, int step)
     QObject::connect(close, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
     dlg->present();
     close->setFocus();
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 } // namespace reservation_book_page

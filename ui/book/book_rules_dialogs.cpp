@@ -1,12 +1,12 @@
 #include "ui/book/book_rules_dialogs.h"
 
 #include "core/format.h"
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/book/book_rows.h"
 #include "ui/frame/widgets.h"
 
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -394,7 +394,7 @@ QCoro::Task<std::optional<BookBlock>> BlockDialog::open(QWidget *context, std::o
     auto *dlg = new BlockDialog(overlayHost(context), std::move(block), std::move(givenPrefix), rule);
     QPointer<BlockDialog> guard(dlg);
     dlg->present();
-    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool ok = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!ok || !guard)
         co_return std::nullopt;
     co_return guard->result();
@@ -607,7 +607,7 @@ QCoro::Task<> SlotSettingsDialog::addRegister()
     });
     dlg->present();
     field->setFocus();
-    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool ok = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!self || !ok)
         co_return;
     addRegisterRule(answer);
@@ -637,7 +637,7 @@ QCoro::Task<std::optional<SlotSettings>> SlotSettingsDialog::open(QWidget *conte
     auto *dlg = new SlotSettingsDialog(overlayHost(context), std::move(settings), std::move(prefix));
     QPointer<SlotSettingsDialog> guard(dlg);
     dlg->present();
-    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool ok = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!ok || !guard)
         co_return std::nullopt;
     co_return guard->result();
@@ -711,7 +711,7 @@ QCoro::Task<std::optional<int>> sparesDialog(QWidget *context, QString account, 
     dlg->body()->addLayout(buttons);
     dlg->present();
     save->setFocus();
-    const bool ok = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool ok = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!ok)
         co_return std::nullopt;
     co_return *answer;

@@ -2,6 +2,7 @@
 
 #include "core/format_rules.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -9,7 +10,6 @@
 #include "ui/frame/components.h"
 #include "ui/frame/widgets.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -227,7 +227,7 @@ QCoro::Task<> showBookingUnit(QWidget *context)
         co_return;
     auto *dlg = new BookingUnitDialog(context->window());
     dlg->present();
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 } // namespace booking_unit

@@ -1,5 +1,6 @@
 #include "ui/costs/cost_type_picker.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
@@ -288,7 +289,7 @@ QCoro::Task<std::optional<models::CostType>> pickCostType(QWidget *context, cons
     picker->field()->setFocus(Qt::OtherFocusReason);
     if (!typed.isEmpty())
         picker->field()->setText(typed);
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     co_return *result;
 }
 

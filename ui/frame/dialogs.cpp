@@ -2,6 +2,7 @@
 #include "ui/frame/amounts.h"
 #include "core/format_rules.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
@@ -551,7 +552,7 @@ QCoro::Task<bool> confirmDialog(QWidget *context, const QString &confirmLabel, c
     if (!danger)
         dlg->setDefaultButton(ok);
     dlg->present();
-    const bool result = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool result = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     co_return result;
 }
 
@@ -726,10 +727,10 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         }(state, save, guard, ctx, error, errorGap, setBusy, fit);
     });
     dlg->present();
-    bool result = co_await qCoro(dlg, &OverlayDialog::finished);
+    bool result = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!result && state->running) {
         // Closed during a save: report what that save did.
-        result = co_await qCoro(state.get(), &SaveState::settled);
+        result = co_await async::awaitSignal(state.get(), &SaveState::settled);
     } else if (!result && state->ok) {
         result = true;
     }
@@ -1009,7 +1010,7 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate>
     });
     dlg->present();
     cal->setFocus(Qt::OtherFocusReason);
-    const bool result = co_await qCoro(dlg, &OverlayDialog::finished);
+    const bool result = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!result || !chosen.isValid())
         co_return std::nullopt;
     co_return chosen;

@@ -2,23 +2,88 @@
 // with the screens because the platform layer never includes widgets.
 #include "ui/frame/native_file_dialogs.h"
 
+#include "core/format.h"
 #include "core/platform/file_dialogs.h"
+#include "ui/frame/await_dialog.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QFileDialog>
-#include <QPointer>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 
 namespace {
+
+// Qt's Arabic translations leave the file list's kinds ("Folder") in English
+// and its dates and sizes follow the system's locale ("17 Dec 2026"): the
+// columns of size, kind and date are written here in Arabic.
+class ArabicFileColumns final : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QFileInfo info = files->fileInfo(source);
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : size(info.size());
+        case 2:
+            if (info.isRoot())
+                return QStringLiteral("قرص");
+            if (info.isDir())
+                return QStringLiteral("مجلد");
+            return info.suffix().isEmpty() ? QStringLiteral("ملف") : QStringLiteral("ملف ") + info.suffix().toUpper();
+        default: {
+            const QDateTime at = files->lastModified(source);
+            if (!at.isValid())
+                return QString();
+            const QDate d = at.date();
+            return QStringLiteral("%1 %2 %3  %4")
+                .arg(d.day())
+                .arg(format::monthName(d.month()))
+                .arg(d.year())
+                .arg(at.time().toString(QStringLiteral("HH:mm")));
+        }
+        }
+    }
+
+private:
+    static QString size(qint64 bytes)
+    {
+        if (bytes < 1024)
+            return QStringLiteral("%1 بايت").arg(bytes);
+        const char *const units[] = {"كيلوبايت", "ميغابايت", "غيغابايت"};
+        double amount = double(bytes);
+        int unit = -1;
+        while (amount >= 1024 && unit < 2) {
+            amount /= 1024;
+            ++unit;
+        }
+        return QStringLiteral("%1 %2").arg(amount, 0, 'f', 1).arg(QString::fromUtf8(units[unit]));
+    }
+};
+
+// A dialog that goes when closed, its file list in Arabic.
+QFileDialog *newDialog(const QString &title)
+{
+    auto *dialog = new QFileDialog(QApplication::activeWindow(), title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setProxyModel(new ArabicFileColumns(dialog));
+    // Room for the date column (Qt's own size cuts it).
+    dialog->resize(860, 520);
+    return dialog;
+}
 
 class NativeFileDialogs final : public platform::FileDialogs
 {
 public:
     QCoro::Task<QString> pickFolder(QString confirmLabel, QString startFolder) override
     {
-        // Window-modal and awaited, never exec(): the event loop keeps running.
-        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *dialog = newDialog(QString());
         dialog->setFileMode(QFileDialog::Directory);
         dialog->setOption(QFileDialog::ShowDirsOnly, true);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -28,15 +93,13 @@ public:
             dialog->setDirectory(startFolder);
         QString chosen;
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_await ui::awaitDialog(dialog);
         co_return chosen;
     }
 
     QCoro::Task<QString> saveFile(QString title, QString suggestedPath, QString filter) override
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *dialog = newDialog(title);
         dialog->setAcceptMode(QFileDialog::AcceptSave);
         dialog->setFileMode(QFileDialog::AnyFile);
         if (!filter.isEmpty())
@@ -45,8 +108,7 @@ public:
             dialog->selectFile(suggestedPath);
         QString chosen;
         QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [&chosen](const QString &f) { chosen = f; });
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_await ui::awaitDialog(dialog);
         co_return chosen;
     }
 
@@ -64,8 +126,7 @@ public:
 private:
     static QCoro::Task<QStringList> pick(QString title, platform::FileType type, QFileDialog::FileMode mode)
     {
-        QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), title);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto *dialog = newDialog(title);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(mode);
         if (!type.extensions.isEmpty())
@@ -73,8 +134,7 @@ private:
         QStringList chosen;
         QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
                          [&chosen](const QStringList &files) { chosen = files; });
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
+        co_await ui::awaitDialog(dialog);
         co_return chosen;
     }
 };

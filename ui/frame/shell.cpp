@@ -1,16 +1,17 @@
 #include "ui/frame/shell.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/motion.h"
-#include "ui/frame/keyboard.h"
-#include "ui/home/branch_destinations.h"
-#include "ui/home/branch_modes.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
+#include "ui/frame/motion.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/side_bar.h"
+#include "ui/home/branch_destinations.h"
+#include "ui/home/branch_modes.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -266,7 +267,7 @@ QCoro::Task<> PageStack::push(QWidget *page)
     // The task completes when the page is popped, or the stack goes.
     QPointer<PageStack> self(this);
     while (self) {
-        QWidget *gone = co_await qCoro(this, &PageStack::popped);
+        QWidget *gone = co_await async::awaitSignal(this, &PageStack::popped);
         if (!gone || gone == box)
             break;
     }

@@ -1,5 +1,6 @@
 #include "ui/readers/account_dialogs.h"
 
+#include "core/await_signal.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
@@ -73,7 +74,7 @@ QCoro::Task<> presentAndWait(OverlayDialog *dlg, AccountDialog *content)
     dlg->body()->addWidget(content);
     dlg->present();
     content->load();
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/readers/bill_scanner.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
@@ -534,7 +535,7 @@ QCoro::Task<std::optional<BillRead>> scanBill(QWidget *context, QStringList pref
     Q_UNUSED(follow);
     (void)page->start();
     if (!result->closed)
-        co_await qCoro(page, &BillScannerPage::closed);
+        co_await async::awaitSignal(page, &BillScannerPage::closed);
     if (had)
         had->setFocus(Qt::OtherFocusReason);
     co_return result->reading;

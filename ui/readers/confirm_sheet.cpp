@@ -1,5 +1,6 @@
 #include "ui/readers/confirm_sheet.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/format_rules.h"
 #include "core/icons.h"
@@ -737,7 +738,7 @@ QCoro::Task<std::optional<BillEntry>> confirmBill(QWidget *context, std::optiona
         if (ok)
             *result = dlg->m_entry;
     });
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     co_return *result;
 }
 

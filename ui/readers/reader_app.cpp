@@ -1,5 +1,6 @@
 #include "ui/readers/reader_app.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/format_rules.h"
 #include "core/icons.h"
@@ -148,7 +149,7 @@ QCoro::Task<> refusal(QWidget *context, QString message)
     QObject::connect(ok, &QPushButton::clicked, dlg, [dlg] { dlg->finish(true); });
     dlg->present();
     ok->setFocus(Qt::OtherFocusReason);
-    co_await qCoro(dlg, &OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
 
 QCoro::Task<> addReaderBill(QWidget *context, bool scan, std::optional<PayKind> pay)

@@ -1,5 +1,6 @@
 #include "ui/reports/archive_dialog.h"
 
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/format_rules.h"
 #include "core/icons.h"
@@ -304,7 +305,7 @@ QCoro::Task<> showArchiveDialog(QWidget *context, std::shared_ptr<DataArchive> a
     auto *content = new ArchiveDialog(std::move(archive), std::move(what), dlg);
     dlg->body()->addWidget(content);
     dlg->present();
-    co_await qCoro(dlg, &ui::OverlayDialog::finished);
+    co_await async::awaitSignal(dlg, &ui::OverlayDialog::finished);
 }
 
 } // namespace archive_dialog

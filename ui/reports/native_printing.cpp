@@ -4,14 +4,13 @@
 
 #include "core/platform/platform.h"
 #include "core/platform/printing.h"
+#include "ui/frame/await_dialog.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -29,15 +28,10 @@ public:
         printer->setFullPage(true);
         printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
 
-        // Window-modal and awaited, never exec(): the event loop keeps running.
-        QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
+        auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
-        bool accepted = false;
-        QObject::connect(dialog, &QDialog::accepted, dialog, [&accepted] { accepted = true; });
-        dialog->open();
-        co_await qCoro(dialog.data(), &QDialog::finished);
-        if (!accepted)
+        if (co_await ui::awaitDialog(dialog) != QDialog::Accepted)
             co_return false;
 
         QPainter painter;

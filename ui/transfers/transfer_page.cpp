@@ -1,9 +1,10 @@
 #include "ui/transfers/transfer_page.h"
 
-#include "data/records/bills.h"
+#include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/records/bills.h"
 #include "data/store/repo.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/frame/app_bar.h"
@@ -694,7 +695,7 @@ QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind
 
     OverlayDialog *dialog = rangeDialog(context, title, &range);
     dialog->present();
-    const bool chosen = co_await qCoro(dialog, &OverlayDialog::finished);
+    const bool chosen = co_await async::awaitSignal(dialog, &OverlayDialog::finished);
     // The fields' picks wrote into `range` while the dialog was open.
     if (!chosen || !ctx)
         co_return;

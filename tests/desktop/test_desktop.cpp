@@ -1,0 +1,529 @@
+// The desktop's own pieces, not fakes: the platform plug-ins the Linux entry
+// registers, on a real X display, with a Secret Service and a print dialog.
+// Run by desktop_session.sh, which gives the program its display, D-Bus
+// session, keyring and home folder, and takes them all down afterwards.
+#include "backend_fixture.h"
+#include "devices.h"
+#include "testsupport.h"
+
+#include "core/format.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/platform.h"
+#include "core/platform/secure_store.h"
+#include "core/platform/single_program.h"
+#include "core/theme.h"
+#include "data/cloud/cloud.h"
+#include "data/store/repo.h"
+#include "main.h"
+#include "plugins.h"
+#include "printing/archive.h"
+#include "printing/report.h"
+#include "ui/reports/archive_dialog.h"
+#include "ui/reports/report_preview.h"
+
+#include <QAbstractItemView>
+#include <QCoroTask>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
+
+using namespace testing_support;
+using namespace reports;
+
+namespace {
+
+// The result of a task already over (waitFor then returns at once).
+template<class T>
+T resultOf(QCoro::Task<T> &task)
+{
+    return QCoro::waitFor(std::move(task));
+}
+
+// Long enough for a loaded machine; a dialog that never hands its answer back
+// fails here instead of hanging the program.
+constexpr int kBound = 15000;
+
+Report statement()
+{
+    QList<QStringList> cells;
+    for (int i = 1; i <= 12; ++i)
+        cells.append(
+            {QString::number(i), QStringLiteral("قارئ المقياس ") + QString::number(i), QStringLiteral("125,000")});
+    const ReportTable t(QStringLiteral("قارئو المقياس"),
+                        {ReportColumn(QStringLiteral("ت"), 0.45, true), ReportColumn(QStringLiteral("الاسم"), 2, false),
+                         ReportColumn(QStringLiteral("المبلغ"), 1.5, true)},
+                        cells, QStringList{QString(), QStringLiteral("المجموع"), QStringLiteral("1,500,000")});
+    return Report(QStringLiteral("الجباية اليومية"), QStringLiteral("varnod_cash_2026-03-05"),
+                  QStringLiteral("الكرادة"), QStringLiteral("بغداد"),
+                  QStringLiteral("ندرج لكم مبلغ الجباية اليومي لمبيعات الكرادة"), {}, {t},
+                  {QStringLiteral("أمين الصندوق"), QStringLiteral("مسؤول المبيعات")});
+}
+
+QByteArray head(const QString &path, int n)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+}
+
+// The number of pages pdfinfo reads in a PDF, -1 when it reads none.
+int pdfPages(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return -1;
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+template <class D> D *shownDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<D *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+class DesktopTest : public TempSupport
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        theme::loadFonts();
+        // What the Linux entry does first, then its Arabic for Qt's own texts.
+        registerPlatformPlugins();
+        installQtTranslations();
+    }
+    void SetUp() override
+    {
+        TempSupport::SetUp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+        openRepo();
+        ASSERT_TRUE(out.isValid());
+        platform::setDocumentsDir(out.path());
+        look(theme::Brightness::Light);
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("varnod"));
+        window->resize(1360, 860);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get(), kBound));
+    }
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog *>(w))
+                w->close();
+        window.reset();
+        QApplication::processEvents();
+        platform::setDocumentsDir({});
+        TempSupport::TearDown();
+    }
+    static void look(theme::Brightness b) { VarnodApp::applyTheme(theme::buildTheme(b, QString(), false)); }
+
+    // A picture of a dialog in both looks, when VARNOD_SHOTS names a folder.
+    static void shots(QWidget *dialog, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
+        if (dir.isEmpty() || !dialog || name.isEmpty())
+            return;
+        for (auto b : {theme::Brightness::Dark, theme::Brightness::Light}) {
+            look(b);
+            QTest::qWait(150);
+            dialog->grab().save(QDir(dir).filePath(
+                name + (b == theme::Brightness::Dark ? QStringLiteral("_dark.png") : QStringLiteral("_light.png"))));
+        }
+    }
+
+    // Waits for the program's file dialog, types `path` into its name field
+    // and presses Enter, as a person would.
+    static QFileDialog *typeIntoFileDialog(const QString &path, const QString &shot = {})
+    {
+        QFileDialog *d = nullptr;
+        if (!waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound))
+            return nullptr;
+        auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return nullptr;
+        // Into the folder first, then the name, as a person picks a place.
+        d->setDirectory(QFileInfo(path).absolutePath());
+        QTest::qWait(300); // the folder is listed by Qt's gatherer thread
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QFileInfo(path).fileName());
+        // The completer's list would take the Enter.
+        if (QCompleter *c = name->completer(); c && c->popup() && c->popup()->isVisible())
+            c->popup()->hide();
+        if (!shot.isEmpty())
+            shots(d, shot);
+        QTest::keyClick(name, Qt::Key_Return);
+        return d;
+    }
+
+    // The print dialog's printer, its PDF file (where no queue stands in
+    // the way) and a press of `button`.
+    static bool answerPrintDialog(QDialogButtonBox::StandardButton button, const QString &pdf, const QString &shot = {})
+    {
+        QPrintDialog *d = nullptr;
+        if (!waitUntil([&] { return (d = shownDialog<QPrintDialog>()) != nullptr; }, kBound))
+            return false;
+        auto *printers = d->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!printers || !file)
+            return false;
+        // The last entry is Qt's "print to file (PDF)".
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(pdf);
+        shots(d, shot);
+        auto *buttons = d->findChild<QDialogButtonBox *>();
+        if (!buttons || !buttons->button(button))
+            return false;
+        QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+        return true;
+    }
+
+    ReportPreviewPage *openPreview()
+    {
+        auto *page = new ReportPreviewPage(statement(), {}, window.get());
+        page->resize(window->size());
+        page->show();
+        EXPECT_TRUE(waitUntil([&] { return !page->pages().isEmpty(); }, kBound)) << "the statement's pages";
+        return page;
+    }
+
+    QTemporaryDir out;
+    std::unique_ptr<QWidget> window;
+};
+
+} // namespace
+
+// The statement's "حفظ PDF" through the real save dialog: the PDF is written,
+// the page is free again, and the same press works a second time.
+TEST_F(DesktopTest, AStatementIsSavedAsPdfThroughTheSaveDialog)
+{
+    ReportPreviewPage *page = openPreview();
+    for (const QString name : {QStringLiteral("first.pdf"), QStringLiteral("second.pdf")}) {
+        const QString saved = QDir(out.path()).filePath(name);
+        auto sharing = page->share();
+        ASSERT_TRUE(typeIntoFileDialog(saved, name == QStringLiteral("first.pdf") ? "file_dialog_save" : QString()));
+        ASSERT_TRUE(waitUntil([&] { return sharing.isReady(); }, kBound)) << "the save dialog's answer never came back";
+        EXPECT_EQ(head(saved, 5), QByteArray("%PDF-"));
+        EXPECT_GE(pdfPages(saved), 1);
+    }
+}
+
+// Qt's own dialog in Arabic: the buttons, the columns and the dates.
+TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
+{
+    QDir(out.path()).mkdir(QStringLiteral("مجلد"));
+    QFile f(QDir(out.path()).filePath(QStringLiteral("كشف.pdf")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-1.4\n");
+    f.close();
+    auto picking = platform::fileDialogs().openFile(QStringLiteral("اختر ملفاً"), {QStringLiteral("PDF"), {"pdf"}});
+    QFileDialog *d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
+    d->setDirectory(out.path());
+    auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"));
+    ASSERT_TRUE(tree);
+    QAbstractItemModel *model = tree->model();
+    ASSERT_TRUE(waitUntil([&] { return model->rowCount(tree->rootIndex()) == 2; }, kBound));
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    for (int col = 0; col < model->columnCount(tree->rootIndex()); ++col)
+        EXPECT_FALSE(model->headerData(col, Qt::Horizontal).toString().contains(latin))
+            << model->headerData(col, Qt::Horizontal).toString().toStdString();
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex kind = model->index(row, 2, tree->rootIndex());
+        const QModelIndex date = model->index(row, 3, tree->rootIndex());
+        const QString name = model->index(row, 0, tree->rootIndex()).data().toString();
+        EXPECT_EQ(kind.data().toString(),
+                  name == QStringLiteral("مجلد") ? QStringLiteral("مجلد") : QStringLiteral("ملف PDF"));
+        EXPECT_FALSE(date.data().toString().contains(latin)) << date.data().toString().toStdString();
+        EXPECT_TRUE(date.data().toString().contains(format::monthName(QDate::currentDate().month())));
+    }
+    for (auto *b : d->findChildren<QPushButton *>())
+        if (b->isVisible())
+            EXPECT_FALSE(b->text().contains(latin)) << b->text().toStdString();
+    d->reject();
+    ASSERT_TRUE(waitUntil([&] { return picking.isReady(); }, kBound));
+}
+
+// "حفظ" in the archive dialog: the save dialog, then the whole archive.
+TEST_F(DesktopTest, AnArchiveIsMadeThroughTheSaveDialog)
+{
+    auto archive = std::make_shared<BranchArchive>(Repo::instance());
+    auto showing = archive_dialog::showArchiveDialog(window.get(), archive);
+    ArchiveDialog *dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = window->findChild<ArchiveDialog *>()) != nullptr; }, kBound));
+    auto *save = dialog->findChild<QPushButton *>(QStringLiteral("SaveArchive"));
+    ASSERT_TRUE(save) << "the archive dialog's save button";
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QString saved = QDir(out.path()).filePath(QStringLiteral("archive.zip"));
+    ASSERT_TRUE(typeIntoFileDialog(saved));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->busy() && !dialog->message().isEmpty(); }, kBound))
+        << "the archive stays on its saving state";
+    EXPECT_EQ(head(saved, 2), QByteArray("PK"));
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), saved});
+    if (unzip.waitForStarted(5000)) {
+        ASSERT_TRUE(unzip.waitForFinished(20000));
+        EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+    }
+}
+
+// The register's workbook ("اختر ملف 01").
+TEST_F(DesktopTest, AWorkbookIsOpenedThroughTheOpenDialog)
+{
+    const QString workbook = QDir(out.path()).filePath(QStringLiteral("01.xlsx"));
+    QFile f(workbook);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK");
+    f.close();
+    auto opening = platform::fileDialogs().openFile(QStringLiteral("اختر ملف 01"),
+                                                    {QStringLiteral("ملفات إكسل"), {QStringLiteral("xlsx")}});
+    ASSERT_TRUE(typeIntoFileDialog(workbook, "file_dialog_open"));
+    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }, kBound)) << "the open dialog's answer never came back";
+    EXPECT_EQ(resultOf(opening), workbook);
+}
+
+// The data folder's new place ("اختيار").
+TEST_F(DesktopTest, AFolderIsPickedThroughTheFolderDialog)
+{
+    const QString folder = QDir(out.path()).filePath(QStringLiteral("D"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto picking = platform::fileDialogs().pickFolder(QStringLiteral("اختيار"), out.path());
+    QFileDialog *d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
+    d->setDirectory(folder);
+    QTest::qWait(200);
+    auto *buttons = d->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(buttons);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return picking.isReady(); }, kBound)) << "the folder dialog's answer never came back";
+    EXPECT_EQ(QDir(resultOf(picking)).canonicalPath(), QDir(folder).canonicalPath());
+}
+
+// "طباعة": accepted, the pages reach the printer; cancelled, nothing is
+// printed and the page takes the next press.
+TEST_F(DesktopTest, APrintIsAcceptedAndCancelled)
+{
+    ReportPreviewPage *page = openPreview();
+    const QString printed = QDir(out.path()).filePath(QStringLiteral("printed.pdf"));
+    auto printing = page->print();
+    ASSERT_TRUE(answerPrintDialog(QDialogButtonBox::Ok, printed, "print_dialog"));
+    ASSERT_TRUE(waitUntil([&] { return printing.isReady(); }, kBound)) << "the print dialog's answer never came back";
+    EXPECT_GE(pdfPages(printed), 1);
+
+    const QString cancelled = QDir(out.path()).filePath(QStringLiteral("cancelled.pdf"));
+    auto again = page->print();
+    ASSERT_TRUE(answerPrintDialog(QDialogButtonBox::Cancel, cancelled));
+    ASSERT_TRUE(waitUntil([&] { return again.isReady(); }, kBound)) << "a cancelled print never came back";
+    EXPECT_FALSE(QFileInfo::exists(cancelled));
+    // Not left busy: the next press opens the dialog again.
+    auto third = page->print();
+    ASSERT_TRUE(answerPrintDialog(QDialogButtonBox::Cancel, cancelled));
+    EXPECT_TRUE(waitUntil([&] { return third.isReady(); }, kBound));
+}
+
+// The session kept in the desktop's keyring comes back, here and in a new
+// program (secret-tool reads what the Secret Service holds).
+TEST_F(DesktopTest, TheSecureStoreKeepsASecretInTheKeyring)
+{
+    auto &store = platform::secureStore();
+    auto writing = store.write(QStringLiteral("desktop-test"), QStringLiteral("سر"));
+    ASSERT_TRUE(waitUntil([&] { return writing.isReady(); }, kBound)) << "the keyring's write never came back";
+    auto reading = store.read(QStringLiteral("desktop-test"));
+    ASSERT_TRUE(waitUntil([&] { return reading.isReady(); }, kBound)) << "the keyring's read never came back";
+    EXPECT_EQ(resultOf(reading), std::optional<QString>(QStringLiteral("سر")));
+    auto removing = store.remove(QStringLiteral("desktop-test"));
+    ASSERT_TRUE(waitUntil([&] { return removing.isReady(); }, kBound));
+    auto gone = store.read(QStringLiteral("desktop-test"));
+    ASSERT_TRUE(waitUntil([&] { return gone.isReady(); }, kBound));
+    EXPECT_EQ(resultOf(gone), std::nullopt);
+}
+
+// ---- the program started, quit, started twice and killed ------------------
+
+namespace {
+
+constexpr const char *kStep = "VARNOD_DESKTOP_STEP";
+constexpr const char *kUser = "VARNOD_DESKTOP_USER";
+constexpr const char *kCode = "VARNOD_DESKTOP_CODE";
+constexpr const char *kReady = "varnod-desktop: running";
+
+// A start of the program over `device` in a process of its own: this program
+// again, running DesktopChild.Step. The device's data folder is its
+// XDG_DATA_HOME, as a second device on one machine is.
+void prepareStep(QProcess &child, const e2e::Device &device, const QString &step, const Credentials &who)
+{
+    QProcessEnvironment env = e2e::childEnvironment(device);
+    env.insert(QString::fromLatin1(kStep), step);
+    env.insert(QString::fromLatin1(kUser), who.username);
+    env.insert(QString::fromLatin1(kCode), who.code);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), device.folder + QStringLiteral("/data"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    child.setArguments({QStringLiteral("--gtest_filter=DesktopChild.Step")});
+}
+
+// Runs a start to its end; its exit code (-1 when it did not end by itself),
+// its output in `log`.
+int runStep(const e2e::Device &device, const QString &step, const Credentials &who, QString *log)
+{
+    QProcess child;
+    prepareStep(child, device, step, who);
+    child.start();
+    if (!child.waitForFinished(40000)) {
+        child.kill();
+        child.waitForFinished(5000);
+        *log = QString::fromUtf8(child.readAll()) + QStringLiteral("\n(killed: no end in 40 s)");
+        return -1;
+    }
+    *log = QString::fromUtf8(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+} // namespace
+
+// A branch device on the real desktop: signs in through the sign-in screen,
+// quits, starts again and synchronises with the session the keyring kept
+// (no code asked); a second start beside a running one is refused and
+// brings it forward; a start after the running one was killed takes the
+// folder over and synchronises.
+TEST(DesktopSession, SignInRestartSecondStartAndAKill)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+    ASSERT_TRUE(LocalBackend::instance().ok()) << LocalBackend::instance().error().toStdString();
+    const Credentials who = e2e::Office::instance().newBranch(QStringLiteral("فرع سطح المكتب"));
+    e2e::leave();
+    platform::setSecureStore(nullptr);
+    const e2e::Device device = e2e::newDevice(QStringLiteral("desktop"));
+    QString log;
+    ASSERT_EQ(runStep(device, QStringLiteral("signin"), who, &log), 0) << log.toStdString();
+    ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
+
+    QProcess running;
+    prepareStep(running, device, QStringLiteral("hold"), who);
+    running.start();
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += running.readAll();
+            return said.contains(kReady) || running.state() == QProcess::NotRunning;
+        },
+        30000));
+    ASSERT_TRUE(said.contains(kReady)) << said.toStdString();
+    EXPECT_EQ(runStep(device, QStringLiteral("second"), who, &log), 0) << log.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return (said += running.readAll()).contains("brought forward"); }, 10000))
+        << "the running program was not asked forward: " << said.toStdString();
+
+    // Killed mid-session: its lock stays behind, naming a process gone.
+    running.kill();
+    ASSERT_TRUE(running.waitForFinished(5000));
+    ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
+}
+
+// One start of the program as the Linux entry makes it (its plug-ins, its
+// preparation, the root window), over the device of DesktopSession; skipped
+// unless that test runs it. The build names no backend, so the client is
+// started here against the test's own.
+TEST(DesktopChild, Step)
+{
+    const QString step = qEnvironmentVariable(kStep);
+    if (step.isEmpty())
+        GTEST_SKIP() << "a start of the program for DesktopSession";
+    theme::loadFonts();
+    registerPlatformPlugins();
+    QWidget *refused = prepareApplication();
+    if (step == QStringLiteral("second")) {
+        ASSERT_TRUE(refused) << "a second start over the folder went on";
+        EXPECT_EQ(refused->objectName(), QStringLiteral("SecondStart"));
+        EXPECT_TRUE(refused->property("forwarded").toBool());
+        refused->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(refused, kBound));
+        if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+            for (auto b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+                VarnodApp::applyTheme(theme::buildTheme(b, QString(), false));
+                QTest::qWait(150);
+                refused->grab().save(QDir(dir).filePath(b == theme::Brightness::Dark ? "second_start_dark.png"
+                                                                                       : "second_start_light.png"));
+            }
+        refused->close();
+        QApplication::processEvents();
+        return;
+    }
+    ASSERT_FALSE(refused) << refused->objectName().toStdString();
+    BackendConfig config;
+    config.url = qEnvironmentVariable(e2e::kChildUrl);
+    config.key = qEnvironmentVariable(e2e::kChildKey);
+    config.signInDomain = qEnvironmentVariable(e2e::kChildDomain);
+    Cloud &cloud = Cloud::instance();
+    cloud.init(config);
+    auto root = std::make_unique<VarnodApp>();
+    placeMainWindow(*root);
+    root->show();
+    // The first home is built after the intro's first frame.
+    const auto home = [&] { return root->findChild<QWidget *>(VarnodApp::homeName()); };
+    if (step == QStringLiteral("signin")) {
+        QWidget *login = nullptr;
+        ASSERT_TRUE(waitUntil(
+            [&] { return (login = root->findChild<QWidget *>(QStringLiteral("LoginPage"))) && login->isVisible(); },
+            kBound));
+        auto *user = login->findChild<QLineEdit *>(QStringLiteral("user"));
+        auto *code = login->findChild<QLineEdit *>(QStringLiteral("code"));
+        auto *signIn = login->findChild<QPushButton *>(QStringLiteral("signIn"));
+        ASSERT_TRUE(user && code && signIn);
+        QTest::keyClicks(user, qEnvironmentVariable(kUser));
+        QTest::keyClicks(code, qEnvironmentVariable(kCode));
+        QTest::mouseClick(signIn, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return cloud.hasSession() && Cloud::isBranch(); }, kBound))
+            << "no sign-in: " << login->findChild<QLabel *>(QStringLiteral("error"))->text().toStdString();
+        ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }, kBound));
+        // The session is in the keyring before the program quits.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                auto read = platform::secureStore().read(QStringLiteral("varnod_session"));
+                return waitUntil([&] { return read.isReady(); }, kBound) && resultOf(read).has_value();
+            },
+            kBound))
+            << "the session never reached the keyring";
+    } else {
+        // No sign-in asked: the kept session is read back and the run goes up.
+        ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }, kBound));
+        EXPECT_NE(VarnodApp::homeName(), QStringLiteral("LoginPage"));
+        ASSERT_TRUE(waitUntil([&] { return cloud.hasSession(); }, kBound)) << "the kept session did not come back";
+        ASSERT_TRUE(waitUntil([&] { return !cloud.syncing(); }, kBound));
+        auto run = cloud.sync();
+        ASSERT_TRUE(waitUntil([&] { return run.isReady() && !cloud.syncing(); }, kBound));
+        EXPECT_TRUE(cloud.lastSyncAt().isValid());
+        EXPECT_EQ(cloud.lastError(), QString());
+        if (step == QStringLiteral("hold")) {
+            // Running until killed; says when a second start asks it forward.
+            auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
+            ASSERT_TRUE(channel && channel->listening());
+            QObject::connect(channel, &platform::ProgramChannel::asked, [] {
+                std::printf("brought forward\n");
+                std::fflush(stdout);
+            });
+            std::printf("%s\n", kReady);
+            std::fflush(stdout);
+            QTest::qWait(60000);
+        }
+    }
+    root->close();
+    root.reset();
+    cloud.resetForTests();
+}

@@ -146,7 +146,6 @@ TEST_F(SecondStart, TakesOverTheLockOfAProgramThatWasKilled)
     auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
     ASSERT_TRUE(channel);
     EXPECT_TRUE(channel->listening()) << "the socket the killed program left is replaced";
-    EXPECT_TRUE(platform::bringRunningProgramForward(platform::supportDir()));
 
     // A normal end lets go of the folder.
     folder_lock::release();

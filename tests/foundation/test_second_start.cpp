@@ -117,6 +117,11 @@ TEST_F(SecondStart, IsRefusedInArabicAndBringsTheRunningProgramForward)
               QStringLiteral("البرنامج مفتوح مسبقاً على بيانات هذا الجهاز"));
     EXPECT_TRUE(refused->findChild<QLabel *>(QStringLiteral("line"))->text().startsWith(QStringLiteral("أُظهرت نافذته")));
     EXPECT_TRUE(refused->findChild<QPushButton *>(QStringLiteral("close")));
+    if (const QByteArray dir = qgetenv("VARNOD_SHOTS"); !dir.isEmpty()) {
+        refused->show();
+        QCoreApplication::processEvents();
+        refused->grab().save(QString::fromUtf8(dir) + QStringLiteral("/second_start.png"));
+    }
     EXPECT_TRUE(readHolder("asked")) << "the running program was asked to come forward";
     EXPECT_FALSE(Repo::instance().isOpen()) << "the store is not opened under the running program";
     EXPECT_FALSE(Cloud::instance().ready());

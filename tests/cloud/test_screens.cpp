@@ -479,8 +479,8 @@ TEST_F(SyncPageTest, ALostSessionOffersTheWayBackInAndSaysTheStoreCannotKeepIt)
         page.grab().save(QString::fromUtf8(dir) + QStringLiteral("/sync_sign_in_again.png"));
     field->setText(QStringLiteral("22222222"));
     form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
-    ASSERT_TRUE(waitUntil([&] { return cloud.hasSession(); }, 10000));
-    settle();
+    // Signed in, then the run the sign-in starts ends.
+    ASSERT_TRUE(waitUntil([&] { return cloud.lastSyncAt().isValid(); }, 15000)) << cloud.lastError().toStdString();
     EXPECT_FALSE(page.signInAgainButton()->isVisibleTo(&page));
     EXPECT_EQ(Repo::instance().pendingTotal(), 0) << "what waited went up";
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 1);

@@ -189,6 +189,41 @@ namespace {
 
 // The child of the kill test: one synchronisation of the database it is
 // told, with the session it is handed, until it is killed.
+// No Secret Service on the desktop: the session lasts for the run, and after
+// a restart the branch signs in again over its books, whose waiting rows then
+// reach the real backend.
+TEST_F(StandinTest, ALostSessionSignsInAgainOverItsBooksAndTheRowsGoUp)
+{
+    Device office{path(QStringLiteral("office")), {}};
+    const Credentials made = newBranch(QStringLiteral("فرع الجلسة"));
+    use(office);
+    secure->failing = true;
+    signInAs(made.username, made.code);
+    EXPECT_TRUE(cloud.sessionStoreFailed());
+    syncOk();
+    auto &repo = Repo::instance();
+    repo.saveReader({}, QStringLiteral("مهدي الجلسة"), QStringLiteral("12"), models::PersonRole::reader, true);
+
+    use(office); // the next start
+    ASSERT_TRUE(cloud.sessionLost());
+    const std::optional<QString> refused = failureOf(cloud.signOut());
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains(QStringLiteral("انتهت جلسة الدخول"))) << refused->toStdString();
+    EXPECT_TRUE(Cloud::isBranch());
+
+    EXPECT_FALSE(failureOf(cloud.signInAgain(made.code)));
+    settle();
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(repo.pendingTotal(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'مهدي الجلسة'")), 1);
+    QString onServer;
+    ASSERT_TRUE(LocalBackend::instance().sql(QStringLiteral("SELECT count(*) FROM public.readers WHERE name = 'مهدي الجلسة';"),
+                                             &onServer));
+    EXPECT_EQ(onServer.trimmed(), QStringLiteral("1"));
+    EXPECT_FALSE(failureOf(cloud.signOut()));
+    secure->failing = false;
+}
+
 TEST_F(CloudTest, KillChildRun)
 {
     const QString db = qEnvironmentVariable("VARNOD_KILL_DB");

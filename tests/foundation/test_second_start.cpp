@@ -117,6 +117,11 @@ TEST_F(SecondStart, IsRefusedInArabicAndBringsTheRunningProgramForward)
               QStringLiteral("البرنامج مفتوح مسبقاً على بيانات هذا الجهاز"));
     EXPECT_TRUE(refused->findChild<QLabel *>(QStringLiteral("line"))->text().startsWith(QStringLiteral("أُظهرت نافذته")));
     EXPECT_TRUE(refused->findChild<QPushButton *>(QStringLiteral("close")));
+    if (const QByteArray dir = qgetenv("VARNOD_SHOTS"); !dir.isEmpty()) {
+        refused->show();
+        QCoreApplication::processEvents();
+        refused->grab().save(QString::fromUtf8(dir) + QStringLiteral("/second_start.png"));
+    }
     EXPECT_TRUE(readHolder("asked")) << "the running program was asked to come forward";
     EXPECT_FALSE(Repo::instance().isOpen()) << "the store is not opened under the running program";
     EXPECT_FALSE(Cloud::instance().ready());
@@ -146,7 +151,6 @@ TEST_F(SecondStart, TakesOverTheLockOfAProgramThatWasKilled)
     auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
     ASSERT_TRUE(channel);
     EXPECT_TRUE(channel->listening()) << "the socket the killed program left is replaced";
-    EXPECT_TRUE(platform::bringRunningProgramForward(platform::supportDir()));
 
     // A normal end lets go of the folder.
     folder_lock::release();

@@ -382,16 +382,22 @@ QCoro::Task<> LoginPage::makeAdmin()
 
 namespace login_page {
 
+namespace {
+
+QCoro::Task<> fillRemembered(QString user, std::shared_ptr<QPointer<QLineEdit>> code)
+{
+    const auto saved = co_await SavedLogin::read();
+    if (saved && saved->first == user && *code && (*code)->text().isEmpty())
+        (*code)->setText(saved->second);
+}
+
+} // namespace
+
 QCoro::Task<bool> signInAgain(QWidget *context)
 {
-    QPointer<QWidget> ctx(context);
     const QString user = Cloud::username();
-    const auto saved = co_await SavedLogin::read();
-    if (!ctx)
-        co_return false;
     auto code = std::make_shared<QPointer<QLineEdit>>();
-    const QString remembered = saved && saved->first == user ? saved->second : QString();
-    FormBuilder build = [user, remembered, code](QWidget *form, std::function<void()>) -> QWidget * {
+    FormBuilder build = [user, code](QWidget *form, std::function<void()>) -> QWidget * {
         auto *box = new QWidget(form);
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
@@ -411,7 +417,7 @@ QCoro::Task<bool> signInAgain(QWidget *context)
         name->setReadOnly(true);
         col->addWidget(name);
         col->addWidget(fieldLabel(S("الرمز"), box));
-        auto *field = new QLineEdit(remembered, box);
+        auto *field = new QLineEdit(box);
         field->setObjectName(QStringLiteral("code"));
         field->setAccessibleName(S("الرمز"));
         field->setLayoutDirection(Qt::LeftToRight);
@@ -431,7 +437,12 @@ QCoro::Task<bool> signInAgain(QWidget *context)
         auto task = Cloud::instance().signInAgain(typed);
         co_await std::move(task);
     };
-    co_return co_await formDialog(context, build, save, S("تسجيل الدخول من جديد"), S("دخول"));
+    auto dialog = formDialog(context, build, save, S("تسجيل الدخول من جديد"), S("دخول"));
+    // The form opens at once; the remembered code, when it is this
+    // account's, fills the field once the store answers (a store that never
+    // answers must not keep the way back in shut).
+    fillRemembered(user, code);
+    co_return co_await std::move(dialog);
 }
 
 } // namespace login_page

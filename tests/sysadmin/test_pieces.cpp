@@ -51,7 +51,9 @@ TEST(UploadTexts, Summaries)
         {true, R"({"listed":10,"reserved_new":5,"inside":7,"outside":3})",
          "في التقرير 10 حساب، حُجز منها جديداً 5 (2 محجوز مسبقاً)، و 3 خارج سجلات الفرع: "},
         {true, R"({"listed":8,"reserved_new":1.9,"inside":1,"outside":7,"outside_sample":["a","b","c","d","e","f"]})",
-         "في التقرير 8 حساب، حُجز منها جديداً 1 (0 محجوز مسبقاً)، و 7 خارج سجلات الفرع: a، b، c، d، e"},
+         // the sample's accounts stand isolated in the sentence
+         "في التقرير 8 حساب، حُجز منها جديداً 1 (0 محجوز مسبقاً)، و 7 خارج سجلات الفرع: "
+         "\u2068a\u2069، \u2068b\u2069، \u2068c\u2069، \u2068d\u2069، \u2068e\u2069"},
         {true, R"({})", "في التقرير 0 حساب، حُجز منها جديداً 0 (0 محجوز مسبقاً)"},
         {false, R"({"numbers":12,"ranges":2,"starred":1,"reserved_new":1,"strays":0})", "12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)"},
         {false, R"({"numbers":12,"ranges":2,"starred":1,"reserved_new":0,"strays":2})",

@@ -449,7 +449,7 @@ QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, c
         for (const registry::RegisterRange &r : ranges) {
             if (r.stray)
                 strays.append(format::isolate(r.prefix + QStringLiteral("%1").arg(r.from, 5, 10, QLatin1Char('0')) + QChar(0x2026)));
-            else if (!prefixes.contains(r.prefix))
+            else if (!prefixes.contains(format::isolate(r.prefix)))
                 prefixes.append(format::isolate(r.prefix));
         }
         QString p = format::isolate(g.name) + S(": ") + n(f.accounts.size()) + S(" حساب، المنجّم ") + n(f.starred.size()) + S("، السجل ")

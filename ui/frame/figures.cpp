@@ -536,7 +536,10 @@ SummaryBox::SummaryBox(const QString &title, const QString &icon, const QList<QP
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 5, 0, 5);
         row->setSpacing(12);
-        row->addWidget(label(line.first, t.font(14.5), secondary, this), 1);
+        // The caption wraps so that a long figure beside it stands whole.
+        QLabel *caption = label(line.first, t.font(14.5), secondary, this);
+        caption->setWordWrap(true);
+        row->addWidget(caption, 1);
         row->addWidget(label(line.second, t.font(15.5, QFont::Bold), main, this));
         col->addLayout(row);
     }
@@ -549,7 +552,9 @@ SummaryBox::SummaryBox(const QString &title, const QString &icon, const QList<QP
     col->addSpacing(8);
     auto *totalRow = new QHBoxLayout;
     totalRow->setSpacing(12);
-    totalRow->addWidget(label(total.first, t.font(15.5, QFont::ExtraBold), main, this), 1);
+    QLabel *totalCaption = label(total.first, t.font(15.5, QFont::ExtraBold), main, this);
+    totalCaption->setWordWrap(true);
+    totalRow->addWidget(totalCaption, 1);
     totalRow->addWidget(new CountUp(total.second, t.font(strong ? 23 : 19, QFont::ExtraBold),
                                     strong ? QColor(Qt::white) : t.pal.accent, dinar, this));
     col->addLayout(totalRow);

@@ -198,6 +198,17 @@ void BillTile::placeAmount()
         m_below->addWidget(m_amount);
 }
 
+QSize BillTile::minimumSizeHint() const
+{
+    QSize s = QWidget::minimumSizeHint();
+    if (m_amount && m_row && m_row->indexOf(m_amount) >= 0) {
+        const QMargins m = layout()->contentsMargins();
+        s.setWidth(qMax(s.width() - m_amount->minimumWidth() - m_row->spacing(),
+                        m.left() + m.right() + m_amount->minimumWidth()));
+    }
+    return s;
+}
+
 void BillTile::resizeEvent(QResizeEvent *)
 {
     placeAmount();

@@ -44,6 +44,9 @@ public:
     // The question before deleting.
     static QString deleteMessage(const models::Bill &bill);
     static QColor partialColor() { return QColor(0xFFD9700A); }
+    // As narrow as the row with the amount under it: a narrower width puts
+    // the amount there.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

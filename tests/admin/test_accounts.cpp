@@ -199,8 +199,9 @@ TEST_F(Accounts, AReloadShowsEachChangedAccountInItsPlaceAndKeepsTheOthers)
     EXPECT_EQ(list->shown(), 20) << "the number shown stays";
     EXPECT_EQ(list->scrollArea()->verticalScrollBar()->value(), 120);
     QStringList order;
-    for (QWidget *c : cards(page))
-        order << c->property("accountId").toString();
+    for (int i = 1; i < list->visibleRows(); ++i)
+        if (QWidget *c = list->row(i)->findChild<QWidget *>(QStringLiteral("AccountCard")))
+            order << c->property("accountId").toString();
     EXPECT_EQ(order, (QStringList{"new", "b0", "b1", "b2", "b3", "b4", "b5", "b6", "b8", "b9", "b10", "b11", "b12", "b13"}));
     QWidget *stopped = cardOf(page, "b2");
     ASSERT_NE(stopped, nullptr);

@@ -66,19 +66,21 @@ private:
     QColor m_color;
 };
 
-// An event's key: everything its card shows (the log has no ids).
-// A refresh keys every event of the log (thousands): one string, grown once.
+// An event's key: everything its card shows (the log has no ids). A refresh
+// keys every event of the log (thousands): one string, one allocation. The
+// moment's 64 bits as four characters, then each outside text after its
+// length as a character: no two events read alike.
 QString eventKey(const SignInEvent &e)
 {
+    const quint64 ms = quint64(e.at.toMSecsSinceEpoch());
     QString k;
-    k.reserve(24 + e.deviceName.size() + e.username.size() + e.appVersion.size());
-    k += QString::number(e.at.toMSecsSinceEpoch());
+    k.reserve(8 + e.deviceName.size() + e.username.size() + e.appVersion.size());
+    for (int shift = 0; shift < 64; shift += 16)
+        k += QChar(char16_t((ms >> shift) & 0xFFFF));
     k += QLatin1Char(e.isSignIn ? 'i' : 'o');
     k += QLatin1Char(e.isPhone ? 'p' : 'd');
-    // Each outside text after its length: no two events read alike.
     for (const QString *part : {&e.deviceName, &e.username, &e.appVersion}) {
-        k += QString::number(part->size());
-        k += QLatin1Char(':');
+        k += QChar(char16_t(qMin<qsizetype>(part->size(), 0xFFFF)));
         k += *part;
     }
     return k;

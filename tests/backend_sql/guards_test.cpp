@@ -161,13 +161,16 @@ TEST(Guards, ATokenOfAnEndedSessionIsRefusedAtOnce)
     };
     const Case cases[] = {
         {"reads", "select count(*) from public.bills"},
-        {"its own account row", "select count(*) from public.accounts where id = auth.uid()"},
         {"writes", "insert into public.bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
                    "updated_at) values ('g-s', 'x', '123456789012', 5, '2026-03-05T08:00:00.000Z', '2026-03-1', 'c', "
                    "'u')"},
         {"procedures", "select public.bill_taken('123456789012')"},
     };
     for (const std::string &session : {ended, others, std::string("not-a-uuid")}) {
+        // Its own row still tells the device that the account is stopped.
+        tx.becomeInSession(w.readerA1, session);
+        EXPECT_EQ(tx.run("select count(*) from public.accounts where id = auth.uid()").number(), 1);
+        EXPECT_EQ(tx.run("select count(*) from public.accounts").number(), 1) << "and no other";
         tx.becomeInSession(w.readerA1, session);
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(c.name) + " in " + session);
@@ -442,7 +445,7 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
     const World &w = world();
     const auto answers = [](const QByteArray &token) {
         std::vector<int> out;
-        out.push_back(httpCall("GET", "/rest/v1/accounts?select=id", bearer(token)).status);
+        out.push_back(httpCall("GET", "/rest/v1/readers?select=id", bearer(token)).status);
         out.push_back(httpCall("POST", "/rest/v1/sign_ins", bearer(token), R"({"action":"sign_in"})").status);
         out.push_back(httpCall("POST", "/rest/v1/rpc/bill_taken", bearer(token), R"({"account":"123456789012"})").status);
         out.push_back(httpCall("POST", "/functions/v1/accounts", bearer(token), R"({"action":"create_auditor"})").status);
@@ -456,7 +459,7 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
     EXPECT_EQ(live.status, 200) << live.body.toStdString();
     const QByteArray renewed = signInFresh(w.branchA1, w.readerA1);
     EXPECT_EQ(answers(old), refused);
-    const testing_support::HttpReply why = httpCall("GET", "/rest/v1/accounts?select=id", bearer(old));
+    const testing_support::HttpReply why = httpCall("GET", "/rest/v1/readers?select=id", bearer(old));
     EXPECT_EQ(why.object().value("message").toString(), QStringLiteral("انتهت الجلسة — سجّل الدخول من جديد"));
     EXPECT_EQ(httpCall("GET", "/rest/v1/bills?select=id", bearer(renewed)).status, 200) << "the new session works";
 

@@ -45,23 +45,30 @@ begin
   return false;
 end $$;
 
+-- A disabled account has no role whatever its session, as before: its
+-- device reads its own row, learns that it is stopped and says so.
 create or replace function private.role_of_caller() returns text
 language plpgsql stable security definer set search_path = '' as $$
+declare
+  r text := (select a.role from public.accounts a where a.id = auth.uid() and not a.disabled);
 begin
-  if private.session_ended() then
+  if r is not null and private.session_ended() then
     raise exception using errcode = 'PT401', message = 'انتهت الجلسة — سجّل الدخول من جديد';
   end if;
-  return (select a.role from public.accounts a where a.id = auth.uid() and not a.disabled);
+  return r;
 end $$;
 
--- The own accounts row, which a disabled account still reads, goes with the
--- session too.
+-- The own accounts row stays readable, and only it: a device whose account
+-- was disabled starts with its old session, reads that it is stopped and
+-- says so, as before. The session is asked before the role, so the rows of
+-- others are simply not read (a scan of the table meets them first).
 drop policy read_accounts on public.accounts;
 create policy read_accounts on public.accounts for select to authenticated using (
-  (id = (select auth.uid()) and not (select private.session_ended()))
-  or (select private.role_of_caller()) in ('director', 'sysadmin')
-  or ((select private.role_of_caller()) = 'admin' and branch_id = any ((select private.visible_branches())::text[]))
-  or ((select private.role_of_caller()) = 'branch' and branch_id = (select private.branch_of_caller()))
+  id = (select auth.uid())
+  or (not (select private.session_ended())
+      and ((select private.role_of_caller()) in ('director', 'sysadmin')
+           or ((select private.role_of_caller()) = 'admin' and branch_id = any ((select private.visible_branches())::text[]))
+           or ((select private.role_of_caller()) = 'branch' and branch_id = (select private.branch_of_caller()))))
 );
 
 -- The accounts function: the stand-in hands it the caller's claims; the

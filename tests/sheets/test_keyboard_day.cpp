@@ -116,16 +116,17 @@ protected:
     bool openByBar(const QString &label)
     {
         enteringBar = true;
-        const bool reached = tabTo([this](QWidget *w) { return inSideBar(w); }, true);
+        const bool reached = tabTo([](QWidget *w) { return qobject_cast<ui::SideButton *>(w) != nullptr; }, true);
         enteringBar = false;
         if (!reached) {
             ADD_FAILURE() << "Shift-Tab never reached the side bar; focus on " << describe(focused());
             return false;
         }
-        for (int i = 0; i < 30 && focused()->accessibleName() != label; ++i)
-            key(Qt::Key_Down);
-        for (int i = 0; i < 30 && focused()->accessibleName() != label; ++i)
+        // Entered from its end: up the bar, then down.
+        for (int i = 0; i < 20 && inSideBar(focused()) && focused()->accessibleName() != label; ++i)
             key(Qt::Key_Up);
+        for (int i = 0; i < 20 && inSideBar(focused()) && focused()->accessibleName() != label; ++i)
+            key(Qt::Key_Down);
         if (focused()->accessibleName() != label) {
             ADD_FAILURE() << "the arrows never reached " << label.toStdString() << "; focus on " << describe(focused());
             return false;

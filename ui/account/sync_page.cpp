@@ -100,8 +100,10 @@ SyncPage::SyncPage(QWidget *parent)
     m_button->setObjectName(QStringLiteral("syncNow"));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
+    m_button->setMinimumWidth(180);
     connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
-    col->addWidget(m_button);
+    // At the start side under the card, as wide as its label.
+    col->addWidget(m_button, 0, Qt::AlignLeading);
 
     auto *counts = new Card(20, body);
     counts->setObjectName(QStringLiteral("counts"));

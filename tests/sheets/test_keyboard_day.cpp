@@ -9,6 +9,7 @@
 #include "main.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_type_picker.h"
+#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
@@ -85,9 +86,15 @@ protected:
                 ++tabsIntoBar;
         }
     }
+    // Key events for each character; Arabic letters go as the key's text.
     void type(const QString &text)
     {
-        QTest::keyClicks(focused(), text);
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(focused(), c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
         QTest::qWait(20);
     }
     // Tabs on until `wanted` holds for the focus widget.
@@ -162,6 +169,7 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
     ASSERT_TRUE(waitUntil([this] { return shell->stack(shell->index())->depth() == 2; }));
     settle(150);
 
+    EXPECT_EQ(tabsIntoBar, 0) << "up to the day opened";
     // Three readers, one after the other: no Tab between them.
     ASSERT_TRUE(tabTo([](QWidget *w) { return qobject_cast<ui::SheetLine *>(w) != nullptr; }));
     const QStringList amounts{QStringLiteral("1500"), QStringLiteral("2750"), QStringLiteral("900")};
@@ -180,10 +188,12 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
         settle(150);
         EXPECT_EQ(tabs, before) << "no Tab between two readers";
         ASSERT_FALSE(inSideBar(focused())) << "after the save of reader " << i;
-        if (i + 1 < amounts.size())
+        if (i + 1 < amounts.size()) {
             EXPECT_NE(focused(), line) << "on to the next reader after " << i;
+        }
     }
 
+    EXPECT_EQ(tabsIntoBar, 0) << "up to the readers";
     // A cash-box list.
     ASSERT_TRUE(tabTo(named(QStringLiteral("AddListButton")), true));
     key(Qt::Key_Return);
@@ -199,6 +209,7 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
     settle(150);
     ASSERT_FALSE(inSideBar(focused()));
 
+    EXPECT_EQ(tabsIntoBar, 0) << "up to the list";
     // The sheet made ready with Enter on its text-less button, then back.
     ASSERT_TRUE(tabTo(texted(QStringLiteral("تجهيز للترحيل"))));
     key(Qt::Key_Return);
@@ -208,9 +219,10 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
     ASSERT_TRUE(waitUntil([this] { return shell->stack(shell->index())->depth() == 1; }));
     settle(150);
 
+    EXPECT_EQ(tabsIntoBar, 0) << "up to the sheet made ready";
     // A cost, made ready.
     ASSERT_TRUE(openByBar(QStringLiteral("الكلف")));
-    ASSERT_TRUE(tabTo(texted(QStringLiteral("إضافة كلفة"))));
+    ASSERT_TRUE(tabTo([](QWidget *w) { return qobject_cast<ui::WideAddButton *>(w) != nullptr; })); // "إضافة كلفة"
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return app->findChild<QWidget *>(QStringLiteral("CostTypeField")) != nullptr; }));
     settle();
@@ -241,6 +253,7 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
     ASSERT_TRUE(waitUntil([this] { return repo().costs(TransferScope::cash).first().ready; }));
     settle(150);
 
+    EXPECT_EQ(tabsIntoBar, 0) << "up to the cost";
     // The transfer.
     ASSERT_TRUE(openByBar(QStringLiteral("الترحيل")));
     ASSERT_TRUE(tabTo(named(QStringLiteral("DoneTransfer"))));

@@ -238,6 +238,9 @@ QWidget *PageStack::wrap(QWidget *page)
 QCoro::Task<> PageStack::push(QWidget *page)
 {
     QWidget *box = wrap(page);
+    // The keyboard was on the page underneath: it goes on in the new one.
+    QWidget *had = QApplication::focusWidget();
+    const bool focusHere = had && isAncestorOf(had);
     QPixmap from;
     const bool animate = !reducedMotion() && isVisible() && !size().isEmpty();
     if (animate)
@@ -261,6 +264,13 @@ QCoro::Task<> PageStack::push(QWidget *page)
             if (target && m_pages.size() > 1 && m_pages.last()->parentWidget() == target)
                 m_layout->setCurrentWidget(target);
             fader->deleteLater();
+        });
+    }
+    if (focusHere) {
+        QTimer::singleShot(0, box, [box] {
+            QWidget *f = QApplication::focusWidget();
+            if (!f || !box->isAncestorOf(f))
+                focusRow(box);
         });
     }
     // The task completes when the page is popped, or the stack goes.

@@ -78,10 +78,13 @@ protected:
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QWidget *to = focused() ? focused() : app.get();
+        const std::string from = describe(to);
         QTest::keyClick(to, Qt::Key(k), mods);
         QTest::qWait(20);
         if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
             ++tabs;
+            if (!enteringBar && inSideBar(focused()) && !inSideBar(to))
+                ADD_FAILURE() << "a Tab went from " << from << " into the side bar";
             if (!enteringBar && inSideBar(focused()))
                 ++tabsIntoBar;
         }
@@ -245,9 +248,11 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
     ASSERT_TRUE(closed());
     settle(150);
     ASSERT_EQ(repo().costs(TransferScope::cash).size(), 1);
+    EXPECT_TRUE(focused() && focused() != shell) << "after the cost's save the focus is on " << describe(focused());
     ASSERT_TRUE(tabTo(named(QStringLiteral("CostTile"))));
     key(Qt::Key_Space); // selects
     settle();
+    EXPECT_TRUE(focused() && focused() != shell) << "after selecting the cost the focus is on " << describe(focused());
     ASSERT_TRUE(tabTo(texted(QStringLiteral("تجهيز للترحيل"))));
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([this] { return repo().costs(TransferScope::cash).first().ready; }));

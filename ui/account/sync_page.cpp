@@ -101,12 +101,14 @@ SyncPage::SyncPage(QWidget *parent)
     m_button->setObjectName(QStringLiteral("syncNow"));
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
+    m_button->setMinimumWidth(180);
     connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
-    col->addWidget(m_button);
+    // At the start side under the card, as wide as its label.
+    col->addWidget(m_button, 0, Qt::AlignLeading);
     m_again = new QPushButton(QStringLiteral("تسجيل الدخول من جديد"), body);
     m_again->setObjectName(QStringLiteral("signInAgain"));
     connect(m_again, &QPushButton::clicked, this, [this] { login_page::signInAgain(this); });
-    col->addWidget(m_again);
+    col->addWidget(m_again, 0, Qt::AlignLeading);
     m_storeNote = new QLabel(QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ جلسة الدخول على هذا "
                                             "الجهاز: بعد إعادة تشغيل البرنامج يلزم الدخول من جديد بالرمز."),
                              body);

@@ -249,6 +249,9 @@ void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget 
     content = next;
     layout->addWidget(next);
     next->show();
+    // Built after the rest of the window, its controls would come last in
+    // the Tab order (after the side bar): they go where it stands.
+    chainRows(QList<QWidget *>{next});
     if (scrollValue > 0) {
         QAbstractScrollArea *area = qobject_cast<QAbstractScrollArea *>(next);
         if (!area)

@@ -239,6 +239,9 @@ QWidget *PageStack::wrap(QWidget *page)
 QCoro::Task<> PageStack::push(QWidget *page)
 {
     QWidget *box = wrap(page);
+    // The keyboard was on the page underneath: it goes on in the new one.
+    QWidget *had = QApplication::focusWidget();
+    const bool focusHere = had && isAncestorOf(had);
     QPixmap from;
     const bool animate = !reducedMotion() && isVisible() && !size().isEmpty();
     if (animate)
@@ -262,6 +265,13 @@ QCoro::Task<> PageStack::push(QWidget *page)
             if (target && m_pages.size() > 1 && m_pages.last()->parentWidget() == target)
                 m_layout->setCurrentWidget(target);
             fader->deleteLater();
+        });
+    }
+    if (focusHere) {
+        QTimer::singleShot(0, box, [box] {
+            QWidget *f = QApplication::focusWidget();
+            if (!f || !box->isAncestorOf(f))
+                focusRow(box);
         });
     }
     // The task completes when the page is popped, or the stack goes.
@@ -631,14 +641,7 @@ void Shell::relayout()
                 this);
             m_side->build();
             connect(m_side, &SideBar::widthChanged, this, &Shell::relayout);
-            connect(m_side, &SideBar::pickedByKey, this, [this] {
-                // Once the page is on show: its first control, so the
-                // keyboard goes on in the page, not down the bar.
-                QTimer::singleShot(0, this, [this] {
-                    if (QWidget *page = currentPage())
-                        focusRow(page);
-                });
-            });
+            connect(m_side, &SideBar::pickedByKey, this, [this] { focusPageSoon(0); });
         }
         if (m_bar)
             m_bar->hide();
@@ -687,6 +690,23 @@ void Shell::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void Shell::focusPageSoon(int tries)
+{
+    // Once the page is on show: its first control, so the keyboard goes on
+    // in the page, not down the bar. A page whose content still loads gets
+    // it when the content is there, unless the keyboard moved on meanwhile.
+    QTimer::singleShot(tries ? 30 : 0, this, [this, tries] {
+        QWidget *page = currentPage();
+        QWidget *f = QApplication::focusWidget();
+        if (!page || (f && page->isAncestorOf(f)))
+            return;
+        if (f && m_side && !m_side->isAncestorOf(f) && f != this)
+            return; // the user went elsewhere
+        if (!focusRow(page) && tries < 40)
+            focusPageSoon(tries + 1);
+    });
 }
 
 bool Shell::eventFilter(QObject *watched, QEvent *event)

@@ -137,6 +137,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void focusPageSoon(int tries);
     void ensureTab(int i);
     void relayout();
     void refreshFromSettings();

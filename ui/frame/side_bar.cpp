@@ -565,6 +565,14 @@ qreal HomeLogo::pulse() const
     return m_pulse->state() == QAbstractAnimation::Running ? m_pulse->currentValue().toReal() : 0.0;
 }
 
+void SideToggle::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)
+        focusNextPrevChild(e->key() == Qt::Key_Down);
+    else
+        QWidget::keyPressEvent(e);
+}
+
 void HomeLogo::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)

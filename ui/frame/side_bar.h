@@ -128,6 +128,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Up and Down walk the bar, as on its buttons.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void updateTexts();

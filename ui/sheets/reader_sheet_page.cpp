@@ -297,6 +297,7 @@ void ReaderSheetContent::fillSlot(QWidget *slot, QWidget *child)
     if (child) {
         child->setParent(slot);
         l->addWidget(child);
+        chainRows(QList<QWidget *>{child});
     }
     slot->setVisible(child != nullptr);
 }

@@ -203,7 +203,7 @@ QCoro::Task<> Cloud::signIn(QString username, QString code)
             throw RepoError(kNoInternetSignIn);
         if (e.code() == QLatin1String("invalid_credentials") || e.status() == 400)
             throw RepoError(kWrongCode);
-        throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.message());
+        throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.text());
     }
 
     QUrlQuery q;

@@ -40,6 +40,28 @@ bool BackendConfig::usable() const
 
 // ---- errors -----------------------------------------------------------------
 
+namespace {
+
+bool hasArabic(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.script() == QChar::Script_Arabic && c.isLetter())
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString BackendError::text() const
+{
+    // A server fault speaks the database's or the gateway's English (a
+    // statement timeout, an internal error): the user reads an Arabic text
+    // instead. The backend's own Arabic words of a 5xx pass as they are.
+    if (m_kind == Kind::Server && m_status >= 500 && !hasArabic(m_message))
+        return QStringLiteral("تعذّر على الخادم إكمال الطلب — أعد المحاولة بعد قليل");
+    return m_message;
+}
+
 BackendError::BackendError(Kind kind, int status, QString code, QString message, QByteArray body)
     : m_kind(kind)
     , m_status(status)
@@ -59,14 +81,6 @@ QString textOf(const QJsonValue &v)
     if (v.isDouble())
         return QString::number(v.toDouble(), 'g', 15);
     return {};
-}
-
-bool hasArabic(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.script() == QChar::Script_Arabic && c.isLetter())
-            return true;
-    return false;
 }
 
 // The code and message out of an error body of any of the backend's services
@@ -91,11 +105,6 @@ BackendError serverError(int status, const QByteArray &body)
     }
     if (message.isEmpty())
         message = QString::fromUtf8(body.left(300));
-    // A server fault speaks the database's or the gateway's English (a
-    // statement timeout, an internal error): the user reads an Arabic text
-    // instead. The backend's own Arabic words of a 5xx pass as they are.
-    if (status >= 500 && !hasArabic(message))
-        message = QStringLiteral("تعذّر على الخادم إكمال الطلب — أعد المحاولة بعد قليل");
     return BackendError(BackendError::Kind::Server, status, code, message, body);
 }
 

@@ -69,6 +69,9 @@ public:
     // "23505", "invalid_credentials", ... (empty when the server sent none)
     QString code() const { return m_code; }
     QString message() const { return m_message; }
+    // The message as the user reads it: a server fault's English (5xx)
+    // becomes an Arabic text.
+    QString text() const;
     // The refusal's body as the server sent it.
     QByteArray body() const { return m_body; }
 

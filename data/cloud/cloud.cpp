@@ -252,7 +252,7 @@ QCoro::Task<> Cloud::signInAs(QString username, QString code, bool again)
             throw RepoError(kNoInternetSignIn);
         if (e.code() == QLatin1String("invalid_credentials") || e.status() == 400)
             throw RepoError(kWrongCode);
-        throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.message());
+        throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.text());
     }
 
     QUrlQuery q;

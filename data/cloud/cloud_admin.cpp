@@ -403,8 +403,8 @@ QCoro::Task<> Cloud::setLimits(AdminLimits limits)
         // connection: it reaches the form as said.
         const int status = e.status();
         if (e.refused() && status >= 400 && status < 500 && status != 401 && status != 408 && status != 429
-            && !e.message().isEmpty())
-            throw RepoError(e.message());
+            && !e.text().isEmpty())
+            throw RepoError(e.text());
         throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
     } catch (...) {
         throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
@@ -583,7 +583,7 @@ QCoro::Task<OrderedRows> Cloud::archiveRows(QString table, std::optional<QString
         throw;
     } catch (const BackendError &e) {
         if (e.refused())
-            throw RepoError(QStringLiteral("تعذّر جلب «") + table + QStringLiteral("» من الخادم: ") + e.message());
+            throw RepoError(QStringLiteral("تعذّر جلب «") + table + QStringLiteral("» من الخادم: ") + e.text());
         throw RepoError(QStringLiteral("تعذّر جلب البيانات — تأكّد من الإنترنت"));
     } catch (...) {
         throw RepoError(QStringLiteral("تعذّر جلب البيانات — تأكّد من الإنترنت"));

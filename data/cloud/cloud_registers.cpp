@@ -58,8 +58,8 @@ QCoro::Task<QJsonObject> Cloud::rpcMapJson(QString name, QByteArray params)
     try {
         reply = co_await m_client->rpcJson(name, std::move(params));
     } catch (const BackendError &e) {
-        if (e.refused() && !e.message().isEmpty())
-            throw RepoError(e.message());
+        if (e.refused() && !e.text().isEmpty())
+            throw RepoError(e.text());
         throw RepoError(kUploadFailed);
     } catch (...) {
         throw RepoError(kUploadFailed);
@@ -291,8 +291,8 @@ QCoro::Task<Cloud::SlotRulesSave> Cloud::setSlotRules(reservation_book::SlotSett
         const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}, {QStringLiteral("p_version"), version}};
         reply = co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
     } catch (const BackendError &e) {
-        if (e.refused() && !e.message().isEmpty())
-            throw RepoError(e.message());
+        if (e.refused() && !e.text().isEmpty())
+            throw RepoError(e.text());
         throw RepoError(failed);
     } catch (...) {
         throw RepoError(failed);
@@ -345,7 +345,7 @@ QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QS
         if (!e.refused())
             throw RepoError(QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت"));
         if (e.code() != QLatin1String("23505"))
-            throw RepoError(e.message());
+            throw RepoError(e.text());
         clash = true;
     } catch (const RepoError &) {
         throw;

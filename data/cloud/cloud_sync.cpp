@@ -89,7 +89,7 @@ bool permanent(const BackendError &e) { return e.refused() && e.status() >= 400 
 QString refusalText(const BackendError &e)
 {
     const QString code = e.code().isEmpty() ? QString::number(e.status()) : e.code();
-    return e.message().isEmpty() ? code : code + QStringLiteral(": ") + e.message();
+    return e.text().isEmpty() ? code : code + QStringLiteral(": ") + e.text();
 }
 
 const QString kNoServerRow = QStringLiteral("لا يوجد هذا السجل على الخادم");
@@ -321,7 +321,7 @@ QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId
                     if (permanent(e))
                         refuseRow(table, row, refusalText(e));
                     else
-                        keepWaiting(table, id, e.message());
+                        keepWaiting(table, id, e.text());
                 }
             }
         } catch (...) {
@@ -362,7 +362,7 @@ QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
                 else if (permanent(e))
                     refuseRow(table, row, refusalText(e));
                 else
-                    keepWaiting(table, id, e.message());
+                    keepWaiting(table, id, e.text());
             }
         }
     } catch (...) {
@@ -595,7 +595,7 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                         } else {
                             // Waiting reservations hold the sign-out back, so
                             // the user must hear why they stay.
-                            keepWaiting(table, row.value(QStringLiteral("id")).toString(), e.message());
+                            keepWaiting(table, row.value(QStringLiteral("id")).toString(), e.text());
                             stopped = true;
                             break;
                         }

@@ -10,6 +10,7 @@
 #include "ui/admin/where.h"
 #include "ui/frame/components.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace admintest;

@@ -641,10 +641,13 @@ HomeStats Repo::homeStats()
                                             "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
                              {today, code(Channel::ePayments)});
     // The count of open costs grows with history (5 ms at 10,000): it is kept
-    // until a row of `costs` is written, which any write to it, a raw
-    // statement naming it, an open and another connection's commit move.
+    // until a row of `costs` is written (any write to it, a raw statement
+    // naming it, an open, another connection's commit) or a write is rolled
+    // back (SQLite's hooks do not see what a rollback undoes; it moves the
+    // transferred figures' count).
     seeOthersWrites();
-    const quint64 costsAt = tableGeneration(QStringLiteral("costs"));
+    const quint64 costsAt =
+        tableGeneration(QStringLiteral("costs")) + tableGeneration(QString::fromLatin1(transferredFigures));
     OpenCosts &kept = openCostsKept();
     if (kept.repo != this || kept.at != costsAt) {
         kept.count = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "

@@ -577,6 +577,14 @@ TEST_F(Screens, ReloadKeepsTheSlotsUnlessTheirFiguresChange)
     };
     QPointer<SheetActions> before = shownActions();
     ASSERT_TRUE(before);
+    const auto shownStrip = [win]() -> TotalsStrip * {
+        for (TotalsStrip *t : win->findChildren<TotalsStrip *>())
+            if (t->isVisible())
+                return t;
+        return nullptr;
+    };
+    QPointer<TotalsStrip> strip = shownStrip();
+    ASSERT_TRUE(strip);
 
     const Sheet other = sheet(Channel::cash, QStringLiteral("2026-03-06"));
     row(other, saad, home(700));
@@ -588,19 +596,14 @@ TEST_F(Screens, ReloadKeepsTheSlotsUnlessTheirFiguresChange)
     repo().notify();
     settle(120);
     EXPECT_EQ(shownActions(), before.data()) << "a write elsewhere made the slots anew";
+    EXPECT_EQ(shownStrip(), strip.data());
 
     row(day, saad, home(700));
     settle(120);
     SheetActions *after = shownActions();
     ASSERT_TRUE(after);
     EXPECT_NE(after, before.data()) << "the sheet's new figures were not shown";
-    const QStringList strip = [win] {
-        QStringList texts;
-        for (QLabel *l : win->findChildren<QLabel *>())
-            if (l->isVisible())
-                texts << l->text();
-        return texts;
-    }();
-    EXPECT_TRUE(strip.contains(format::money(2200)) || strip.join(QLatin1Char(' ')).contains(format::money(2200)))
-        << strip.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(shownStrip());
+    EXPECT_NE(shownStrip(), strip.data());
+    EXPECT_EQ(repo().sheet(day.id).total, 2200);
 }

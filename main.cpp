@@ -4,6 +4,7 @@
 #include "host/geometry.h"
 
 #include "data/cloud/updates.h"
+#include "ui/frame/qt_translations.h"
 #include "ui/frame/update_gate.h"
 
 #include "core/platform/platform.h"
@@ -28,8 +29,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QLabel>
 #include <QImage>
 #include <QPainter>
@@ -390,21 +389,12 @@ QWidget *secondStartWindow(const QString &folder, bool forwarded)
     return window;
 }
 
-void installQtTranslations()
-{
-    auto *qtArabic = new QTranslator(QCoreApplication::instance());
-    if (qtArabic->load(QStringLiteral("qtbase_ar"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qtArabic);
-    else
-        std::fprintf(stderr, "varnod: Qt's Arabic translations are missing (qtbase_ar); Qt's own texts stay in English\n");
-}
-
 QWidget *prepareApplication()
 {
     QApplication::setApplicationName(QStringLiteral("varnod"));
     QApplication::setOrganizationName(QStringLiteral("varnod"));
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    installQtTranslations();
+    ui::installQtTranslations();
 
     traceStart("translations");
     try {

@@ -70,10 +70,6 @@ private:
 // Gives the main window its title, place and size (logical pixels).
 void placeMainWindow(QWidget &root);
 
-// Installs Qt's Arabic translations for Qt's own texts (a field's context
-// menu, standard buttons, the file and print dialogs); warns when missing.
-void installQtTranslations();
-
 // Prepares the running QApplication: names, direction, Qt's Arabic texts,
 // the store and the backend client. When the store cannot be opened, a
 // window (not yet shown) that says why; else null, and the root may be built.

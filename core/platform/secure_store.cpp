@@ -14,17 +14,16 @@ namespace {
 
 const QString kService = QStringLiteral("varnod");
 
-// A job is started and awaited here and deleted at the end of the call: a
-// job left to delete itself (autoDelete) would be gone by the wake, and its
-// answer with it.
-template <class Job> QCoro::Task<std::unique_ptr<Job>> run(std::unique_ptr<Job> job)
+// A job lives on the awaiting call's frame and is awaited to its end: a job
+// left to delete itself (autoDelete) would be gone by the wake, and its
+// answer with it. Returns the wake of its end, armed before the start.
+auto start(QKeychain::Job &job)
 {
-    job->setAutoDelete(false);
-    job->setInsecureFallback(false);
-    auto finished = async::awaitSignal(static_cast<QKeychain::Job *>(job.get()), &QKeychain::Job::finished);
-    job->start();
-    co_await std::move(finished);
-    co_return job;
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    auto finished = async::awaitSignal(&job, &QKeychain::Job::finished);
+    job.start();
+    return finished;
 }
 
 // QtKeychain without its insecure fallback: a system without a keyring
@@ -34,33 +33,36 @@ class KeychainStore final : public SecureStore
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        auto job = std::make_unique<QKeychain::ReadPasswordJob>(kService);
-        job->setKey(key);
-        job = co_await run(std::move(job));
-        if (job->error() == QKeychain::EntryNotFound)
+        QKeychain::ReadPasswordJob job(kService);
+        job.setKey(key);
+        auto finished = start(job);
+        co_await std::move(finished);
+        if (job.error() == QKeychain::EntryNotFound)
             co_return std::nullopt;
-        if (job->error() != QKeychain::NoError)
-            throw std::runtime_error(job->errorString().toStdString());
-        co_return job->textData();
+        if (job.error() != QKeychain::NoError)
+            throw std::runtime_error(job.errorString().toStdString());
+        co_return job.textData();
     }
 
     QCoro::Task<> write(QString key, QString value) override
     {
-        auto job = std::make_unique<QKeychain::WritePasswordJob>(kService);
-        job->setKey(key);
-        job->setTextData(value);
-        job = co_await run(std::move(job));
-        if (job->error() != QKeychain::NoError)
-            throw std::runtime_error(job->errorString().toStdString());
+        QKeychain::WritePasswordJob job(kService);
+        job.setKey(key);
+        job.setTextData(value);
+        auto finished = start(job);
+        co_await std::move(finished);
+        if (job.error() != QKeychain::NoError)
+            throw std::runtime_error(job.errorString().toStdString());
     }
 
     QCoro::Task<> remove(QString key) override
     {
-        auto job = std::make_unique<QKeychain::DeletePasswordJob>(kService);
-        job->setKey(key);
-        job = co_await run(std::move(job));
-        if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-            throw std::runtime_error(job->errorString().toStdString());
+        QKeychain::DeletePasswordJob job(kService);
+        job.setKey(key);
+        auto finished = start(job);
+        co_await std::move(finished);
+        if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
+            throw std::runtime_error(job.errorString().toStdString());
     }
 };
 

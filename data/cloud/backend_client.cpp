@@ -353,9 +353,13 @@ QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
     }
     if (m_refreshing) {
         const qint64 left = deadline.remainingTime();
-        const auto ended =
-            left > 0 ? co_await async::awaitSignal(this, &BackendClient::refreshEnded, std::chrono::milliseconds(left))
-                     : std::nullopt;
+        // Named, not awaited in a conditional operand (GCC 12 keeps such a
+        // temporary off the coroutine frame).
+        std::optional<std::tuple<>> ended;
+        if (left > 0) {
+            auto refreshed = async::awaitSignal(this, &BackendClient::refreshEnded, std::chrono::milliseconds(left));
+            ended = co_await std::move(refreshed);
+        }
         if (!ended)
             throw BackendError(BackendError::Kind::Timeout, 0, {}, QStringLiteral("timed out"));
     }

@@ -13,6 +13,8 @@
 namespace {
 
 const QString kSessionKey = QStringLiteral("varnod_session");
+// How long a sign-in or a run waits for the kept session to be read back.
+constexpr std::chrono::milliseconds kRestoreBound{8000};
 
 const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
 const QString kNoServerSignIn = QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت");
@@ -124,7 +126,6 @@ void Cloud::resetForTests()
     m_lastSyncAt = {};
     debounceMs = 3000;
     billTakenMs = 5000;
-    restoreBoundMs = 8000;
 }
 
 QCoro::Task<> Cloud::restoreSession()
@@ -155,7 +156,12 @@ QCoro::Task<> Cloud::sessionRestored()
     // a sign-in or a run for ever: past the bound the device goes on as one
     // without a kept session. A late answer still restores it if no sign-in
     // came first.
-    if (m_restoring && !co_await async::awaitSignal(this, &Cloud::restored, std::chrono::milliseconds(restoreBoundMs)))
+    if (!m_restoring)
+        co_return;
+    // Named, not awaited inside the condition: GCC 12 keeps a temporary of a
+    // short-circuit operand off the coroutine frame.
+    auto restored = async::awaitSignal(this, &Cloud::restored, kRestoreBound);
+    if (!co_await std::move(restored))
         m_restoring = false;
 }
 

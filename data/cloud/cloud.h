@@ -150,12 +150,10 @@ public:
     // signed out, on failure or after 5 s.
     QCoro::Task<bool> billTaken(QString account);
 
-    // How long the debounce waits, how long bill_taken may take and how long
-    // a sign-in or a run waits for the kept session to be read back (tests
+    // How long the debounce waits and how long bill_taken may take (tests
     // shorten them).
     int debounceMs = 3000;
     int billTakenMs = 5000;
-    int restoreBoundMs = 8000;
 
 Q_SIGNALS:
     void changed();

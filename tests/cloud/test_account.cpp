@@ -152,10 +152,10 @@ TEST_F(AccountTest, TheKeptSessionSurvivesARestart)
 TEST_F(AccountTest, ASecureStoreThatNeverAnswersHoldsNoSignIn)
 {
     secure->delayMs = 600000;
-    cloud.restoreBoundMs = 200;
     cloud.init(config());
     auto signingIn = cloud.signIn(QStringLiteral("BR000001"), QStringLiteral("22222222"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return signingIn.isReady(); }, 10000))
+    // The bound is 8 s.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return signingIn.isReady(); }, 20000))
         << "the sign-in waits for the kept session for ever";
     EXPECT_TRUE(cloud.hasSession());
     EXPECT_EQ(cloud.username(), QStringLiteral("BR000001"));

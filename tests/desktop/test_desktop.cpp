@@ -18,6 +18,7 @@
 #include "plugins.h"
 #include "printing/archive.h"
 #include "printing/report.h"
+#include "ui/frame/qt_translations.h"
 #include "ui/reports/archive_dialog.h"
 #include "ui/reports/report_preview.h"
 
@@ -104,7 +105,7 @@ protected:
         theme::loadFonts();
         // What the Linux entry does first, then its Arabic for Qt's own texts.
         registerPlatformPlugins();
-        installQtTranslations();
+        ui::installQtTranslations();
     }
     void SetUp() override
     {
@@ -214,7 +215,7 @@ protected:
 TEST_F(DesktopTest, AStatementIsSavedAsPdfThroughTheSaveDialog)
 {
     ReportPreviewPage *page = openPreview();
-    for (const QString name : {QStringLiteral("first.pdf"), QStringLiteral("second.pdf")}) {
+    for (const QString &name : {QStringLiteral("first.pdf"), QStringLiteral("second.pdf")}) {
         const QString saved = QDir(out.path()).filePath(name);
         auto sharing = page->share();
         ASSERT_TRUE(typeIntoFileDialog(saved, name == QStringLiteral("first.pdf") ? "file_dialog_save" : QString()));
@@ -253,9 +254,10 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
         EXPECT_FALSE(date.data().toString().contains(latin)) << date.data().toString().toStdString();
         EXPECT_TRUE(date.data().toString().contains(format::monthName(QDate::currentDate().month())));
     }
-    for (auto *b : d->findChildren<QPushButton *>())
+    for (auto *b : d->findChildren<QPushButton *>()) {
         if (b->isVisible())
             EXPECT_FALSE(b->text().contains(latin)) << b->text().toStdString();
+    }
     d->reject();
     ASSERT_TRUE(waitUntil([&] { return picking.isReady(); }, kBound));
 }

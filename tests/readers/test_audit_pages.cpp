@@ -500,7 +500,8 @@ TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !openOverlay(m_window.get()); }));
     EXPECT_EQ(Repo::instance().billEdits().size(), 1);
-    EXPECT_EQ(focus(), rows.at(1)) << "back on the row that opened it: " << name();
+    // As after every save from a row, the focus goes on to the next bill.
+    EXPECT_EQ(focus(), rows.at(2)) << "on to the row after the one that opened it: " << name();
 
     // On to the audit button, by Tab or Backtab, whichever side it stands.
     auto reach = [&](const char *button) {

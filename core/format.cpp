@@ -1,5 +1,4 @@
 #include "core/format.h"
-#include "core/format_rules.h"
 
 #include "core/platform/platform.h"
 
@@ -413,17 +412,6 @@ FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
         return shown(QString(core).remove(u','));
     FieldEdit out = edit;
     out.text = now;
-    return out;
-}
-
-FieldEdit amountEdit(const FieldEdit &edit)
-{
-    const QString digits = digitsOnly(edit.text).left(maxAmountDigits);
-    if (digits.isEmpty())
-        return {};
-    FieldEdit out;
-    out.text = money(digits.toLongLong());
-    out.cursor = int(out.text.size());
     return out;
 }
 

@@ -2,7 +2,6 @@
 
 #include "build_config.h"
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "printing/page_images.h"

@@ -7,7 +7,6 @@
 
 #include "core/await_signal.h"
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/platform/platform.h"
 
 #include <QCoro/QCoroSignal>

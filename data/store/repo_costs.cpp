@@ -5,7 +5,6 @@
 #include "data/store/repo_internal.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "data/records/registry.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

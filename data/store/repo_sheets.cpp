@@ -5,7 +5,6 @@
 #include "data/store/sheet_sums.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

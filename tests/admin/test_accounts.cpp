@@ -2,7 +2,7 @@
 // its dialogs, its one-action-at-a-time guard, and the whole round against
 // the local stand-in (create, rename, new code, disable, enable).
 #include "admin_test.h"
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "core/names.h"
 #include "ui/account/login_page.h"

@@ -5,7 +5,7 @@
 // unit (its account, a new code after the question, disable and enable, and
 // the switch the cash desk follows).
 #include "e2e_fixture.h"
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "core/platform/printing.h"
 #include "core/theme.h"

@@ -1,5 +1,4 @@
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/platform/platform.h"
 
 #include "testsupport.h"
@@ -266,31 +265,6 @@ TEST_F(ZoneWithDaylightSaving, DaysStepByTheCalendar)
     };
     for (const auto &c : cases)
         EXPECT_EQ(format::addDays(c.from, c.days), c.to) << c.from << " + " << c.days;
-}
-
-TEST(Fields, AmountFieldShowsGroupedDigitsWithCaretAtEnd)
-{
-    const struct
-    {
-        const char *typed;
-        const char *shown;
-    } cases[] = {
-        {"١٢٣٤٥", "12,345"},
-        {"1,250,0009", "12,500,009"},     // a digit typed after a grouped amount
-        {"1,250,00", "125,000"},          // a digit deleted
-        {"", ""},                        // every digit deleted
-        {"د.ع ,", ""},                   // nothing but non-digits
-        {"12345678901234567890", "1,234,567,890,123"}, // a paste of 20 digits keeps 13
-        {"۰۰۰۵", "5"},
-        {"0", "0"},
-    };
-    for (const auto &c : cases) {
-        const FieldEdit out = format::amountEdit(FieldEdit{u(c.typed), 2, 1, 3});
-        EXPECT_EQ(out.text, u(c.shown)) << c.typed;
-        EXPECT_EQ(out.cursor, out.text.size()) << c.typed;
-        EXPECT_EQ(out.selectionStart, -1) << c.typed;
-        EXPECT_EQ(out.selectionLength, 0) << c.typed;
-    }
 }
 
 TEST(Fields, AmountFieldGroupsWhatTheRuleTakesWithCaretAtEnd)

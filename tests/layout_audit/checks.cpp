@@ -1,7 +1,6 @@
 #include "audit.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"

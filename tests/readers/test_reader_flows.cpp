@@ -1,7 +1,7 @@
 // The reader's entry and correction of a bill, the refusal dialog, the
 // send, the previews and the book switch.
 #include "reader_fixture.h"
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"

@@ -4,7 +4,6 @@
 #include "reader_fixture.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"

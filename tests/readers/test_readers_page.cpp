@@ -1,6 +1,6 @@
 // The branch's list of meter readers and cashiers, its form and its tiles.
 #include "audit_fixture.h"
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "data/cloud/cloud.h"
 #include "data/store/repo_error.h"

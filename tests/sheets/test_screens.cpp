@@ -3,7 +3,6 @@
 #include "sheets_fixture.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "ui/frame/components.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
@@ -439,7 +438,6 @@ TEST_F(Screens, ReceivingDays)
         generic = generic || t->title() == QStringLiteral("قارئ مقياس");
     EXPECT_TRUE(generic);
 }
-
 
 TEST_F(Screens, TwentyThreeSheetsArePaged)
 {

@@ -5,7 +5,6 @@
 #include "store_fixture.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 
 #include <QCoro/QCoroTask>
 

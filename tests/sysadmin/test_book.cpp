@@ -2,7 +2,7 @@
 // answers for an earlier register dropped, rule edits saved one at a time
 // and reaching the branch's own book at its next synchronisation.
 #include "sysadmin_fixture.h"
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "ui/admin/accounts_data.h"
 #include "ui/admin/sys_book.h"

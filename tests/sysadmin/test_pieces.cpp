@@ -3,7 +3,6 @@
 #include "sysadmin_fixture.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "ui/admin/accounts_data.h"
 #include "ui/admin/where.h"
 #include "ui/frame/widgets.h"

@@ -4,7 +4,6 @@
 // them at its next synchronisation.
 #include "sysadmin_fixture.h"
 #include "core/format.h"
-#include "core/format_rules.h"
 
 #include "ui/admin/accounts_data.h"
 #include "ui/management/loaded_view.h"

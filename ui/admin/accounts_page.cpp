@@ -1,7 +1,7 @@
 #include "ui/admin/accounts_page.h"
 #include "core/names.h"
 
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "core/await_signal.h"
 #include "core/icons.h"

@@ -1,6 +1,6 @@
 #include "ui/admin/sys_book.h"
 
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "core/icons.h"
 #include "core/theme.h"

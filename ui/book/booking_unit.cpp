@@ -1,6 +1,6 @@
 #include "ui/book/booking_unit.h"
 
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "core/await_signal.h"
 #include "core/icons.h"

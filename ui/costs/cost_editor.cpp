@@ -1,7 +1,6 @@
 #include "ui/costs/cost_editor.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
@@ -10,7 +9,6 @@
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
-
 
 #include <QCheckBox>
 #include <QHBoxLayout>

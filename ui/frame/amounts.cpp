@@ -1,6 +1,6 @@
 #include "ui/frame/amounts.h"
 
-#include "core/format_rules.h"
+#include "core/format.h"
 #include "ui/frame/dialogs.h"
 
 #include <QFontMetricsF>

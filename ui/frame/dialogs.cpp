@@ -1,6 +1,5 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
-#include "core/format_rules.h"
 
 #include "core/await_signal.h"
 #include "core/format.h"

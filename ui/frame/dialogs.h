@@ -195,8 +195,9 @@ private:
 // applies after the change.
 void latinDigits(QLineEdit *edit);
 
-// A whole-dinar amount field: Latin digits, thousands separators, at most
-// 13 digits, the suffix "د.ع".
+// A whole-dinar amount field under the one amount rule (format::readAmount):
+// Latin digits grouped as money, the suffix "د.ع"; a text the rule refuses
+// stays as typed, with its reason shown under the field.
 class AmountField : public QWidget
 {
     Q_OBJECT
@@ -207,7 +208,7 @@ public:
     QLineEdit *edit() const { return m_edit; }
     QString text() const { return m_edit->text(); }
     void setText(const QString &text);
-    // format::parseAmount of the text (0 when empty).
+    // format::readAmount of the text: the amount, 0 when empty or refused.
     qint64 amount() const;
 
 Q_SIGNALS:

@@ -1,6 +1,6 @@
 #include "ui/frame/widgets.h"
 
-#include "core/format_rules.h"
+#include "core/format.h"
 #include "ui/frame/amounts.h"
 
 #include "core/icons.h"

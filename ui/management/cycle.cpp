@@ -1,7 +1,6 @@
 #include "ui/management/cycle.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"

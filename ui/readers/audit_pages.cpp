@@ -1,7 +1,6 @@
 #include "ui/readers/audit_pages.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"

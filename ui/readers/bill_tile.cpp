@@ -1,7 +1,6 @@
 #include "ui/readers/bill_tile.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"

@@ -2,7 +2,6 @@
 
 #include "core/await_signal.h"
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/components.h"

@@ -1,6 +1,6 @@
 #include "ui/readers/readers_page.h"
 
-#include "core/format_rules.h"
+#include "core/format.h"
 
 #include "core/icons.h"
 #include "core/theme.h"

@@ -2,7 +2,6 @@
 
 #include "data/records/bills.h"
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"

@@ -1,7 +1,6 @@
 #include "ui/sheets/reader_row_editor.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"

@@ -3,7 +3,6 @@
 #include "ui/frame/keyboard.h"
 
 #include "core/format.h"
-#include "core/format_rules.h"
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"

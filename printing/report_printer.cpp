@@ -1,5 +1,7 @@
 #include "printing/report_printer.h"
 
+#include "core/names.h"
+
 #include "build_config.h"
 #include "core/format.h"
 #include "core/theme.h"
@@ -269,12 +271,13 @@ void ReportPage::box(QPainter &p, const QRectF &rect, const QStringList &lines, 
 
 QStringList ReportPage::arabicBox() const
 {
-    QString firm = m_client.firm;
-    if (!m_report.governorate.isEmpty())
-        firm += QStringLiteral(" / ") + QStringLiteral("فرع ") + m_report.governorate;
-    QString department = QStringLiteral("قسم مبيعات الطاقة");
-    if (!m_report.branch.isEmpty())
-        department += QStringLiteral(" / ") + QStringLiteral("فرع مبيعات ") + m_report.branch;
+    // Either part of a line may be missing (a firm not configured, a branch
+    // without a governorate); names::slashed then drops the slash too.
+    const QString firm = names::slashed(
+        m_client.firm, m_report.governorate.isEmpty() ? QString() : QStringLiteral("فرع ") + m_report.governorate);
+    const QString department = names::slashed(
+        QStringLiteral("قسم مبيعات الطاقة"),
+        m_report.branch.isEmpty() ? QString() : QStringLiteral("فرع مبيعات ") + m_report.branch);
     return {QStringLiteral("جمهورية العراق"), m_client.authority, firm, department};
 }
 

@@ -148,6 +148,12 @@ TEST(Painting, LetterheadAndRunningHeadNameTheBranchWhenThereIsOne)
               (QStringList{QStringLiteral("الشركة العامة لتوزيع الكهرباء"), QStringLiteral("قسم مبيعات الطاقة")}));
     EXPECT_EQ(without.salutation(), QStringLiteral("السيد مسؤول المبيعات المحترم..."));
     EXPECT_EQ(without.runningHeadBranch(), QStringLiteral("قسم مبيعات الطاقة"));
+
+    // A firm not configured leaves no slash hanging before the governorate.
+    ClientTexts noFirm = client();
+    noFirm.firm.clear();
+    const ReportPage unnamed(reportOf({}, {}, QStringLiteral("الكرادة"), QStringLiteral("بغداد")), QImage(), noFirm);
+    EXPECT_EQ(unnamed.arabicBox().at(2), QStringLiteral("فرع بغداد"));
     EXPECT_EQ(without.latinBox(), (QStringList{QStringLiteral("Republic of Iraq"), QStringLiteral("Ministry of Electricity"),
                                               QStringLiteral("General Company for Distribution"),
                                               QStringLiteral("Department of power Sales")}));

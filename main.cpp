@@ -19,12 +19,12 @@
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
 #include "ui/account/login_page.h"
-#include "ui/admin/admin_page.h"
-#include "ui/admin/sysadmin_page.h"
-#include "ui/book/booker_page.h"
-#include "ui/management/director_page.h"
-#include "ui/readers/auditor_page.h"
-#include "ui/readers/reader_page.h"
+#include "ui/roles/admin_shell.h"
+#include "ui/roles/sysadmin_shell.h"
+#include "ui/roles/booker_shell.h"
+#include "ui/roles/director_shell.h"
+#include "ui/roles/auditor_shell.h"
+#include "ui/roles/reader_shell.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/director_page.h"
+#include "ui/roles/director_shell.h"
 #include "ui/reports/archive_dialog.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 
 #include "printing/report_printer.h"
 #include "ui/admin/accounts_page.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/admin/notices_admin.h"
 #include "ui/admin/sys_accounts.h"
 #include "ui/frame/dialogs.h"

@@ -13,7 +13,7 @@
 #include "data/store/repo_error.h"
 #include "main.h"
 #include "ui/book/book_page.h"
-#include "ui/book/booker_page.h"
+#include "ui/roles/booker_shell.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"
 #include "ui/reports/report_preview.h"

@@ -12,7 +12,7 @@
 #include "main.h"
 #include "ui/account/login_page.h"
 #include "ui/account/settings_page.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"

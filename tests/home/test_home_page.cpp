@@ -11,7 +11,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/home/home_page.h"
 #include "ui/home/inventory_page.h"
 #include "ui/home/mode_cards.h"

@@ -7,7 +7,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/shell.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/home/hubs.h"
 #include "ui/home/inventory_page.h"
 #include "ui/home/overruns_page.h"

@@ -10,7 +10,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/home/branch_destinations.h"
+#include "ui/roles/branch_shell.h"
 #include "ui/home/inventory_page.h"
 #include "ui/home/load_table.h"
 #include "ui/reports/report_preview.h"

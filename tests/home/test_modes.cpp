@@ -1,7 +1,7 @@
 // The home mode: how the setting reads and what each change writes.
 #include "frame_fixture.h"
 
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 
 #include <QSignalSpy>
 

@@ -2,7 +2,7 @@
 #include "frame_fixture.h"
 
 #include "ui/frame/shell.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/home/home_sections.h"
 
 #include <QCoreApplication>

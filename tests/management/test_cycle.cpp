@@ -3,7 +3,7 @@
 // over chosen replies.
 #include "chosen_replies.h"
 
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"

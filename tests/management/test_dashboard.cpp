@@ -5,7 +5,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
-#include "ui/admin/sysadmin_page.h"
+#include "ui/roles/sysadmin_shell.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_dashboard_parts.h"
 #include "ui/management/gov_scope.h"

@@ -5,7 +5,7 @@
 // expect; what is saved here is put back at the end.
 #include "management_fixture.h"
 
-#include "ui/admin/sysadmin_page.h"
+#include "ui/roles/sysadmin_shell.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"

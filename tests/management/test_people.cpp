@@ -8,7 +8,7 @@
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/load_table.h"
-#include "ui/management/director_page.h"
+#include "ui/roles/director_shell.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/loaded_view.h"

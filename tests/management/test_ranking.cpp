@@ -7,7 +7,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/director_page.h"
+#include "ui/roles/director_shell.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/loaded_view.h"

@@ -3,14 +3,14 @@
 // "التجاوزات" only switches the dashboard's mode.
 #include "management_fixture.h"
 
-#include "ui/admin/admin_page.h"
-#include "ui/admin/sysadmin_page.h"
+#include "ui/roles/admin_shell.h"
+#include "ui/roles/sysadmin_shell.h"
 #include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/branches.h"
-#include "ui/management/director_page.h"
+#include "ui/roles/director_shell.h"
 #include "ui/management/governorates.h"
 #include "ui/management/overruns.h"
 

@@ -2,7 +2,7 @@
 
 #include "data/store/repo.h"
 #include "ui/readers/confirm_sheet.h"
-#include "ui/readers/reader_page.h"
+#include "ui/roles/reader_shell.h"
 
 #include <QApplication>
 #include <QLabel>

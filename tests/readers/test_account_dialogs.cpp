@@ -5,7 +5,7 @@
 #include "e2e_fixture.h"
 
 #include "core/theme.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/readers/account_dialogs.h"

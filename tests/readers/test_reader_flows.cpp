@@ -10,7 +10,7 @@
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_day_tile.h"
-#include "ui/readers/reader_page.h"
+#include "ui/roles/reader_shell.h"
 #include "ui/readers/reader_pages.h"
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"

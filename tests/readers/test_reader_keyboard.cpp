@@ -8,7 +8,7 @@
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_home.h"
-#include "ui/readers/reader_page.h"
+#include "ui/roles/reader_shell.h"
 #include "ui/readers/reader_pages.h"
 
 #include <QApplication>

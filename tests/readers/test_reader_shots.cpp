@@ -10,7 +10,7 @@
 #include "ui/readers/load_type_picker.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_home.h"
-#include "ui/readers/reader_page.h"
+#include "ui/roles/reader_shell.h"
 #include "ui/readers/reader_pages.h"
 
 #include <QLabel>

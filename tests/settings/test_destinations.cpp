@@ -4,7 +4,7 @@
 
 #include "data/store/repo.h"
 #include "plugins.h"
-#include "ui/home/branch_destinations.h"
+#include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"

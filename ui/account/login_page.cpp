@@ -6,7 +6,7 @@
 #include "ui/account/about_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 

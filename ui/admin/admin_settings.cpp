@@ -13,7 +13,7 @@
 #include "ui/account/sign_ins_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"

@@ -9,7 +9,7 @@
 #include "data/store/repo.h"
 #include "printing/report.h"
 #include "ui/admin/admin_dialogs.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"

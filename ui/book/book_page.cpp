@@ -12,7 +12,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/reports/report_preview.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/frame/components.h"
 #include "ui/frame/widgets.h"
 

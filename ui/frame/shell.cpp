@@ -10,8 +10,8 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/side_bar.h"
-#include "ui/home/branch_destinations.h"
-#include "ui/home/branch_modes.h"
+#include "ui/roles/branch_shell.h"
+#include "ui/frame/branch_modes.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -2,8 +2,8 @@
 
 #include "core/theme.h"
 #include "ui/frame/shell.h"
-#include "ui/home/branch_destinations.h"
-#include "ui/home/branch_modes.h"
+#include "ui/roles/branch_shell.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/home/hubs.h"
 #include "ui/home/overruns_page.h"
 #include "ui/home/statements_page.h"

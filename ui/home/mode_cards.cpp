@@ -7,7 +7,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -12,7 +12,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
 #include "ui/home/notices.h"

@@ -7,7 +7,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"

@@ -1,4 +1,4 @@
-#include "ui/management/director_page.h"
+#include "ui/roles/director_shell.h"
 
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/admin_settings.h"

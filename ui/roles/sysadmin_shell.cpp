@@ -1,4 +1,4 @@
-#include "ui/admin/sysadmin_page.h"
+#include "ui/roles/sysadmin_shell.h"
 
 #include "ui/admin/accounts_data.h"
 #include "ui/admin/admin_settings.h"

@@ -1,4 +1,4 @@
-#include "ui/admin/admin_page.h"
+#include "ui/roles/admin_shell.h"
 
 #include "core/await_signal.h"
 #include "core/theme.h"

@@ -1,4 +1,4 @@
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 
 #include "data/store/repo.h"
 

@@ -1,4 +1,4 @@
-#include "ui/readers/reader_page.h"
+#include "ui/roles/reader_shell.h"
 
 #include "ui/account/settings_page.h"
 #include "ui/frame/placeholders.h"

@@ -1,4 +1,4 @@
-#include "ui/book/booker_page.h"
+#include "ui/roles/booker_shell.h"
 
 #include "ui/account/settings_page.h"
 #include "ui/book/book_page.h"

@@ -1,4 +1,4 @@
-#include "ui/readers/auditor_page.h"
+#include "ui/roles/auditor_shell.h"
 
 #include "ui/account/settings_page.h"
 #include "ui/frame/placeholders.h"

@@ -1,7 +1,7 @@
-#include "ui/home/branch_destinations.h"
+#include "ui/roles/branch_shell.h"
 
 #include "data/store/repo.h"
-#include "ui/home/branch_modes.h"
+#include "ui/frame/branch_modes.h"
 #include "ui/home/home_page.h"
 #include "ui/home/hubs.h"
 #include "ui/home/inventory_page.h"

@@ -12,7 +12,6 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/frame/branch_modes.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
 #include "ui/home/notices.h"
@@ -168,28 +167,6 @@ protected:
 };
 
 } // namespace
-
-// ---- HomeData ----------------------------------------------------------------------
-
-HomeData HomeData::load()
-{
-    Repo &repo = Repo::instance();
-    const QDateTime now = format::localNow();
-    const QString month = format::monthKey(now);
-    const auto [first, last] = format::monthRange(month);
-    HomeData d;
-    d.stats = repo.homeStats();
-    d.mode = home_page::branchMode();
-    d.week = repo.recentCash(models::channels(d.mode));
-    const QList<models::TransferScope> books = {models::TransferScope::cash, models::TransferScope::electronic};
-    models::LoadSums year;
-    for (const models::LoadSums &m : repo.yearLoads(books, now.date().year()))
-        year = year + m;
-    d.yearTotal = year.total();
-    d.monthByDay = repo.dayTransferred(books, first, last);
-    d.pending = repo.untransferred(models::channels(home_page::branchMode()));
-    return d;
-}
 
 // ---- HomeShortcut ------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/store/repo.h"
+#include "ui/home/home_data.h"
 #include "ui/home/home_sections.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ class QVariantAnimation;
 class QVBoxLayout;
 
 // The branch home on a window narrower than 600, and the pieces the wide
-// home shares with it (the figures it loads, the mode cards, the grid).
+// home shares with it (the mode cards, the grid).
 namespace ui {
 
 class CountUp;
@@ -29,22 +30,6 @@ class NoticeBell;
 class PendingFigure;
 class Ring;
 class Typewriter;
-
-using WeekDays = QList<QPair<QString, qint64>>;
-
-// What the home loads, in this order, at its first build and after every
-// store notification.
-struct HomeData
-{
-    models::HomeStats stats;
-    WeekDays week;                   // the mode's last seven days, oldest first
-    qint64 yearTotal = 0;            // cash and electronic books since 1 January
-    QMap<QString, qint64> monthByDay; // cash and electronic books this month
-    Repo::Untransferred pending;     // the mode's untransferred sheets
-    models::HomeMode mode = models::HomeMode::ordinary; // the mode the figures were read in
-
-    static HomeData load();
-};
 
 // One round shortcut of the phone home.
 struct HomeShortcut

@@ -22,6 +22,7 @@
 #include "ui/roles/admin_shell.h"
 #include "ui/roles/sysadmin_shell.h"
 #include "ui/roles/booker_shell.h"
+#include "ui/roles/branch_shell.h"
 #include "ui/roles/director_shell.h"
 #include "ui/roles/auditor_shell.h"
 #include "ui/roles/reader_shell.h"
@@ -201,7 +202,7 @@ QWidget *VarnodApp::makeHome()
         return new ui::DirectorPage;
     if (name == QLatin1String("AdminPage"))
         return new ui::AdminPage;
-    return new ui::Shell();
+    return new ui::BranchShell;
 }
 
 bool VarnodApp::systemIsDark()

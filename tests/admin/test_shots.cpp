@@ -4,7 +4,7 @@
 
 #include "printing/report_printer.h"
 #include "ui/admin/accounts_page.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/admin/notices_admin.h"
 #include "ui/admin/sys_accounts.h"
 #include "ui/frame/dialogs.h"
@@ -129,7 +129,7 @@ TEST_F(Shots, AccountsAndTheirDialogs)
             shot(m_window.get(), QStringLiteral("accounts_branch_name_") + tag(width, dark));
             mgmt::press(d, "CancelButton");
             ASSERT_TRUE(closed(m_window.get()));
-            admin_page::showCredentials(page, Credentials{QStringLiteral("br_kahla_03"), QStringLiteral("Q4M8ZT")},
+            showCredentials(page, Credentials{QStringLiteral("br_kahla_03"), QStringLiteral("Q4M8ZT")},
                                         QStringLiteral("حساب فرع مبيعات الكحلاء"));
             d = dialog(m_window.get());
             shot(m_window.get(), QStringLiteral("accounts_credentials_") + tag(width, dark));

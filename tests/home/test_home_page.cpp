@@ -17,6 +17,7 @@
 #include "ui/home/mode_cards.h"
 #include "ui/home/pending_figure.h"
 #include "ui/home/month_card.h"
+#include "ui/roles/branch_shell.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -92,7 +93,7 @@ protected:
     ui::Shell *shell(int width)
     {
         QWidget *w = window(width, 860);
-        auto *s = new ui::Shell(nullptr, 9, w);
+        auto *s = new ui::BranchShell(w);
         s->resize(width, 860);
         s->show();
         settle();

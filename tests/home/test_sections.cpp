@@ -4,6 +4,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/branch_modes.h"
 #include "ui/home/home_sections.h"
+#include "ui/roles/branch_shell.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +20,7 @@ protected:
     ui::Shell *shell(int width)
     {
         QWidget *w = window(width, 800);
-        auto *s = new ui::Shell(nullptr, 9, w);
+        auto *s = new ui::BranchShell(w);
         s->resize(width, 800);
         s->show();
         QCoreApplication::processEvents();

@@ -5,7 +5,7 @@
 #include "e2e_fixture.h"
 
 #include "core/theme.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/readers/account_dialogs.h"
@@ -197,7 +197,7 @@ TEST_F(Accounts, TheReaderDialogInEachState)
     button(d, "NewCodeButton")->click();
     const Shown renewed = credentials();
     EXPECT_EQ(renewed.title, QStringLiteral("رمز جديد — سعد"));
-    EXPECT_EQ(renewed.note, ui::admin_page::defaultNote());
+    EXPECT_EQ(renewed.note, ui::credentialsNote());
     EXPECT_EQ(renewed.username, made.username);
     EXPECT_NE(renewed.code, made.code);
 

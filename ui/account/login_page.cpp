@@ -6,7 +6,7 @@
 #include "ui/account/about_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 
@@ -359,7 +359,7 @@ QCoro::Task<> LoginPage::makeAdmin()
         const Credentials c = co_await Cloud::instance().makeAdmin();
         if (!self)
             co_return;
-        co_await admin_page::showCredentials(
+        co_await showCredentials(
             this, c, S("حساب الأدمن"),
             S("احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية. بهذا الحساب تُنشأ حسابات الأفرع."));
         Q_EMIT credentialsClosed();

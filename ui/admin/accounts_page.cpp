@@ -10,7 +10,7 @@
 #include "data/store/repo.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/admin_dialogs.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -392,7 +392,7 @@ QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
-    auto showing = admin_page::showCredentials(page, made, S("قسم مبيعات ") + governorate,
+    auto showing = showCredentials(page, made, S("قسم مبيعات ") + governorate,
                                                S("سلّم اسم المستخدم والرمز لقسم مبيعات ") + governorate
                                                    + S(". الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."));
     co_await std::move(showing);
@@ -411,7 +411,7 @@ QCoro::Task<> AccountsPage::createBranch(AccountsPage *page)
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
-    auto showing = admin_page::showCredentials(page, made, S("حساب ") + *name);
+    auto showing = showCredentials(page, made, S("حساب ") + *name);
     co_await std::move(showing);
     if (self)
         self->reload();
@@ -432,7 +432,7 @@ void AccountsPage::createSysadmin()
         const Credentials made = co_await std::move(making);
         if (!self)
             co_return;
-        auto showing = admin_page::showCredentials(page, made, S("مسؤول البرنامج"),
+        auto showing = showCredentials(page, made, S("مسؤول البرنامج"),
                                                    S("الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد من هذه الصفحة."));
         co_await std::move(showing);
         if (self)
@@ -474,7 +474,7 @@ void AccountsPage::newCode(const BranchAccount &account)
         if (!self)
             co_return;
         auto showing =
-            admin_page::showCredentials(page, made, a.name.isEmpty() ? S("رمز جديد") : S("رمز جديد — ") + a.name);
+            showCredentials(page, made, a.name.isEmpty() ? S("رمز جديد") : S("رمز جديد — ") + a.name);
         co_await std::move(showing);
     });
 }

@@ -13,7 +13,7 @@
 #include "ui/account/sign_ins_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
@@ -345,7 +345,7 @@ QCoro::Task<> DirectorAccountTile::create()
         if (!self)
             co_return;
         m_has = true;
-        co_await admin_page::showCredentials(this, c, S("حساب مدير مبيعات الطاقة"),
+        co_await showCredentials(this, c, S("حساب مدير مبيعات الطاقة"),
                                              S("احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية."));
         if (self)
             m_inner->setVisible(false);

@@ -9,7 +9,7 @@
 #include "data/store/repo.h"
 #include "printing/report.h"
 #include "ui/admin/admin_dialogs.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -874,7 +874,7 @@ void SysAccountsPage::newCode(const AccountEntry &account)
                 if (!self)
                     co_return;
                 self->mask(a.id);
-                auto showing = admin_page::showCredentials(self, made, name);
+                auto showing = showCredentials(self, made, name);
                 co_await std::move(showing);
             };
             auto task = attempt(page, act);

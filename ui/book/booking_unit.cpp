@@ -6,7 +6,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/components.h"
 #include "ui/frame/widgets.h"
 
@@ -191,7 +191,7 @@ QCoro::Task<> BookingUnitDialog::create()
     QPointer<BookingUnitDialog> self(this);
     const Credentials c = co_await Cloud::instance().createBookerAccount();
     if (self)
-        co_await admin_page::showCredentials(this, c, S("حساب شعبة الحجز"),
+        co_await showCredentials(this, c, S("حساب شعبة الحجز"),
                                              S("سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."));
 }
 
@@ -206,7 +206,7 @@ QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
         co_return;
     const Credentials c = co_await Cloud::instance().resetCode(account.id);
     if (self)
-        co_await admin_page::showCredentials(this, c, S("رمز جديد — شعبة الحجز"), QString());
+        co_await showCredentials(this, c, S("رمز جديد — شعبة الحجز"), QString());
 }
 
 QCoro::Task<> BookingUnitDialog::setDisabled(models::BranchAccount account, bool disabled)

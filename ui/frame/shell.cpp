@@ -10,7 +10,6 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/placeholders.h"
 #include "ui/frame/side_bar.h"
-#include "ui/roles/branch_shell.h"
 #include "ui/frame/branch_modes.h"
 
 #include <QCoro/QCoroSignal>
@@ -349,7 +348,7 @@ QWidget *PageStack::firstPage() const
 
 Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
     : QWidget(parent)
-    , m_items(destinations ? destinations : &shell::destinations())
+    , m_items(destinations)
     , m_split(split)
     , m_pageArea(new QWidget(this))
     , m_pageLayout(new QStackedLayout(m_pageArea))

@@ -86,9 +86,9 @@ class Shell : public QWidget
     Q_OBJECT
 
 public:
-    // `destinations` must outlive the shell (lists are built once per run);
-    // null takes the branch office's list.
-    explicit Shell(const Destinations *destinations = nullptr, int split = 9, QWidget *parent = nullptr);
+    // `destinations` (never null) must outlive the shell: each role's list is
+    // built once per run and handed over by the role's shell (ui/roles).
+    Shell(const Destinations *destinations, int split, QWidget *parent = nullptr);
     ~Shell() override;
 
     const Destinations &items() const { return *m_items; }

@@ -2,8 +2,8 @@
 
 #include "core/theme.h"
 #include "ui/frame/shell.h"
-#include "ui/roles/branch_shell.h"
 #include "ui/frame/branch_modes.h"
+#include "ui/home/branch_tabs.h"
 #include "ui/home/hubs.h"
 #include "ui/home/overruns_page.h"
 #include "ui/home/statements_page.h"
@@ -33,11 +33,7 @@ HomeSection readersSection()
 
 int homeReaders()
 {
-    const Destinations &list = shell::destinations();
-    for (int i = 0; i < list.size(); ++i)
-        if (list[i].label == readersLabel)
-            return i;
-    return -1;
+    return shell::readersTab;
 }
 
 QList<HomeSection> homeSections(const models::HomeStats &s)

@@ -26,7 +26,7 @@ struct HomeSection
 
 namespace home_page {
 
-// Index of the first branch destination labelled "قارئو المقياس"; -1 without one.
+// Index of the branch shell's "قارئو المقياس" destination.
 int homeReaders();
 // The current mode's six sections with their counts from `stats`.
 QList<HomeSection> homeSections(const models::HomeStats &stats);

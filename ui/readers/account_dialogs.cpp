@@ -4,7 +4,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
@@ -218,7 +218,7 @@ QCoro::Task<> AccountDialog::runAction(QPointer<AccountDialog> self, QPointer<QW
     if (made) {
         QWidget *over = self ? static_cast<QWidget *>(self.data()) : page.data();
         if (over) {
-            QCoro::Task<> shown = admin_page::showCredentials(over, *made, title, note);
+            QCoro::Task<> shown = showCredentials(over, *made, title, note);
             co_await std::move(shown);
         }
     }

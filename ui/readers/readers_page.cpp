@@ -7,7 +7,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
-#include "ui/roles/admin_shell.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -467,7 +467,7 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
         const Credentials made = co_await std::move(making);
         if (!screen)
             co_return;
-        QCoro::Task<> shown = admin_page::showCredentials(
+        QCoro::Task<> shown = showCredentials(
             screen, made, S("حساب ") + name, S("سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."));
         co_await std::move(shown);
     } catch (const RepoError &e) {

@@ -25,17 +25,17 @@ Destinations build()
 } // namespace
 
 AuditorPage::AuditorPage(QWidget *parent)
-    : Shell(&bills_audit_page::auditorDestinations(), bills_audit_page::split, parent)
+    : Shell(&roles::auditor::destinations(), roles::auditor::split, parent)
 {
     setObjectName(QStringLiteral("AuditorPage"));
 }
 
-namespace bills_audit_page {
-const Destinations &auditorDestinations()
+namespace roles::auditor {
+const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace bills_audit_page
+} // namespace roles::auditor
 
 } // namespace ui

@@ -14,11 +14,11 @@ public:
     explicit AuditorPage(QWidget *parent = nullptr);
 };
 
-namespace bills_audit_page {
+namespace roles::auditor {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &auditorDestinations();
+const Destinations &destinations();
 constexpr int split = 3;
-} // namespace bills_audit_page
+} // namespace roles::auditor
 
 } // namespace ui

@@ -25,17 +25,17 @@ Destinations build()
 } // namespace
 
 BookerPage::BookerPage(QWidget *parent)
-    : Shell(&booking_unit::bookerDestinations(), booking_unit::split, parent)
+    : Shell(&roles::booker::destinations(), roles::booker::split, parent)
 {
     setObjectName(QStringLiteral("BookerPage"));
 }
 
-namespace booking_unit {
-const Destinations &bookerDestinations()
+namespace roles::booker {
+const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace booking_unit
+} // namespace roles::booker
 
 } // namespace ui

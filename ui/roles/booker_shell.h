@@ -14,11 +14,11 @@ public:
     explicit BookerPage(QWidget *parent = nullptr);
 };
 
-namespace booking_unit {
+namespace roles::booker {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &bookerDestinations();
+const Destinations &destinations();
 constexpr int split = 2;
-} // namespace booking_unit
+} // namespace roles::booker
 
 } // namespace ui

@@ -14,7 +14,7 @@
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/transfer_page.h"
 
-namespace ui::shell {
+namespace ui {
 namespace {
 
 // The tab still switches home when the save fails; the mode stays as it was.
@@ -83,10 +83,17 @@ Destinations build()
 
 } // namespace
 
+BranchShell::BranchShell(QWidget *parent)
+    : Shell(&roles::branch::destinations(), roles::branch::split, parent)
+{
+}
+
+namespace roles::branch {
 const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
+} // namespace roles::branch
 
-} // namespace ui::shell
+} // namespace ui

@@ -1,28 +1,26 @@
 #pragma once
 
 #include "ui/frame/shell.h"
+#include "ui/home/branch_tabs.h"
 
-namespace ui::shell {
+namespace ui {
 
-// The branch office's twelve destinations. The branch home opens them by
-// index, so the order is part of its contract. Built once on first use and
-// shared for the rest of the run.
-const Destinations &destinations();
+// The branch office's home: twelve destinations, nine above the side bar's
+// spacer. The root's name for it stays "Shell".
+class BranchShell : public Shell
+{
+    Q_OBJECT
 
-// Indices the branch home and the tests name.
-enum BranchTab {
-    homeTab = 0,
-    sheetsTab = 1,
-    costsTab = 2,
-    electronicTab = 3,
-    transferTab = 4,
-    overrunsTab = 5,
-    statementsTab = 6,
-    inventoryTab = 7,
-    calcTransfersTab = 8,
-    readersTab = 9,
-    syncTab = 10,
-    settingsTab = 11,
+public:
+    explicit BranchShell(QWidget *parent = nullptr);
 };
 
-} // namespace ui::shell
+namespace roles::branch {
+// The branch office's destinations in the order of shell::BranchTab. The
+// branch home opens them by index, so the order is part of its contract.
+// Built once on first use and shared for the rest of the run.
+const Destinations &destinations();
+constexpr int split = 9;
+} // namespace roles::branch
+
+} // namespace ui

@@ -46,17 +46,17 @@ Destinations build()
 } // namespace
 
 DirectorPage::DirectorPage(QWidget *parent)
-    : Shell(&director::directorDestinations(), director::split, parent)
+    : Shell(&roles::director::destinations(), roles::director::split, parent)
 {
     setObjectName(QStringLiteral("DirectorPage"));
 }
 
-namespace director {
-const Destinations &directorDestinations()
+namespace roles::director {
+const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace director
+} // namespace roles::director
 
 } // namespace ui

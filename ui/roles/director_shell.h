@@ -14,11 +14,11 @@ public:
     explicit DirectorPage(QWidget *parent = nullptr);
 };
 
-namespace director {
+namespace roles::director {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &directorDestinations();
+const Destinations &destinations();
 constexpr int split = 8;
-} // namespace director
+} // namespace roles::director
 
 } // namespace ui

@@ -25,17 +25,17 @@ Destinations build()
 } // namespace
 
 ReaderPage::ReaderPage(QWidget *parent)
-    : Shell(&reader_app::readerDestinations(), reader_app::split, parent)
+    : Shell(&roles::reader::destinations(), roles::reader::split, parent)
 {
     setObjectName(QStringLiteral("ReaderPage"));
 }
 
-namespace reader_app {
-const Destinations &readerDestinations()
+namespace roles::reader {
+const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace reader_app
+} // namespace roles::reader
 
 } // namespace ui

@@ -13,11 +13,11 @@ public:
     explicit ReaderPage(QWidget *parent = nullptr);
 };
 
-namespace reader_app {
+namespace roles::reader {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &readerDestinations();
+const Destinations &destinations();
 constexpr int split = 2;
-} // namespace reader_app
+} // namespace roles::reader
 
 } // namespace ui

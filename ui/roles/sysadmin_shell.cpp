@@ -50,17 +50,17 @@ Destinations build()
 } // namespace
 
 SysadminPage::SysadminPage(QWidget *parent)
-    : Shell(&sysadmin::sysadminDestinations(), sysadmin::split, parent)
+    : Shell(&roles::sysadmin::destinations(), roles::sysadmin::split, parent)
 {
     setObjectName(QStringLiteral("SysadminPage"));
 }
 
-namespace sysadmin {
-const Destinations &sysadminDestinations()
+namespace roles::sysadmin {
+const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace sysadmin
+} // namespace roles::sysadmin
 
 } // namespace ui

@@ -14,11 +14,11 @@ public:
     explicit SysadminPage(QWidget *parent = nullptr);
 };
 
-namespace sysadmin {
+namespace roles::sysadmin {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &sysadminDestinations();
+const Destinations &destinations();
 constexpr int split = 11;
-} // namespace sysadmin
+} // namespace roles::sysadmin
 
 } // namespace ui

@@ -1,6 +1,7 @@
 #include "printing/reports/oversight.h"
 
 #include "core/format.h"
+#include "data/records/standings.h"
 #include "printing/report_tables.h"
 
 namespace reports {
@@ -14,13 +15,6 @@ const QStringList &managementSignature()
 {
     static const QStringList s{S("قسم المبيعات")};
     return s;
-}
-
-std::optional<double> overall(qint64 transferred, qint64 cycles)
-{
-    if (cycles == 0)
-        return std::nullopt;
-    return double(transferred) * 100.0 / double(cycles);
 }
 
 } // namespace
@@ -46,7 +40,7 @@ ReportTable cycleTable(const QList<ReportColumn> &columns, const QList<CycleRow>
     }
     return ReportTable(std::nullopt, columns, cells,
                        QStringList{QString(), S("المجموع"), format::money(cycles), format::money(transferred),
-                                   percentText(overall(transferred, cycles)), QString()});
+                                   percentText(standings::percentOf(transferred, cycles)), QString()});
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The ranking of branches and governorates: its order, the yearly cycles
-// and notes, the governorates' entries, the controls and what they load,
-// updates in place and the print, over chosen replies.
+// The ranking page of branches and governorates: its yearly notes, the
+// branches in view, the governorates' entries on screen, the controls and
+// what they load, updates in place and the print, over chosen replies.
 #include "chosen_replies.h"
 
 #include "printing/report.h"
@@ -50,76 +50,27 @@ class Ranking : public ChosenTest
 {
 };
 
-TEST_F(Ranking, OrderOfTheStandings)
+// The ranking's figures are tested on their own (tests/standings); here the
+// page's notes, and that an admin ranks only the branches in view.
+TEST_F(Ranking, YearlyNotesAndTheScope)
 {
     as(QStringLiteral("admin"), maysan);
-    const QDate today(2026, 3, 10);
-    struct Case
-    {
-        const char *name;
-        QList<std::pair<BranchInfo, qint64>> branches; // with the month's amount
-        bool byPercent;
-        QStringList order;
-    };
-    const QList<Case> cases = {
-        {"85 % and 85 %: the larger amount first", {{info("a", 1000), 850}, {info("b", 2000), 1700}}, true, {"b", "a"}},
-        {"no cycle ranks last, those by amount",
-         {{info("a", 0), 9000}, {info("b", 0), 100}, {info("c", 1000), 10}}, true, {"c", "a", "b"}},
-        {"equal entries keep the load order", {{info("a", 1000), 500}, {info("b", 1000), 500}, {info("c", 1000), 900}},
-         true, {"c", "a", "b"}},
-        {"by amount the cycle does not count", {{info("a", 100), 90}, {info("b", 0), 900}, {info("c", 10), 900}}, false,
-         {"b", "c", "a"}},
-        {"another governorate is out of the department's view",
-         {{info("a", 100), 90}, {info("x", 100, basra), 100}}, true, {"a"}},
-    };
-    for (const Case &c : cases) {
-        RankingData data;
-        for (const auto &[b, amount] : c.branches) {
-            data.branches << b;
-            data.collection[b.id][QStringLiteral("2026-03")] = mgmt::sums(amount);
-        }
-        RankingPage::Choice choice;
-        choice.byPercent = c.byPercent;
-        choice.month = QStringLiteral("2026-03");
-        choice.year = 2026;
-        EXPECT_EQ(names(RankingPage::standings(data, choice, today, false)), c.order) << c.name;
-    }
-    Standing none{"n", maysan, 500, 0, std::nullopt, CycleGrade::none};
-    Standing some{"s", maysan, 5, 1000, 0.5, CycleGrade::low};
-    EXPECT_TRUE(RankingPage::sorter(some, none, true));
-    EXPECT_FALSE(RankingPage::sorter(none, some, true));
-    EXPECT_TRUE(RankingPage::sorter(none, some, false));
-}
-
-TEST_F(Ranking, YearlyCyclesPercentagesAndNotes)
-{
-    as(QStringLiteral("admin"), maysan);
-    RankingData data;
-    data.branches << info("a", 1000);
-    data.collection["a"]["2026-01"] = mgmt::sums(800);
-    data.collection["a"]["2026-02"] = mgmt::sums(900);
-    data.collection["a"]["2026-03"] = mgmt::sums(5000);
-    data.collection["a"]["2025-06"] = mgmt::sums(0);
     struct Case
     {
         const char *name;
         QDate today;
         int year;
-        int done;
-        qint64 cycle;
-        std::optional<double> pct;
         QString note;
     };
     const QList<Case> cases = {
-        {"January: nothing finished", {2026, 1, 20}, 2026, 0, 0, std::nullopt,
+        {"January: nothing finished", {2026, 1, 20}, 2026,
          QStringLiteral("لا يوجد شهر مكتمل بعد في هذه السنة لحساب النسبة السنوية.")},
-        {"February: one month", {2026, 2, 20}, 2026, 1, 1000, 170.0,
-         QStringLiteral("النسبة السنوية محسوبة على الأشهر المكتملة: 1 شهر.")},
-        {"March: January and February", {2026, 3, 10}, 2026, 2, 2000, 85.0,
+        {"February: one month", {2026, 2, 20}, 2026, QStringLiteral("النسبة السنوية محسوبة على الأشهر المكتملة: 1 شهر.")},
+        {"March: January and February", {2026, 3, 10}, 2026,
          QStringLiteral("النسبة السنوية محسوبة على الأشهر المكتملة: 2 أشهر.")},
-        {"last year: twelve months", {2026, 3, 10}, 2025, 12, 12000, 6700 * 100.0 / 12000,
+        {"last year: twelve months", {2026, 3, 10}, 2025,
          QStringLiteral("النسبة السنوية محسوبة على الأشهر المكتملة: 12 أشهر.")},
-        {"a later year", {2026, 3, 10}, 2027, 0, 0, std::nullopt,
+        {"a later year", {2026, 3, 10}, 2027,
          QStringLiteral("لا يوجد شهر مكتمل بعد في هذه السنة لحساب النسبة السنوية.")},
     };
     for (const Case &c : cases) {
@@ -127,54 +78,34 @@ TEST_F(Ranking, YearlyCyclesPercentagesAndNotes)
         choice.yearly = true;
         choice.year = c.year;
         choice.month = QStringLiteral("2026-03");
-        EXPECT_EQ(RankingPage::doneMonths(c.year, c.today), c.done) << c.name;
-        const QList<Standing> list = RankingPage::standings(data, choice, c.today, false);
-        ASSERT_EQ(list.size(), 1);
-        // February's basis is January alone (800), but the amount shown is the year's.
-        EXPECT_EQ(list[0].amount, 6700) << c.name;
-        EXPECT_EQ(list[0].cycle, c.cycle) << c.name;
-        if (c.done == 1)
-            EXPECT_DOUBLE_EQ(*list[0].pct, 80.0) << c.name;
-        else if (c.pct)
-            EXPECT_DOUBLE_EQ(*list[0].pct, *c.pct) << c.name;
-        else
-            EXPECT_FALSE(list[0].pct) << c.name;
         EXPECT_EQ(RankingPage::noteFor(choice, c.today), c.note) << c.name;
         choice.byPercent = false;
         EXPECT_EQ(RankingPage::noteFor(choice, c.today), QString()) << c.name;
     }
+
+    // Another governorate is out of the department's view, even asked for its governorates.
+    RankingData data;
+    data.branches << info("a", 100) << info("x", 100, basra);
+    data.collection["a"]["2026-03"] = mgmt::sums(90);
+    data.collection["x"]["2026-03"] = mgmt::sums(100);
+    RankingPage::Choice choice;
+    choice.month = QStringLiteral("2026-03");
+    choice.year = 2026;
+    EXPECT_EQ(names(RankingPage::standings(data, choice, QDate(2026, 3, 10), false)), QStringList{"a"});
+    choice.governorates = true;
+    EXPECT_EQ(names(RankingPage::standings(data, choice, QDate(2026, 3, 10), false)), QStringList{"a"});
+    // A director ranks the governorate chosen, or every governorate.
+    as(QStringLiteral("director"));
+    choice.governorates = false;
+    choice.governorate = basra;
+    EXPECT_EQ(names(RankingPage::standings(data, choice, QDate(2026, 3, 10), true)), QStringList{"x"});
+    choice.governorates = true;
+    EXPECT_EQ(names(RankingPage::standings(data, choice, QDate(2026, 3, 10), true)), (QStringList{basra, maysan}));
 }
 
 TEST_F(Ranking, GovernorateEntries)
 {
     as(QStringLiteral("director"));
-    RankingData data;
-    // البصرة: three branches; ميسان: one without a cycle; ذي قار: none.
-    data.branches << info("b1", 1000, basra) << info("b2", 3000, basra) << info("b3", 0, basra)
-                  << info("m1", 0, maysan) << info("s1", 700, QStringLiteral("المثنى"));
-    const QMap<QString, qint64> month{{"b1", 900}, {"b2", 1500}, {"b3", 7000}, {"m1", 40000}, {"s1", 1}};
-    for (auto it = month.begin(); it != month.end(); ++it)
-        data.collection[it.key()]["2026-03"] = mgmt::sums(it.value());
-    data.allLimits[basra] = AdminLimits{50, 40, 3, 4};
-    RankingPage::Choice choice;
-    choice.governorates = true;
-    choice.month = QStringLiteral("2026-03");
-    choice.year = 2026;
-    const QDate today(2026, 3, 10);
-    QList<Standing> list = RankingPage::standings(data, choice, today, true);
-    ASSERT_EQ(names(list), (QStringList{basra, QStringLiteral("المثنى"), maysan}));
-    EXPECT_EQ(list[0].branchCount, 3);
-    EXPECT_EQ(list[0].amount, 9400);
-    EXPECT_EQ(list[0].cycle, 4000);
-    EXPECT_DOUBLE_EQ(*list[0].pct, 2400 * 100.0 / 4000); // 60 %: good by البصرة's own 50
-    EXPECT_EQ(list[0].grade, CycleGrade::good);
-    EXPECT_EQ(list[0].best, QStringLiteral("b1")); // 90 % before 50 %
-    EXPECT_FALSE(list[2].pct);
-    choice.byPercent = false;
-    list = RankingPage::standings(data, choice, today, true);
-    EXPECT_EQ(names(list), (QStringList{maysan, basra, QStringLiteral("المثنى")}));
-    EXPECT_EQ(list[1].best, QStringLiteral("b3")); // the largest amount
-
     // On screen: "محافظة " and the count with the best branch.
     replies.branches = {branch("b1", "b1", basra, 1000), branch("b2", "b2", basra, 3000), branch("b3", "b3", basra, 0)};
     replies.collection = {collected("b1", "2026-03", 900), collected("b2", "2026-03", 1500), collected("b3", "2026-03", 7000)};

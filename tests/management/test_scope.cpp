@@ -190,23 +190,6 @@ TEST(Grading, Percent)
         EXPECT_EQ(admin_home::pct(c.v), QString::fromUtf8(c.text));
     EXPECT_EQ(admin_home::yearFrom(2026), QStringLiteral("2026-01-01"));
     EXPECT_EQ(admin_home::yearTo(2026), QStringLiteral("2026-12-31"));
-    EXPECT_EQ(percentOf(500, 0), std::nullopt);
-    EXPECT_DOUBLE_EQ(*percentOf(50, 200), 25.0);
-}
-
-TEST(Grading, Lateness)
-{
-    AdminLimits l34;
-    l34.warnDays = 3;
-    l34.lateDays = 4;
-    AdminLimits l44 = l34;
-    l44.warnDays = 4;
-    using G = CycleGrade;
-    const G n = G::none, o = G::minimum, r = G::low;
-    const std::pair<AdminLimits, QList<G>> cases[] = {{l34, {n, n, n, o, o, r, r}}, {l44, {n, n, n, n, o, r, r}}};
-    for (const auto &[limits, grades] : cases)
-        for (int age = 0; age <= 6; ++age)
-            EXPECT_EQ(admin_home::lateGrade(age, limits), grades[age]) << "age " << age << " warn " << limits.warnDays;
 }
 
 TEST_F(Scope, ShellIndicesByRole)

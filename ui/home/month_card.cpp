@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/theme.h"
+#include "data/records/standings.h"
 #include "data/store/repo.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/kept_paint.h"
@@ -518,7 +519,7 @@ void MonthCycleCard::setData(bool overruns, bool electronic, const WeekBars::Day
     qint64 month = 0;
     for (const qint64 v : monthByDay)
         month += v;
-    m_percent = target > 0 ? std::optional<double>(double(month) * 100.0 / double(target)) : std::nullopt;
+    m_percent = standings::percentOf(month, target);
     m_grade = month_card::gradeOf(m_percent);
     m_ring->setPercent(m_percent, month_card::gradeColour(m_grade), m_grade);
     m_total->setValue(month);

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/records/standings.h"
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/logo.h"
@@ -532,8 +533,7 @@ void MonthSlide::setData(const QMap<QString, qint64> &monthByDay)
     qint64 done = 0;
     for (const qint64 v : monthByDay)
         done += v;
-    const std::optional<double> percent =
-        cycle > 0 ? std::optional<double>(double(done) * 100.0 / double(cycle)) : std::nullopt;
+    const std::optional<double> percent = standings::percentOf(done, cycle);
     const models::CycleGrade grade = month_card::gradeOf(percent);
     m_done->setValue(done);
     QList<QPair<QString, QString>> lines = {

@@ -45,15 +45,6 @@ QString pct(std::optional<double> percent)
 QString yearFrom(int year) { return QString::number(year) + QStringLiteral("-01-01"); }
 QString yearTo(int year) { return QString::number(year) + QStringLiteral("-12-31"); }
 
-CycleGrade lateGrade(qint64 age, const AdminLimits &limits)
-{
-    if (age > limits.lateDays)
-        return CycleGrade::low;
-    if (age < limits.warnDays)
-        return CycleGrade::none;
-    return CycleGrade::minimum;
-}
-
 QCoro::Task<> open(QWidget *context, QWidget *page)
 {
     auto task = ShellScope::push(context, page);

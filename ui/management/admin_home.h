@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/server_records.h"
+#include "data/records/standings.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -22,9 +23,8 @@ QString pct(std::optional<double> percent);
 // The first and last day keys of `year`.
 QString yearFrom(int year);
 QString yearTo(int year);
-// The lateness of a pending day: low (red) above the late days, none below
-// the warning days, minimum (orange) between.
-models::CycleGrade lateGrade(qint64 age, const models::AdminLimits &limits);
+// The lateness of a pending day (the management's figures).
+using standings::lateGrade;
 // Pushes `page` on the current tab's stack; completes when it is popped.
 QCoro::Task<> open(QWidget *context, QWidget *page);
 // The alert-days dialog over the own governorate's limits; true when saved.

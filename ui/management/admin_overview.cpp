@@ -12,6 +12,7 @@ using namespace models;
 namespace ui {
 
 using admin_home::lateGrade;
+using standings::percentOf;
 
 namespace {
 
@@ -41,15 +42,12 @@ QList<PendingDay> pendingWhere(const QList<PendingDay> &days, Keep keep)
     return out;
 }
 
-// Percent descending with none as -1, ties by amount descending; stable so
+// Percent descending with none last, ties by amount descending; stable so
 // equal lines keep the branches' order.
 void rank(QList<RankRow> &rows)
 {
     std::stable_sort(rows.begin(), rows.end(), [](const RankRow &a, const RankRow &b) {
-        const double pa = a.percent.value_or(-1), pb = b.percent.value_or(-1);
-        if (pa != pb)
-            return pa > pb;
-        return a.amount > b.amount;
+        return standings::ranksBefore(a.percent, a.amount, b.percent, b.amount, true);
     });
 }
 
@@ -65,7 +63,7 @@ public:
         m_byBranch.reserve(o.branches.size());
         for (const BranchInfo &b : o.branches)
             if (!m_byBranch.contains(b.id))
-                m_byBranch.insert(b.id, o.allLimits.value(b.governorate, o.limits));
+                m_byBranch.insert(b.id, standings::limitsOf(o.allLimits, b.governorate, o.limits));
     }
     AdminLimits of(const QString &branchId) const { return m_byBranch.value(branchId, m_fallback); }
 
@@ -84,13 +82,6 @@ qint64 monthIn(const Cloud::CollectionMap &c, const QString &branchId, const QSt
 }
 
 } // namespace
-
-std::optional<double> percentOf(qint64 amount, qint64 cycle)
-{
-    if (cycle <= 0)
-        return std::nullopt;
-    return double(amount) * 100.0 / double(cycle);
-}
 
 QString AdminOverview::currentMonth() { return format::monthKey(format::localNow()); }
 
@@ -181,10 +172,8 @@ AdminOverview AdminOverview::view(admin_dashboard::AdminMode mode) const
 AdminLimits AdminOverview::limitsFor(const QString &branchId) const
 {
     for (const BranchInfo &b : branches)
-        if (b.id == branchId) {
-            const auto it = allLimits.constFind(b.governorate);
-            return it != allLimits.cend() ? it.value() : limits;
-        }
+        if (b.id == branchId)
+            return standings::limitsOf(allLimits, b.governorate, limits);
     return limits;
 }
 
@@ -353,7 +342,7 @@ QList<RankRow> AdminOverview::governorateRanking() const
         r.name = g;
         r.amount = amount;
         r.percent = percentOf(cycled, cycles);
-        r.grade = allLimits.value(g, limits).grade(r.percent);
+        r.grade = standings::limitsOf(allLimits, g, limits).grade(r.percent);
         rows.append(r);
     }
     rank(rows);

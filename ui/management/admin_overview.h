@@ -18,9 +18,6 @@ namespace ui {
 
 struct AdminOverview;
 
-// A collection percentage: amount × 100 / cycle; none without a cycle.
-std::optional<double> percentOf(qint64 amount, qint64 cycle);
-
 // A branch that needs following up.
 struct FollowUp
 {

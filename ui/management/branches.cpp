@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/records/standings.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
@@ -278,7 +279,7 @@ public:
             for (const PendingDay &d : data.pending)
                 if (d.branchId == b.id)
                     c.pending << d;
-            c.limits = data.limitsByGov.value(b.governorate, data.limits);
+            c.limits = standings::limitsOf(data.limitsByGov, b.governorate, data.limits);
             for (const Notice &n : data.notices)
                 if (n.branchId && *n.branchId == b.id)
                     c.notices << n;

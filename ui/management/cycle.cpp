@@ -408,9 +408,8 @@ QList<BranchCycle> CyclePage::rowsOf(const RankingData &data)
         if (months != data.collection.constEnd())
             for (const LoadSums &s : *months)
                 r.amount += s.total();
-        if (b.monthlyCycle > 0)
-            r.percentage = double(r.amount) * 100.0 / double(b.monthlyCycle);
-        r.grade = ranking::limitsOf(data, b.governorate).grade(r.percentage);
+        r.percentage = standings::percentOf(r.amount, b.monthlyCycle);
+        r.grade = standings::limitsOf(data, b.governorate).grade(r.percentage);
         out << r;
     }
     return out;

@@ -5,13 +5,6 @@
 
 namespace ui {
 
-const QStringList &governorates()
-{
-    static const QStringList list{QStringLiteral("البصرة"), QStringLiteral("ميسان"), QStringLiteral("ذي قار"),
-                                  QStringLiteral("المثنى")};
-    return list;
-}
-
 bool GovScope::director() { return Cloud::isDirector() || Cloud::isSysadmin(); }
 
 std::optional<QString> GovScope::selected()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/server_records.h"
+#include "data/records/standings.h"
 
 #include <QList>
 #include <QString>
@@ -15,7 +16,7 @@ namespace ui {
 
 // The four governorates in their one order; every menu, grouping and
 // ranking walks them in it.
-const QStringList &governorates();
+using standings::governorates;
 
 struct GovScope
 {

@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
+#include "data/records/standings.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -36,17 +37,10 @@ namespace ui {
 
 std::optional<double> Gov::percent() const
 {
-    if (cycle <= 0)
-        return std::nullopt;
-    return double(cycledAmount) * 100.0 / double(cycle);
+    return standings::percentOf(cycledAmount, cycle);
 }
 
 namespace governorates_page {
-
-AdminLimits limitsOf(const Data &data, const QString &governorate)
-{
-    return data.allLimits.value(governorate, AdminLimits::defaults());
-}
 
 QList<Gov> group(const Data &data, const QString &monthKey)
 {
@@ -85,14 +79,14 @@ QList<Gov> group(const Data &data, const QString &monthKey)
             g.cycledAmount += month;
         }
         if (const auto days = pendingOf.constFind(b.id); days != pendingOf.constEnd()) {
-            const AdminLimits limits = limitsOf(data, b.governorate);
+            const AdminLimits limits = standings::limitsOf(data.allLimits, b.governorate, AdminLimits::defaults());
             for (const PendingDay *d : *days)
-                if (d->ageDays() > limits.lateDays || d->ageDays() >= limits.warnDays)
+                if (standings::lateGrade(d->ageDays(), limits) != CycleGrade::none)
                     ++g.lateDays;
         }
     }
     std::stable_sort(govs.begin(), govs.end(),
-                     [](const Gov &a, const Gov &b) { return a.percent().value_or(-1) > b.percent().value_or(-1); });
+                     [](const Gov &a, const Gov &b) { return standings::percentBefore(a.percent(), b.percent()); });
     return govs;
 }
 
@@ -393,7 +387,7 @@ public:
             for (GovCard *c : cards)
                 if (c->gov().governorate == g.governorate)
                     card = c;
-            const AdminLimits limits = governorates_page::limitsOf(data, g.governorate);
+            const AdminLimits limits = standings::limitsOf(data.allLimits, g.governorate, AdminLimits::defaults());
             if (card) {
                 card->set(g, i + 1, limits);
             } else {

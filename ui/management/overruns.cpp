@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
+#include "data/records/standings.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
@@ -72,7 +73,7 @@ QList<Line> linesOf(const Loaded &loaded, const QString &month)
     for (const BranchInfo &b : GovScope::filter(loaded.branches)) {
         Line l;
         l.branch = b;
-        l.limits = loaded.allLimits.value(b.governorate, loaded.limits);
+        l.limits = standings::limitsOf(loaded.allLimits, b.governorate, loaded.limits);
         at.insert(b.id, int(lines.size()));
         lines << l;
     }

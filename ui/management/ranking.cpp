@@ -28,7 +28,6 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
-#include <cmath>
 
 using namespace models;
 
@@ -53,11 +52,6 @@ QCoro::Task<RankingData> load(QString firstDay, QString lastDay)
     }
     RankingData out = data;
     co_return out;
-}
-
-AdminLimits limitsOf(const RankingData &data, const QString &governorate)
-{
-    return data.allLimits.value(governorate, data.limits);
 }
 
 QString gradeChipText(std::optional<double> percent, CycleGrade grade)
@@ -635,103 +629,22 @@ void RankingPage::setYear(int year)
     rebuild();
 }
 
-int RankingPage::doneMonths(int year, const QDate &today)
-{
-    if (year < today.year())
-        return 12;
-    if (year == today.year())
-        return today.month() - 1;
-    return 0;
-}
-
-int RankingPage::doneMonths() const { return doneMonths(m_choice.year, format::localNow().date()); }
-
-bool RankingPage::sorter(const Standing &a, const Standing &b, bool byPercent)
-{
-    if (byPercent) {
-        if (a.pct && b.pct && *a.pct != *b.pct)
-            return *a.pct > *b.pct;
-        if (a.pct.has_value() != b.pct.has_value())
-            return a.pct.has_value();
-    }
-    return a.amount > b.amount;
-}
+int RankingPage::doneMonths() const { return ::standings::doneMonths(m_choice.year, format::localNow().date()); }
 
 QList<Standing> RankingPage::standings(const RankingData &data, const Choice &choice, const QDate &today,
                                        bool director)
 {
-    const QList<BranchInfo> branches = director ? data.branches : GovScope::filter(data.branches);
-    const QString thisMonth = format::monthKey(today);
-    const int done = doneMonths(choice.year, today);
-    const bool byPercent = choice.byPercent;
-    const auto order = [byPercent](const Standing &a, const Standing &b) { return sorter(a, b, byPercent); };
-    QList<Standing> all;
-    for (const BranchInfo &b : branches) {
-        Standing s;
-        s.name = b.name;
-        s.governorate = b.governorate;
-        qint64 finished = 0;
-        const auto months = data.collection.constFind(b.id);
-        if (months != data.collection.constEnd())
-            for (auto m = months->constBegin(); m != months->constEnd(); ++m) {
-                s.amount += m.value().total();
-                if (m.key() < thisMonth)
-                    finished += m.value().total();
-            }
-        qint64 basis = s.amount;
-        if (choice.yearly) {
-            s.cycle = b.monthlyCycle * done;
-            if (choice.year == today.year())
-                basis = finished;
-        } else {
-            s.cycle = b.monthlyCycle;
-        }
-        if (s.cycle > 0)
-            s.pct = double(basis) * 100.0 / double(s.cycle);
-        s.grade = ranking::limitsOf(data, b.governorate).grade(s.pct);
-        all << s;
-    }
-    QList<Standing> ranked;
-    if (choice.governorates && director) {
-        for (const QString &gov : ui::governorates()) {
-            QList<Standing> mine;
-            for (const Standing &s : all)
-                if (s.governorate == gov)
-                    mine << s;
-            if (mine.isEmpty())
-                continue;
-            Standing g;
-            g.name = gov;
-            g.governorate = gov;
-            qint64 basis = 0;
-            for (const Standing &s : mine) {
-                g.amount += s.amount;
-                g.cycle += s.cycle;
-                if (s.cycle > 0)
-                    basis += std::llround(*s.pct * double(s.cycle) / 100.0);
-            }
-            if (g.cycle > 0)
-                g.pct = double(basis) * 100.0 / double(g.cycle);
-            g.grade = ranking::limitsOf(data, gov).grade(g.pct);
-            g.branchCount = int(mine.size());
-            std::stable_sort(mine.begin(), mine.end(), order);
-            g.best = mine.first().name;
-            ranked << g;
-        }
-    } else {
-        for (const Standing &s : all)
-            if (!director || s.governorate == choice.governorate)
-                ranked << s;
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), order);
-    return ranked;
+    Choice c = choice;
+    c.governorates = choice.governorates && director;
+    const std::optional<QString> scope = director ? std::optional<QString>(choice.governorate) : GovScope::selected();
+    return ::standings::rank(data, c, today, scope);
 }
 
 QString RankingPage::noteFor(const Choice &choice, const QDate &today)
 {
     if (!choice.yearly || !choice.byPercent)
         return {};
-    const int done = doneMonths(choice.year, today);
+    const int done = ::standings::doneMonths(choice.year, today);
     if (done == 0)
         return QStringLiteral("لا يوجد شهر مكتمل بعد في هذه السنة لحساب النسبة السنوية.");
     return QStringLiteral("النسبة السنوية محسوبة على الأشهر المكتملة: ") + QString::number(done) + QLatin1Char(' ')

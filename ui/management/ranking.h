@@ -2,6 +2,7 @@
 
 #include "data/cloud/cloud.h"
 #include "data/records/server_records.h"
+#include "data/records/standings.h"
 #include "printing/report.h"
 
 #include <QCoro/QCoroTask>
@@ -28,14 +29,10 @@ class ShowMore;
 class TintChip;
 class ElidedLabel;
 
-// What the ranking and the monthly cycle read for one period.
-struct RankingData
-{
-    QList<models::BranchInfo> branches;
-    Cloud::CollectionMap collection;
-    models::AdminLimits limits;
-    QMap<QString, models::AdminLimits> allLimits; // empty unless the account sees every governorate
-};
+// What the ranking and the monthly cycle read for one period, and one
+// ranked entry: the management's figures, without widgets.
+using standings::RankingData;
+using standings::Standing;
 
 namespace ranking {
 // The load from the backend over a period (day keys): branches, collection
@@ -43,8 +40,6 @@ namespace ranking {
 // governorates, every governorate's.
 using Load = std::function<QCoro::Task<RankingData>(QString firstDay, QString lastDay)>;
 QCoro::Task<RankingData> load(QString firstDay, QString lastDay);
-// The limits a branch of `governorate` is graded by.
-models::AdminLimits limitsOf(const RankingData &data, const QString &governorate);
 // "بلا دورة" for none, else the percent and two spaces and the grade's label.
 QString gradeChipText(std::optional<double> percent, models::CycleGrade grade);
 } // namespace ranking
@@ -73,19 +68,6 @@ private:
     QColor m_color;
     QVariantAnimation *m_anim;
     bool m_seen = false;
-};
-
-// One ranked entry: a branch, or a governorate with its branches summed.
-struct Standing
-{
-    QString name;
-    QString governorate;
-    qint64 amount = 0;
-    qint64 cycle = 0;
-    std::optional<double> pct;
-    models::CycleGrade grade = models::CycleGrade::none;
-    int branchCount = 0; // governorates only
-    QString best;        // governorates only
 };
 
 // A ranked entry's card: the medal or rank, the name, the grade chip or the
@@ -144,15 +126,7 @@ public:
     explicit RankingPage(QWidget *parent = nullptr);
     explicit RankingPage(ranking::Load load, QWidget *parent = nullptr);
 
-    struct Choice
-    {
-        bool yearly = false;
-        bool byPercent = true;
-        bool governorates = false;
-        QString governorate; // the governorate a director ranks the branches of
-        QString month;
-        int year = 0;
-    };
+    using Choice = standings::Choice;
     const Choice &choice() const { return m_choice; }
     bool yearly() const { return m_choice.yearly; }
     bool byPercent() const { return m_choice.byPercent; }
@@ -167,13 +141,10 @@ public:
     void setMonth(const QString &month);
     void setYear(int year);
 
-    // Finished months of `year` as of `today`: 12 before the current year,
-    // the current month's number less one in it, 0 after it.
-    static int doneMonths(int year, const QDate &today);
+    // Finished months of the year chosen, as of today.
     int doneMonths() const;
-    // Whether `a` ranks before `b`.
-    static bool sorter(const Standing &a, const Standing &b, bool byPercent);
-    // The ranked entries of `data` for `choice`, in their order.
+    // The ranked entries of `data` for `choice`, in their order: a director's
+    // every branch or governorate, another account's branches in view.
     static QList<Standing> standings(const RankingData &data, const Choice &choice, const QDate &today,
                                      bool director);
     // The note under the controls (empty when none shows).

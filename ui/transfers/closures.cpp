@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/records/standings.h"
 #include "data/store/repo.h"
 #include "printing/book_statements.h"
 #include "ui/frame/app_bar.h"
@@ -105,8 +106,7 @@ MonthPercent::Figures MonthPercent::figuresFor(qint64 amount, qint64 cycle, int 
 {
     Figures f;
     f.cycle = cycle;
-    if (cycle > 0)
-        f.percent = double(amount) * 100.0 / double(cycle);
+    f.percent = standings::percentOf(amount, cycle);
     models::AdminLimits limits;
     limits.pctGood = pctGood;
     limits.pctMin = pctMin;

@@ -1,4 +1,4 @@
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include "core/icons.h"
 #include "core/theme.h"

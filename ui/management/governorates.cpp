@@ -114,6 +114,7 @@ InventorySource governorateSource(const QString &governorate, const QStringList 
     InventorySource s;
     s.title = QStringLiteral("الجباية");
     s.subject = QStringLiteral("محافظة ") + governorate;
+    s.fromServer = true;
     s.years = []() -> QCoro::Task<QList<int>> {
         auto t = Cloud::instance().collectionYears();
         co_return co_await std::move(t);
@@ -335,7 +336,6 @@ void GovCard::openInventory()
     if (!m_inventory->isEnabled())
         return;
     auto *page = new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false);
-    branch_inventory::keepFromStore(page);
     admin_home::open(this, page);
 }
 

@@ -10,7 +10,7 @@
 #include "ui/frame/figures.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_dashboard_parts.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include "screen_bench.h"
 

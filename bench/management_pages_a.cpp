@@ -11,7 +11,7 @@
 #include "ui/frame/components.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/ranking.h"
 
 #include "screen_bench.h"

@@ -23,7 +23,7 @@
 #include "ui/frame/components.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/governorates.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include "screen_bench.h"
 

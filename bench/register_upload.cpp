@@ -19,7 +19,7 @@
 #include "ui/admin/accounts_data.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include "screen_bench.h"
 

@@ -72,6 +72,9 @@ protected:
     {
         if (auto *l = qobject_cast<QLabel *>(b->content()))
             return l->text();
+        // The failure view by its title.
+        if (b->state() == ui::RepoBuilder::State::Failed)
+            return b->content()->findChild<QLabel *>(QStringLiteral("EmptyTitle"))->text();
         return b->content() ? b->content()->objectName() : QString();
     }
 };

@@ -281,6 +281,57 @@ TEST_F(Inventory, OnlyTheLatestYearListLands)
     EXPECT_EQ(page->cards().value(0)->total(), 2026);
 }
 
+TEST_F(Inventory, ABackendSourceLoadsAgainOnlyWhenAsked)
+{
+    // A write to the store (a setting, a transfer) says nothing of what the
+    // backend holds: both pages over a backend source keep their result; over
+    // the store they read again.
+    const struct
+    {
+        const char *name;
+        bool fromServer;
+    } cases[] = {{"backend", true}, {"store", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto years = std::make_shared<int>(0);
+        auto loads = std::make_shared<int>(0);
+        InventorySource source;
+        source.title = S("الجباية");
+        source.fromServer = c.fromServer;
+        source.years = [years] {
+            ++*years;
+            return later(0, QList<int>{2026});
+        };
+        source.loads = [loads](int year) {
+            ++*loads;
+            return later(0, MonthLoads{{QString::number(year) + S("-05"), sums(year, 0)}});
+        };
+        auto *page = alone(new InventoryPage(source, false), 1360);
+        auto *year = new YearInventoryPage(source, 2026);
+        page->layout()->addWidget(year);
+        year->show();
+        settle();
+        ASSERT_EQ(*years, 1);
+        ASSERT_EQ(*loads, 2);
+        Repo::instance().saveSettings({{QStringLiteral("keep_place"), QStringLiteral("1")}});
+        transferred(Channel::cash, S("2026-05-12"), sums(1000, 0));
+        settle();
+        if (c.fromServer) {
+            EXPECT_EQ(*years, 1);
+            EXPECT_EQ(*loads, 2);
+        } else {
+            EXPECT_GT(*years, 1);
+            EXPECT_GT(*loads, 3);
+        }
+        // A reload asks again whatever the source.
+        const int before = *loads;
+        year->builder()->reload();
+        settle();
+        EXPECT_EQ(*loads, before + 1);
+        EXPECT_EQ(year->builder()->state(), ui::RepoBuilder::State::Data);
+    }
+}
+
 TEST_F(Inventory, AFailingLoaderShowsTheBuildersText)
 {
     const struct
@@ -304,7 +355,7 @@ TEST_F(Inventory, AFailingLoaderShowsTheBuildersText)
         };
         auto *page = alone(new InventoryPage(source, true), 1360);
         EXPECT_EQ(page->builder()->state(), ui::RepoBuilder::State::Failed);
-        auto *line = page->findChild<QLabel *>(QStringLiteral("RepoBuilderFailure"));
+        auto *line = page->builder()->content()->findChild<QLabel *>(QStringLiteral("EmptyTitle"));
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->text(), S("تعذّر التحميل: تعذّر جلب السنوات"));
         auto *year = alone(new YearInventoryPage(source, 2026), 1360);

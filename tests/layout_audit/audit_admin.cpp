@@ -3,7 +3,7 @@
 
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/notices_admin.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 namespace {
 

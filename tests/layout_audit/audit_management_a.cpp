@@ -6,7 +6,7 @@
 #include "ui/frame/shell.h"
 #include "ui/management/admin_home.h"
 #include "ui/management/cycle.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 

@@ -9,7 +9,7 @@
 #include "ui/admin/notices_admin.h"
 #include "ui/frame/shell.h"
 #include "ui/management/branch_page.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/overruns.h"
 
 #include <QComboBox>

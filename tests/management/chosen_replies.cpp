@@ -1,6 +1,6 @@
 #include "chosen_replies.h"
 
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include "printing/report_printer.h"
 

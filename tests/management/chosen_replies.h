@@ -5,7 +5,7 @@
 
 #include "management_fixture.h"
 #include "ui/frame/shell.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QDateTime>
 #include <QJsonArray>

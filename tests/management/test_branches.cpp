@@ -11,7 +11,7 @@
 #include "ui/management/branch_page.h"
 #include "ui/management/branches.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
 

@@ -11,7 +11,7 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QLabel>
 #include <QPushButton>

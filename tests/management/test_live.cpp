@@ -12,7 +12,7 @@
 #include "ui/management/admin_dashboard_parts.h"
 #include "ui/management/admin_home.h"
 #include "ui/management/holidays.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QDateTime>
 #include <QKeyEvent>

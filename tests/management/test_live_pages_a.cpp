@@ -12,7 +12,7 @@
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 

@@ -12,7 +12,7 @@
 #include "ui/management/branches.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/governorates.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/overruns.h"
 #include "ui/management/oversight_parts.h"
 

@@ -5,7 +5,7 @@
 #include "data/store/repo_error.h"
 #include "ui/frame/components.h"
 #include "ui/frame/shell.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QCoroSignal>
 #include <QLabel>

@@ -9,7 +9,7 @@
 #include "ui/frame/month_stepper.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/governorates.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/overruns.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"

@@ -11,7 +11,7 @@
 #include "ui/roles/director_shell.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/people.h"
 #include "ui/management/tint_chip.h"
 

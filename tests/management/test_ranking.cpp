@@ -10,7 +10,7 @@
 #include "ui/roles/director_shell.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/ranking.h"
 
 #include "ui/reports/report_preview.h"

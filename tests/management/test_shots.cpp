@@ -7,7 +7,7 @@
 #include "ui/management/admin_home.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QDateTime>
 #include <QMenu>

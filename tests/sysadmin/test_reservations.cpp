@@ -7,7 +7,7 @@
 #include "printing/report_printer.h"
 #include "ui/admin/sys_reservations.h"
 #include "ui/frame/components.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QDir>
 

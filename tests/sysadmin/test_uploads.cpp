@@ -6,7 +6,7 @@
 #include "core/format.h"
 
 #include "ui/admin/accounts_data.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QDir>
 #include <QPushButton>

@@ -18,7 +18,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -12,7 +12,7 @@
 #include "ui/home/notices.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/reports/report_preview.h"
 
 #include <QHBoxLayout>

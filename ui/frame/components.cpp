@@ -100,138 +100,6 @@ void Spinner::paintEvent(QPaintEvent *)
     p.drawArc(r, int(-v * 360 * 16), 270 * 16);
 }
 
-// ---- RepoBuilder --------------------------------------------------------------------
-
-RepoBuilder::RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent)
-    : QWidget(parent)
-    , m_load(std::move(load))
-    , m_build(std::move(build))
-    , m_layout(new QVBoxLayout(this))
-{
-    setObjectName(QStringLiteral("RepoBuilder"));
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    auto *wait = new QWidget(this);
-    auto *col = new QVBoxLayout(wait);
-    col->addStretch(1);
-    col->addWidget(new Spinner(wait), 0, Qt::AlignCenter);
-    col->addStretch(1);
-    wait->setObjectName(QStringLiteral("RepoBuilderWaiting"));
-    m_content = wait;
-    m_layout->addWidget(wait);
-    connect(&Repo::instance(), &Repo::changed, this, [this] {
-        if (m_started && !stale())
-            return;
-        if (isVisible())
-            reload();
-        else
-            m_missed = true;
-    });
-    // Content colours its labels from the palette it was built under; a look
-    // change reaches no table a screen names, so it rebuilds here.
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
-        if (!m_started || m_state != State::Data)
-            return;
-        m_restyled = true;
-        if (isVisible())
-            reload();
-        else
-            m_missed = true;
-    });
-}
-
-void RepoBuilder::setTables(const QStringList &tables)
-{
-    m_tables = tables;
-    m_loadedStamp = Repo::instance().tablesStamp(m_tables);
-}
-
-bool RepoBuilder::stale() const
-{
-    return m_restyled || m_tables.isEmpty() || Repo::instance().tablesStamp(m_tables) != m_loadedStamp;
-}
-
-void RepoBuilder::showEvent(QShowEvent *)
-{
-    if (!m_started || (m_missed && stale()))
-        reload();
-    m_missed = false;
-}
-
-void RepoBuilder::reload()
-{
-    m_started = true;
-    m_missed = false;
-    // Taken before the load: a write during it makes the next notification load again.
-    if (!m_tables.isEmpty())
-        m_loadedStamp = Repo::instance().tablesStamp(m_tables);
-    const int generation = ++m_generation;
-    [](QPointer<RepoBuilder> self, AnyLoad load, int gen) -> QCoro::Task<> {
-        std::any data;
-        std::exception_ptr failure;
-        try {
-            data = co_await load();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (self)
-            self->settle(gen, std::move(data), failure);
-    }(QPointer<RepoBuilder>(this), m_load, generation);
-}
-
-QString RepoBuilder::failureLine(std::exception_ptr failure)
-{
-    return QStringLiteral("تعذّر التحميل: ") + failureText(failure);
-}
-
-void RepoBuilder::settle(int generation, std::any data, std::exception_ptr failure)
-{
-    if (generation != m_generation)
-        return; // overtaken by a newer load
-    if (failure) {
-        fail(failure);
-        return;
-    }
-    if (!data.has_value())
-        return; // nothing yet: the indicator (or the old content) stays
-    try {
-        if (m_update && !m_restyled && m_state == State::Data && m_content && m_update(m_content, data)) {
-            m_failure.clear();
-            return;
-        }
-    } catch (...) {
-        fail(std::current_exception());
-        return;
-    }
-    QWidget *next = nullptr;
-    try {
-        next = m_build(this, data);
-    } catch (...) {
-        fail(std::current_exception());
-        return;
-    }
-    m_state = State::Data;
-    m_failure.clear();
-    m_restyled = false;
-    replaceContent(next ? next : new QWidget(this));
-}
-
-void RepoBuilder::fail(std::exception_ptr failure)
-{
-    m_state = State::Failed;
-    m_failure = failureText(failure);
-    auto *label = new QLabel(failureLine(failure), this);
-    label->setObjectName(QStringLiteral("RepoBuilderFailure"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    replaceContent(label);
-}
-
-void RepoBuilder::replaceContent(QWidget *next)
-{
-    swapKeepingScroll(m_layout, m_content, next);
-}
-
 void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget *next)
 {
     // Keep the scroll position of the list the content shows.
@@ -357,108 +225,84 @@ void MoreButton::paintEvent(QPaintEvent *)
     p.drawText(textRect, Qt::AlignCenter, text());
 }
 
-// ---- PagedListView -------------------------------------------------------------------------
+// ---- KeyedRows ---------------------------------------------------------------------------------
 
 namespace {
 
-// The shown rows by their keys. A key shown twice keeps its first row, so a repeated key builds
-// its later rows anew rather than moving the first one down.
-QHash<QString, QWidget *> rowsByKey(const QList<QPointer<QWidget>> &rows, const QStringList &keys)
+QVBoxLayout *columnLayout(QWidget *column, QMargins padding)
 {
-    QHash<QString, QWidget *> kept;
-    for (int i = 0; i < rows.size() && i < keys.size(); ++i)
-        if (rows.at(i) && !kept.contains(keys.at(i)))
-            kept.insert(keys.at(i), rows.at(i));
-    return kept;
+    auto *col = new QVBoxLayout(column);
+    col->setContentsMargins(padding);
+    col->setSpacing(0);
+    return col;
 }
 
-// Row i's kept widget, taken out of `kept` and noted in `reused`; null when its key has none.
-QWidget *takeKept(QHash<QString, QWidget *> &kept, const QStringList &keys, int i, QSet<QWidget *> &reused)
+// The list's column inside its scroll area, laid out before any row is placed.
+QVBoxLayout *scrolledColumn(QWidget *list, QScrollArea *scroll, QWidget *column, QMargins padding)
 {
-    if (i >= keys.size())
-        return nullptr;
-    const auto k = kept.find(keys.at(i));
-    if (k == kept.end())
-        return nullptr;
-    QWidget *row = *k;
-    kept.erase(k);
-    reused.insert(row);
-    return row;
+    auto *outer = new QVBoxLayout(list);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
+    QVBoxLayout *col = columnLayout(column, padding);
+    scroll->setWidget(column);
+    return col;
 }
 
 // Rows no longer shown go once the event loop is back: one of them may be running the click.
-void retireUnused(const QList<QPointer<QWidget>> &oldRows, const QSet<QWidget *> &reused)
+void retire(QWidget *w)
 {
-    for (const QPointer<QWidget> &w : oldRows) {
-        if (w && !reused.contains(w)) {
-            w->hide();
-            w->deleteLater();
-        }
+    if (w) {
+        w->hide();
+        w->deleteLater();
     }
 }
 
 } // namespace
 
-PagedListView::PagedListView(int count, int lead, ItemBuilder itemBuilder, ItemBuilder separatorBuilder,
-                             QMargins padding, QWidget *parent)
-    : QWidget(parent)
+KeyedRows::KeyedRows(Column column, int count, ItemBuilder item)
+    : m_column(std::move(column))
     , m_count(count)
-    , m_lead(lead)
-    , m_item(std::move(itemBuilder))
-    , m_separator(std::move(separatorBuilder))
-    , m_scroll(transparentScroll(this))
-    , m_column(new QWidget)
+    , m_item(std::move(item))
 {
-    setObjectName(QStringLiteral("PagedListView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_scroll);
-    auto *col = new QVBoxLayout(m_column);
-    col->setContentsMargins(padding);
-    col->setSpacing(0);
-    m_scroll->setWidget(m_column);
-    rebuild();
+    place({}, false, {});
 }
 
-int PagedListView::visibleRows() const
-{
-    return qMin(m_count, m_lead + m_shown);
-}
-
-void PagedListView::setCount(int count)
+void KeyedRows::setCount(int count)
 {
     m_count = count;
     m_keys.clear();
-    rebuild();
+    place({}, false, {});
 }
 
-void PagedListView::setKeys(const QStringList &keys)
-{
-    m_keys = keys;
-}
-
-QWidget *PagedListView::row(int index) const
+QWidget *KeyedRows::row(int index) const
 {
     return index >= 0 && index < m_rows.size() ? m_rows.at(index).data() : nullptr;
 }
 
-void PagedListView::updateRows(const QStringList &keys, ItemBuilder itemBuilder)
+void KeyedRows::update(const QStringList &keys, ItemBuilder item, RowFill fill)
 {
-    m_item = std::move(itemBuilder);
-    QHash<QString, QWidget *> kept = rowsByKey(m_rows, m_keys);
+    m_item = std::move(item);
+    QHash<QString, QWidget *> kept = rowsByKey();
     m_count = int(keys.size());
     m_keys = keys;
-    place(std::move(kept), true);
+    place(std::move(kept), true, fill);
 }
 
-void PagedListView::rebuild()
+// The shown rows by their keys. A key shown twice keeps its first row, so a repeated key builds
+// its later rows anew rather than moving the first one down.
+QHash<QString, QWidget *> KeyedRows::rowsByKey() const
 {
-    place({}, false);
+    QHash<QString, QWidget *> kept;
+    for (int i = 0; i < m_rows.size() && i < m_keys.size(); ++i)
+        if (m_rows.at(i) && !kept.contains(m_keys.at(i)))
+            kept.insert(m_keys.at(i), m_rows.at(i));
+    return kept;
 }
 
-void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
+void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill &fill)
 {
-    auto *col = static_cast<QVBoxLayout *>(m_column->layout());
+    QWidget *parent = m_column.parent;
+    QVBoxLayout *col = m_column.layout;
     // The row holding the focus, to hand it to the row's new widget.
     int focusedAt = -1;
     if (QWidget *f = QApplication::focusWidget()) {
@@ -466,68 +310,89 @@ void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
             if (m_rows.at(i) && (m_rows.at(i) == f || m_rows.at(i)->isAncestorOf(f)))
                 focusedAt = i;
     }
-    QSet<QWidget *> reused;
-    QList<QPointer<QWidget>> oldRows = m_rows;
-    QList<QPointer<QWidget>> oldGaps = m_gaps;
-    while (QLayoutItem *item = col->takeAt(0))
-        delete item;
-    if (m_more) {
-        m_more->hide();
-        m_more->deleteLater();
-    }
-    m_more = nullptr;
-    m_rows.clear();
-    m_gaps.clear();
     const int visible = visibleRows();
+    std::optional<Entrance::Settled> settled;
+    if (settle)
+        settled.emplace();
+    QSet<QWidget *> reused;
+    QList<QPointer<QWidget>> rows;
+    rows.reserve(visible);
+    for (int i = 0; i < visible; ++i) {
+        QWidget *row = nullptr;
+        if (i < m_keys.size()) {
+            const auto k = kept.find(m_keys.at(i));
+            if (k != kept.end()) {
+                row = *k;
+                kept.erase(k);
+                reused.insert(row);
+                if (fill)
+                    fill(row, i);
+            }
+        }
+        if (!row)
+            row = m_item ? m_item(parent, i) : nullptr;
+        if (!row)
+            row = new QWidget(parent);
+        markListRow(row);
+        rows << row;
+    }
+    const int remaining = m_count - visible;
+    const bool moreSame = remaining > 0 ? m_more && m_more->remaining() == remaining : !m_more;
+    if (m_placed && moreSame && rows == m_rows)
+        return; // the same rows in the same places: nothing laid out again
+    m_placed = true;
+    const QList<QPointer<QWidget>> oldRows = m_rows;
+    const QList<QPointer<QWidget>> oldGaps = m_gaps;
+    while (QLayoutItem *item = col->takeAt(0))
+        delete item; // the kept rows stay, only their places go
+    if (!moreSame) {
+        retire(m_more);
+        m_more = nullptr;
+    }
+    m_rows = rows;
+    m_gaps.clear();
     int gapsUsed = 0;
-    auto separator = [&](int i) {
-        if (!m_separator)
+    auto gap = [&](int i) {
+        if (!m_column.separator) {
+            col->addSpacing(m_column.gap);
             return;
+        }
         QWidget *s = nullptr;
         // Gaps stand between rows whatever they hold: kept by place.
         if (gapsUsed < oldGaps.size() && oldGaps.at(gapsUsed))
             s = oldGaps.at(gapsUsed);
         else
-            s = m_separator(m_column, i);
+            s = m_column.separator(parent, i);
         ++gapsUsed;
         if (s) {
             col->addWidget(s);
             m_gaps << s;
         }
     };
-    std::optional<Entrance::Settled> settled;
-    if (settle)
-        settled.emplace();
     for (int i = 0; i < visible; ++i) {
         if (i > 0)
-            separator(i - 1);
-        QWidget *row = takeKept(kept, m_keys, i, reused);
-        if (!row)
-            row = m_item ? m_item(m_column, i) : nullptr;
-        if (!row)
-            row = new QWidget(m_column);
-        markListRow(row);
-        col->addWidget(row);
-        row->show();
-        m_rows << row;
+            gap(i - 1);
+        col->addWidget(m_rows.at(i));
+        m_rows.at(i)->show();
     }
-    if (visible < m_count) {
-        if (visible > 0)
-            separator(visible - 1);
-        m_more = new MoreButton(m_count - visible, [this] {
-            m_shown += 10;
-            QTimer::singleShot(0, this, [this] { place(rowsByKey(m_rows, m_keys), false); });
-        }, m_column);
+    if (remaining > 0) {
+        if (visible > 0 || !m_column.separator)
+            gap(visible - 1);
+        if (!m_more)
+            m_more = new MoreButton(remaining, [this, parent] {
+                m_shown += 10;
+                QTimer::singleShot(0, parent, [this] { place(rowsByKey(), false, {}); });
+            }, parent);
         col->addWidget(m_more);
+        m_more->show();
     }
-    col->addStretch(1);
-    retireUnused(oldRows, reused);
-    for (int i = gapsUsed; i < oldGaps.size(); ++i) {
-        if (oldGaps.at(i)) {
-            oldGaps.at(i)->hide();
-            oldGaps.at(i)->deleteLater();
-        }
-    }
+    if (m_column.stretch)
+        col->addStretch(1);
+    for (const QPointer<QWidget> &w : oldRows)
+        if (w && !reused.contains(w))
+            retire(w);
+    for (int i = gapsUsed; i < oldGaps.size(); ++i)
+        retire(oldGaps.at(i));
     // Rows built now joined the focus chain at its end: Tab follows the rows as shown.
     if (!reused.isEmpty() && reused.size() < m_rows.size())
         chainRows(QList<QPointer<QWidget>>(m_rows) << QPointer<QWidget>(m_more.data()));
@@ -541,88 +406,26 @@ void PagedListView::place(QHash<QString, QWidget *> kept, bool settle)
     }
 }
 
+// ---- PagedListView -------------------------------------------------------------------------
+
+PagedListView::PagedListView(int count, int lead, ItemBuilder itemBuilder, ItemBuilder separatorBuilder,
+                             QMargins padding, QWidget *parent)
+    : QWidget(parent)
+    , m_scroll(transparentScroll(this))
+    , m_column(new QWidget)
+    , m_list({m_column, scrolledColumn(this, m_scroll, m_column, padding), lead, std::move(separatorBuilder), 0, true},
+             count, std::move(itemBuilder))
+{
+    setObjectName(QStringLiteral("PagedListView"));
+}
+
 // ---- ShowMore --------------------------------------------------------------------------------
 
 ShowMore::ShowMore(int count, ItemBuilder itemBuilder, int gap, QWidget *parent)
     : QWidget(parent)
-    , m_count(count)
-    , m_item(std::move(itemBuilder))
-    , m_gap(gap)
+    , m_list({this, columnLayout(this, {}), 0, {}, gap, false}, count, std::move(itemBuilder))
 {
     setObjectName(QStringLiteral("ShowMore"));
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    rebuild();
-}
-
-void ShowMore::setCount(int count)
-{
-    m_count = count;
-    m_keys.clear();
-    rebuild();
-}
-
-QWidget *ShowMore::row(int index) const
-{
-    return index >= 0 && index < m_rows.size() ? m_rows.at(index).data() : nullptr;
-}
-
-void ShowMore::updateRows(const QStringList &keys, ItemBuilder itemBuilder)
-{
-    m_item = std::move(itemBuilder);
-    QHash<QString, QWidget *> kept = rowsByKey(m_rows, m_keys);
-    m_count = int(keys.size());
-    m_keys = keys;
-    place(std::move(kept), true);
-}
-
-void ShowMore::rebuild()
-{
-    place({}, false);
-}
-
-void ShowMore::place(QHash<QString, QWidget *> kept, bool settle)
-{
-    auto *col = static_cast<QVBoxLayout *>(layout());
-    const QList<QPointer<QWidget>> oldRows = m_rows;
-    while (QLayoutItem *item = col->takeAt(0))
-        delete item;
-    if (m_more) {
-        m_more->hide();
-        m_more->deleteLater();
-    }
-    m_more = nullptr;
-    m_rows.clear();
-    QSet<QWidget *> reused;
-    std::optional<Entrance::Settled> settled;
-    if (settle)
-        settled.emplace();
-    const int n = qMin(m_count, m_shown);
-    for (int i = 0; i < n; ++i) {
-        if (i > 0)
-            col->addSpacing(m_gap);
-        QWidget *w = takeKept(kept, m_keys, i, reused);
-        if (!w)
-            w = m_item ? m_item(this, i) : nullptr;
-        if (!w)
-            w = new QWidget(this);
-        markListRow(w);
-        col->addWidget(w);
-        w->show();
-        m_rows << w;
-    }
-    if (n < m_count) {
-        col->addSpacing(m_gap);
-        m_more = new MoreButton(m_count - n, [this] {
-            m_shown += 10;
-            QTimer::singleShot(0, this, [this] { place(rowsByKey(m_rows, m_keys), false); });
-        }, this);
-        col->addWidget(m_more);
-    }
-    retireUnused(oldRows, reused);
-    if (!reused.isEmpty() && reused.size() < m_rows.size())
-        chainRows(QList<QPointer<QWidget>>(m_rows) << QPointer<QWidget>(m_more.data()));
 }
 
 // ---- EmptyState ----------------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/frame/loader.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMargins>
@@ -48,167 +50,6 @@ private:
 // back, and the list `next` shows keeps the vertical scroll the old one had.
 void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget *next);
 
-// Draws its part of a screen from the store: reloads at every store
-// notification (a notification missed while hidden reloads when shown again),
-// keeps the previous content until the new load settles, and lets only the
-// latest load count. With an update function, settled data is first offered
-// to the content in place: true keeps the content (focus, scroll and open
-// sections survive), false builds it anew.
-class RepoBuilder : public QWidget
-{
-    Q_OBJECT
-
-public:
-    using AnyLoad = std::function<QCoro::Task<std::any>()>;
-    using AnyBuild = std::function<QWidget *(QWidget *parent, const std::any &data)>;
-    using AnyUpdate = std::function<bool(QWidget *content, const std::any &data)>;
-
-    // `load` may return std::optional<U>: an empty one counts as no data.
-    template<class T>
-    RepoBuilder(std::function<QCoro::Task<T>()> load, std::function<QWidget *(QWidget *, const T &)> build,
-                QWidget *parent = nullptr)
-        : RepoBuilder(wrapLoad<T>(std::move(load)), wrapBuild<T>(std::move(build)), parent)
-    {
-    }
-    RepoBuilder(AnyLoad load, AnyBuild build, QWidget *parent = nullptr);
-
-    // A builder over a synchronous loader (the store's reads are calls).
-    template<class T>
-    static RepoBuilder *ofSync(std::function<T()> load, std::function<QWidget *(QWidget *, const T &)> build,
-                               QWidget *parent = nullptr)
-    {
-        std::function<QCoro::Task<T>()> async = [load = std::move(load)]() -> QCoro::Task<T> { co_return load(); };
-        return new RepoBuilder(std::move(async), std::move(build), parent);
-    }
-    // The same with an update in place (see setUpdate).
-    template<class T>
-    static RepoBuilder *ofSync(std::function<T()> load, std::function<QWidget *(QWidget *, const T &)> build,
-                               std::function<bool(QWidget *content, const T &data)> update,
-                               QWidget *parent = nullptr)
-    {
-        RepoBuilder *b = ofSync<T>(std::move(load), std::move(build), parent);
-        b->setUpdate<T>(std::move(update));
-        return b;
-    }
-
-    // Offers every later result to the built content first: `update` returns
-    // true when it took the data in place, false to have the content rebuilt.
-    // It is not called for the first result or after a failure.
-    template<class T>
-    void setUpdate(std::function<bool(QWidget *content, const T &data)> update)
-    {
-        m_update = wrapUpdate<T>(std::move(update));
-    }
-
-    // Takes effect from the next notification on; starts no load itself.
-    template<class T>
-    void setLoad(std::function<QCoro::Task<T>()> load)
-    {
-        m_load = wrapLoad<T>(std::move(load));
-    }
-
-    // The store's tables the load reads (names of Repo::allTables()): a
-    // notification whose writes touched none of them starts no load. Without
-    // tables every notification reloads. A change of look always rebuilds.
-    void setTables(const QStringList &tables);
-    QStringList tables() const { return m_tables; }
-
-    // What a builder shows in place of its content when loading failed.
-    static QString failureLine(std::exception_ptr failure);
-
-    enum class State { Waiting, Data, Failed };
-    State state() const { return m_state; }
-    QString failure() const { return m_failure; }
-    QWidget *content() const { return m_content; }
-    int loadsStarted() const { return m_generation; }
-    // Starts a load now (what a notification does while shown).
-    void reload();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    template<class T>
-    static AnyLoad wrapLoad(std::function<QCoro::Task<T>()> load)
-    {
-        return [load = std::move(load)]() -> QCoro::Task<std::any> {
-            T value = co_await load();
-            if constexpr (isOptional<T>::value) {
-                if (!value)
-                    co_return std::any();
-                co_return std::any(std::move(*value));
-            } else {
-                co_return std::any(std::move(value));
-            }
-        };
-    }
-    template<class T>
-    static AnyBuild wrapBuild(std::function<QWidget *(QWidget *, const T &)> build)
-    {
-        using V = typename unwrapOptional<T>::type;
-        return [build = std::move(build)](QWidget *parent, const std::any &data) -> QWidget * {
-            if constexpr (isOptional<T>::value)
-                return build(parent, T(std::any_cast<const V &>(data)));
-            else
-                return build(parent, std::any_cast<const V &>(data));
-        };
-    }
-    template<class T>
-    static AnyUpdate wrapUpdate(std::function<bool(QWidget *, const T &)> update)
-    {
-        if (!update)
-            return {};
-        using V = typename unwrapOptional<T>::type;
-        return [update = std::move(update)](QWidget *content, const std::any &data) -> bool {
-            if constexpr (isOptional<T>::value)
-                return update(content, T(std::any_cast<const V &>(data)));
-            else
-                return update(content, std::any_cast<const V &>(data));
-        };
-    }
-    template<class X>
-    struct isOptional : std::false_type
-    {
-    };
-    template<class X>
-    struct isOptional<std::optional<X>> : std::true_type
-    {
-    };
-    template<class X>
-    struct unwrapOptional
-    {
-        using type = X;
-    };
-    template<class X>
-    struct unwrapOptional<std::optional<X>>
-    {
-        using type = X;
-    };
-
-    void settle(int generation, std::any data, std::exception_ptr failure);
-    void fail(std::exception_ptr failure);
-    void replaceContent(QWidget *next);
-
-    // Whether a write may have changed what the last load read.
-    bool stale() const;
-
-    AnyLoad m_load;
-    AnyBuild m_build;
-    AnyUpdate m_update;
-    QStringList m_tables;
-    quint64 m_loadedStamp = 0;
-    QVBoxLayout *m_layout;
-    QPointer<QWidget> m_content;
-    State m_state = State::Waiting;
-    QString m_failure;
-    int m_generation = 0;
-    bool m_started = false;
-    bool m_missed = false; // a notification came while hidden
-    // The look changed since the content was built: colours taken from the
-    // palette at build time are stale, so the next result is built anew.
-    bool m_restyled = false;
-};
-
 // Aligns its child to the top centre and caps its width below 750.
 class PageBody : public QWidget
 {
@@ -246,6 +87,56 @@ private:
 };
 
 using ItemBuilder = std::function<QWidget *(QWidget *parent, int index)>;
+// Refreshes a kept row's widget in place for row `index` of the new content.
+using RowFill = std::function<void(QWidget *row, int index)>;
+
+// The rows of a list named by keys, placed ten at a time (and a "more"
+// button) into a column: the in-place mechanism of every keyed list. An
+// update keeps the widget of each shown row whose key comes again (moved to
+// its new place, refreshed by the fill when there is one), builds only the
+// others without an entrance, and leaves the column as it is when the same
+// widgets come in the same places; the number shown and the focus stay (a
+// replaced row's focus goes to its new widget).
+class KeyedRows
+{
+public:
+    struct Column
+    {
+        QWidget *parent = nullptr;  // of the rows, gaps and more button
+        QVBoxLayout *layout = nullptr;
+        int lead = 0;               // rows above the paged ones
+        ItemBuilder separator;      // a widget between rows, kept by its place, or
+        int gap = 0;                // that much room between rows
+        bool stretch = false;       // a stretch under the last
+    };
+    KeyedRows(Column column, int count, ItemBuilder item);
+    KeyedRows(const KeyedRows &) = delete;
+    KeyedRows &operator=(const KeyedRows &) = delete;
+    // Another count (a reload of the data): every row built anew, the number shown stays.
+    void setCount(int count);
+    void setKeys(const QStringList &keys) { m_keys = keys; }
+    // New content in place (see above); `item` builds from it from now on.
+    void update(const QStringList &keys, ItemBuilder item, RowFill fill = {});
+    QWidget *row(int index) const;
+    const QStringList &keys() const { return m_keys; }
+    int count() const { return m_count; }
+    int shown() const { return m_shown; }
+    int visibleRows() const { return qMin(m_count, m_column.lead + m_shown); }
+    MoreButton *moreButton() const { return m_more; }
+
+private:
+    void place(QHash<QString, QWidget *> kept, bool settle, const RowFill &fill);
+    QHash<QString, QWidget *> rowsByKey() const;
+    Column m_column;
+    int m_count;
+    ItemBuilder m_item;
+    QStringList m_keys;
+    QList<QPointer<QWidget>> m_rows;
+    QList<QPointer<QWidget>> m_gaps;
+    int m_shown = 10;
+    QPointer<MoreButton> m_more;
+    bool m_placed = false;
+};
 
 // A scrolling list that builds ten rows at a time.
 class PagedListView : public QWidget
@@ -256,38 +147,31 @@ public:
     PagedListView(int count, int lead, ItemBuilder itemBuilder, ItemBuilder separatorBuilder = {},
                   QMargins padding = {}, QWidget *parent = nullptr);
     // Another count (a reload of the data); the number shown stays.
-    void setCount(int count);
+    void setCount(int count) { m_list.setCount(count); }
     // Names the rows built so far, one key per row (lead rows too): what
     // identifies the row and what it shows, e.g. its id and a stamp of its
     // figures.
-    void setKeys(const QStringList &keys);
+    void setKeys(const QStringList &keys) { m_list.setKeys(keys); }
     // New content in place: a shown row whose key comes again keeps its
-    // widget (moved to its new place), only the others are built, without an
-    // entrance; the number shown, the scroll position and the focus stay.
-    // `itemBuilder` builds from the new content from now on.
-    void updateRows(const QStringList &keys, ItemBuilder itemBuilder);
+    // widget (moved to its new place, refreshed by `fill` when given), only
+    // the others are built, without an entrance; the number shown, the scroll
+    // position and the focus stay. `itemBuilder` builds from the new content
+    // from now on.
+    void updateRows(const QStringList &keys, ItemBuilder itemBuilder, RowFill fill = {})
+    {
+        m_list.update(keys, std::move(itemBuilder), std::move(fill));
+    }
     // The widget of a shown row.
-    QWidget *row(int index) const;
-    int shown() const { return m_shown; }
-    int visibleRows() const;
-    MoreButton *moreButton() const { return m_more; }
+    QWidget *row(int index) const { return m_list.row(index); }
+    int shown() const { return m_list.shown(); }
+    int visibleRows() const { return m_list.visibleRows(); }
+    MoreButton *moreButton() const { return m_list.moreButton(); }
     QScrollArea *scrollArea() const { return m_scroll; }
 
 private:
-    void rebuild();
-    // Lays out the visible rows, reusing the kept rows whose key matches.
-    void place(QHash<QString, QWidget *> kept, bool settle);
-    int m_count;
-    int m_lead;
-    ItemBuilder m_item;
-    ItemBuilder m_separator;
-    QStringList m_keys;
-    QList<QPointer<QWidget>> m_rows;
-    QList<QPointer<QWidget>> m_gaps;
-    int m_shown = 10;
     QScrollArea *m_scroll;
     QWidget *m_column;
-    QPointer<MoreButton> m_more;
+    KeyedRows m_list;
 };
 
 // The same paging for a short column inside a page (not scrolling).
@@ -297,24 +181,21 @@ class ShowMore : public QWidget
 
 public:
     ShowMore(int count, ItemBuilder itemBuilder, int gap, QWidget *parent = nullptr);
-    void setCount(int count);
+    void setCount(int count) { m_list.setCount(count); }
     // As PagedListView's: rows named by keys, kept in place when their key comes again.
-    void setKeys(const QStringList &keys) { m_keys = keys; }
-    void updateRows(const QStringList &keys, ItemBuilder itemBuilder);
-    QWidget *row(int index) const;
-    int shown() const { return m_shown; }
-    MoreButton *moreButton() const { return m_more; }
+    void setKeys(const QStringList &keys) { m_list.setKeys(keys); }
+    void updateRows(const QStringList &keys, ItemBuilder itemBuilder, RowFill fill = {})
+    {
+        m_list.update(keys, std::move(itemBuilder), std::move(fill));
+    }
+    QWidget *row(int index) const { return m_list.row(index); }
+    int count() const { return m_list.count(); }
+    int shown() const { return m_list.shown(); }
+    int visibleRows() const { return m_list.visibleRows(); }
+    MoreButton *moreButton() const { return m_list.moreButton(); }
 
 private:
-    void rebuild();
-    void place(QHash<QString, QWidget *> kept, bool settle);
-    int m_count;
-    ItemBuilder m_item;
-    QStringList m_keys;
-    QList<QPointer<QWidget>> m_rows;
-    int m_gap;
-    int m_shown = 10;
-    QPointer<MoreButton> m_more;
+    KeyedRows m_list;
 };
 
 // The empty-list placeholder.

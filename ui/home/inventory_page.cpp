@@ -292,6 +292,15 @@ void YearCard::paintEvent(QPaintEvent *)
 
 // ---- InventoryPage ------------------------------------------------------------------------
 
+namespace {
+
+RepoBuilder::Source sourceOf(const InventorySource &source)
+{
+    return source.fromServer ? RepoBuilder::Source::Request : RepoBuilder::Source::Store;
+}
+
+} // namespace
+
 InventoryPage::InventoryPage(InventorySource source, bool embedded, QWidget *parent)
     : QWidget(parent)
     , m_source(std::move(source))
@@ -311,7 +320,7 @@ InventoryPage::InventoryPage(InventorySource source, bool embedded, QWidget *par
     QPointer<InventoryPage> self(this);
     const InventorySource src = m_source;
     std::function<QCoro::Task<QList<Year>>()> loader = [src] { return load(src); };
-    m_builder = new RepoBuilder(loader,
+    m_builder = new RepoBuilder(sourceOf(src), loader,
                                 std::function<QWidget *(QWidget *, const QList<Year> &)>(
                                     [self](QWidget *parent, const QList<Year> &years) -> QWidget * {
                                         return self ? self->build(parent, years) : new QWidget(parent);
@@ -406,7 +415,7 @@ YearInventoryPage::YearInventoryPage(InventorySource source, int year, QWidget *
     QPointer<YearInventoryPage> self(this);
     const auto loads = m_source.loads;
     std::function<QCoro::Task<MonthLoads>()> loader = [loads, year] { return loads(year); };
-    m_builder = new RepoBuilder(loader,
+    m_builder = new RepoBuilder(sourceOf(m_source), loader,
                                 std::function<QWidget *(QWidget *, const MonthLoads &)>(
                                     [self](QWidget *parent, const MonthLoads &m) -> QWidget * {
                                         return self ? self->build(parent, m) : new QWidget(parent);

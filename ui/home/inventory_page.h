@@ -40,6 +40,10 @@ struct InventorySource
     // Optional: whose inventory it is (a branch, a governorate); empty for
     // the branch's own.
     QString subject;
+    // Whether `years` and `loads` ask the backend rather than the store: the
+    // pages then load at their first show and at a reload, never at a store
+    // notification.
+    bool fromServer = false;
 };
 
 namespace inventory_page {

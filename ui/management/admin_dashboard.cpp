@@ -14,7 +14,7 @@
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/holidays.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -16,7 +16,7 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QBoxLayout>
 #include <QEasingCurve>
@@ -495,11 +495,11 @@ void Panel::paintEvent(QPaintEvent *)
 FollowList::FollowList(Send send, QWidget *parent)
     : QWidget(parent)
     , m_send(std::move(send))
+    , m_list({this, new QVBoxLayout(this), 0, {}, 2, false}, 0, {})
 {
     setObjectName(QStringLiteral("FollowList"));
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(2);
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
 }
 
 QWidget *FollowList::makeRow(const FollowUp &entry)
@@ -573,72 +573,26 @@ void FollowList::setEntries(const QList<FollowUp> &entries, bool director)
 {
     m_entries = entries;
     m_director = director;
-    QSet<QString> ids;
+    QStringList keys;
+    keys.reserve(entries.size());
     for (const FollowUp &e : entries)
-        ids.insert(e.branch.id);
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (!ids.contains(it.key())) {
-            m_placed.removeAll(it.value());
-            it.value()->hide();
-            it.value()->deleteLater();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    place();
-}
-
-void FollowList::place()
-{
-    // Only the rows shown are made and filled; one further down is filled
+        keys << e.branch.id;
+    // Only the rows shown are made and filled; one further down is made
     // when "more" brings it in.
-    const int n = qMin<int>(m_shown, m_entries.size());
-    QList<QWidget *> order;
-    order.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        const FollowUp &e = m_entries[i];
-        QWidget *&row = m_rows[e.branch.id];
-        if (!row)
-            row = makeRow(e);
-        fillRow(row, e, m_director);
-        order << row;
-    }
-    const int remaining = int(m_entries.size()) - n;
-    const bool moreSame = remaining > 0 ? m_more && m_more->remaining() == remaining : !m_more;
-    if (order == m_placed && moreSame)
-        return; // the same rows in the same places: nothing laid out again
-    while (QLayoutItem *item = m_column->takeAt(0))
-        delete item; // the rows stay, only their places go
-    if (m_more && !moreSame) {
-        m_more->hide();
-        m_more->deleteLater();
-        m_more = nullptr;
-    }
-    for (QWidget *row : std::as_const(m_rows))
-        if (!order.contains(row))
-            row->hide();
-    for (QWidget *row : order) {
-        m_column->addWidget(row);
-        row->show();
-    }
-    m_placed = order;
-    if (remaining > 0) {
-        if (!m_more)
-            m_more = new MoreButton(remaining, [this] {
-                m_shown += 10;
-                QTimer::singleShot(0, this, [this] { place(); });
-            }, this);
-        m_column->addWidget(m_more);
-        m_more->show();
-    }
+    const QList<FollowUp> list = entries;
+    ItemBuilder item = [this, list, director](QWidget *, int i) -> QWidget * {
+        QWidget *row = makeRow(list.at(i));
+        fillRow(row, list.at(i), director);
+        return row;
+    };
+    m_list.update(keys, item, [this, list, director](QWidget *row, int i) { fillRow(row, list.at(i), director); });
 }
 
 QList<QWidget *> FollowList::visibleRows() const
 {
     QList<QWidget *> out;
-    for (int i = 0; i < qMin<int>(m_shown, m_entries.size()); ++i)
-        out << m_rows.value(m_entries[i].branch.id);
+    for (int i = 0; i < m_list.visibleRows(); ++i)
+        out << m_list.row(i);
     return out;
 }
 

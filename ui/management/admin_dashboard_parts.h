@@ -176,23 +176,19 @@ public:
     using Send = std::function<void(const FollowUp &)>;
     FollowList(Send send, QWidget *parent = nullptr);
     void setEntries(const QList<FollowUp> &entries, bool director);
-    int shown() const { return m_shown; }
+    int shown() const { return m_list.shown(); }
     int count() const { return int(m_entries.size()); }
-    QWidget *row(const QString &branchId) const { return m_rows.value(branchId); }
+    QWidget *row(const QString &branchId) const { return m_list.row(int(m_list.keys().indexOf(branchId))); }
     QList<QWidget *> visibleRows() const;
-    MoreButton *moreButton() const { return m_more; }
+    MoreButton *moreButton() const { return m_list.moreButton(); }
 
 private:
-    void place();
     QWidget *makeRow(const FollowUp &entry);
     void fillRow(QWidget *row, const FollowUp &entry, bool director);
     Send m_send;
     QList<FollowUp> m_entries;
-    QHash<QString, QWidget *> m_rows;
-    QVBoxLayout *m_column;
-    QList<QWidget *> m_placed; // the rows in the column, in order
-    QPointer<MoreButton> m_more;
-    int m_shown = 10;
+    // Rows keyed by branch: a branch still listed keeps its row, filled anew.
+    KeyedRows m_list;
     bool m_director = false;
 };
 

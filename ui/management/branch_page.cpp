@@ -12,7 +12,7 @@
 #include "ui/management/admin_home.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
 #include "ui/reports/report_preview.h"
@@ -41,6 +41,7 @@ InventorySource source(const BranchInfo &branch)
     InventorySource s;
     s.title = QStringLiteral("الجباية");
     s.subject = branch.shortName();
+    s.fromServer = true;
     s.years = []() -> QCoro::Task<QList<int>> {
         auto t = Cloud::instance().collectionYears();
         co_return co_await std::move(t);
@@ -53,14 +54,6 @@ InventorySource source(const BranchInfo &branch)
         co_return monthsOf(reply, branchId);
     };
     return s;
-}
-
-void keepFromStore(InventoryPage *page)
-{
-    // It reads the backend, no table of the store, and a management device
-    // holds no transfers of its own: a setting written (a governorate
-    // chosen) loads nothing again.
-    page->builder()->setTables({QStringLiteral("transfers")});
 }
 
 } // namespace branch_inventory
@@ -374,7 +367,6 @@ BranchPage::BranchPage(BranchInfo branch, QWidget *parent)
     col->addWidget(m_bar);
     m_stack = new QStackedWidget(this);
     m_inventory = new InventoryPage(branch_inventory::source(branch), true, m_stack);
-    branch_inventory::keepFromStore(m_inventory);
     m_pending = new PendingTab(branch, m_stack);
     m_stack->addWidget(m_inventory);
     m_stack->addWidget(m_pending);

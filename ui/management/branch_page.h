@@ -29,8 +29,6 @@ MonthLoads monthsOf(const Cloud::CollectionMap &reply, const QString &branchId);
 // The branch's annual inventory read from the backend: its years, each
 // year's collection (cash and electronic), its short name, no month report.
 InventorySource source(const models::BranchInfo &branch);
-// Keeps a backend-fed inventory from loading again at each store notification.
-void keepFromStore(InventoryPage *page);
 } // namespace branch_inventory
 
 // The branch's money received and not transferred yet: the totals, print,

@@ -14,7 +14,7 @@
 #include "ui/management/admin_home.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/tint_chip.h"
 #include "ui/management/oversight_parts.h"
 

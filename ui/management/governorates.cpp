@@ -15,7 +15,7 @@
 #include "ui/management/admin_home.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
 
@@ -108,6 +108,7 @@ InventorySource governorateSource(const QString &governorate, const QStringList 
     InventorySource s;
     s.title = QStringLiteral("الجباية");
     s.subject = QStringLiteral("محافظة ") + governorate;
+    s.fromServer = true;
     s.years = []() -> QCoro::Task<QList<int>> {
         auto t = Cloud::instance().collectionYears();
         co_return co_await std::move(t);
@@ -329,7 +330,6 @@ void GovCard::openInventory()
     if (!m_inventory->isEnabled())
         return;
     auto *page = new InventoryPage(governorates_page::governorateSource(m_gov.governorate, m_gov.branchIds), false);
-    branch_inventory::keepFromStore(page);
     admin_home::open(this, page);
 }
 

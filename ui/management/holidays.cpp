@@ -9,7 +9,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

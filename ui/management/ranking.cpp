@@ -14,7 +14,7 @@
 #include "ui/management/admin_home.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 #include "ui/management/tint_chip.h"
 #include "ui/management/oversight_parts.h"
 
@@ -444,13 +444,14 @@ public:
             m_list->setKeys(keys);
             m_col->insertWidget(m_col->count() - 1, m_list);
         } else {
-            m_list->updateRows(keys, item);
-            for (int i = 0; i < m_list->shown() && i < m_shown.size(); ++i)
-                if (QWidget *row = m_list->row(i))
-                    if (auto *card = row->findChild<StandingCard *>())
-                        card->set(i + 1, m_shown.at(i), max);
+            m_list->updateRows(keys, item, [list, max](QWidget *row, int i) {
+                cardOf(row)->set(i + 1, list.at(i), max);
+            });
         }
     }
+
+    // The card a row of the list shows.
+    static StandingCard *cardOf(QWidget *row) { return static_cast<StandingCard *>(static_cast<Entrance *>(row)->child()); }
 
     const QList<Standing> &shown() const { return m_shown; }
     ShowMore *list() const { return m_list; }
@@ -553,10 +554,8 @@ QList<StandingCard *> RankingPage::cards() const
 {
     QList<StandingCard *> out;
     if (ShowMore *l = list())
-        for (int i = 0; i < l->shown(); ++i)
-            if (QWidget *row = l->row(i))
-                if (auto *card = row->findChild<StandingCard *>())
-                    out << card;
+        for (int i = 0; i < l->visibleRows(); ++i)
+            out << Body::cardOf(l->row(i));
     return out;
 }
 

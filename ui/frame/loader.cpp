@@ -1,7 +1,8 @@
-#include "ui/management/loaded_view.h"
+#include "ui/frame/loader.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/store/repo.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
@@ -18,49 +19,92 @@
 
 namespace ui {
 
-LoadedView::LoadedView(AnyLoad load, AnyBuild build, QVariant key, QWidget *parent)
+ScreenLoader::ScreenLoader(Source source, const QString &name, AnyLoad load, AnyBuild build, QVariant key,
+                           bool rebuildOnLook, QWidget *parent)
     : QWidget(parent)
+    , m_source(source)
     , m_load(std::move(load))
     , m_build(std::move(build))
     , m_key(std::move(key))
     , m_layout(new QVBoxLayout(this))
-    , m_errorSubtitle(QStringLiteral("تأكّد من الإنترنت ثم أعد المحاولة"))
 {
-    setObjectName(QStringLiteral("LoadedView"));
+    setObjectName(name);
+    if (source == Source::Request)
+        m_errorSubtitle = QStringLiteral("تأكّد من الإنترنت ثم أعد المحاولة");
     m_layout->setContentsMargins(0, 0, 0, 0);
     auto *wait = new QWidget(this);
-    wait->setObjectName(QStringLiteral("LoadedViewWaiting"));
+    wait->setObjectName(name + QStringLiteral("Waiting"));
     auto *col = new QVBoxLayout(wait);
     col->addStretch(1);
     col->addWidget(new Spinner(wait), 0, Qt::AlignCenter);
     col->addStretch(1);
     m_content = wait;
     m_layout->addWidget(wait);
+    if (source == Source::Store)
+        connect(&Repo::instance(), &Repo::changed, this, [this] {
+            if (m_started && !stale())
+                return;
+            if (isVisible())
+                reload();
+            else
+                m_missed = true;
+        });
+    // A look change reaches no table a screen names: content coloured from
+    // the palette it was built under rebuilds here.
+    if (rebuildOnLook)
+        connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
+            if (!m_started || m_state != State::Data)
+                return;
+            m_restyled = true;
+            if (isVisible())
+                reload();
+            else
+                m_missed = true;
+        });
 }
 
-QString LoadedView::fallbackTitle() { return QStringLiteral("تعذّر الجلب من الخادم"); }
+QString ScreenLoader::fallbackTitle() { return QStringLiteral("تعذّر الجلب من الخادم"); }
 
-void LoadedView::setErrorTexts(std::optional<QString> title, const QString &subtitle)
+QString ScreenLoader::failureLine(std::exception_ptr failure)
+{
+    return QStringLiteral("تعذّر التحميل: ") + failureText(failure);
+}
+
+void ScreenLoader::setTables(const QStringList &tables)
+{
+    m_tables = tables;
+    m_loadedStamp = Repo::instance().tablesStamp(m_tables);
+}
+
+bool ScreenLoader::stale() const
+{
+    return m_restyled || (m_source == Source::Store
+                          && (m_tables.isEmpty() || Repo::instance().tablesStamp(m_tables) != m_loadedStamp));
+}
+
+void ScreenLoader::setErrorTexts(std::optional<QString> title, const QString &subtitle)
 {
     m_errorTitle = std::move(title);
     m_errorSubtitle = subtitle;
 }
 
-void LoadedView::setFailureTitle(const QString &title) { m_failureTitle = title; }
+void ScreenLoader::setFailureTitle(const QString &title) { m_failureTitle = title; }
 
-void LoadedView::showEvent(QShowEvent *event)
+void ScreenLoader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    start();
+    if (!m_started || (m_missed && stale()))
+        reload();
+    m_missed = false;
 }
 
-void LoadedView::start()
+void ScreenLoader::start()
 {
     if (!m_started)
         reload();
 }
 
-void LoadedView::setKey(const QVariant &key)
+void ScreenLoader::setKey(const QVariant &key)
 {
     if (key == m_key)
         return;
@@ -69,14 +113,18 @@ void LoadedView::setKey(const QVariant &key)
         reload();
 }
 
-void LoadedView::reload()
+void ScreenLoader::reload()
 {
     m_started = true;
+    m_missed = false;
+    // Taken before the load: a write during it makes the next notification load again.
+    if (!m_tables.isEmpty())
+        m_loadedStamp = Repo::instance().tablesStamp(m_tables);
     const int generation = ++m_generation;
     setBusy(true);
     // The coroutine holds its own copy of the load and only a guarded
-    // pointer to the view, so a view gone meanwhile is never touched.
-    [](QPointer<LoadedView> self, AnyLoad load, int gen) -> QCoro::Task<> {
+    // pointer to the loader, so a loader gone meanwhile is never touched.
+    [](QPointer<ScreenLoader> self, AnyLoad load, int gen) -> QCoro::Task<> {
         std::any data;
         std::exception_ptr failure;
         try {
@@ -87,10 +135,10 @@ void LoadedView::reload()
         }
         if (self)
             self->settle(gen, std::move(data), failure);
-    }(QPointer<LoadedView>(this), m_load, generation);
+    }(QPointer<ScreenLoader>(this), m_load, generation);
 }
 
-void LoadedView::setBusy(bool busy)
+void ScreenLoader::setBusy(bool busy)
 {
     if (busy == m_busy)
         return;
@@ -98,19 +146,19 @@ void LoadedView::setBusy(bool busy)
     Q_EMIT busyChanged(busy);
 }
 
-void LoadedView::settle(int generation, std::any data, std::exception_ptr failure)
+void ScreenLoader::settle(int generation, std::any data, std::exception_ptr failure)
 {
     if (generation != m_generation)
         return; // overtaken by a newer load
-    QPointer<LoadedView> self(this);
+    QPointer<ScreenLoader> self(this);
     if (failure) {
         fail(failure);
-    } else {
-        const bool hadData = m_state == State::Data && m_content;
+    } else if (data.has_value()) { // none yet: the indicator (or the old content) stays
+        const bool inPlace = m_update && !m_restyled && m_state == State::Data && m_content;
         m_result = std::move(data);
         bool done = false;
         try {
-            if (m_update && hadData && m_update(m_content, m_result)) {
+            if (inPlace && m_update(m_content, m_result)) {
                 m_failure.clear();
                 done = true;
             }
@@ -126,11 +174,15 @@ void LoadedView::settle(int generation, std::any data, std::exception_ptr failur
                 });
                 m_state = State::Data;
                 m_failure.clear();
+                m_restyled = false;
                 replaceContent(next ? next : new QWidget(this));
             } catch (...) {
                 fail(std::current_exception());
             }
         }
+        // A store screen reads the store again at every load: it keeps no result.
+        if (self && m_source == Source::Store)
+            m_result.reset();
     }
     if (!self)
         return;
@@ -138,27 +190,34 @@ void LoadedView::settle(int generation, std::any data, std::exception_ptr failur
     Q_EMIT settled();
 }
 
-void LoadedView::fail(std::exception_ptr failure)
+void ScreenLoader::fail(std::exception_ptr failure)
 {
     m_state = State::Failed;
     m_result.reset();
-    QString title = fallbackTitle();
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RepoError &e) {
-        title = e.message();
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "varnod: a management load failed: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "varnod: a management load failed\n");
+    QString text;
+    if (m_source == Source::Store) {
+        text = failureText(failure);
+    } else {
+        text = fallbackTitle();
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RepoError &e) {
+            text = e.message();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "varnod: a management load failed: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "varnod: a management load failed\n");
+        }
     }
-    m_failure = title;
+    m_failure = text;
+    const QString ownTitle = m_source == Source::Store ? QStringLiteral("تعذّر التحميل: ") + text : text;
     auto *box = new QWidget(this);
-    box->setObjectName(QStringLiteral("LoadedViewError"));
+    box->setObjectName(objectName() + QStringLiteral("Error"));
     auto *col = new QVBoxLayout(box);
     col->addStretch(1);
-    auto *empty = m_failureTitle ? new EmptyState(QStringLiteral("cloud_off"), *m_failureTitle, title, box)
-                                 : new EmptyState(QStringLiteral("cloud_off"), m_errorTitle.value_or(title), m_errorSubtitle, box);
+    const QString icon = m_source == Source::Store ? QStringLiteral("error_outline") : QStringLiteral("cloud_off");
+    auto *empty = m_failureTitle ? new EmptyState(icon, *m_failureTitle, text, box)
+                                 : new EmptyState(icon, m_errorTitle.value_or(ownTitle), m_errorSubtitle, box);
     col->addWidget(empty);
     auto *retry = new QPushButton(QStringLiteral("إعادة المحاولة"), box);
     retry->setObjectName(QStringLiteral("retry"));
@@ -175,21 +234,21 @@ void LoadedView::fail(std::exception_ptr failure)
     replaceContent(box);
 }
 
-void LoadedView::replaceContent(QWidget *next)
+void ScreenLoader::replaceContent(QWidget *next)
 {
     swapKeepingScroll(m_layout, m_content, next);
 }
 
 // ---- the refresh action ------------------------------------------------------------------
 
-QPushButton *refreshAction(LoadedView *view, QWidget *parent, std::function<void()> reload)
+QPushButton *refreshAction(ScreenLoader *view, QWidget *parent, std::function<void()> reload)
 {
     auto *button = iconButton(QStringLiteral("refresh"), 22, parent);
     button->setObjectName(QStringLiteral("refresh"));
     button->setToolTip(QStringLiteral("تحديث"));
     button->setAccessibleName(QStringLiteral("تحديث"));
     button->setFocusPolicy(Qt::StrongFocus);
-    QPointer<LoadedView> guard(view);
+    QPointer<ScreenLoader> guard(view);
     auto busy = [guard] { return guard && guard->busy(); };
     auto press = [guard, busy, reload] {
         if (!guard || busy())
@@ -210,12 +269,12 @@ QPushButton *refreshAction(LoadedView *view, QWidget *parent, std::function<void
         button->setProperty("busy", busy());
     };
     if (view)
-        QObject::connect(view, &LoadedView::busyChanged, button, look);
+        QObject::connect(view, &ScreenLoader::busyChanged, button, look);
     look();
     return button;
 }
 
-QPushButton *addRefreshAction(PageAppBar *bar, LoadedView *view, std::function<void()> reload)
+QPushButton *addRefreshAction(PageAppBar *bar, ScreenLoader *view, std::function<void()> reload)
 {
     QPushButton *button = refreshAction(view, bar, std::move(reload));
     bar->addActionWidget(button);

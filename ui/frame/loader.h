@@ -1,0 +1,329 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <any>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+
+class QVBoxLayout;
+class QPushButton;
+
+namespace ui {
+
+class PageAppBar;
+
+// The one loader of a screen's data: a load (a coroutine), a builder of the
+// content from its result and an optional update in place. A spinner shows
+// only until the first outcome; a reload keeps the content or the failure
+// view until it settles, only the latest load is applied (a generation
+// counter), and a load that settles after the loader is gone touches
+// nothing. No failure leaves it: a failing load, builder or update shows the
+// failure view, its text and "إعادة المحاولة".
+//
+// Where the data comes from decides when it loads again:
+// - `Source::Store`, the store's tables: at every store notification while
+//   shown that touched a table it names (`setTables`; every notification
+//   without tables), once on showing again when one came while hidden.
+// - `Source::Request`, a backend request: at the first show, at a key unequal
+//   to the last (`setKey`) and at `reload`, never at a store notification.
+class ScreenLoader : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Source { Store, Request };
+    using Reload = std::function<void()>;
+    using AnyLoad = std::function<QCoro::Task<std::any>()>;
+    // An empty result counts as no data yet: the indicator or the content stays.
+    using AnyBuild = std::function<QWidget *(QWidget *parent, const std::any &data, Reload reload)>;
+    using AnyUpdate = std::function<bool(QWidget *content, const std::any &data)>;
+
+    Source source() const { return m_source; }
+
+    // The store's tables the load reads (names of Repo::allTables()): a
+    // notification whose writes touched none of them starts no load. Without
+    // tables every notification reloads. A store source only.
+    void setTables(const QStringList &tables);
+    QStringList tables() const { return m_tables; }
+
+    // The failure view's title and line under it (by default the failure's
+    // text: "تعذّر التحميل: …" from the store, the backend's own text or
+    // "تعذّر الجلب من الخادم" over "تأكّد من الإنترنت ثم أعد المحاولة").
+    void setErrorTexts(std::optional<QString> title, const QString &subtitle);
+    // The failure view's title, with the failure's own text as the line under it.
+    void setFailureTitle(const QString &title);
+
+    // A key unequal to the last one loads again.
+    void setKey(const QVariant &key);
+    QVariant key() const { return m_key; }
+    // Starts a new load now; the content or failure view stays until it settles.
+    void reload();
+    // Starts the first load now, if none ran yet (the first show does it).
+    void start();
+
+    enum class State { Waiting, Data, Failed };
+    State state() const { return m_state; }
+    bool busy() const { return m_busy; }
+    QWidget *content() const { return m_content; }
+    // The last result of a backend request; empty before the first one,
+    // after a failure and for a store source.
+    const std::any &result() const { return m_result; }
+    template<class T>
+    const T *value() const
+    {
+        return std::any_cast<T>(&m_result);
+    }
+    // The failure's own text (empty with data).
+    QString failure() const { return m_failure; }
+    int loadsStarted() const { return m_generation; }
+
+    // What a store screen shows for a failed load: "تعذّر التحميل: " and its text.
+    static QString failureLine(std::exception_ptr failure);
+    // The title for backend failures that carry no text of ours.
+    static QString fallbackTitle();
+
+Q_SIGNALS:
+    void busyChanged(bool busy);
+    // A load's outcome was applied (content, update or failure view).
+    void settled();
+
+protected:
+    // `name` names the loader and its views (`name` + "Waiting", + "Error").
+    // `rebuildOnLook`: content that takes its colours from the palette it was
+    // built under loads and is built anew at a look change.
+    ScreenLoader(Source source, const QString &name, AnyLoad load, AnyBuild build, QVariant key, bool rebuildOnLook,
+                 QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    void setAnyLoad(AnyLoad load) { m_load = std::move(load); }
+    void setAnyUpdate(AnyUpdate update) { m_update = std::move(update); }
+
+private:
+    void settle(int generation, std::any data, std::exception_ptr failure);
+    void fail(std::exception_ptr failure);
+    void replaceContent(QWidget *next);
+    void setBusy(bool busy);
+    // Whether a write may have changed what the last load read.
+    bool stale() const;
+
+    Source m_source;
+    AnyLoad m_load;
+    AnyBuild m_build;
+    AnyUpdate m_update;
+    QVariant m_key;
+    QStringList m_tables;
+    quint64 m_loadedStamp = 0;
+    QVBoxLayout *m_layout;
+    QPointer<QWidget> m_content;
+    State m_state = State::Waiting;
+    std::any m_result;
+    QString m_failure;
+    std::optional<QString> m_errorTitle;
+    QString m_errorSubtitle;
+    std::optional<QString> m_failureTitle;
+    int m_generation = 0;
+    bool m_started = false;
+    bool m_busy = false;
+    bool m_missed = false; // a store notification or a look change came while hidden
+    // The look changed since the content was built: the next result is built anew.
+    bool m_restyled = false;
+};
+
+// A screen drawn from the store (or, with `Source::Request`, from the backend)
+// whose content is built under the palette of its day: a look change rebuilds
+// it. `load` may return std::optional<U>: an empty one counts as no data.
+class RepoBuilder : public ScreenLoader
+{
+    Q_OBJECT
+
+public:
+    template<class T>
+    RepoBuilder(std::function<QCoro::Task<T>()> load, std::function<QWidget *(QWidget *, const T &)> build,
+                QWidget *parent = nullptr)
+        : RepoBuilder(Source::Store, std::move(load), std::move(build), parent)
+    {
+    }
+    template<class T>
+    RepoBuilder(Source source, std::function<QCoro::Task<T>()> load,
+                std::function<QWidget *(QWidget *, const T &)> build, QWidget *parent = nullptr)
+        : ScreenLoader(source, QStringLiteral("RepoBuilder"), wrapLoad<T>(std::move(load)),
+                       wrapBuild<T>(std::move(build)), {}, true, parent)
+    {
+    }
+
+    // A builder over a synchronous loader (the store's reads are calls).
+    template<class T>
+    static RepoBuilder *ofSync(std::function<T()> load, std::function<QWidget *(QWidget *, const T &)> build,
+                               QWidget *parent = nullptr)
+    {
+        std::function<QCoro::Task<T>()> async = [load = std::move(load)]() -> QCoro::Task<T> { co_return load(); };
+        return new RepoBuilder(std::move(async), std::move(build), parent);
+    }
+    // The same with an update in place (see setUpdate).
+    template<class T>
+    static RepoBuilder *ofSync(std::function<T()> load, std::function<QWidget *(QWidget *, const T &)> build,
+                               std::function<bool(QWidget *content, const T &data)> update,
+                               QWidget *parent = nullptr)
+    {
+        RepoBuilder *b = ofSync<T>(std::move(load), std::move(build), parent);
+        b->setUpdate<T>(std::move(update));
+        return b;
+    }
+
+    // Offers every later result to the built content first: `update` returns
+    // true when it took the data in place (focus, scroll and open sections
+    // survive), false to have the content rebuilt. It is not called for the
+    // first result, after a failure or after a look change.
+    template<class T>
+    void setUpdate(std::function<bool(QWidget *content, const T &data)> update)
+    {
+        if (!update) {
+            setAnyUpdate({});
+            return;
+        }
+        using V = typename unwrapOptional<T>::type;
+        setAnyUpdate([update = std::move(update)](QWidget *content, const std::any &data) -> bool {
+            if constexpr (isOptional<T>::value)
+                return update(content, T(std::any_cast<const V &>(data)));
+            else
+                return update(content, std::any_cast<const V &>(data));
+        });
+    }
+
+    // Takes effect from the next load on; starts no load itself.
+    template<class T>
+    void setLoad(std::function<QCoro::Task<T>()> load)
+    {
+        setAnyLoad(wrapLoad<T>(std::move(load)));
+    }
+
+private:
+    template<class T>
+    static AnyLoad wrapLoad(std::function<QCoro::Task<T>()> load)
+    {
+        return [load = std::move(load)]() -> QCoro::Task<std::any> {
+            T value = co_await load();
+            if constexpr (isOptional<T>::value) {
+                if (!value)
+                    co_return std::any();
+                co_return std::any(std::move(*value));
+            } else {
+                co_return std::any(std::move(value));
+            }
+        };
+    }
+    template<class T>
+    static AnyBuild wrapBuild(std::function<QWidget *(QWidget *, const T &)> build)
+    {
+        using V = typename unwrapOptional<T>::type;
+        return [build = std::move(build)](QWidget *parent, const std::any &data, Reload) -> QWidget * {
+            if constexpr (isOptional<T>::value)
+                return build(parent, T(std::any_cast<const V &>(data)));
+            else
+                return build(parent, std::any_cast<const V &>(data));
+        };
+    }
+    template<class X>
+    struct isOptional : std::false_type
+    {
+    };
+    template<class X>
+    struct isOptional<std::optional<X>> : std::true_type
+    {
+    };
+    template<class X>
+    struct unwrapOptional
+    {
+        using type = X;
+    };
+    template<class X>
+    struct unwrapOptional<std::optional<X>>
+    {
+        using type = X;
+    };
+};
+
+// A management screen read from the backend (`Source::Request`): the builder
+// is handed a reload, a key that changes (a month, a reload counter) loads
+// again, and the content follows a look change by itself.
+class LoadedView : public ScreenLoader
+{
+    Q_OBJECT
+
+public:
+    template<class T>
+    LoadedView(std::function<QCoro::Task<T>()> load,
+               std::function<QWidget *(QWidget *parent, const T &data, Reload reload)> build,
+               QVariant key = {}, QWidget *parent = nullptr)
+        : ScreenLoader(Source::Request, QStringLiteral("LoadedView"), wrapLoad<T>(std::move(load)),
+                       wrapBuild<T>(std::move(build)), std::move(key), false, parent)
+    {
+    }
+
+    // Offers every later result to the built content first: true when it
+    // took the data in place (focus, scroll and open sections kept), false
+    // to build the content anew. Never offered the first result or one that
+    // follows a failure.
+    template<class T>
+    void setUpdate(std::function<bool(QWidget *content, const T &data)> update)
+    {
+        setAnyUpdate([update = std::move(update)](QWidget *content, const std::any &data) {
+            return update(content, std::any_cast<const T &>(data));
+        });
+    }
+    // A view whose content is one `B`, made once by `make` over the first
+    // result, that takes that one and every later result through `B::apply`
+    // in place (a result after a failure makes it anew).
+    template<class B, class T>
+    static LoadedView *ofBody(std::function<QCoro::Task<T>()> load, std::function<B *(QWidget *parent)> make,
+                              QVariant key, QWidget *parent)
+    {
+        std::function<QWidget *(QWidget *, const T &, Reload)> build =
+            [make = std::move(make)](QWidget *into, const T &data, Reload) -> QWidget * {
+            B *body = make(into);
+            body->apply(data);
+            return body;
+        };
+        auto *view = new LoadedView(std::move(load), std::move(build), std::move(key), parent);
+        view->setUpdate<T>([](QWidget *content, const T &data) {
+            auto *body = dynamic_cast<B *>(content);
+            if (!body)
+                return false;
+            body->apply(data);
+            return true;
+        });
+        return view;
+    }
+
+private:
+    template<class T>
+    static AnyLoad wrapLoad(std::function<QCoro::Task<T>()> load)
+    {
+        return [load = std::move(load)]() -> QCoro::Task<std::any> {
+            auto task = load();
+            T value = co_await std::move(task);
+            co_return std::any(std::move(value));
+        };
+    }
+    template<class T>
+    static AnyBuild wrapBuild(std::function<QWidget *(QWidget *, const T &, Reload)> build)
+    {
+        return [build = std::move(build)](QWidget *parent, const std::any &data, Reload reload) -> QWidget * {
+            return build(parent, std::any_cast<const T &>(data), std::move(reload));
+        };
+    }
+};
+
+// The desktop's refresh: an icon button "تحديث" (F5 while its page shows)
+// that calls `reload`; while `view` is busy it shows three dots and ignores
+// presses. With a bar the button goes among its actions.
+QPushButton *refreshAction(ScreenLoader *view, QWidget *parent, std::function<void()> reload = {});
+QPushButton *addRefreshAction(PageAppBar *bar, ScreenLoader *view, std::function<void()> reload = {});
+
+} // namespace ui

@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
@@ -211,6 +212,7 @@ void Repo::open(const QString &path)
         m_sheetSums = std::make_unique<repo_internal::SheetSumsCache>();
     m_sheetSums->attach(m_db->getHandle());
     m_sheetSums->onRowChange(&Repo::rowTouched, this);
+    m_sheetSums->onCostRow(&Repo::costTouched);
     touchAllTables();
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
@@ -414,6 +416,13 @@ int Repo::exec(const QString &sql, const QVariantList &args)
         for (int i = 0; i < tables.size(); ++i)
             if (sql.contains(tables.at(i), Qt::CaseInsensitive))
                 mask |= quint32(1) << i;
+        // A plain update or a deletion by condition of costs writes each row
+        // through the hook, which names the costs it wrote.
+        static const QRegularExpression plainCostWrite(
+            QStringLiteral("^\\s*(UPDATE\\s+costs|DELETE\\s+FROM\\s+costs)\\s.*\\sWHERE\\s"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        if (!sql.contains(QLatin1String("REPLACE"), Qt::CaseInsensitive) && plainCostWrite.match(sql).hasMatch())
+            mask |= kCostRowsSeen;
         if (m_execTables.size() >= 1024)
             m_execTables.clear();
         named = m_execTables.insert(sql, mask);
@@ -487,6 +496,31 @@ void Repo::rowTouched(void *self, const char *table)
     ++repo->m_tableGen[trackedTables];
 }
 
+namespace {
+int costsIndex()
+{
+    static const int i = int(Repo::allTables().indexOf(QStringLiteral("costs")));
+    return i;
+}
+} // namespace
+
+void Repo::costTouched(void *self, const char *id, int bytes)
+{
+    auto *repo = static_cast<Repo *>(self);
+    // A book holds a few thousand costs; past that a list reads anew.
+    if (!id || repo->m_costWrites.size() >= 4096) {
+        repo->forgetCostWrites();
+        return;
+    }
+    repo->m_costWrites.insert(QString::fromUtf8(id, bytes), repo->m_tableGen[costsIndex()]);
+}
+
+void Repo::forgetCostWrites()
+{
+    m_costWrites.clear();
+    m_costWritesFrom = m_tableGen[costsIndex()];
+}
+
 void Repo::touchTables(quint32 mask)
 {
     if (mask == 0)
@@ -495,6 +529,8 @@ void Repo::touchTables(quint32 mask)
         if (mask & (quint32(1) << i))
             ++m_tableGen[i];
     ++m_tableGen[trackedTables];
+    if ((mask & (quint32(1) << costsIndex())) && !(mask & kCostRowsSeen))
+        forgetCostWrites();
 }
 
 quint64 Repo::tableGeneration(const QString &table) const

@@ -182,6 +182,77 @@ QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
                      {models::name(scope)});
 }
 
+QList<Cost> Repo::costsSince(TransferScope scope, std::optional<bool> transferred, const QList<Cost> &kept,
+                             CostsMark &mark)
+{
+    const quint64 costsNow = tableGeneration(kCosts);
+    const quint64 transfersNow = tableGeneration(QStringLiteral("transfers"));
+    const CostsMark was = mark;
+    // The mark moves only with a list read whole: a read that failed is read again.
+    const auto read = [&](QList<Cost> list) {
+        mark = {costsNow, transfersNow, m_opens, true};
+        return list;
+    };
+    // A written transfer may move the date any cost shows.
+    if (!was.valid || was.opens != m_opens || was.transfers != transfersNow || was.costs < m_costWritesFrom
+        || was.costs > costsNow)
+        return read(costs(scope, transferred));
+    if (was.costs == costsNow)
+        return read(kept);
+    QStringList written;
+    for (auto it = m_costWrites.cbegin(); it != m_costWrites.cend(); ++it)
+        if (it.value() > was.costs)
+            written << it.key();
+    if (written.size() > 200)
+        return read(costs(scope, transferred));
+
+    QString where = QStringLiteral("c.sheet_id IS NULL AND c.scope = ?");
+    if (transferred.has_value())
+        where += *transferred ? QStringLiteral(" AND c.transfer_id IS NOT NULL")
+                              : QStringLiteral(" AND c.transfer_id IS NULL");
+    // The days the written costs stand on now; each is read again whole, in
+    // the list's order, so the costs of a day keep the order a full read gives.
+    QVariantList args{models::name(scope)};
+    QString marks;
+    for (const QString &id : std::as_const(written)) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        args << id;
+    }
+    QStringList days;
+    if (!written.isEmpty()) {
+        SQLite::Statement &st =
+            statement(QStringLiteral("SELECT DISTINCT c.date FROM costs c WHERE %1 AND c.id IN (%2) ORDER BY c.date DESC")
+                          .arg(where, marks));
+        bindAll(st, args);
+        const auto reset = qScopeGuard([&st] { st.tryReset(); });
+        while (st.executeStep())
+            days << QString::fromUtf8(st.getColumn(0).getText());
+    }
+    const QSet<QString> gone(written.cbegin(), written.cend());
+    const QSet<QString> reread(days.cbegin(), days.cend());
+    QList<Cost> out;
+    out.reserve(kept.size() + written.size());
+    const QString dayRead = QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND c.date = ? ORDER BY c.created_at DESC")
+                                .arg(kCostColumns, kCostsJoined, where);
+    // Newest day first, as the kept list stands.
+    int next = 0;
+    const auto readDay = [&](const QString &day) { out += readCosts(dayRead, {models::name(scope), day}); };
+    for (const Cost &c : kept) {
+        while (next < days.size() && days.at(next) > c.date)
+            readDay(days.at(next++));
+        if (next < days.size() && days.at(next) == c.date) {
+            readDay(days.at(next++));
+            continue;
+        }
+        if (reread.contains(c.date) || gone.contains(c.id))
+            continue;
+        out.append(c);
+    }
+    while (next < days.size())
+        readDay(days.at(next++));
+    return read(std::move(out));
+}
+
 QList<Cost> Repo::sheetCosts(const QString &sheetId)
 {
     return readCosts(QStringLiteral("SELECT %1 FROM %2 WHERE c.sheet_id = ? ORDER BY c.created_at ASC")

@@ -3,10 +3,7 @@
 #include "data/cloud/cloud.h"
 #include "data/cloud/cloud_management.h"
 
-#include <QCoroFuture>
-#include <QJsonDocument>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -26,34 +23,6 @@ BranchAccount plainAccount(const QJsonObject &row, const QString &role)
     a.role = role;
     a.disabled = json::isTrue(row, QStringLiteral("disabled"));
     return a;
-}
-
-// One page of the account list, read on a worker: two thousand accounts are
-// a fifth of a frame of JSON for the event loop. As the client reads a select,
-// a single object is a list of one. The worker hands back a value, never an
-// exception; none for an answer that is no list of accounts. Not a coroutine:
-// GCC 12 destroys a callable passed by value into one once too often.
-QFuture<std::optional<QList<BranchAccount>>> readAccounts(QByteArray body)
-{
-    return QtConcurrent::run([body = std::move(body)]() -> std::optional<QList<BranchAccount>> {
-        try {
-            const QJsonDocument doc = QJsonDocument::fromJson(body);
-            QJsonArray rows;
-            if (doc.isArray())
-                rows = doc.array();
-            else if (doc.isObject())
-                rows.append(doc.object());
-            else
-                return std::nullopt;
-            QList<BranchAccount> out;
-            out.reserve(rows.size());
-            for (const QJsonValue &v : std::as_const(rows))
-                out.append(BranchAccount::fromMap(v.toObject()));
-            return out;
-        } catch (...) {
-            return std::nullopt;
-        }
-    });
 }
 
 } // namespace
@@ -152,20 +121,9 @@ QCoro::Task<QList<BranchAccount>> Cloud::accounts()
         QUrlQuery q = selectQuery(
             QStringLiteral("id,username,role,disabled,created_at,governorate,branches(name,governorate)"));
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("created_at.desc,id"));
-        // In pages, as selectAll reads: the service caps a single answer.
-        for (qint64 offset = 0;; offset += kPage) {
-            QUrlQuery paged = q;
-            paged.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
-            paged.addQueryItem(QStringLiteral("offset"), QString::number(offset));
-            QByteArray body = co_await m_client->selectBody(QStringLiteral("accounts"), paged);
-            QFuture<std::optional<QList<BranchAccount>>> reading = readAccounts(std::move(body));
-            const std::optional<QList<BranchAccount>> page = co_await reading;
-            if (!page)
-                throw RepoError(kAccountsFailed);
-            out += *page;
-            if (page->size() < kPage)
-                break;
-        }
+        const QJsonArray rows = co_await selectAll(QStringLiteral("accounts"), q);
+        for (const QJsonValue &v : rows)
+            out.append(BranchAccount::fromMap(v.toObject()));
     } catch (...) {
         throw RepoError(kAccountsFailed);
     }

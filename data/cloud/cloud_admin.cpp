@@ -22,6 +22,8 @@ using namespace cloud_io;
 
 namespace {
 
+constexpr int kPage = 1000;
+
 void where(QUrlQuery &q, const QString &column, const QString &condition) { q.addQueryItem(column, condition); }
 
 // The reply of a procedure that answers with a list of rows.

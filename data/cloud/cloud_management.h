@@ -12,8 +12,6 @@ namespace cloud_io {
 
 // "لا يوجد اتصال بالخادم": a management operation without a started client.
 extern const QString noServer;
-// The rows of one page of a whole-table read: the service caps a single answer.
-constexpr int kPage = 1000;
 
 QString setting(const char *key);
 // A query that selects `columns`.

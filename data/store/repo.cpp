@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/platform/platform.h"
+#include "data/store/cost_writes.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
@@ -212,7 +213,7 @@ void Repo::open(const QString &path)
         m_sheetSums = std::make_unique<repo_internal::SheetSumsCache>();
     m_sheetSums->attach(m_db->getHandle());
     m_sheetSums->onRowChange(&Repo::rowTouched, this);
-    m_sheetSums->onCostRow(&Repo::costTouched);
+    cost_writes::count(&m_tableGen[allTables().indexOf(QStringLiteral("costs"))]);
     touchAllTables();
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
@@ -399,6 +400,16 @@ Row Repo::queryOne(const QString &sql, const QVariantList &args)
     return rows.isEmpty() ? Row{} : rows.first();
 }
 
+namespace {
+int costsIndex()
+{
+    static const int i = int(Repo::allTables().indexOf(QStringLiteral("costs")));
+    return i;
+}
+// Beside a mask of tables: the hook sees every cost the statement writes.
+constexpr quint32 kCostRowsSeen = quint32(1) << 31;
+} // namespace
+
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
     endSharedRead();
@@ -419,7 +430,7 @@ int Repo::exec(const QString &sql, const QVariantList &args)
         // A plain update or a deletion by condition of costs writes each row
         // through the hook, which names the costs it wrote.
         static const QRegularExpression plainCostWrite(
-            QStringLiteral("^\\s*(UPDATE\\s+costs|DELETE\\s+FROM\\s+costs)\\s.*\\sWHERE\\s"),
+            QStringLiteral("^\\s*(UPDATE\\s+costs|DELETE\\s+FROM\\s+costs)\\s.*\\bWHERE\\b"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         if (!sql.contains(QLatin1String("REPLACE"), Qt::CaseInsensitive) && plainCostWrite.match(sql).hasMatch())
             mask |= kCostRowsSeen;
@@ -496,31 +507,6 @@ void Repo::rowTouched(void *self, const char *table)
     ++repo->m_tableGen[trackedTables];
 }
 
-namespace {
-int costsIndex()
-{
-    static const int i = int(Repo::allTables().indexOf(QStringLiteral("costs")));
-    return i;
-}
-} // namespace
-
-void Repo::costTouched(void *self, const char *id, int bytes)
-{
-    auto *repo = static_cast<Repo *>(self);
-    // A book holds a few thousand costs; past that a list reads anew.
-    if (!id || repo->m_costWrites.size() >= 4096) {
-        repo->forgetCostWrites();
-        return;
-    }
-    repo->m_costWrites.insert(QString::fromUtf8(id, bytes), repo->m_tableGen[costsIndex()]);
-}
-
-void Repo::forgetCostWrites()
-{
-    m_costWrites.clear();
-    m_costWritesFrom = m_tableGen[costsIndex()];
-}
-
 void Repo::touchTables(quint32 mask)
 {
     if (mask == 0)
@@ -530,7 +516,7 @@ void Repo::touchTables(quint32 mask)
             ++m_tableGen[i];
     ++m_tableGen[trackedTables];
     if ((mask & (quint32(1) << costsIndex())) && !(mask & kCostRowsSeen))
-        forgetCostWrites();
+        cost_writes::forget();
 }
 
 quint64 Repo::tableGeneration(const QString &table) const

@@ -269,19 +269,6 @@ public:
     // The scope's costs outside sheets with their transfer's date, newest
     // first. `transferred`: none all, true transferred only, false the rest.
     QList<models::Cost> costs(models::TransferScope scope, std::optional<bool> transferred = std::nullopt);
-    // Where a costs() list stood when it was read (see costsSince).
-    struct CostsMark
-    {
-        quint64 costs = 0, transfers = 0, opens = 0;
-        bool valid = false;
-    };
-    // `kept`, the costs(scope, transferred) list as read at `mark`, brought up
-    // to date: only the days of the costs written since are read again, or
-    // the whole list when the store cannot say which costs moved (a raw
-    // statement naming costs, a pull, an open, another connection's commit,
-    // a written transfer). Moves `mark` to now.
-    QList<models::Cost> costsSince(models::TransferScope scope, std::optional<bool> transferred,
-                                   const QList<models::Cost> &kept, CostsMark &mark);
     QList<models::Cost> sheetCosts(const QString &sheetId);
     // Costs whose transfer of `scope` is dated from..to (inclusive).
     QList<models::Cost> rangeCosts(const QString &from, const QString &to, models::TransferScope scope);
@@ -666,14 +653,6 @@ private:
     int m_lastTouchedIndex = -1;
     QHash<QString, quint32> m_execTables;
     static void rowTouched(void *self, const char *table);
-    // The count of "costs" at each cost's last write, kept from
-    // m_costWritesFrom on (before it the store cannot say which moved).
-    QHash<QString, quint64> m_costWrites;
-    quint64 m_costWritesFrom = 0;
-    static void costTouched(void *self, const char *id, int bytes);
-    // Beside a mask of tables: the statement's costs are all seen by the hook.
-    static constexpr quint32 kCostRowsSeen = quint32(1) << 31;
-    void forgetCostWrites();
     void touchTables(quint32 mask);
     void touchAllTables() { touchTables(~quint32(0)); }
     bool beginSharedRead();

@@ -3,6 +3,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "data/store/sheet_sums.h"
 
+#include "data/store/cost_writes.h"
+
 #include "data/store/repo_error.h"
 
 #include <sqlite3.h>
@@ -123,7 +125,7 @@ void SheetSumsCache::attach(sqlite3 *db)
     m_col.listAmount = columnOf(db, "payments", "amount");
     m_col.costSheet = columnOf(db, "costs", "sheet_id");
     m_col.costAmount = columnOf(db, "costs", "amount");
-    m_costId = columnOf(db, "costs", "id");
+    cost_writes::attach(columnOf(db, "costs", "id"));
     sqlite3_preupdate_hook(db, &SheetSumsCache::preUpdate, this);
     sqlite3_rollback_hook(db, &SheetSumsCache::rolledBack, this);
     watching().insert(db, this);
@@ -150,21 +152,8 @@ void SheetSumsCache::preUpdate(void *self, sqlite3 *db, int op, const char *base
     auto *cache = static_cast<SheetSumsCache *>(self);
     if (cache->m_touched)
         cache->m_touched(cache->m_touchedContext, table);
-    if (cache->m_cost && std::strcmp(table, "costs") == 0 && std::strcmp(base, "main") == 0) {
-        for (const bool old : {true, false}) {
-            if (old ? op == SQLITE_INSERT : op == SQLITE_DELETE)
-                continue;
-            sqlite3_value *v = nullptr;
-            const int rc = cache->m_costId < 0 ? SQLITE_ERROR
-                           : old              ? sqlite3_preupdate_old(db, cache->m_costId, &v)
-                                              : sqlite3_preupdate_new(db, cache->m_costId, &v);
-            if (rc == SQLITE_OK && v && sqlite3_value_type(v) == SQLITE_TEXT)
-                cache->m_cost(cache->m_touchedContext, reinterpret_cast<const char *>(sqlite3_value_text(v)),
-                              sqlite3_value_bytes(v));
-            else
-                cache->m_cost(cache->m_touchedContext, nullptr, 0); // a cost the store cannot name
-        }
-    }
+    if (std::strcmp(table, "costs") == 0 && std::strcmp(base, "main") == 0)
+        cost_writes::written(db, op);
     if (cache->m_sums.isEmpty() || std::strcmp(base, "main") != 0)
         return;
     Kind kind;

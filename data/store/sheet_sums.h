@@ -48,9 +48,6 @@ public:
         m_touched = touched;
         m_touchedContext = context;
     }
-    // Called with the id of each cost a row change sees, before and after
-    // (an update of one cost calls it twice).
-    void onCostRow(void (*cost)(void *context, const char *id, int bytes)) { m_cost = cost; }
 
     // The sheet's sums, read from its rows when not kept.
     SheetSums of(const QByteArray &sheetId);
@@ -67,8 +64,6 @@ private:
     sqlite3 *m_db = nullptr;
     void (*m_touched)(void *, const char *) = nullptr;
     void *m_touchedContext = nullptr;
-    void (*m_cost)(void *, const char *, int) = nullptr;
-    int m_costId = -1;
     // Column positions of the tables whose rows add to a sheet; all found, or
     // nothing is kept.
     struct Columns

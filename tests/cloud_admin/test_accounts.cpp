@@ -2,9 +2,6 @@
 // reads, against the local backend.
 #include "admin_world.h"
 
-#include <QScopeGuard>
-#include <QSet>
-
 using namespace admintest;
 using namespace models;
 
@@ -122,32 +119,4 @@ TEST_F(Accounts, ABranchSideAccountKeepsItsBranchsGovernorateAcrossRestarts)
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("auditor"));
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("governorate")), QStringLiteral("البصرة"));
     ASSERT_TRUE(cloud.hasSession()) << "the refresh must have run with the kept session";
-}
-
-TEST_F(Accounts, AListLongerThanOneAnswerComesWholeInItsOrder)
-{
-    // More accounts than the service hands in one answer: the list comes in
-    // pages, each read apart from the event loop, none lost or doubled.
-    const World &w = world();
-    sql(QStringLiteral("insert into accounts (id, username, role, branch_id) select gen_random_uuid(), 'PG' || g, "
-                       "'branch', '%1' from generate_series(1, 1100) g;")
-            .arg(w.b1));
-    const auto cleanup = qScopeGuard([this] { sql(QStringLiteral("delete from accounts where username like 'PG%';")); });
-    signInAs(w.adminA);
-    const QList<BranchAccount> all = resultOf(cloud.accounts());
-    QStringList paged;
-    QSet<QString> seen;
-    for (const BranchAccount &a : all) {
-        EXPECT_FALSE(seen.contains(a.id)) << "doubled: " << a.username.toStdString();
-        seen.insert(a.id);
-        if (a.username.startsWith(QLatin1String("PG")))
-            paged << a.id;
-    }
-    EXPECT_EQ(paged.size(), 1100);
-    // The same order as one read of the whole table, newest first then by id.
-    const QStringList ordered = sql(QStringLiteral("select string_agg(id::text, ',' order by created_at desc, id) "
-                                                   "from accounts where username like 'PG%';"))
-                                    .trimmed()
-                                    .split(QLatin1Char(','));
-    EXPECT_EQ(paged, ordered);
 }

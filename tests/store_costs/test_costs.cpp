@@ -3,6 +3,7 @@
 #include "costs_support.h"
 
 #include "core/format.h"
+#include "data/store/cost_writes.h"
 #include "data/store/repo.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -736,16 +737,16 @@ TEST_F(Costs, KeptListBroughtUpToDateReadsOnlyTheWrittenDays)
     };
     const QList<std::optional<bool>> filters = {false, std::nullopt};
     QList<QList<models::Cost>> kept(filters.size());
-    QList<Repo::CostsMark> marks(filters.size());
+    QList<cost_writes::Mark> marks(filters.size());
     for (int f = 0; f < filters.size(); ++f)
-        kept[f] = repo.costsSince(TransferScope::cash, filters.at(f), {}, marks[f]);
+        kept[f] = cost_writes::since(TransferScope::cash, filters.at(f), {}, marks[f]);
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);
         step.write();
         for (int f = 0; f < filters.size(); ++f) {
             SCOPED_TRACE(filters.at(f).has_value() ? "open costs" : "all costs");
             const QList<models::Cost> before = kept.at(f);
-            kept[f] = repo.costsSince(TransferScope::cash, filters.at(f), before, marks[f]);
+            kept[f] = cost_writes::since(TransferScope::cash, filters.at(f), before, marks[f]);
             const QList<models::Cost> whole = repo.costs(TransferScope::cash, filters.at(f));
             QStringList got, want;
             for (const models::Cost &c : std::as_const(kept[f]))
@@ -765,8 +766,8 @@ TEST_F(Costs, KeptListBroughtUpToDateReadsOnlyTheWrittenDays)
         }
     }
     // A failed read leaves the mark where it stood: the next read is whole.
-    Repo::CostsMark stale = marks.at(0);
+    cost_writes::Mark stale = marks.at(0);
     repo.exec(QStringLiteral("UPDATE costs SET amount = 'abc' WHERE id = ?"), {untouched});
-    EXPECT_ANY_THROW(repo.costsSince(TransferScope::cash, false, kept.at(0), stale));
+    EXPECT_ANY_THROW(cost_writes::since(TransferScope::cash, false, kept.at(0), stale));
     EXPECT_EQ(stale.costs, marks.at(0).costs);
 }

@@ -549,7 +549,7 @@ void CostsPage::setFilter(CostsFilter f)
 QList<Cost> CostsPage::readCosts()
 {
     // A saved cost reads its day again, not the whole book.
-    m_read = Repo::instance().costsSince(m_scope, transferredOf(m_filter), m_read, m_readMark);
+    m_read = cost_writes::since(m_scope, transferredOf(m_filter), m_read, m_readMark);
     return m_read;
 }
 

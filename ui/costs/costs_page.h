@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
-#include "data/store/repo.h"
+#include "data/store/cost_writes.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -144,7 +144,7 @@ private:
     QSet<QString> m_selected;
     QList<models::Cost> m_costs;
     QList<models::Cost> m_read; // what readCosts() last read, at m_readMark
-    Repo::CostsMark m_readMark;
+    cost_writes::Mark m_readMark;
     bool m_loaded = false;
     bool m_fresh = false; // the next load follows a change of filter
     bool m_wide = true;

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/platform/platform.h"
+#include "data/store/cost_writes.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
@@ -18,6 +19,7 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QTimeZone>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QUuid>
@@ -211,6 +213,7 @@ void Repo::open(const QString &path)
         m_sheetSums = std::make_unique<repo_internal::SheetSumsCache>();
     m_sheetSums->attach(m_db->getHandle());
     m_sheetSums->onRowChange(&Repo::rowTouched, this);
+    cost_writes::count(&m_tableGen[allTables().indexOf(QStringLiteral("costs"))]);
     touchAllTables();
     m_dbPath = QFileInfo(file).absoluteFilePath();
     loadSettings();
@@ -397,6 +400,16 @@ Row Repo::queryOne(const QString &sql, const QVariantList &args)
     return rows.isEmpty() ? Row{} : rows.first();
 }
 
+namespace {
+int costsIndex()
+{
+    static const int i = int(Repo::allTables().indexOf(QStringLiteral("costs")));
+    return i;
+}
+// Beside a mask of tables: the hook sees every cost the statement writes.
+constexpr quint32 kCostRowsSeen = quint32(1) << 31;
+} // namespace
+
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
     endSharedRead();
@@ -414,6 +427,13 @@ int Repo::exec(const QString &sql, const QVariantList &args)
         for (int i = 0; i < tables.size(); ++i)
             if (sql.contains(tables.at(i), Qt::CaseInsensitive))
                 mask |= quint32(1) << i;
+        // A plain update or a deletion by condition of costs writes each row
+        // through the hook, which names the costs it wrote.
+        static const QRegularExpression plainCostWrite(
+            QStringLiteral("^\\s*(UPDATE\\s+costs|DELETE\\s+FROM\\s+costs)\\s.*\\bWHERE\\b"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        if (!sql.contains(QLatin1String("REPLACE"), Qt::CaseInsensitive) && plainCostWrite.match(sql).hasMatch())
+            mask |= kCostRowsSeen;
         if (m_execTables.size() >= 1024)
             m_execTables.clear();
         named = m_execTables.insert(sql, mask);
@@ -495,6 +515,8 @@ void Repo::touchTables(quint32 mask)
         if (mask & (quint32(1) << i))
             ++m_tableGen[i];
     ++m_tableGen[trackedTables];
+    if ((mask & (quint32(1) << costsIndex())) && !(mask & kCostRowsSeen))
+        cost_writes::forget();
 }
 
 quint64 Repo::tableGeneration(const QString &table) const

@@ -3,6 +3,8 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include "data/store/sheet_sums.h"
 
+#include "data/store/cost_writes.h"
+
 #include "data/store/repo_error.h"
 
 #include <sqlite3.h>
@@ -123,6 +125,7 @@ void SheetSumsCache::attach(sqlite3 *db)
     m_col.listAmount = columnOf(db, "payments", "amount");
     m_col.costSheet = columnOf(db, "costs", "sheet_id");
     m_col.costAmount = columnOf(db, "costs", "amount");
+    cost_writes::attach(columnOf(db, "costs", "id"));
     sqlite3_preupdate_hook(db, &SheetSumsCache::preUpdate, this);
     sqlite3_rollback_hook(db, &SheetSumsCache::rolledBack, this);
     watching().insert(db, this);
@@ -149,6 +152,8 @@ void SheetSumsCache::preUpdate(void *self, sqlite3 *db, int op, const char *base
     auto *cache = static_cast<SheetSumsCache *>(self);
     if (cache->m_touched)
         cache->m_touched(cache->m_touchedContext, table);
+    if (std::strcmp(table, "costs") == 0 && std::strcmp(base, "main") == 0)
+        cost_writes::written(db, op);
     if (cache->m_sums.isEmpty() || std::strcmp(base, "main") != 0)
         return;
     Kind kind;

@@ -3,7 +3,10 @@
 #include "costs_support.h"
 
 #include "core/format.h"
+#include "data/store/cost_writes.h"
 #include "data/store/repo.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QSignalSpy>
 
@@ -660,4 +663,111 @@ TEST_F(Costs, TypedReadGivesWhatTheMapReadGave)
     // the store still writes.
     repo.exec(QStringLiteral("UPDATE costs SET type = 13, amount = 5"));
     EXPECT_EQ(repo.costsWhere(QStringLiteral("c.amount = 5")).size(), 2);
+}
+
+TEST_F(Costs, KeptListBroughtUpToDateReadsOnlyTheWrittenDays)
+{
+    // Each step writes, then the kept lists (the open costs and all of
+    // them) are brought up to date and must be what a whole read gives;
+    // where the store knows which costs moved, a cost on another day keeps
+    // the very text it was read with.
+    registers();
+    const auto on = [this](int serial, const char *day) {
+        Repo::CostInput in = cost(10, acc("595555", serial));
+        in.date = QString::fromLatin1(day);
+        return repo.saveCost(in);
+    };
+    const QString untouched = on(60, "2026-03-01");
+    on(61, "2026-03-01");
+    const QString third = on(62, "2026-03-03");
+    const QString fifth = on(63, "2026-03-05");
+    on(64, "2026-03-05");
+    const QString moved = on(65, "2026-03-05");
+    const QString sent = on(66, "2026-03-04");
+    const QString transfer = repo.upsert(QStringLiteral("transfers"), {},
+                                         {{QStringLiteral("date"), QStringLiteral("2026-03-06")},
+                                          {QStringLiteral("scope"), QStringLiteral("cash")}});
+    repo.exec(QStringLiteral("UPDATE costs SET transfer_id = ? WHERE id = ?"), {transfer, sent});
+    const auto edit = [this](const QString &id, const char *day, qint64 labor) {
+        const models::Cost c = repo.costsWhere(QStringLiteral("c.id = ?"), {id}).constFirst();
+        Repo::CostInput in;
+        in.id = c.id;
+        in.type = models::CostType::of(c.type);
+        in.parts = {{models::CostPart::labor, labor}};
+        in.accountNo = c.accountNo;
+        in.holder = c.name;
+        in.date = day ? QString::fromLatin1(day) : c.date;
+        repo.saveCost(in);
+    };
+    QString added;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> write;
+        bool partial; // the store can say which costs moved
+    };
+    const QList<Step> steps = {
+        {"nothing written", [] {}, true},
+        {"an edit on its day", [&] { edit(fifth, nullptr, 7000); }, true},
+        {"an edit that moves the cost to another day", [&] { edit(moved, "2026-03-02", 7100); }, true},
+        {"a new cost on a day listed", [&] { added = on(67, "2026-03-03"); }, true},
+        {"a new cost on a newer day than any", [&] { on(68, "2026-03-09"); }, true},
+        {"a new cost on an older day than any", [&] { on(69, "2026-02-20"); }, true},
+        {"a deleted cost", [&] { repo.deleteCost(repo.costsWhere(QStringLiteral("c.id = ?"), {third}).constFirst()); },
+         true},
+        {"made ready", [&] { repo.setCostsReady({fifth}, true); }, true},
+        {"the transfer's date written", [&] {
+             repo.upsert(QStringLiteral("transfers"), transfer, {{QStringLiteral("date"), QStringLiteral("2026-03-07")}});
+         }, false},
+        {"a raw update of one cost", [&] {
+             repo.exec(QStringLiteral("UPDATE costs SET name = 'x' WHERE id = ?"), {fifth});
+         }, true},
+        {"a raw statement over every cost", [&] {
+             repo.exec(QStringLiteral("UPDATE costs SET notes = notes || 'n'"));
+         }, false},
+        {"another connection's commit", [&] {
+             SQLite::Database other(repo.dbPath().toStdString(), SQLite::OPEN_READWRITE);
+             other.exec("UPDATE costs SET amount = amount + 1");
+             repo.notify();
+         }, false},
+        {"two writes in one step, a day emptied", [&] {
+             repo.deleteCost(repo.costsWhere(QStringLiteral("c.id = ?"), {moved}).constFirst());
+             edit(added, "2026-03-09", 7300);
+         }, true},
+    };
+    const QList<std::optional<bool>> filters = {false, std::nullopt};
+    QList<QList<models::Cost>> kept(filters.size());
+    QList<cost_writes::Mark> marks(filters.size());
+    for (int f = 0; f < filters.size(); ++f)
+        kept[f] = cost_writes::since(TransferScope::cash, filters.at(f), {}, marks[f]);
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        for (int f = 0; f < filters.size(); ++f) {
+            SCOPED_TRACE(filters.at(f).has_value() ? "open costs" : "all costs");
+            const QList<models::Cost> before = kept.at(f);
+            kept[f] = cost_writes::since(TransferScope::cash, filters.at(f), before, marks[f]);
+            const QList<models::Cost> whole = repo.costs(TransferScope::cash, filters.at(f));
+            QStringList got, want;
+            for (const models::Cost &c : std::as_const(kept[f]))
+                got << c.id + u'@' + c.date;
+            for (const models::Cost &c : whole)
+                want << c.id + u'@' + c.date;
+            EXPECT_EQ(got, want);
+            EXPECT_TRUE(kept.at(f) == whole);
+            const auto nameOf = [&untouched](const QList<models::Cost> &list) {
+                for (const models::Cost &c : list)
+                    if (c.id == untouched)
+                        return c.name.constData();
+                return static_cast<const QChar *>(nullptr);
+            };
+            ASSERT_NE(nameOf(before), nullptr);
+            EXPECT_EQ(nameOf(kept.at(f)) == nameOf(before), step.partial);
+        }
+    }
+    // A failed read leaves the mark where it stood: the next read is whole.
+    cost_writes::Mark stale = marks.at(0);
+    repo.exec(QStringLiteral("UPDATE costs SET amount = 'abc' WHERE id = ?"), {untouched});
+    EXPECT_ANY_THROW(cost_writes::since(TransferScope::cash, false, kept.at(0), stale));
+    EXPECT_EQ(stale.costs, marks.at(0).costs);
 }

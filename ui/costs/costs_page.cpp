@@ -517,7 +517,7 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     col->addWidget(new PageBody(head, 1100));
 
     m_builder = RepoBuilder::ofSync<QList<Cost>>(
-        [scope, transferred = transferredOf(m_filter)] { return Repo::instance().costs(scope, transferred); },
+        [this] { return readCosts(); },
         [this](QWidget *parent, const QList<Cost> &costs) { return build(parent, costs); },
         [this](QWidget *content, const QList<Cost> &costs) { return update(content, costs); }, this);
     // A cost shows its transfer's date.
@@ -542,12 +542,15 @@ void CostsPage::setFilter(CostsFilter f)
     m_fresh = true;
     if (auto *s = static_cast<Segments *>(m_segments); s->selected() != filterValue(f))
         s->setSelected(filterValue(f));
-    const TransferScope scope = m_scope;
-    const std::optional<bool> transferred = transferredOf(f);
-    m_builder->setLoad<QList<Cost>>([scope, transferred]() -> QCoro::Task<QList<Cost>> {
-        co_return Repo::instance().costs(scope, transferred);
-    });
+    m_readMark = {};
     m_builder->reload();
+}
+
+QList<Cost> CostsPage::readCosts()
+{
+    // A saved cost reads its day again, not the whole book.
+    m_read = cost_writes::since(m_scope, transferredOf(m_filter), m_read, m_readMark);
+    return m_read;
 }
 
 QList<CostTile *> CostsPage::tiles() const

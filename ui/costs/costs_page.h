@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
+#include "data/store/cost_writes.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -124,6 +125,8 @@ protected:
 
 private:
     QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
+    // The list of the filter, brought up to date since the last read.
+    QList<models::Cost> readCosts();
     // One key per listed cost: what its tile shows.
     // The list's key of each tile; a key whose cost, selection and place
     // are as when it was made is kept.
@@ -140,6 +143,8 @@ private:
     CostsFilter m_filter = CostsFilter::open;
     QSet<QString> m_selected;
     QList<models::Cost> m_costs;
+    QList<models::Cost> m_read; // what readCosts() last read, at m_readMark
+    cost_writes::Mark m_readMark;
     bool m_loaded = false;
     bool m_fresh = false; // the next load follows a change of filter
     bool m_wide = true;

@@ -1,0 +1,41 @@
+#pragma once
+
+// Which costs the store wrote, so a kept list of a book reads again only the
+// days of those written since it was read.
+
+#include "data/records/models.h"
+
+#include <optional>
+
+struct sqlite3;
+
+namespace cost_writes {
+
+// Where a kept list stood when it was read.
+struct Mark
+{
+    quint64 costs = 0, transfers = 0;
+    bool valid = false;
+};
+
+// `kept`, the list Repo::costs(scope, transferred) gave at `mark`, brought up
+// to date: only the days of the costs written since are read again, or the
+// whole list when the store cannot say which costs moved (a raw statement
+// over costs other than a plain update or deletion by condition, a pull, an
+// open, another connection's commit, a written transfer). Moves `mark` on
+// only when it read.
+QList<models::Cost> since(models::TransferScope scope, std::optional<bool> transferred,
+                          const QList<models::Cost> &kept, Mark &mark);
+
+// ---- the store's side ----------------------------------------------------------
+// The count of the table "costs" (Repo::tableGeneration), which every row
+// written moves on before written() hears of it.
+void count(const quint64 *costsGeneration);
+// The column of a cost's id, found at each open.
+void attach(int idColumn);
+// From the pre-update hook: a cost written (the old row's id and the new one's).
+void written(sqlite3 *db, int op);
+// From here on the store cannot say which costs moved.
+void forget();
+
+} // namespace cost_writes

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace sqlworld;
 
 namespace {
@@ -91,6 +95,84 @@ TEST(Uploads, StarredAccountsAreReservedOnceWithStampsOfTheirOwn)
 
     // The same file again reserves nothing new.
     EXPECT_EQ(call(tx, w.sysadmin, "select (" + upload(w.branchIdA1, starred).substr(7) + ")->>'reserved_new'"), "0");
+}
+
+// Numbers are kept as written, leading zeros and all, once each; texts that
+// are no account are left out; a device's own reservation beside them is
+// still cleaned and checked.
+TEST(Uploads, StarredNumbersAreStoredAsWrittenAndDeviceWritesStillChecked)
+{
+    const World &w = world();
+    Tx tx;
+    const std::string ranges = "[{\"prefix\": \"000123\", \"from\": 0, \"to\": 99999, \"stray\": false}]";
+    const std::string starred = "[\"000123000010\", \"000123000010\", \"000123000020\", \" 000123000030\", "
+                                "\"00012300004\", \"0001230000500\", \"00012300006x\"]";
+    EXPECT_EQ(call(tx, w.sysadmin,
+                   "select (public.upload_register('" + w.branchIdA1 + "', 0, 'z.xlsx', '" + ranges + "', '" +
+                       starred + "'))->>'reserved_new'"),
+              "2");
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select string_agg(account_no, ',' order by account_no) from public.reserved_accounts "
+                     "where source = 'upload' and account_no like '000123%'")
+                  .text(),
+              "000123000010,000123000020");
+    // Within the same transaction a device write runs every row rule again.
+    tx.become(w.branchA1);
+    const Outcome bad = tx.run("insert into public.reserved_accounts (id, account_no, source, reserved_on, "
+                               "created_at, updated_at) values ('dev-bad', '000123000031', 'cost', '2026-03-01', "
+                               "'c', 'u')");
+    EXPECT_EQ(bad.state, "23514") << "an account failing its check digit";
+    const Outcome ok = tx.run("insert into public.reserved_accounts (id, account_no, source, holder, reserved_on, "
+                              "created_at, updated_at) values ('dev-ok', '000123000044', 'cost', E'\\u202eكريم\\b', "
+                              "'2026-03-01', 'c', 'u') returning holder");
+    ASSERT_TRUE(ok.ok) << ok.message;
+    EXPECT_EQ(ok.text(), "كريم") << "the holder's name cleaned";
+}
+
+// A reservation that another transaction commits after the upload looked at
+// the held numbers (here one written past the clock row, as only the server
+// itself can) is left to it; the rest of the file still goes in.
+TEST(Uploads, AReservationCommittedDuringTheUploadIsLeftToItsOwner)
+{
+    const World &w = world();
+    Tx other;
+    other.becomeSuperuser();
+    ASSERT_TRUE(other.run("set local session_replication_role = replica").ok);
+    ASSERT_TRUE(other.run("insert into public.reserved_accounts (id, account_no, source, reserved_on, created_at, "
+                          "updated_at, branch_id, server_at) values ('meanwhile', '123456000030', 'book', "
+                          "'2026-03-01', 'c', 'u', $1, now())",
+                          w.branchIdA1)
+                    .ok);
+    std::atomic<bool> done{false};
+    std::string reserved;
+    std::thread uploading([&] {
+        Tx tx;
+        reserved = call(tx, w.sysadmin, "select (" + upload(w.branchIdA1, accounts(0, 100)).substr(7) +
+                                            ")->>'reserved_new'");
+        done = true;
+    });
+    bool waits = false;
+    for (int i = 0; i < 400 && !waits && !done; ++i) {
+        Tx probe;
+        probe.becomeSuperuser();
+        const Outcome o = probe.run("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                    "and strpos(query, 'upload_register') > 0 and pid <> pg_backend_pid()");
+        waits = o.ok && o.number() > 0;
+        if (!waits)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_TRUE(waits) << "the upload did not wait for the number held meanwhile";
+    other.commit();
+    uploading.join();
+    EXPECT_EQ(reserved, "99");
+
+    Tx clean;
+    clean.becomeSuperuser();
+    EXPECT_EQ(clean.run("select id from public.reserved_accounts where account_no = '123456000030' and not deleted")
+                  .text(),
+              "meanwhile");
+    ASSERT_TRUE(clean.run("delete from public.reserved_accounts where id = 'meanwhile'").ok);
+    clean.commit();
 }
 
 TEST(Uploads, AReservedListSetsTheAccountsOutsideTheRegistersApart)

@@ -5,6 +5,8 @@
 #include "data/cloud/saved_login.h"
 #include "ui/account/login_page.h"
 #include "ui/account/sync_page.h"
+#include "ui/readers/readers_page.h"
+#include "data/records/models.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace cloudtest;
 using testing_support::waitUntil;
@@ -536,3 +539,50 @@ TEST_F(SyncPageTest, CountsThatCannotBeReadShowTheFailureNotZeros)
 }
 
 } // namespace
+
+// A reader added while the server cannot be reached: the synchronisation
+// before his account finds no server, and the page says at once that the
+// reader is kept without an account, with the reason, instead of sending the
+// account call to wait out its own time-out.
+TEST_F(CloudTest, AReaderAddedWithoutTheServerIsToldHisAccountWasNotMade)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    settle();
+    backend->http.requests.clear();
+    backend->intercept = [](const fake::Request &) -> std::optional<fake::Response> {
+        return fake::Response::json(503, R"({"message":"down"})");
+    };
+    theme::loadFonts();
+    QWidget window;
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto *col = new QVBoxLayout(&window);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *page = new ui::ReadersPage;
+    col->addWidget(page);
+    window.resize(1000, 760);
+    window.show();
+    QApplication::processEvents();
+    ui::readers_page::editReader(page, std::nullopt, models::PersonRole::reader);
+    QWidget *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = ui::OverlayDialog::topMost(&window)) != nullptr; }));
+    form->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(QStringLiteral("حسن"));
+    form->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(QStringLiteral("20"));
+    form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    auto snack = [&window](bool *error = nullptr) {
+        for (QWidget *s : window.findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
+            if (error)
+                *error = s->property("snackError").toBool();
+            return s->property("snackText").toString();
+        }
+        return QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("حُفظ القارئ")); }, 20000)) << snack().toStdString();
+    bool error = false;
+    EXPECT_EQ(snack(&error), QStringLiteral("حُفظ القارئ، ولم يُنشأ حسابه: لا يوجد اتصال بالخادم — أنشئه لاحقاً من قائمته"));
+    EXPECT_TRUE(error);
+    EXPECT_TRUE(backend->http.to(QStringLiteral("/functions/v1/accounts")).isEmpty())
+        << "no account call after the synchronisation found no server";
+    EXPECT_EQ(Repo::instance().readers().size(), 1);
+    backend->intercept = nullptr;
+}

@@ -160,9 +160,7 @@ protected:
 
 } // namespace
 
-// Off until the costs page keeps the keyboard after its actions (see the branch notes): it
-// passes the readers, the list and the sheet, then a Tab from the shell walks the side bar.
-TEST_F(KeyboardDay, DISABLED_AClerksDayWithTheKeyboardAlone)
+TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
 {
     // The first Tab of the window, then the bar.
     key(Qt::Key_Tab);

@@ -691,6 +691,35 @@ void Shell::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool Shell::focusNextPrevChild(bool next)
+{
+    // Tab goes round the page: from its last control (or from the shell,
+    // which holds the focus when the focused control went away) it comes
+    // back to the page's first control instead of walking the side bar.
+    // Shift-Tab from the page's first control still reaches the bar.
+    QWidget *f = QApplication::focusWidget();
+    const bool inPage = f && m_pageArea->isAncestorOf(f);
+    if (!next || !(inPage || f == this))
+        return QWidget::focusNextPrevChild(next);
+    QWidget *top = window();
+    auto stop = [top](const QWidget *w) {
+        return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isEnabled() && w->isVisibleTo(top);
+    };
+    bool left = false;
+    for (QWidget *w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain()) {
+        if (!stop(w))
+            continue;
+        if (m_pageArea->isAncestorOf(w)) {
+            if (!left)
+                return QWidget::focusNextPrevChild(next); // the next control is still in the page
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        left = true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
 void Shell::focusPageSoon(int tries)
 {
     // Once the page is on show: its first control, so the keyboard goes on

@@ -453,16 +453,30 @@ QWidget *field(const QString &caption, QLineEdit *edit, QWidget *parent)
 QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString name)
 {
     Cloud &cloud = Cloud::instance();
+    // A synchronisation that found no server says so at once: the account
+    // call would only wait out its own time-out after it, and the user would
+    // read nothing of the account for half a minute.
+    const auto throwIfNoServer = [&cloud] {
+        const QString why = cloud.lastError();
+        if (why.startsWith(S("لا يوجد اتصال بالخادم")))
+            throw RepoError(why.section(S(" — "), 0, 0));
+    };
     try {
-        while (screen && cloud.syncing())
+        bool waited = false;
+        while (screen && cloud.syncing()) {
+            waited = true;
             co_await QCoro::sleepFor(std::chrono::milliseconds(syncPollMs));
+        }
         if (!screen)
             co_return;
+        if (waited)
+            throwIfNoServer();
         // The new row must be on the server before its account can be made.
         QCoro::Task<> syncing = cloud.sync();
         co_await std::move(syncing);
         if (!screen)
             co_return;
+        throwIfNoServer();
         QCoro::Task<Credentials> making = cloud.createReaderAccount(readerId);
         const Credentials made = co_await std::move(making);
         if (!screen)

@@ -21,6 +21,7 @@
 #include "data/store/repo.h"
 #include "main.h"
 #include "ui/costs/costs_page.h"
+#include "data/store/cost_writes.h"
 #include "ui/frame/components.h"
 #include "ui/home/home_page.h"
 #include "ui/home/statements_page.h"
@@ -259,6 +260,32 @@ int main(int argc, char **argv)
             }
             const double p = median(project), a = median(anchors);
             std::printf("%-34s %-20s %7.2f ms %7.2f ms %7.0fx\n", screen.name, write.name, p, a, p / a);
+        }
+        if (qobject_cast<ui::CostsPage *>(page)) {
+            // Of that, the list's read after a saved cost: the whole book
+            // against the days of the costs written, in turns.
+            std::vector<double> whole, since;
+            const auto list = repo.costs(models::TransferScope::cash, false);
+            for (int run = 0; run < runs; ++run) {
+                cost_writes::Mark mark;
+                (void)cost_writes::since(models::TransferScope::cash, false, {}, mark);
+                const QList<models::Cost> kept = cost_writes::since(models::TransferScope::cash, false, {}, mark);
+                writes.at(1).run(100 + run);
+                const auto timeWhole = [&] {
+                    const qint64 start = clock.nsecsElapsed();
+                    (void)repo.costs(models::TransferScope::cash, false);
+                    whole.push_back((clock.nsecsElapsed() - start) / 1e6);
+                };
+                if (run % 2 == 0)
+                    timeWhole();
+                const qint64 start = clock.nsecsElapsed();
+                (void)cost_writes::since(models::TransferScope::cash, false, kept, mark);
+                since.push_back((clock.nsecsElapsed() - start) / 1e6);
+                if (run % 2 == 1)
+                    timeWhole();
+            }
+            std::printf("%-34s %-20s %7.2f ms (the whole book %.2f ms, %lld costs)\n", screen.name,
+                        "(its list read)", median(since), median(whole), static_cast<long long>(list.size()));
         }
         if (qobject_cast<ui::ReaderHome *>(page)) {
             // Of that, the figures' load alone.

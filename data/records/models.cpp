@@ -2,6 +2,8 @@
 
 #include "data/records/cost_types.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -289,44 +291,116 @@ bool isNumber(const QVariant &v)
     return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-bool absent(const QVariantMap &row, const QString &key)
-{
-    const auto it = row.constFind(key);
-    return it == row.constEnd() || !it->isValid() || it->isNull();
-}
+namespace {
 
-QString text(const QVariantMap &row, const QString &key)
+// What the field readers need to know of a value, by the kind of object it
+// came from.
+template<typename Object> struct Source;
+
+template<> struct Source<QVariantMap>
 {
-    const QVariant v = row.value(key);
-    if (v.typeId() != QMetaType::QString)
+    static constexpr const char *whole = "عدداً صحيحاً";
+    static bool missing(const QVariant &v) { return !v.isValid() || v.isNull(); }
+    static bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
+    static std::optional<qint64> wholeOf(const QVariant &v)
+    {
+        if (!isInteger(v))
+            return std::nullopt;
+        return v.toLongLong();
+    }
+};
+
+template<> struct Source<QJsonObject>
+{
+    static constexpr const char *whole = "رقماً";
+    static bool missing(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
+    static bool isText(const QJsonValue &v) { return v.isString(); }
+    static std::optional<qint64> wholeOf(const QJsonValue &v)
+    {
+        if (!v.isDouble() || !std::isfinite(v.toDouble()))
+            return std::nullopt;
+        return std::llround(v.toDouble());
+    }
+};
+
+template<typename Object, typename Value> QString textValue(const Value &v, const QString &key)
+{
+    if (!Source<Object>::isText(v))
         fail(key, "نصاً");
     return v.toString();
 }
 
-std::optional<QString> textOrAbsent(const QVariantMap &row, const QString &key)
+template<typename Object, typename Value> qint64 wholeValue(const Value &v, const QString &key)
 {
-    if (absent(row, key))
+    const std::optional<qint64> n = Source<Object>::wholeOf(v);
+    if (!n)
+        fail(key, Source<Object>::whole);
+    return *n;
+}
+
+} // namespace
+
+template<typename Object> bool absent(const Object &o, const QString &key)
+{
+    return Source<Object>::missing(o.value(key));
+}
+
+template<typename Object> QString text(const Object &o, const QString &key)
+{
+    return textValue<Object>(o.value(key), key);
+}
+
+template<typename Object> std::optional<QString> textOrAbsent(const Object &o, const QString &key)
+{
+    const auto v = o.value(key);
+    if (Source<Object>::missing(v))
         return std::nullopt;
-    return text(row, key);
+    return textValue<Object>(v, key);
 }
 
-QString textOr(const QVariantMap &row, const QString &key, const QString &fallback)
+template<typename Object> QString textOr(const Object &o, const QString &key, const QString &fallback)
 {
-    return textOrAbsent(row, key).value_or(fallback);
+    return textOrAbsent(o, key).value_or(fallback);
 }
 
-qint64 integer(const QVariantMap &row, const QString &key)
+template<typename Object> qint64 integer(const Object &o, const QString &key)
 {
-    const QVariant v = row.value(key);
-    if (!isInteger(v))
-        fail(key, "عدداً صحيحاً");
-    return v.toLongLong();
+    return wholeValue<Object>(o.value(key), key);
 }
 
-qint64 integerOr(const QVariantMap &row, const QString &key, qint64 fallback)
+template<typename Object> std::optional<qint64> integerOrAbsent(const Object &o, const QString &key)
 {
-    return absent(row, key) ? fallback : integer(row, key);
+    const auto v = o.value(key);
+    if (Source<Object>::missing(v))
+        return std::nullopt;
+    return wholeValue<Object>(v, key);
 }
+
+template<typename Object> qint64 integerOr(const Object &o, const QString &key, qint64 fallback)
+{
+    return integerOrAbsent(o, key).value_or(fallback);
+}
+
+template<typename Object> QDateTime localTime(const Object &o, const QString &key)
+{
+    const std::optional<QDateTime> t = parseIso(text(o, key));
+    if (!t)
+        fail(key, "وقتاً مقروءاً");
+    return t->toLocalTime();
+}
+
+#define FIELD_READERS_OF(Object)                                                                                   \
+    template bool absent(const Object &, const QString &);                                                        \
+    template QString text(const Object &, const QString &);                                                       \
+    template std::optional<QString> textOrAbsent(const Object &, const QString &);                                \
+    template QString textOr(const Object &, const QString &, const QString &);                                    \
+    template qint64 integer(const Object &, const QString &);                                                     \
+    template std::optional<qint64> integerOrAbsent(const Object &, const QString &);                              \
+    template qint64 integerOr(const Object &, const QString &, qint64);                                           \
+    template QDateTime localTime(const Object &, const QString &);
+FIELD_READERS_OF(QVariantMap)
+FIELD_READERS_OF(QJsonObject)
+#undef FIELD_READERS_OF
 
 bool flag(const QVariantMap &row, const QString &key)
 {

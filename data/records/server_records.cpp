@@ -51,32 +51,6 @@ QJsonArray embeddedList(const QJsonObject &o, const char *key)
 
 namespace json {
 
-bool absent(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isUndefined() || v.isNull();
-}
-
-QString text(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        field::fail(key, "نصاً");
-    return v.toString();
-}
-
-std::optional<QString> textOrAbsent(const QJsonObject &o, const QString &key)
-{
-    if (absent(o, key))
-        return std::nullopt;
-    return text(o, key);
-}
-
-QString textOr(const QJsonObject &o, const QString &key, const QString &fallback)
-{
-    return textOrAbsent(o, key).value_or(fallback);
-}
-
 QString asText(const QJsonObject &o, const QString &key)
 {
     if (absent(o, key))
@@ -97,29 +71,6 @@ QString asText(const QJsonObject &o, const QString &key)
                                  .toJson(QJsonDocument::Compact));
 }
 
-qint64 number(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        field::fail(key, "رقماً");
-    const double d = v.toDouble();
-    if (!std::isfinite(d))
-        field::fail(key, "رقماً");
-    return std::llround(d);
-}
-
-std::optional<qint64> numberOrAbsent(const QJsonObject &o, const QString &key)
-{
-    if (absent(o, key))
-        return std::nullopt;
-    return number(o, key);
-}
-
-qint64 numberOr(const QJsonObject &o, const QString &key, qint64 fallback)
-{
-    return numberOrAbsent(o, key).value_or(fallback);
-}
-
 bool isTrue(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
@@ -130,14 +81,6 @@ bool isOne(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     return v.isDouble() && v.toDouble() == 1.0;
-}
-
-QDateTime localTime(const QJsonObject &o, const QString &key)
-{
-    const std::optional<QDateTime> t = field::parseIso(text(o, key));
-    if (!t)
-        field::fail(key, "وقتاً مقروءاً");
-    return t->toLocalTime();
 }
 
 QDate dayOf(const QString &key)

@@ -116,7 +116,10 @@ Bill Bill::fromMap(const QVariantMap &row)
         b.printedTotal = truncated(row.value(k("printed_total")), k("printed_total"));
     b.partial = flag(row, k("partial"));
     b.accountType = accountTypeFromName(row.value(k("account_type")));
-    b.takenAt = localTime(row, k("taken_at"));
+    const std::optional<QDateTime> taken = parseIso(text(row, k("taken_at")));
+    if (!taken)
+        field::fail(k("taken_at"), "وقتاً مقروءاً");
+    b.takenAt = taken->toLocalTime();
     b.half = text(row, k("half"));
     b.status = billStatusFromCode(row.value(k("status")));
     b.pay = payKindFromCode(row.value(k("pay")));
@@ -241,8 +244,6 @@ QString halfOf(const QDate &day)
 }
 
 QString halfOf(const QDateTime &time) { return halfOf(time.date()); }
-
-QString halfAt(qint64 micros) { return halfOf(QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime()); }
 
 QList<models::RefusedBill> readRefusedLog(const QString &text)
 {

@@ -126,9 +126,6 @@ namespace bills {
 // from the value's own calendar fields.
 QString halfOf(const QDateTime &time);
 QString halfOf(const QDate &day);
-// The half-month of a bill taken at `micros` since the epoch: that of its
-// local day.
-QString halfAt(qint64 micros);
 
 // The refused list kept in the setting "refused_log", newest first. Anything
 // that is not a JSON array of well-formed entries reads as an empty list.

@@ -303,33 +303,23 @@ struct HomeStats
 // ---- reading helpers, shared with the other record readers ---------------------------
 
 namespace field {
-// One reader per kind of field, for a store row (`QVariantMap`, column ->
-// value) and a server object (`QJsonObject`) alike; both kinds of object are
-// instantiated in models.cpp. A missing key and a NULL (or JSON null) are
-// absent; a present value of the wrong kind fails with a ReadError.
-
 // Throws the ReadError that names the key and the kind of value it must hold
 // (an Arabic noun phrase such as "نصاً").
 [[noreturn]] void fail(const QString &key, const char *wanted);
-// The value is missing or NULL.
-template<typename Object> bool absent(const Object &o, const QString &key);
-// The value must be text.
-template<typename Object> QString text(const Object &o, const QString &key);
+// The column must hold text.
+QString text(const QVariantMap &row, const QString &key);
 // Text, or absent for a missing or NULL value; anything else fails.
-template<typename Object> std::optional<QString> textOrAbsent(const Object &o, const QString &key);
-// Text, or `fallback` for a missing or NULL value; anything else fails.
-template<typename Object> QString textOr(const Object &o, const QString &key, const QString &fallback = {});
-// A whole number (money, counts): a store column must hold an integer; a
-// server value may be any finite number, rounded half away from zero.
-template<typename Object> qint64 integer(const Object &o, const QString &key);
-// A whole number, or absent for a missing or NULL value; anything else fails.
-template<typename Object> std::optional<qint64> integerOrAbsent(const Object &o, const QString &key);
-// A whole number, or `fallback` for a missing or NULL value; anything else fails.
-template<typename Object> qint64 integerOr(const Object &o, const QString &key, qint64 fallback = 0);
-// A required ISO stamp (see parseIso), in local time.
-template<typename Object> QDateTime localTime(const Object &o, const QString &key);
+std::optional<QString> textOrAbsent(const QVariantMap &row, const QString &key);
+// Text, or "" for a missing or NULL value; anything else fails.
+QString textOr(const QVariantMap &row, const QString &key, const QString &fallback = {});
+// The column must hold an integer.
+qint64 integer(const QVariantMap &row, const QString &key);
+// An integer, or `fallback` for a missing or NULL value; anything else fails.
+qint64 integerOr(const QVariantMap &row, const QString &key, qint64 fallback = 0);
 // True exactly when the column holds the integer 1.
 bool flag(const QVariantMap &row, const QString &key);
+// The value is missing or NULL.
+bool absent(const QVariantMap &row, const QString &key);
 bool isInteger(const QVariant &v);
 bool isNumber(const QVariant &v);
 // An ISO-8601 date-time ("T" or a space between date and time, a fraction of

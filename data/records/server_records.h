@@ -213,28 +213,22 @@ struct AccountUpload
     static AccountUpload fromMap(const QJsonObject &o);
 };
 
-// Reading helpers over decoded JSON, shared with other backend readers: the
-// field readers of models.h, and what only server objects carry.
+// Reading helpers over decoded JSON, shared with other backend readers.
 namespace json {
-using field::absent;
-using field::localTime;
-using field::text;
-using field::textOr;
-using field::textOrAbsent;
-// A number rounded half away from zero.
-inline qint64 number(const QJsonObject &o, const QString &key) { return field::integer(o, key); }
-inline std::optional<qint64> numberOrAbsent(const QJsonObject &o, const QString &key)
-{
-    return field::integerOrAbsent(o, key);
-}
-inline qint64 numberOr(const QJsonObject &o, const QString &key, qint64 fallback)
-{
-    return field::integerOr(o, key, fallback);
-}
+QString text(const QJsonObject &o, const QString &key);
+std::optional<QString> textOrAbsent(const QJsonObject &o, const QString &key);
+QString textOr(const QJsonObject &o, const QString &key, const QString &fallback = {});
 // Any present value written as text ("" when missing or null).
 QString asText(const QJsonObject &o, const QString &key);
+// A number rounded half away from zero.
+qint64 number(const QJsonObject &o, const QString &key);
+std::optional<qint64> numberOrAbsent(const QJsonObject &o, const QString &key);
+qint64 numberOr(const QJsonObject &o, const QString &key, qint64 fallback);
 bool isTrue(const QJsonObject &o, const QString &key);
 bool isOne(const QJsonObject &o, const QString &key);
+bool absent(const QJsonObject &o, const QString &key);
+// A required ISO text, in local time.
+QDateTime localTime(const QJsonObject &o, const QString &key);
 // A day key ("2026-03-05", a year of any length) as a date; invalid when it
 // does not read.
 QDate dayOf(const QString &key);

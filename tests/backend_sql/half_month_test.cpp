@@ -5,7 +5,7 @@
 
 #include "sql_world.h"
 
-#include "data/records/bills.h"
+#include "data/store/bill_half.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -44,6 +44,6 @@ TEST(HalfMonth, TheStoreAndTheServerAgreeWhereTheKeyTurnsOver)
         const Outcome server =
             tx.run("select private.half_of($1::timestamptz at time zone 'Asia/Baghdad')", std::string(moment));
         ASSERT_TRUE(server.ok) << server.message;
-        EXPECT_EQ(bills::halfAt(micros).toStdString(), server.text());
+        EXPECT_EQ(bill_half::at(micros).toStdString(), server.text());
     }
 }

@@ -1,9 +1,8 @@
 #include "data/records/models.h"
 
 #include "data/records/cost_types.h"
+#include "data/records/field_kinds.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -291,116 +290,14 @@ bool isNumber(const QVariant &v)
     return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-namespace {
+MODELS_TEXT_READERS(QVariantMap)
 
-// What the field readers need to know of a value, by the kind of object it
-// came from.
-template<typename Object> struct Source;
+qint64 integer(const QVariantMap &row, const QString &key) { return field_kinds::whole(row, key); }
 
-template<> struct Source<QVariantMap>
+qint64 integerOr(const QVariantMap &row, const QString &key, qint64 fallback)
 {
-    static constexpr const char *whole = "عدداً صحيحاً";
-    static bool missing(const QVariant &v) { return !v.isValid() || v.isNull(); }
-    static bool isText(const QVariant &v) { return v.typeId() == QMetaType::QString; }
-    static std::optional<qint64> wholeOf(const QVariant &v)
-    {
-        if (!isInteger(v))
-            return std::nullopt;
-        return v.toLongLong();
-    }
-};
-
-template<> struct Source<QJsonObject>
-{
-    static constexpr const char *whole = "رقماً";
-    static bool missing(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
-    static bool isText(const QJsonValue &v) { return v.isString(); }
-    static std::optional<qint64> wholeOf(const QJsonValue &v)
-    {
-        if (!v.isDouble() || !std::isfinite(v.toDouble()))
-            return std::nullopt;
-        return std::llround(v.toDouble());
-    }
-};
-
-template<typename Object, typename Value> QString textValue(const Value &v, const QString &key)
-{
-    if (!Source<Object>::isText(v))
-        fail(key, "نصاً");
-    return v.toString();
+    return field_kinds::wholeOr(row, key, fallback);
 }
-
-template<typename Object, typename Value> qint64 wholeValue(const Value &v, const QString &key)
-{
-    const std::optional<qint64> n = Source<Object>::wholeOf(v);
-    if (!n)
-        fail(key, Source<Object>::whole);
-    return *n;
-}
-
-} // namespace
-
-template<typename Object> bool absent(const Object &o, const QString &key)
-{
-    return Source<Object>::missing(o.value(key));
-}
-
-template<typename Object> QString text(const Object &o, const QString &key)
-{
-    return textValue<Object>(o.value(key), key);
-}
-
-template<typename Object> std::optional<QString> textOrAbsent(const Object &o, const QString &key)
-{
-    const auto v = o.value(key);
-    if (Source<Object>::missing(v))
-        return std::nullopt;
-    return textValue<Object>(v, key);
-}
-
-template<typename Object> QString textOr(const Object &o, const QString &key, const QString &fallback)
-{
-    return textOrAbsent(o, key).value_or(fallback);
-}
-
-template<typename Object> qint64 integer(const Object &o, const QString &key)
-{
-    return wholeValue<Object>(o.value(key), key);
-}
-
-template<typename Object> std::optional<qint64> integerOrAbsent(const Object &o, const QString &key)
-{
-    const auto v = o.value(key);
-    if (Source<Object>::missing(v))
-        return std::nullopt;
-    return wholeValue<Object>(v, key);
-}
-
-template<typename Object> qint64 integerOr(const Object &o, const QString &key, qint64 fallback)
-{
-    return integerOrAbsent(o, key).value_or(fallback);
-}
-
-template<typename Object> QDateTime localTime(const Object &o, const QString &key)
-{
-    const std::optional<QDateTime> t = parseIso(text(o, key));
-    if (!t)
-        fail(key, "وقتاً مقروءاً");
-    return t->toLocalTime();
-}
-
-#define FIELD_READERS_OF(Object)                                                                                   \
-    template bool absent(const Object &, const QString &);                                                        \
-    template QString text(const Object &, const QString &);                                                       \
-    template std::optional<QString> textOrAbsent(const Object &, const QString &);                                \
-    template QString textOr(const Object &, const QString &, const QString &);                                    \
-    template qint64 integer(const Object &, const QString &);                                                     \
-    template std::optional<qint64> integerOrAbsent(const Object &, const QString &);                              \
-    template qint64 integerOr(const Object &, const QString &, qint64);                                           \
-    template QDateTime localTime(const Object &, const QString &);
-FIELD_READERS_OF(QVariantMap)
-FIELD_READERS_OF(QJsonObject)
-#undef FIELD_READERS_OF
 
 bool flag(const QVariantMap &row, const QString &key)
 {

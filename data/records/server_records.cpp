@@ -1,5 +1,7 @@
 #include "data/records/server_records.h"
 
+#include "data/records/field_kinds.h"
+
 #include "core/format.h"
 
 #include <QJsonArray>
@@ -50,6 +52,22 @@ QJsonArray embeddedList(const QJsonObject &o, const char *key)
 // ---- reading helpers -------------------------------------------------------------
 
 namespace json {
+
+MODELS_TEXT_READERS(QJsonObject)
+
+qint64 number(const QJsonObject &o, const QString &key) { return field_kinds::whole(o, key); }
+
+std::optional<qint64> numberOrAbsent(const QJsonObject &o, const QString &key)
+{
+    return field_kinds::wholeOrAbsent(o, key);
+}
+
+qint64 numberOr(const QJsonObject &o, const QString &key, qint64 fallback)
+{
+    return field_kinds::wholeOr(o, key, fallback);
+}
+
+QDateTime localTime(const QJsonObject &o, const QString &key) { return field_kinds::localTime(o, key); }
 
 QString asText(const QJsonObject &o, const QString &key)
 {

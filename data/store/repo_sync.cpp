@@ -283,22 +283,9 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
                                  sqlite3_column_bytes(st, i));
     };
 
-    for (const Row &pulled : rows) {
-        cols.pick(pulled, syncedBit, row, &kDeleted);
-        const QString id = textOf(row.at(idAt));
-        if (id.isEmpty())
-            throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
-        const bool deleted = markedDeleted(row.extra);
-        if (insertFirst && !deleted && !tombstones) {
-            const Insert done = insert(true);
-            if (done == Insert::Done) {
-                changed = true;
-                continue;
-            }
-            if (done == Insert::Held)
-                insertFirst = false;
-        }
-
+    // A row that meets one of ours (or the deletion log): kept out of the
+    // loop's own code, which most rows leave at the insert above.
+    auto settle = [&](const QString &id, bool deleted) __attribute__((noinline)) {
         bool exists = false;
         QString localStamp, base;
         bool inStep = false;
@@ -338,7 +325,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         if (verdict == Verdict::insert && insert(false) == Insert::Done)
             changed = true;
         if (verdict != Verdict::take && verdict != Verdict::remove)
-            continue;
+            return;
         try {
             if (verdict == Verdict::remove) {
                 sqlite3_stmt *st = cols.fixed(removal);
@@ -356,6 +343,25 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             // SQLite refused this row (a missing parent, a constraint): skip
             // it and go on with the page.
         }
+    };
+
+    for (const Row &pulled : rows) {
+        cols.pick(pulled, syncedBit, row, &kDeleted);
+        const QString id = textOf(row.at(idAt));
+        if (id.isEmpty())
+            throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
+        const bool deleted = markedDeleted(row.extra);
+        if (insertFirst && !deleted && !tombstones) {
+            const Insert done = insert(true);
+            if (done == Insert::Done) {
+                changed = true;
+                continue;
+            }
+            if (done == Insert::Held)
+                insertFirst = false;
+        }
+
+        settle(id, deleted);
     }
     tx.commit();
     transferredMayChange();

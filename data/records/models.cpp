@@ -1,6 +1,7 @@
 #include "data/records/models.h"
 
 #include "data/records/cost_types.h"
+#include "data/records/field_kinds.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -289,43 +290,13 @@ bool isNumber(const QVariant &v)
     return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-bool absent(const QVariantMap &row, const QString &key)
-{
-    const auto it = row.constFind(key);
-    return it == row.constEnd() || !it->isValid() || it->isNull();
-}
+MODELS_TEXT_READERS(QVariantMap)
 
-QString text(const QVariantMap &row, const QString &key)
-{
-    const QVariant v = row.value(key);
-    if (v.typeId() != QMetaType::QString)
-        fail(key, "نصاً");
-    return v.toString();
-}
-
-std::optional<QString> textOrAbsent(const QVariantMap &row, const QString &key)
-{
-    if (absent(row, key))
-        return std::nullopt;
-    return text(row, key);
-}
-
-QString textOr(const QVariantMap &row, const QString &key, const QString &fallback)
-{
-    return textOrAbsent(row, key).value_or(fallback);
-}
-
-qint64 integer(const QVariantMap &row, const QString &key)
-{
-    const QVariant v = row.value(key);
-    if (!isInteger(v))
-        fail(key, "عدداً صحيحاً");
-    return v.toLongLong();
-}
+qint64 integer(const QVariantMap &row, const QString &key) { return field_kinds::whole(row, key); }
 
 qint64 integerOr(const QVariantMap &row, const QString &key, qint64 fallback)
 {
-    return absent(row, key) ? fallback : integer(row, key);
+    return field_kinds::wholeOr(row, key, fallback);
 }
 
 bool flag(const QVariantMap &row, const QString &key)

@@ -1,5 +1,7 @@
 #include "data/records/server_records.h"
 
+#include "data/records/field_kinds.h"
+
 #include "core/format.h"
 
 #include <QJsonArray>
@@ -51,31 +53,21 @@ QJsonArray embeddedList(const QJsonObject &o, const char *key)
 
 namespace json {
 
-bool absent(const QJsonObject &o, const QString &key)
+MODELS_TEXT_READERS(QJsonObject)
+
+qint64 number(const QJsonObject &o, const QString &key) { return field_kinds::whole(o, key); }
+
+std::optional<qint64> numberOrAbsent(const QJsonObject &o, const QString &key)
 {
-    const QJsonValue v = o.value(key);
-    return v.isUndefined() || v.isNull();
+    return field_kinds::wholeOrAbsent(o, key);
 }
 
-QString text(const QJsonObject &o, const QString &key)
+qint64 numberOr(const QJsonObject &o, const QString &key, qint64 fallback)
 {
-    const QJsonValue v = o.value(key);
-    if (!v.isString())
-        field::fail(key, "نصاً");
-    return v.toString();
+    return field_kinds::wholeOr(o, key, fallback);
 }
 
-std::optional<QString> textOrAbsent(const QJsonObject &o, const QString &key)
-{
-    if (absent(o, key))
-        return std::nullopt;
-    return text(o, key);
-}
-
-QString textOr(const QJsonObject &o, const QString &key, const QString &fallback)
-{
-    return textOrAbsent(o, key).value_or(fallback);
-}
+QDateTime localTime(const QJsonObject &o, const QString &key) { return field_kinds::localTime(o, key); }
 
 QString asText(const QJsonObject &o, const QString &key)
 {
@@ -97,29 +89,6 @@ QString asText(const QJsonObject &o, const QString &key)
                                  .toJson(QJsonDocument::Compact));
 }
 
-qint64 number(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isDouble())
-        field::fail(key, "رقماً");
-    const double d = v.toDouble();
-    if (!std::isfinite(d))
-        field::fail(key, "رقماً");
-    return std::llround(d);
-}
-
-std::optional<qint64> numberOrAbsent(const QJsonObject &o, const QString &key)
-{
-    if (absent(o, key))
-        return std::nullopt;
-    return number(o, key);
-}
-
-qint64 numberOr(const QJsonObject &o, const QString &key, qint64 fallback)
-{
-    return numberOrAbsent(o, key).value_or(fallback);
-}
-
 bool isTrue(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
@@ -130,14 +99,6 @@ bool isOne(const QJsonObject &o, const QString &key)
 {
     const QJsonValue v = o.value(key);
     return v.isDouble() && v.toDouble() == 1.0;
-}
-
-QDateTime localTime(const QJsonObject &o, const QString &key)
-{
-    const std::optional<QDateTime> t = field::parseIso(text(o, key));
-    if (!t)
-        field::fail(key, "وقتاً مقروءاً");
-    return t->toLocalTime();
 }
 
 QDate dayOf(const QString &key)

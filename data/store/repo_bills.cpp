@@ -3,6 +3,7 @@
 // audit, the cash box's receipt and the refused log.
 
 #include "data/store/repo.h"
+#include "data/store/bill_half.h"
 #include "data/store/repo_internal.h"
 
 #include "core/await_signal.h"
@@ -182,6 +183,19 @@ void writeEdits(Repo &repo, const QString &billId, const QList<Change> &changes,
 
 } // namespace
 
+// ---- the half-month -------------------------------------------------------------------------
+
+QString bill_half::at(qint64 micros)
+{
+    return bills::halfOf(QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime());
+}
+
+bool bill_half::taken(Repo &repo, const QString &accountNo, const QString &half, const QString &except)
+{
+    return repo.sum(QStringLiteral("SELECT EXISTS (SELECT 1 FROM bills WHERE account_no = ? AND half = ? AND id IS NOT ?)"),
+                    {accountNo, half, except}) != 0;
+}
+
 // ---- the reader ---------------------------------------------------------------------------
 
 QCoro::Task<Bill> Repo::addBill(NewBill in)
@@ -199,11 +213,11 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
         throw RepoError(str("سجّل الدخول بحساب قارئ المقياس"));
 
     const qint64 micros = platform::clock().nowMicros();
-    const QString half = bills::halfOf(QDateTime::fromMSecsSinceEpoch(micros / 1000).toLocalTime());
+    const QString half = bill_half::at(micros);
 
     // Any bill of this store counts, whatever its reader, book, pay kind or
     // status; the server is asked only when the store knows none.
-    bool duplicate = sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ?"), {n, half}) > 0;
+    bool duplicate = bill_half::taken(*this, n, half);
     if (!duplicate)
         duplicate = co_await boundedCheck(std::move(in.serverCheck), n, in.checkLimit);
     if (duplicate) {
@@ -214,7 +228,7 @@ QCoro::Task<Bill> Repo::addBill(NewBill in)
     // The wait for the server let other entries run: one of them may have
     // stored this account meanwhile. Asked again where the row goes in.
     std::optional<Tx> tx(std::in_place, *this);
-    if (sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ?"), {n, half}) > 0) {
+    if (bill_half::taken(*this, n, half)) {
         tx.reset();
         logRefused(n, in.amount, str("مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"));
         throw RepoError(duplicateMessage(n));
@@ -255,8 +269,7 @@ void Repo::readerEditBill(const Bill &onScreen, const BillChange &change)
         throw RepoError(format::tooLongAmount());
     if (bill.printedTotal && *bill.printedTotal < change.amount)
         throw RepoError(str("المبلغ المستلم أكبر من المجموع المطلوب"));
-    if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
-                             {n, bill.half, bill.id}) > 0)
+    if (numberChanged && bill_half::taken(*this, n, bill.half, bill.id))
         throw RepoError(duplicateMessage(n));
 
     QList<Change> changes;
@@ -363,8 +376,7 @@ void Repo::editBill(const Bill &onScreen, const QString &accountNo, qint64 amoun
         throw RepoError(format::tooLongAmount());
     // The server keeps one bill per account and half-month: a number another
     // bill holds would never land there while the reader is shown the edit.
-    if (numberChanged && sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE account_no = ? AND half = ? AND id <> ?"),
-                             {n, bill.half, bill.id}) > 0)
+    if (numberChanged && bill_half::taken(*this, n, bill.half, bill.id))
         throw RepoError(duplicateMessage(n));
 
     QList<Change> changes;

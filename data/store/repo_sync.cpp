@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "data/store/row_statements.h"
+#include "data/store/version_rule.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -214,6 +215,7 @@ bool Repo::hasTombstones(const QString &table)
 bool Repo::applyRemote(const QString &table, const Rows &rows)
 {
     using repo_internal::bindText;
+    using version_rule::Verdict;
     requireSyncedTable(table);
     repo_internal::TableShape &cols = shape(table);
     const QString lookup = QStringLiteral("SELECT updated_at, synced, server_at FROM %1 WHERE id = ?").arg(table);
@@ -281,22 +283,9 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
                                  sqlite3_column_bytes(st, i));
     };
 
-    for (const Row &pulled : rows) {
-        cols.pick(pulled, syncedBit, row, &kDeleted);
-        const QString id = textOf(row.at(idAt));
-        if (id.isEmpty())
-            throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
-        const bool deleted = markedDeleted(row.extra);
-        if (insertFirst && !deleted && !tombstones) {
-            const Insert done = insert(true);
-            if (done == Insert::Done) {
-                changed = true;
-                continue;
-            }
-            if (done == Insert::Held)
-                insertFirst = false;
-        }
-
+    // A row that meets one of ours (or the deletion log): kept out of the
+    // loop's own code, which most rows leave at the insert above.
+    auto settle = [&](const QString &id, bool deleted) __attribute__((noinline)) {
         bool exists = false;
         QString localStamp, base;
         bool inStep = false;
@@ -315,54 +304,30 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 throw SQLite::Exception(db, end);
         }
-        // The echo of a row this device deleted (its tombstone may not have
-        // gone up yet) must neither bring it back nor, for a sheet, start a
-        // merge that would withdraw the sheet our rows just moved onto.
+        // The version rule settles what the pulled row does to ours; the
+        // deletion log and a sheet's rows are read only where it asks them.
+        version_rule::Held ours{exists, inStep, localStamp, base};
         if (!exists && !deleted && tombstones) {
             sqlite3_stmt *st = cols.fixed(tombstoneLookup);
             bindText(st, 1, table);
             bindText(st, 2, id);
-            const bool found = sqlite3_step(st) == SQLITE_ROW;
+            ours.deletedHere = sqlite3_step(st) == SQLITE_ROW;
             sqlite3_reset(st);
             repo_internal::textsDone();
-            if (found)
-                continue;
         }
-        // A sheet withdrawn elsewhere while rows of ours still stand on it is
-        // kept, so that no row goes with it; the clash with the sheet that
-        // replaced it moves them.
-        if (exists && deleted && table == kSheets && sheetHoldsRows(id))
-            continue;
-        if (exists) {
-            const QString serverStamp = textOf(row.at(updatedAt));
-            const QString version = textOf(row.at(serverAt));
-            // The echo of what this device sent (or pulled): nothing to show.
-            // A row never stored at a known version only takes on the one the
-            // server now holds; one whose version moved on under the same
-            // stamp is another write (clocks agreeing to the microsecond), and
-            // the server's version is taken.
-            const bool movedOn = !base.isEmpty() && !version.isEmpty() && version != base;
-            if (inStep && localStamp == serverStamp && !deleted && !movedOn) {
-                if (!version.isEmpty() && version != base)
-                    exec(rebase, {version, id});
-                continue;
-            }
-            // An unsent edit made on top of the version the server still
-            // holds is newer whatever the clocks say; otherwise the later
-            // stamp wins, and the local one goes up next time.
-            if (!inStep && !deleted && !base.isEmpty() && base == version)
-                continue;
-            if (!inStep && localStamp > serverStamp)
-                continue;
-        }
-
-        if (!exists) {
-            if (!deleted && insert(false) == Insert::Done)
-                changed = true;
-            continue;
-        }
+        if (exists && deleted && table == kSheets)
+            ours.sheetHoldsRows = sheetHoldsRows(id);
+        const QString serverStamp = exists ? textOf(row.at(updatedAt)) : QString();
+        const QString version = exists ? textOf(row.at(serverAt)) : QString();
+        const Verdict verdict = version_rule::decide(ours, {deleted, serverStamp, version});
+        if (verdict == Verdict::rebase)
+            exec(rebase, {version, id});
+        if (verdict == Verdict::insert && insert(false) == Insert::Done)
+            changed = true;
+        if (verdict != Verdict::take && verdict != Verdict::remove)
+            return;
         try {
-            if (deleted) {
+            if (verdict == Verdict::remove) {
                 sqlite3_stmt *st = cols.fixed(removal);
                 bindText(st, 1, id);
                 repo_internal::stepWrite(db, st);
@@ -378,6 +343,25 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
             // SQLite refused this row (a missing parent, a constraint): skip
             // it and go on with the page.
         }
+    };
+
+    for (const Row &pulled : rows) {
+        cols.pick(pulled, syncedBit, row, &kDeleted);
+        const QString id = textOf(row.at(idAt));
+        if (id.isEmpty())
+            throw RepoError(QStringLiteral("صف مسحوب من الخادم بلا معرّف في %1").arg(table));
+        const bool deleted = markedDeleted(row.extra);
+        if (insertFirst && !deleted && !tombstones) {
+            const Insert done = insert(true);
+            if (done == Insert::Done) {
+                changed = true;
+                continue;
+            }
+            if (done == Insert::Held)
+                insertFirst = false;
+        }
+
+        settle(id, deleted);
     }
     tx.commit();
     transferredMayChange();

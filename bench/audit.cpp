@@ -8,6 +8,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
 #include "ui/readers/audit_pages.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,38 +22,15 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-} // namespace
+using screen_bench::settle;
+using screen_bench::median;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    const theme::Theme t = theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false);
-    theme::setCurrent(t);
-    app.setStyleSheet(t.styleSheet);
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::plainLook(app);
 
     const QString reader = repo.saveReader({}, QStringLiteral("سعد كاظم"), QStringLiteral("14"),
                                            models::PersonRole::reader, true);

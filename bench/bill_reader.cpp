@@ -83,18 +83,12 @@ QString account(int i)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     readingBench();
 
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::programLook();
     repo.saveSettings({{QStringLiteral("reader_id"), QStringLiteral("r1")},
                        {QStringLiteral("reader_name"), QStringLiteral("قارئ")}});
 

@@ -14,6 +14,7 @@
 #include "main.h"
 #include "testsupport.h"
 #include "ui/book/book_page.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -238,8 +239,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    screen_bench::programLook();
     platform::setMotion(nullptr);
 
     {

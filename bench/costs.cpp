@@ -9,6 +9,7 @@
 #include "ui/frame/components.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,15 +22,10 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+using screen_bench::settle;
+using screen_bench::median;
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
+namespace {
 
 // Key by key, Arabic letters too (QTest::keyClicks takes ASCII only).
 void typeText(QWidget *w, const QString &text)
@@ -40,28 +36,14 @@ void typeText(QWidget *w, const QString &text)
     }
 }
 
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    const theme::Theme t = theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false);
-    theme::setCurrent(t);
-    app.setStyleSheet(t.styleSheet);
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::plainLook(app);
 
     constexpr int count = 2000;
     {

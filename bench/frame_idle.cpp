@@ -14,6 +14,7 @@
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -134,13 +135,11 @@ public:
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    screen_bench::offscreenUnlessNamed();
     PaintTimingApp app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo::instance().open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    screen_bench::openStore(dir);
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
                                    {QStringLiteral("theme"), QStringLiteral("light")}});
     const int seconds = argc > 1 && QString::fromLatin1(argv[1]).toInt() > 0 ? QString::fromLatin1(argv[1]).toInt() : 10;

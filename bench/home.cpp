@@ -93,16 +93,10 @@ void breakdown()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::programLook();
 
     const int years = branch_year::yearsOf(argc, argv);
     const branch_year::Year year = branch_year::fill(repo, years);

@@ -120,17 +120,11 @@ void printSpans(ui::AdminDashboard *page, const ui::AdminOverview &next)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    Repo &repo = screen_bench::openStore(dir);
     repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("director")}});
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    screen_bench::programLook();
 
     const bool spans = qEnvironmentVariableIsSet("VARNOD_BENCH_SPANS");
     auto current = std::make_shared<ui::AdminOverview>(overview(0));

@@ -131,19 +131,13 @@ void run(const char *what, int width, std::function<Page *(ui::ranking::Load)> m
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    Repo &repo = screen_bench::openStore(dir);
     // The department's view: every branch in its rows until a governorate
     // is chosen (the program administrator, who may choose one).
     repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    screen_bench::programLook();
     // `bench_management_pages_a [cycle|ranking] [width]`: one page, one width (for a profiler).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int onlyWidth = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;

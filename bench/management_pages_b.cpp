@@ -433,17 +433,11 @@ void benchGovernorates(admintest::FakeServer &fake)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
     platform::setSecureStore(std::make_unique<platform::MemorySecureStore>());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::programLook();
     admintest::FakeServer fake;
     BackendConfig config;
     config.url = fake.url();

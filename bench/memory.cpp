@@ -15,6 +15,7 @@
 #include "data/store/repo.h"
 #include "main.h"
 #include "ui/frame/shell.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -59,14 +60,9 @@ void settle(int ms)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    Repo &repo = screen_bench::openStore(dir);
 
     {
         QWidget bare;

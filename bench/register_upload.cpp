@@ -296,17 +296,11 @@ double longestGap(const std::function<bool()> &until, int atLeastMs = 0)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    Repo &repo = screen_bench::openStore(dir);
     repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    screen_bench::programLook();
 
     {
         // A dialog's shadow is blurred once per panel size: its cost for

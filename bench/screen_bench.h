@@ -1,12 +1,21 @@
 #pragma once
 
-// What the screen benchmarks share: a watch for the first paint, a wait on
-// the event loop and the median of the runs.
+// What the screen benchmarks share: their start (offscreen, a fresh store,
+// the light look), a watch for the first paint, waits on the event loop and
+// the median of the runs.
 
+#include "core/platform/platform.h"
+#include "core/theme.h"
+#include "data/store/repo.h"
+#include "main.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <functional>
@@ -36,10 +45,64 @@ inline void waitFor(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
-inline double median(std::vector<double> v)
+// Runs the posted events and the deferred deletions out, three rounds.
+inline void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+template <typename List> double median(List v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The offscreen platform unless the caller names one; before the QApplication.
+inline void offscreenUnlessNamed()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The application of a benchmark: offscreen unless a platform is named
+// (chosen before QApplication reads it), right to left.
+class BenchApp : public QApplication
+{
+public:
+    BenchApp(int &argc, char **argv)
+        : QApplication((offscreenUnlessNamed(), argc), argv)
+    {
+        setLayoutDirection(Qt::RightToLeft);
+    }
+};
+
+// A fresh store in `dir`, made the support folder of the run.
+inline Repo &openStore(const QTemporaryDir &dir)
+{
+    platform::setSupportDir(dir.path());
+    Repo &repo = Repo::instance();
+    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
+    return repo;
+}
+
+// The bundled fonts and the light look, applied as the program applies it.
+inline void programLook()
+{
+    theme::loadFonts();
+    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+}
+
+// The same look set on the application alone, without the program's own
+// hooks (Enter on buttons, the theme's fade).
+inline void plainLook(QApplication &app)
+{
+    theme::loadFonts();
+    const theme::Theme t = theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false);
+    theme::setCurrent(t);
+    app.setStyleSheet(t.styleSheet);
 }
 
 } // namespace screen_bench

@@ -31,6 +31,7 @@
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
 #include "ui/transfers/transfer_page.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -46,30 +47,12 @@
 #include <functional>
 #include <vector>
 
-namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-} // namespace
+using screen_bench::settle;
+using screen_bench::median;
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     bool everyTable = false;
     int runs = 7;
     for (int i = 1; i < argc; ++i) {
@@ -81,11 +64,8 @@ int main(int argc, char **argv)
     }
     const int years = branch_year::yearsOf(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    VarnodApp::applyTheme(theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false));
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::programLook();
     repo.saveSettings({{QStringLiteral("monthly_cycle"), QStringLiteral("60000000")}});
 
     QElapsedTimer fillTimer;

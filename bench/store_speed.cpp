@@ -17,6 +17,7 @@
 #include "data/store/repo.h"
 #include "main.h"
 #include "pulled_rows.h"
+#include "screen_bench.h"
 
 #include <sqlite3.h>
 
@@ -508,8 +509,7 @@ Saved saveToRepaint(int history)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    screen_bench::offscreenUnlessNamed();
     const bool quick = argc > 1 && QByteArray(argv[1]) == "quick";
     // "apply": only the whole applyRemote pairs (for a profiler).
     const bool applyOnly = argc > 1 && QByteArray(argv[1]) == "apply";

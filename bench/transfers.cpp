@@ -11,6 +11,7 @@
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
 #include "ui/transfers/transfer_page.h"
+#include "screen_bench.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,21 +23,10 @@
 #include <cstdio>
 #include <functional>
 
+using screen_bench::settle;
+using screen_bench::median;
+
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
 
 void fill(Repo &repo)
 {
@@ -89,18 +79,10 @@ void fill(Repo &repo)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
-    platform::setSupportDir(dir.path());
-    Repo &repo = Repo::instance();
-    repo.open(QDir(dir.path()).filePath(QStringLiteral("varnod.db")));
-    theme::loadFonts();
-    const theme::Theme t = theme::buildTheme(theme::Brightness::Light, QStringLiteral("Tajawal"), false);
-    theme::setCurrent(t);
-    app.setStyleSheet(t.styleSheet);
+    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::plainLook(app);
     repo.saveSettings({{QStringLiteral("monthly_cycle"), QStringLiteral("60000000")}});
 
     QElapsedTimer fillTimer;

@@ -405,29 +405,6 @@ TEST(Guards, OneLineTextsAreStoredClean)
 
 namespace {
 
-// A fresh code for `who` from its manager, and a signed-in access token.
-QByteArray signInFresh(const Who &manager, const Who &who)
-{
-    const World &w = world();
-    std::string code;
-    {
-        Tx tx;
-        Outcome reset = tx.entry(manager.id, R"({"action":"reset_code","account_id":")" + who.id + "\"}");
-        EXPECT_TRUE(reset.ok) << reset.message;
-        tx.becomeSuperuser();
-        code = tx.run("select $1::jsonb -> 'body' ->> 'code'", reset.text()).text();
-        tx.commit();
-    }
-    const QString email =
-        QString::fromStdString(w.usernames.at(who.id)).toLower() + "@" + QString::fromStdString(domain());
-    const testing_support::HttpReply token =
-        testing_support::httpCall("POST", "/auth/v1/token?grant_type=password", {{"Content-Type", "application/json"}},
-                                  QJsonDocument(QJsonObject{{"email", email}, {"password", QString::fromStdString(code)}})
-                                      .toJson());
-    EXPECT_EQ(token.status, 200) << token.body.toStdString();
-    return token.object().value("access_token").toString().toUtf8();
-}
-
 testing_support::HeaderList bearer(const QByteArray &token)
 {
     return {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
@@ -454,10 +431,12 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
     const std::vector<int> refused{401, 401, 401, 401};
 
     // a new code
-    const QByteArray old = signInFresh(w.branchA1, w.readerA1);
+    QByteArray old;
+    signInFresh(w.branchA1, w.readerA1, old);
     const testing_support::HttpReply live = httpCall("GET", "/rest/v1/bills?select=id", bearer(old));
     EXPECT_EQ(live.status, 200) << live.body.toStdString();
-    const QByteArray renewed = signInFresh(w.branchA1, w.readerA1);
+    QByteArray renewed;
+    signInFresh(w.branchA1, w.readerA1, renewed);
     EXPECT_EQ(answers(old), refused);
     const testing_support::HttpReply why = httpCall("GET", "/rest/v1/readers?select=id", bearer(old));
     EXPECT_EQ(why.object().value("message").toString(), QStringLiteral("انتهت الجلسة — سجّل الدخول من جديد"));
@@ -468,7 +447,8 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
     EXPECT_EQ(answers(renewed), refused);
 
     // a disabled account
-    const QByteArray branch = signInFresh(w.adminM, w.branchA1);
+    QByteArray branch;
+    signInFresh(w.adminM, w.branchA1, branch);
     EXPECT_EQ(httpCall("GET", "/rest/v1/readers?select=id", bearer(branch)).status, 200);
     {
         Tx tx;
@@ -490,7 +470,8 @@ TEST(Guards, OverHttpARefusedReservationAndTheDirectorsNotice)
         GTEST_SKIP() << "needs the stand-in";
     using testing_support::httpCall;
     const World &w = world();
-    const QByteArray booker = signInFresh(w.branchA1, w.bookerA1);
+    QByteArray booker;
+    signInFresh(w.branchA1, w.bookerA1, booker);
     const testing_support::HttpReply words =
         httpCall("POST", "/rest/v1/reserved_accounts", bearer(booker),
                  R"([{"id":"g-http-1","account_no":"not-an-account","source":"book","reserved_on":"2026-03-05",)"

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -301,6 +305,29 @@ void seedRows(Tx &tx)
         if (!out.ok)
             throw std::runtime_error("seed " + table + ": " + out.message);
     }
+}
+
+void signInFresh(const Who &manager, const Who &who, QByteArray &token)
+{
+    token.clear();
+    const World &w = world();
+    std::string code;
+    {
+        Tx tx;
+        Outcome reset = tx.entry(manager.id, R"({"action":"reset_code","account_id":")" + who.id + "\"}");
+        ASSERT_TRUE(reset.ok) << reset.message;
+        tx.becomeSuperuser();
+        code = tx.run("select $1::jsonb -> 'body' ->> 'code'", reset.text()).text();
+        tx.commit();
+    }
+    const QString email =
+        QString::fromStdString(w.usernames.at(who.id)).toLower() + "@" + QString::fromStdString(domain());
+    const testing_support::HttpReply reply =
+        testing_support::httpCall("POST", "/auth/v1/token?grant_type=password", {{"Content-Type", "application/json"}},
+                                  QJsonDocument(QJsonObject{{"email", email}, {"password", QString::fromStdString(code)}})
+                                      .toJson());
+    ASSERT_EQ(reply.status, 200) << reply.body.toStdString();
+    token = reply.object().value("access_token").toString().toUtf8();
 }
 
 } // namespace sqlworld

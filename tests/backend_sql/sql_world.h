@@ -8,6 +8,8 @@
 
 #include <pqxx/pqxx>
 
+#include <QByteArray>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -110,6 +112,11 @@ extern const char *const kGovB;
 // The sign-in domain of the accounts made here.
 std::string domain();
 extern const char *const kCodesKey;
+
+// Gives `who` a fresh code from its manager and signs it in over HTTP: the
+// access token in `token`, left empty where a step fails (the failure is
+// reported; wrap the call in ASSERT_NO_FATAL_FAILURE to stop there).
+void signInFresh(const Who &manager, const Who &who, QByteArray &token);
 
 } // namespace sqlworld
 

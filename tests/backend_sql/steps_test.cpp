@@ -218,22 +218,7 @@ TEST(Steps, OverHttpAForbiddenStepIs403WithItsReason)
     for (const auto &[role, manager, who] : {std::tuple{std::string("reader"), w.branchA1, w.readerA1},
                                              std::tuple{std::string("auditor"), w.branchA1, w.auditorA1},
                                              std::tuple{std::string("branch"), w.adminM, w.branchA1}}) {
-        std::string code;
-        {
-            Tx tx;
-            Outcome reset = tx.entry(manager.id, R"({"action":"reset_code","account_id":")" + who.id + "\"}");
-            ASSERT_TRUE(reset.ok) << reset.message;
-            tx.becomeSuperuser();
-            code = tx.run("select $1::jsonb -> 'body' ->> 'code'", reset.text()).text();
-            tx.commit();
-        }
-        const QString email =
-            QString::fromStdString(w.usernames.at(who.id)).toLower() + "@" + QString::fromStdString(domain());
-        const HttpReply token = httpCall(
-            "POST", "/auth/v1/token?grant_type=password", {{"Content-Type", "application/json"}},
-            QJsonDocument(QJsonObject{{"email", email}, {"password", QString::fromStdString(code)}}).toJson());
-        ASSERT_EQ(token.status, 200) << token.body.toStdString();
-        tokens[role] = token.object().value("access_token").toString().toUtf8();
+        ASSERT_NO_FATAL_FAILURE(signInFresh(manager, who, tokens[role]));
     }
 
     int n = 0;

@@ -1,4 +1,5 @@
 #include "costs_fixture.h"
+#include "screen_support.h"
 
 #include "core/platform/platform.h"
 #include "core/theme.h"
@@ -76,48 +77,21 @@ void CostsTest::setTransferred(const QString &costId, const char *day)
     repo.notify();
 }
 
-void CostsTest::applyLook(bool dark)
-{
-    const theme::Theme t =
-        theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light, QStringLiteral("Tajawal"), false);
-    theme::setCurrent(t);
-    QFont f(t.fontFamily);
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    QApplication::setPalette(t.qpalette);
-    qApp->setStyleSheet(t.styleSheet);
-}
+void CostsTest::applyLook(bool dark) { testing_support::applyPlainLook(dark); }
 
-bool CostsTest::shotsWanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
+bool CostsTest::shotsWanted() { return testing_support::shotsWanted(); }
 
-void CostsTest::shot(QWidget *w, const QString &name)
-{
-    if (!shotsWanted())
-        return;
-    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-    QDir().mkpath(dir);
-    QTest::qWait(260);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+void CostsTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 QWidget *CostsTest::window(int w, int h)
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->setLayoutDirection(Qt::RightToLeft);
-    m_window->resize(w, h);
-    m_window->show();
-    QCoreApplication::processEvents();
+    m_window = testing_support::showWindow(w, h);
     return m_window.get();
 }
 
 ui::OverlayDialog *CostsTest::overlay() const
 {
-    if (!m_window)
-        return nullptr;
-    for (ui::OverlayDialog *d : m_window->findChildren<ui::OverlayDialog *>())
-        if (!d->isFinished())
-            return d;
-    return nullptr;
+    return m_window ? testing_support::unfinishedOverlay(m_window.get()) : nullptr;
 }
 
 QPushButton *CostsTest::overlayButton(const char *name) const
@@ -128,10 +102,7 @@ QPushButton *CostsTest::overlayButton(const char *name) const
 
 QString CostsTest::snackText() const
 {
-    if (!m_window)
-        return {};
-    const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-    return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
+    return m_window ? testing_support::lastSnackText(m_window.get()) : QString();
 }
 
 void CostsTest::typeText(QWidget *w, const QString &text)

@@ -1,4 +1,5 @@
 #include "frame_fixture.h"
+#include "screen_support.h"
 
 #include "main.h"
 #include "ui/frame/motion.h"
@@ -46,28 +47,10 @@ bool FrameTest::shotsWanted()
     return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS");
 }
 
-void FrameTest::shot(QWidget *w, const QString &name)
-{
-    if (!shotsWanted())
-        return;
-    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
-        ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup): missing "
-                      << missing.join(QStringLiteral(", ")).toStdString();
-        return;
-    }
-    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-    QDir().mkpath(dir);
-    // Let the short fades (snack bars, cross-fades) end first.
-    QTest::qWait(260);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+void FrameTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 QWidget *FrameTest::window(int w, int h)
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->setLayoutDirection(Qt::RightToLeft);
-    m_window->resize(w, h);
-    m_window->show();
-    QCoreApplication::processEvents();
+    m_window = testing_support::showWindow(w, h);
     return m_window.get();
 }

@@ -29,3 +29,19 @@ protected:
 
     std::unique_ptr<QWidget> m_window;
 };
+
+// The same with reduced motion: every animation ends at once.
+class StillFrameTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        reduceMotion(true);
+    }
+    void TearDown() override
+    {
+        reduceMotion(false);
+        FrameTest::TearDown();
+    }
+};

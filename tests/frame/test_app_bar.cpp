@@ -32,19 +32,9 @@ protected:
     void closeEvent(QCloseEvent *event) override { event->setAccepted(!refuse); }
 };
 
-class AppBarTest : public FrameTest
+class AppBarTest : public StillFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        reduceMotion(true);
-    }
-    void TearDown() override
-    {
-        reduceMotion(false);
-        FrameTest::TearDown();
-    }
     static void pushOn(ui::PageStack *stack, QWidget *page)
     {
         // Not awaited: the task ends when the page is popped.

@@ -6,6 +6,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
 #include "ui/frame/keyboard.h"
+#include "screen_support.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
@@ -60,11 +61,7 @@ public:
     {
         return overlay() ? overlay()->findChild<QPushButton *>(QString::fromLatin1(name)) : nullptr;
     }
-    QString snackText() const
-    {
-        const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-        return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
-    }
+    QString snackText() const { return testing_support::lastSnackText(m_window.get()); }
     int snackCount() const { return int(m_window->findChildren<QWidget *>(QStringLiteral("SnackBar")).size()); }
 
     // Starts a form; its result lands in `result`.

@@ -17,19 +17,13 @@ using ui::WeekBars;
 
 namespace {
 
-class Figures : public FrameTest
+class Figures : public StillFrameTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        reduceMotion(true);
+        StillFrameTest::SetUp();
         clock->set(localMicros(2026, 3, 11)); // a Wednesday
-    }
-    void TearDown() override
-    {
-        reduceMotion(false);
-        FrameTest::TearDown();
     }
 };
 

@@ -37,21 +37,19 @@ namespace hp = ui::home_page;
 
 namespace {
 
-class Home : public FrameTest
+class Home : public StillFrameTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        reduceMotion(true);
+        StillFrameTest::SetUp();
         clock->set(localMicros(2026, 3, 11)); // a Wednesday
         m_reader = reader(QStringLiteral("قارئ أول"));
     }
     void TearDown() override
     {
         ui::WaitingDot::setProbe({});
-        reduceMotion(false);
-        FrameTest::TearDown();
+        StillFrameTest::TearDown();
     }
     models::Reader reader(const QString &name)
     {

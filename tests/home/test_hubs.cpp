@@ -36,19 +36,9 @@ QString S(const char *s)
 
 enum class Hub { electronic, overruns, eOverruns };
 
-class Hubs : public FrameTest
+class Hubs : public StillFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        reduceMotion(true);
-    }
-    void TearDown() override
-    {
-        reduceMotion(false);
-        FrameTest::TearDown();
-    }
     // A shell whose one destination is the hub.
     ui::Shell *open(Hub hub, int width, int height = 860)
     {

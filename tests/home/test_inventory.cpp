@@ -68,19 +68,9 @@ LoadSums sums(qint64 home, qint64 commercial, qint64 industrial = 0)
     return s;
 }
 
-class Inventory : public FrameTest
+class Inventory : public StillFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        FrameTest::SetUp();
-        reduceMotion(true);
-    }
-    void TearDown() override
-    {
-        reduceMotion(false);
-        FrameTest::TearDown();
-    }
 
     // One sheet of `channel` with one reader row, moved into a transfer of
     // its book dated `on`.

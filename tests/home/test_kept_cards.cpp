@@ -18,19 +18,13 @@ using ui::WeekBars;
 
 namespace {
 
-class KeptCards : public FrameTest
+class KeptCards : public StillFrameTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        reduceMotion(true);
+        StillFrameTest::SetUp();
         clock->set(localMicros(2026, 3, 11));
-    }
-    void TearDown() override
-    {
-        reduceMotion(false);
-        FrameTest::TearDown();
     }
 };
 

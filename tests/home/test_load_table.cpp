@@ -3,6 +3,7 @@
 
 #include "ui/frame/figures.h"
 #include "ui/home/load_table.h"
+#include "load_sums.h"
 
 #include <QLabel>
 #include <QTest>
@@ -13,20 +14,9 @@ using ui::LoadCard;
 using ui::LoadLine;
 using ui::LoadTable;
 
-namespace {
+using testing_support::sums;
 
-LoadSums sums(qint64 home, qint64 commercial, qint64 agricultural, qint64 government, qint64 industrial,
-              qint64 highCommercial)
-{
-    LoadSums s;
-    s.home = home;
-    s.commercial = commercial;
-    s.agricultural = agricultural;
-    s.government = government;
-    s.industrial = industrial;
-    s.highCommercial = highCommercial;
-    return s;
-}
+namespace {
 
 QString colourOf(const QLabel *l) { return l->styleSheet().section(QLatin1Char(';'), 0, 0); }
 QString tone(const QColor &c) { return QStringLiteral("color: ") + c.name(QColor::HexArgb); }

@@ -13,6 +13,7 @@
 #include "ui/home/load_table.h"
 #include "ui/home/overruns_page.h"
 #include "ui/reports/report_preview.h"
+#include "load_sums.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,24 +35,13 @@ using models::OverrunsMonthSums;
 using ui::OverrunsMonthlyPage;
 using State = ui::OverrunsMonthlyPage::State;
 
+using testing_support::sums;
+
 namespace {
 
 QString S(const char *s)
 {
     return QString::fromUtf8(s);
-}
-
-LoadSums sums(qint64 home, qint64 commercial, qint64 agricultural, qint64 government, qint64 industrial,
-              qint64 highCommercial)
-{
-    LoadSums s;
-    s.home = home;
-    s.commercial = commercial;
-    s.agricultural = agricultural;
-    s.government = government;
-    s.industrial = industrial;
-    s.highCommercial = highCommercial;
-    return s;
 }
 
 // A month of both books with every kind of figure.
@@ -99,20 +89,14 @@ struct FakeLoader
     }
 };
 
-class MonthlyPage : public FrameTest
+class MonthlyPage : public StillFrameTest
 {
 protected:
     void SetUp() override
     {
-        FrameTest::SetUp();
-        reduceMotion(true);
+        StillFrameTest::SetUp();
         current = format::monthKey(format::localNow());
         previous = ui::MonthStepper::shift(current, -1);
-    }
-    void TearDown() override
-    {
-        reduceMotion(false);
-        FrameTest::TearDown();
     }
     // The page alone in a window of `width`.
     OverrunsMonthlyPage *page(OverrunsMonthlyPage::Loader loader, int width,

@@ -13,6 +13,7 @@
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheets_page.h"
+#include "load_sums.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,6 +35,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
     *os << '"' << s.toStdString() << '"';
 }
 
+using testing_support::sums;
+
 namespace {
 
 QString S(const char *utf8)
@@ -47,19 +50,6 @@ QStringList L(std::initializer_list<const char *> cells)
     for (const char *c : cells)
         out << S(c);
     return out;
-}
-
-LoadSums sums(qint64 home, qint64 commercial = 0, qint64 agricultural = 0, qint64 government = 0, qint64 industrial = 0,
-              qint64 highCommercial = 0)
-{
-    LoadSums s;
-    s.home = home;
-    s.commercial = commercial;
-    s.agricultural = agricultural;
-    s.government = government;
-    s.industrial = industrial;
-    s.highCommercial = highCommercial;
-    return s;
 }
 
 struct Line

@@ -1,4 +1,5 @@
 #include "management_fixture.h"
+#include "screen_support.h"
 
 #include "core/theme.h"
 #include "main.h"
@@ -20,15 +21,7 @@ void look(bool dark)
 
 std::unique_ptr<QWidget> makeWindow(int w, int h)
 {
-    auto win = std::make_unique<QWidget>();
-    win->setLayoutDirection(Qt::RightToLeft);
-    win->setProperty("overlayHost", true);
-    win->resize(w, h);
-    auto *col = new QVBoxLayout(win.get());
-    col->setContentsMargins(0, 0, 0, 0);
-    win->show();
-    QCoreApplication::processEvents();
-    return win;
+    return testing_support::showWindow(w, h, {.overlayHost = true, .column = true});
 }
 
 } // namespace
@@ -65,19 +58,7 @@ bool ScreenTestShot::wanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOT
 
 void ScreenTest::shot(QWidget *w, const QString &name) { ScreenTestShot::take(w, name); }
 
-void ScreenTestShot::take(QWidget *w, const QString &name)
-{
-    if (!wanted())
-        return;
-    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
-        ADD_FAILURE() << "screenshots need the bundled fonts: missing " << missing.join(QStringLiteral(", ")).toStdString();
-        return;
-    }
-    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-    QDir().mkpath(dir);
-    QTest::qWait(260);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+void ScreenTestShot::take(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 QWidget *ScreenTest::window(int w, int h)
 {
@@ -172,14 +153,7 @@ LoadSums sums(qint64 home)
 
 bool waitFor(const std::function<bool()> &done, int ms) { return testing_support::waitUntil(done, ms); }
 
-QWidget *openDialog(QWidget *window)
-{
-    const auto list = window->findChildren<ui::OverlayDialog *>();
-    for (ui::OverlayDialog *d : list)
-        if (!d->isFinished() && d->isVisible())
-            return d;
-    return nullptr;
-}
+QWidget *openDialog(QWidget *window) { return testing_support::openOverlay(window); }
 
 void press(QWidget *dialog, const char *name)
 {

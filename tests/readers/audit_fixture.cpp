@@ -1,4 +1,5 @@
 #include "audit_fixture.h"
+#include "screen_support.h"
 
 #include "core/theme.h"
 #include "main.h"
@@ -116,19 +117,7 @@ void AuditTest::shot(QWidget *w, const QString &name)
     saveShot(w, name);
 }
 
-void saveShot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-    if (dir.isEmpty())
-        return;
-    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
-        ADD_FAILURE() << "screenshots need the bundled fonts: missing " << missing.join(", ").toStdString();
-        return;
-    }
-    QDir().mkpath(dir);
-    QTest::qWait(260);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+void saveShot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 QString AuditTest::snack(QWidget *window, bool *error)
 {

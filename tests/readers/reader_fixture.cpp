@@ -1,4 +1,5 @@
 #include "reader_fixture.h"
+#include "screen_support.h"
 
 #include "data/store/repo.h"
 #include "ui/readers/confirm_sheet.h"
@@ -87,11 +88,7 @@ void ReaderTest::fillAndSave(const QString &account, const QString &amount)
     s->saveButton()->click();
 }
 
-QString ReaderTest::snackText() const
-{
-    const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-    return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
-}
+QString ReaderTest::snackText() const { return testing_support::lastSnackText(m_window.get()); }
 
 std::pair<QString, QString> ReaderTest::refusalShown() const
 {

@@ -59,15 +59,7 @@ protected:
     }
     Credentials account(const char *action, const QString &reader)
     {
-        Credentials made;
-        const auto failure = failureOf([](Credentials &out, QJsonObject body) -> QCoro::Task<> {
-            QCoro::Task<QJsonObject> call = Cloud::instance().accountsCall(body);
-            const QJsonObject o = co_await call;
-            out.username = o.value(QStringLiteral("username")).toString();
-            out.code = o.value(QStringLiteral("code")).toString();
-        }(made, QJsonObject{{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}}));
-        EXPECT_FALSE(failure.has_value()) << failure->toStdString();
-        return made;
+        return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
     }
     // The reader's shell in a window of its own.
     ui::ReaderPage *home()

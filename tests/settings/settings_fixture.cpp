@@ -1,4 +1,5 @@
 #include "settings_fixture.h"
+#include "screen_support.h"
 
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -55,10 +56,7 @@ QWidget *SettingsTest::host(QWidget *page, int width, int height)
 
 bool SettingsTest::questionOpen(QWidget *window)
 {
-    for (auto *d : window->findChildren<ui::OverlayDialog *>())
-        if (!d->isFinished() && d->isVisible())
-            return true;
-    return false;
+    return testing_support::openOverlay(window) != nullptr;
 }
 
 Question SettingsTest::answer(QWidget *window, bool yes)

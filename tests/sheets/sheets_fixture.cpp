@@ -1,4 +1,5 @@
 #include "sheets_fixture.h"
+#include "screen_support.h"
 
 #include "main.h"
 #include <QPushButton>
@@ -102,10 +103,7 @@ QString SheetsTest::row(const Sheet &s, const Reader &r, const LoadSums &sums, q
 
 QWidget *SheetsTest::overlay(QWidget *window)
 {
-    for (auto *d : window->findChildren<ui::OverlayDialog *>())
-        if (!d->isFinished() && d->isVisible())
-            return d;
-    return nullptr;
+    return testing_support::openOverlay(window);
 }
 
 Overlay SheetsTest::answer(QWidget *window, bool yes)

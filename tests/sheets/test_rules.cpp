@@ -11,25 +11,15 @@
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/sheets/sheets_summary.h"
+#include "load_sums.h"
 
 using namespace models;
 using namespace ui;
 using sheetstest::SheetsTest;
 
-namespace {
+using testing_support::sums;
 
-LoadSums sums(qint64 home, qint64 commercial, qint64 agricultural, qint64 government, qint64 industrial,
-              qint64 highCommercial)
-{
-    LoadSums s;
-    s.home = home;
-    s.commercial = commercial;
-    s.agricultural = agricultural;
-    s.government = government;
-    s.industrial = industrial;
-    s.highCommercial = highCommercial;
-    return s;
-}
+namespace {
 
 ReaderRow rowOf(const LoadSums &s, qint64 receipts = 0)
 {

@@ -1,6 +1,7 @@
 // The sheet screens rendered for a person to look at, wide and narrow, light
 // and dark. Runs only when VARNOD_SHOTS names a folder.
 #include "sheets_fixture.h"
+#include "load_sums.h"
 
 #include "core/format.h"
 #include <QPushButton>
@@ -18,6 +19,7 @@ using namespace models;
 using namespace ui;
 using sheetstest::SheetsTest;
 using testing_support::waitUntil;
+using testing_support::sums;
 
 namespace {
 
@@ -69,17 +71,6 @@ protected:
         repo().savePayment(s.id, {}, QStringLiteral("59011112222"), AccountType::home, 35000, cashier,
                            QStringLiteral("أبو أحمد"));
         repo().savePayment(s.id, {}, QStringLiteral("59011113333"), AccountType::industrial, 410000, cashier, {});
-    }
-    static LoadSums sums(qint64 h, qint64 c, qint64 a, qint64 g, qint64 i, qint64 hc)
-    {
-        LoadSums s;
-        s.home = h;
-        s.commercial = c;
-        s.agricultural = a;
-        s.government = g;
-        s.industrial = i;
-        s.highCommercial = hc;
-        return s;
     }
     void take(QWidget *page, const QString &name, const std::function<void(QWidget *)> &before = {})
     {

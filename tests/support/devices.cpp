@@ -269,17 +269,23 @@ Credentials Office::newBranch(const QString &name)
         bootstrap();
     else
         use(m_device);
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
+    body.insert(QStringLiteral("name"), name);
+    const Credentials made = accountsCall(body);
+    EXPECT_TRUE(made.username.startsWith(QLatin1String("BR"))) << made.username.toStdString();
+    return made;
+}
+
+Credentials accountsCall(const QJsonObject &body)
+{
     Credentials made;
-    const auto failure = failureOf([](Credentials &out, QString branch) -> QCoro::Task<> {
-        QJsonObject body;
-        body.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
-        body.insert(QStringLiteral("name"), branch);
-        const QJsonObject o = co_await Cloud::instance().accountsCall(body);
+    const auto failure = failureOf([](Credentials &out, QJsonObject b) -> QCoro::Task<> {
+        const QJsonObject o = co_await Cloud::instance().accountsCall(b);
         out.username = o.value(QStringLiteral("username")).toString();
         out.code = o.value(QStringLiteral("code")).toString();
-    }(made, name));
+    }(made, body));
     EXPECT_FALSE(failure.has_value()) << failure->toStdString();
-    EXPECT_TRUE(made.username.startsWith(QLatin1String("BR"))) << made.username.toStdString();
     return made;
 }
 

@@ -110,4 +110,8 @@ private:
 // Signs in on the current device and waits for the run sign-in starts.
 void signIn(const Credentials &who);
 
+// Calls the accounts function from the current device: the user name and
+// code it answers with (empty, the failure reported, where it fails).
+Credentials accountsCall(const QJsonObject &body);
+
 } // namespace e2e

@@ -18,17 +18,6 @@ protected:
         EXPECT_TRUE(testing_support::LocalBackend::instance().sql(sql, &out)) << out.toStdString();
         return out.trimmed();
     }
-    Credentials accountsCall(const QJsonObject &body)
-    {
-        Credentials made;
-        const auto failure = failureOf([](Credentials &out, QJsonObject b) -> QCoro::Task<> {
-            const QJsonObject o = co_await Cloud::instance().accountsCall(b);
-            out.username = o.value(QStringLiteral("username")).toString();
-            out.code = o.value(QStringLiteral("code")).toString();
-        }(made, body));
-        EXPECT_FALSE(failure.has_value()) << failure->toStdString();
-        return made;
-    }
 };
 
 } // namespace

@@ -35,6 +35,14 @@ protected:
     }
 };
 
+// How far one device's clock is off against the other's.
+struct Skew
+{
+    const char *name;
+    int minutes;
+};
+const Skew kSkews[] = {{"two minutes ahead", 2}, {"three hours ahead", 180}, {"three hours behind", -180}};
+
 TEST_F(TwoDevices, RowsWrittenOnOneDeviceReachTheOtherAndDeletionsFollow)
 {
     const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع الكرادة"));
@@ -286,14 +294,8 @@ TEST_F(TwoDevices, EditsMadeOfflineOnBothDevicesEndTheSameEverywhere)
 // makes after pulling that one must land in turn.
 TEST_F(TwoDevices, EditsAfterPullingLandWhateverTheClocks)
 {
-    struct Skew
-    {
-        const char *name;
-        int minutes; // of device A's clock against B's
-    };
-    const Skew skews[] = {{"two minutes ahead", 2}, {"three hours ahead", 180}, {"three hours behind", -180}};
     int n = 0;
-    for (const Skew &skew : skews) {
+    for (const Skew &skew : kSkews) { // of device A's clock against B's
         SCOPED_TRACE(skew.name);
         const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع الساعات %1").arg(++n));
         const Device a = newDevice(QStringLiteral("skewed"));
@@ -348,14 +350,8 @@ TEST_F(TwoDevices, EditsAfterPullingLandWhateverTheClocks)
 // stay through the next pulls of both devices whatever the reader's clock says.
 TEST_F(TwoDevices, AnAuditorsTickAndAReadersCorrectionSurviveTheReadersClock)
 {
-    struct Skew
-    {
-        const char *name;
-        int minutes; // of the reader's clock against the auditor's
-    };
-    const Skew skews[] = {{"two minutes ahead", 2}, {"three hours ahead", 180}, {"three hours behind", -180}};
     int n = 0;
-    for (const Skew &skew : skews) {
+    for (const Skew &skew : kSkews) { // of the reader's clock against the auditor's
         SCOPED_TRACE(skew.name);
         const Credentials branch = Office::instance().newBranch(QStringLiteral("فرع القراءات %1").arg(++n));
         const Device office = newDevice(QStringLiteral("office"));
@@ -366,16 +362,8 @@ TEST_F(TwoDevices, AnAuditorsTickAndAReadersCorrectionSurviveTheReadersClock)
         const QString readerId =
             repo.saveReader({}, QStringLiteral("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
         syncOk();
-        const auto account = [&](const char *action, const QString &reader) {
-            Credentials made;
-            const auto failure = failureOf([](Credentials &out, QJsonObject body) -> QCoro::Task<> {
-                const QJsonObject o = co_await Cloud::instance().accountsCall(body);
-                out.username = o.value(QStringLiteral("username")).toString();
-                out.code = o.value(QStringLiteral("code")).toString();
-            }(made, QJsonObject{{QStringLiteral("action"), QLatin1String(action)},
-                                {QStringLiteral("reader_id"), reader}}));
-            EXPECT_FALSE(failure.has_value()) << failure->toStdString();
-            return made;
+        const auto account = [](const char *action, const QString &reader) {
+            return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
         };
         const Credentials readerAccount = account("create_reader", readerId);
         const Credentials auditorAccount = account("create_auditor", {});

@@ -159,15 +159,8 @@ TEST_F(Versions, ADayReceivedIntoAMergedSheetPointsAtTheKeptOne)
     const QString readerId = repo.saveReader({}, QStringLiteral("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
     const QString other = repo.saveReader({}, QStringLiteral("سعد ناصر"), QStringLiteral("32"), PersonRole::reader, true);
     syncOk();
-    const auto account = [&](const char *action, const QString &reader) {
-        Credentials made;
-        const auto failure = failureOf([](Credentials &out, QJsonObject body) -> QCoro::Task<> {
-            const QJsonObject o = co_await Cloud::instance().accountsCall(body);
-            out.username = o.value(QStringLiteral("username")).toString();
-            out.code = o.value(QStringLiteral("code")).toString();
-        }(made, QJsonObject{{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}}));
-        EXPECT_FALSE(failure.has_value()) << failure->toStdString();
-        return made;
+    const auto account = [](const char *action, const QString &reader) {
+        return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
     };
     const Credentials readerAccount = account("create_reader", readerId);
     const Credentials auditorAccount = account("create_auditor", {});

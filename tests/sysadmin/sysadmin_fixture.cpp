@@ -1,4 +1,5 @@
 #include "sysadmin_fixture.h"
+#include "screen_support.h"
 
 #include "data/records/registry.h"
 
@@ -15,10 +16,7 @@ QString account(const QString &prefix, int serial)
 
 ui::OverlayDialog *overlay(QWidget *window, const QString &name)
 {
-    for (ui::OverlayDialog *d : window->findChildren<ui::OverlayDialog *>())
-        if (!d->isFinished() && d->isVisible() && (name.isEmpty() || d->objectName() == name))
-            return d;
-    return nullptr;
+    return testing_support::openOverlay(window, name);
 }
 
 QString labelText(QWidget *w, const QString &name)

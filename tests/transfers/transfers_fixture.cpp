@@ -1,4 +1,5 @@
 #include "transfers_fixture.h"
+#include "screen_support.h"
 
 #include "core/platform/platform.h"
 #include "core/theme.h"
@@ -113,47 +114,19 @@ QString TransfersTest::storedTransfer(models::TransferScope scope, const QString
                        {{QStringLiteral("scope"), models::name(scope)}, {QStringLiteral("date"), day}});
 }
 
-void TransfersTest::applyLook(bool dark, bool formal)
-{
-    const theme::Theme t = theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light,
-                                             QStringLiteral("Tajawal"), formal);
-    theme::setCurrent(t);
-    QFont f(t.fontFamily);
-    f.setPixelSize(14);
-    QApplication::setFont(f);
-    QApplication::setPalette(t.qpalette);
-    qApp->setStyleSheet(t.styleSheet);
-}
+void TransfersTest::applyLook(bool dark, bool formal) { testing_support::applyPlainLook(dark, formal); }
 
-void TransfersTest::shot(QWidget *w, const QString &name)
-{
-    if (qEnvironmentVariableIsEmpty("VARNOD_SHOTS"))
-        return;
-    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-    QDir().mkpath(dir);
-    QTest::qWait(260);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+void TransfersTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 QWidget *TransfersTest::window(int w, int h)
 {
-    m_window = std::make_unique<QWidget>();
-    m_window->setLayoutDirection(Qt::RightToLeft);
-    m_window->setAutoFillBackground(true);
-    m_window->resize(w, h);
-    m_window->show();
-    QCoreApplication::processEvents();
+    m_window = testing_support::showWindow(w, h, {.filled = true});
     return m_window.get();
 }
 
 ui::OverlayDialog *TransfersTest::overlay() const
 {
-    if (!m_window)
-        return nullptr;
-    for (ui::OverlayDialog *d : m_window->findChildren<ui::OverlayDialog *>())
-        if (!d->isFinished())
-            return d;
-    return nullptr;
+    return m_window ? testing_support::unfinishedOverlay(m_window.get()) : nullptr;
 }
 
 bool TransfersTest::answer(const char *button)
@@ -176,10 +149,7 @@ QString TransfersTest::overlayText(const char *label) const
 
 QString TransfersTest::snackText() const
 {
-    if (!m_window)
-        return {};
-    const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-    return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
+    return m_window ? testing_support::lastSnackText(m_window.get()) : QString();
 }
 
 void TransfersTest::settle()

@@ -87,7 +87,7 @@ QList<HomeSection> homeSections(const models::HomeStats &s)
 
 namespace {
 
-// A section's page carries the book it opens, as its stand-in did, so the
+// A section's page carries the book it opens (its channel and scope), so the
 // routing can be read without knowing each page's own members.
 QWidget *tagged(QWidget *page, const QString &channel, const QString &scope)
 {

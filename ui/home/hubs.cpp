@@ -70,8 +70,8 @@ NavCard *card(QWidget *context, const QString &icon, const QString &title, const
                        violations ? std::optional<QColor>(PaletteOf::overrun()) : std::nullopt);
 }
 
-// The violations books' annual inventory comes from its own page; until it is
-// in the program, the card opens a titled stand-in of that name.
+// The violations books' annual inventory: the branch's inventory pages over
+// the violations books.
 QWidget *violationsInventory()
 {
     return new InventoryPage(inventory_page::branchInventory(true), false);

@@ -24,15 +24,15 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace archive {
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
 const QChar bom(0xFEFF);
 
-QString readMeName() { return S("00 اقرأني.txt"); }
+QString readMeName() { return u"00 اقرأني.txt"_s; }
 
 // Entry permissions rw-r--r--.
 constexpr QFileDevice::Permissions entryPermissions =
@@ -81,21 +81,21 @@ const QList<PartSpec> &partSpecs()
         const QString bySheetDay = QStringLiteral("sheet_id IN (SELECT id FROM sheets WHERE date LIKE ?)");
         const QString date = QStringLiteral("date");
         return QList<PartSpec>{
-            {S("01 الكشوفات اليومية"), QStringLiteral("sheets"), QStringLiteral("date LIKE ?"), date},
-            {S("02 مبالغ قارئي المقياس"), QStringLiteral("reader_rows"), bySheetDay, QStringLiteral("created_at")},
-            {S("03 القوائم المدفوعة في الصندوق"), QStringLiteral("payments"), bySheetDay,
+            {u"01 الكشوفات اليومية"_s, QStringLiteral("sheets"), QStringLiteral("date LIKE ?"), date},
+            {u"02 مبالغ قارئي المقياس"_s, QStringLiteral("reader_rows"), bySheetDay, QStringLiteral("created_at")},
+            {u"03 القوائم المدفوعة في الصندوق"_s, QStringLiteral("payments"), bySheetDay,
              QStringLiteral("created_at")},
-            {S("04 الكلف"), QStringLiteral("costs"), QStringLiteral("date LIKE ?"), date},
-            {S("05 الترحيلات"), QStringLiteral("transfers"), QStringLiteral("date LIKE ?"), date},
-            {S("06 الغلق النصف شهري والشهري"), QStringLiteral("closures"), QStringLiteral("date_from LIKE ?"),
+            {u"04 الكلف"_s, QStringLiteral("costs"), QStringLiteral("date LIKE ?"), date},
+            {u"05 الترحيلات"_s, QStringLiteral("transfers"), QStringLiteral("date LIKE ?"), date},
+            {u"06 الغلق النصف شهري والشهري"_s, QStringLiteral("closures"), QStringLiteral("date_from LIKE ?"),
              QStringLiteral("date_from")},
-            {S("07 كشوفات قارئي المقياس عند الحاسبة"), QStringLiteral("reader_days"), QStringLiteral("date LIKE ?"),
+            {u"07 كشوفات قارئي المقياس عند الحاسبة"_s, QStringLiteral("reader_days"), QStringLiteral("date LIKE ?"),
              date},
-            {S("08 قوائم قارئي المقياس"), QStringLiteral("bills"), QStringLiteral("taken_at LIKE ?"),
+            {u"08 قوائم قارئي المقياس"_s, QStringLiteral("bills"), QStringLiteral("taken_at LIKE ?"),
              QStringLiteral("taken_at")},
-            {S("09 سجل التعديلات"), QStringLiteral("bill_edits"),
+            {u"09 سجل التعديلات"_s, QStringLiteral("bill_edits"),
              QStringLiteral("bill_id IN (SELECT id FROM bills WHERE taken_at LIKE ?)"), QStringLiteral("created_at")},
-            {S("10 قارئو المقياس وأمناء الصندوق"), QStringLiteral("readers"), QString(), std::nullopt},
+            {u"10 قارئو المقياس وأمناء الصندوق"_s, QStringLiteral("readers"), QString(), std::nullopt},
         };
     }();
     return specs;
@@ -174,8 +174,8 @@ const QHash<QString, QString> &labels()
 const QHash<QString, QString> &serverLabels()
 {
     static const QHash<QString, QString> map{
-        {QStringLiteral("_branch"), S("الفرع")},
-        {QStringLiteral("_governorate"), S("المحافظة")},
+        {QStringLiteral("_branch"), u"الفرع"_s},
+        {QStringLiteral("_governorate"), u"المحافظة"_s},
     };
     return map;
 }
@@ -285,19 +285,19 @@ Built zipArchive(const QList<Part> &parts, const QString &owner, const QString &
     }
 
     QStringList readMe{
-        S("أرشيف بيانات Varnod"),
-        S("الجهة: ") + owner,
+        u"أرشيف بيانات Varnod"_s,
+        u"الجهة: "_s + owner,
         line,
-        S("الفترة: ") + (year ? S("سنة ") + QString::number(*year) : S("كل البيانات")),
-        S("أُعدّ في: ") + format::momentLabel(format::localNow()),
-        S("نسخة البرنامج: ") + QString::fromUtf8(updates::versionText),
+        u"الفترة: "_s + (year ? u"سنة "_s + QString::number(*year) : u"كل البيانات"_s),
+        u"أُعدّ في: "_s + format::momentLabel(format::localNow()),
+        u"نسخة البرنامج: "_s + QString::fromUtf8(updates::versionText),
         QString(),
-        S("الملفات (تُفتح ببرنامج Excel):"),
+        u"الملفات (تُفتح ببرنامج Excel):"_s,
     };
     for (qsizetype i = 0; i < parts.size(); ++i)
-        readMe << S("- ") + parts[i].name + S(".csv — ") + QString::number(counts[i]) + S(" سجل");
-    readMe << QString() << S("المجموع: ") + QString::number(built.records) + S(" سجل.")
-           << S("المبالغ بالدينار العراقي. الأوقات كما أُدخلت.");
+        readMe << u"- "_s + parts[i].name + u".csv — "_s + QString::number(counts[i]) + u" سجل"_s;
+    readMe << QString() << u"المجموع: "_s + QString::number(built.records) + u" سجل."_s
+           << u"المبالغ بالدينار العراقي. الأوقات كما أُدخلت."_s;
     addEntry(zip, readMeName(), (QString(bom) + readMe.join(u'\n') + u'\n').toUtf8());
 
     zip.close();

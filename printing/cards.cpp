@@ -15,14 +15,13 @@
 
 #include <QCoro/QCoroFuture>
 
-
 #include <stdexcept>
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 const QColor ink(0xFF1B2B3D);
 const QColor grey(0xFF5E6E80);
@@ -118,11 +117,11 @@ QList<PagePlan> plan(const QList<CardSheet> &sheets)
     return pages;
 }
 
-QString headTitle(const QString &title) { return S("بطاقات حسابات ") + title; }
+QString headTitle(const QString &title) { return u"بطاقات حسابات "_s + title; }
 
 QString headLine(int number, int count)
 {
-    return S("سرّي • عند مسؤول البرنامج فقط • صفحة ") + QString::number(number) + S(" من ") + QString::number(count);
+    return u"سرّي • عند مسؤول البرنامج فقط • صفحة "_s + QString::number(number) + u" من "_s + QString::number(count);
 }
 
 QRectF cardRect(int j)
@@ -230,7 +229,7 @@ void card(QPainter &painter, const AccountCard &c, const QRectF &rectMm, const Q
     text(painter, c.place, l.subtitle, 2.4, {.color = subtitle, .fit = true});
 
     if (c.seal)
-        text(painter, S("رقم الختم  ") + *c.seal, l.seal, 3, {.align = Qt::AlignLeft, .bold = true, .color = accent});
+        text(painter, u"رقم الختم  "_s + *c.seal, l.seal, 3, {.align = Qt::AlignLeft, .bold = true, .color = accent});
     text(painter, c.name, l.name, 3.8, {.bold = true, .fit = true});
 
     const struct
@@ -239,8 +238,8 @@ void card(QPainter &painter, const AccountCard &c, const QRectF &rectMm, const Q
         QString caption;
         std::optional<QString> text;
     } fields[] = {
-        {l.userField, l.userLabel, l.userValue, S("اسم المستخدم"), c.username},
-        {l.codeField, l.codeLabel, l.codeValue, S("الرمز"), c.code},
+        {l.userField, l.userLabel, l.userValue, u"اسم المستخدم"_s, c.username},
+        {l.codeField, l.codeLabel, l.codeValue, u"الرمز"_s, c.code},
     };
     for (const auto &f : fields) {
         painter.setBrush(fieldFill);
@@ -252,7 +251,7 @@ void card(QPainter &painter, const AccountCard &c, const QRectF &rectMm, const Q
                  {.align = Qt::AlignLeft, .bold = true, .ltr = true, .spacing = 0.4});
     }
 
-    text(painter, S("سرّي — لا تُطلع أحداً على الرمز"), l.foot, 2.2, {.color = footColor});
+    text(painter, u"سرّي — لا تُطلع أحداً على الرمز"_s, l.foot, 2.2, {.color = footColor});
     text(painter, siteAddress(), l.foot, 2.2, {.align = Qt::AlignLeft, .color = footColor, .ltr = true});
 
     painter.setClipping(false);
@@ -290,7 +289,7 @@ QCoro::Task<QList<QByteArray>> cardPages(QList<CardSheet> sheets)
     const QImage logo = reports::ReportPrinter::logo();
     QFuture<worker::Outcome<QList<QByteArray>>> future = worker::start<QList<QByteArray>>(
         [sheets = std::move(sheets), logo] { return cardPages(sheets, logo); },
-        S("تعذّر تجهيز صفحات البطاقات"));
+        u"تعذّر تجهيز صفحات البطاقات"_s);
     worker::Outcome<QList<QByteArray>> out = co_await future;
     co_return worker::valueOf(out);
 }

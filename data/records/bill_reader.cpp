@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace models {
 
 BillRead BillRead::withType(std::optional<AccountType> t) const
@@ -40,8 +42,6 @@ namespace bill_reader {
 using models::AccountType;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 double centreY(const TextBit &w) { return (w.top + w.bottom) / 2; }
 double centreX(const TextBit &w) { return (w.left + w.right) / 2; }
@@ -439,12 +439,12 @@ QString under1000(int k)
 {
     QStringList parts;
     if (k >= 100)
-        parts << S(hundredsWords[k / 100]);
+        parts << QString::fromUtf8(hundredsWords[k / 100]);
     const int r = k % 100;
     if (r >= 1 && r <= 19)
-        parts << S(unitWords[r]);
+        parts << QString::fromUtf8(unitWords[r]);
     else if (r >= 20)
-        parts << (r % 10 ? S(unitWords[r % 10]) + joiner : QString()) + S(tensWords[r / 10]);
+        parts << (r % 10 ? QString::fromUtf8(unitWords[r % 10]) + joiner : QString()) + QString::fromUtf8(tensWords[r / 10]);
     return parts.join(joiner);
 }
 
@@ -457,10 +457,10 @@ struct ScaleWords
 QString scale(int count, const ScaleWords &w)
 {
     if (count == 1)
-        return S(w.singular);
+        return QString::fromUtf8(w.singular);
     if (count == 2)
-        return S(w.dual);
-    return under1000(count) + QLatin1Char(' ') + S(count <= 10 ? w.plural : w.after11);
+        return QString::fromUtf8(w.dual);
+    return under1000(count) + QLatin1Char(' ') + QString::fromUtf8(count <= 10 ? w.plural : w.after11);
 }
 
 } // namespace
@@ -471,7 +471,7 @@ QString amountInWords(qint64 n)
     if (n < 0 || n >= 1000000000000LL)
         return {};
     if (n == 0)
-        return S("صفر دينار");
+        return u"صفر دينار"_s;
     static const ScaleWords billions{"مليار", "ملياران", "مليارات", "مليار"};
     static const ScaleWords millions{"مليون", "مليونان", "ملايين", "مليون"};
     static const ScaleWords thousands{"ألف", "ألفان", "آلاف", "ألف"};
@@ -483,7 +483,7 @@ QString amountInWords(qint64 n)
             groups << scale(counts[i], *sets[i]);
     if (n % 1000 > 0)
         groups << under1000(int(n % 1000));
-    return groups.join(joiner) + S(" دينار");
+    return groups.join(joiner) + u" دينار"_s;
 }
 
 } // namespace bill_reader

@@ -4,16 +4,17 @@
 #include "data/records/standings.h"
 #include "printing/report_tables.h"
 
+using namespace Qt::StringLiterals;
+
 namespace reports {
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 QString num(qint64 n) { return QString::number(n); }
 
 const QStringList &managementSignature()
 {
-    static const QStringList s{S("قسم المبيعات")};
+    static const QStringList s{u"قسم المبيعات"_s};
     return s;
 }
 
@@ -39,7 +40,7 @@ ReportTable cycleTable(const QList<ReportColumn> &columns, const QList<CycleRow>
         transferred += r.transferred;
     }
     return ReportTable(std::nullopt, columns, cells,
-                       QStringList{QString(), S("المجموع"), format::money(cycles), format::money(transferred),
+                       QStringList{QString(), u"المجموع"_s, format::money(cycles), format::money(transferred),
                                    percentText(standings::percentOf(transferred, cycles)), QString()});
 }
 
@@ -48,44 +49,44 @@ ReportTable cycleTable(const QList<ReportColumn> &columns, const QList<CycleRow>
 Report rankingReport(bool byPercent, const QString &governorate, bool ofGovernorates, const QString &period,
                      const QList<RankingRow> &rows)
 {
-    const QString subject = ofGovernorates ? S("المحافظات") : S("فروع المبيعات");
-    const QString basis = byPercent ? S("حسب النسبة الشهرية") : S("حسب مبالغ الجباية");
+    const QString subject = ofGovernorates ? u"المحافظات"_s : u"فروع المبيعات"_s;
+    const QString basis = byPercent ? u"حسب النسبة الشهرية"_s : u"حسب مبالغ الجباية"_s;
     QList<CycleRow> standings;
     for (const RankingRow &r : rows)
         standings << CycleRow{r.name, r.cycle, r.transferred, r.percent, r.grade};
-    const ReportTable table = cycleTable({{S("ت"), 0.45, true},
-                                          {ofGovernorates ? S("المحافظة") : S("الفرع"), 2.1, false},
-                                          {S("الدورة"), 1.6, true},
-                                          {S("الجباية المرحّلة"), 1.7, true},
-                                          {S("النسبة"), 0.9, true},
-                                          {S("التقييم"), 1.1, true}},
+    const ReportTable table = cycleTable({{u"ت"_s, 0.45, true},
+                                          {ofGovernorates ? u"المحافظة"_s : u"الفرع"_s, 2.1, false},
+                                          {u"الدورة"_s, 1.6, true},
+                                          {u"الجباية المرحّلة"_s, 1.7, true},
+                                          {u"النسبة"_s, 0.9, true},
+                                          {u"التقييم"_s, 1.1, true}},
                                          standings);
-    return report(S("varnod_ranking_") + format::todayKey(), {{S("المدة"), period}, {S("العدد"), num(rows.size())}},
-                  {table}, S("ترتيب ") + subject + u' ' + basis,
+    return report(u"varnod_ranking_"_s + format::todayKey(), {{u"المدة"_s, period}, {u"العدد"_s, num(rows.size())}},
+                  {table}, u"ترتيب "_s + subject + u' ' + basis,
                   {.branch = QString(),
                    .governorate = governorate,
-                   .intro = S("ندرج لكم ترتيب ") + subject + S(" من الأعلى إلى الأدنى ") +
-                            (byPercent ? S("حسب نسبة الجباية المرحّلة من الدورة الشهرية")
-                                       : S("حسب مبالغ الجباية المرحّلة")) +
-                            S(" (اليومية والإلكترونية) لـ ") + period,
+                   .intro = u"ندرج لكم ترتيب "_s + subject + u" من الأعلى إلى الأدنى "_s +
+                            (byPercent ? u"حسب نسبة الجباية المرحّلة من الدورة الشهرية"_s
+                                       : u"حسب مبالغ الجباية المرحّلة"_s) +
+                            u" (اليومية والإلكترونية) لـ "_s + period,
                    .signatures = managementSignature()});
 }
 
 Report cycleReport(const QString &month, const QList<CycleRow> &rows)
 {
-    const ReportTable table = cycleTable({{S("ت"), 0.45, true},
-                                          {S("الفرع"), 2.2, false},
-                                          {S("الدورة الشهرية"), 1.7, true},
-                                          {S("مبلغ الترحيل"), 1.7, true},
-                                          {S("النسبة"), 0.9, true},
-                                          {S("التقييم"), 1.1, true}},
+    const ReportTable table = cycleTable({{u"ت"_s, 0.45, true},
+                                          {u"الفرع"_s, 2.2, false},
+                                          {u"الدورة الشهرية"_s, 1.7, true},
+                                          {u"مبلغ الترحيل"_s, 1.7, true},
+                                          {u"النسبة"_s, 0.9, true},
+                                          {u"التقييم"_s, 1.1, true}},
                                          rows);
-    return report(S("varnod_cycle_") + month, {{S("الشهر"), format::monthLabel(month)}}, {table},
-                  S("النسبة الشهرية لفروع المبيعات"),
+    return report(u"varnod_cycle_"_s + month, {{u"الشهر"_s, format::monthLabel(month)}}, {table},
+                  u"النسبة الشهرية لفروع المبيعات"_s,
                   {.branch = QString(),
                    .governorate = QString(),
-                   .intro = S("ندرج لكم مبالغ الجباية المرحّلة لفروع المبيعات لشهر ") + format::monthLabel(month) +
-                            S(" قياساً بالدورة الشهرية لكل فرع"),
+                   .intro = u"ندرج لكم مبالغ الجباية المرحّلة لفروع المبيعات لشهر "_s + format::monthLabel(month) +
+                            u" قياساً بالدورة الشهرية لكل فرع"_s,
                    .signatures = managementSignature()});
 }
 
@@ -96,21 +97,21 @@ Report pendingReport(const QString &branch, const QString &governorate, const QL
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const PendingRow &r = rows[i];
         cells << QStringList{num(i + 1), format::dayLabel(r.day), r.section, cell(r.amount),
-                             r.age == 0 ? S("اليوم") : num(r.age) + S(" يوم")};
+                             r.age == 0 ? u"اليوم"_s : num(r.age) + u" يوم"_s};
         sum += r.amount;
     }
     const ReportTable table(std::nullopt,
-                            {{S("ت"), 0.45, true},
-                             {S("تاريخ الاستلام"), 1.9, false},
-                             {S("القسم"), 1.7, false},
-                             {S("المبلغ"), 1.7, true},
-                             {S("مضى عليه"), 1.1, true}},
-                            cells, QStringList{QString(), S("المجموع"), QString(), format::money(sum), QString()});
-    return report(S("varnod_pending_") + format::todayKey(), {{S("عدد الأيام"), num(rows.size())}}, {table},
-                  S("المبالغ غير المرحّلة"),
+                            {{u"ت"_s, 0.45, true},
+                             {u"تاريخ الاستلام"_s, 1.9, false},
+                             {u"القسم"_s, 1.7, false},
+                             {u"المبلغ"_s, 1.7, true},
+                             {u"مضى عليه"_s, 1.1, true}},
+                            cells, QStringList{QString(), u"المجموع"_s, QString(), format::money(sum), QString()});
+    return report(u"varnod_pending_"_s + format::todayKey(), {{u"عدد الأيام"_s, num(rows.size())}}, {table},
+                  u"المبالغ غير المرحّلة"_s,
                   {.branch = branch,
                    .governorate = governorate,
-                   .intro = S("ندرج لكم المبالغ المستلمة لمبيعات ") + branch + S(" والتي لم تُرحَّل لغاية ") +
+                   .intro = u"ندرج لكم المبالغ المستلمة لمبيعات "_s + branch + u" والتي لم تُرحَّل لغاية "_s +
                             format::dayFormal(format::todayKey())});
 }
 
@@ -118,9 +119,9 @@ namespace {
 
 QList<ReportTable> peopleTables(const QList<PersonRow> &people, const QString &caption, bool seal)
 {
-    QList<ReportColumn> lead{{S("الاسم"), 2.0, false}};
+    QList<ReportColumn> lead{{u"الاسم"_s, 2.0, false}};
     if (seal)
-        lead << ReportColumn(S("رقم الختم"), 0.9, true);
+        lead << ReportColumn(u"رقم الختم"_s, 0.9, true);
     QList<LoadRow> rows;
     for (const PersonRow &p : people)
         rows << LoadRow{seal ? QStringList{p.name, p.sealNo} : QStringList{p.name}, p.sums, {}};
@@ -132,15 +133,15 @@ QList<ReportTable> peopleTables(const QList<PersonRow> &people, const QString &c
 Report peopleReport(const QString &branch, const QList<PersonRow> &cashiers, const QString &governorate,
                     const QString &period, const QList<PersonRow> &readers)
 {
-    QList<ReportTable> tables = peopleTables(readers, S("قارئو المقياس"), true);
+    QList<ReportTable> tables = peopleTables(readers, u"قارئو المقياس"_s, true);
     if (!cashiers.isEmpty())
-        tables += peopleTables(cashiers, S("أمناء الصندوق"), false);
-    return report(S("varnod_people_") + format::todayKey(), {{S("المدة"), period}}, tables,
-                  S("مبالغ قارئي المقياس وأمناء الصندوق"),
+        tables += peopleTables(cashiers, u"أمناء الصندوق"_s, false);
+    return report(u"varnod_people_"_s + format::todayKey(), {{u"المدة"_s, period}}, tables,
+                  u"مبالغ قارئي المقياس وأمناء الصندوق"_s,
                   {.branch = branch,
                    .governorate = governorate,
-                   .intro = S("ندرج لكم المبالغ المرحّلة بحساب كل قارئ مقياس وأمين صندوق لمبيعات ") + branch +
-                            S(" لـ ") + period});
+                   .intro = u"ندرج لكم المبالغ المرحّلة بحساب كل قارئ مقياس وأمين صندوق لمبيعات "_s + branch +
+                            u" لـ "_s + period});
 }
 
 Report overrunsReport(const QString &governorate, const QString &period, const QList<OverrunsRow> &rows)
@@ -164,25 +165,25 @@ Report overrunsReport(const QString &governorate, const QString &period, const Q
         late += r.lateDays;
     }
     const ReportTable table(std::nullopt,
-                            {{S("ت"), 0.45, true},
-                             {S("الفرع"), 2.0, false},
-                             {S("التجاوزات النقدية"), 1.5, true},
-                             {S("التجاوزات الإلكترونية"), 1.5, true},
-                             {S("الكلف"), 1.2, true},
-                             {S("المجموع"), 1.5, true},
-                             {S("غير مرحّلة الآن"), 1.4, true},
-                             {S("أيام متأخرة"), 0.9, true}},
+                            {{u"ت"_s, 0.45, true},
+                             {u"الفرع"_s, 2.0, false},
+                             {u"التجاوزات النقدية"_s, 1.5, true},
+                             {u"التجاوزات الإلكترونية"_s, 1.5, true},
+                             {u"الكلف"_s, 1.2, true},
+                             {u"المجموع"_s, 1.5, true},
+                             {u"غير مرحّلة الآن"_s, 1.4, true},
+                             {u"أيام متأخرة"_s, 0.9, true}},
                             cells,
-                            QStringList{QString(), S("المجموع"), format::money(cash), format::money(electronic),
+                            QStringList{QString(), u"المجموع"_s, format::money(cash), format::money(electronic),
                                         format::money(costs), format::money(cash + electronic + costs),
                                         format::money(pending), num(late)});
-    return report(S("varnod_overruns_") + format::todayKey(),
-                  {{S("المدة"), period}, {S("عدد الأفرع"), num(rows.size())}}, {table},
-                  S("التجاوزات المرحّلة — ") + period,
+    return report(u"varnod_overruns_"_s + format::todayKey(),
+                  {{u"المدة"_s, period}, {u"عدد الأفرع"_s, num(rows.size())}}, {table},
+                  u"التجاوزات المرحّلة — "_s + period,
                   {.branch = QString(),
                    .governorate = governorate,
-                   .intro = S("ندرج لكم مبالغ التجاوزات المرحّلة من فروع المبيعات لـ ") + period +
-                            S("، النقدية والإلكترونية والكلف، مع المبالغ المستلمة التي لم تُرحَّل بعد"),
+                   .intro = u"ندرج لكم مبالغ التجاوزات المرحّلة من فروع المبيعات لـ "_s + period +
+                            u"، النقدية والإلكترونية والكلف، مع المبالغ المستلمة التي لم تُرحَّل بعد"_s,
                    .signatures = managementSignature()});
 }
 
@@ -199,15 +200,15 @@ Report branchOverrunsReport(const QString &branch, const QString &governorate, c
         costs += m.costs;
         transfers += m.transfers;
     }
-    QList<ReportTable> tables{ReportTable(S("التجاوزات المرحّلة لكل شهر"),
-                                          {{S("الشهر"), 1.5, false},
-                                           {S("النقدية"), 1.4, true},
-                                           {S("الإلكترونية"), 1.4, true},
-                                           {S("الكلف"), 1.2, true},
-                                           {S("المجموع"), 1.5, true},
-                                           {S("الترحيلات"), 0.8, true}},
+    QList<ReportTable> tables{ReportTable(u"التجاوزات المرحّلة لكل شهر"_s,
+                                          {{u"الشهر"_s, 1.5, false},
+                                           {u"النقدية"_s, 1.4, true},
+                                           {u"الإلكترونية"_s, 1.4, true},
+                                           {u"الكلف"_s, 1.2, true},
+                                           {u"المجموع"_s, 1.5, true},
+                                           {u"الترحيلات"_s, 0.8, true}},
                                           monthCells,
-                                          QStringList{S("المجموع"), format::money(cash), format::money(electronic),
+                                          QStringList{u"المجموع"_s, format::money(cash), format::money(electronic),
                                                       format::money(costs), format::money(cash + electronic + costs),
                                                       num(transfers)})};
     if (!pending.isEmpty()) {
@@ -217,21 +218,21 @@ Report branchOverrunsReport(const QString &branch, const QString &governorate, c
             dayCells << QStringList{d.day, d.section, d.status, cell(d.amount), num(d.workingDays)};
             sum += d.amount;
         }
-        tables << ReportTable(S("أيام التجاوزات غير المرحّلة"),
-                              {{S("اليوم"), 1.4, false},
-                               {S("القسم"), 1.8, false},
-                               {S("الحالة"), 1.2, true},
-                               {S("المبلغ"), 1.4, true},
-                               {S("أيام الدوام"), 0.9, true}},
-                              dayCells, QStringList{S("المجموع"), QString(), QString(), format::money(sum), QString()});
+        tables << ReportTable(u"أيام التجاوزات غير المرحّلة"_s,
+                              {{u"اليوم"_s, 1.4, false},
+                               {u"القسم"_s, 1.8, false},
+                               {u"الحالة"_s, 1.2, true},
+                               {u"المبلغ"_s, 1.4, true},
+                               {u"أيام الدوام"_s, 0.9, true}},
+                              dayCells, QStringList{u"المجموع"_s, QString(), QString(), format::money(sum), QString()});
     }
-    return report(S("varnod_overruns_branch_") + format::todayKey(),
-                  {{S("السنة"), num(year)}, {S("أيام غير مرحّلة"), num(pending.size())}}, tables,
-                  S("تجاوزات مبيعات ") + branch + S(" — سنة ") + num(year),
+    return report(u"varnod_overruns_branch_"_s + format::todayKey(),
+                  {{u"السنة"_s, num(year)}, {u"أيام غير مرحّلة"_s, num(pending.size())}}, tables,
+                  u"تجاوزات مبيعات "_s + branch + u" — سنة "_s + num(year),
                   {.branch = branch,
                    .governorate = governorate,
-                   .intro = S("ندرج لكم مبالغ التجاوزات المرحّلة لمبيعات ") + branch + S(" لسنة ") + num(year) +
-                            S(" لكل شهر، مع أيام التجاوزات المستلمة التي لم تُرحَّل بعد"),
+                   .intro = u"ندرج لكم مبالغ التجاوزات المرحّلة لمبيعات "_s + branch + u" لسنة "_s + num(year) +
+                            u" لكل شهر، مع أيام التجاوزات المستلمة التي لم تُرحَّل بعد"_s,
                    .signatures = managementSignature()});
 }
 

@@ -6,11 +6,12 @@
 
 #include <quazip/quacrc32.h>
 
+using namespace Qt::StringLiterals;
+
 namespace reports {
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 QString num(qint64 n) { return QString::number(n); }
 
 } // namespace
@@ -38,26 +39,26 @@ QString label(PaySide side)
 {
     switch (side) {
     case PaySide::cash:
-        return S("نقدي");
+        return u"نقدي"_s;
     case PaySide::electronic:
-        return S("إلكتروني");
+        return u"إلكتروني"_s;
     case PaySide::all:
         break;
     }
-    return S("كلي");
+    return u"كلي"_s;
 }
 
 QString sideText(PaySide side)
 {
     switch (side) {
     case PaySide::cash:
-        return S("الجباية النقدية");
+        return u"الجباية النقدية"_s;
     case PaySide::electronic:
-        return S("الجباية الإلكترونية");
+        return u"الجباية الإلكترونية"_s;
     case PaySide::all:
         break;
     }
-    return S("النقدية والإلكترونية");
+    return u"النقدية والإلكترونية"_s;
 }
 
 QList<models::TransferScope> scopes(PaySide side)
@@ -79,10 +80,10 @@ Report monthlyReadersReport(const QString &month, PaySide side)
     const auto [from, to] = format::monthRange(month);
     const auto totals = Repo::instance().rangeReaderTotals(from, to, models::TransferScope::cash, scopes(side));
     const QString monthText = format::monthLabel(month);
-    return report(S("varnod_month_") + name(side) + u'_' + month,
-                  {{S("الشهر"), monthText}, {S("الجباية"), sideText(side)}}, readersTables(totals),
-                  S("الكشف الشهري لكل العدادين — ") + sideText(side),
-                  {.intro = S("ندرج لكم مبالغ قارئي المقياس") + ofBranch() + S(" لشهر ") + monthText + S(" — ") +
+    return report(u"varnod_month_"_s + name(side) + u'_' + month,
+                  {{u"الشهر"_s, monthText}, {u"الجباية"_s, sideText(side)}}, readersTables(totals),
+                  u"الكشف الشهري لكل العدادين — "_s + sideText(side),
+                  {.intro = u"ندرج لكم مبالغ قارئي المقياس"_s + ofBranch() + u" لشهر "_s + monthText + u" — "_s +
                             sideText(side)});
 }
 
@@ -98,24 +99,24 @@ Report monthlyReaderReport(const models::Reader &reader, const QString &month, P
     }
     const QString monthText = format::monthLabel(month);
     // The seal is typed text; the preview's save makes the name safe for a file.
-    return report(S("varnod_reader_") + reader.sealNo + u'_' + month,
-                  {{S("قارئ المقياس"), reader.name}, {S("رقم الختم"), reader.sealNo}, {S("الشهر"), monthText}},
-                  loadTables({{S("تاريخ الترحيل"), 1.9, false}}, rows,
+    return report(u"varnod_reader_"_s + reader.sealNo + u'_' + month,
+                  {{u"قارئ المقياس"_s, reader.name}, {u"رقم الختم"_s, reader.sealNo}, {u"الشهر"_s, monthText}},
+                  loadTables({{u"تاريخ الترحيل"_s, 1.9, false}}, rows,
                              {.trail = {countColumn()}, .trailTotals = {num(receipts)}}),
-                  S("الكشف الشهري لقارئ المقياس — ") + sideText(side),
-                  {.intro = S("ندرج لكم مبالغ قارئ المقياس ") + reader.name + S(" (ختم ") + reader.sealNo +
-                            S(") لشهر ") + monthText,
-                   .signatures = QStringList{S("أمين الصندوق"), S("قارئ المقياس"), S("مسؤول المبيعات")}});
+                  u"الكشف الشهري لقارئ المقياس — "_s + sideText(side),
+                  {.intro = u"ندرج لكم مبالغ قارئ المقياس "_s + reader.name + u" (ختم "_s + reader.sealNo +
+                            u") لشهر "_s + monthText,
+                   .signatures = QStringList{u"أمين الصندوق"_s, u"قارئ المقياس"_s, u"مسؤول المبيعات"_s}});
 }
 
 Report reservationsReport(bool overruns, const QString &period, const QList<models::ReservedAccount> &accounts,
                           const ReservationsOptions &options)
 {
-    const QString system = overruns ? S("التجاوزات") : S("الأصولي");
+    const QString system = overruns ? u"التجاوزات"_s : u"الأصولي"_s;
     const QString branchText = options.branch.value_or(branch());
-    QList<ReportColumn> columns{{S("ت"), 0.45, true}, {S("رقم الحساب"), 1.6, true}, {S("اسم صاحب الحساب"), 2.6, false}};
+    QList<ReportColumn> columns{{u"ت"_s, 0.45, true}, {u"رقم الحساب"_s, 1.6, true}, {u"اسم صاحب الحساب"_s, 2.6, false}};
     if (options.branchNames)
-        columns << ReportColumn(S("الفرع"), 1.6, false);
+        columns << ReportColumn(u"الفرع"_s, 1.6, false);
     QList<QStringList> rows;
     for (qsizetype i = 0; i < accounts.size(); ++i) {
         QStringList row{num(i + 1), accounts[i].accountNo, accounts[i].holder};
@@ -123,13 +124,13 @@ Report reservationsReport(bool overruns, const QString &period, const QList<mode
             row << options.branchNames->value(accounts[i].branchId);
         rows << row;
     }
-    return report(S("varnod_01_") + (overruns ? S("overruns") : S("ordinary")) + u'_' + format::todayKey(),
-                  {{S("المدة"), period}, {S("النظام"), system}, {S("عدد الحسابات"), num(accounts.size())}},
-                  {ReportTable(std::nullopt, columns, rows)}, S("تقرير 01 — الحسابات المحجوزة (") + system + u')',
+    return report(u"varnod_01_"_s + (overruns ? u"overruns"_s : u"ordinary"_s) + u'_' + format::todayKey(),
+                  {{u"المدة"_s, period}, {u"النظام"_s, system}, {u"عدد الحسابات"_s, num(accounts.size())}},
+                  {ReportTable(std::nullopt, columns, rows)}, u"تقرير 01 — الحسابات المحجوزة ("_s + system + u')',
                   {.branch = options.branch,
                    .governorate = options.governorate,
-                   .intro = S("ندرج لكم الحسابات التي حُجزت بالكلف") +
-                            (branchText.isEmpty() ? QString() : S(" لمبيعات ") + branchText) + S(" — ") + period,
+                   .intro = u"ندرج لكم الحسابات التي حُجزت بالكلف"_s +
+                            (branchText.isEmpty() ? QString() : u" لمبيعات "_s + branchText) + u" — "_s + period,
                    .signatures = options.signatures});
 }
 
@@ -137,7 +138,7 @@ QString inventoryFileName(int year, const QString &subject)
 {
     // CRC-32 rather than qHash, which is seeded anew in every process.
     const quint32 crc = QuaCrc32().calculate(subject.toUtf8());
-    return S("varnod_inventory_") + num(year) + u'_' + QString::number(crc);
+    return u"varnod_inventory_"_s + num(year) + u'_' + QString::number(crc);
 }
 
 Report inventoryReport(const std::optional<QString> &branchName, const QMap<QString, models::LoadSums> &loads,
@@ -145,28 +146,28 @@ Report inventoryReport(const std::optional<QString> &branchName, const QMap<QStr
 {
     const QString today = format::todayKey();
     const bool thisYear = today.left(4) == num(year);
-    const QString period = thisYear ? S("لغاية ") + format::dayFormal(today) : S("من 1/1 إلى 31/12");
+    const QString period = thisYear ? u"لغاية "_s + format::dayFormal(today) : u"من 1/1 إلى 31/12"_s;
     QList<LoadRow> rows;
     for (int m = 1; m <= 12; ++m) {
         const QString key = num(year) + u'-' + format::two(m);
         rows << LoadRow{{format::monthLabel(key)}, loads.value(key), {}};
     }
-    return report(inventoryFileName(year, subject), {{S("السنة"), num(year)}, {S("المدة"), period}},
-                  loadTables({{S("الشهر"), 1.7, false}}, rows), S("الجرد السنوي — ") + subject,
+    return report(inventoryFileName(year, subject), {{u"السنة"_s, num(year)}, {u"المدة"_s, period}},
+                  loadTables({{u"الشهر"_s, 1.7, false}}, rows), u"الجرد السنوي — "_s + subject,
                   {.branch = branchName,
-                   .intro = S("ندرج لكم مبالغ ") + subject + S(" المرحّلة") +
-                            (branchName ? S(" لمبيعات ") + *branchName : ofBranch()) + S(" لسنة ") + num(year) +
-                            S(" (") + period + S(")، مجاميع لكل شهر")});
+                   .intro = u"ندرج لكم مبالغ "_s + subject + u" المرحّلة"_s +
+                            (branchName ? u" لمبيعات "_s + *branchName : ofBranch()) + u" لسنة "_s + num(year) +
+                            u" ("_s + period + u")، مجاميع لكل شهر"_s});
 }
 
 Report overrunsMonthReport(const QString &month, const models::OverrunsMonthSums &sums,
                            const std::optional<QString> &branchName, const std::optional<QString> &governorate)
 {
     const QString monthText = format::monthLabel(month);
-    QList<ReportTable> tables = loadTables({{S("البيان"), 2.0, false}},
-                                           {LoadRow{{S("التجاوزات النقدية")}, sums.cash, {}},
-                                            LoadRow{{S("التجاوزات الإلكترونية")}, sums.electronic, {}}},
-                                           {.caption = S("مبالغ القوائم"), .numbered = false});
+    QList<ReportTable> tables = loadTables({{u"البيان"_s, 2.0, false}},
+                                           {LoadRow{{u"التجاوزات النقدية"_s}, sums.cash, {}},
+                                            LoadRow{{u"التجاوزات الإلكترونية"_s}, sums.electronic, {}}},
+                                           {.caption = u"مبالغ القوائم"_s, .numbered = false});
 
     QList<QStringList> costRows;
     int n = 0;
@@ -178,36 +179,36 @@ Report overrunsMonthReport(const QString &month, const models::OverrunsMonthSums
         }
         costRows << QStringList{num(++n), group.label, cell(cash), cell(electronic), cell(cash + electronic)};
     }
-    costRows << QStringList{QString(), S("عدد الكلف"), count(sums.costCount), count(sums.eCostCount),
+    costRows << QStringList{QString(), u"عدد الكلف"_s, count(sums.costCount), count(sums.eCostCount),
                             count(sums.costCount + sums.eCostCount)};
-    tables << ReportTable(S("تفاصيل الكلف"),
-                          {{S("ت"), 0.5, true},
-                           {S("البيان"), 2.4, false},
-                           {S("النقدية"), 1.5, true},
-                           {S("الإلكترونية"), 1.5, true},
-                           {S("المجموع"), 1.6, true}},
+    tables << ReportTable(u"تفاصيل الكلف"_s,
+                          {{u"ت"_s, 0.5, true},
+                           {u"البيان"_s, 2.4, false},
+                           {u"النقدية"_s, 1.5, true},
+                           {u"الإلكترونية"_s, 1.5, true},
+                           {u"المجموع"_s, 1.6, true}},
                           costRows,
-                          QStringList{QString(), S("مجموع الكلف"), format::money(sums.cashCostTotal()),
+                          QStringList{QString(), u"مجموع الكلف"_s, format::money(sums.cashCostTotal()),
                                       format::money(sums.eCostTotal()), format::money(sums.costTotal())});
 
     tables << ReportTable(
-        S("المبلغ الكلي"),
-        {{S("البيان"), 2.4, false}, {S("النقدية"), 1.5, true}, {S("الإلكترونية"), 1.5, true}, {S("المجموع"), 1.6, true}},
-        {{S("مجموع مبالغ القوائم"), format::money(sums.cash.total()), format::money(sums.electronic.total()),
+        u"المبلغ الكلي"_s,
+        {{u"البيان"_s, 2.4, false}, {u"النقدية"_s, 1.5, true}, {u"الإلكترونية"_s, 1.5, true}, {u"المجموع"_s, 1.6, true}},
+        {{u"مجموع مبالغ القوائم"_s, format::money(sums.cash.total()), format::money(sums.electronic.total()),
           format::money(sums.lists().total())},
-         {S("مجموع الكلف"), format::money(sums.cashCostTotal()), format::money(sums.eCostTotal()),
+         {u"مجموع الكلف"_s, format::money(sums.cashCostTotal()), format::money(sums.eCostTotal()),
           format::money(sums.costTotal())}},
-        QStringList{S("المبلغ الكلي"), format::money(sums.cash.total() + sums.cashCostTotal()),
+        QStringList{u"المبلغ الكلي"_s, format::money(sums.cash.total() + sums.cashCostTotal()),
                     format::money(sums.electronic.total() + sums.eCostTotal()), format::money(sums.total())});
 
-    return report(S("varnod_overruns_month_") + month,
-                  {{S("الشهر"), monthText}, {S("المبلغ الكلي"), format::moneyIqd(sums.total())}}, tables,
-                  S("التقرير الشهري للتجاوزات — ") + monthText,
+    return report(u"varnod_overruns_month_"_s + month,
+                  {{u"الشهر"_s, monthText}, {u"المبلغ الكلي"_s, format::moneyIqd(sums.total())}}, tables,
+                  u"التقرير الشهري للتجاوزات — "_s + monthText,
                   {.branch = branchName,
                    .governorate = governorate,
-                   .intro = S("ندرج لكم التقرير الشهري للتجاوزات النقدية والإلكترونية") +
-                            (branchName ? S(" لمبيعات ") + *branchName : ofBranch()) + S(" لشهر ") + monthText +
-                            S("، مبالغ القوائم وتفاصيل الكلف ومجموعهما")});
+                   .intro = u"ندرج لكم التقرير الشهري للتجاوزات النقدية والإلكترونية"_s +
+                            (branchName ? u" لمبيعات "_s + *branchName : ofBranch()) + u" لشهر "_s + monthText +
+                            u"، مبالغ القوائم وتفاصيل الكلف ومجموعهما"_s});
 }
 
 } // namespace reports

@@ -19,9 +19,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 struct Entry
 {
@@ -73,7 +73,7 @@ TEST(ArchiveCells, CellQuotesOnlyWhatCsvNeeds)
         {"عربي", "عربي"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(archive::cell(S(c.in)), S(c.out)) << c.in;
+        EXPECT_EQ(archive::cell(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(ArchiveCells, ValueWritesEachKindAsItsText)
@@ -107,16 +107,16 @@ TEST(ArchiveCells, ValueWritesEachKindAsItsText)
         {"name", QVariant(QStringLiteral("a=b")), "a=b"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(archive::value(QString::fromLatin1(c.column), c.value), S(c.out)) << c.column << " " << c.out;
+        EXPECT_EQ(archive::value(QString::fromLatin1(c.column), c.value), QString::fromUtf8(c.out)) << c.column << " " << c.out;
 }
 
 TEST(ArchiveCells, LabelMapHoldsEveryColumn)
 {
     EXPECT_EQ(archive::labels().size(), 63);
-    EXPECT_EQ(archive::labels().value("high_amount"), S("أحمال عالية — صناعي"));
-    EXPECT_EQ(archive::labels().value("updated_at"), S("آخر تعديل"));
-    EXPECT_EQ(archive::serverLabels().value("_branch"), S("الفرع"));
-    EXPECT_EQ(archive::serverLabels().value("_governorate"), S("المحافظة"));
+    EXPECT_EQ(archive::labels().value("high_amount"), u"أحمال عالية — صناعي"_s);
+    EXPECT_EQ(archive::labels().value("updated_at"), u"آخر تعديل"_s);
+    EXPECT_EQ(archive::serverLabels().value("_branch"), u"الفرع"_s);
+    EXPECT_EQ(archive::serverLabels().value("_governorate"), u"المحافظة"_s);
 }
 
 class ZipArchiveTest : public testing_support::TempSupport
@@ -126,49 +126,49 @@ class ZipArchiveTest : public testing_support::TempSupport
 TEST_F(ZipArchiveTest, PartsAreCsvWithBomCrlfAndTheReadMeLast)
 {
     const QList<archive::Part> parts{
-        {S("01 الكشوفات اليومية"),
+        {u"01 الكشوفات اليومية"_s,
          {"id", "channel", "date", "notes", "custom"},
          {
              {{"id", "s1"}, {"channel", "cash"}, {"date", "2026-03-05"}, {"notes", "a, \"b\""}, {"custom", 7}},
              {{"id", "s2"}, {"channel", "bogus"}, {"date", QVariant()}},
          }},
-        {S("02 مبالغ قارئي المقياس"), {"id", "_branch"}, {}},
+        {u"02 مبالغ قارئي المقياس"_s, {"id", "_branch"}, {}},
     };
-    const auto built = archive::zipArchive(parts, S("فرع الكحلاء"), S("المحافظة: ميسان"), 2026,
-                                           {{"_branch", S("الفرع")}, {"id", S("رقم")}});
+    const auto built = archive::zipArchive(parts, u"فرع الكحلاء"_s, u"المحافظة: ميسان"_s, 2026,
+                                           {{"_branch", u"الفرع"_s}, {"id", u"رقم"_s}});
     EXPECT_EQ(built.records, 2);
     const auto list = entries(built.zip);
     ASSERT_EQ(list.size(), 3);
-    EXPECT_EQ(list[0].name, S("01 الكشوفات اليومية.csv"));
-    EXPECT_EQ(list[1].name, S("02 مبالغ قارئي المقياس.csv"));
-    EXPECT_EQ(list[2].name, S("00 اقرأني.txt"));
+    EXPECT_EQ(list[0].name, u"01 الكشوفات اليومية.csv"_s);
+    EXPECT_EQ(list[1].name, u"02 مبالغ قارئي المقياس.csv"_s);
+    EXPECT_EQ(list[2].name, u"00 اقرأني.txt"_s);
     for (const Entry &e : list) // 0644
         EXPECT_EQ(e.permissions,
                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 
     // Extra labels win over the map; an unknown column keeps its name.
-    EXPECT_EQ(text(list[0]), S("رقم,القسم,التاريخ,ملاحظات,custom\r\n"
+    EXPECT_EQ(text(list[0]), u"رقم,القسم,التاريخ,ملاحظات,custom\r\n"
                                                 "s1,الجباية اليومية,2026-03-05,\"a, \"\"b\"\"\",7\r\n"
-                                                "s2,الجباية اليومية,,,\r\n"));
-    EXPECT_EQ(text(list[1]), S("رقم,الفرع\r\n"));
+                                                "s2,الجباية اليومية,,,\r\n"_s);
+    EXPECT_EQ(text(list[1]), u"رقم,الفرع\r\n"_s);
 
     const QString readMe = text(list[2]);
     EXPECT_FALSE(readMe.contains(u'\r'));
     const QStringList lines = readMe.split(u'\n');
     const QStringList expected{
-        S("أرشيف بيانات Varnod"),
-        S("الجهة: فرع الكحلاء"),
-        S("المحافظة: ميسان"),
-        S("الفترة: سنة 2026"),
-        S("أُعدّ في: الخميس 2026/03/05 — 9:00 ص"),
-        S("نسخة البرنامج: 1.0.0 (26)"),
+        u"أرشيف بيانات Varnod"_s,
+        u"الجهة: فرع الكحلاء"_s,
+        u"المحافظة: ميسان"_s,
+        u"الفترة: سنة 2026"_s,
+        u"أُعدّ في: الخميس 2026/03/05 — 9:00 ص"_s,
+        u"نسخة البرنامج: 1.0.0 (26)"_s,
         QString(),
-        S("الملفات (تُفتح ببرنامج Excel):"),
-        S("- 01 الكشوفات اليومية.csv — 2 سجل"),
-        S("- 02 مبالغ قارئي المقياس.csv — 0 سجل"),
+        u"الملفات (تُفتح ببرنامج Excel):"_s,
+        u"- 01 الكشوفات اليومية.csv — 2 سجل"_s,
+        u"- 02 مبالغ قارئي المقياس.csv — 0 سجل"_s,
         QString(),
-        S("المجموع: 2 سجل."),
-        S("المبالغ بالدينار العراقي. الأوقات كما أُدخلت."),
+        u"المجموع: 2 سجل."_s,
+        u"المبالغ بالدينار العراقي. الأوقات كما أُدخلت."_s,
         QString(), // the last line ends with LF too
     };
     EXPECT_EQ(lines, expected);
@@ -176,21 +176,21 @@ TEST_F(ZipArchiveTest, PartsAreCsvWithBomCrlfAndTheReadMeLast)
 
 TEST_F(ZipArchiveTest, WithoutAYearTheReadMeSaysAllData)
 {
-    const auto built = archive::zipArchive({}, S("س"), S("خط"), std::nullopt);
+    const auto built = archive::zipArchive({}, u"س"_s, u"خط"_s, std::nullopt);
     const auto list = entries(built.zip);
     ASSERT_EQ(list.size(), 1);
-    EXPECT_TRUE(text(list[0]).contains(S("\nالفترة: كل البيانات\n")));
-    EXPECT_TRUE(text(list[0]).contains(S("\nالمجموع: 0 سجل.\n")));
+    EXPECT_TRUE(text(list[0]).contains(u"\nالفترة: كل البيانات\n"_s));
+    EXPECT_TRUE(text(list[0]).contains(u"\nالمجموع: 0 سجل.\n"_s));
 }
 
 TEST_F(ZipArchiveTest, AsyncBuildGivesTheSameEntries)
 {
-    const QList<archive::Part> parts{{S("04 الكلف"), {"amount"}, {{{"amount", 5}}}}};
-    const auto built = QCoro::waitFor(archive::zipArchiveAsync(parts, S("س"), S("خط"), 2026));
+    const QList<archive::Part> parts{{u"04 الكلف"_s, {"amount"}, {{{"amount", 5}}}}};
+    const auto built = QCoro::waitFor(archive::zipArchiveAsync(parts, u"س"_s, u"خط"_s, 2026));
     EXPECT_EQ(built.records, 1);
     const auto list = entries(built.zip);
     ASSERT_EQ(list.size(), 2);
-    EXPECT_EQ(text(list[0]), S("المبلغ\r\n5\r\n"));
+    EXPECT_EQ(text(list[0]), u"المبلغ\r\n5\r\n"_s);
 }
 
 // ---- sources ----------------------------------------------------------------
@@ -211,11 +211,11 @@ protected:
     // at 00:30 local time on 1 January 2026 (still 2025 in UTC).
     void fill()
     {
-        const QString reader = row("readers", {{"name", S("علي")}, {"seal_no", "7"}});
+        const QString reader = row("readers", {{"name", u"علي"_s}, {"seal_no", "7"}});
         const QString old = row("sheets", {{"channel", "cash"}, {"date", "2025-12-30"}});
         const QString now = row("sheets", {{"channel", "e_readers"}, {"date", "2026-03-01"}});
-        row("reader_rows", {{"sheet_id", old}, {"reader_name", S("علي")}, {"home_amount", 1500}});
-        row("reader_rows", {{"sheet_id", now}, {"reader_name", S("علي")}, {"home_amount", 2500}});
+        row("reader_rows", {{"sheet_id", old}, {"reader_name", u"علي"_s}, {"home_amount", 1500}});
+        row("reader_rows", {{"sheet_id", now}, {"reader_name", u"علي"_s}, {"home_amount", 2500}});
         row("bills", {{"reader_id", reader},
                       {"account_no", "123456789012"},
                       {"amount", 1000},
@@ -256,7 +256,7 @@ TEST_F(StoreArchive, ReaderDevicesLeaveEmptyPartsOutOtherRolesKeepTheirHeaders)
         {"reader", std::nullopt, {"01", "02", "08", "10"}},
     };
     for (const auto &c : cases) {
-        role(S(c.role));
+        role(QString::fromUtf8(c.role));
         EXPECT_EQ(names(source.readParts(c.year)), c.parts) << c.role << " " << c.year.value_or(0);
     }
 }
@@ -295,23 +295,23 @@ TEST_F(StoreArchive, BuildZipsThePartsWithOwnerAndGovernorate)
 {
     fill();
     repo().saveSettings({{"account_role", "reader"},
-                         {"reader_name", S("علي حسن")},
-                         {"branch_name", S("الكحلاء")},
-                         {"governorate", S("ميسان")}});
+                         {"reader_name", u"علي حسن"_s},
+                         {"branch_name", u"الكحلاء"_s},
+                         {"governorate", u"ميسان"_s}});
     BranchArchive source(repo());
-    EXPECT_EQ(source.owner(), S("قارئ المقياس علي حسن — الكحلاء"));
+    EXPECT_EQ(source.owner(), u"قارئ المقياس علي حسن — الكحلاء"_s);
     const auto built = QCoro::waitFor(source.build(2025));
     EXPECT_EQ(built.records, 4); // a sheet, its row, the bill and the reader
     const auto list = entries(built.zip);
     QStringList got;
     for (const auto &e : list)
         got << e.name;
-    EXPECT_EQ(got, (QStringList{S("01 الكشوفات اليومية.csv"), S("02 مبالغ قارئي المقياس.csv"),
-                                S("08 قوائم قارئي المقياس.csv"), S("10 قارئو المقياس وأمناء الصندوق.csv"),
-                                S("00 اقرأني.txt")}));
+    EXPECT_EQ(got, (QStringList{u"01 الكشوفات اليومية.csv"_s, u"02 مبالغ قارئي المقياس.csv"_s,
+                                u"08 قوائم قارئي المقياس.csv"_s, u"10 قارئو المقياس وأمناء الصندوق.csv"_s,
+                                u"00 اقرأني.txt"_s}));
     const QString readMe = text(list.last());
-    EXPECT_TRUE(readMe.contains(S("\nالجهة: قارئ المقياس علي حسن — الكحلاء\nالمحافظة: ميسان\n")));
-    EXPECT_TRUE(readMe.contains(S("\nالمجموع: 4 سجل.\n")));
+    EXPECT_TRUE(readMe.contains(u"\nالجهة: قارئ المقياس علي حسن — الكحلاء\nالمحافظة: ميسان\n"_s));
+    EXPECT_TRUE(readMe.contains(u"\nالمجموع: 4 سجل.\n"_s));
 }
 
 TEST_F(StoreArchive, YearsComeFromEveryDatedTableNewestFirst)
@@ -340,8 +340,8 @@ TEST_F(StoreArchive, FileNameCleansTheOwner)
         {"/ميسان:", 2025, "أرشيف ميسان 2025 (2026-03-05).zip"},
     };
     for (const auto &c : cases) {
-        repo().saveSettings({{"branch_name", S(c.branch)}});
-        EXPECT_EQ(source.fileName(c.year), S(c.name)) << c.branch;
+        repo().saveSettings({{"branch_name", QString::fromUtf8(c.branch)}});
+        EXPECT_EQ(source.fileName(c.year), QString::fromUtf8(c.name)) << c.branch;
     }
 }
 
@@ -368,7 +368,7 @@ protected:
     {
         fill();
         role("branch");
-        repo().saveSettings({{"branch_name", S("الكحلاء")}});
+        repo().saveSettings({{"branch_name", u"الكحلاء"_s}});
         row("costs", {{"date", "2026-03-02"}, {"type", 1}, {"name", "=1+1"}, {"amount", 34250}});
         BranchArchive source(repo());
         const auto built = QCoro::waitFor(source.build(std::nullopt));
@@ -394,13 +394,13 @@ TEST_F(ArchiveInOtherPrograms, UnzipListsThePartsAndTheReadMeLast)
         EXPECT_GT(found, at) << spec.name.toStdString() << "\n" << listing.toStdString();
         at = std::max(at, found);
     }
-    EXPECT_GT(listing.indexOf(S("00 اقرأني.txt")), at);
+    EXPECT_GT(listing.indexOf(u"00 اقرأني.txt"_s), at);
 
     QProcess p;
-    p.start(unzip, {"-p", file, S("04 الكلف.csv")});
+    p.start(unzip, {"-p", file, u"04 الكلف.csv"_s});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QByteArray part = p.readAllStandardOutput();
-    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF" + S("المعرّف,التاريخ,نوع الكلفة").toUtf8())) << part.left(80).toStdString();
+    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF" + u"المعرّف,التاريخ,نوع الكلفة"_s.toUtf8())) << part.left(80).toStdString();
     EXPECT_TRUE(part.contains(",'=1+1,"));
 }
 
@@ -415,16 +415,16 @@ TEST_F(ArchiveInOtherPrograms, ASpreadsheetKeepsTheHeadersAndTheFormulaAsText)
     run(unzip, {"-o", "-q", file, "-d", dir});
     // Its own profile in the test's folder, so nothing is left in the home.
     const QStringList common{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore"};
-    const QString csv = QDir(dir).filePath(S("04 الكلف.csv"));
+    const QString csv = QDir(dir).filePath(u"04 الكلف.csv"_s);
     run(soffice, common + QStringList{"--infilter=CSV:44,34,76,1", "--convert-to", "ods", "--outdir", dir + "/ods", csv});
-    const QString ods = QDir(dir).filePath(S("ods/04 الكلف.ods"));
+    const QString ods = QDir(dir).filePath(u"ods/04 الكلف.ods"_s);
     ASSERT_TRUE(QFileInfo::exists(ods));
     run(soffice, common + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
                                       dir + "/back", ods});
-    QFile back(QDir(dir).filePath(S("back/04 الكلف.csv")));
+    QFile back(QDir(dir).filePath(u"back/04 الكلف.csv"_s));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(back.readAll());
-    EXPECT_TRUE(text.contains(S("المعرّف,التاريخ,نوع الكلفة"))) << text.left(200).toStdString();
+    EXPECT_TRUE(text.contains(u"المعرّف,التاريخ,نوع الكلفة"_s)) << text.left(200).toStdString();
     const QStringList lines = text.split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[1].contains("=1+1")) << lines[1].toStdString(); // text, not the sum 2

@@ -25,11 +25,11 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using namespace Qt::StringLiterals;
+
 using testing_support::waitUntil;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A save dialog that answers from a queue (empty: a cancel).
 class FakeSaveDialogs : public platform::FileDialogs
@@ -69,10 +69,10 @@ public:
         if (gate)
             co_await qCoro(gate, &Gate::opened);
         if (yearsFail)
-            throw RepoError(S("تعذّر"));
+            throw RepoError(u"تعذّر"_s);
         co_return yearList;
     }
-    QString owner() const override { return S("الكحلاء"); }
+    QString owner() const override { return u"الكحلاء"_s; }
 
     QByteArray bytes = "PK-archive-bytes";
     std::optional<QString> failure;
@@ -190,11 +190,11 @@ TEST_F(ArchiveDialogTest, ThisYearComesFirstEvenWithDataOnlyInEarlierYears)
     ArchiveDialog *d = open();
     ASSERT_TRUE(d);
     ASSERT_TRUE(waitUntil([&] { return chips(d).size() == 4; }));
-    EXPECT_EQ(chips(d), (QStringList{S("*سنة 2026"), S("سنة 2024"), S("سنة 2023"), S("كل البيانات")}));
+    EXPECT_EQ(chips(d), (QStringList{u"*سنة 2026"_s, u"سنة 2024"_s, u"سنة 2023"_s, u"كل البيانات"_s}));
     EXPECT_EQ(d->description(),
-              S("ملف واحد فيه كل بيانات الفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، الترحيلات "
-                "والغلق، كشوفات الحاسبة وسجل التعديلات — كل جدول يُفتح ببرنامج Excel. اختر مكان الحفظ: الحاسبة أو "
-                "الفلاش."));
+              u"ملف واحد فيه كل بيانات الفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، الترحيلات "
+               "والغلق، كشوفات الحاسبة وسجل التعديلات — كل جدول يُفتح ببرنامج Excel. اختر مكان الحفظ: الحاسبة أو "
+               "الفلاش."_s);
     for (const auto &[look, width] : {std::pair{theme::Brightness::Light, 1360}, {theme::Brightness::Dark, 420}}) {
         VarnodApp::applyTheme(theme::buildTheme(look, QString(), false));
         window->resize(width, 860);
@@ -207,15 +207,15 @@ TEST_F(ArchiveDialogTest, AYearChosenWhileTheYearsLoadStays)
     Gate gate;
     archive->gate = &gate;
     archive->yearList = {2026, 2025};
-    ArchiveDialog *d = open(S("ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها"));
+    ArchiveDialog *d = open(u"ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها"_s);
     ASSERT_TRUE(d);
-    EXPECT_EQ(chips(d), (QStringList{S("*سنة 2026"), S("كل البيانات")}));
+    EXPECT_EQ(chips(d), (QStringList{u"*سنة 2026"_s, u"كل البيانات"_s}));
     d->findChild<QPushButton *>("year-all")->click();
     Q_EMIT gate.opened();
     ASSERT_TRUE(waitUntil([&] { return chips(d).size() == 3; }));
-    EXPECT_EQ(chips(d), (QStringList{S("سنة 2026"), S("سنة 2025"), S("*كل البيانات")}));
+    EXPECT_EQ(chips(d), (QStringList{u"سنة 2026"_s, u"سنة 2025"_s, u"*كل البيانات"_s}));
     EXPECT_EQ(d->selectedYear(), std::nullopt);
-    EXPECT_TRUE(d->description().startsWith(S("ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها — ")));
+    EXPECT_TRUE(d->description().startsWith(u"ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها — "_s));
 }
 
 TEST_F(ArchiveDialogTest, YearsThatFailLeaveThisYearAndAllData)
@@ -223,7 +223,7 @@ TEST_F(ArchiveDialogTest, YearsThatFailLeaveThisYearAndAllData)
     archive->yearsFail = true;
     ArchiveDialog *d = open();
     QApplication::processEvents();
-    EXPECT_EQ(chips(d), (QStringList{S("*سنة 2026"), S("كل البيانات")}));
+    EXPECT_EQ(chips(d), (QStringList{u"*سنة 2026"_s, u"كل البيانات"_s}));
 }
 
 TEST_F(ArchiveDialogTest, SavesUnderTheChosenNameWithZip)
@@ -238,13 +238,13 @@ TEST_F(ArchiveDialogTest, SavesUnderTheChosenNameWithZip)
         saveAndWait(d);
         const QString saved = out.filePath(c.saved);
         EXPECT_EQ(read(saved), archive->bytes) << c.typed;
-        EXPECT_EQ(d->message(), S("حُفظ الأرشيف (3 سجل) في:\n") + saved);
+        EXPECT_EQ(d->message(), u"حُفظ الأرشيف (3 سجل) في:\n"_s + saved);
         EXPECT_FALSE(d->busy());
     }
     EXPECT_FALSE(QFileInfo::exists(out.filePath("upper.ZIP.zip")));
     // Offered in the documents folder under the archive's own name.
     EXPECT_EQ(dialogs->suggestions.first(), QDir(docs.path()).filePath(archive->fileName(2026)));
-    EXPECT_EQ(dialogs->titles.first(), S("حفظ"));
+    EXPECT_EQ(dialogs->titles.first(), u"حفظ"_s);
     EXPECT_EQ(archive->builtYears.first(), 2026);
     auto *box = d->findChild<QLabel *>("ArchiveMessage");
     EXPECT_TRUE(box->isVisible());
@@ -273,7 +273,7 @@ TEST_F(ArchiveDialogTest, AnExistingFileUnderTheAddedNameIsReplacedOnlyWhenConfi
     for (bool yes : {false, true}) {
         dialogs->answers = {out.filePath("old")};
         auto t = d->save();
-        EXPECT_EQ(answer(yes), S("الملف موجود"));
+        EXPECT_EQ(answer(yes), u"الملف موجود"_s);
         ASSERT_TRUE(waitUntil([&] { return t.isReady(); }));
         EXPECT_EQ(read(existing), yes ? archive->bytes : QByteArray("old archive"));
         EXPECT_EQ(d->message().isEmpty(), !yes);
@@ -300,7 +300,7 @@ TEST_F(ArchiveDialogTest, AFailedWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(read(existing), QByteArray("old"));
     bool error = false;
-    EXPECT_EQ(snack(&error), S("تعذّر حفظ الأرشيف: تعذّر كتابة الملف: ") + existing);
+    EXPECT_EQ(snack(&error), u"تعذّر حفظ الأرشيف: تعذّر كتابة الملف: "_s + existing);
     EXPECT_TRUE(error);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"kept.zip"});
     EXPECT_EQ(d->message(), QString());
@@ -308,11 +308,11 @@ TEST_F(ArchiveDialogTest, AFailedWriteKeepsTheOldFile)
 
 TEST_F(ArchiveDialogTest, AFailedBuildShowsTheErrorAndAsksNothing)
 {
-    archive->failure = S("لا يوجد اتصال بالخادم");
+    archive->failure = u"لا يوجد اتصال بالخادم"_s;
     ArchiveDialog *d = open();
     saveAndWait(d);
     bool error = false;
-    EXPECT_EQ(snack(&error), S("تعذّر حفظ الأرشيف: لا يوجد اتصال بالخادم"));
+    EXPECT_EQ(snack(&error), u"تعذّر حفظ الأرشيف: لا يوجد اتصال بالخادم"_s);
     EXPECT_TRUE(error);
     EXPECT_TRUE(dialogs->suggestions.isEmpty());
     EXPECT_FALSE(d->busy());

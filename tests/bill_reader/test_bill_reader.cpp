@@ -11,8 +11,6 @@ using models::TextBit;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
 TextBit w(const char *text, double left, double top, double right, double bottom,
           std::optional<double> confidence = std::nullopt)
 {
@@ -78,7 +76,7 @@ TEST(AmountInWords, SpellsEveryScale)
         {-5, ""},
     };
     for (const auto &[n, text] : cases)
-        EXPECT_EQ(amountInWords(n), S(text)) << n;
+        EXPECT_EQ(amountInWords(n), QString::fromUtf8(text)) << n;
 }
 
 TEST(BillReader, NormalisesDigitsAndLookAlikes)
@@ -97,7 +95,7 @@ TEST(BillReader, NormalisesDigitsAndLookAlikes)
         {"   ", ""},
     };
     for (const auto &[in, out] : cases)
-        EXPECT_EQ(normalizeDigits(S(in)), S(out)) << in;
+        EXPECT_EQ(normalizeDigits(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 TEST(BillReader, PatternsMatchWholeTexts)

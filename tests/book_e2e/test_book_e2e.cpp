@@ -30,11 +30,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using testing_support::waitUntil;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 const QString reg = QStringLiteral("594060");
 
@@ -249,7 +249,7 @@ protected:
     QString m_branchId;
 };
 
-const QString clashText = S("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر") + QLatin1Char('\n') + S("اقترح الحسابات من جديد");
+const QString clashText = u"حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر"_s + QLatin1Char('\n') + u"اقترح الحسابات من جديد"_s;
 
 // A booker books a new shop property; the slip's preview holds the accounts,
 // the customer and the kind, and printing hands the printer one A4 page of
@@ -259,7 +259,7 @@ const QString clashText = S("حُجز أحد هذه الحسابات قبل لح
 // is deleted the booking comes back.
 TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
 {
-    const e2e::Device office = branch(S("فرع مبيعات الحجز الثالث"));
+    const e2e::Device office = branch(u"فرع مبيعات الحجز الثالث"_s);
     const Credentials unit = bookerAccount();
     const e2e::Device desk = booker(unit, QStringLiteral("booker1"));
     QList<platform::PrintJob> jobs;
@@ -274,10 +274,10 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
     const int firstSerial = page->picks().at(0).serial, secondSerial = page->picks().at(1).serial;
     const QString first = reservation_book::accountOf(reg, firstSerial),
                   second = reservation_book::accountOf(reg, secondSerial);
-    type(page->holderField(), S("حسن علي"));
+    type(page->holderField(), u"حسن علي"_s);
     type(page->phoneField(), QStringLiteral("07701234567"));
     const QStringList asked = bookNow(page);
-    EXPECT_EQ(asked.value(0), S("حجز 2 حسابات"));
+    EXPECT_EQ(asked.value(0), u"حجز 2 حسابات"_s);
     EXPECT_TRUE(panelMessage(m_branchPage->page()).isEmpty()) << panelMessage(m_branchPage->page()).toStdString();
     EXPECT_EQ(serverReservations(first), 1);
     EXPECT_EQ(serverReservations(second), 1);
@@ -290,14 +290,14 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
         return preview && !preview->pages().isEmpty();
     }, 15000)) << "no slip preview";
     const reports::Report &slip = preview->report();
-    EXPECT_EQ(slip.title, S("وصل حجز حسابات"));
-    EXPECT_EQ(slip.fileName, S("varnod_booking_") + first);
+    EXPECT_EQ(slip.title, u"وصل حجز حسابات"_s);
+    EXPECT_EQ(slip.fileName, u"varnod_booking_"_s + first);
     ASSERT_EQ(slip.tables.size(), 1);
     EXPECT_EQ(slip.tables[0].rows, (QList<QStringList>{{QStringLiteral("1"), first}, {QStringLiteral("2"), second}}));
-    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("صاحب المعاملة"), S("حسن علي")}));
-    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("الهاتف"), QStringLiteral("07701234567")}));
-    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("النوع"), S("تجاري")}));
-    EXPECT_TRUE(slip.info.contains(reports::InfoPair{S("النظام"), S("الأصولي")}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{u"صاحب المعاملة"_s, u"حسن علي"_s}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{u"الهاتف"_s, QStringLiteral("07701234567")}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{u"النوع"_s, u"تجاري"_s}));
+    EXPECT_TRUE(slip.info.contains(reports::InfoPair{u"النظام"_s, u"الأصولي"_s}));
 
     // Printing: one job named after the slip, a PDF of its one A4 page.
     [](reports::ReportPreviewPage *p) -> QCoro::Task<> { co_await p->print(); }(preview);
@@ -323,8 +323,8 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
         return now && now->current().isPending(firstSerial) && now->current().isPending(secondSerial);
     }, 10000));
     ui::PendingBookingsPage *pending = pendingPage();
-    type(pending->searchField(), S("حسن"));
-    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("2 من 2"), first, second}; }))
+    type(pending->searchField(), u"حسن"_s);
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{u"2 من 2"_s, first, second}; }))
         << pendingShown(pending).join(QLatin1Char('|')).toStdString();
 
     // The branch's device holds the same bookings; its cash desk records a
@@ -335,19 +335,19 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
     e2e::use(office);
     pending = pendingPage();
     QPointer<ui::PendingBookingsPage> same(pending);
-    pending->searchField()->setText(S("حسن"));
-    ASSERT_TRUE(waitUntil([&] { return pendingShown(pending).value(0) == S("2 من 2"); }))
+    pending->searchField()->setText(u"حسن"_s);
+    ASSERT_TRUE(waitUntil([&] { return pendingShown(pending).value(0) == u"2 من 2"_s; }))
         << pendingShown(pending).join(QLatin1Char('|')).toStdString();
     Repo::CostInput cost;
     cost.type = models::CostType::of(1);
     cost.accountNo = first;
-    cost.holder = S("حسن علي");
+    cost.holder = u"حسن علي"_s;
     cost.date = QStringLiteral("2026-03-05");
     const QString costId = Repo::instance().saveCost(cost);
-    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("1 من 1"), second}; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{u"1 من 1"_s, second}; }, 10000))
         << pendingShown(pending).join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(same) << "the list was rebuilt rather than updated";
-    EXPECT_EQ(pending->query(), S("حسن"));
+    EXPECT_EQ(pending->query(), u"حسن"_s);
     EXPECT_EQ(sync(), QString());
     EXPECT_FALSE(sql(QStringLiteral("select coalesce(cost_id, '') from public.reserved_accounts where account_no = '%1';")
                          .arg(first))
@@ -357,7 +357,7 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
     e2e::use(desk);
     EXPECT_EQ(sync(), QString());
     pending = pendingPage();
-    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("1 من 1"), second}; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{u"1 من 1"_s, second}; }, 10000))
         << pendingShown(pending).join(QLatin1Char('|')).toStdString();
 
     // The cost deleted at the cash desk: the booking is incomplete again.
@@ -365,11 +365,11 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
     e2e::use(office);
     pending = pendingPage();
     same = pending;
-    ASSERT_TRUE(waitUntil([&] { return pendingShown(pending).value(0) == S("1 من 1"); }));
+    ASSERT_TRUE(waitUntil([&] { return pendingShown(pending).value(0) == u"1 من 1"_s; }));
     const QList<models::Cost> made = Repo::instance().costsWhere(QStringLiteral("id = ?"), {costId});
     ASSERT_EQ(made.size(), 1);
     Repo::instance().deleteCost(made.first());
-    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("2 من 2"), first, second}; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{u"2 من 2"_s, first, second}; }, 10000))
         << pendingShown(pending).join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(same);
     EXPECT_EQ(sync(), QString());
@@ -377,13 +377,13 @@ TEST_F(BookRoad, ABookingsSlipPrintsAndItsPendingAccountsFollowTheCashDesk)
     e2e::use(desk);
     EXPECT_EQ(sync(), QString());
     pending = pendingPage();
-    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{S("2 من 2"), first, second}; }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return pendingShown(pending) == QStringList{u"2 من 2"_s, first, second}; }, 10000))
         << pendingShown(pending).join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
 {
-    branch(S("فرع مبيعات الحجز الأول"));
+    branch(u"فرع مبيعات الحجز الأول"_s);
     const Credentials unit = bookerAccount();
     const e2e::Device second2 = booker(unit, QStringLiteral("booker2"));
     ASSERT_FALSE(Repo::instance().bookRegisters().isEmpty()) << "the register did not reach the booker";
@@ -393,7 +393,7 @@ TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
     page->toggle(20);
     page->toggle(24);
     page->holderField()->setFocus();
-    type(page->holderField(), S("حسن علي"));
+    type(page->holderField(), u"حسن علي"_s);
     ASSERT_EQ(page->picks().size(), 2);
     EXPECT_TRUE(page->bookButton()->isEnabled());
 
@@ -405,7 +405,7 @@ TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
             .arg(first, m_branchId));
 
     const QStringList asked = bookNow(page);
-    EXPECT_EQ(asked.value(0), S("حجز 2 حسابات")) << asked.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked.value(0), u"حجز 2 حسابات"_s) << asked.join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(m_branchPage);
     page = m_branchPage->page();
     EXPECT_EQ(panelMessage(page), clashText);
@@ -428,16 +428,16 @@ TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
     page = bookPage();
     ASSERT_NE(page, nullptr);
     page->toggle(28);
-    type(page->holderField(), S("سعد"));
+    type(page->holderField(), u"سعد"_s);
     bookNow(page);
     EXPECT_EQ(panelMessage(m_branchPage->page()),
-              S("الحجز من الدفتر يحتاج إنترنت") + QLatin1Char('\n') + S("حتى لا يُحجز الحساب نفسه مرتين"));
+              u"الحجز من الدفتر يحتاج إنترنت"_s + QLatin1Char('\n') + u"حتى لا يُحجز الحساب نفسه مرتين"_s);
     EXPECT_EQ(serverReservations(reservation_book::accountOf(reg, 28)), 0);
 }
 
 TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
 {
-    branch(S("فرع مبيعات الحجز الثاني"));
+    branch(u"فرع مبيعات الحجز الثاني"_s);
     QWidget *w = host(nullptr, 1000);
     [](QWidget *c) -> QCoro::Task<> { co_await ui::booking_unit::showBookingUnit(c); }(w);
     auto *unit = qobject_cast<ui::BookingUnitDialog *>(overlay("BookingUnitDialog"));
@@ -476,8 +476,8 @@ TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
     // A new code only after the question; the old one stops.
     press("newCode");
     const QStringList asked = yes();
-    EXPECT_EQ(asked, (QStringList{S("رمز جديد"), S("يُولَّد رمز جديد لحساب ") + format::isolate(username) + S(" ويتوقف الرمز القديم."),
-                                  S("توليد")}));
+    EXPECT_EQ(asked, (QStringList{u"رمز جديد"_s, u"يُولَّد رمز جديد لحساب "_s + format::isolate(username) + u" ويتوقف الرمز القديم."_s,
+                                  u"توليد"_s}));
     shown = overlay("CredentialsDialog");
     ASSERT_NE(shown, nullptr);
     const QString secondCode = valueOf(shown, "codeLine");
@@ -494,18 +494,18 @@ TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
         return QString();
     };
     // Closing the credentials reloads the unit: loaded alone can be seen just before that reload.
-    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("فعّال"); }, 15000)) << statusText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == u"فعّال"_s; }, 15000)) << statusText().toStdString();
     press("flip");
-    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("موقوف"); }, 15000)) << statusText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == u"موقوف"_s; }, 15000)) << statusText().toStdString();
     press("flip");
-    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == S("فعّال"); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return loaded() && statusText() == u"فعّال"_s; }, 15000));
 
     // The switch stores "1", and the cash desk then refuses a cost on an
     // account the unit did not book; "0" lets it through again.
     Repo::CostInput cost;
     cost.type = models::CostType::of(1);
     cost.accountNo = reservation_book::accountOf(reg, 40);
-    cost.holder = S("محمد");
+    cost.holder = u"محمد"_s;
     cost.date = QStringLiteral("2026-03-05");
     auto flipSwitch = [&](const QString &want) {
         QAbstractButton *toggle = nullptr;
@@ -522,7 +522,7 @@ TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
         Repo::instance().saveCost(cost);
         ADD_FAILURE() << "a cost on an account the unit did not book was stored";
     } catch (const RepoError &e) {
-        EXPECT_TRUE(e.message().startsWith(S("شعبة الحجز فعّالة في فرعك"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(u"شعبة الحجز فعّالة في فرعك"_s)) << e.message().toStdString();
     }
     flipSwitch(QStringLiteral("0"));
     EXPECT_NO_THROW(Repo::instance().saveCost(cost));

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using namespace ui;
 using reservation_book::accountOf;
 using reservation_book::BlockPart;
@@ -27,8 +29,6 @@ using reservation_book::BookBlock;
 using reservation_book::SlotRule;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Types any text, Arabic included, key by key as a keyboard would.
 void type(QWidget *w, const QString &text)
@@ -47,8 +47,8 @@ RegisterBook blockBook()
 {
     // Register 0..199: outside 0-39, block "بلوك 6" 40-99 with shop part 60-79
     // (9 spares of step 4: slots of 40 serials), outside 100-199.
-    const QList<BookBlock> blocks{BookBlock{reg, S("بلوك 6"), 40, 99, std::nullopt, std::nullopt,
-                                            {BlockPart{60, 79, S("تجاري 1"), true, 9, 4}}}};
+    const QList<BookBlock> blocks{BookBlock{reg, u"بلوك 6"_s, 40, 99, std::nullopt, std::nullopt,
+                                            {BlockPart{60, 79, u"تجاري 1"_s, true, 9, 4}}}};
     return RegisterBook(reg, 0, 199, SlotRule{20, 4}, {0, 4, 40, 120, 124}, {120}, blocks);
 }
 
@@ -143,7 +143,7 @@ TEST_F(BookPageTest, CellLooksFirstMatchWins)
         EXPECT_EQ(l.strike, c.strike);
         EXPECT_EQ(l.tappable, c.look != CellCase::between);
     }
-    EXPECT_EQ(book_rows::cellTip(b, 40), accountOf(reg, 40) + S(" — محجوز غير مكتمل، بانتظار الكلفة"));
+    EXPECT_EQ(book_rows::cellTip(b, 40), accountOf(reg, 40) + u" — محجوز غير مكتمل، بانتظار الكلفة"_s);
     EXPECT_EQ(book_rows::cellTip(b, 0), accountOf(reg, 0));
     // The cells' six digits are the account's last six.
     for (const QString &prefix : {reg, QStringLiteral("959555"), QStringLiteral("000000")}) {
@@ -164,11 +164,11 @@ TEST_F(BookPageTest, BandLinesAndTitles)
         QString text;
         QString count;
     } cases[] = {
-        {0, false, S("حجز غير مكتمل"), S("1 من 15 عدادات")},
-        {2, false, S("تابعة لحصة 1"), QString()},
-        {4, false, S("قطعة محجوزة"), S("2 من 5 عدادات")},
-        {5, false, S("شاغرة"), QString()},
-        {5, true, S("للعقار الجديد"), QString()},
+        {0, false, u"حجز غير مكتمل"_s, u"1 من 15 عدادات"_s},
+        {2, false, u"تابعة لحصة 1"_s, QString()},
+        {4, false, u"قطعة محجوزة"_s, u"2 من 5 عدادات"_s},
+        {5, false, u"شاغرة"_s, QString()},
+        {5, true, u"للعقار الجديد"_s, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.slot);
@@ -178,23 +178,23 @@ TEST_F(BookPageTest, BandLinesAndTitles)
     }
     const RegisterBook blocks = blockBook();
     const BookSegment &part = blocks.segments().at(2);
-    EXPECT_EQ(book_rows::partTitle(part), S("بلوك 6 — تجاري 1"));
-    EXPECT_EQ(book_rows::partSubtitle(part), S("9 شواغر بعد كل حساب • الخطوة 4"));
+    EXPECT_EQ(book_rows::partTitle(part), u"بلوك 6 — تجاري 1"_s);
+    EXPECT_EQ(book_rows::partSubtitle(part), u"9 شواغر بعد كل حساب • الخطوة 4"_s);
     BookSegment wide = part;
     wide.rule = SlotRule{3, 5};
-    EXPECT_EQ(book_rows::partSubtitle(wide), S("0 شواغر بعد كل حساب • الخطوة 5"));
-    const book_rows::BlockTitleInfo block = book_rows::blockTitleInfo(blocks, S("بلوك 6"));
+    EXPECT_EQ(book_rows::partSubtitle(wide), u"0 شواغر بعد كل حساب • الخطوة 5"_s);
+    const book_rows::BlockTitleInfo block = book_rows::blockTitleInfo(blocks, u"بلوك 6"_s);
     EXPECT_FALSE(block.outside);
-    EXPECT_EQ(block.range, S("من ") + accountOf(reg, 40).right(6) + S(" إلى ") + accountOf(reg, 99).right(6));
-    EXPECT_TRUE(book_rows::blockTitleInfo(blocks, S("خارج البلوكات")).outside);
-    EXPECT_EQ(book_rows::blockTitleInfo(blocks, S("خارج البلوكات")).range, QString());
+    EXPECT_EQ(block.range, u"من "_s + accountOf(reg, 40).right(6) + u" إلى "_s + accountOf(reg, 99).right(6));
+    EXPECT_TRUE(book_rows::blockTitleInfo(blocks, u"خارج البلوكات"_s).outside);
+    EXPECT_EQ(book_rows::blockTitleInfo(blocks, u"خارج البلوكات"_s).range, QString());
 }
 
 TEST_F(BookPageTest, GuideQuotesTheOpenStep)
 {
     const QList<reservation_book_page::GuideRow> rows = reservation_book_page::guideRows(1);
     ASSERT_EQ(rows.size(), 7);
-    EXPECT_TRUE(rows.last().text.contains(S("حساب كل 1 أرقام")));
+    EXPECT_TRUE(rows.last().text.contains(u"حساب كل 1 أرقام"_s));
     const RegisterBook g = reservation_book_page::guideBook();
     const CellCase looks[] = {CellCase::reserved, CellCase::reserved, CellCase::pending, CellCase::kept,
                               CellCase::free,     CellCase::picked,   CellCase::between};
@@ -236,7 +236,7 @@ TEST_F(BookPageTest, RowsAndHeights)
     EXPECT_EQ(ReservationBookPage::height(all.at(0), b), 58);
     EXPECT_EQ(ReservationBookPage::height(all.at(3), b), 86);
     EXPECT_EQ(ReservationBookPage::height(all.at(4), b), 40);
-    EXPECT_EQ(kinds(ReservationBookPage::rows(b, S("بلوك 6"), BookFilter::all)), QStringLiteral("BPsPsPs"));
+    EXPECT_EQ(kinds(ReservationBookPage::rows(b, u"بلوك 6"_s, BookFilter::all)), QStringLiteral("BPsPsPs"));
     EXPECT_EQ(kinds(ReservationBookPage::rows(b, ReservationBookPage::outsideMarker(), BookFilter::taken)),
               QStringLiteral("Bss"));
     EXPECT_EQ(kinds(ReservationBookPage::rows(b, std::nullopt, BookFilter::free)), QStringLiteral("BsBPsPsBssss"));
@@ -250,7 +250,7 @@ TEST_F(BookPageTest, TypedAccounts)
         std::optional<int> serial;
     } cases[] = {
         {accountOf(reg, 4), 4},
-        {S("594 060-00004 1"), 4},
+        {u"594 060-00004 1"_s, 4},
         {accountOf(QStringLiteral("594061"), 4), std::nullopt}, // another register
         {reg + QStringLiteral("000042"), std::nullopt},          // fails the check digit
         {QStringLiteral("17"), 17},
@@ -258,8 +258,8 @@ TEST_F(BookPageTest, TypedAccounts)
         {QStringLiteral("123456"), std::nullopt},
         {QStringLiteral("5940600000"), std::nullopt},
         {QString(), std::nullopt},
-        {S("٥٩٤٠٦٠٠٠٠٠٤١"), 4}, // typed in Arabic-Indic digits
-        {S("۱۷"), 17},
+        {u"٥٩٤٠٦٠٠٠٠٠٤١"_s, 4}, // typed in Arabic-Indic digits
+        {u"۱۷"_s, 17},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -285,14 +285,14 @@ TEST_F(BookPageTest, SuggestingAndTheShortage)
     page->setCount(6);
     page->suggest();
     EXPECT_EQ(page->picks().size(), 5);
-    EXPECT_EQ(panelMessage(), S("لا تكفي الحسابات الشاغرة في هذا السجل"));
+    EXPECT_EQ(panelMessage(), u"لا تكفي الحسابات الشاغرة في هذا السجل"_s);
     EXPECT_FALSE(page->bookButton()->isEnabled());
     EXPECT_EQ(page->planned(), QSet<int>({1}));
     // Typing a name clears the message and frees the button.
-    type(page->holderField(), S("علي"));
+    type(page->holderField(), u"علي"_s);
     EXPECT_FALSE(page->message());
     EXPECT_TRUE(page->bookButton()->isEnabled());
-    EXPECT_EQ(page->bookButton()->text(), S("احجز 5 حسابات"));
+    EXPECT_EQ(page->bookButton()->text(), u"احجز 5 حسابات"_s);
 
     // The count stays between 1 and 30.
     for (int i = 0; i < 40; ++i)
@@ -311,7 +311,7 @@ TEST_F(BookPageTest, LaterMeterParents)
 {
     open(plainBook(199, {0, 40}, {}));
     page->setAddToPlot(true);
-    const QString refusal = S("اكتب حساباً محجوزاً من سجل ") + reg;
+    const QString refusal = u"اكتب حساباً محجوزاً من سجل "_s + reg;
     const struct
     {
         QString parent;
@@ -341,7 +341,7 @@ TEST_F(BookPageTest, LaterMeterBooksOnlyOntoAReservedParent)
     // booked with no parent and a new property's width.
     open(plainBook(199, {0}, {}));
     page->setAddToPlot(true);
-    page->holderField()->setText(S("علي"));
+    page->holderField()->setText(u"علي"_s);
     for (const QString &parent : {QString(), QStringLiteral("20")}) {
         SCOPED_TRACE(parent.toStdString());
         page->parentField()->setText(parent);
@@ -350,7 +350,7 @@ TEST_F(BookPageTest, LaterMeterBooksOnlyOntoAReservedParent)
         ASSERT_EQ(page->picks().size(), 2);
         page->book();
         QCoreApplication::processEvents();
-        EXPECT_EQ(page->message(), S("اكتب حساباً محجوزاً من سجل ") + reg);
+        EXPECT_EQ(page->message(), u"اكتب حساباً محجوزاً من سجل "_s + reg);
         EXPECT_TRUE(booked.isEmpty());
         page->toggle(60);
         page->toggle(64);
@@ -371,14 +371,14 @@ TEST_F(BookPageTest, BookingAsksThenBooksAndShowsRefusals)
     page->setCount(1);
     page->suggest();
     ASSERT_EQ(page->picks().size(), 1);
-    EXPECT_EQ(page->bookButton()->text(), S("احجز 1 حساب"));
+    EXPECT_EQ(page->bookButton()->text(), u"احجز 1 حساب"_s);
     page->book();
-    EXPECT_EQ(page->message(), S("اكتب اسم صاحب المعاملة"));
-    type(page->holderField(), S(" علي "));
+    EXPECT_EQ(page->message(), u"اكتب اسم صاحب المعاملة"_s);
+    type(page->holderField(), u" علي "_s);
     EXPECT_FALSE(page->message());
 
     // A clash: the refusal stands in the panel and the button waits.
-    const QString clash = S("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر\nاقترح الحسابات من جديد");
+    const QString clash = u"حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر\nاقترح الحسابات من جديد"_s;
     failWith = clash;
     page->book();
     ASSERT_TRUE(confirm());
@@ -388,8 +388,8 @@ TEST_F(BookPageTest, BookingAsksThenBooksAndShowsRefusals)
     EXPECT_FALSE(page->bookButton()->isEnabled());
     ASSERT_EQ(booked.size(), 1);
     EXPECT_EQ(booked.first().plotSlots, 2); // a shop of 9 spares in 20/4 slots
-    EXPECT_EQ(booked.first().holder, S("علي"));
-    EXPECT_EQ(booked.first().kindLabel, S("تجاري"));
+    EXPECT_EQ(booked.first().holder, u"علي"_s);
+    EXPECT_EQ(booked.first().kindLabel, u"تجاري"_s);
     EXPECT_EQ(booked.first().accounts, QStringList{accountOf(reg, 20)});
 
     // Suggesting again clears it; a successful booking empties the picks.
@@ -407,7 +407,7 @@ TEST_F(BookPageTest, SearchAndJumpUnderFilters)
 {
     reduceMotion(true);
     RegisterBook big(reg, 0, 19999, SlotRule{20, 4}, {0, 15000}, {},
-                     {BookBlock{reg, S("بلوك 1"), 10000, 10999, std::nullopt, std::nullopt, {}}});
+                     {BookBlock{reg, u"بلوك 1"_s, 10000, 10999, std::nullopt, std::nullopt, {}}});
     open(std::move(big));
     QScrollBar *bar = page->list()->verticalScrollBar();
     const struct
@@ -421,8 +421,8 @@ TEST_F(BookPageTest, SearchAndJumpUnderFilters)
     } cases[] = {
         {"plain", std::nullopt, BookFilter::all, QStringLiteral("5000"), false, false},
         {"hidden by the status filter", std::nullopt, BookFilter::taken, QStringLiteral("5000"), false, true},
-        {"hidden by the block filter", S("بلوك 1"), BookFilter::all, accountOf(reg, 15000), true, false},
-        {"inside the block", S("بلوك 1"), BookFilter::all, QStringLiteral("10500"), false, false},
+        {"hidden by the block filter", u"بلوك 1"_s, BookFilter::all, accountOf(reg, 15000), true, false},
+        {"inside the block", u"بلوك 1"_s, BookFilter::all, QStringLiteral("10500"), false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -507,7 +507,7 @@ TEST_F(BookPageTest, KeyboardAlone)
         picked << p.serial;
     EXPECT_EQ(picked, QList<int>({400, 404, 412}));
     page->holderField()->setFocus();
-    type(page->holderField(), S("علي"));
+    type(page->holderField(), u"علي"_s);
     QTest::keyClick(page->holderField(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), page->phoneField());
     QTest::keyClicks(page->phoneField(), QStringLiteral("07701234567"));
@@ -532,7 +532,7 @@ TEST_F(BookPageTest, AdministratorModeTapsNothingIntoPicks)
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("hint"))->text(), Legend::hintFor(true));
     EXPECT_EQ(page->requestPanel(), nullptr);
     // New rules reach the host's save and clear a block filter the book lost.
-    page->setBlock(S("بلوك 6"));
+    page->setBlock(u"بلوك 6"_s);
     page->apply(reservation_book::SlotSettings());
     EXPECT_EQ(page->block(), std::nullopt);
     ASSERT_EQ(saved.size(), 1);
@@ -621,27 +621,27 @@ TEST_F(BookPageTest, BlockDialogReadsAndRefuses)
 {
     EXPECT_EQ(BlockDialog::serial(accountOf(QStringLiteral("111111"), 1234)), 1234); // register not compared
     EXPECT_EQ(BlockDialog::serial(QStringLiteral("12")), 12);
-    EXPECT_EQ(BlockDialog::serial(S("١٢")), 12); // Arabic-Indic digits are read
+    EXPECT_EQ(BlockDialog::serial(u"١٢"_s), 12); // Arabic-Indic digits are read
     EXPECT_EQ(BlockDialog::serial(QStringLiteral("123456")), std::nullopt);
 
     QWidget *w = window(1000, 800);
-    const QString bounds = S("اكتب الاسم ورقم السجل، وأول حساب وآخر حساب في البلوك");
+    const QString bounds = u"اكتب الاسم ورقم السجل، وأول حساب وآخر حساب في البلوك"_s;
     const struct
     {
         const char *name;
         QString blockName, prefix, from, to, partFrom, partTo;
         std::optional<QString> error;
     } cases[] = {
-        {"fine", S("بلوك 6"), reg, QStringLiteral("100"), QStringLiteral("199"), QStringLiteral("100"),
+        {"fine", u"بلوك 6"_s, reg, QStringLiteral("100"), QStringLiteral("199"), QStringLiteral("100"),
          QStringLiteral("199"), std::nullopt},
-        {"no name", S(" "), reg, QStringLiteral("100"), QStringLiteral("199"), {}, {}, bounds},
-        {"short register", S("ب"), QStringLiteral("59406"), QStringLiteral("100"), QStringLiteral("199"), {}, {}, bounds},
-        {"last below first", S("ب"), reg, QStringLiteral("199"), QStringLiteral("100"), {}, {}, bounds},
-        {"part one past the end", S("ب"), reg, QStringLiteral("100"), QStringLiteral("199"), QStringLiteral("150"),
-         QStringLiteral("200"), S("حدود «تجاري 1» يجب أن تكون داخل البلوك")},
-        {"other register's accounts", S("ب"), reg, accountOf(QStringLiteral("111111"), 100),
+        {"no name", u" "_s, reg, QStringLiteral("100"), QStringLiteral("199"), {}, {}, bounds},
+        {"short register", u"ب"_s, QStringLiteral("59406"), QStringLiteral("100"), QStringLiteral("199"), {}, {}, bounds},
+        {"last below first", u"ب"_s, reg, QStringLiteral("199"), QStringLiteral("100"), {}, {}, bounds},
+        {"part one past the end", u"ب"_s, reg, QStringLiteral("100"), QStringLiteral("199"), QStringLiteral("150"),
+         QStringLiteral("200"), u"حدود «تجاري 1» يجب أن تكون داخل البلوك"_s},
+        {"other register's accounts", u"ب"_s, reg, accountOf(QStringLiteral("111111"), 100),
          accountOf(QStringLiteral("111111"), 199), {}, {}, std::nullopt},
-        {"register and bounds typed in Arabic-Indic digits", S("ب"), S("٥٩٤٠٦٠"), S("١٠٠"), S("۱۹۹"), {}, {},
+        {"register and bounds typed in Arabic-Indic digits", u"ب"_s, u"٥٩٤٠٦٠"_s, u"١٠٠"_s, u"۱۹۹"_s, {}, {},
          std::nullopt},
     };
     for (const auto &c : cases) {
@@ -667,16 +667,16 @@ TEST_F(BookPageTest, BlockDialogReadsAndRefuses)
     }
 
     // Renaming keeps the home step the dialog never shows.
-    BookBlock kept{reg, S("أ"), 0, 99, 3, 2, {BlockPart{10, 19, S("سوق"), true, 9, 4}}};
+    BookBlock kept{reg, u"أ"_s, 0, 99, 3, 2, {BlockPart{10, 19, u"سوق"_s, true, 9, 4}}};
     auto *dlg = new BlockDialog(w, kept, QString(), SlotRule{20, 4});
     EXPECT_EQ(dlg->parts.size(), 1);
     EXPECT_EQ(dlg->parts.first().from, accountOf(reg, 10));
-    dlg->name = S("ب");
+    dlg->name = u"ب"_s;
     ASSERT_TRUE(dlg->save());
     EXPECT_EQ(dlg->result()->homeStep, 2);
     EXPECT_EQ(dlg->result()->homeSpares, 3);
     dlg->addPart();
-    EXPECT_EQ(dlg->parts.last().name, S("تجاري 2"));
+    EXPECT_EQ(dlg->parts.last().name, u"تجاري 2"_s);
     EXPECT_EQ(dlg->parts.last().step, 4);
     delete dlg;
 }
@@ -686,20 +686,20 @@ TEST_F(BookPageTest, RulesDialogWorksOnACopy)
     QWidget *w = window(1000, 800);
     reservation_book::SlotSettings rules;
     rules.registers.insert(reg, SlotRule{10, 2});
-    rules.blocks.append(BookBlock{reg, S("أ"), 0, 99, std::nullopt, std::nullopt, {BlockPart{10, 19, S("سوق"), true, 9, 4}}});
+    rules.blocks.append(BookBlock{reg, u"أ"_s, 0, 99, std::nullopt, std::nullopt, {BlockPart{10, 19, u"سوق"_s, true, 9, 4}}});
     rules.spares.insert(accountOf(reg, 0), 7);
     auto *dlg = new SlotSettingsDialog(w, rules, std::nullopt);
     // Without a register only the other-register button is offered.
     EXPECT_EQ(dlg->findChild<QPushButton *>(QStringLiteral("ownRegister")), nullptr);
     EXPECT_NE(dlg->findChild<QPushButton *>(QStringLiteral("otherRegister")), nullptr);
     dlg->all = SlotRule{30, 3};
-    for (const QString &answer : {QStringLiteral("59406"), S("٥٩٤٠٦٠"), QStringLiteral("59406a"), reg})
+    for (const QString &answer : {QStringLiteral("59406"), u"٥٩٤٠٦٠"_s, QStringLiteral("59406a"), reg})
         dlg->addRegisterRule(answer);
     EXPECT_EQ(dlg->registers.size(), 1);
     EXPECT_EQ(dlg->registers.value(reg), (SlotRule{30, 3})); // reset to the rule for every register
     EXPECT_EQ(dlg->blockSubtitle(rules.blocks.first()),
-              S("من ") + accountOf(reg, 0).right(6) + S(" إلى ") + accountOf(reg, 99).right(6) +
-                  S(" • منزلي: 9 شواغر • سوق: 9 شواغر"));
+              u"من "_s + accountOf(reg, 0).right(6) + u" إلى "_s + accountOf(reg, 99).right(6) +
+                  u" • منزلي: 9 شواغر • سوق: 9 شواغر"_s);
     dlg->blocks.clear();
     const reservation_book::SlotSettings out = dlg->result();
     EXPECT_TRUE(out.blocks.isEmpty());
@@ -732,7 +732,7 @@ TEST_F(BookPageTest, BranchBookFollowsTheStore)
                      {QStringLiteral("overruns"), account.startsWith(QLatin1String("959")) ? 1 : 0},
                      {QStringLiteral("source"), QStringLiteral("book")},
                      {QStringLiteral("cost_id"), QVariant()},
-                     {QStringLiteral("holder"), S("علي")},
+                     {QStringLiteral("holder"), u"علي"_s},
                      {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")},
                      {QStringLiteral("plot_slots"), 1}});
         repo.notify();
@@ -754,19 +754,19 @@ TEST_F(BookPageTest, BranchBookFollowsTheStore)
     EXPECT_EQ(page->current().prefix(), reg);
     auto *picker = page->findChild<BookPicker *>(QStringLiteral("registerPicker"));
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->combo()->itemText(1), S("959060  (تجاوز)"));
+    EXPECT_EQ(picker->combo()->itemText(1), u"959060  (تجاوز)"_s);
 
     // A booking landing from elsewhere: the same page takes the new book,
     // the picks and fields kept, a pick that is now reserved dropped.
     page->toggle(20);
     page->toggle(24);
-    page->holderField()->setText(S("حسن"));
+    page->holderField()->setText(u"حسن"_s);
     reserve(accountOf(reg, 24));
     ASSERT_TRUE(testing_support::waitUntil([&] { return branch->page()->current().isReserved(24); }));
     EXPECT_EQ(branch->page(), page);
     ASSERT_EQ(page->picks().size(), 1);
     EXPECT_EQ(page->picks().first().serial, 20);
-    EXPECT_EQ(page->holderField()->text(), S("حسن"));
+    EXPECT_EQ(page->holderField()->text(), u"حسن"_s);
 
     // Another register: a fresh page.
     picker->combo()->activated(1);
@@ -845,7 +845,7 @@ TEST_F(BookPageTest, PendingPageFiltersInPlace)
                      {QStringLiteral("overruns"), 0},
                      {QStringLiteral("source"), QStringLiteral("book")},
                      {QStringLiteral("cost_id"), QVariant()},
-                     {QStringLiteral("holder"), i == 1 ? S("أحمد") : S("علي")},
+                     {QStringLiteral("holder"), i == 1 ? u"أحمد"_s : u"علي"_s},
                      {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")},
                      {QStringLiteral("plot_slots"), 1}});
     repo.notify();
@@ -853,14 +853,14 @@ TEST_F(BookPageTest, PendingPageFiltersInPlace)
         auto *c = pending->findChild<QLabel *>(QStringLiteral("countLine"));
         return c ? c->text() : QString();
     };
-    ASSERT_TRUE(testing_support::waitUntil([&] { return countText() == S("3 من 3"); }));
-    pending->searchField()->setText(S("احمد"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return countText() == u"3 من 3"_s; }));
+    pending->searchField()->setText(u"احمد"_s);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(countText(), S("1 من 3"));
+    EXPECT_EQ(countText(), u"1 من 3"_s);
     EXPECT_EQ(pending->findChildren<PendingTile *>().size(), 1);
     pending->searchField()->setText(QStringLiteral("zzz"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(countText(), S("0 من 3"));
+    EXPECT_EQ(countText(), u"0 من 3"_s);
     EXPECT_TRUE(pending->findChildren<PendingTile *>().isEmpty());
 }
 
@@ -869,7 +869,7 @@ TEST_F(BookPageTest, PendingPageFiltersInPlace)
 TEST(PendingBookings, FilterAgesLinesAndLinks)
 {
     const QVariantMap row{{QStringLiteral("account_no"), QStringLiteral("594060000041")},
-                          {QStringLiteral("holder"), S("أحمد علي")},
+                          {QStringLiteral("holder"), u"أحمد علي"_s},
                           {QStringLiteral("holder_phone"), QStringLiteral("07701234567")},
                           {QStringLiteral("kind"), QStringLiteral("shop")},
                           {QStringLiteral("parent"), QStringLiteral("594060000009")},
@@ -878,8 +878,8 @@ TEST(PendingBookings, FilterAgesLinesAndLinks)
     {
         QString query;
         bool passes;
-    } queries[] = {{QString(), true},       {S("  "), true},         {S("٠٠٠٠٤١"), true}, {S("احمد"), true},
-                   {QStringLiteral("0770"), true}, {S("حسن"), false}, {QStringLiteral("999"), false}};
+    } queries[] = {{QString(), true},       {u"  "_s, true},         {u"٠٠٠٠٤١"_s, true}, {u"احمد"_s, true},
+                   {QStringLiteral("0770"), true}, {u"حسن"_s, false}, {QStringLiteral("999"), false}};
     for (const auto &q : queries)
         EXPECT_EQ(pending_bookings::matches(row, q.query), q.passes) << q.query.toStdString();
 
@@ -891,14 +891,14 @@ TEST(PendingBookings, FilterAgesLinesAndLinks)
         QString text;
         QByteArray tone;
     } ages[] = {
-        {QStringLiteral("2026-03-12"), 0, S("اليوم"), "warn"},
-        {QStringLiteral("2026-03-11"), 1, S("منذ يوم"), "warn"},
-        {QStringLiteral("2026-03-10"), 2, S("منذ يومين"), "warn"},
-        {QStringLiteral("2026-03-06"), 6, S("منذ 6 أيام"), "warn"},
-        {QStringLiteral("2026-03-05"), 7, S("منذ 7 أيام"), "danger"},
-        {QStringLiteral("2026-03-02"), 10, S("منذ 10 أيام"), "danger"},
-        {QStringLiteral("2026-03-01"), 11, S("منذ 11 يوماً"), "danger"},
-        {QStringLiteral("أمس"), 0, S("اليوم"), "warn"},
+        {QStringLiteral("2026-03-12"), 0, u"اليوم"_s, "warn"},
+        {QStringLiteral("2026-03-11"), 1, u"منذ يوم"_s, "warn"},
+        {QStringLiteral("2026-03-10"), 2, u"منذ يومين"_s, "warn"},
+        {QStringLiteral("2026-03-06"), 6, u"منذ 6 أيام"_s, "warn"},
+        {QStringLiteral("2026-03-05"), 7, u"منذ 7 أيام"_s, "danger"},
+        {QStringLiteral("2026-03-02"), 10, u"منذ 10 أيام"_s, "danger"},
+        {QStringLiteral("2026-03-01"), 11, u"منذ 11 يوماً"_s, "danger"},
+        {QStringLiteral("أمس"), 0, u"اليوم"_s, "warn"},
     };
     for (const auto &a : ages) {
         SCOPED_TRACE(a.day.toStdString());
@@ -909,11 +909,11 @@ TEST(PendingBookings, FilterAgesLinesAndLinks)
     }
 
     const QMap<QString, QString> kinds = pending_bookings::kindLabels();
-    EXPECT_EQ(pending_bookings::secondLine(row, kinds), S("أحمد علي — تجاري — عداد إضافي لحساب 594060000009"));
+    EXPECT_EQ(pending_bookings::secondLine(row, kinds), u"أحمد علي — تجاري — عداد إضافي لحساب 594060000009"_s);
     QVariantMap odd = row;
     odd[QStringLiteral("kind")] = QStringLiteral("villa");
     odd[QStringLiteral("parent")] = QStringLiteral("59406000000");
-    EXPECT_EQ(pending_bookings::secondLine(odd, kinds), S("أحمد علي"));
+    EXPECT_EQ(pending_bookings::secondLine(odd, kinds), u"أحمد علي"_s);
     odd[QStringLiteral("holder")] = QString();
     EXPECT_EQ(pending_bookings::secondLine(odd, kinds), QString());
 
@@ -928,7 +928,7 @@ TEST(PendingBookings, FilterAgesLinesAndLinks)
         {QStringLiteral("abc"), std::nullopt},
         {QString(), std::nullopt},
         {QStringLiteral("++964"), QStringLiteral("tel:+964")},
-        {S("٠٧٧٠"), QStringLiteral("tel:0770")},
+        {u"٠٧٧٠"_s, QStringLiteral("tel:0770")},
     };
     for (const auto &p : phones) {
         SCOPED_TRACE(p.phone.toStdString());
@@ -959,7 +959,7 @@ TEST_F(BookPageTest, PendingTileCallsThroughTheLauncher)
     auto *none = new PendingTile(row, pending_bookings::kindLabels(), QDateTime::currentDateTime(), w);
     EXPECT_EQ(none->findChild<QPushButton *>(QStringLiteral("call")), nullptr);
     ASSERT_NE(none->findChild<QLabel *>(QStringLiteral("noPhone")), nullptr);
-    EXPECT_EQ(none->findChild<QLabel *>(QStringLiteral("noPhone"))->text(), S("بلا هاتف"));
+    EXPECT_EQ(none->findChild<QLabel *>(QStringLiteral("noPhone"))->text(), u"بلا هاتف"_s);
 }
 
 // ---- booking unit -----------------------------------------------------------------------------
@@ -1021,7 +1021,7 @@ TEST_F(BookPageTest, Shots)
             const QDateTime now = QDateTime::currentDateTime();
             for (int i = 0; i < 3; ++i) {
                 QVariantMap row{{QStringLiteral("account_no"), accountOf(reg, 20 + 4 * i)},
-                                {QStringLiteral("holder"), S("أحمد علي حسين")},
+                                {QStringLiteral("holder"), u"أحمد علي حسين"_s},
                                 {QStringLiteral("holder_phone"), i == 1 ? QString() : QStringLiteral("+964 770 123-4567")},
                                 {QStringLiteral("kind"), QStringLiteral("shop")},
                                 {QStringLiteral("parent"), i == 2 ? accountOf(reg, 0) : QString()},

@@ -15,14 +15,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 AccountCard aCard(int n, std::optional<QString> seal = std::nullopt, std::optional<QString> code = QString("K7Q2-9XTA"))
 {
-    return AccountCard{S("قارئ مقياس"), QColor(0xFF2E7D32), S("حسين علي ") + QString::number(n),
-                       S("ميسان — الكحلاء"), seal, QStringLiteral("reader%1").arg(n), code};
+    return AccountCard{u"قارئ مقياس"_s, QColor(0xFF2E7D32), u"حسين علي "_s + QString::number(n),
+                       u"ميسان — الكحلاء"_s, seal, QStringLiteral("reader%1").arg(n), code};
 }
 
 QList<AccountCard> someCards(int count)
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(CardsTest, RunsOfTenSheetAfterSheet)
 {
-    const auto pages = cards::plan({{S("الكحلاء"), someCards(23)}, {S("الميمونة"), someCards(4)}, {S("فارغة"), {}}});
+    const auto pages = cards::plan({{u"الكحلاء"_s, someCards(23)}, {u"الميمونة"_s, someCards(4)}, {u"فارغة"_s, {}}});
     ASSERT_EQ(pages.size(), 4);
     const int sizes[] = {10, 10, 3, 4};
     for (int i = 0; i < 4; ++i) {
@@ -58,11 +58,11 @@ TEST_F(CardsTest, RunsOfTenSheetAfterSheet)
         EXPECT_EQ(pages[i].number, i + 1);
         EXPECT_EQ(pages[i].count, 4);
     }
-    EXPECT_EQ(pages[2].cards.last().name, S("حسين علي 23"));
-    EXPECT_EQ(pages[3].title, S("الميمونة"));
-    EXPECT_EQ(cards::headTitle(pages[3].title), S("بطاقات حسابات الميمونة"));
-    EXPECT_EQ(cards::headLine(4, 4), S("سرّي • عند مسؤول البرنامج فقط • صفحة 4 من 4"));
-    EXPECT_TRUE(cards::plan({{S("فارغة"), {}}}).isEmpty());
+    EXPECT_EQ(pages[2].cards.last().name, u"حسين علي 23"_s);
+    EXPECT_EQ(pages[3].title, u"الميمونة"_s);
+    EXPECT_EQ(cards::headTitle(pages[3].title), u"بطاقات حسابات الميمونة"_s);
+    EXPECT_EQ(cards::headLine(4, 4), u"سرّي • عند مسؤول البرنامج فقط • صفحة 4 من 4"_s);
+    EXPECT_TRUE(cards::plan({{u"فارغة"_s, {}}}).isEmpty());
 }
 
 TEST_F(CardsTest, CardsRunRightToLeftThenDown)
@@ -124,7 +124,7 @@ TEST_F(CardsTest, FittedTextShrinksInStepsToSixTenths)
     image.setDotsPerMeterX(11811);
     image.setDotsPerMeterY(11811);
     QPainter painter(&image);
-    const QString line = S("مديرية توزيع كهرباء الجنوب — فرع الكحلاء");
+    const QString line = u"مديرية توزيع كهرباء الجنوب — فرع الكحلاء"_s;
     const double natural = cards::para(line, true, Qt::black, 3.8).naturalWidth / cards::pxPerMm;
     const struct
     {
@@ -150,9 +150,9 @@ TEST_F(CardsTest, FittedTextShrinksInStepsToSixTenths)
 TEST_F(CardsTest, PagesAreA4At300Dpi)
 {
     QList<AccountCard> list{aCard(1, QString("41")), aCard(2, std::nullopt, std::nullopt), aCard(3)};
-    list[2].name = S("اسم طويل جداً لصاحب الحساب يتجاوز عرض البطاقة كلها بكثير");
-    list[2].place = S("المديرية العامة لتوزيع كهرباء الجنوب — قسم مبيعات الطاقة — ميسان");
-    const auto pages = cards::cardPages({{S("الكحلاء"), list}}, logo());
+    list[2].name = u"اسم طويل جداً لصاحب الحساب يتجاوز عرض البطاقة كلها بكثير"_s;
+    list[2].place = u"المديرية العامة لتوزيع كهرباء الجنوب — قسم مبيعات الطاقة — ميسان"_s;
+    const auto pages = cards::cardPages({{u"الكحلاء"_s, list}}, logo());
     ASSERT_EQ(pages.size(), 1);
     QImage image;
     ASSERT_TRUE(image.loadFromData(pages[0], "PNG"));
@@ -168,7 +168,7 @@ TEST_F(CardsTest, PagesAreA4At300Dpi)
 TEST_F(CardsTest, OneA4PdfPagePerCardPage)
 {
     const auto pages =
-        QCoro::waitFor(cards::cardPages({{S("الكحلاء"), someCards(12)}, {S("الميمونة"), someCards(1)}}));
+        QCoro::waitFor(cards::cardPages({{u"الكحلاء"_s, someCards(12)}, {u"الميمونة"_s, someCards(1)}}));
     ASSERT_EQ(pages.size(), 3);
     const QByteArray pdf = reports::ReportPrinter::pdfNow(pages);
     const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");

@@ -8,11 +8,11 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace admintest;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Entry name -> text after the byte-order mark.
 QMap<QString, QString> unzipped(QByteArray bytes, QStringList *order)
@@ -46,7 +46,7 @@ protected:
     ServerArchive source()
     {
         return ServerArchive(
-            S("قسم مبيعات ميسان"),
+            u"قسم مبيعات ميسان"_s,
             [this](QString table, std::optional<QString> column, std::optional<QString> pattern) {
                 return cloud.archiveRows(table, column, pattern);
             },
@@ -101,7 +101,7 @@ TEST_F(ServerArchiveTest, RowsOfEveryBranchByBranchNameThenCreation)
     // other years' rows left out.
     const QStringList byB1{"a1", "a2"}, byB2{"b1"};
     EXPECT_EQ(ids, n1 < n2 ? byB1 + byB2 : byB2 + byB1);
-    EXPECT_EQ(sheets.rows[0].value("_governorate").toString(), S("ميسان"));
+    EXPECT_EQ(sheets.rows[0].value("_governorate").toString(), u"ميسان"_s);
 
     const auto built = resultOf(archive.build(2026));
     qint64 records = 0;
@@ -111,18 +111,18 @@ TEST_F(ServerArchiveTest, RowsOfEveryBranchByBranchNameThenCreation)
     QStringList order;
     const auto files = unzipped(built.zip, &order);
     ASSERT_EQ(order.size(), 11);
-    EXPECT_EQ(order.first(), S("01 الكشوفات اليومية.csv"));
-    EXPECT_EQ(order.last(), S("00 اقرأني.txt"));
-    EXPECT_TRUE(files.value(order[0]).startsWith(S("الفرع,المحافظة,"))) << files.value(order[0]).toStdString();
-    const QString rows = files.value(S("02 مبالغ قارئي المقياس.csv"));
-    EXPECT_TRUE(rows.contains(S(",1234567,"))) << rows.toStdString();
-    EXPECT_TRUE(rows.contains(S(",'=1+1,"))) << rows.toStdString();
-    EXPECT_TRUE(rows.startsWith(S("الفرع,المحافظة,"))) << rows.toStdString();
+    EXPECT_EQ(order.first(), u"01 الكشوفات اليومية.csv"_s);
+    EXPECT_EQ(order.last(), u"00 اقرأني.txt"_s);
+    EXPECT_TRUE(files.value(order[0]).startsWith(u"الفرع,المحافظة,"_s)) << files.value(order[0]).toStdString();
+    const QString rows = files.value(u"02 مبالغ قارئي المقياس.csv"_s);
+    EXPECT_TRUE(rows.contains(u",1234567,"_s)) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(u",'=1+1,"_s)) << rows.toStdString();
+    EXPECT_TRUE(rows.startsWith(u"الفرع,المحافظة,"_s)) << rows.toStdString();
     // A part without rows keeps its header.
-    EXPECT_EQ(files.value(S("06 الغلق النصف شهري والشهري.csv")), S("الفرع,المحافظة\r\n"));
+    EXPECT_EQ(files.value(u"06 الغلق النصف شهري والشهري.csv"_s), u"الفرع,المحافظة\r\n"_s);
     const QString readMe = files.value(order.last());
-    EXPECT_TRUE(readMe.contains(S("\nالجهة: قسم مبيعات ميسان\n")));
-    EXPECT_TRUE(readMe.contains(S("\nالأفرع: ") + QString::number(branches.size()) + S(" فرع\n"))) << readMe.toStdString();
+    EXPECT_TRUE(readMe.contains(u"\nالجهة: قسم مبيعات ميسان\n"_s));
+    EXPECT_TRUE(readMe.contains(u"\nالأفرع: "_s + QString::number(branches.size()) + u" فرع\n"_s)) << readMe.toStdString();
 
     // Without a year every live row is read.
     const auto all = resultOf(archive.readParts(std::nullopt));
@@ -133,5 +133,5 @@ TEST_F(ServerArchiveTest, OfflineBuildFailsWithTheClientsText)
 {
     cloud.resetForTests();
     ServerArchive archive = source();
-    EXPECT_EQ(failureOfValue(archive.build(2026)).value_or(""), S("لا يوجد اتصال بالخادم"));
+    EXPECT_EQ(failureOfValue(archive.build(2026)).value_or(""), u"لا يوجد اتصال بالخادم"_s);
 }

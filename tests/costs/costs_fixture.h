@@ -23,7 +23,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    static QString S(const char *utf8) { return QString::fromUtf8(utf8); }
     // A valid account of register `prefix`.
     static QString acc(const char *prefix, int serial);
     // Ordinary register 595555 and violations register 959555, serials 0..100.

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using models::AccountRefusal;
 using models::AccountState;
 using registry::CostNeed;
@@ -83,7 +85,6 @@ TEST(AccountHintVerdict, EveryStateNeedAndBookingSetting)
     const AccountState freeAcc{};
     const AccountState reserved{std::nullopt, true, false};
     const AccountState waiting{std::nullopt, true, true};
-    const auto S = [](const char *s) { return QString::fromUtf8(s); };
     const std::optional<CostNeed> none;
     struct Case
     {
@@ -94,21 +95,21 @@ TEST(AccountHintVerdict, EveryStateNeedAndBookingSetting)
         std::optional<AccountHint::Verdict> expected;
     };
     using V = AccountHint::Verdict;
-    const V bad1{S("رقم الحساب غير صحيح"), false};
+    const V bad1{u"رقم الحساب غير صحيح"_s, false};
     const Case cases[] = {
         {std::nullopt, false, CostNeed::free, true, std::nullopt},
         {AccountState{AccountRefusal::malformed}, false, none, false, bad1},
         {AccountState{AccountRefusal::malformed}, true, CostNeed::either, false, bad1},
-        {AccountState{AccountRefusal::wrongSystem}, true, none, false, V{S("حساب أصولي (59) — ليس من التجاوزات"), false}},
+        {AccountState{AccountRefusal::wrongSystem}, true, none, false, V{u"حساب أصولي (59) — ليس من التجاوزات"_s, false}},
         {AccountState{AccountRefusal::wrongSystem}, false, CostNeed::free, false,
-         V{S("حساب تجاوز (959) — ليس من الأصولي"), false}},
-        {AccountState{AccountRefusal::notInRegisters}, false, CostNeed::reserved, false, V{S("ليس في سجلات ح.ط للفرع"), false}},
+         V{u"حساب تجاوز (959) — ليس من الأصولي"_s, false}},
+        {AccountState{AccountRefusal::notInRegisters}, false, CostNeed::reserved, false, V{u"ليس في سجلات ح.ط للفرع"_s, false}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(AccountHint::verdictFor(c.state, c.overruns, c.need, c.booking), c.expected);
 
     // Accepted states: every need, with and without the booking desk.
-    const QString waitText = S("محجوز من شعبة الحجز — بانتظار هذه الكلفة");
+    const QString waitText = u"محجوز من شعبة الحجز — بانتظار هذه الكلفة"_s;
     struct Accepted
     {
         AccountState state;
@@ -118,20 +119,20 @@ TEST(AccountHintVerdict, EveryStateNeedAndBookingSetting)
         bool goodBooking; // with it
         QString bookingText;
     };
-    const QString deskText = S("غير محجوز من شعبة الحجز — الصندوق ملزم بحجوزاتها");
+    const QString deskText = u"غير محجوز من شعبة الحجز — الصندوق ملزم بحجوزاتها"_s;
     const Accepted accepted[] = {
         {waiting, none, waitText, true, true, waitText},
         {waiting, CostNeed::free, waitText, true, true, waitText},
         {waiting, CostNeed::reserved, waitText, false, false, waitText},
         {waiting, CostNeed::either, waitText, true, true, waitText},
-        {reserved, none, S("محجوز"), true, true, S("محجوز")},
-        {reserved, CostNeed::free, S("محجوز"), false, false, S("محجوز")},
-        {reserved, CostNeed::reserved, S("محجوز"), true, true, S("محجوز")},
-        {reserved, CostNeed::either, S("محجوز"), true, true, S("محجوز")},
-        {freeAcc, none, S("غير محجوز"), true, true, S("غير محجوز")},
-        {freeAcc, CostNeed::free, S("غير محجوز"), true, false, deskText},
-        {freeAcc, CostNeed::reserved, S("غير محجوز"), false, false, S("غير محجوز")},
-        {freeAcc, CostNeed::either, S("غير محجوز"), true, true, S("غير محجوز")},
+        {reserved, none, u"محجوز"_s, true, true, u"محجوز"_s},
+        {reserved, CostNeed::free, u"محجوز"_s, false, false, u"محجوز"_s},
+        {reserved, CostNeed::reserved, u"محجوز"_s, true, true, u"محجوز"_s},
+        {reserved, CostNeed::either, u"محجوز"_s, true, true, u"محجوز"_s},
+        {freeAcc, none, u"غير محجوز"_s, true, true, u"غير محجوز"_s},
+        {freeAcc, CostNeed::free, u"غير محجوز"_s, true, false, deskText},
+        {freeAcc, CostNeed::reserved, u"غير محجوز"_s, false, false, u"غير محجوز"_s},
+        {freeAcc, CostNeed::either, u"غير محجوز"_s, true, true, u"غير محجوز"_s},
     };
     for (const Accepted &a : accepted) {
         for (bool overruns : {false, true}) {
@@ -148,25 +149,25 @@ TEST_F(Editor, HintReadsTheStoreOnlyFromTwelveDigits)
     EXPECT_FALSE(AccountHint::evaluate(good, false, CostNeed::free));
     registers();
     EXPECT_FALSE(AccountHint::evaluate(good.left(11), false, CostNeed::free));
-    EXPECT_EQ(AccountHint::evaluate(good, false, CostNeed::free), (AccountHint::Verdict{S("غير محجوز"), true}));
+    EXPECT_EQ(AccountHint::evaluate(good, false, CostNeed::free), (AccountHint::Verdict{u"غير محجوز"_s, true}));
     // Typed with Arabic-Indic digits and separators.
     QString arabic;
     for (QChar c : good)
         arabic += QChar(0x0660 + c.digitValue());
     EXPECT_EQ(AccountHint::evaluate(arabic.left(6) + QStringLiteral(" - ") + arabic.mid(6), false, CostNeed::free),
-              (AccountHint::Verdict{S("غير محجوز"), true}));
+              (AccountHint::Verdict{u"غير محجوز"_s, true}));
     // Thirteen digits of its own system are malformed; the other system is
     // refused as such at any length.
     EXPECT_EQ(AccountHint::evaluate(good + QStringLiteral("1"), false, std::nullopt),
-              (AccountHint::Verdict{S("رقم الحساب غير صحيح"), false}));
+              (AccountHint::Verdict{u"رقم الحساب غير صحيح"_s, false}));
     const QString viol = acc("959555", 5);
     for (const QString &n : {viol, viol + QStringLiteral("7"), viol + QStringLiteral("123")})
         EXPECT_EQ(AccountHint::evaluate(n, false, std::nullopt),
-                  (AccountHint::Verdict{S("حساب تجاوز (959) — ليس من الأصولي"), false}));
+                  (AccountHint::Verdict{u"حساب تجاوز (959) — ليس من الأصولي"_s, false}));
     EXPECT_EQ(AccountHint::evaluate(good + QStringLiteral("00"), true, std::nullopt),
-              (AccountHint::Verdict{S("حساب أصولي (59) — ليس من التجاوزات"), false}));
+              (AccountHint::Verdict{u"حساب أصولي (59) — ليس من التجاوزات"_s, false}));
     EXPECT_EQ(AccountHint::evaluate(acc("595555", 500), false, std::nullopt),
-              (AccountHint::Verdict{S("ليس في سجلات ح.ط للفرع"), false}));
+              (AccountHint::Verdict{u"ليس في سجلات ح.ط للفرع"_s, false}));
 }
 
 TEST_F(Editor, TypingUpdatesHintAndTotalsInPlace)
@@ -181,16 +182,16 @@ TEST_F(Editor, TypingUpdatesHintAndTotalsInPlace)
     EXPECT_EQ(edit("AccountNo")->text(), QStringLiteral("5955"));
     EXPECT_EQ(hint(), QString());
     type("AccountNo", taken);
-    EXPECT_EQ(hint(), S("محجوز"));
-    pickType(S("منزلي أحادي"));
+    EXPECT_EQ(hint(), u"محجوز"_s);
+    pickType(u"منزلي أحادي"_s);
     EXPECT_EQ(form(), f); // the form is the same widget: nothing was rebuilt
-    EXPECT_EQ(hint(), S("محجوز"));
+    EXPECT_EQ(hint(), u"محجوز"_s);
     EXPECT_FALSE(form()->findChild<AccountHint *>()->verdict()->good); // a new meter needs a free account
     // A meter swap needs a reserved one.
     form()->findChild<QCheckBox *>(QStringLiteral("MeterSwap"))->click();
     EXPECT_TRUE(form()->findChild<AccountHint *>()->verdict()->good);
 
-    pickType(S("فرق"));
+    pickType(u"فرق"_s);
     QLineEdit *account = edit("AccountNo");
     typePart("labor", QStringLiteral("2500"));
     typePart("meter", QStringLiteral("1000"));
@@ -205,14 +206,14 @@ TEST_F(Editor, SaveChecksAndStoredRows)
     QWidget *f = open();
     ASSERT_NE(f, nullptr);
     // Nothing else is judged before a type is chosen.
-    EXPECT_EQ(save(), S("اختر نوع الكلفة"));
-    pickType(S("فرق"));
-    EXPECT_EQ(save(), S("اكتب مبلغ الفرق في حقله"));
+    EXPECT_EQ(save(), u"اختر نوع الكلفة"_s);
+    pickType(u"فرق"_s);
+    EXPECT_EQ(save(), u"اكتب مبلغ الفرق في حقله"_s);
     typePart("inspection", QStringLiteral("1,000"));
-    EXPECT_EQ(save(), S("اكتب رقم الحساب"));
+    EXPECT_EQ(save(), u"اكتب رقم الحساب"_s);
     type("AccountNo", acc("959555", 30));
-    EXPECT_EQ(save(), S("الحساب ") + acc("959555", 30) + S(" من التجاوزات (959)") + QLatin1Char('\n') +
-                          S("تُسجَّل كلفته في كلف التجاوزات"));
+    EXPECT_EQ(save(), u"الحساب "_s + acc("959555", 30) + u" من التجاوزات (959)"_s + QLatin1Char('\n') +
+                          u"تُسجَّل كلفته في كلف التجاوزات"_s);
     type("AccountNo", free);
     type("HolderName", QStringLiteral("  كريم  "));
     EXPECT_EQ(save(), QString());
@@ -223,7 +224,7 @@ TEST_F(Editor, SaveChecksAndStoredRows)
     EXPECT_EQ(row.value(QStringLiteral("inspection_fee")).toLongLong(), 1000);
     for (const char *col : {"meter_cost", "labor_fee", "rename_fee", "close_home_fee", "close_commercial_fee"})
         EXPECT_EQ(row.value(QString::fromLatin1(col)).toLongLong(), 0) << col;
-    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), S("كريم"));
+    EXPECT_EQ(row.value(QStringLiteral("name")).toString(), u"كريم"_s);
     EXPECT_EQ(row.value(QStringLiteral("date")).toString(), format::todayKey());
     EXPECT_EQ(row.value(QStringLiteral("scope")).toString(), QStringLiteral("cash"));
 
@@ -237,7 +238,7 @@ TEST_F(Editor, SaveChecksAndStoredRows)
     auto *inspection = form()->findChild<ui::AmountField *>(QStringLiteral("part_inspection"));
     ASSERT_NE(inspection, nullptr);
     EXPECT_EQ(inspection->text(), QStringLiteral("1,000"));
-    pickType(S("إبدال اسم"));
+    pickType(u"إبدال اسم"_s);
     EXPECT_EQ(form()->findChild<ui::AmountField *>(QStringLiteral("part_inspection")), nullptr);
     // A renaming needs a reserved account: the cost's own reservation counts.
     EXPECT_EQ(save(), QString());
@@ -250,10 +251,10 @@ TEST_F(Editor, SaveChecksAndStoredRows)
     // A new cost on the same account with the desk in force is refused with
     // its two lines.
     open();
-    pickType(S("منزلي أحادي"));
+    pickType(u"منزلي أحادي"_s);
     type("AccountNo", acc("595555", 31));
-    EXPECT_EQ(save(), S("شعبة الحجز فعّالة في فرعك") + QLatin1Char('\n') + S("الكلفة على حساب حجزته الشعبة فقط — الحساب ") +
-                          acc("595555", 31) + S(" لم يُحجز منها"));
+    EXPECT_EQ(save(), u"شعبة الحجز فعّالة في فرعك"_s + QLatin1Char('\n') + u"الكلفة على حساب حجزته الشعبة فقط — الحساب "_s +
+                          acc("595555", 31) + u" لم يُحجز منها"_s);
     EXPECT_EQ(costs().size(), 1);
 }
 
@@ -271,10 +272,10 @@ TEST_F(Editor, SheetCostHasNoDateAndTakesTheSheetsDayAndBook)
     EXPECT_EQ(overlay()->findChild<QWidget *>(QStringLiteral("FormScroll"))->minimumHeight(),
               qMin(form()->sizeHint().height(), int(800 * 0.6)));
     EXPECT_EQ(form()->findChild<ui::DateField *>(), nullptr);
-    pickType(S("إنشاء فرق"));
+    pickType(u"إنشاء فرق"_s);
     typePart("labor", QStringLiteral("7000"));
     type("AccountNo", acc("959555", 40));
-    EXPECT_EQ(hint(), S("غير محجوز"));
+    EXPECT_EQ(hint(), u"غير محجوز"_s);
     EXPECT_EQ(save(), QString());
     const Row row = costs().first();
     EXPECT_EQ(row.value(QStringLiteral("date")).toString(), QStringLiteral("2026-02-11"));
@@ -318,7 +319,7 @@ TEST_F(Editor, PickerAnsweringAfterTheFormClosedChangesNothing)
     formOverlay->finish(false);
     settle();
     ASSERT_TRUE(formGuard.isNull());
-    p->field()->setText(S("منزلي"));
+    p->field()->setText(u"منزلي"_s);
     QTest::keyClick(p->field(), Qt::Key_Return);
     settle();
     EXPECT_TRUE(costs().isEmpty());

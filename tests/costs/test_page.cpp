@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using models::TransferScope;
 using ui::CostsPage;
 using ui::CostTile;
@@ -90,13 +92,12 @@ TEST_F(Page, SelectionBarForEveryMix)
         Qt::CheckState all;
         QString prepare, unprepare, details, sum;
     };
-    const auto S = [](const char *s) { return QString::fromUtf8(s); };
     const Case cases[] = {
         {"open only, none ticked", {false, false}, {}, Qt::Unchecked, {}, {}, {}, {}},
-        {"ready only, none ticked", {true, true}, {}, Qt::Unchecked, {}, {}, S("تفاصيل الكلف المجهّزة (2)"), {}},
-        {"one of two open ticked", {false, false}, {0}, Qt::PartiallyChecked, S("تجهيز للترحيل (1)"), {}, {}, "one"},
-        {"both kinds ticked", {false, true, true}, {0, 1, 2}, Qt::Checked, S("تجهيز للترحيل (1)"),
-         S("إلغاء التجهيز (2)"), S("تفاصيل الكلف المجهّزة (2)"), "all"},
+        {"ready only, none ticked", {true, true}, {}, Qt::Unchecked, {}, {}, u"تفاصيل الكلف المجهّزة (2)"_s, {}},
+        {"one of two open ticked", {false, false}, {0}, Qt::PartiallyChecked, u"تجهيز للترحيل (1)"_s, {}, {}, "one"},
+        {"both kinds ticked", {false, true, true}, {0, 1, 2}, Qt::Checked, u"تجهيز للترحيل (1)"_s,
+         u"إلغاء التجهيز (2)"_s, u"تفاصيل الكلف المجهّزة (2)"_s, "all"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +121,7 @@ TEST_F(Page, SelectionBarForEveryMix)
         for (int pos : c.tick)
             sum += c.ready.at(pos) ? kRename : kHome;
         EXPECT_EQ(bar(page, "SelectionSum"),
-                  c.tick.isEmpty() ? QString() : S("محدّد ") + QString::number(c.tick.size()) + S(" — ") + format::moneyIqd(sum));
+                  c.tick.isEmpty() ? QString() : u"محدّد "_s + QString::number(c.tick.size()) + u" — "_s + format::moneyIqd(sum));
     }
 }
 
@@ -260,15 +261,14 @@ TEST_F(Page, TileTexts)
         QString parts;
         QString detail;
     };
-    const auto S = [](const char *s) { return QString::fromUtf8(s); };
     const QString dot = QStringLiteral("  •  ");
     const models::CostType &one = models::CostType::of(1);
     const Case cases[] = {
         {5, {}, {}, false, {}, models::CostType::of(5).label + dot + format::dayLabel(QStringLiteral("2026-03-05"))},
-        {1, QStringLiteral("595555000017"), S("علي"), true,
-         S("كلفة المقياس 34,250") + dot + S("أجور الكشف 15,000") + dot + S("أجور العمل 15,000"),
+        {1, QStringLiteral("595555000017"), u"علي"_s, true,
+         u"كلفة المقياس 34,250"_s + dot + u"أجور الكشف 15,000"_s + dot + u"أجور العمل 15,000"_s,
          one.label + QStringLiteral(" (20-80)") + dot + format::dayLabel(QStringLiteral("2026-03-05")) + dot +
-             S("حساب 595555000017") + dot + S("إبدال مقياس")},
+             u"حساب 595555000017"_s + dot + u"إبدال مقياس"_s},
     };
     for (const Case &c : cases) {
         models::Cost cost;
@@ -282,7 +282,7 @@ TEST_F(Page, TileTexts)
         EXPECT_EQ(CostTile::partsLine(cost), c.parts);
         EXPECT_EQ(CostTile::detailLine(cost, true), c.detail);
         CostTile tile(cost, false, true);
-        EXPECT_EQ(tile.findChild<QLabel *>(QStringLiteral("name"))->text(), c.name.isEmpty() ? S("بدون اسم") : c.name);
+        EXPECT_EQ(tile.findChild<QLabel *>(QStringLiteral("name"))->text(), c.name.isEmpty() ? u"بدون اسم"_s : c.name);
     }
     models::Cost narrow;
     narrow.type = 5;

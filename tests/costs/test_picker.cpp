@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using ui::costs_page::pickableTypes;
 
 namespace {
@@ -49,7 +51,6 @@ protected:
 
 TEST_F(Picker, SearchFoldsAndLeavesHiddenTypesOut)
 {
-    const auto S = [](const char *s) { return QString::fromUtf8(s); };
     struct Case
     {
         QString query;
@@ -57,18 +58,18 @@ TEST_F(Picker, SearchFoldsAndLeavesHiddenTypesOut)
         QList<int> expected;
     };
     const Case cases[] = {
-        {S("تجاري ثلاثي"), {}, {4, 18}},
-        {S("  ثلاثي   تجاري "), {}, {4, 18}},
-        {S("تجاري ثلاثي"), {18}, {4}},
+        {u"تجاري ثلاثي"_s, {}, {4, 18}},
+        {u"  ثلاثي   تجاري "_s, {}, {4, 18}},
+        {u"تجاري ثلاثي"_s, {18}, {4}},
         // Hamza and teh marbuta fold both ways.
-        {S("اغلاق"), {}, {6, 7, 8, 9}},
-        {S("إغلاق"), {}, {6, 7, 8, 9}},
-        {S("الحاجه"), {}, {7, 9}},
-        {S("الحاجة"), {}, {7, 9}},
-        {S("إنشاء"), {}, {10}},
-        {S("انشاء"), {}, {10}},
-        {S("سمارت زراعي"), {}, {19, 20}},
-        {S("لا شيء هنا"), {}, {}},
+        {u"اغلاق"_s, {}, {6, 7, 8, 9}},
+        {u"إغلاق"_s, {}, {6, 7, 8, 9}},
+        {u"الحاجه"_s, {}, {7, 9}},
+        {u"الحاجة"_s, {}, {7, 9}},
+        {u"إنشاء"_s, {}, {10}},
+        {u"انشاء"_s, {}, {10}},
+        {u"سمارت زراعي"_s, {}, {19, 20}},
+        {u"لا شيء هنا"_s, {}, {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(codes(pickableTypes(c.query, c.hidden)), c.expected) << c.query.toStdString();

@@ -12,6 +12,8 @@
 #include "ui/frame/dialogs.h"
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 // The costs screens rendered offscreen for a person to look at; runs only
 // when VARNOD_SHOTS names a folder.
 namespace {
@@ -27,11 +29,11 @@ protected:
         registers();
         reservation(acc("595555", 3), "cost", QStringLiteral("x"));
         reservation(acc("595555", 5), "book", QStringLiteral("y"));
-        const QString a = addCost(1, acc("595555", 1), "2026-03-10", models::TransferScope::cash, S("علي حسين كاظم"));
-        addCost(10, acc("595555", 2), "2026-03-09", models::TransferScope::cash, S("مصطفى عبد الرزاق الجبوري"));
+        const QString a = addCost(1, acc("595555", 1), "2026-03-10", models::TransferScope::cash, u"علي حسين كاظم"_s);
+        addCost(10, acc("595555", 2), "2026-03-09", models::TransferScope::cash, u"مصطفى عبد الرزاق الجبوري"_s);
         const QString c = addCost(5, acc("595555", 3), "2026-03-08", models::TransferScope::cash);
-        const QString d = addCost(18, acc("595555", 4), "2026-03-07", models::TransferScope::cash, S("شركة النور"));
-        const QString e = addCost(6, acc("595555", 5), "2026-03-02", models::TransferScope::cash, S("حيدر سالم"));
+        const QString d = addCost(18, acc("595555", 4), "2026-03-07", models::TransferScope::cash, u"شركة النور"_s);
+        const QString e = addCost(6, acc("595555", 5), "2026-03-02", models::TransferScope::cash, u"حيدر سالم"_s);
         repo.setCostsReady({c, d}, true);
         setTransferred(e, "2026-03-04");
         m_first = a;
@@ -99,7 +101,7 @@ TEST_F(Shots, EditorAndPicker)
             diff.type = 10;
             diff.date = QStringLiteral("2026-03-09");
             diff.accountNo = acc("959555", 4);
-            diff.name = S("مصطفى");
+            diff.name = u"مصطفى"_s;
             diff.amount = 7000;
             diff.parts = {{models::CostPart::labor, 5000}, {models::CostPart::inspection, 2000}};
             auto t2 = ui::costs_page::editCost(m_window.get(), diff);
@@ -112,10 +114,10 @@ TEST_F(Shots, EditorAndPicker)
             settle();
             shot(m_window.get(), QStringLiteral("picker") + suffix(width, dark));
             auto *field = m_window->findChild<ui::CostTypePicker *>()->field();
-            typeText(field, S("تجاري ثلاثي"));
+            typeText(field, u"تجاري ثلاثي"_s);
             settle();
             shot(m_window.get(), QStringLiteral("picker_query") + suffix(width, dark));
-            field->setText(S("غاز"));
+            field->setText(u"غاز"_s);
             settle();
             shot(m_window.get(), QStringLiteral("picker_nomatch") + suffix(width, dark));
             overlay()->finish(false);

@@ -26,12 +26,12 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using testing_support::LocalBackend;
 using testing_support::waitUntil;
 
 namespace {
-
-const QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class FirstStart : public testing_support::TempSupport
 {
@@ -193,10 +193,10 @@ TEST_F(FirstStart, TheFirstAdministratorIsMadeSignsInAndFindsItsWayOut)
     EXPECT_EQ(QApplication::clipboard()->text(), code);
     QWidget *snack = find<QWidget>(QStringLiteral("SnackBar"));
     ASSERT_NE(snack, nullptr);
-    EXPECT_EQ(snack->property("snackText").toString(), S("نُسخ ") + S("الرمز")) << "the snack names what was copied";
+    EXPECT_EQ(snack->property("snackText").toString(), u"نُسخ "_s + u"الرمز"_s) << "the snack names what was copied";
     dialog->findChild<QWidget *>(QStringLiteral("usernameLine"))->findChild<QPushButton *>(QStringLiteral("copy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), user);
-    EXPECT_EQ(find<QWidget>(QStringLiteral("SnackBar"))->property("snackText").toString(), S("نُسخ ") + S("اسم المستخدم"));
+    EXPECT_EQ(find<QWidget>(QStringLiteral("SnackBar"))->property("snackText").toString(), u"نُسخ "_s + u"اسم المستخدم"_s);
 
     dialog->findChild<QPushButton *>(QStringLiteral("close"))->click();
     ASSERT_TRUE(waitUntil([&] { return !login->busy(); }));
@@ -211,7 +211,7 @@ TEST_F(FirstStart, TheFirstAdministratorIsMadeSignsInAndFindsItsWayOut)
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(home->items().size(), 9);
     EXPECT_EQ(home->split(), 7);
-    EXPECT_EQ(home->currentPage()->windowTitle(), S("الرئيسية"));
+    EXPECT_EQ(home->currentPage()->windowTitle(), u"الرئيسية"_s);
     shot(QStringLiteral("first_start_admin_home"));
 
     QWidget *settings = openSettings();
@@ -275,7 +275,7 @@ TEST_F(FirstStart, EveryOtherRoleReachesItsShellItsSettingsAndSignsOut)
         EXPECT_EQ(home->objectName(), c.home);
         EXPECT_EQ(home->items().size(), c.count);
         EXPECT_EQ(home->split(), c.split);
-        EXPECT_EQ(home->items().last().label, S("الإعدادات"));
+        EXPECT_EQ(home->items().last().label, u"الإعدادات"_s);
         shot(QStringLiteral("role_%1_home").arg(c.role));
         QWidget *settings = openSettings();
         ASSERT_NE(settings, nullptr);

@@ -23,16 +23,13 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 using models::Channel;
 using models::HomeMode;
 using models::TransferScope;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 enum class Hub { electronic, overruns, eOverruns };
 
@@ -43,7 +40,7 @@ protected:
     ui::Shell *open(Hub hub, int width, int height = 860)
     {
         ui::Destination d;
-        d.label = S("المركز");
+        d.label = u"المركز"_s;
         d.icon = QStringLiteral("credit_card");
         d.builder = [hub]() -> QWidget * {
             switch (hub) {
@@ -135,7 +132,7 @@ TEST_F(Hubs, EveryCardOpensItsScreenOnTheTab)
     // The cards of each hub, in the order of the table.
     QList<QStringList> titles(3);
     for (const auto &c : cases)
-        titles[int(c.hub)] << S(c.title);
+        titles[int(c.hub)] << QString::fromUtf8(c.title);
 
     for (const Hub hub : {Hub::electronic, Hub::overruns, Hub::eOverruns}) {
         SCOPED_TRACE(int(hub));
@@ -170,12 +167,12 @@ TEST_F(Hubs, TheMonthlyCardOpensTheStoresGenericReport)
     ui::Shell *s = open(Hub::overruns, 1360);
     ui::HubPage *page = hubOf(s);
     for (ui::NavCard *card : page->cards())
-        if (card->title() == S("التقرير الشهري"))
+        if (card->title() == u"التقرير الشهري"_s)
             QTest::keyClick(card, Qt::Key_Return);
     QCoreApplication::processEvents();
     auto *monthly = qobject_cast<ui::OverrunsMonthlyPage *>(s->stack(0)->top());
     ASSERT_NE(monthly, nullptr);
-    EXPECT_EQ(monthly->appBar()->title(), S("التقرير الشهري للتجاوزات"));
+    EXPECT_EQ(monthly->appBar()->title(), u"التقرير الشهري للتجاوزات"_s);
     EXPECT_EQ(monthly->month(), format::monthKey(format::localNow()));
     EXPECT_EQ(monthly->state(), ui::OverrunsMonthlyPage::State::Data);
 }
@@ -220,8 +217,8 @@ TEST_F(Hubs, TitlesInTheViolationsColourOnTheirHubs)
         applyLook(false, false);
         ui::Shell *s = open(c.hub, 1360);
         ui::HubPage *page = hubOf(s);
-        EXPECT_EQ(page->appBar()->title(), S(c.title));
-        EXPECT_EQ(page->windowTitle(), S(c.title));
+        EXPECT_EQ(page->appBar()->title(), QString::fromUtf8(c.title));
+        EXPECT_EQ(page->windowTitle(), QString::fromUtf8(c.title));
         // The look changes while the hub is open: its red follows.
         for (const bool dark : {false, true}) {
             applyLook(dark, false);
@@ -256,14 +253,14 @@ TEST_F(Hubs, Screens)
                 if (width == 420 && h.hub == Hub::overruns) {
                     // The narrow list is long: the lower half as well.
                     shot(m_window.get(),
-                         QStringLiteral("%1_%2_%3").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
+                         QStringLiteral("%1_%2_%3").arg(QString::fromUtf8(h.name)).arg(width).arg(dark ? "dark" : "light"));
                     QScrollArea *scroll = hubOf(s)->list()->scrollArea();
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                     shot(m_window.get(),
-                         QStringLiteral("%1_%2_%3_end").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
+                         QStringLiteral("%1_%2_%3_end").arg(QString::fromUtf8(h.name)).arg(width).arg(dark ? "dark" : "light"));
                     continue;
                 }
-                shot(m_window.get(), QStringLiteral("%1_%2_%3").arg(S(h.name)).arg(width).arg(dark ? "dark" : "light"));
+                shot(m_window.get(), QStringLiteral("%1_%2_%3").arg(QString::fromUtf8(h.name)).arg(width).arg(dark ? "dark" : "light"));
             }
         }
     }

@@ -27,6 +27,8 @@
 
 #include <chrono>
 
+using namespace Qt::StringLiterals;
+
 using models::Channel;
 using models::LoadSums;
 using models::TransferScope;
@@ -39,11 +41,6 @@ namespace inv = ui::inventory_page;
 
 namespace {
 
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 template <class T> QCoro::Task<T> later(int ms, T value)
 {
     if (ms > 0) {
@@ -55,7 +52,7 @@ template <class T> QCoro::Task<T> later(int ms, T value)
 
 QCoro::Task<reports::Report> failingReport(QString)
 {
-    throw RepoError(S("تعذّر جلب التقرير الشهري"));
+    throw RepoError(u"تعذّر جلب التقرير الشهري"_s);
     co_return reports::Report();
 }
 
@@ -83,7 +80,7 @@ protected:
                                            {QStringLiteral("status"), QStringLiteral("ready")}});
         repo.upsert(QStringLiteral("reader_rows"), {},
                     {{QStringLiteral("sheet_id"), sheet},
-                     {QStringLiteral("reader_name"), S("قارئ")},
+                     {QStringLiteral("reader_name"), u"قارئ"_s},
                      {QStringLiteral("home_amount"), s.home},
                      {QStringLiteral("commercial_amount"), s.commercial},
                      {QStringLiteral("high_amount"), s.industrial}});
@@ -93,11 +90,11 @@ protected:
     // next one, in all four books.
     void seed()
     {
-        transferred(Channel::cash, S("2026-01-12"), sums(1250000, 430000));
-        transferred(Channel::eReaders, S("2026-03-02"), sums(300000, 0, 2000000));
-        transferred(Channel::cash, S("2025-06-15"), sums(90000, 0));
-        transferred(Channel::overruns, S("2026-02-10"), sums(75000, 0));
-        transferred(Channel::eOverruns, S("2025-12-20"), sums(0, 40000));
+        transferred(Channel::cash, u"2026-01-12"_s, sums(1250000, 430000));
+        transferred(Channel::eReaders, u"2026-03-02"_s, sums(300000, 0, 2000000));
+        transferred(Channel::cash, u"2025-06-15"_s, sums(90000, 0));
+        transferred(Channel::overruns, u"2026-02-10"_s, sums(75000, 0));
+        transferred(Channel::eOverruns, u"2025-12-20"_s, sums(0, 40000));
     }
 
     // A page alone in a window of the given width.
@@ -115,7 +112,7 @@ protected:
     ui::Shell *shell(std::function<QWidget *()> make, int width)
     {
         ui::Destination d;
-        d.label = S("الجرد السنوي");
+        d.label = u"الجرد السنوي"_s;
         d.icon = QStringLiteral("inventory_2_outlined");
         d.builder = std::move(make);
         m_list = {d};
@@ -175,7 +172,7 @@ TEST_F(Inventory, EachBranchSourceCountsOnlyItsTwoBooks)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.title);
         const InventorySource source = inv::branchInventory(c.overruns);
-        EXPECT_EQ(source.title, S(c.title));
+        EXPECT_EQ(source.title, QString::fromUtf8(c.title));
         EXPECT_TRUE(source.subject.isEmpty());
         EXPECT_EQ(bool(source.monthReport), c.reports);
         QCoro::Task<QList<InventoryPage::Year>> loading = InventoryPage::load(source);
@@ -207,17 +204,17 @@ TEST_F(Inventory, WithoutTransfersOneCurrentYearOfZero)
     EXPECT_EQ(cards[0]->year(), 2026);
     EXPECT_TRUE(cards[0]->current());
     EXPECT_EQ(cards[0]->total(), 0);
-    EXPECT_EQ(cards[0]->stateText(), S("السنة الحالية — لغاية اليوم"));
-    EXPECT_EQ(cards[0]->findChild<ui::CountUp *>(QStringLiteral("YearTotal"))->text(), S("0 د.ع"));
+    EXPECT_EQ(cards[0]->stateText(), u"السنة الحالية — لغاية اليوم"_s);
+    EXPECT_EQ(cards[0]->findChild<ui::CountUp *>(QStringLiteral("YearTotal"))->text(), u"0 د.ع"_s);
 }
 
 TEST_F(Inventory, ANextYearTransferComesFirstAsAClosedYear)
 {
     seed();
-    transferred(Channel::cash, S("2027-01-02"), sums(5000, 0));
+    transferred(Channel::cash, u"2027-01-02"_s, sums(5000, 0));
     auto *page = alone(new InventoryPage(inv::branchInventory(false), false), 1360);
     const QList<YearCard *> cards = page->cards();
-    EXPECT_EQ(yearsOf(cards), (QStringList{S("2027"), S("2026"), S("2025")}));
+    EXPECT_EQ(yearsOf(cards), (QStringList{u"2027"_s, u"2026"_s, u"2025"_s}));
     const struct
     {
         bool current;
@@ -231,14 +228,14 @@ TEST_F(Inventory, ANextYearTransferComesFirstAsAClosedYear)
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cards[i]->current(), want[i].current);
-        EXPECT_EQ(cards[i]->stateText(), S(want[i].state));
-        EXPECT_EQ(cards[i]->findChild<QLabel *>(QStringLiteral("YearState"))->text(), S(want[i].state));
+        EXPECT_EQ(cards[i]->stateText(), QString::fromUtf8(want[i].state));
+        EXPECT_EQ(cards[i]->findChild<QLabel *>(QStringLiteral("YearState"))->text(), QString::fromUtf8(want[i].state));
         EXPECT_EQ(cards[i]->total(), want[i].total);
     }
 
     // A later transfer reaches the card in place: the same card, a new total.
     YearCard *current = cards[1];
-    transferred(Channel::eReaders, S("2026-04-01"), sums(20000, 0));
+    transferred(Channel::eReaders, u"2026-04-01"_s, sums(20000, 0));
     settle();
     EXPECT_EQ(page->cards().value(1), current);
     EXPECT_EQ(current->total(), 4000000);
@@ -249,7 +246,7 @@ TEST_F(Inventory, OnlyTheLatestYearListLands)
     // The first list is slow and names another year; a newer one overtakes it.
     auto calls = std::make_shared<int>(0);
     InventorySource source;
-    source.title = S("الجباية");
+    source.title = u"الجباية"_s;
     source.years = [calls] {
         ++*calls;
         return *calls == 1 ? later(300, QList<int>{2019}) : later(0, QList<int>{2026});
@@ -257,17 +254,17 @@ TEST_F(Inventory, OnlyTheLatestYearListLands)
     auto asked = std::make_shared<QList<int>>();
     source.loads = [asked](int year) {
         *asked << year;
-        return later(0, MonthLoads{{QString::number(year) + S("-05"), sums(year, 0)}});
+        return later(0, MonthLoads{{QString::number(year) + u"-05"_s, sums(year, 0)}});
     };
     auto *page = alone(new InventoryPage(source, true), 1360);
     page->builder()->reload();
     settle();
-    EXPECT_EQ(yearsOf(page->cards()), QStringList{S("2026")});
+    EXPECT_EQ(yearsOf(page->cards()), QStringList{u"2026"_s});
     // The slow load runs to its end (its year's loads asked), then settles.
     ASSERT_TRUE(testing_support::waitUntil([&] { return asked->contains(2019); }));
     settle();
     EXPECT_EQ(*calls, 2);
-    EXPECT_EQ(yearsOf(page->cards()), QStringList{S("2026")}) << "the slow list came back after the newer one";
+    EXPECT_EQ(yearsOf(page->cards()), QStringList{u"2026"_s}) << "the slow list came back after the newer one";
     EXPECT_EQ(page->cards().value(0)->total(), 2026);
 }
 
@@ -286,7 +283,7 @@ TEST_F(Inventory, ABackendSourceLoadsAgainOnlyWhenAsked)
         auto years = std::make_shared<int>(0);
         auto loads = std::make_shared<int>(0);
         InventorySource source;
-        source.title = S("الجباية");
+        source.title = u"الجباية"_s;
         source.fromServer = c.fromServer;
         source.years = [years] {
             ++*years;
@@ -294,7 +291,7 @@ TEST_F(Inventory, ABackendSourceLoadsAgainOnlyWhenAsked)
         };
         source.loads = [loads](int year) {
             ++*loads;
-            return later(0, MonthLoads{{QString::number(year) + S("-05"), sums(year, 0)}});
+            return later(0, MonthLoads{{QString::number(year) + u"-05"_s, sums(year, 0)}});
         };
         auto *page = alone(new InventoryPage(source, false), 1360);
         auto *year = new YearInventoryPage(source, 2026);
@@ -304,7 +301,7 @@ TEST_F(Inventory, ABackendSourceLoadsAgainOnlyWhenAsked)
         ASSERT_EQ(*years, 1);
         ASSERT_EQ(*loads, 2);
         Repo::instance().saveSettings({{QStringLiteral("keep_place"), QStringLiteral("1")}});
-        transferred(Channel::cash, S("2026-05-12"), sums(1000, 0));
+        transferred(Channel::cash, u"2026-05-12"_s, sums(1000, 0));
         settle();
         if (c.fromServer) {
             EXPECT_EQ(*years, 1);
@@ -332,22 +329,22 @@ TEST_F(Inventory, AFailingLoaderShowsTheBuildersText)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         InventorySource source;
-        source.title = S("الجباية");
+        source.title = u"الجباية"_s;
         const bool yearsFail = c.yearsFail;
         source.years = [yearsFail]() -> QCoro::Task<QList<int>> {
             if (yearsFail)
-                throw RepoError(S("تعذّر جلب السنوات"));
+                throw RepoError(u"تعذّر جلب السنوات"_s);
             co_return QList<int>{2026};
         };
         source.loads = [](int) -> QCoro::Task<MonthLoads> {
-            throw RepoError(S("تعذّر جلب السنوات"));
+            throw RepoError(u"تعذّر جلب السنوات"_s);
             co_return MonthLoads();
         };
         auto *page = alone(new InventoryPage(source, true), 1360);
         EXPECT_EQ(page->builder()->state(), ui::RepoBuilder::State::Failed);
         auto *line = page->builder()->content()->findChild<QLabel *>(QStringLiteral("EmptyTitle"));
         ASSERT_NE(line, nullptr);
-        EXPECT_EQ(line->text(), S("تعذّر التحميل: تعذّر جلب السنوات"));
+        EXPECT_EQ(line->text(), u"تعذّر التحميل: تعذّر جلب السنوات"_s);
         auto *year = alone(new YearInventoryPage(source, 2026), 1360);
         EXPECT_EQ(year->builder()->state(), ui::RepoBuilder::State::Failed);
     }
@@ -374,7 +371,7 @@ TEST_F(Inventory, EmbeddedHasNoBarOfItsOwn)
             EXPECT_FALSE(page->property("ownAppBar").toBool());
         } else {
             ASSERT_NE(bar, nullptr);
-            EXPECT_EQ(bar->title(), S(c.title));
+            EXPECT_EQ(bar->title(), QString::fromUtf8(c.title));
             EXPECT_TRUE(page->property("ownAppBar").toBool());
         }
     }
@@ -383,7 +380,7 @@ TEST_F(Inventory, EmbeddedHasNoBarOfItsOwn)
     auto *destination = qobject_cast<InventoryPage *>(made.get());
     ASSERT_NE(destination, nullptr);
     EXPECT_FALSE(destination->embedded());
-    EXPECT_EQ(destination->source().title, S("الجباية"));
+    EXPECT_EQ(destination->source().title, u"الجباية"_s);
     EXPECT_FALSE(destination->source().monthReport);
 }
 
@@ -393,7 +390,7 @@ TEST_F(Inventory, TheYearShowsTwelveMonthsAsATableFrom700)
     for (const int width : {700, 699}) {
         SCOPED_TRACE(width);
         auto *page = alone(new YearInventoryPage(inv::branchInventory(false), 2026), width);
-        EXPECT_EQ(page->title(), S("جرد الجباية — سنة 2026"));
+        EXPECT_EQ(page->title(), u"جرد الجباية — سنة 2026"_s);
         const auto strip = page->findChild<ui::TotalsStrip *>()->amounts();
         ASSERT_EQ(strip.size(), 6);
         QList<qint64> figures;
@@ -406,25 +403,25 @@ TEST_F(Inventory, TheYearShowsTwelveMonthsAsATableFrom700)
             EXPECT_TRUE(monthCards(page).isEmpty());
             const auto lines = table->lines(0);
             ASSERT_EQ(lines.size(), 14) << "head, twelve months, foot";
-            EXPECT_EQ(lines[0]->texts().first(), S("الشهر"));
-            EXPECT_EQ(lines[1]->texts(), (QStringList{S("كانون الثاني 2026"), S("1,250,000"), S("430,000"), S("—"),
-                                                      S("—"), S("1,680,000")}));
+            EXPECT_EQ(lines[0]->texts().first(), u"الشهر"_s);
+            EXPECT_EQ(lines[1]->texts(), (QStringList{u"كانون الثاني 2026"_s, u"1,250,000"_s, u"430,000"_s, u"—"_s,
+                                                      u"—"_s, u"1,680,000"_s}));
             // A month without transfers is a row of zeros, never a gap.
-            EXPECT_EQ(lines[2]->texts(), (QStringList{S("شباط 2026"), S("—"), S("—"), S("—"), S("—"), S("—")}));
-            EXPECT_EQ(lines[12]->texts().first(), S("كانون الأول 2026"));
+            EXPECT_EQ(lines[2]->texts(), (QStringList{u"شباط 2026"_s, u"—"_s, u"—"_s, u"—"_s, u"—"_s, u"—"_s}));
+            EXPECT_EQ(lines[12]->texts().first(), u"كانون الأول 2026"_s);
             EXPECT_EQ(lines[13]->texts(),
-                      (QStringList{S("المجموع"), S("1,550,000"), S("430,000"), S("0"), S("0"), S("1,980,000")}));
+                      (QStringList{u"المجموع"_s, u"1,550,000"_s, u"430,000"_s, u"0"_s, u"0"_s, u"1,980,000"_s}));
             EXPECT_EQ(table->lines(1).value(13)->texts(),
-                      (QStringList{S("المجموع"), S("2,000,000"), S("0"), S("2,000,000")}));
-            EXPECT_EQ(table->grandTotalText(), S("3,980,000 د.ع"));
+                      (QStringList{u"المجموع"_s, u"2,000,000"_s, u"0"_s, u"2,000,000"_s}));
+            EXPECT_EQ(table->grandTotalText(), u"3,980,000 د.ع"_s);
         } else {
             EXPECT_EQ(table, nullptr);
             const auto cards = monthCards(page);
             ASSERT_EQ(cards.size(), 12);
-            EXPECT_EQ(cards[0]->totalText(), S("1,680,000 د.ع"));
-            EXPECT_EQ(cards[1]->totalText(), S("—"));
+            EXPECT_EQ(cards[0]->totalText(), u"1,680,000 د.ع"_s);
+            EXPECT_EQ(cards[1]->totalText(), u"—"_s);
             EXPECT_TRUE(cards[1]->figureLabels().isEmpty());
-            EXPECT_EQ(cards[2]->figureLabels(), (QStringList{S("المنزلي"), S("أحمال عالية — صناعي")}));
+            EXPECT_EQ(cards[2]->figureLabels(), (QStringList{u"المنزلي"_s, u"أحمال عالية — صناعي"_s}));
         }
         // The window crossing the width switches at once.
         m_window->resize(width >= YearInventoryPage::tableFrom ? 420 : 1360, 860);
@@ -449,16 +446,16 @@ TEST_F(Inventory, ATransferWhileTheYearIsOpenKeepsTheFocusedMonth)
         before->setFocus();
         settle();
         ASSERT_TRUE(before->hasFocus());
-        transferred(Channel::overruns, S("2026-03-03"), sums(0, 0, 8000));
+        transferred(Channel::overruns, u"2026-03-03"_s, sums(0, 0, 8000));
         settle();
         QWidget *after = focusable();
         ASSERT_NE(after, nullptr);
         EXPECT_NE(after, before) << "the month shows its new amount";
         EXPECT_TRUE(after->hasFocus());
         if (auto *table = page->findChild<ui::LoadTable *>()) {
-            EXPECT_EQ(table->lines(1).value(3)->texts().value(1), S("8,000"));
+            EXPECT_EQ(table->lines(1).value(3)->texts().value(1), u"8,000"_s);
         } else {
-            EXPECT_EQ(monthCards(page).value(2)->totalText(), S("8,000 د.ع"));
+            EXPECT_EQ(monthCards(page).value(2)->totalText(), u"8,000 د.ع"_s);
         }
         Repo::instance().exec(QStringLiteral("DELETE FROM reader_rows WHERE high_amount = 8000"));
     }
@@ -505,9 +502,9 @@ TEST_F(Inventory, MonthsOpenTheirReportOnlyWithAMonthReport)
             // Its pages made before the next round, so no painting outlives the test.
             ASSERT_TRUE(testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
             const reports::Report want =
-                reports::overrunsMonthReport(S("2026-02"), Repo::instance().overrunsMonth(S("2026-02")));
+                reports::overrunsMonthReport(u"2026-02"_s, Repo::instance().overrunsMonth(u"2026-02"_s));
             EXPECT_EQ(preview()->report().title, want.title);
-            EXPECT_EQ(preview()->report().fileName, S("varnod_overruns_month_2026-02"));
+            EXPECT_EQ(preview()->report().fileName, u"varnod_overruns_month_2026-02"_s);
         }
     }
 }
@@ -517,10 +514,10 @@ TEST_F(Inventory, PrintOpensTheYearsReport)
     seed();
     // The branch's own and a source with a subject (as the management's).
     InventorySource managed;
-    managed.title = S("الجباية");
-    managed.subject = S("فرع الكرخ");
+    managed.title = u"الجباية"_s;
+    managed.subject = u"فرع الكرخ"_s;
     managed.years = [] { return later(0, QList<int>{2025}); };
-    managed.loads = [](int) { return later(0, MonthLoads{{S("2025-04"), sums(700, 0)}}); };
+    managed.loads = [](int) { return later(0, MonthLoads{{u"2025-04"_s, sums(700, 0)}}); };
     const struct
     {
         InventorySource source;
@@ -542,7 +539,7 @@ TEST_F(Inventory, PrintOpensTheYearsReport)
          "الجرد السنوي — التجاوزات",
          {},
          "ندرج لكم مبالغ التجاوزات المرحّلة"},
-        {managed, 2025, "جرد فرع الكرخ — سنة 2025", "الجرد السنوي — الجباية", S("فرع الكرخ"),
+        {managed, 2025, "جرد فرع الكرخ — سنة 2025", "الجرد السنوي — الجباية", u"فرع الكرخ"_s,
          "لمبيعات فرع الكرخ لسنة 2025"},
     };
     for (const auto &c : cases) {
@@ -552,7 +549,7 @@ TEST_F(Inventory, PrintOpensTheYearsReport)
         shell([source, year] { return new YearInventoryPage(source, year); }, 1360);
         YearInventoryPage *page = yearPage();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->findChild<ui::PageAppBar *>()->title(), S(c.pageTitle));
+        EXPECT_EQ(page->findChild<ui::PageAppBar *>()->title(), QString::fromUtf8(c.pageTitle));
         auto *print = page->findChild<QPushButton *>(QStringLiteral("PrintInventory"));
         ASSERT_NE(print, nullptr);
         print->click();
@@ -561,10 +558,10 @@ TEST_F(Inventory, PrintOpensTheYearsReport)
         settle();
         EXPECT_EQ(m_window->findChildren<reports::ReportPreviewPage *>().size(), 1);
         const reports::Report &r = preview()->report();
-        EXPECT_EQ(r.title, S(c.reportTitle));
+        EXPECT_EQ(r.title, QString::fromUtf8(c.reportTitle));
         EXPECT_EQ(r.fileName, reports::inventoryFileName(c.year, c.source.title));
-        EXPECT_TRUE(r.fileName.startsWith(S("varnod_inventory_") + QString::number(c.year) + u'_'));
-        EXPECT_TRUE(r.intro.contains(S(c.introPart))) << r.intro.toStdString();
+        EXPECT_TRUE(r.fileName.startsWith(u"varnod_inventory_"_s + QString::number(c.year) + u'_'));
+        EXPECT_TRUE(r.intro.contains(QString::fromUtf8(c.introPart))) << r.intro.toStdString();
         if (!c.branch.isEmpty()) {
             EXPECT_EQ(r.branch, c.branch);
         }
@@ -586,7 +583,7 @@ TEST_F(Inventory, AFailingMonthReportIsShownNotThrown)
         SCOPED_TRACE(round);
         page->findChild<ui::LoadTable *>()->lines(0)[5]->tap();
         settle();
-        EXPECT_TRUE(testing_support::waitUntil([&] { return snackText() == S("تعذّر جلب التقرير الشهري"); }));
+        EXPECT_TRUE(testing_support::waitUntil([&] { return snackText() == u"تعذّر جلب التقرير الشهري"_s; }));
         EXPECT_EQ(*calls, round) << "the page tries again after a failure";
         EXPECT_EQ(preview(), nullptr);
     }
@@ -598,19 +595,19 @@ TEST_F(Inventory, Shots)
         GTEST_SKIP() << "VARNOD_SHOTS not set";
     reduceMotion(true);
     seed();
-    transferred(Channel::cash, S("2024-11-03"), sums(640000, 120000));
+    transferred(Channel::cash, u"2024-11-03"_s, sums(640000, 120000));
     for (const bool dark : {false, true}) {
         applyLook(dark, false);
         for (const int width : {1360, 420}) {
             for (const bool overruns : {false, true}) {
-                const QString tag = QString::number(width) + (dark ? S("_dark") : S("_light")) +
-                                    (overruns ? S("_overruns") : QString());
+                const QString tag = QString::number(width) + (dark ? u"_dark"_s : u"_light"_s) +
+                                    (overruns ? u"_overruns"_s : QString());
                 const InventorySource source = inv::branchInventory(overruns);
                 shell([source] { return new InventoryPage(source, false); }, width);
-                shot(m_window.get(), S("inventory_list_") + tag);
+                shot(m_window.get(), u"inventory_list_"_s + tag);
                 m_window->findChild<InventoryPage *>()->cards().value(0)->tap();
                 settle();
-                shot(m_window.get(), S("inventory_year_") + tag);
+                shot(m_window.get(), u"inventory_year_"_s + tag);
                 if (width == 1360 && !dark && !overruns) {
                     // The year's report as the preview makes it, saved as a PDF to look at.
                     yearPage()->print();
@@ -618,10 +615,10 @@ TEST_F(Inventory, Shots)
                         testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
                     QCoro::Task<QByteArray> making = reports::ReportPrinter::pdfOf(preview()->pages());
                     const QByteArray pdf = QCoro::waitFor(making);
-                    QFile file(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(S("inventory_2026.pdf")));
+                    QFile file(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(u"inventory_2026.pdf"_s));
                     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                     file.write(pdf);
-                    shot(m_window.get(), S("inventory_preview_") + tag);
+                    shot(m_window.get(), u"inventory_preview_"_s + tag);
                     continue;
                 }
                 if (width == 420) {
@@ -629,7 +626,7 @@ TEST_F(Inventory, Shots)
                     auto *scroll = yearPage()->findChild<QScrollArea *>();
                     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
                     settle();
-                    shot(m_window.get(), S("inventory_year_end_") + tag);
+                    shot(m_window.get(), u"inventory_year_end_"_s + tag);
                 }
             }
         }

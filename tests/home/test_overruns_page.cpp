@@ -29,6 +29,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using models::CostPart;
 using models::LoadSums;
 using models::OverrunsMonthSums;
@@ -38,11 +40,6 @@ using State = ui::OverrunsMonthlyPage::State;
 using testing_support::sums;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // A month of both books with every kind of figure.
 OverrunsMonthSums busyMonth()
@@ -84,7 +81,7 @@ struct FakeLoader
             co_await timer;
         }
         if (failing.contains(month))
-            throw RepoError(S("تعذّر الاتصال بالخادم"));
+            throw RepoError(u"تعذّر الاتصال بالخادم"_s);
         co_return months.value(month);
     }
 };
@@ -115,7 +112,7 @@ protected:
                                 std::optional<QString> branch = std::nullopt)
     {
         ui::Destination d;
-        d.label = S("الرئيسية");
+        d.label = u"الرئيسية"_s;
         d.icon = QStringLiteral("home_rounded");
         d.builder = [] { return new QWidget; };
         m_list = {d};
@@ -148,7 +145,7 @@ TEST_F(MonthlyPage, OpensOnTheCurrentMonthAndLoadsOnlyAtMonthChanges)
     EXPECT_EQ(p->state(), State::Data);
 
     // A store notification does not reload the page.
-    Repo::instance().saveSettings({{QStringLiteral("branch_name"), S("فرع مبيعات الكرادة")}});
+    Repo::instance().saveSettings({{QStringLiteral("branch_name"), u"فرع مبيعات الكرادة"_s}});
     QCoreApplication::processEvents();
     EXPECT_EQ(fake.calls, QStringList{current});
 
@@ -180,14 +177,14 @@ TEST_F(MonthlyPage, AFailingLoadShowsItsTextDisablesPrintAndAMonthChangeRetries)
     fake.months[previous] = busyMonth();
     OverrunsMonthlyPage *p = page(fake.loader(), 1360);
     EXPECT_EQ(p->state(), State::Failed);
-    EXPECT_EQ(p->failure(), S("تعذّر الاتصال بالخادم"));
+    EXPECT_EQ(p->failure(), u"تعذّر الاتصال بالخادم"_s);
     ASSERT_NE(p->content(), nullptr);
     EXPECT_NE(qobject_cast<ui::EmptyState *>(p->content()), nullptr);
     QStringList shown;
     for (const QLabel *l : p->content()->findChildren<QLabel *>())
         shown << l->text();
-    EXPECT_TRUE(shown.contains(S("تعذّر جلب التقرير"))) << shown.join(u'|').toStdString();
-    EXPECT_TRUE(shown.contains(S("تعذّر الاتصال بالخادم"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"تعذّر جلب التقرير"_s)) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(u"تعذّر الاتصال بالخادم"_s)) << shown.join(u'|').toStdString();
     EXPECT_FALSE(p->printButton()->isEnabled());
     EXPECT_TRUE(p->stepper()->previousButton()->isEnabled());
     shot(m_window.get(), QStringLiteral("monthly_failed_1360_light"));
@@ -240,16 +237,16 @@ TEST_F(MonthlyPage, AnEmptyMonthShowsDashesAndZeros)
         const auto *whole = p->content()->findChild<ui::Whole *>();
         ASSERT_NE(whole, nullptr);
         EXPECT_EQ(whole->amount()->value(), 0);
-        EXPECT_EQ(whole->amount()->text(), S("0 د.ع"));
+        EXPECT_EQ(whole->amount()->text(), u"0 د.ع"_s);
 
         const auto *costs = p->content()->findChild<ui::CostsCard *>();
         ASSERT_NE(costs, nullptr);
         const QList<QStringList> lines = costs->lines();
         ASSERT_EQ(lines.size(), 8);
         for (int i = 1; i <= 5; ++i)
-            EXPECT_EQ(lines[i].mid(1), (QStringList{S("—"), S("—"), S("—")})) << lines[i][0].toStdString();
-        EXPECT_EQ(lines[6], (QStringList{S("عدد الكلف"), S("0"), S("0"), S("0")}));
-        EXPECT_EQ(lines[7], (QStringList{S("مجموع الكلف"), S("0"), S("0"), S("0")}));
+            EXPECT_EQ(lines[i].mid(1), (QStringList{u"—"_s, u"—"_s, u"—"_s})) << lines[i][0].toStdString();
+        EXPECT_EQ(lines[6], (QStringList{u"عدد الكلف"_s, u"0"_s, u"0"_s, u"0"_s}));
+        EXPECT_EQ(lines[7], (QStringList{u"مجموع الكلف"_s, u"0"_s, u"0"_s, u"0"_s}));
 
         if (width == 1360) {
             const auto *table = p->content()->findChild<ui::LoadTable *>();
@@ -259,16 +256,16 @@ TEST_F(MonthlyPage, AnEmptyMonthShowsDashesAndZeros)
                 ASSERT_EQ(l.size(), 4);
                 for (const int row : {1, 2})
                     for (const QString &cell : texts(l, row).mid(1))
-                        EXPECT_EQ(cell, S("—"));
+                        EXPECT_EQ(cell, u"—"_s);
                 for (const QString &cell : texts(l, 3).mid(1))
-                    EXPECT_EQ(cell, S("0"));
+                    EXPECT_EQ(cell, u"0"_s);
             }
-            EXPECT_EQ(table->grandTotalText(), S("0 د.ع"));
+            EXPECT_EQ(table->grandTotalText(), u"0 د.ع"_s);
         } else {
             const QList<ui::LoadCard *> cards = p->content()->findChildren<ui::LoadCard *>();
             ASSERT_EQ(cards.size(), 3);
             for (const ui::LoadCard *card : cards) {
-                EXPECT_EQ(card->totalText(), S("—"));
+                EXPECT_EQ(card->totalText(), u"—"_s);
                 EXPECT_TRUE(card->figureLabels().isEmpty());
             }
         }
@@ -283,16 +280,16 @@ TEST_F(MonthlyPage, CostGroupsCountsAndChips)
     auto *costs = p->content()->findChild<ui::CostsCard *>();
     ASSERT_NE(costs, nullptr);
     const QList<QStringList> want = {
-        {S("البيان"), S("النقدية"), S("الإلكترونية"), S("المجموع")},
-        {S("قيمة المقياس"), S("112,000"), S("34,250"), S("146,250")},
-        {S("أجور العمل"), S("65,000"), S("15,000"), S("80,000")},
-        {S("أجور الكشف"), S("115,000"), S("15,000"), S("130,000")},
-        {S("إبدال الاسم"), S("25,000"), S("—"), S("25,000")},
+        {u"البيان"_s, u"النقدية"_s, u"الإلكترونية"_s, u"المجموع"_s},
+        {u"قيمة المقياس"_s, u"112,000"_s, u"34,250"_s, u"146,250"_s},
+        {u"أجور العمل"_s, u"65,000"_s, u"15,000"_s, u"80,000"_s},
+        {u"أجور الكشف"_s, u"115,000"_s, u"15,000"_s, u"130,000"_s},
+        {u"إبدال الاسم"_s, u"25,000"_s, u"—"_s, u"25,000"_s},
         // Closing a home and a commercial account add into one line.
-        {S("الغلق"), S("100,000"), S("50,000"), S("150,000")},
+        {u"الغلق"_s, u"100,000"_s, u"50,000"_s, u"150,000"_s},
         // A count is a plain number: twelve costs read "12".
-        {S("عدد الكلف"), S("12"), S("3"), S("15")},
-        {S("مجموع الكلف"), S("417,000"), S("114,250"), S("531,250")},
+        {u"عدد الكلف"_s, u"12"_s, u"3"_s, u"15"_s},
+        {u"مجموع الكلف"_s, u"417,000"_s, u"114,250"_s, u"531,250"_s},
     };
     EXPECT_EQ(costs->lines(), want);
     // The last cell of every line but the header is in the violations colour.
@@ -318,13 +315,13 @@ TEST_F(MonthlyPage, CostGroupsCountsAndChips)
     const OverrunsMonthSums m = busyMonth();
     const auto chips = ui::Whole::chips(m);
     ASSERT_EQ(chips.size(), 4);
-    EXPECT_EQ(chips[0], qMakePair(S("مبالغ القوائم"), m.lists().total()));
-    EXPECT_EQ(chips[1], qMakePair(S("الكلف"), qint64(531250)));
-    EXPECT_EQ(chips[2], qMakePair(S("النقدية"), m.cash.total() + qint64(417000)));
+    EXPECT_EQ(chips[0], qMakePair(u"مبالغ القوائم"_s, m.lists().total()));
+    EXPECT_EQ(chips[1], qMakePair(u"الكلف"_s, qint64(531250)));
+    EXPECT_EQ(chips[2], qMakePair(u"النقدية"_s, m.cash.total() + qint64(417000)));
     EXPECT_EQ(chips[2].second + chips[3].second, m.total());
     EXPECT_EQ(chips[0].second + chips[1].second, m.total());
     const auto *whole = p->content()->findChild<ui::Whole *>();
-    EXPECT_EQ(whole->title(), S("المبلغ الكلي — ") + format::monthLabel(current));
+    EXPECT_EQ(whole->title(), u"المبلغ الكلي — "_s + format::monthLabel(current));
     EXPECT_EQ(whole->amount()->value(), m.total());
 }
 
@@ -338,9 +335,9 @@ TEST_F(MonthlyPage, ListAmountsAsOneTableFrom600AndThreeCardsBelow)
         const auto *table = p->content()->findChild<ui::LoadTable *>();
         ASSERT_NE(table, nullptr);
         EXPECT_TRUE(p->content()->findChildren<ui::LoadCard *>().isEmpty());
-        EXPECT_EQ(texts(table->lines(0), 1).first(), S("التجاوزات النقدية"));
-        EXPECT_EQ(texts(table->lines(0), 2).first(), S("التجاوزات الإلكترونية"));
-        EXPECT_EQ(texts(table->lines(0), 0).first(), S("البيان"));
+        EXPECT_EQ(texts(table->lines(0), 1).first(), u"التجاوزات النقدية"_s);
+        EXPECT_EQ(texts(table->lines(0), 2).first(), u"التجاوزات الإلكترونية"_s);
+        EXPECT_EQ(texts(table->lines(0), 0).first(), u"البيان"_s);
         // The foot and the grand-total card carry the same sum.
         EXPECT_EQ(texts(table->lines(0), 3).last(),
                   format::money(m.lists().home + m.lists().commercial + m.lists().agricultural + m.lists().government));
@@ -373,14 +370,14 @@ TEST_F(MonthlyPage, PrintOpensThePreviewOfTheMonthsReport)
         const char *pageTitle;
     } cases[] = {
         {std::nullopt, "التقرير الشهري للتجاوزات"},
-        {S("الكرادة"), "التقرير الشهري — الكرادة"},
+        {u"الكرادة"_s, "التقرير الشهري — الكرادة"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.pageTitle);
         FakeLoader fake;
         fake.months[previous] = busyMonth();
         OverrunsMonthlyPage *p = pushed(fake.loader(), 1360, c.branch);
-        EXPECT_EQ(p->appBar()->title(), S(c.pageTitle));
+        EXPECT_EQ(p->appBar()->title(), QString::fromUtf8(c.pageTitle));
         p->stepper()->previousButton()->click();
         QCoreApplication::processEvents();
         ASSERT_TRUE(p->printButton()->isEnabled());
@@ -390,8 +387,8 @@ TEST_F(MonthlyPage, PrintOpensThePreviewOfTheMonthsReport)
             preview = m_window->findChild<reports::ReportPreviewPage *>();
             return preview != nullptr;
         }));
-        EXPECT_EQ(preview->report().title, S("التقرير الشهري للتجاوزات — ") + format::monthLabel(previous));
-        EXPECT_EQ(preview->report().fileName, S("varnod_overruns_month_") + previous);
+        EXPECT_EQ(preview->report().title, u"التقرير الشهري للتجاوزات — "_s + format::monthLabel(previous));
+        EXPECT_EQ(preview->report().fileName, u"varnod_overruns_month_"_s + previous);
         if (c.branch) {
             EXPECT_EQ(preview->report().branch, *c.branch);
         }

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+using namespace Qt::StringLiterals;
+
 using models::Channel;
 using models::LoadSums;
 using models::Reader;
@@ -39,16 +41,11 @@ using testing_support::sums;
 
 namespace {
 
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 QStringList L(std::initializer_list<const char *> cells)
 {
     QStringList out;
     for (const char *c : cells)
-        out << S(c);
+        out << QString::fromUtf8(c);
     return out;
 }
 
@@ -120,16 +117,16 @@ protected:
     // are industrial only), an electronic one, and a sleeping reader.
     void fill()
     {
-        ali = person(S("علي حسن"), "7");
-        zaid = person(S("زيد كريم"), "12");
-        person(S("سعد نائم"), "30", false);
+        ali = person(u"علي حسن"_s, "7");
+        zaid = person(u"زيد كريم"_s, "12");
+        person(u"سعد نائم"_s, "30", false);
         transferred(Channel::cash, "2026-03-01", "2026-03-10", {{ali, sums(1000, 500), 4}});
         transferred(Channel::cash, "2026-03-11", "2026-03-20",
                     {{ali, sums(2000), 2}, {zaid, sums(0, 0, 0, 0, 700), 5}});
         transferred(Channel::eReaders, "2026-03-12", "2026-03-15", {{ali, sums(400), 1}});
     }
     void reservation(const QString &account, bool overruns, const char *source, const QVariant &costId, const char *day,
-                     const QString &holder = S("صاحب"))
+                     const QString &holder = u"صاحب"_s)
     {
         repo().upsert(QStringLiteral("reserved_accounts"), {},
                       {{QStringLiteral("account_no"), account},
@@ -161,7 +158,7 @@ protected:
     {
         QWidget *w = window(width, 860);
         ui::Destination d;
-        d.label = S("الكشوفات");
+        d.label = u"الكشوفات"_s;
         d.icon = QStringLiteral("fact_check_outlined");
         d.builder = [] { return new ui::StatementsPage; };
         m_list = {d};
@@ -195,7 +192,7 @@ TEST_F(Statements, CellsAndStripItems)
         const char *cell;
     } cells[] = {{0, ""}, {7, "7"}, {1500, "1,500"}, {12345678, "12,345,678"}};
     for (const auto &c : cells)
-        EXPECT_EQ(ui::statements_page::cell(c.amount), S(c.cell)) << c.amount;
+        EXPECT_EQ(ui::statements_page::cell(c.amount), QString::fromUtf8(c.cell)) << c.amount;
     // The high-load classes stay out of the ordinary cells and their sum.
     EXPECT_EQ(ui::statements_page::ordinaryCells(sums(1000, 0, 250, 0, 9000, 800)),
               (QStringList{"1,000", "", "250", "", "1,250"}));
@@ -205,16 +202,16 @@ TEST_F(Statements, CellsAndStripItems)
         LoadSums in;
         QList<ui::LabelledAmount> items;
     } strips[] = {
-        {LoadSums(), {{S("المنزلي"), 0}, {S("التجاري"), 0}, {S("الكلي"), 0}}},
+        {LoadSums(), {{u"المنزلي"_s, 0}, {u"التجاري"_s, 0}, {u"الكلي"_s, 0}}},
         {sums(10, 20, 0, 40, 0, 5),
-         {{S("المنزلي"), 10}, {S("التجاري"), 20}, {S("الحكومي"), 40}, {S("الأحمال العالية"), 5}, {S("الكلي"), 75}}},
+         {{u"المنزلي"_s, 10}, {u"التجاري"_s, 20}, {u"الحكومي"_s, 40}, {u"الأحمال العالية"_s, 5}, {u"الكلي"_s, 75}}},
         {sums(1, 2, 3, 4, 5, 6),
-         {{S("المنزلي"), 1},
-          {S("التجاري"), 2},
-          {S("الزراعي"), 3},
-          {S("الحكومي"), 4},
-          {S("الأحمال العالية"), 11},
-          {S("الكلي"), 21}}},
+         {{u"المنزلي"_s, 1},
+          {u"التجاري"_s, 2},
+          {u"الزراعي"_s, 3},
+          {u"الحكومي"_s, 4},
+          {u"الأحمال العالية"_s, 11},
+          {u"الكلي"_s, 21}}},
     };
     for (const auto &c : strips)
         EXPECT_EQ(ui::LoadsStrip::items(c.in), c.items) << c.in.total();
@@ -242,9 +239,9 @@ TEST_F(Statements, AMonthWithoutTransfers)
     settle();
     auto *none = one->findChild<QLabel *>(QStringLiteral("NoTransfer"));
     ASSERT_NE(none, nullptr);
-    EXPECT_EQ(none->text(), S("لا يوجد ترحيل في هذا الشهر"));
+    EXPECT_EQ(none->text(), u"لا يوجد ترحيل في هذا الشهر"_s);
     EXPECT_TRUE(lines(one).isEmpty());
-    EXPECT_EQ(one->readerBox()->currentText(), S("علي حسن  —  ختم 7"));
+    EXPECT_EQ(one->readerBox()->currentText(), u"علي حسن  —  ختم 7"_s);
 }
 
 TEST_F(Statements, EveryReadersMonthBySide)
@@ -296,7 +293,7 @@ TEST_F(Statements, OneReadersMonthTransferByTransfer)
     ui::MonthlyReader *one = p->monthlyReader();
     EXPECT_TRUE(one->choices()->isVisible());
     ASSERT_EQ(one->readerBox()->count(), 3); // inactive readers are listed too
-    EXPECT_EQ(one->readerBox()->itemText(1), S("زيد كريم  —  ختم 12"));
+    EXPECT_EQ(one->readerBox()->itemText(1), u"زيد كريم  —  ختم 12"_s);
     EXPECT_EQ(headerOf(one),
               L({"ت", "تاريخ الترحيل", "المنزلي", "التجاري", "الزراعي", "الحكومي", "الكلي", "عدد القوائم"}));
     const QString d10 = format::dayLabel(QStringLiteral("2026-03-10"));
@@ -337,10 +334,10 @@ TEST_F(Statements, NoMeterReaderAtAll)
     QStringList texts;
     for (const QLabel *l : empty->findChildren<QLabel *>())
         texts << l->text();
-    EXPECT_TRUE(texts.contains(S("لا يوجد قارئو مقياس")));
+    EXPECT_TRUE(texts.contains(u"لا يوجد قارئو مقياس"_s));
     EXPECT_TRUE(lines(one).isEmpty());
     // A reader added meanwhile brings the choices back.
-    person(S("علي حسن"), "7");
+    person(u"علي حسن"_s, "7");
     settle();
     EXPECT_TRUE(one->choices()->isVisible());
     EXPECT_EQ(one->readerBox()->count(), 1);
@@ -355,7 +352,7 @@ TEST_F(Statements, ReservationsBookFromTheModeAndThePeriod)
         bool overruns;
     } modes[] = {{"overruns", true}, {"", false}, {"electronic", false}, {"ordinary", false}};
     for (const auto &m : modes) {
-        set(QStringLiteral("branch_mode"), S(m.mode));
+        set(QStringLiteral("branch_mode"), QString::fromUtf8(m.mode));
         ui::Reservations tab;
         EXPECT_EQ(tab.overruns(), m.overruns) << m.mode;
         EXPECT_EQ(tab.bookPicker()->selected(), m.overruns ? QStringLiteral("overruns") : QStringLiteral("ordinary"));
@@ -364,16 +361,16 @@ TEST_F(Statements, ReservationsBookFromTheModeAndThePeriod)
     }
     set(QStringLiteral("branch_mode"), {});
 
-    reservation(QStringLiteral("5955550200"), false, "cost", QStringLiteral("c1"), "2026-03-02", S("حسين علي"));
-    reservation(QStringLiteral("5955550100"), false, "book", QStringLiteral("c2"), "2026-03-05", S("مريم"));
+    reservation(QStringLiteral("5955550200"), false, "cost", QStringLiteral("c1"), "2026-03-02", u"حسين علي"_s);
+    reservation(QStringLiteral("5955550100"), false, "book", QStringLiteral("c2"), "2026-03-05", u"مريم"_s);
     reservation(QStringLiteral("5955550300"), false, "book", {}, "2026-03-05"); // still waits for its cost
-    reservation(QStringLiteral("9595550100"), true, "cost", QStringLiteral("c3"), "2026-03-05", S("كاظم"));
+    reservation(QStringLiteral("9595550100"), true, "cost", QStringLiteral("c3"), "2026-03-05", u"كاظم"_s);
     ui::StatementsPage *p = page(1360, 3);
     ui::Reservations *r = p->reservations();
     auto count = [r] { return r->findChild<QLabel *>(QStringLiteral("ReservedCount"))->text(); };
     EXPECT_EQ(headerOf(r), L({"ت", "رقم الحساب", "اسم صاحب الحساب"}));
     EXPECT_EQ(lines(r), (QList<Line>{{L({"1", "5955550100", "مريم"}), false}}));
-    EXPECT_EQ(count(), S("الحسابات التي حُجزت بكلف الفرع — 1 حساب"));
+    EXPECT_EQ(count(), u"الحسابات التي حُجزت بكلف الفرع — 1 حساب"_s);
     EXPECT_EQ(r->period(), format::dayLabel(QStringLiteral("2026-03-05")));
 
     r->spanPicker()->choose(QStringLiteral("month"));
@@ -381,7 +378,7 @@ TEST_F(Statements, ReservationsBookFromTheModeAndThePeriod)
     EXPECT_TRUE(r->monthly());
     EXPECT_TRUE(r->monthBar()->isVisible());
     EXPECT_FALSE(r->dayField()->isVisible());
-    EXPECT_EQ(r->period(), S("شهر آذار 2026"));
+    EXPECT_EQ(r->period(), u"شهر آذار 2026"_s);
     EXPECT_EQ(lines(r),
               (QList<Line>{{L({"1", "5955550200", "حسين علي"}), false}, {L({"2", "5955550100", "مريم"}), false}}));
 
@@ -393,14 +390,14 @@ TEST_F(Statements, ReservationsBookFromTheModeAndThePeriod)
     r->spanPicker()->choose(QStringLiteral("day"));
     r->setDay(QStringLiteral("2026-03-04"));
     settle();
-    EXPECT_EQ(count(), S("الحسابات التي حُجزت بكلف الفرع — 0 حساب"));
+    EXPECT_EQ(count(), u"الحسابات التي حُجزت بكلف الفرع — 0 حساب"_s);
     EXPECT_TRUE(lines(r).isEmpty());
     auto *empty = r->findChild<ui::EmptyState *>();
     ASSERT_NE(empty, nullptr);
     QStringList texts;
     for (const QLabel *l : empty->findChildren<QLabel *>())
         texts << l->text();
-    EXPECT_TRUE(texts.contains(S("لم يُحجز حساب في هذه المدة")));
+    EXPECT_TRUE(texts.contains(u"لم يُحجز حساب في هذه المدة"_s));
 }
 
 TEST_F(Statements, TheMonthBarStepsAcrossYearsWithoutBound)
@@ -416,16 +413,16 @@ TEST_F(Statements, TheMonthBarStepsAcrossYearsWithoutBound)
     };
     for (const auto &c : cases) {
         QStringList asked;
-        ui::MonthBar bar(S(c.from), [&](const QString &m) { asked << m; });
+        ui::MonthBar bar(QString::fromUtf8(c.from), [&](const QString &m) { asked << m; });
         EXPECT_TRUE(bar.nextButton()->isEnabled()) << c.from;
         bar.step(c.by);
-        EXPECT_EQ(asked, QStringList{S(c.to)}) << c.from << c.by;
+        EXPECT_EQ(asked, QStringList{QString::fromUtf8(c.to)}) << c.from << c.by;
     }
     // The tab owns the month: its buttons move it and the table follows.
     fill();
     ui::StatementsPage *p = page();
     ui::MonthlyAll *all = p->monthlyAll();
-    EXPECT_EQ(all->monthBar()->labelText(), S("آذار 2026"));
+    EXPECT_EQ(all->monthBar()->labelText(), u"آذار 2026"_s);
     // The choices are not rebuilt by the reload: the pressed button keeps the focus.
     QPointer<QPushButton> next = all->monthBar()->nextButton();
     next->setFocus();
@@ -433,7 +430,7 @@ TEST_F(Statements, TheMonthBarStepsAcrossYearsWithoutBound)
     settle();
     EXPECT_TRUE(next && m_window->focusWidget() == next.data());
     EXPECT_EQ(all->month(), QStringLiteral("2026-04"));
-    EXPECT_EQ(all->monthBar()->labelText(), S("نيسان 2026"));
+    EXPECT_EQ(all->monthBar()->labelText(), u"نيسان 2026"_s);
     EXPECT_TRUE(lines(all).first().dim);
     all->monthBar()->previousButton()->click();
     settle();
@@ -444,7 +441,7 @@ TEST_F(Statements, TheMonthBarStepsAcrossYearsWithoutBound)
 TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
 {
     fill();
-    reservation(QStringLiteral("9595550100"), true, "cost", QStringLiteral("c3"), "2026-03-05", S("كاظم"));
+    reservation(QStringLiteral("9595550100"), true, "cost", QStringLiteral("c3"), "2026-03-05", u"كاظم"_s);
     set(QStringLiteral("branch_mode"), QStringLiteral("overruns"));
     ui::Shell *s = shell(1360);
     auto *p = m_window->findChild<ui::StatementsPage *>();
@@ -471,7 +468,7 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
          [this] { return reports::monthlyReaderReport(zaid, QStringLiteral("2026-03"), PaySide::cash); }},
         {3, [](ui::StatementsPage *p) { p->reservations()->spanPicker()->choose(QStringLiteral("month")); },
          [this] {
-             return reports::reservationsReport(true, S("شهر آذار 2026"),
+             return reports::reservationsReport(true, u"شهر آذار 2026"_s,
                                                 repo().newReservations("2026-03-01", "2026-03-31", true));
          }},
     };
@@ -513,7 +510,7 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
     p->monthlyAll()->printButton()->click();
     settle();
     EXPECT_EQ(preview(), nullptr);
-    EXPECT_EQ(snackText(), S("قاعدة البيانات غير مفتوحة"));
+    EXPECT_EQ(snackText(), u"قاعدة البيانات غير مفتوحة"_s);
 }
 
 TEST_F(Statements, ScrollingTabsKeepThePhoneBarsRoom)
@@ -535,7 +532,7 @@ TEST_F(Statements, ScrollingTabsKeepThePhoneBarsRoom)
 TEST_F(Statements, TheBarAndItsTabs)
 {
     ui::StatementsPage *p = page(1360, 0);
-    EXPECT_EQ(p->bar()->title(), S("الكشوفات"));
+    EXPECT_EQ(p->bar()->title(), u"الكشوفات"_s);
     QTabBar *tabs = p->bar()->tabBar();
     ASSERT_EQ(tabs->count(), 4);
     QStringList labels;
@@ -569,8 +566,8 @@ TEST_F(Statements, Looks)
         GTEST_SKIP() << "VARNOD_SHOTS names no folder";
     reduceMotion(true);
     fill();
-    reservation(QStringLiteral("5955550100"), false, "cost", QStringLiteral("c2"), "2026-03-05", S("مريم جواد كاظم"));
-    reservation(QStringLiteral("5955550101"), false, "cost", QStringLiteral("c4"), "2026-03-05", S("حسين علي"));
+    reservation(QStringLiteral("5955550100"), false, "cost", QStringLiteral("c2"), "2026-03-05", u"مريم جواد كاظم"_s);
+    reservation(QStringLiteral("5955550101"), false, "cost", QStringLiteral("c4"), "2026-03-05", u"حسين علي"_s);
     for (const bool dark : {false, true}) {
         applyLook(dark, false);
         for (const int width : {1360, 420}) {

@@ -5,24 +5,24 @@
 #include "ui/admin/notices_admin.h"
 #include "ui/frame/loader.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
 Registrar branchName{{QStringLiteral("admin/branch name"), QStringLiteral("admin"), [](Screen &s) {
-                          QWidget *page = s.open(S("حسابات الأفرع"));
+                          QWidget *page = s.open(u"حسابات الأفرع"_s);
                           if (!page)
                               return;
-                          ui::AccountsPage::askBranch(page, S("إنشاء"), S("إنشاء حساب فرع"));
+                          ui::AccountsPage::askBranch(page, u"إنشاء"_s, u"إنشاء حساب فرع"_s);
                           Screen::settle();
                       }}};
 
 // Without a backend the list failed: the dialog offers the four governorates.
 Registrar department{{QStringLiteral("admin/department account"), QStringLiteral("director"), [](Screen &s) {
-                          auto *page = qobject_cast<ui::AccountsPage *>(s.open(S("حسابات المحافظات")));
+                          auto *page = qobject_cast<ui::AccountsPage *>(s.open(u"حسابات المحافظات"_s));
                           if (!page)
                               return;
                           Screen::waitFor([&] { return !page->busy() && page->view()->loadsStarted() > 0; });
@@ -31,7 +31,7 @@ Registrar department{{QStringLiteral("admin/department account"), QStringLiteral
                       }}};
 
 Registrar compose{{QStringLiteral("admin/notice compose"), QStringLiteral("admin"), [](Screen &s) {
-                       auto *page = qobject_cast<ui::NoticesAdminPage *>(s.open(S("التبليغات")));
+                       auto *page = qobject_cast<ui::NoticesAdminPage *>(s.open(u"التبليغات"_s));
                        if (!page)
                            return;
                        page->compose();

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 void run(QCoro::Task<> task)
 {
@@ -25,7 +25,7 @@ void run(QCoro::Task<> task)
 // The booker's book page, once its registers are built.
 ui::ReservationBookPage *bookPage(Screen &s)
 {
-    s.open(S("دفتر الحجز"));
+    s.open(u"دفتر الحجز"_s);
     ui::ReservationBookPage *page = nullptr;
     Screen::waitFor([&] {
         page = s.find<ui::ReservationBookPage>(QString());

@@ -19,15 +19,15 @@
 
 #include <optional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
 Registrar closureRange{{QStringLiteral("transfers/closure range"), QStringLiteral("branch"), [](Screen &s) {
-                            QWidget *page = s.open(S("الترحيل"));
+                            QWidget *page = s.open(u"الترحيل"_s);
                             if (!page)
                                 return;
                             ui::transfer_page::closeRange(page, models::TransferScope::cash, models::ClosureKind::half);
@@ -36,7 +36,7 @@ Registrar closureRange{{QStringLiteral("transfers/closure range"), QStringLitera
 
 // The way back in after a lost session, over the sync page.
 Registrar signInAgain{{QStringLiteral("account/sign in again"), QStringLiteral("branch"), [](Screen &s) {
-                           QWidget *page = s.open(S("المزامنة"));
+                           QWidget *page = s.open(u"المزامنة"_s);
                            if (!page)
                                return;
                            ui::login_page::signInAgain(page);
@@ -45,7 +45,7 @@ Registrar signInAgain{{QStringLiteral("account/sign in again"), QStringLiteral("
 
 // A cost refused by its save: the refusal stands in view.
 Registrar costRefusal{{QStringLiteral("costs/refused save"), QStringLiteral("branch"), [](Screen &s) {
-                           QWidget *page = s.open(S("الكلف"));
+                           QWidget *page = s.open(u"الكلف"_s);
                            if (!page)
                                return;
                            ui::costs_page::editCost(page);
@@ -54,7 +54,7 @@ Registrar costRefusal{{QStringLiteral("costs/refused save"), QStringLiteral("bra
                                QTest::keyClick(field, Qt::Key_Return);
                                Screen::settle();
                                if (auto *query = s.find<QLineEdit>(QStringLiteral("CostSearch"))) {
-                                   query->setText(S("فرق"));
+                                   query->setText(u"فرق"_s);
                                    QTest::keyClick(query, Qt::Key_Return);
                                    Screen::settle();
                                }
@@ -68,7 +68,7 @@ Registrar costRefusal{{QStringLiteral("costs/refused save"), QStringLiteral("bra
 // A reader's amounts saved with the keyboard on an open sheet: the focus goes
 // on to the next reader's line, not into the side bar.
 Registrar readerSavedByKey{{QStringLiteral("sheets/reader saved by key"), QStringLiteral("branch"), [](Screen &s) {
-                                QWidget *page = s.open(S("الجباية اليومية"));
+                                QWidget *page = s.open(u"الجباية اليومية"_s);
                                 if (!page)
                                     return;
                                 std::optional<models::Sheet> open;

@@ -10,13 +10,13 @@
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
 using namespace models;
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 BranchInfo branch(const QString &id, const QString &name, const QString &gov, qint64 cycle)
 {
@@ -46,10 +46,10 @@ ui::RankingData rankingData(const QString &month)
     int i = 0;
     for (const auto &[name, cycle] : list) {
         const QString id = QStringLiteral("m%1").arg(i++);
-        d.branches << branch(id, S(name), S("ميسان"), cycle);
+        d.branches << branch(id, QString::fromUtf8(name), u"ميسان"_s, cycle);
         d.collection[id][month] = home(cycle ? cycle * (60 + 10 * i) / 100 : 1234567);
     }
-    d.branches << branch(QStringLiteral("b0"), S("فرع مبيعات أبو الخصيب"), S("البصرة"), 900000);
+    d.branches << branch(QStringLiteral("b0"), u"فرع مبيعات أبو الخصيب"_s, u"البصرة"_s, 900000);
     d.collection[QStringLiteral("b0")][month] = home(990000000);
     return d;
 }
@@ -106,9 +106,9 @@ Registrar limitsEditor{{QStringLiteral("management/percent limits"), QStringLite
 QList<Person> people()
 {
     QList<Person> out;
-    out << Person{QStringLiteral("p1"), QStringLiteral("m0"), S("عبد الرحمن عبد الأمير الحسيناوي"), QStringLiteral("12"), false, true}
-        << Person{QStringLiteral("p2"), QStringLiteral("m0"), S("علي"), QStringLiteral("7"), false, true}
-        << Person{QStringLiteral("c1"), QStringLiteral("m0"), S("زينب"), QString(), true, true};
+    out << Person{QStringLiteral("p1"), QStringLiteral("m0"), u"عبد الرحمن عبد الأمير الحسيناوي"_s, QStringLiteral("12"), false, true}
+        << Person{QStringLiteral("p2"), QStringLiteral("m0"), u"علي"_s, QStringLiteral("7"), false, true}
+        << Person{QStringLiteral("c1"), QStringLiteral("m0"), u"زينب"_s, QString(), true, true};
     return out;
 }
 

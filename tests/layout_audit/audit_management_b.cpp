@@ -19,12 +19,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The program's clock, which the audit holds still.
 QDate now() { return format::localNow().date(); }
@@ -34,8 +34,8 @@ QString month() { return now().toString(QStringLiteral("yyyy-MM")); }
 QJsonObject branch(const char *id, const char *gov, int cycle, const char *name)
 {
     return {{QStringLiteral("id"), QLatin1String(id)},
-            {QStringLiteral("name"), S(name)},
-            {QStringLiteral("governorate"), S(gov)},
+            {QStringLiteral("name"), QString::fromUtf8(name)},
+            {QStringLiteral("governorate"), QString::fromUtf8(gov)},
             {QStringLiteral("monthly_cycle"), cycle},
             {QStringLiteral("accounts"), QJsonArray{QJsonObject{{QStringLiteral("disabled"), false}}}}};
 }
@@ -61,7 +61,7 @@ admintest::Answer answer(const admintest::Seen &s)
         a = {branch("ab1", "ميسان", 150000000, "فرع مبيعات العمارة المركزي"), branch("ab9", "ميسان", 0, kLongName)};
     } else if (g_longName && name == QLatin1String("notices") && s.method == "GET") {
         a = {QJsonObject{{QStringLiteral("id"), QStringLiteral("long")}, {QStringLiteral("branch_id"), QStringLiteral("ab9")},
-                         {QStringLiteral("title"), S("طلب تقرير ورقي مختوم")}, {QStringLiteral("kind"), QStringLiteral("report")},
+                         {QStringLiteral("title"), u"طلب تقرير ورقي مختوم"_s}, {QStringLiteral("kind"), QStringLiteral("report")},
                          {QStringLiteral("created_at"), format::localNow().addDays(-1).toUTC().toString(Qt::ISODate)},
                          {QStringLiteral("overruns"), false}}};
     } else if (name == QLatin1String("branches")) {
@@ -87,7 +87,7 @@ admintest::Answer answer(const admintest::Seen &s)
                          {QStringLiteral("last_transfer"), today(0)}}};
     } else if (name == QLatin1String("notices") && s.method == "GET") {
         a = {QJsonObject{{QStringLiteral("id"), QStringLiteral("w")}, {QStringLiteral("branch_id"), QStringLiteral("ab1")},
-                         {QStringLiteral("title"), S("تحذير — يرجى الترحيل")}, {QStringLiteral("kind"), QStringLiteral("warning")},
+                         {QStringLiteral("title"), u"تحذير — يرجى الترحيل"_s}, {QStringLiteral("kind"), QStringLiteral("warning")},
                          {QStringLiteral("created_at"), format::localNow().addDays(-2).toUTC().toString(Qt::ISODate)},
                          {QStringLiteral("overruns"), false}}};
     } else if (name == QLatin1String("escalate_warnings")) {
@@ -128,21 +128,21 @@ models::BranchInfo ab1()
 {
     models::BranchInfo b;
     b.id = QStringLiteral("ab1");
-    b.name = S("فرع مبيعات العمارة المركزي");
-    b.governorate = S("ميسان");
+    b.name = u"فرع مبيعات العمارة المركزي"_s;
+    b.governorate = u"ميسان"_s;
     return b;
 }
 
 Registrar branchesAdmin{{QStringLiteral("management/branches with data"), QStringLiteral("admin"),
                          [](Screen &s) {
-                             if (s.open(S("فروع المبيعات")))
+                             if (s.open(u"فروع المبيعات"_s))
                                  loaded(s, "BranchCard");
                          },
                          serve}};
 
 Registrar branchPage{{QStringLiteral("management/branch page"), QStringLiteral("admin"),
                       [](Screen &s) {
-                          s.open(S("فروع المبيعات"));
+                          s.open(u"فروع المبيعات"_s);
                           auto *page = new ui::BranchPage(ab1());
                           push(s, page);
                           page->showTab(1);
@@ -189,7 +189,7 @@ Registrar branchOverruns{{QStringLiteral("management/a branch's violations year"
 // with that branch chosen.
 Registrar longRecipient{{QStringLiteral("management/notices to a long-named branch"), QStringLiteral("admin"),
                          [](Screen &s) {
-                             auto *page = qobject_cast<ui::NoticesAdminPage *>(s.open(S("التبليغات")));
+                             auto *page = qobject_cast<ui::NoticesAdminPage *>(s.open(u"التبليغات"_s));
                              if (!page)
                                  return;
                              g_longName = true;
@@ -209,7 +209,7 @@ Registrar longRecipient{{QStringLiteral("management/notices to a long-named bran
 
 Registrar governorates{{QStringLiteral("management/governorates with data"), QStringLiteral("director"),
                         [](Screen &s) {
-                            if (s.open(S("المحافظات")))
+                            if (s.open(u"المحافظات"_s))
                                 loaded(s, "GovCard");
                         },
                         serve}};

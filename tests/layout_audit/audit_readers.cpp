@@ -21,12 +21,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Starts `task` and leaves it running: the audit closes what it opened.
 void run(QCoro::Task<> task)
@@ -119,7 +119,7 @@ Registrar sheetCorrection{{QStringLiteral("readers/bill sheet, part payment corr
                                read.account = QStringLiteral("591234000188");
                                read.total = 30000;
                                ui::bill_scanner::ConfirmOptions o;
-                               o.title = S("تصحيح القائمة");
+                               o.title = u"تصحيح القائمة"_s;
                                o.pay = models::PayKind::cash;
                                o.paid = 12000;
                                o.stored = ui::bill_scanner::ConfirmOptions::Stored{12000, true};

@@ -5,12 +5,12 @@
 #include "ui/admin/where.h"
 #include "ui/frame/dialogs.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using layout_audit::Registrar;
 using layout_audit::Screen;
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QList<models::BranchInfo> longBranches()
 {
@@ -21,8 +21,8 @@ QList<models::BranchInfo> longBranches()
     for (const char *n : names) {
         models::BranchInfo b;
         b.id = QStringLiteral("a%1").arg(++i);
-        b.name = S(n);
-        b.governorate = i % 2 ? S("البصرة") : S("ميسان");
+        b.name = QString::fromUtf8(n);
+        b.governorate = i % 2 ? u"البصرة"_s : u"ميسان"_s;
         out.append(b);
     }
     return out;
@@ -34,15 +34,15 @@ Registrar branchSearch{{QStringLiteral("admin/branch search"), QStringLiteral("s
                         }}};
 
 Registrar uploadResult{{QStringLiteral("admin/upload result"), QStringLiteral("sysadmin"), [](Screen &s) {
-                            auto *page = qobject_cast<ui::AccountsDataPage *>(s.open(S("بيانات الحسابات")));
+                            auto *page = qobject_cast<ui::AccountsDataPage *>(s.open(u"بيانات الحسابات"_s));
                             if (!page)
                                 return;
                             QString text;
                             for (int i = 1; i <= 12; ++i)
-                                text += S("سجل الحسابات رقم %1 للفرع الجنوبي.xlsx — 12000 حساب في 14 مدى، المنجّم 320 "
-                                          "(حُجز جديداً 12)، ورقم خارج التسلسل حُفظ كاستثناء: 3\n\n")
+                                text += u"سجل الحسابات رقم %1 للفرع الجنوبي.xlsx — 12000 حساب في 14 مدى، المنجّم 320 "
+                                         "(حُجز جديداً 12)، ورقم خارج التسلسل حُفظ كاستثناء: 3\n\n"_s
                                             .arg(i);
-                            page->say(S("نتيجة الرفع — فرع مبيعات أبي الخصيب والمناطق المحيطة"), text.trimmed());
+                            page->say(u"نتيجة الرفع — فرع مبيعات أبي الخصيب والمناطق المحيطة"_s, text.trimmed());
                             Screen::settle();
                         }}};
 
@@ -50,10 +50,10 @@ Registrar uploadConfirm{{QStringLiteral("admin/upload confirm"), QStringLiteral(
                              ui::AccountsDataPage::Run run{false, true, longBranches().first()};
                              registry::RegisterFile f = registry::RegisterFile::cells(
                                  {QStringLiteral("959101000013 959101000021 * 959177000012 1234567890123")});
-                             ui::confirmDialog(s.window, S("رفع"),
+                             ui::confirmDialog(s.window, u"رفع"_s,
                                                ui::AccountsDataPage::confirmText(
-                                                   run, {{S("سجل التجاوزات الكامل للفرع الجنوبي.xlsx"), f, f.ranges()}},
-                                                   {S("ملاحظات الفرع.xlsx: ليس ملف إكسل")}),
+                                                   run, {{u"سجل التجاوزات الكامل للفرع الجنوبي.xlsx"_s, f, f.ranges()}},
+                                                   {u"ملاحظات الفرع.xlsx: ليس ملف إكسل"_s}),
                                                ui::AccountsDataPage::confirmTitle(run));
                              Screen::settle();
                          }}};

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace layout_audit {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Runs one step of the seeding; a refusal fails the test, as a page shown
 // over missing data would audit less than it claims.
@@ -36,8 +36,8 @@ void seed()
     step("readers", [&] {
         const char *names[] = {"علي حسين", "كريم جاسم محمد الساعدي", "سعد مهدي", "عبد الرحمن عبد الستار عبد الكريم"};
         for (int i = 0; i < 4; ++i)
-            repo.saveReader({}, S(names[i]), QString::number(i + 1), models::PersonRole::reader, true);
-        repo.saveReader({}, S("أمين الصندوق"), QStringLiteral("9"), models::PersonRole::cashier, true);
+            repo.saveReader({}, QString::fromUtf8(names[i]), QString::number(i + 1), models::PersonRole::reader, true);
+        repo.saveReader({}, u"أمين الصندوق"_s, QStringLiteral("9"), models::PersonRole::cashier, true);
         readers = repo.readers();
     });
     const QList<models::Reader> cashiers = repo.cashiers();
@@ -57,9 +57,9 @@ void seed()
                 ++k;
             }
             repo.savePayment(sheet, {}, QStringLiteral("595555000017"), models::AccountType::home, 9'999'999'999'999, cashier,
-                             S("محمد عبد الأمير حسن الموسوي"));
+                             u"محمد عبد الأمير حسن الموسوي"_s);
             repo.savePayment(sheet, {}, QStringLiteral("595555000018"), models::AccountType::commercial, 125'000'000,
-                             cashier, S("شركة الرافدين للتجارة العامة المحدودة"));
+                             cashier, u"شركة الرافدين للتجارة العامة المحدودة"_s);
             if (ready)
                 repo.setSheetReady(sheet, true);
         });
@@ -69,7 +69,7 @@ void seed()
             Repo::CostInput in;
             in.type = models::CostType::of(type);
             in.accountNo = QStringLiteral("595555000%1").arg(type, 3, 10, QLatin1Char('0'));
-            in.holder = S("صاحب الحساب عبد الله");
+            in.holder = u"صاحب الحساب عبد الله"_s;
             in.date = QString::fromLatin1(day);
             in.scope = models::TransferScope::cash;
             repo.setCostsReady({repo.saveCost(in)}, true);
@@ -105,7 +105,7 @@ void seedReaderDays(const models::Reader &reader)
                        {"reader_name", reader.name},
                        {"reader_seal", reader.sealNo},
                        {"account_username", QStringLiteral("RD1001")},
-                       {"branch_name", S("فرع مبيعات الكرخ الجديدة")}});
+                       {"branch_name", u"فرع مبيعات الكرخ الجديدة"_s}});
     auto *clock = dynamic_cast<testing_support::FixedClock *>(&platform::clock());
     const qint64 now = platform::clock().nowMicros();
     auto at = [&](int day, int hour) {
@@ -141,7 +141,7 @@ void seedReaderDays(const models::Reader &reader)
         collect(a);
     if (auto day = send()) {
         step("an audit", [&] {
-            repo.auditDay(*day, S("مدقق الحاسبة أحمد عبد الواحد"));
+            repo.auditDay(*day, u"مدقق الحاسبة أحمد عبد الواحد"_s);
             repo.sendDayToCashbox(repo.readerDay(day->id));
         });
     }
@@ -149,7 +149,7 @@ void seedReaderDays(const models::Reader &reader)
     collect(45'000, models::AccountType::industrial);
     collect(12'000, models::AccountType::commercialHigh, true);
     if (auto day = send())
-        step("an audit", [&] { repo.auditDay(*day, S("مدقق الحاسبة أحمد عبد الواحد")); });
+        step("an audit", [&] { repo.auditDay(*day, u"مدقق الحاسبة أحمد عبد الواحد"_s); });
     at(3, 11);
     collect(30'000);
     collect(9'876'543'210'987, models::AccountType::government);
@@ -158,7 +158,7 @@ void seedReaderDays(const models::Reader &reader)
             const QList<models::Bill> bills = repo.bills();
             for (const models::Bill &b : bills)
                 if (b.dayId == day->id) {
-                    repo.editBill(b, b.accountNo, b.amount + 1'000, S("مدقق الحاسبة أحمد عبد الواحد"), b.accountType);
+                    repo.editBill(b, b.accountNo, b.amount + 1'000, u"مدقق الحاسبة أحمد عبد الواحد"_s, b.accountType);
                     break;
                 }
         });
@@ -173,7 +173,7 @@ void seedReaderDays(const models::Reader &reader)
     collect(9'000, models::AccountType::commercialHigh, true);
     collect(62'000, models::AccountType::agricultural, false, false, models::PayKind::electronic);
     step("a refusal", [&] {
-        repo.logRefused(QStringLiteral("591234009999"), 5'000, S("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+        repo.logRefused(QStringLiteral("591234009999"), 5'000, u"مكررة — استلمها قارئ آخر في هذا النصف من الشهر"_s);
     });
     if (clock)
         clock->set(now);
@@ -189,10 +189,10 @@ void seedBook()
         reservation_book::SlotSettings rules;
         reservation_book::BookBlock block;
         block.prefix = ordinary;
-        block.name = S("بلوك 6 — حي الجامعة قرب السوق المركزي");
+        block.name = u"بلوك 6 — حي الجامعة قرب السوق المركزي"_s;
         block.from = 40;
         block.to = 199;
-        block.parts = {reservation_book::BlockPart{100, 139, S("تجاري الشارع العام"), true, 9, 4}};
+        block.parts = {reservation_book::BlockPart{100, 139, u"تجاري الشارع العام"_s, true, 9, 4}};
         rules.blocks = {block};
         rules.registers.insert(overruns, reservation_book::SlotRule{30, 3});
         rules.spares.insert(reservation_book::accountOf(ordinary, 0), 6);
@@ -226,7 +226,7 @@ void seedBook()
                          {QStringLiteral("overruns"), 0},
                          {QStringLiteral("source"), QStringLiteral("book")},
                          {QStringLiteral("cost_id"), r.pending ? QVariant() : QVariant(QStringLiteral("c1"))},
-                         {QStringLiteral("holder"), S(r.holder)},
+                         {QStringLiteral("holder"), QString::fromUtf8(r.holder)},
                          {QStringLiteral("holder_phone"), QStringLiteral("07701234567")},
                          {QStringLiteral("kind"), QStringLiteral("shop")},
                          {QStringLiteral("reserved_on"), QStringLiteral("2026-03-01")},

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-inline QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+using namespace Qt::StringLiterals;
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -22,7 +22,7 @@ protected:
     {
         TempSupport::SetUp();
         openRepo();
-        repo().saveSettings({{"branch_name", S("فرع مبيعات الكحلاء")}, {"governorate", S("ميسان")}});
+        repo().saveSettings({{"branch_name", u"فرع مبيعات الكحلاء"_s}, {"governorate", u"ميسان"_s}});
     }
     Repo &repo() { return Repo::instance(); }
 
@@ -55,8 +55,8 @@ protected:
     }
     void fill()
     {
-        ali = person(S("علي حسن"), "7");
-        zaid = person(S("زيد كريم"), "12/3");
+        ali = person(u"علي حسن"_s, "7");
+        zaid = person(u"زيد كريم"_s, "12/3");
         transferred(models::Channel::cash, "2026-03-01", "2026-03-10", {{ali, sums(1000, 500), 4}});
         transferred(models::Channel::cash, "2026-03-11", "2026-03-20",
                     {{ali, sums(2000), 2}, {zaid, sums(3000, 0, 700), 5}});
@@ -85,7 +85,7 @@ inline void expectColumns(const reports::ReportTable &table, const std::vector<C
 {
     ASSERT_EQ(table.columns.size(), qsizetype(cols.size()));
     for (size_t i = 0; i < cols.size(); ++i) {
-        EXPECT_EQ(table.columns[i].label, S(cols[i].label)) << i;
+        EXPECT_EQ(table.columns[i].label, QString::fromUtf8(cols[i].label)) << i;
         EXPECT_DOUBLE_EQ(table.columns[i].flex, cols[i].flex) << cols[i].label;
         EXPECT_EQ(table.columns[i].centered, cols[i].centered) << cols[i].label;
     }
@@ -94,6 +94,6 @@ inline QStringList L(std::initializer_list<const char *> cells)
 {
     QStringList out;
     for (const char *c : cells)
-        out << S(c);
+        out << QString::fromUtf8(c);
     return out;
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QImage>
 
+using namespace Qt::StringLiterals;
+
 using namespace reports;
 using models::AccountType;
 
@@ -43,19 +45,19 @@ TEST_F(BuildersTest, ReaderDayByTimeTaken)
     const QList<models::Bill> bills{bill("123456000029", 25000, 14, 5, AccountType::commercialHigh),
                                     bill("123456000011", 7500, 9, 30, AccountType::home, true),
                                     bill("123456000037", 1000, 23, 59, AccountType::industrial)};
-    const Report r = readerDayReport(bills, day(false, models::PayKind::cash, models::DayStatus::audited, S("سعاد")),
-                                     S("علي حسن"), "7");
-    EXPECT_EQ(r.title, S("كشف قارئ المقياس — استلام نقدي"));
-    EXPECT_EQ(r.fileName, S("كشف قارئ المقياس 2026-03-04"));
+    const Report r = readerDayReport(bills, day(false, models::PayKind::cash, models::DayStatus::audited, u"سعاد"_s),
+                                     u"علي حسن"_s, "7");
+    EXPECT_EQ(r.title, u"كشف قارئ المقياس — استلام نقدي"_s);
+    EXPECT_EQ(r.fileName, u"كشف قارئ المقياس 2026-03-04"_s);
     EXPECT_EQ(r.intro, QString());
-    EXPECT_EQ(r.info, (QList<InfoPair>{{S("قارئ المقياس"), S("علي حسن")},
-                                       {S("رقم الختم"), S("7")},
-                                       {S("التاريخ"), format::dayLabel("2026-03-04")},
-                                       {S("نوع الاستلام"), S("استلام نقدي")},
-                                       {S("حالة الكشف"), models::label(models::DayStatus::audited)},
-                                       {S("دقّقه"), S("سعاد")}}));
+    EXPECT_EQ(r.info, (QList<InfoPair>{{u"قارئ المقياس"_s, u"علي حسن"_s},
+                                       {u"رقم الختم"_s, u"7"_s},
+                                       {u"التاريخ"_s, format::dayLabel("2026-03-04")},
+                                       {u"نوع الاستلام"_s, u"استلام نقدي"_s},
+                                       {u"حالة الكشف"_s, models::label(models::DayStatus::audited)},
+                                       {u"دقّقه"_s, u"سعاد"_s}}));
     EXPECT_EQ(r.signatures, L({"قارئ المقياس", "مدقق الحاسبة"}));
-    EXPECT_EQ(r.branch, S("الكحلاء"));
+    EXPECT_EQ(r.branch, u"الكحلاء"_s);
     ASSERT_GE(r.tables.size(), 2);
     const ReportTable &list = r.tables[0];
     EXPECT_FALSE(list.caption.has_value());
@@ -66,11 +68,11 @@ TEST_F(BuildersTest, ReaderDayByTimeTaken)
                                              L({"3", "123456000037", "صناعي", "23:59", "", "1,000"})}));
     EXPECT_EQ(list.totals, L({"", "المجموع", "", "", "3 قائمة", "33,500"}));
     const ReportTable &byType = r.tables[1];
-    EXPECT_EQ(byType.caption, S("حسب نوع الحساب"));
-    EXPECT_EQ(col(byType, S("ت")), -1);
+    EXPECT_EQ(byType.caption, u"حسب نوع الحساب"_s);
+    EXPECT_EQ(col(byType, u"ت"_s), -1);
     ASSERT_EQ(byType.rows.size(), 1);
-    EXPECT_EQ(byType.rows[0][col(byType, S("البيان"))], S("3 قائمة"));
-    EXPECT_DOUBLE_EQ(byType.columns[col(byType, S("البيان"))].flex, 1.4);
+    EXPECT_EQ(byType.rows[0][col(byType, u"البيان"_s)], u"3 قائمة"_s);
+    EXPECT_DOUBLE_EQ(byType.columns[col(byType, u"البيان"_s)].flex, 1.4);
 }
 
 TEST_F(BuildersTest, ReaderDayEdgeCases)
@@ -88,15 +90,15 @@ TEST_F(BuildersTest, ReaderDayEdgeCases)
         {false, models::PayKind::electronic, "", "كشف قارئ المقياس — استلام إلكتروني", 5},
     };
     for (const auto &c : cases) {
-        const Report r = readerDayReport({}, day(c.overrun, c.pay, models::DayStatus::sent, S(c.auditor)), S("ع"), "7");
-        EXPECT_EQ(r.title, S(c.title));
+        const Report r = readerDayReport({}, day(c.overrun, c.pay, models::DayStatus::sent, QString::fromUtf8(c.auditor)), u"ع"_s, "7");
+        EXPECT_EQ(r.title, QString::fromUtf8(c.title));
         EXPECT_EQ(r.info.size(), c.infoPairs) << c.title;
         // No bills: an empty list whose totals count 0, and a row of zeros.
         EXPECT_TRUE(r.tables[0].rows.isEmpty());
         EXPECT_EQ(r.tables[0].totals, L({"", "المجموع", "", "", "0 قائمة", "0"}));
         ASSERT_EQ(r.tables.size(), 2);
         EXPECT_EQ(r.tables[1].rows.size(), 1);
-        EXPECT_EQ(r.tables[1].rows[0][0], S("0 قائمة"));
+        EXPECT_EQ(r.tables[1].rows[0][0], u"0 قائمة"_s);
     }
 }
 
@@ -111,32 +113,32 @@ TEST_F(BuildersTest, BookingSlip)
         QList<InfoPair> info;
     } cases[] = {
         {{"123456000011", "123456000029"}, "", "", "", false, "varnod_booking_123456000011",
-         {{S("صاحب المعاملة"), S("—")},
-          {S("النوع"), S("مقياس جديد")},
-          {S("النظام"), S("الأصولي")},
-          {S("التاريخ"), format::dayLabel("2026-03-05")},
-          {S("عدد الحسابات"), S("2")}}},
+         {{u"صاحب المعاملة"_s, u"—"_s},
+          {u"النوع"_s, u"مقياس جديد"_s},
+          {u"النظام"_s, u"الأصولي"_s},
+          {u"التاريخ"_s, format::dayLabel("2026-03-05")},
+          {u"عدد الحسابات"_s, u"2"_s}}},
         {{"959123000018"}, "حسن علي", "07701234567", "959123000000", true, "varnod_booking_959123000018",
-         {{S("صاحب المعاملة"), S("حسن علي")},
-          {S("الهاتف"), S("07701234567")},
-          {S("النوع"), S("مقياس جديد")},
-          {S("النظام"), S("التجاوزات")},
-          {S("الحساب الأصلي"), S("959123000000")},
-          {S("التاريخ"), format::dayLabel("2026-03-05")},
-          {S("عدد الحسابات"), S("1")}}},
+         {{u"صاحب المعاملة"_s, u"حسن علي"_s},
+          {u"الهاتف"_s, u"07701234567"_s},
+          {u"النوع"_s, u"مقياس جديد"_s},
+          {u"النظام"_s, u"التجاوزات"_s},
+          {u"الحساب الأصلي"_s, u"959123000000"_s},
+          {u"التاريخ"_s, format::dayLabel("2026-03-05")},
+          {u"عدد الحسابات"_s, u"1"_s}}},
         // No account at all: no number in the name, an empty table.
         {{}, "", "", "", false, "varnod_booking_",
-         {{S("صاحب المعاملة"), S("—")},
-          {S("النوع"), S("مقياس جديد")},
-          {S("النظام"), S("الأصولي")},
-          {S("التاريخ"), format::dayLabel("2026-03-05")},
-          {S("عدد الحسابات"), S("0")}}},
+         {{u"صاحب المعاملة"_s, u"—"_s},
+          {u"النوع"_s, u"مقياس جديد"_s},
+          {u"النظام"_s, u"الأصولي"_s},
+          {u"التاريخ"_s, format::dayLabel("2026-03-05")},
+          {u"عدد الحسابات"_s, u"0"_s}}},
     };
     for (const auto &c : cases) {
-        const Report r = bookingSlip(c.accounts, S(c.holder), S("مقياس جديد"), c.overruns, S(c.parent), S(c.phone));
-        EXPECT_EQ(r.fileName, S(c.file));
-        EXPECT_EQ(r.title, S("وصل حجز حسابات"));
-        EXPECT_EQ(r.intro, S("حُجزت الحسابات أدناه لصاحب المعاملة، وتُستوفى كلفتها في الصندوق بأرقامها"));
+        const Report r = bookingSlip(c.accounts, QString::fromUtf8(c.holder), u"مقياس جديد"_s, c.overruns, QString::fromUtf8(c.parent), QString::fromUtf8(c.phone));
+        EXPECT_EQ(r.fileName, QString::fromUtf8(c.file));
+        EXPECT_EQ(r.title, u"وصل حجز حسابات"_s);
+        EXPECT_EQ(r.intro, u"حُجزت الحسابات أدناه لصاحب المعاملة، وتُستوفى كلفتها في الصندوق بأرقامها"_s);
         EXPECT_EQ(r.info, c.info);
         EXPECT_EQ(r.signatures, L({"موظف الحجز", "أمين الصندوق"}));
         ASSERT_EQ(r.tables.size(), 1);
@@ -154,23 +156,23 @@ TEST_F(BuildersTest, BookingSlip)
 TEST_F(BuildersTest, IntroAndEveryInfoPairReachThePaper)
 {
     models::ReaderDay audited = day(true, models::PayKind::electronic, models::DayStatus::audited,
-                                    S("عبد الرحمن عبد الستار عبد الكريم"));
+                                    u"عبد الرحمن عبد الستار عبد الكريم"_s);
     const QList<std::pair<const char *, Report>> reports{
-        {"booking_slip", bookingSlip({"959123000018", "959123000026"}, S("حسن علي عبد الحسين الموسوي"),
-                                     S("مقياس جديد ثلاثي الطور"), true, S("959123000000"), S("07701234567"))},
+        {"booking_slip", bookingSlip({"959123000018", "959123000026"}, u"حسن علي عبد الحسين الموسوي"_s,
+                                     u"مقياس جديد ثلاثي الطور"_s, true, u"959123000000"_s, u"07701234567"_s)},
         {"reader_day_audited", readerDayReport({bill("123456000011", 7500, 9, 30)}, audited,
-                                               S("كريم جاسم محمد الساعدي"), "12/3")},
+                                               u"كريم جاسم محمد الساعدي"_s, "12/3")},
     };
     for (const auto &[name, r] : reports) {
         SCOPED_TRACE(name);
-        const reports::ReportPage page(r, QImage(), {S("وزارة"), "M", S("الشركة"), "C"});
+        const reports::ReportPage page(r, QImage(), {u"وزارة"_s, "M", u"الشركة"_s, "C"});
         const QStringList lines = page.introLines();
         ASSERT_FALSE(lines.isEmpty());
         if (!r.intro.isEmpty())
             EXPECT_EQ(lines.first(), r.intro);
         const QString all = lines.join(QLatin1Char('\n'));
         for (const InfoPair &pair : r.info)
-            EXPECT_TRUE(all.contains(pair.first + S(": ") + pair.second)) << pair.first.toStdString();
+            EXPECT_TRUE(all.contains(pair.first + u": "_s + pair.second)) << pair.first.toStdString();
         for (const QString &line : lines)
             EXPECT_EQ(ReportPage::fitLine(line, ReportPage::printable - 28, 20, true, true).text, line)
                 << "cut: " << line.toStdString();

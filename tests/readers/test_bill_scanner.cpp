@@ -16,13 +16,13 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testing_support;
 using models::BillRead;
 using platform::RecognizedText;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 using Log = CameraLog;
 
@@ -90,13 +90,13 @@ TEST_F(Scanner, NoCameraOrNoPermission)
         QString shown;
     };
     const Case cases[] = {
-        {"nothing registered", false, {}, {}, S("تعذّر فتح الكاميرا")},
-        {"no camera", true, {}, {}, S("تعذّر فتح الكاميرا")},
+        {"nothing registered", false, {}, {}, u"تعذّر فتح الكاميرا"_s},
+        {"no camera", true, {}, {}, u"تعذّر فتح الكاميرا"_s},
         {"denied", true, {}, QString::fromLatin1(platform::cameraAccessDenied),
-         S("لا يوجد إذن للكاميرا — اسمح للبرنامج بالكاميرا من إعدادات الهاتف")},
+         u"لا يوجد إذن للكاميرا — اسمح للبرنامج بالكاميرا من إعدادات الهاتف"_s},
         {"denied without a prompt", true, {}, QString::fromLatin1(platform::cameraAccessDeniedWithoutPrompt),
-         S("لا يوجد إذن للكاميرا — اسمح للبرنامج بالكاميرا من إعدادات الهاتف")},
-        {"another failure", true, {}, QStringLiteral("CameraNotReadable"), S("تعذّر فتح الكاميرا")},
+         u"لا يوجد إذن للكاميرا — اسمح للبرنامج بالكاميرا من إعدادات الهاتف"_s},
+        {"another failure", true, {}, QStringLiteral("CameraNotReadable"), u"تعذّر فتح الكاميرا"_s},
     };
     for (const Case &c : cases) {
         if (c.registered)
@@ -129,7 +129,7 @@ TEST_F(Scanner, FramesAreGatedVotedAndFinished)
     deliver(page, c, frame(), 0);
     EXPECT_EQ(log.recognised, 1);
     EXPECT_EQ(page->frames(), 1);
-    EXPECT_EQ(page->readLine(), S("رقم الحساب 591234000170  •  المبلغ 15,000"));
+    EXPECT_EQ(page->readLine(), u"رقم الحساب 591234000170  •  المبلغ 15,000"_s);
     // 60 ms later: skipped; 95 ms after the first: read, and the vote holds.
     deliver(page, c, frame(), 60);
     EXPECT_EQ(log.recognised, 1);
@@ -163,10 +163,10 @@ TEST_F(Scanner, UnsupportedFramesAndFailuresSayWhy)
     ui::BillScannerPage *page = scan();
     ASSERT_TRUE(page->running());
     deliver(page, c, frame(2), 100);
-    EXPECT_EQ(page->note(), S("صيغة الصورة غير مدعومة (1111970369، 2) — استخدم زر الالتقاط"));
+    EXPECT_EQ(page->note(), u"صيغة الصورة غير مدعومة (1111970369، 2) — استخدم زر الالتقاط"_s);
     EXPECT_EQ(log.recognised, 0);
     deliver(page, c, frame(1, false), 100);
-    EXPECT_EQ(page->note(), S("صيغة الصورة غير مدعومة (35، 1) — استخدم زر الالتقاط"));
+    EXPECT_EQ(page->note(), u"صيغة الصورة غير مدعومة (35، 1) — استخدم زر الالتقاط"_s);
 
     // Two failures say nothing; the third does; a good frame clears it.
     log.answers = {{{}, QStringLiteral("boom")}, {{}, QStringLiteral("boom")}, {{}, QStringLiteral("boom")}, Answer{}};
@@ -175,21 +175,21 @@ TEST_F(Scanner, UnsupportedFramesAndFailuresSayWhy)
     deliver(page, c, frame(), 100);
     EXPECT_EQ(page->failures(), 2);
     // The unsupported frame's note stays until a frame is read.
-    EXPECT_EQ(page->note(), S("صيغة الصورة غير مدعومة (35، 1) — استخدم زر الالتقاط"));
+    EXPECT_EQ(page->note(), u"صيغة الصورة غير مدعومة (35، 1) — استخدم زر الالتقاط"_s);
     deliver(page, c, frame(), 100);
-    EXPECT_EQ(page->note(), S("تعذّرت قراءة الصورة: boom"));
+    EXPECT_EQ(page->note(), u"تعذّرت قراءة الصورة: boom"_s);
     deliver(page, c, frame(), 100);
     EXPECT_EQ(page->failures(), 0);
     EXPECT_FALSE(page->note().has_value());
-    EXPECT_EQ(page->statusLine(), S("يقرأ… لم يظهر رقم الحساب بعد"));
+    EXPECT_EQ(page->statusLine(), u"يقرأ… لم يظهر رقم الحساب بعد"_s);
 
     // The model still being fetched.
     log.answers = {{{}, QStringLiteral("Waiting for the text module")}, {{}, QStringLiteral("x")},
                    {{}, QStringLiteral("model download pending")}};
     for (int i = 0; i < 3; ++i)
         deliver(page, c, frame(), 100);
-    EXPECT_EQ(page->note(), S("قارئ النصوص يُنزَّل الآن من خدمات Google — اترك الإنترنت مفتوحاً وانتظر قليلاً"));
-    EXPECT_EQ(ui::BillScannerPage::why(QString(200, QLatin1Char('e'))), S("تعذّرت قراءة الصورة: ") + QString(120, QLatin1Char('e')));
+    EXPECT_EQ(page->note(), u"قارئ النصوص يُنزَّل الآن من خدمات Google — اترك الإنترنت مفتوحاً وانتظر قليلاً"_s);
+    EXPECT_EQ(ui::BillScannerPage::why(QString(200, QLatin1Char('e'))), u"تعذّرت قراءة الصورة: "_s + QString(120, QLatin1Char('e')));
 
     if (FrameTest::shotsWanted())
         shot(m_window.get(), QStringLiteral("scanner_running_420"));
@@ -213,7 +213,7 @@ TEST_F(Scanner, CaptureReadsOnePhotograph)
     log.answers = {Answer{{word("hello", 0, 0, 10, 10)}, {}}};
     start(page->capture());
     ASSERT_TRUE(waitDone());
-    EXPECT_EQ(page->note(), S("لم يُقرأ رقم الحساب — قرّب الهاتف حتى تملأ القائمة الإطار، أو أدخلها يدوياً"));
+    EXPECT_EQ(page->note(), u"لم يُقرأ رقم الحساب — قرّب الهاتف حتى تملأ القائمة الإطار، أو أدخلها يدوياً"_s);
     EXPECT_FALSE(page->shooting());
     EXPECT_EQ(log.stopped, 1);
     EXPECT_EQ(log.started, 2);
@@ -222,7 +222,7 @@ TEST_F(Scanner, CaptureReadsOnePhotograph)
     log.answers = {{{}, QStringLiteral("bad jpeg")}};
     start(page->capture());
     ASSERT_TRUE(waitDone());
-    EXPECT_EQ(page->note(), S("تعذّرت قراءة الصورة: bad jpeg"));
+    EXPECT_EQ(page->note(), u"تعذّرت قراءة الصورة: bad jpeg"_s);
 
     // A reading closes the page at once, without a vote.
     log.answers = {bill()};
@@ -270,7 +270,6 @@ TEST_F(Scanner, WordsTakeTheWeakestCharacter)
     EXPECT_EQ(words[2].confidence, std::nullopt);
     EXPECT_EQ(words[0].right, 10);
 }
-
 
 // The back button stands where the frame puts it on every pushed page, at
 // the start of the bar (the right in a right-to-left window), and leaves

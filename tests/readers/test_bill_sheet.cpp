@@ -20,6 +20,8 @@
 
 #include <QCoro/QCoroTask>
 
+using namespace Qt::StringLiterals;
+
 using models::AccountType;
 using models::BillRead;
 using models::PayKind;
@@ -28,8 +30,6 @@ using ui::LoadTypePicker;
 using ui::bill_scanner::ConfirmOptions;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 BillRead reading(std::optional<qint64> total, bool struck = false, std::optional<AccountType> type = std::nullopt)
 {
@@ -88,25 +88,25 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
     remembered.rememberedType = AccountType::commercial;
     ConfirmOptions paid;
     paid.paid = 7000;
-    paid.title = S("تصحيح القائمة");
+    paid.title = u"تصحيح القائمة"_s;
     const Case cases[] = {
         {"manual", std::nullopt, {}, "", "", false, false, false, PayKind::cash, AccountType::home, false, "",
-         S("إدخال قائمة")},
+         u"إدخال قائمة"_s},
         {"pinned electronic", std::nullopt, pinned, "", "", false, false, false, PayKind::electronic, AccountType::home,
-         false, "", S("إدخال قائمة")},
+         false, "", u"إدخال قائمة"_s},
         {"a total and a remembered type", reading(15000), remembered, "591234000170", "15000", false, false, false,
-         PayKind::cash, AccountType::commercial, false, "", S("تأكيد القائمة")},
+         PayKind::cash, AccountType::commercial, false, "", u"تأكيد القائمة"_s},
         {"the bill's type beats the remembered one", reading(15000, false, AccountType::industrial), remembered,
          "591234000170", "15000", false, false, false, PayKind::cash, AccountType::industrial, false, "",
-         S("تأكيد القائمة")},
+         u"تأكيد القائمة"_s},
         {"no total", reading(std::nullopt), {}, "591234000170", "", true, false, false, PayKind::cash,
-         AccountType::home, true, "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك", S("تأكيد القائمة")},
+         AccountType::home, true, "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك", u"تأكيد القائمة"_s},
         {"struck, no total", reading(std::nullopt, true), {}, "591234000170", "", true, true, true, PayKind::cash,
-         AccountType::home, true, "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً", S("تأكيد القائمة")},
+         AccountType::home, true, "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً", u"تأكيد القائمة"_s},
         {"struck with a total", reading(20000, true), {}, "591234000170", "20000", false, true, true, PayKind::cash,
-         AccountType::home, false, "", S("تأكيد القائمة")},
+         AccountType::home, false, "", u"تأكيد القائمة"_s},
         {"a part payment corrected", reading(15000), paid, "591234000170", "7000", false, false, true, PayKind::cash,
-         AccountType::home, false, "", S("تصحيح القائمة")},
+         AccountType::home, false, "", u"تصحيح القائمة"_s},
     };
     for (const Case &c : cases) {
         ConfirmSheet *sheet = open(c.reading, c.options);
@@ -122,7 +122,7 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
         EXPECT_EQ(sheet->firstFocus() == sheet->amountField(), c.focusOnAmount) << c.name;
         EXPECT_EQ(sheet->noteLabel()->isVisible(), *c.note != 0) << c.name;
         if (*c.note)
-            EXPECT_EQ(sheet->noteLabel()->text(), S(c.note)) << c.name;
+            EXPECT_EQ(sheet->noteLabel()->text(), QString::fromUtf8(c.note)) << c.name;
         EXPECT_EQ(sheet->pulse()->active(), c.missing) << c.name;
         EXPECT_EQ(sheet->heading(), c.heading) << c.name;
         EXPECT_FALSE(sheet->error().has_value()) << c.name;
@@ -162,13 +162,13 @@ TEST_F(BillSheet, FullOrPartFollowsTypedAmountsUntilTheSwitchIsTapped)
             QTest::mouseClick(fp, Qt::LeftButton, {}, QPoint(fp->width() - 20, fp->height() / 2));
             EXPECT_TRUE(sheet->partialChosen()) << c.name;
         }
-        type(sheet->amountField(), S(c.typed));
+        type(sheet->amountField(), QString::fromUtf8(c.typed));
         EXPECT_EQ(sheet->partial(), c.partial) << c.name;
         const auto entry = sheet->save();
         ASSERT_TRUE(entry.has_value()) << c.name;
         EXPECT_EQ(entry->partial, c.partial) << c.name;
         EXPECT_EQ(entry->printedTotal, c.printedTotal) << c.name;
-        EXPECT_EQ(entry->amount, ui::ConfirmSheet::intOf(S(c.typed)).value_or(-1)) << c.name;
+        EXPECT_EQ(entry->amount, ui::ConfirmSheet::intOf(QString::fromUtf8(c.typed)).value_or(-1)) << c.name;
     }
 }
 
@@ -178,12 +178,12 @@ TEST_F(BillSheet, TheAmountFollowsTheAmountRule)
 {
     for (const testing_support::AmountCase &c : testing_support::amountCases) {
         ConfirmSheet *sheet = open(reading(15000));
-        type(sheet->amountField(), S(c.typed));
+        type(sheet->amountField(), QString::fromUtf8(c.typed));
         const auto entry = sheet->save();
         if (*c.why) {
             EXPECT_FALSE(entry.has_value()) << c.typed;
-            EXPECT_EQ(sheet->error().value_or(QString()), S(c.why)) << c.typed;
-            EXPECT_EQ(ConfirmSheet::intOf(S(c.typed)), std::nullopt) << c.typed;
+            EXPECT_EQ(sheet->error().value_or(QString()), QString::fromUtf8(c.why)) << c.typed;
+            EXPECT_EQ(ConfirmSheet::intOf(QString::fromUtf8(c.typed)), std::nullopt) << c.typed;
         } else {
             ASSERT_TRUE(entry.has_value()) << c.typed;
             EXPECT_EQ(entry->amount, c.amount) << c.typed;
@@ -231,18 +231,18 @@ TEST_F(BillSheet, SavingChecksTheAccountFirst)
     };
     for (const Case &c : cases) {
         ConfirmSheet *sheet = open(std::nullopt);
-        sheet->accountField()->setText(S(c.account));
-        sheet->amountField()->setText(S(c.amount));
+        sheet->accountField()->setText(QString::fromUtf8(c.account));
+        sheet->amountField()->setText(QString::fromUtf8(c.amount));
         const auto entry = sheet->save();
         if (*c.error) {
             EXPECT_FALSE(entry.has_value()) << c.account;
-            EXPECT_EQ(sheet->error(), S(c.error)) << c.account;
+            EXPECT_EQ(sheet->error(), QString::fromUtf8(c.error)) << c.account;
             EXPECT_TRUE(sheet->errorLabel()->isVisible());
             // Every field keeps what was typed.
-            EXPECT_EQ(sheet->account(), S(c.account));
+            EXPECT_EQ(sheet->account(), QString::fromUtf8(c.account));
         } else {
             ASSERT_TRUE(entry.has_value()) << c.account;
-            EXPECT_EQ(entry->accountNo, S(c.savedAs));
+            EXPECT_EQ(entry->accountNo, QString::fromUtf8(c.savedAs));
             EXPECT_FALSE(entry->printedTotal.has_value()); // no reading, no printed total
             EXPECT_FALSE(sheet->error().has_value());
         }
@@ -259,10 +259,10 @@ TEST_F(BillSheet, TappingTheOtherKindDropsThePinAndThePinPinsTheShownKind)
     o.overrun = true;
     ConfirmSheet *sheet = open(std::nullopt, o);
     ASSERT_NE(sheet->badge(), nullptr);
-    EXPECT_EQ(sheet->badge()->text(), S("المتجاوزين"));
+    EXPECT_EQ(sheet->badge()->text(), u"المتجاوزين"_s);
     ui::PayCapsule *cap = sheet->payCapsule();
     ASSERT_NE(cap->pinButton(), nullptr);
-    EXPECT_EQ(cap->pinButton()->toolTip(), S("مثبّت على نقدي لكل القوائم — اضغط لإلغاء التثبيت"));
+    EXPECT_EQ(cap->pinButton()->toolTip(), u"مثبّت على نقدي لكل القوائم — اضغط لإلغاء التثبيت"_s);
     QWidget *halves = cap->halves();
     // The left half is electronic in right to left.
     QTest::mouseClick(halves, Qt::LeftButton, {}, QPoint(20, halves->height() / 2));
@@ -270,7 +270,7 @@ TEST_F(BillSheet, TappingTheOtherKindDropsThePinAndThePinPinsTheShownKind)
     EXPECT_FALSE(sheet->pinned());
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], std::nullopt);
-    EXPECT_EQ(cap->pinButton()->toolTip(), S("تثبيت إلكتروني لكل القوائم"));
+    EXPECT_EQ(cap->pinButton()->toolTip(), u"تثبيت إلكتروني لكل القوائم"_s);
     cap->pinButton()->click();
     EXPECT_TRUE(sheet->pinned());
     ASSERT_EQ(calls.size(), 2);
@@ -293,8 +293,8 @@ TEST_F(BillSheet, WordsLineFollowsTheAmount)
         {"1000000000000", ""}, // beyond the words: no line, no failure
     };
     for (const auto &[typed, words] : cases) {
-        sheet->amountField()->setText(S(typed));
-        EXPECT_EQ(sheet->wordsLabel()->text(), S(words)) << typed;
+        sheet->amountField()->setText(QString::fromUtf8(typed));
+        EXPECT_EQ(sheet->wordsLabel()->text(), QString::fromUtf8(words)) << typed;
         EXPECT_EQ(sheet->wordsLabel()->isVisible(), *words != 0) << typed;
     }
 }
@@ -358,8 +358,8 @@ TEST_F(BillSheet, PickerChoosesAndOpensItsSection)
     picker->setType(AccountType::commercialHigh);
     EXPECT_TRUE(picker->more()); // a new rare type opens the section
     picker->setMore(false);
-    EXPECT_EQ(picker->arrowHint(), S("تجاري أحمال عالية"));
-    EXPECT_EQ(picker->moreArrow()->hint(), S("تجاري أحمال عالية"));
+    EXPECT_EQ(picker->arrowHint(), u"تجاري أحمال عالية"_s);
+    EXPECT_EQ(picker->moreArrow()->hint(), u"تجاري أحمال عالية"_s);
     picker->setType(AccountType::government);
     EXPECT_TRUE(picker->more());
     // The segment selected already: choosing it again reports the same type.

@@ -23,13 +23,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using namespace e2e;
 using namespace models;
 using testing_support::waitUntil;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 class ReaderDayRoad : public DevicesTest
 {
@@ -135,8 +135,8 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     use(office);
     at(8, 0);
     signIn(branch);
-    const QString readerA = repo.saveReader({}, S("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
-    const QString readerB = repo.saveReader({}, S("سلمان داود"), QStringLiteral("32"), PersonRole::reader, true);
+    const QString readerA = repo.saveReader({}, u"كريم جواد"_s, QStringLiteral("31"), PersonRole::reader, true);
+    const QString readerB = repo.saveReader({}, u"سلمان داود"_s, QStringLiteral("32"), PersonRole::reader, true);
     syncOk();
     const Credentials accountA = account("create_reader", readerA);
     const Credentials accountB = account("create_reader", readerB);
@@ -168,7 +168,7 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     ASSERT_TRUE(Cloud::isReader());
     ui::ReaderPage *page = home();
     EXPECT_EQ(typeBill(page, n1, QStringLiteral("25000")), QString());
-    EXPECT_EQ(typeBill(page, n1, QStringLiteral("25000")), S("هذه القائمة مكررة ولا يمكن استلامها"));
+    EXPECT_EQ(typeBill(page, n1, QStringLiteral("25000")), u"هذه القائمة مكررة ولا يمكن استلامها"_s);
     EXPECT_EQ(typeBill(page, n3, QStringLiteral("4000")), QString());
     closeHome();
     // One taken while the server could not be asked: stored here, refused
@@ -186,7 +186,7 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     const QList<RefusedBill> log = repo.refusedLog();
     ASSERT_EQ(log.size(), 2);
     EXPECT_EQ(log.first().accountNo, taken);
-    EXPECT_EQ(log.first().reason, S("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+    EXPECT_EQ(log.first().reason, u"مكررة — استلمها قارئ آخر في هذا النصف من الشهر"_s);
     page = home();
     auto *refused = new ui::RefusedBillsPage;
     (void)ui::reader_app::open(page->currentPage(), refused);
@@ -195,7 +195,7 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto refusedCards = refused->findChildren<QLabel *>(QStringLiteral("CardSubtitle"));
     ASSERT_EQ(refusedCards.size(), 2);
-    EXPECT_TRUE(refusedCards.first()->text().startsWith(S("السبب: مكررة — استلمها قارئ آخر")));
+    EXPECT_TRUE(refusedCards.first()->text().startsWith(u"السبب: مكررة — استلمها قارئ آخر"_s));
     closeHome();
 
     // He sends the day.
@@ -220,8 +220,8 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     const QList<Bill> dayBills = repo.bills(ofDay);
     ASSERT_EQ(dayBills.size(), 2);
     const Bill first = dayBills.first().accountNo == n1 ? dayBills.first() : dayBills.last();
-    repo.editBill(first, n1, 24000, S("مدقق"), AccountType::home);
-    repo.auditDay(repo.readerDay(day.id), S("مدقق"));
+    repo.editBill(first, n1, 24000, u"مدقق"_s, AccountType::home);
+    repo.auditDay(repo.readerDay(day.id), u"مدقق"_s);
     syncOk();
 
     // Back on the reader's phone: the edit is new and the day audited.
@@ -233,7 +233,7 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     auto *homePage = page->findChild<ui::ReaderHome *>();
     ASSERT_NE(homePage, nullptr);
     EXPECT_EQ(homePage->cards()[4]->badge(), 1);
-    EXPECT_EQ(homePage->cards()[4]->subtitle(), S("1 جديدة من مدقق الحاسبة"));
+    EXPECT_EQ(homePage->cards()[4]->subtitle(), u"1 جديدة من مدقق الحاسبة"_s);
     EXPECT_EQ(dayStatusOnCard(page), models::label(DayStatus::audited));
     // The statement may be printed now.
     const models::ReaderDay audited = repo.readerDays(sentDays).first();

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testing_support;
 using models::Bill;
 using models::PayKind;
@@ -29,7 +31,6 @@ using ui::reader_app::editReaderBill;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 const QString n1 = QStringLiteral("591234000170");
 const QString n2 = QStringLiteral("591234000188");
 
@@ -43,26 +44,26 @@ TEST_F(ReaderTest, RefusalDialogShowsTheFirstLineAsItsTitle)
         QString message, title, detail;
     };
     const QList<Case> cases = {
-        {S("رقم الحساب غير صحيح"), S("رقم الحساب غير صحيح"), {}},
-        {S("أنت في التجاوزات — حوّل إلى الأصولي أولاً\nالحساب ") + n + S(" أصولي (59)"),
-         S("أنت في التجاوزات — حوّل إلى الأصولي أولاً"), S("الحساب ") + n + S(" أصولي (59)")},
-        {S("أنت في الأصولي — حوّل إلى التجاوزات أولاً\nالحساب ") + n + S(" من التجاوزات (959)"),
-         S("أنت في الأصولي — حوّل إلى التجاوزات أولاً"), S("الحساب ") + n + S(" من التجاوزات (959)")},
-        {S("رقم الحساب غير صحيح\nتأكّد من أرقام الحساب ") + n, S("رقم الحساب غير صحيح"),
-         S("تأكّد من أرقام الحساب ") + n},
-        {S("الحساب غير موجود\nالحساب ") + n + S(" ليس في سجلات ح.ط لفرعك"), S("الحساب غير موجود"),
-         S("الحساب ") + n + S(" ليس في سجلات ح.ط لفرعك")},
-        {S("الحساب غير محجوز\nلا تُستلم قائمة الحساب ") + n + S(" لأنه غير محجوز"), S("الحساب غير محجوز"),
-         S("لا تُستلم قائمة الحساب ") + n + S(" لأنه غير محجوز")},
-        {S("اكتب المبلغ المستلم"), S("اكتب المبلغ المستلم"), {}},
-        {S("المبلغ غير صحيح"), S("المبلغ غير صحيح"), {}},
-        {S("المبلغ المستلم أكبر من المجموع المطلوب"), S("المبلغ المستلم أكبر من المجموع المطلوب"), {}},
-        {S("سجّل الدخول بحساب قارئ المقياس"), S("سجّل الدخول بحساب قارئ المقياس"), {}},
-        {S("هذه القائمة مكررة ولا يمكن استلامها\nرقم الحساب ") + n + S(" مستلَم في هذا النصف من الشهر"),
-         S("هذه القائمة مكررة ولا يمكن استلامها"), S("رقم الحساب ") + n + S(" مستلَم في هذا النصف من الشهر")},
-        {S("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"), S("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"), {}},
+        {u"رقم الحساب غير صحيح"_s, u"رقم الحساب غير صحيح"_s, {}},
+        {u"أنت في التجاوزات — حوّل إلى الأصولي أولاً\nالحساب "_s + n + u" أصولي (59)"_s,
+         u"أنت في التجاوزات — حوّل إلى الأصولي أولاً"_s, u"الحساب "_s + n + u" أصولي (59)"_s},
+        {u"أنت في الأصولي — حوّل إلى التجاوزات أولاً\nالحساب "_s + n + u" من التجاوزات (959)"_s,
+         u"أنت في الأصولي — حوّل إلى التجاوزات أولاً"_s, u"الحساب "_s + n + u" من التجاوزات (959)"_s},
+        {u"رقم الحساب غير صحيح\nتأكّد من أرقام الحساب "_s + n, u"رقم الحساب غير صحيح"_s,
+         u"تأكّد من أرقام الحساب "_s + n},
+        {u"الحساب غير موجود\nالحساب "_s + n + u" ليس في سجلات ح.ط لفرعك"_s, u"الحساب غير موجود"_s,
+         u"الحساب "_s + n + u" ليس في سجلات ح.ط لفرعك"_s},
+        {u"الحساب غير محجوز\nلا تُستلم قائمة الحساب "_s + n + u" لأنه غير محجوز"_s, u"الحساب غير محجوز"_s,
+         u"لا تُستلم قائمة الحساب "_s + n + u" لأنه غير محجوز"_s},
+        {u"اكتب المبلغ المستلم"_s, u"اكتب المبلغ المستلم"_s, {}},
+        {u"المبلغ غير صحيح"_s, u"المبلغ غير صحيح"_s, {}},
+        {u"المبلغ المستلم أكبر من المجموع المطلوب"_s, u"المبلغ المستلم أكبر من المجموع المطلوب"_s, {}},
+        {u"سجّل الدخول بحساب قارئ المقياس"_s, u"سجّل الدخول بحساب قارئ المقياس"_s, {}},
+        {u"هذه القائمة مكررة ولا يمكن استلامها\nرقم الحساب "_s + n + u" مستلَم في هذا النصف من الشهر"_s,
+         u"هذه القائمة مكررة ولا يمكن استلامها"_s, u"رقم الحساب "_s + n + u" مستلَم في هذا النصف من الشهر"_s},
+        {u"أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"_s, u"أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"_s, {}},
         // More than two lines: the rest joined again with line breaks.
-        {S("أ\nب\nج"), S("أ"), S("ب\nج")},
+        {u"أ\nب\nج"_s, u"أ"_s, u"ب\nج"_s},
     };
     QWidget *w = window(420, 800);
     for (const Case &c : cases) {
@@ -86,10 +87,10 @@ TEST_F(ReaderTest, EntryStoresTheBillOrShowsTheStoresRefusal)
     // The home passes the pinned kind (none: cash) and the book.
     EXPECT_EQ(s->pay(), PayKind::cash);
     EXPECT_FALSE(s->pinned());
-    EXPECT_EQ(s->heading(), S("إدخال قائمة"));
+    EXPECT_EQ(s->heading(), u"إدخال قائمة"_s);
     fillAndSave(n1, QStringLiteral("25000"));
     ASSERT_TRUE(waitDone());
-    EXPECT_EQ(snackText(), S("حُفظت القائمة ") + format::isolate(n1) + S(" — 25,000 د.ع (نقدي)"));
+    EXPECT_EQ(snackText(), u"حُفظت القائمة "_s + format::isolate(n1) + u" — 25,000 د.ع (نقدي)"_s);
     ASSERT_EQ(Repo::instance().bills().size(), 1);
     EXPECT_FALSE(Repo::instance().bills().first().printedTotal.has_value());
 
@@ -98,8 +99,8 @@ TEST_F(ReaderTest, EntryStoresTheBillOrShowsTheStoresRefusal)
     EXPECT_EQ(sheet()->pay(), PayKind::electronic);
     fillAndSave(n1, QStringLiteral("5000"));
     ASSERT_TRUE(waitUntil([&] { return !refusalShown().first.isEmpty(); }));
-    EXPECT_EQ(refusalShown().first, S("هذه القائمة مكررة ولا يمكن استلامها"));
-    EXPECT_EQ(refusalShown().second, S("رقم الحساب ") + n1 + S(" مستلَم في هذا النصف من الشهر"));
+    EXPECT_EQ(refusalShown().first, u"هذه القائمة مكررة ولا يمكن استلامها"_s);
+    EXPECT_EQ(refusalShown().second, u"رقم الحساب "_s + n1 + u" مستلَم في هذا النصف من الشهر"_s);
     closeRefusal();
     ASSERT_TRUE(waitDone());
     EXPECT_EQ(Repo::instance().refusedLog().size(), 1);
@@ -119,7 +120,7 @@ TEST_F(ReaderTest, EntryStoresTheBillOrShowsTheStoresRefusal)
     start(addReaderBill(page, false));
     fillAndSave(n2, QStringLiteral("5000"));
     ASSERT_TRUE(waitUntil([&] { return !refusalShown().first.isEmpty(); }));
-    EXPECT_EQ(refusalShown().first, S("سجّل الدخول بحساب قارئ المقياس"));
+    EXPECT_EQ(refusalShown().first, u"سجّل الدخول بحساب قارئ المقياس"_s);
     closeRefusal();
     ASSERT_TRUE(waitDone());
 }
@@ -178,7 +179,7 @@ TEST_F(ReaderTest, CorrectionOpensOnWhatIsStored)
         start(editReaderBill(page, b));
         ui::ConfirmSheet *s = sheet();
         ASSERT_NE(s, nullptr) << c.name;
-        EXPECT_EQ(s->heading(), S("تصحيح القائمة"));
+        EXPECT_EQ(s->heading(), u"تصحيح القائمة"_s);
         EXPECT_EQ(s->amountText(), QString::fromLatin1(c.shownAmount)) << c.name;
         EXPECT_EQ(s->partial(), c.shownPartial) << c.name;
         EXPECT_EQ(s->payCapsule()->pinButton(), nullptr) << c.name;
@@ -186,7 +187,7 @@ TEST_F(ReaderTest, CorrectionOpensOnWhatIsStored)
         s->saveButton()->click();
         ASSERT_TRUE(waitDone()) << c.name;
         EXPECT_TRUE(Repo::instance().billEdits().isEmpty()) << c.name;
-        EXPECT_EQ(snackText(), S("صُحّحت القائمة — التصحيح مسجّل في «تعديلاتك»")) << c.name;
+        EXPECT_EQ(snackText(), u"صُحّحت القائمة — التصحيح مسجّل في «تعديلاتك»"_s) << c.name;
     }
 
     // A real correction is logged as the reader's.
@@ -206,7 +207,7 @@ TEST_F(ReaderTest, CorrectionOpensOnWhatIsStored)
     sheet()->amountField()->setText(QStringLiteral("10000"));
     sheet()->saveButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !refusalShown().first.isEmpty(); }));
-    EXPECT_EQ(refusalShown().first, S("أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"));
+    EXPECT_EQ(refusalShown().first, u"أُرسلت القائمة إلى مدقق الحاسبة — التصحيح عنده"_s);
     closeRefusal();
     ASSERT_TRUE(waitDone());
 }
@@ -241,10 +242,10 @@ TEST_F(ReaderTest, SendMakesOneDayPerLocalDate)
     QCoreApplication::processEvents();
     auto *message = m_window->findChild<QLabel *>(QStringLiteral("ConfirmMessage"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), S("3 قائمة نقدي بمبلغ 35,000 د.ع.\nبعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."));
+    EXPECT_EQ(message->text(), u"3 قائمة نقدي بمبلغ 35,000 د.ع.\nبعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."_s);
     m_window->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return sent; }));
-    EXPECT_EQ(snackText(), S("أُرسلت إلى مدقق الحاسبة"));
+    EXPECT_EQ(snackText(), u"أُرسلت إلى مدقق الحاسبة"_s);
 
     Repo::DayFilter f;
     const QList<models::ReaderDay> days = Repo::instance().readerDays(f);
@@ -302,10 +303,10 @@ TEST_F(ReaderTest, PreviewPrintsFromAuditedOn)
         EXPECT_EQ(preview->printButton() != nullptr, c.printable) << int(c.status);
         if (!c.printable) {
             ASSERT_NE(preview->noteLabel(), nullptr);
-            EXPECT_EQ(preview->noteLabel()->text(), S("معاينة فقط — تُتاح الطباعة بعد تدقيق الكشف"));
+            EXPECT_EQ(preview->noteLabel()->text(), u"معاينة فقط — تُتاح الطباعة بعد تدقيق الكشف"_s);
         }
         // The statement carries the reader's own name and seal.
-        EXPECT_EQ(preview->report().info.first().second, S("سعد كريم"));
+        EXPECT_EQ(preview->report().info.first().second, u"سعد كريم"_s);
         preview->close();
         ASSERT_TRUE(waitDone());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -394,7 +395,7 @@ TEST_F(ReaderTest, CollectionUpdatesItsBillsInPlace)
 
     // Another table: no load at all.
     const int loads = collection->builder()->loadsStarted();
-    Repo::instance().saveReader({}, S("سعد"), QStringLiteral("9"), models::PersonRole::reader, true);
+    Repo::instance().saveReader({}, u"سعد"_s, QStringLiteral("9"), models::PersonRole::reader, true);
     QCoreApplication::processEvents();
     EXPECT_EQ(collection->builder()->loadsStarted(), loads);
     EXPECT_EQ(collection->builder()->content(), content);
@@ -433,7 +434,7 @@ TEST_F(ReaderTest, ReaderPagesLoadOnlyForTheirTables)
         ui::RepoBuilder *b = p.builder(shown);
         ASSERT_NE(b, nullptr);
         int loads = b->loadsStarted();
-        Repo::instance().saveReader({}, S("سعد"), QString::number(20 + n++), models::PersonRole::reader, true);
+        Repo::instance().saveReader({}, u"سعد"_s, QString::number(20 + n++), models::PersonRole::reader, true);
         QCoreApplication::processEvents();
         EXPECT_EQ(b->loadsStarted(), loads) << "a reader saved on the branch's list";
         addBill(QStringLiteral("5912340002%1").arg(n, 2, 10, QLatin1Char('0')), 5000);

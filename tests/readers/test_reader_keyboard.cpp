@@ -17,13 +17,13 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testing_support;
 using models::AccountType;
 using models::PayKind;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QWidget *focused() { return QApplication::focusWidget(); }
 
@@ -84,7 +84,7 @@ TEST_F(Keyboard, ADayByKeysAlone)
     // The home's cash card opens the collection page.
     ASSERT_TRUE(tabTo([](QWidget *w) {
         auto *c = qobject_cast<ui::HomeCard *>(w);
-        return c && c->title() == S("جباية اليوم");
+        return c && c->title() == u"جباية اليوم"_s;
     }));
     key(Qt::Key_Return);
     ui::ReaderCollectionPage *collection = nullptr;
@@ -163,7 +163,7 @@ TEST_F(Keyboard, ADayByKeysAlone)
         ui::ConfirmSheet *s = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             for (ui::ConfirmSheet *c : m_window->findChildren<ui::ConfirmSheet *>())
-                if (c->isVisible() && c->heading() == S("تصحيح القائمة"))
+                if (c->isVisible() && c->heading() == u"تصحيح القائمة"_s)
                     s = c;
             return s != nullptr;
         }));

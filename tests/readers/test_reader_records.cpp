@@ -23,6 +23,8 @@
 #include <QTabBar>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testing_support;
 using models::Bill;
 using models::PayKind;
@@ -31,7 +33,6 @@ using ui::ReaderFigures;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 const QString n1 = QStringLiteral("591234000170");
 const QString n2 = QStringLiteral("591234000188");
 const QString v1 = QStringLiteral("959123400017");
@@ -62,13 +63,13 @@ TEST_F(ReaderTest, BillTileShowsItsChipsAndDeletesOnlyWhatMayGo)
     };
     const Case cases[] = {
         {"unsent, editable", std::nullopt, models::BillStatus::fresh, PayKind::cash, true,
-         {S("تجاري أحمال عالية"), S("نقدي"), S("قسط")}, true},
+         {u"تجاري أحمال عالية"_s, u"نقدي"_s, u"قسط"_s}, true},
         {"unsent, not editable", std::nullopt, models::BillStatus::fresh, PayKind::electronic, false,
-         {S("تجاري أحمال عالية"), S("إلكتروني"), S("قسط")}, false},
+         {u"تجاري أحمال عالية"_s, u"إلكتروني"_s, u"قسط"_s}, false},
         {"sent", QStringLiteral("d1"), models::BillStatus::fresh, PayKind::cash, true,
-         {S("تجاري أحمال عالية"), S("نقدي"), S("قسط"), S("جديدة")}, false},
+         {u"تجاري أحمال عالية"_s, u"نقدي"_s, u"قسط"_s, u"جديدة"_s}, false},
         {"checked", QStringLiteral("d1"), models::BillStatus::checked, PayKind::cash, true,
-         {S("تجاري أحمال عالية"), S("نقدي"), S("قسط"), models::label(models::BillStatus::checked)}, false},
+         {u"تجاري أحمال عالية"_s, u"نقدي"_s, u"قسط"_s, models::label(models::BillStatus::checked)}, false},
     };
     for (const Case &c : cases) {
         Bill b = fresh;
@@ -81,11 +82,11 @@ TEST_F(ReaderTest, BillTileShowsItsChipsAndDeletesOnlyWhatMayGo)
             expected.last() = models::label(models::BillStatus::fresh);
         EXPECT_EQ(chipTexts(tile->chips()), expected) << c.name;
         EXPECT_EQ(tile->deleteButton() != nullptr, c.deletable) << c.name;
-        EXPECT_EQ(tile->timeText(), format::dayLabel(QStringLiteral("2026-03-05")) + S(" 10:00")) << c.name;
-        EXPECT_TRUE(tile->amountLabel()->text().endsWith(S("25,000 د.ع"))) << c.name;
+        EXPECT_EQ(tile->timeText(), format::dayLabel(QStringLiteral("2026-03-05")) + u" 10:00"_s) << c.name;
+        EXPECT_TRUE(tile->amountLabel()->text().endsWith(u"25,000 د.ع"_s)) << c.name;
         delete tile;
     }
-    EXPECT_EQ(ui::BillTile::deleteMessage(fresh), S("تُحذف القائمة ") + format::isolate(n1) + S(" (25,000 د.ع)."));
+    EXPECT_EQ(ui::BillTile::deleteMessage(fresh), u"تُحذف القائمة "_s + format::isolate(n1) + u" (25,000 د.ع)."_s);
 
     // Delete asks, then the store deletes.
     auto *tile = new ui::BillTile(fresh, true, nullptr, {}, w);
@@ -94,7 +95,7 @@ TEST_F(ReaderTest, BillTileShowsItsChipsAndDeletesOnlyWhatMayGo)
     QCoreApplication::processEvents();
     auto *confirm = m_window->findChild<QPushButton *>(QStringLiteral("ConfirmButton"));
     ASSERT_NE(confirm, nullptr);
-    EXPECT_EQ(confirm->text(), S("حذف"));
+    EXPECT_EQ(confirm->text(), u"حذف"_s);
     confirm->click();
     ASSERT_TRUE(waitUntil([] { return Repo::instance().bills().isEmpty(); }));
 }
@@ -120,15 +121,15 @@ TEST_F(ReaderTest, EditTileSaysWhoChangedWhat)
     for (const Case &c : cases) {
         models::BillEdit e;
         e.field = QString::fromLatin1(c.field);
-        e.oldValue = S(c.oldValue);
-        e.newValue = S(c.newValue);
+        e.oldValue = QString::fromUtf8(c.oldValue);
+        e.newValue = QString::fromUtf8(c.newValue);
         e.byReader = c.byReader;
-        e.editedByName = S(c.name);
+        e.editedByName = QString::fromUtf8(c.name);
         e.accountNo = n1;
         e.createdAt = QDateTime::fromMSecsSinceEpoch(localMicros(2026, 3, 5, 14, 7) / 1000);
-        EXPECT_EQ(ui::EditTile::titleText(e), S("القائمة ") + n1 + QLatin1Char(' ') + S(c.title)) << c.field;
+        EXPECT_EQ(ui::EditTile::titleText(e), u"القائمة "_s + n1 + QLatin1Char(' ') + QString::fromUtf8(c.title)) << c.field;
         EXPECT_EQ(ui::EditTile::subtitleText(e),
-                  S(c.subtitle) + format::dayLabel(QStringLiteral("2026-03-05")) + S(" 14:07"))
+                  QString::fromUtf8(c.subtitle) + format::dayLabel(QStringLiteral("2026-03-05")) + u" 14:07"_s)
             << c.field;
     }
 }
@@ -142,7 +143,7 @@ TEST_F(ReaderTest, HomeFiguresFollowTheBook)
     addBill(n2, 20000);
     addBill(QStringLiteral("591234000196"), 7000, PayKind::electronic);
     addBill(v1, 3000, PayKind::cash, false, std::nullopt, true);
-    Repo::instance().logRefused(n1, 5000, S("مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"));
+    Repo::instance().logRefused(n1, 5000, u"مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"_s);
 
     struct Case
     {
@@ -169,27 +170,27 @@ TEST_F(ReaderTest, HomeFiguresFollowTheBook)
         ASSERT_NE(home, nullptr);
         ui::Welcome *w = home->welcome();
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->greeting()->text(), S("أهلاً سعد كريم"));
-        EXPECT_EQ(w->caption()->text(), c.overrun ? S("جباية اليوم — المتجاوزين") : S("جباية اليوم"));
-        EXPECT_EQ(w->todayCount()->text(), QString::number(c.todayCount) + S(" قائمة"));
-        EXPECT_EQ(w->overrunSwitch()->text(), c.overrun ? S("الأصولي") : S("المتجاوزين"));
+        EXPECT_EQ(w->greeting()->text(), u"أهلاً سعد كريم"_s);
+        EXPECT_EQ(w->caption()->text(), c.overrun ? u"جباية اليوم — المتجاوزين"_s : u"جباية اليوم"_s);
+        EXPECT_EQ(w->todayCount()->text(), QString::number(c.todayCount) + u" قائمة"_s);
+        EXPECT_EQ(w->overrunSwitch()->text(), c.overrun ? u"الأصولي"_s : u"المتجاوزين"_s);
         const QList<HomeCard *> cards = home->cards();
         ASSERT_EQ(cards.size(), 5);
         EXPECT_EQ(cards[0]->value(), format::moneyIqd(c.cash));
-        EXPECT_EQ(cards[0]->subtitle(), S("1 قائمة بانتظار الإرسال"));
+        EXPECT_EQ(cards[0]->subtitle(), u"1 قائمة بانتظار الإرسال"_s);
         EXPECT_EQ(cards[0]->color(), c.overrun ? PaletteOf::pal().danger : PaletteOf::pal().success);
-        EXPECT_EQ(cards[1]->subtitle(), c.electronic ? S("1 قائمة بانتظار الإرسال") : S("كشوفاته مستقلة"));
-        EXPECT_EQ(cards[2]->value(), c.months ? S("1 شهر") : S("—"));
-        EXPECT_EQ(cards[3]->value(), S("1"));
-        EXPECT_EQ(cards[3]->subtitle(), S("1 جديدة"));
+        EXPECT_EQ(cards[1]->subtitle(), c.electronic ? u"1 قائمة بانتظار الإرسال"_s : u"كشوفاته مستقلة"_s);
+        EXPECT_EQ(cards[2]->value(), c.months ? u"1 شهر"_s : u"—"_s);
+        EXPECT_EQ(cards[3]->value(), u"1"_s);
+        EXPECT_EQ(cards[3]->subtitle(), u"1 جديدة"_s);
         EXPECT_EQ(cards[3]->badge(), 1);
-        EXPECT_EQ(cards[4]->subtitle(), S("تعديلاتك وتعديلات المدقق"));
+        EXPECT_EQ(cards[4]->subtitle(), u"تعديلاتك وتعديلات المدقق"_s);
         // Four cards in two columns, the fifth across the whole width.
         EXPECT_EQ(cards[0]->width(), cards[1]->width());
         EXPECT_EQ(cards[0]->y(), cards[1]->y());
         EXPECT_GT(cards[4]->width(), cards[3]->width() * 3 / 2);
         ASSERT_NE(home->banner(), nullptr);
-        EXPECT_EQ(home->banner()->findChild<QLabel *>(QStringLiteral("BannerTitle"))->text(), S("رُفضت 1 قائمة"));
+        EXPECT_EQ(home->banner()->findChild<QLabel *>(QStringLiteral("BannerTitle"))->text(), u"رُفضت 1 قائمة"_s);
     }
     // The switch itself flips the book.
     auto *home = page->findChild<ui::ReaderHome *>();
@@ -259,13 +260,13 @@ TEST_F(ReaderTest, HomeUpdatesInPlace)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     same("a bill entered");
-    EXPECT_EQ(welcome->todayCount()->text(), S("2 قائمة"));
+    EXPECT_EQ(welcome->todayCount()->text(), u"2 قائمة"_s);
     EXPECT_EQ(cards[0]->value(), format::moneyIqd(15000));
     for (int i = 1; i < 5; ++i)
         EXPECT_EQ(paints.seen.value(cards[i]), 0) << "card " << i << " did not change";
 
     // A refusal brings the banner in place; seeing it hides it in place.
-    Repo::instance().logRefused(n1, 5000, S("مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"));
+    Repo::instance().logRefused(n1, 5000, u"مكررة — رقم الحساب مستلَم في هذا النصف من الشهر"_s);
     QCoreApplication::processEvents();
     same("a refusal logged");
     ASSERT_NE(home->banner(), nullptr);
@@ -281,9 +282,9 @@ TEST_F(ReaderTest, SeenRulesClearTheBadges)
 {
     const Bill b = addBill(n1, 10000);
     const QList<models::ReaderDay> days = Repo::instance().sendBills(false, PayKind::cash);
-    Repo::instance().logRefused(n2, 5000, S("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+    Repo::instance().logRefused(n2, 5000, u"مكررة — استلمها قارئ آخر في هذا النصف من الشهر"_s);
     at(11);
-    Repo::instance().editBill(Repo::instance().bills().first(), n1, 9000, S("مدقق"), models::AccountType::home);
+    Repo::instance().editBill(Repo::instance().bills().first(), n1, 9000, u"مدقق"_s, models::AccountType::home);
 
     ReaderFigures f = ReaderFigures::load();
     EXPECT_EQ(f.edits, 1);
@@ -307,7 +308,7 @@ TEST_F(ReaderTest, SeenRulesClearTheBadges)
     auto *home = page->findChild<ui::ReaderHome *>();
     EXPECT_EQ(home->banner(), nullptr);
     EXPECT_EQ(home->cards()[3]->badge(), 0);
-    EXPECT_EQ(home->cards()[3]->subtitle(), S("مع سبب الرفض"));
+    EXPECT_EQ(home->cards()[3]->subtitle(), u"مع سبب الرفض"_s);
 
     // The edits page opened: edits_seen moves to the newest edit.
     auto *edits = new ui::ReaderEditsPage;
@@ -351,19 +352,19 @@ TEST_F(ReaderTest, StatementsGoFromMonthsToDays)
     auto *statements = new ui::ReaderStatementsPage(PayKind::cash);
     start(ui::reader_app::open(page->currentPage(), statements));
     QCoreApplication::processEvents();
-    EXPECT_EQ(statements->appBar()->title(), S("كشوفاتي"));
+    EXPECT_EQ(statements->appBar()->title(), u"كشوفاتي"_s);
     const auto subtitles = statements->findChildren<QLabel *>(QStringLiteral("MonthSubtitle"));
     ASSERT_EQ(subtitles.size(), 1);
-    EXPECT_EQ(subtitles.first()->text(), S("2 يوم • 3 كشف"));
-    EXPECT_TRUE(statements->findChild<QLabel *>(QStringLiteral("MonthTotal"))->text().contains(S("15,000 د.ع")));
+    EXPECT_EQ(subtitles.first()->text(), u"2 يوم • 3 كشف"_s);
+    EXPECT_TRUE(statements->findChild<QLabel *>(QStringLiteral("MonthTotal"))->text().contains(u"15,000 د.ع"_s));
 
     statements->chooseMonth(QStringLiteral("2026-03"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(statements->appBar()->title(), S("كشوفاتي — ") + format::monthLabel(QStringLiteral("2026-03")));
+    EXPECT_EQ(statements->appBar()->title(), u"كشوفاتي — "_s + format::monthLabel(QStringLiteral("2026-03")));
     const auto headers = statements->findChildren<QLabel *>(QStringLiteral("DateHeader"));
     ASSERT_EQ(headers.size(), 2);
-    EXPECT_EQ(headers[0]->text(), S("الخميس 2026/03/05"));
-    EXPECT_EQ(headers[1]->text(), S("الثلاثاء 2026/03/03"));
+    EXPECT_EQ(headers[0]->text(), u"الخميس 2026/03/05"_s);
+    EXPECT_EQ(headers[1]->text(), u"الثلاثاء 2026/03/03"_s);
     EXPECT_EQ(statements->findChildren<ui::ReaderDayTile *>().size(), 3);
 
     // Back clears the month before it leaves the page.
@@ -379,7 +380,7 @@ TEST_F(ReaderTest, StatementsGoFromMonthsToDays)
     auto *overruns = new ui::ReaderStatementsPage(PayKind::electronic);
     start(ui::reader_app::open(page->currentPage(), overruns));
     QCoreApplication::processEvents();
-    EXPECT_EQ(overruns->appBar()->title(), S("كشوفات الدفع الإلكتروني — المتجاوزين"));
+    EXPECT_EQ(overruns->appBar()->title(), u"كشوفات الدفع الإلكتروني — المتجاوزين"_s);
     EXPECT_TRUE(overruns->appBar()->violations());
     EXPECT_TRUE(overruns->findChildren<ui::ReaderDayTile *>().isEmpty());
 }
@@ -401,19 +402,19 @@ TEST_F(ReaderTest, YearCountsBothBooksByMonth)
     ASSERT_NE(year, nullptr);
     const auto amounts = year->findChildren<QLabel *>(QStringLiteral("YearAmount"));
     ASSERT_EQ(amounts.size(), 13);
-    EXPECT_TRUE(amounts[0]->text().endsWith(S("4,000 د.ع")));
-    EXPECT_EQ(amounts[1]->text(), S("—"));
-    EXPECT_TRUE(amounts[2]->text().endsWith(S("12,500 د.ع")));
-    EXPECT_EQ(amounts[11]->text(), S("—"));
-    EXPECT_TRUE(amounts[12]->text().endsWith(S("16,500 د.ع")));
+    EXPECT_TRUE(amounts[0]->text().endsWith(u"4,000 د.ع"_s));
+    EXPECT_EQ(amounts[1]->text(), u"—"_s);
+    EXPECT_TRUE(amounts[2]->text().endsWith(u"12,500 د.ع"_s));
+    EXPECT_EQ(amounts[11]->text(), u"—"_s);
+    EXPECT_TRUE(amounts[12]->text().endsWith(u"16,500 د.ع"_s));
     const auto subs = year->findChildren<QLabel *>(QStringLiteral("YearSub"));
     ASSERT_EQ(subs.size(), 3); // January, March and the year
-    EXPECT_EQ(subs.last()->text(), S("3 قائمة"));
+    EXPECT_EQ(subs.last()->text(), u"3 قائمة"_s);
     // A deleted bill leaves the record at once.
     Repo::instance().deleteBill(Repo::instance().bills().first());
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto after = year->findChildren<QLabel *>(QStringLiteral("YearAmount"));
     ASSERT_EQ(after.size(), 13);
-    EXPECT_FALSE(after[12]->text().endsWith(S("16,500 د.ع")));
+    EXPECT_FALSE(after[12]->text().endsWith(u"16,500 د.ع"_s));
 }

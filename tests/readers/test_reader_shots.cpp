@@ -19,12 +19,12 @@
 #include <QScrollArea>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace testing_support;
 using models::PayKind;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Widgets shown inside `root` that reach past its right or left edge.
 QStringList outside(QWidget *root)
@@ -70,10 +70,10 @@ protected:
         addBill(QStringLiteral("591234000204"), 1250000);
         addBill(QStringLiteral("959123400017"), 3000, PayKind::cash, true, 9000, true);
         Repo::instance().logRefused(QStringLiteral("591234000212"), 5000,
-                                    S("مكررة — استلمها قارئ آخر في هذا النصف من الشهر"));
+                                    u"مكررة — استلمها قارئ آخر في هذا النصف من الشهر"_s);
         // The oldest bill is sent: the auditor may correct it.
         const models::Bill oldest = Repo::instance().bills().last();
-        Repo::instance().editBill(oldest, oldest.accountNo, 24000, S("مدقق أحمد"), models::AccountType::home);
+        Repo::instance().editBill(oldest, oldest.accountNo, 24000, u"مدقق أحمد"_s, models::AccountType::home);
     }
 
     // Draws `make`'s page in the reader's shell at both widths and looks.
@@ -168,7 +168,7 @@ TEST_F(ReaderShots, Sheets)
     corrected.account = QStringLiteral("591234000188");
     corrected.total = 30000;
     ui::bill_scanner::ConfirmOptions correction;
-    correction.title = S("تصحيح القائمة");
+    correction.title = u"تصحيح القائمة"_s;
     correction.pay = PayKind::cash;
     correction.paid = 12000;
     correction.stored = ui::bill_scanner::ConfirmOptions::Stored{12000, true};

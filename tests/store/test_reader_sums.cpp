@@ -10,13 +10,13 @@
 
 #include <QSet>
 
+using namespace Qt::StringLiterals;
+
 using models::AccountType;
 using models::PayKind;
 using testing_support::localMicros;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The figures read record by record, as the home once added them up.
 Repo::ReaderTotals fromRecords(Repo &repo, const QString &reader, bool overrun, const QDate &day, const QString &seen)
@@ -70,7 +70,7 @@ protected:
     {
         StoreTest::SetUp();
         repo().saveSettings({{QStringLiteral("reader_id"), QStringLiteral("r1")},
-                             {QStringLiteral("reader_name"), S("سعد")}});
+                             {QStringLiteral("reader_name"), u"سعد"_s}});
     }
     // A bill entered at that local time, as the reader's entry stores it.
     models::Bill enter(qint64 micros, const QString &account, qint64 amount, PayKind pay = PayKind::cash,
@@ -111,7 +111,7 @@ protected:
                                           {QStringLiteral("field"), QStringLiteral("amount")},
                                           {QStringLiteral("old_value"), QStringLiteral("1")},
                                           {QStringLiteral("new_value"), QStringLiteral("2")},
-                                          {QStringLiteral("edited_by_name"), S("مدقق")},
+                                          {QStringLiteral("edited_by_name"), u"مدقق"_s},
                                           {QStringLiteral("editor_role"), role}});
         repo().exec(QStringLiteral("UPDATE bill_edits SET created_at = ? WHERE id = ?"), {createdAt, id});
     }
@@ -217,7 +217,7 @@ TEST_F(ReaderSums, BillsOnTheirWayFromEntryToTheCashBox)
     sent.statuses = QList<models::DayStatus>{models::DayStatus::sent};
     const QList<models::ReaderDay> open = repo().readerDays(sent);
     ASSERT_GE(open.size(), 2);
-    repo().auditDay(open[0], S("مدقق"));
+    repo().auditDay(open[0], u"مدقق"_s);
     repo().sendDayToCashbox(repo().readerDay(open[0].id));
     expectSame("audited", days, anyMark);
 }
@@ -235,7 +235,7 @@ TEST_F(ReaderSums, EditsCountAgainstTheSeenMark)
     // an offset, no zone (local time), a space for the T, microseconds, and
     // a time days before the mark.
     clock->set(localMicros(2026, 3, 6, 11, 0));
-    repo().editBill(repo().bills({}).first(), sent.accountNo, 19000, S("مدقق"), AccountType::home);
+    repo().editBill(repo().bills({}).first(), sent.accountNo, 19000, u"مدقق"_s, AccountType::home);
     edit(sent.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T06:00:00.000Z"));
     edit(sent.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T06:00:00.001Z"));
     edit(sent.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T09:00:00+03:00"));

@@ -13,17 +13,13 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace admintest;
 using namespace models;
 using namespace sysadmin_test;
 using reservation_book::SlotSettings;
 using ui::SysBookPage;
-
-namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
-} // namespace
 
 class BookFake : public LiveTest
 {
@@ -76,8 +72,8 @@ protected:
     {
         BranchInfo b;
         b.id = QStringLiteral("b1");
-        b.name = S("فرع مبيعات العمارة");
-        b.governorate = S("ميسان");
+        b.name = u"فرع مبيعات العمارة"_s;
+        b.governorate = u"ميسان"_s;
         return b;
     }
 
@@ -131,14 +127,14 @@ TEST_F(BookFake, SavesRunOneAtATimeAndAFailureRestoresWhatTheBackendHolds)
     EXPECT_EQ(*p->settings(), held);
     ASSERT_NE(p->bookPage(), nullptr);
     EXPECT_EQ(p->bookPage()->settings(), held) << "the book page is back on the rules the backend holds";
-    EXPECT_EQ(snack(m_window.get()), S("رفض الخادم الحصص"));
+    EXPECT_EQ(snack(m_window.get()), u"رفض الخادم الحصص"_s);
 
     p->bookPage()->apply(first);
     p->bookPage()->apply(second);
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }));
     EXPECT_EQ(saves, 3) << "both go, one after the other";
     EXPECT_EQ(*p->settings(), second);
-    EXPECT_EQ(snack(m_window.get()), S("حُفظ — يصل الفروع في مزامنتها القادمة"));
+    EXPECT_EQ(snack(m_window.get()), u"حُفظ — يصل الفروع في مزامنتها القادمة"_s);
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("slot_rules")), second.encode());
     EXPECT_EQ(sentVersions, (QList<qint64>{4, 5})) << "each save names the version the one before left";
 }
@@ -159,7 +155,7 @@ TEST_F(BookFake, ASaveOverRulesChangedElsewhereShowsTheHeldRules)
     EXPECT_EQ(*p->settings(), elsewhere) << "the page shows what the backend holds, not its stale copy";
     ASSERT_NE(p->bookPage(), nullptr);
     EXPECT_EQ(p->bookPage()->settings(), elsewhere);
-    EXPECT_EQ(snack(m_window.get()), S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، وعُرضت القواعد المحفوظة"));
+    EXPECT_EQ(snack(m_window.get()), u"تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، وعُرضت القواعد المحفوظة"_s);
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("slot_rules")), elsewhere.encode());
 
     // The next edit goes on the held version.
@@ -225,7 +221,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     EXPECT_NE(p->findChild<QWidget *>(QStringLiteral("PickBranchButton")), nullptr);
     bool named = false;
     for (QLabel *l : p->findChildren<QLabel *>())
-        named = named || l->text() == S("لم تُرفع سجلات ح.ط لفرع ") + format::isolate(S("فرع مبيعات الزبير")) + S(" بعد");
+        named = named || l->text() == u"لم تُرفع سجلات ح.ط لفرع "_s + format::isolate(u"فرع مبيعات الزبير"_s) + u" بعد"_s;
     EXPECT_TRUE(named);
 
     QCoro::waitFor(p->choose(b2));
@@ -240,14 +236,14 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     SlotSettings rules = *p->settings();
     reservation_book::BookBlock block;
     block.prefix = QStringLiteral("250401");
-    block.name = S("بلوك السوق");
+    block.name = u"بلوك السوق"_s;
     block.from = 1;
     block.to = 30;
     rules.blocks.append(block);
     rules.spares.insert(account(QStringLiteral("250401"), 10), 2);
     p->bookPage()->apply(rules);
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }, 20000));
-    EXPECT_EQ(snack(m_window.get()), S("حُفظ — يصل الفروع في مزامنتها القادمة"));
+    EXPECT_EQ(snack(m_window.get()), u"حُفظ — يصل الفروع في مزامنتها القادمة"_s);
     EXPECT_EQ(QCoro::waitFor(cloud.slotRules()), rules);
 
     m_window.reset();
@@ -258,7 +254,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     const RegisterBook book = Repo::instance().registerBook(QStringLiteral("250401"), false);
     bool inBlock = false;
     for (const reservation_book::BookSegment &g : book.segments())
-        inBlock = inBlock || g.block == S("بلوك السوق");
+        inBlock = inBlock || g.block == u"بلوك السوق"_s;
     EXPECT_TRUE(inBlock) << "the branch's book is cut by the block";
     EXPECT_TRUE(book.isReserved(10));
 }
@@ -278,7 +274,7 @@ TEST_F(BookFake, TheUploadPagesRulesButton)
     dlg->finish(true);
     QCoro::waitFor(std::move(opening));
     EXPECT_EQ(saves, 1);
-    EXPECT_EQ(snack(m_window.get()), S("حُفظت الحصص — تصل الفروع في مزامنتها القادمة"));
+    EXPECT_EQ(snack(m_window.get()), u"حُفظت الحصص — تصل الفروع في مزامنتها القادمة"_s);
     EXPECT_EQ(Repo::instance().slotSettings().all.size, 25);
 
     // Saved from the book page while the dialog was open: this copy is stale.
@@ -291,12 +287,12 @@ TEST_F(BookFake, TheUploadPagesRulesButton)
     dlg->finish(true);
     QCoro::waitFor(std::move(reopening));
     EXPECT_EQ(saves, 2);
-    EXPECT_EQ(snack(m_window.get()), S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"));
+    EXPECT_EQ(snack(m_window.get()), u"تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"_s);
     EXPECT_EQ(Repo::instance().slotSettings(), SlotSettings::decode(std::nullopt)) << "the held rules, not the edit";
     heldElsewhere.clear();
 
     fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
     QCoro::waitFor(p->slotRules());
-    EXPECT_EQ(snack(m_window.get()), S("تعذّر قراءة الإعداد — تأكّد من الإنترنت"));
+    EXPECT_EQ(snack(m_window.get()), u"تعذّر قراءة الإعداد — تأكّد من الإنترنت"_s);
     EXPECT_EQ(overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")), nullptr);
 }

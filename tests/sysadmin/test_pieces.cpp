@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 using namespace sysadmin_test;
 using ui::AccountsDataPage;
@@ -23,16 +25,14 @@ using ui::Where;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
 QJsonObject object(const char *json) { return QJsonDocument::fromJson(QByteArray(json)).object(); }
 
 QList<BranchInfo> branches()
 {
-    return {mgmt::branch("b1", S("ميسان"), 0, S("فرع مبيعات العمارة")),
-            mgmt::branch("b2", S("ميسان"), 0, S("فرع مبيعات المجر")),
-            mgmt::branch("b3", S("البصرة"), 0, S("فرع مبيعات الزبير")),
-            mgmt::branch("b4", S("البصرة"), 0, S("فرع مبيعات أبي الخصيب والمناطق المحيطة بالشط"))};
+    return {mgmt::branch("b1", u"ميسان"_s, 0, u"فرع مبيعات العمارة"_s),
+            mgmt::branch("b2", u"ميسان"_s, 0, u"فرع مبيعات المجر"_s),
+            mgmt::branch("b3", u"البصرة"_s, 0, u"فرع مبيعات الزبير"_s),
+            mgmt::branch("b4", u"البصرة"_s, 0, u"فرع مبيعات أبي الخصيب والمناطق المحيطة بالشط"_s)};
 }
 
 } // namespace
@@ -59,28 +59,28 @@ TEST(UploadTexts, Summaries)
          "12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 0)، ورقم خارج التسلسل حُفظ كاستثناء: 2"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(AccountsDataPage::summary(c.report, object(c.json)), S(c.text)) << c.json;
+        EXPECT_EQ(AccountsDataPage::summary(c.report, object(c.json)), QString::fromUtf8(c.text)) << c.json;
 }
 
 TEST(UploadTexts, HistoryLinesAndSides)
 {
     AccountUpload reg;
     reg.summary = object(R"({"numbers":40,"starred":3,"reserved_new":2})").toVariantMap();
-    EXPECT_EQ(AccountsDataPage::logLine(reg), S("40 حساب، المنجّم 3، حُجز جديداً 2"));
+    EXPECT_EQ(AccountsDataPage::logLine(reg), u"40 حساب، المنجّم 3، حُجز جديداً 2"_s);
     AccountUpload rep;
     rep.report = true;
     rep.summary = object(R"({"listed":6,"reserved_new":4,"outside":1})").toVariantMap();
-    EXPECT_EQ(AccountsDataPage::logLine(rep), S("6 في التقرير، حُجز جديداً 4، خارج السجلات 1"));
-    EXPECT_EQ(AccountsDataPage::logLine(AccountUpload{}), S("0 حساب، المنجّم 0، حُجز جديداً 0"));
-    EXPECT_EQ(ui::sysadmin::sideLabel(true), S("تجاوز"));
-    EXPECT_EQ(ui::sysadmin::sideLabel(false), S("أصولي (مستثمر)"));
+    EXPECT_EQ(AccountsDataPage::logLine(rep), u"6 في التقرير، حُجز جديداً 4، خارج السجلات 1"_s);
+    EXPECT_EQ(AccountsDataPage::logLine(AccountUpload{}), u"0 حساب، المنجّم 0، حُجز جديداً 0"_s);
+    EXPECT_EQ(ui::sysadmin::sideLabel(true), u"تجاوز"_s);
+    EXPECT_EQ(ui::sysadmin::sideLabel(false), u"أصولي (مستثمر)"_s);
     const QDateTime at(QDate(2026, 3, 5), QTime(7, 4));
-    EXPECT_EQ(AccountsDataPage::whenLine(at), format::dayLabel("2026-03-05") + S(" 07:04"));
+    EXPECT_EQ(AccountsDataPage::whenLine(at), format::dayLabel("2026-03-05") + u" 07:04"_s);
 }
 
 TEST(UploadTexts, ARegisterWithStraysAndRejectsConfirmed)
 {
-    AccountsDataPage::Run run{false, false, mgmt::branch("b1", S("ميسان"), 0, S("فرع مبيعات العمارة"))};
+    AccountsDataPage::Run run{false, false, mgmt::branch("b1", u"ميسان"_s, 0, u"فرع مبيعات العمارة"_s)};
     registry::RegisterFile f = registry::RegisterFile::cells(
         {account("250501", 1) + " " + account("250501", 2) + " *  " + account("250501", 3) + " " + account("250577", 4)
          + " 1234567890123"});
@@ -88,18 +88,18 @@ TEST(UploadTexts, ARegisterWithStraysAndRejectsConfirmed)
     // the branch) stands isolated: an Arabic file name with digits and dots
     // neither takes the count nor pushes "xlsx" past the colon.
     const auto I = [](const QString &t) { return format::isolate(t); };
-    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {}),
-              I(S("ميسان")) + S(" — أصولي (مستثمر)\n\n") + I(S("س.xlsx")) + S(": 4 حساب، المنجّم 1، السجل ")
-                  + I(S("250501")) + S("\nخارج التسلسل (يُحفظ كاستثناء): ") + I(S("25057700004…"))
-                  + S("\nأرقام غير صحيحة تُترك: 1"));
-    EXPECT_TRUE(AccountsDataPage::confirmText(run, {{S("سجل أ.12.xlsx"), f, f.ranges()}}, {})
-                    .contains(I(S("سجل أ.12.xlsx")) + S(": 4 حساب")));
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{u"س.xlsx"_s, f, f.ranges()}}, {}),
+              I(u"ميسان"_s) + u" — أصولي (مستثمر)\n\n"_s + I(u"س.xlsx"_s) + u": 4 حساب، المنجّم 1، السجل "_s
+                  + I(u"250501"_s) + u"\nخارج التسلسل (يُحفظ كاستثناء): "_s + I(u"25057700004…"_s)
+                  + u"\nأرقام غير صحيحة تُترك: 1"_s);
+    EXPECT_TRUE(AccountsDataPage::confirmText(run, {{u"سجل أ.12.xlsx"_s, f, f.ranges()}}, {})
+                    .contains(I(u"سجل أ.12.xlsx"_s) + u": 4 حساب"_s));
     run.report = true;
     run.overruns = true;
-    EXPECT_EQ(AccountsDataPage::confirmTitle(run), S("رفع تقرير 01 — ") + I(S("فرع مبيعات العمارة")));
-    EXPECT_EQ(AccountsDataPage::confirmText(run, {{S("س.xlsx"), f, f.ranges()}}, {I(S("ع.xlsx")) + S(": ليس ملف إكسل")}),
-              I(S("ميسان")) + S(" — تجاوز\n\n") + I(S("س.xlsx")) + S(": 4 حساب\n\nلن تُرفع:\n") + I(S("ع.xlsx"))
-                  + S(": ليس ملف إكسل"));
+    EXPECT_EQ(AccountsDataPage::confirmTitle(run), u"رفع تقرير 01 — "_s + I(u"فرع مبيعات العمارة"_s));
+    EXPECT_EQ(AccountsDataPage::confirmText(run, {{u"س.xlsx"_s, f, f.ranges()}}, {I(u"ع.xlsx"_s) + u": ليس ملف إكسل"_s}),
+              I(u"ميسان"_s) + u" — تجاوز\n\n"_s + I(u"س.xlsx"_s) + u": 4 حساب\n\nلن تُرفع:\n"_s + I(u"ع.xlsx"_s)
+                  + u": ليس ملف إكسل"_s);
 }
 
 class Pieces : public ScreenTest
@@ -115,11 +115,11 @@ TEST_F(Pieces, BranchSearchFoldsTheQuery)
             out.append(b.id);
         return out;
     };
-    EXPECT_EQ(ids(BranchSearch::matching(all, S("  "))), (QStringList{"b1", "b2", "b3", "b4"}));
-    EXPECT_EQ(ids(BranchSearch::matching(all, S(" العماره "))), QStringList{"b1"});
-    EXPECT_EQ(ids(BranchSearch::matching(all, S("ابي"))), QStringList{"b4"});
-    EXPECT_EQ(ids(BranchSearch::matching(all, S("مبيعات ال"))), (QStringList{"b1", "b2", "b3"}));
-    EXPECT_TRUE(BranchSearch::matching(all, S("الكوت")).isEmpty());
+    EXPECT_EQ(ids(BranchSearch::matching(all, u"  "_s)), (QStringList{"b1", "b2", "b3", "b4"}));
+    EXPECT_EQ(ids(BranchSearch::matching(all, u" العماره "_s)), QStringList{"b1"});
+    EXPECT_EQ(ids(BranchSearch::matching(all, u"ابي"_s)), QStringList{"b4"});
+    EXPECT_EQ(ids(BranchSearch::matching(all, u"مبيعات ال"_s)), (QStringList{"b1", "b2", "b3"}));
+    EXPECT_TRUE(BranchSearch::matching(all, u"الكوت"_s).isEmpty());
 
     for (bool dark : {false, true})
         for (int width : {1360, 420}) {
@@ -130,18 +130,18 @@ TEST_F(Pieces, BranchSearchFoldsTheQuery)
             auto *dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
             ASSERT_NE(dlg, nullptr);
             EXPECT_TRUE(dlg->field()->hasFocus());
-            EXPECT_EQ(titleOf(dlg), S("اختر الفرع"));
+            EXPECT_EQ(titleOf(dlg), u"اختر الفرع"_s);
             EXPECT_NE(dlg->findChild<QWidget *>(QStringLiteral("AllBranches")), nullptr);
             shot(win, QStringLiteral("sysadmin_branch_search_%1_%2").arg(width).arg(dark ? "dark" : "light"));
             // Typed as the keyboard gives Arabic letters.
-            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, S("الكوت"));
+            QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, u"الكوت"_s);
             QApplication::sendEvent(dlg->field(), &typed);
             QCoreApplication::processEvents();
-            EXPECT_EQ(dlg->query(), S("الكوت"));
+            EXPECT_EQ(dlg->query(), u"الكوت"_s);
             EXPECT_TRUE(dlg->findChildren<QWidget *>(QStringLiteral("BranchEntry")).isEmpty());
             EXPECT_NE(dlg->findChild<QLabel *>(QStringLiteral("NoBranch")), nullptr);
             EXPECT_NE(dlg->findChild<QWidget *>(QStringLiteral("AllBranches")), nullptr) << "still above the line";
-            dlg->setQuery(S("الزبير"));
+            dlg->setQuery(u"الزبير"_s);
             QCoreApplication::processEvents();
             const auto entries = dlg->findChildren<ui::TileRow *>(QStringLiteral("BranchEntry"));
             ASSERT_EQ(entries.size(), 1);
@@ -168,20 +168,20 @@ TEST_F(Pieces, WhereFieldsAndTheirPicks)
         },
         win);
     hold(where);
-    EXPECT_EQ(Where::governoratesOf(branches()), (QStringList{S("البصرة"), S("ميسان")}));
+    EXPECT_EQ(Where::governoratesOf(branches()), (QStringList{u"البصرة"_s, u"ميسان"_s}));
     QStringList items;
     for (int i = 0; i < where->governorateBox()->count(); ++i)
         items.append(where->governorateBox()->itemText(i));
-    EXPECT_EQ(items, (QStringList{S("البصرة"), S("ميسان")}));
-    EXPECT_EQ(where->branchField()->text(), S("اختر المحافظة أولاً"));
+    EXPECT_EQ(items, (QStringList{u"البصرة"_s, u"ميسان"_s}));
+    EXPECT_EQ(where->branchField()->text(), u"اختر المحافظة أولاً"_s);
     EXPECT_TRUE(where->branchField()->muted());
     EXPECT_FALSE(where->branchField()->isEnabled());
 
     where->governorateBox()->setCurrentIndex(1);
     Q_EMIT where->governorateBox()->activated(1);
-    EXPECT_EQ(gov, S("ميسان"));
-    where->set(S("ميسان"), std::nullopt);
-    EXPECT_EQ(where->branchField()->text(), S("اضغط للبحث عن الفرع"));
+    EXPECT_EQ(gov, u"ميسان"_s);
+    where->set(u"ميسان"_s, std::nullopt);
+    EXPECT_EQ(where->branchField()->text(), u"اضغط للبحث عن الفرع"_s);
     EXPECT_TRUE(where->branchField()->isEnabled());
 
     // The search lists the governorate's branches by name; a cancel changes nothing.
@@ -213,8 +213,8 @@ TEST_F(Pieces, WhereFieldsAndTheirPicks)
         branches(), std::nullopt, std::nullopt, true, [](std::optional<QString>) {},
         [&](std::optional<BranchInfo> b) { wide = b; }, win);
     hold(all);
-    EXPECT_EQ(all->governorateBox()->itemText(0), S("كل المحافظات"));
-    EXPECT_EQ(all->branchField()->text(), S("كل الأفرع"));
+    EXPECT_EQ(all->governorateBox()->itemText(0), u"كل المحافظات"_s);
+    EXPECT_EQ(all->branchField()->text(), u"كل الأفرع"_s);
     EXPECT_FALSE(all->branchField()->muted());
     auto pickAll = all->pickBranch();
     QCoreApplication::processEvents();
@@ -230,7 +230,7 @@ TEST_F(Pieces, ChoiceReportsThePickedValue)
 {
     window(420, 860);
     std::optional<bool> picked;
-    auto *c = new ui::Choice(false, {{false, S("يومي"), QStringLiteral("today_outlined")}, {true, S("شهري"), {}}},
+    auto *c = new ui::Choice(false, {{false, u"يومي"_s, QStringLiteral("today_outlined")}, {true, u"شهري"_s, {}}},
                              [&](bool v) { picked = v; });
     hold(c);
     EXPECT_EQ(c->segments()->selected(), QStringLiteral("0"));
@@ -247,13 +247,13 @@ TEST_F(Pieces, TheMessageDialog)
             QWidget *win = window(width, 860);
             auto *p = new AccountsDataPage(win);
             hold(p);
-            auto said = p->say(S("نتيجة الرفع — فرع مبيعات العمارة"),
-                               S("سجل أ.xlsx — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: "
-                                 "2\n\nسجل ب.xlsx — لم يُرفع: <b>لا تملك صلاحية هذا الإجراء</b>"));
+            auto said = p->say(u"نتيجة الرفع — فرع مبيعات العمارة"_s,
+                               u"سجل أ.xlsx — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: "
+                                "2\n\nسجل ب.xlsx — لم يُرفع: <b>لا تملك صلاحية هذا الإجراء</b>"_s);
             QCoreApplication::processEvents();
             ui::OverlayDialog *d = overlay(win, QStringLiteral("SayDialog"));
             ASSERT_NE(d, nullptr);
-            EXPECT_TRUE(labelText(d, QStringLiteral("SayText")).contains(S("&lt;b&gt;"))) << "backend texts stay plain";
+            EXPECT_TRUE(labelText(d, QStringLiteral("SayText")).contains(u"&lt;b&gt;"_s)) << "backend texts stay plain";
             shot(win, QStringLiteral("sysadmin_say_%1_%2").arg(width).arg(dark ? "dark" : "light"));
             mgmt::press(d, "OkButton");
             QCoro::waitFor(std::move(said));

@@ -11,14 +11,14 @@
 
 #include <QDir>
 
+using namespace Qt::StringLiterals;
+
 using namespace admintest;
 using namespace models;
 using namespace sysadmin_test;
 using ui::SysReservationsPage;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QString row(const char *id, const QString &branch, int serial, const char *source, const char *costId, const char *day,
             const char *holder, int overruns = 0)
@@ -99,24 +99,24 @@ TEST_F(Reservations, ByDayAndMonthForAllAGovernorateOrABranch)
     const World &w = world();
     SysReservationsPage *p = page();
     // Every branch: each entry names its branch; the booking no cost used is not listed.
-    EXPECT_EQ(entries(p), (QStringList{S("00005|فرع مبيعات الزبير"), S("00004|صاحب ب • فرع مبيعات المجر"),
-                                       S("00002|فرع مبيعات العمارة"), S("00001|صاحب أ • فرع مبيعات العمارة")}));
-    EXPECT_EQ(labelText(p, QStringLiteral("ReservationsCount")), S("4 حساب حُجز — ") + format::dayLabel("2026-03-05"));
+    EXPECT_EQ(entries(p), (QStringList{u"00005|فرع مبيعات الزبير"_s, u"00004|صاحب ب • فرع مبيعات المجر"_s,
+                                       u"00002|فرع مبيعات العمارة"_s, u"00001|صاحب أ • فرع مبيعات العمارة"_s}));
+    EXPECT_EQ(labelText(p, QStringLiteral("ReservationsCount")), u"4 حساب حُجز — "_s + format::dayLabel("2026-03-05"));
     shot(m_window.get(), QStringLiteral("sysadmin_reservations_1360_light"));
     applyLook(true);
     shot(m_window.get(), QStringLiteral("sysadmin_reservations_1360_dark"));
     applyLook(false);
 
     const reports::Report all = *p->report();
-    EXPECT_EQ(all.title, S("تقرير 01 — الحسابات المحجوزة (الأصولي)"));
-    EXPECT_EQ(all.fileName, S("varnod_01_ordinary_") + format::todayKey());
+    EXPECT_EQ(all.title, u"تقرير 01 — الحسابات المحجوزة (الأصولي)"_s);
+    EXPECT_EQ(all.fileName, u"varnod_01_ordinary_"_s + format::todayKey());
     ASSERT_EQ(all.tables.size(), 1);
     QStringList heads;
     for (const reports::ReportColumn &c : all.tables.first().columns)
         heads.append(c.label);
-    EXPECT_TRUE(heads.contains(S("الفرع")));
-    EXPECT_TRUE(all.tables.first().rows.first().contains(S("فرع مبيعات الزبير")));
-    EXPECT_EQ(all.signatures, QStringList{S("مسؤول البرنامج")});
+    EXPECT_TRUE(heads.contains(u"الفرع"_s));
+    EXPECT_TRUE(all.tables.first().rows.first().contains(u"فرع مبيعات الزبير"_s));
+    EXPECT_EQ(all.signatures, QStringList{u"مسؤول البرنامج"_s});
     if (ScreenTestShot::wanted()) {
         const QString pdf = QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(QStringLiteral("sysadmin_report01.pdf"));
         QFile out(pdf);
@@ -124,26 +124,26 @@ TEST_F(Reservations, ByDayAndMonthForAllAGovernorateOrABranch)
         out.write(reports::ReportPrinter::pdfNow(reports::ReportPrinter::pagesNow(all, reports::ReportPrinter::loadLogo())));
     }
 
-    p->setGovernorate(S("ميسان"));
+    p->setGovernorate(u"ميسان"_s);
     settled(p);
-    EXPECT_EQ(entries(p), (QStringList{S("00004|صاحب ب • فرع مبيعات المجر"), S("00002|فرع مبيعات العمارة"),
-                                       S("00001|صاحب أ • فرع مبيعات العمارة")}));
+    EXPECT_EQ(entries(p), (QStringList{u"00004|صاحب ب • فرع مبيعات المجر"_s, u"00002|فرع مبيعات العمارة"_s,
+                                       u"00001|صاحب أ • فرع مبيعات العمارة"_s}));
 
     p->setBranch(branch(p, w.b1));
     settled(p);
-    EXPECT_EQ(entries(p), (QStringList{S("00002|"), S("00001|صاحب أ")})) << "one branch: no branch names";
+    EXPECT_EQ(entries(p), (QStringList{u"00002|"_s, u"00001|صاحب أ"_s})) << "one branch: no branch names";
     const reports::Report one = *p->report();
     QStringList oneHeads;
     for (const reports::ReportColumn &c : one.tables.first().columns)
         oneHeads.append(c.label);
-    EXPECT_FALSE(oneHeads.contains(S("الفرع")));
+    EXPECT_FALSE(oneHeads.contains(u"الفرع"_s));
 
     p->setMonthly(true);
     settled(p);
-    EXPECT_EQ(entries(p), (QStringList{S("00006|صاحب ج • ") + format::dayLabel("2026-03-20"),
-                                       S("00002|") + format::dayLabel("2026-03-05"),
-                                       S("00001|صاحب أ • ") + format::dayLabel("2026-03-05")}));
-    EXPECT_EQ(p->period(), S("شهر ") + format::monthLabel("2026-03"));
+    EXPECT_EQ(entries(p), (QStringList{u"00006|صاحب ج • "_s + format::dayLabel("2026-03-20"),
+                                       u"00002|"_s + format::dayLabel("2026-03-05"),
+                                       u"00001|صاحب أ • "_s + format::dayLabel("2026-03-05")}));
+    EXPECT_EQ(p->period(), u"شهر "_s + format::monthLabel("2026-03"));
     EXPECT_EQ(p->range(), std::pair(QStringLiteral("2026-03-01"), QStringLiteral("2026-03-31")));
     shot(m_window.get(), QStringLiteral("sysadmin_reservations_month_1360_light"));
 
@@ -153,8 +153,8 @@ TEST_F(Reservations, ByDayAndMonthForAllAGovernorateOrABranch)
     p->setOverruns(true);
     p->setMonthly(false);
     settled(p);
-    EXPECT_EQ(entries(p), QStringList{S("00007|مخالف • فرع مبيعات العمارة")});
-    EXPECT_EQ(p->report()->title, S("تقرير 01 — الحسابات المحجوزة (التجاوزات)"));
+    EXPECT_EQ(entries(p), QStringList{u"00007|مخالف • فرع مبيعات العمارة"_s});
+    EXPECT_EQ(p->report()->title, u"تقرير 01 — الحسابات المحجوزة (التجاوزات)"_s);
 
     p->setOverruns(false);
     p->setDay(QStringLiteral("2026-03-06"));
@@ -205,11 +205,11 @@ TEST_F(ReservationsFake, AGovernorateWithoutBranchesAsksNothing)
     hold(p);
     ASSERT_TRUE(mgmt::waitFor([p] { return p->view()->state() == ui::LoadedView::State::Data && !p->view()->busy(); }));
     EXPECT_EQ(asked, 1);
-    p->setGovernorate(S("المثنى"));
+    p->setGovernorate(u"المثنى"_s);
     QCoreApplication::processEvents();
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->view()->busy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(asked, 1) << "an empty list of ids would read as every branch";
     EXPECT_NE(p->view()->content()->findChild<ui::EmptyState *>(), nullptr);
-    EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(S("0 حساب حُجز — ")));
+    EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(u"0 حساب حُجز — "_s));
 }

@@ -12,13 +12,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 using namespace admintest;
 using namespace models;
 using namespace sysadmin_test;
 using ui::AccountsDataPage;
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 class Uploads : public LiveTest
@@ -45,7 +46,7 @@ protected:
         const QString failed = writeWorkbooks(dir.path(), QLatin1String(a), QLatin1String(b), QLatin1String(v));
         ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
     }
-    QString path(const char *name) const { return dir.filePath(S(name)); }
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
 
     AccountsDataPage *page(int width = 1360)
     {
@@ -92,7 +93,7 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
     write("250301", "250302", "959301");
     const World &w = world();
     AccountsDataPage *p = page();
-    p->setGovernorate(S("ميسان"));
+    p->setGovernorate(u"ميسان"_s);
     p->setBranch(branch(p, w.b1));
     files->next = {path("سجل أ.xlsx"), path("ملاحظات.xlsx"), path("سجل ب.xlsx")};
     p->upload();
@@ -106,33 +107,33 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(p->progress().isEmpty()) << "nothing is read or sent while the question stands";
-    EXPECT_EQ(files->asked, QStringList{S("several ملفات إكسل (*.xlsx)")});
+    EXPECT_EQ(files->asked, QStringList{u"several ملفات إكسل (*.xlsx)"_s});
     // The names from outside stand isolated in every sentence; the stored
     // file name below is the name itself.
-    const auto I = [](const char *t) { return format::isolate(S(t)); };
-    EXPECT_EQ(progress, (QStringList{S("قراءة 1 من 3 — ") + I("سجل أ.xlsx"), S("قراءة 2 من 3 — ") + I("ملاحظات.xlsx"),
-                                     S("قراءة 3 من 3 — ") + I("سجل ب.xlsx")}));
-    EXPECT_EQ(titleOf(ask), S("رفع ح.ط — ") + I("فرع مبيعات العمارة"));
+    const auto I = [](const char *t) { return format::isolate(QString::fromUtf8(t)); };
+    EXPECT_EQ(progress, (QStringList{u"قراءة 1 من 3 — "_s + I("سجل أ.xlsx"), u"قراءة 2 من 3 — "_s + I("ملاحظات.xlsx"),
+                                     u"قراءة 3 من 3 — "_s + I("سجل ب.xlsx")}));
+    EXPECT_EQ(titleOf(ask), u"رفع ح.ط — "_s + I("فرع مبيعات العمارة"));
     EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
-              I("ميسان") + S(" — أصولي (مستثمر)\n\n") + I("سجل أ.xlsx") + S(": 12 حساب، المنجّم 1، السجل ") + I("250301")
-                  + S("\nخارج التسلسل (يُحفظ كاستثناء): ") + I("25039900007…") + S("، ") + I("25039900009…")
-                  + S("\nأرقام غير صحيحة تُترك: 1\n\n") + I("سجل ب.xlsx") + S(": 5 حساب، المنجّم 0، السجل ")
-                  + I("250302") + S("\n\nلن تُرفع:\n") + I("ملاحظات.xlsx") + S(": ليس ملف إكسل"));
+              I("ميسان") + u" — أصولي (مستثمر)\n\n"_s + I("سجل أ.xlsx") + u": 12 حساب، المنجّم 1، السجل "_s + I("250301")
+                  + u"\nخارج التسلسل (يُحفظ كاستثناء): "_s + I("25039900007…") + u"، "_s + I("25039900009…")
+                  + u"\nأرقام غير صحيحة تُترك: 1\n\n"_s + I("سجل ب.xlsx") + u": 5 حساب، المنجّم 0، السجل "_s
+                  + I("250302") + u"\n\nلن تُرفع:\n"_s + I("ملاحظات.xlsx") + u": ليس ملف إكسل"_s);
     shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_1360_light"));
     progress.clear();
     mgmt::press(ask, "ConfirmButton");
 
     ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
     ASSERT_NE(said, nullptr);
-    EXPECT_EQ(progress, (QStringList{S("رفع 1 من 2"), S("رفع 2 من 2")}));
-    EXPECT_EQ(titleOf(said), S("نتيجة الرفع — ") + I("فرع مبيعات العمارة"));
-    EXPECT_EQ(sayText(said), I("سجل أ.xlsx") + S(" — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: 2\n\n")
-                                 + I("سجل ب.xlsx") + S(" — 5 حساب في 1 مدى، المنجّم 0 (حُجز جديداً 0)"));
+    EXPECT_EQ(progress, (QStringList{u"رفع 1 من 2"_s, u"رفع 2 من 2"_s}));
+    EXPECT_EQ(titleOf(said), u"نتيجة الرفع — "_s + I("فرع مبيعات العمارة"));
+    EXPECT_EQ(sayText(said), I("سجل أ.xlsx") + u" — 12 حساب في 2 مدى، المنجّم 1 (حُجز جديداً 1)، ورقم خارج التسلسل حُفظ كاستثناء: 2\n\n"_s
+                                 + I("سجل ب.xlsx") + u" — 5 حساب في 1 مدى، المنجّم 0 (حُجز جديداً 0)"_s);
     shot(m_window.get(), QStringLiteral("sysadmin_upload_result_1360_light"));
     // Two calls, in the order chosen, under the branch and system the run began with.
     EXPECT_EQ(sql(QStringLiteral("select file_name || '|' || overruns || '|' || branch_id from account_uploads "
                                  "where file_name like 'سجل _.xlsx' order by created_at")),
-              S("سجل أ.xlsx|0|%1\nسجل ب.xlsx|0|%1").arg(w.b1));
+              u"سجل أ.xlsx|0|%1\nسجل ب.xlsx|0|%1"_s.arg(w.b1));
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_TRUE(p->uploadButton()->isVisible());
@@ -147,11 +148,11 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
         if (l->isVisibleTo(p))
             shown.append(l->text());
     ASSERT_GE(shown.size(), 2);
-    EXPECT_EQ(shown.at(0), S("أصولي (مستثمر) • \u2068سجل ب.xlsx\u2069"));
-    EXPECT_EQ(shown.at(1), S("أصولي (مستثمر) • \u2068سجل أ.xlsx\u2069"));
+    EXPECT_EQ(shown.at(0), u"أصولي (مستثمر) • \u2068سجل ب.xlsx\u2069"_s);
+    EXPECT_EQ(shown.at(1), u"أصولي (مستثمر) • \u2068سجل أ.xlsx\u2069"_s);
     EXPECT_FALSE(shown.join(QString()).contains(dir.path()));
-    EXPECT_EQ(labelText(p, QStringLiteral("UploadTitle")), S("ح.ط — فرع مبيعات العمارة (ميسان)"));
-    EXPECT_EQ(labelText(p, QStringLiteral("UploadLine")), S("5 حساب، المنجّم 0، حُجز جديداً 0"));
+    EXPECT_EQ(labelText(p, QStringLiteral("UploadTitle")), u"ح.ط — فرع مبيعات العمارة (ميسان)"_s);
+    EXPECT_EQ(labelText(p, QStringLiteral("UploadLine")), u"5 حساب، المنجّم 0، حُجز جديداً 0"_s);
     shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_1360_light"));
 
     // The branch's next synchronisation builds its book from the ranges.
@@ -174,19 +175,19 @@ TEST_F(Uploads, NothingGoodNothingSent)
     write("250311", "250312", "959311");
     const World &w = world();
     AccountsDataPage *p = page();
-    p->setGovernorate(S("البصرة"));
+    p->setGovernorate(u"البصرة"_s);
     p->setBranch(branch(p, w.b3));
     const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
     files->next = {path("مخالفات.xlsx"), path("بلا أوراق.xlsx"), path("بلا أرقام.xlsx"), path("ملاحظات.xlsx")};
     p->upload();
     ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
     ASSERT_NE(said, nullptr);
-    EXPECT_EQ(titleOf(said), S("لم يُرفع شيء"));
+    EXPECT_EQ(titleOf(said), u"لم يُرفع شيء"_s);
     const auto I = [](const QString &t) { return format::isolate(t); };
-    EXPECT_EQ(sayText(said), I(S("مخالفات.xlsx")) + S(": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: ")
-                                 + I(account(QStringLiteral("959311"), 1)) + S(")\n") + I(S("بلا أوراق.xlsx"))
-                                 + S(": ليس ملف إكسل\n") + I(S("بلا أرقام.xlsx")) + S(": لا توجد أرقام حسابات في الملف\n")
-                                 + I(S("ملاحظات.xlsx")) + S(": ليس ملف إكسل"));
+    EXPECT_EQ(sayText(said), I(u"مخالفات.xlsx"_s) + u": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: "_s
+                                 + I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s)
+                                 + u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) + u": لا توجد أرقام حسابات في الملف\n"_s
+                                 + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل"_s);
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
@@ -197,7 +198,7 @@ TEST_F(Uploads, NothingGoodNothingSent)
     files->next.clear();
     files->asked.clear();
     QCoro::waitFor(p->upload());
-    EXPECT_EQ(files->asked, QStringList{S("one ملفات إكسل (*.xlsx)")});
+    EXPECT_EQ(files->asked, QStringList{u"one ملفات إكسل (*.xlsx)"_s});
     EXPECT_EQ(overlay(m_window.get()), nullptr);
     EXPECT_FALSE(p->busy());
 }
@@ -210,21 +211,21 @@ TEST_F(Uploads, ReportCancelledAndNoBranch)
     files->next = {path("سجل ب.xlsx")};
     QCoro::waitFor(p->upload());
     EXPECT_TRUE(files->asked.isEmpty()) << "no branch: no dialog";
-    EXPECT_EQ(snack(m_window.get()), S("اختر المحافظة ثم الفرع"));
+    EXPECT_EQ(snack(m_window.get()), u"اختر المحافظة ثم الفرع"_s);
     shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_420_light"));
     applyLook(true);
     shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_420_dark"));
     applyLook(false);
 
-    p->setGovernorate(S("ميسان"));
+    p->setGovernorate(u"ميسان"_s);
     p->setBranch(branch(p, w.b2));
     p->setReport(true);
     p->upload();
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
     ASSERT_NE(ask, nullptr);
-    EXPECT_EQ(titleOf(ask), S("رفع تقرير 01 — ") + format::isolate(S("فرع مبيعات المجر")));
+    EXPECT_EQ(titleOf(ask), u"رفع تقرير 01 — "_s + format::isolate(u"فرع مبيعات المجر"_s));
     EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
-              format::isolate(S("ميسان")) + S(" — أصولي (مستثمر)\n\n") + format::isolate(S("سجل ب.xlsx")) + S(": 5 حساب"));
+              format::isolate(u"ميسان"_s) + u" — أصولي (مستثمر)\n\n"_s + format::isolate(u"سجل ب.xlsx"_s) + u": 5 حساب"_s);
     shot(m_window.get(), QStringLiteral("sysadmin_upload_confirm_420_light"));
     const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
     mgmt::press(ask, "CancelButton");
@@ -239,14 +240,14 @@ TEST_F(Uploads, TheScreenKeepsDrawingWhileABigWorkbookParses)
     write("250331", "250332", "959331");
     const World &w = world();
     AccountsDataPage *p = page();
-    p->setGovernorate(S("ميسان"));
+    p->setGovernorate(u"ميسان"_s);
     p->setBranch(branch(p, w.b1));
     files->next = {path("كبير.xlsx")};
     int ticksWhileReading = 0;
     QTimer timer;
     timer.setInterval(2);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (p->progress().startsWith(S("قراءة")))
+        if (p->progress().startsWith(u"قراءة"_s))
             ++ticksWhileReading;
     });
     timer.start();
@@ -254,7 +255,7 @@ TEST_F(Uploads, TheScreenKeepsDrawingWhileABigWorkbookParses)
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
     timer.stop();
     ASSERT_NE(ask, nullptr);
-    EXPECT_TRUE(labelText(ask, QStringLiteral("ConfirmMessage")).contains(format::isolate(S("كبير.xlsx")) + S(": 40000 حساب")));
+    EXPECT_TRUE(labelText(ask, QStringLiteral("ConfirmMessage")).contains(format::isolate(u"كبير.xlsx"_s) + u": 40000 حساب"_s));
     EXPECT_GE(ticksWhileReading, 3);
     mgmt::press(ask, "CancelButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using models::Channel;
 using models::TransferScope;
 using ui::Completed;
@@ -44,7 +46,7 @@ TEST_F(CompletedTest, NoTransferShowsTheEmptyState)
     QStringList texts;
     for (QLabel *l : empty->findChildren<QLabel *>())
         texts << l->text();
-    EXPECT_TRUE(texts.contains(S("لا يوجد ترحيل مكتمل بعد")));
+    EXPECT_TRUE(texts.contains(u"لا يوجد ترحيل مكتمل بعد"_s));
 }
 
 TEST_F(CompletedTest, TenAtATimeNewestFirst)
@@ -58,7 +60,7 @@ TEST_F(CompletedTest, TenAtATimeNewestFirst)
         int cards;
         QString more; // empty: no button
     };
-    const QList<Step> steps{{10, S("عرض 10 أخرى — المتبقي 13")}, {20, S("عرض 3 أخرى — المتبقي 3")}, {23, {}}};
+    const QList<Step> steps{{10, u"عرض 10 أخرى — المتبقي 13"_s}, {20, u"عرض 3 أخرى — المتبقي 3"_s}, {23, {}}};
     for (const Step &step : steps) {
         EXPECT_EQ(tab->cards().size(), step.cards);
         ui::MoreButton *more = tab->list()->moreButton();
@@ -91,10 +93,10 @@ TEST_F(CompletedTest, CardsShowWhatTheTransferHolds)
     const models::Transfer t = tab->cards().at(1)->transfer();
     EXPECT_EQ(t.id, costsOnly);
     EXPECT_EQ(figures(tab->cards().at(1)),
-              (QStringList{S("25,000 د.ع"), S("مبالغ الجباية"), S("0"), S("الكلف"), S("25,000"), S("الأيام"), S("0"),
-                           S("رقم الترحيل"), t.number()}));
-    EXPECT_EQ(tab->cards().at(1)->findChild<ui::TransferredTag *>()->text(), S("تاريخ الترحيل: الأربعاء 2026/03/04"));
-    EXPECT_EQ(figures(tab->cards().at(0)).mid(0, 3), (QStringList{S("15,000 د.ع"), S("مبالغ الجباية"), S("15,000")}));
+              (QStringList{u"25,000 د.ع"_s, u"مبالغ الجباية"_s, u"0"_s, u"الكلف"_s, u"25,000"_s, u"الأيام"_s, u"0"_s,
+                           u"رقم الترحيل"_s, t.number()}));
+    EXPECT_EQ(tab->cards().at(1)->findChild<ui::TransferredTag *>()->text(), u"تاريخ الترحيل: الأربعاء 2026/03/04"_s);
+    EXPECT_EQ(figures(tab->cards().at(0)).mid(0, 3), (QStringList{u"15,000 د.ع"_s, u"مبالغ الجباية"_s, u"15,000"_s}));
 
     // The statement of the transfer, with its number.
     tab->cards().at(1)->findChild<QPushButton *>(QStringLiteral("PrintTransfer"))->click();
@@ -114,6 +116,6 @@ TEST_F(CompletedTest, ElectronicTransferCountsBothSheets)
     open(TransferScope::electronic);
     ASSERT_EQ(tab->cards().size(), 1);
     const QStringList f = figures(tab->cards().first());
-    EXPECT_EQ(f.at(f.indexOf(S("الأيام")) + 1), S("2"));
-    EXPECT_EQ(f.first(), S("1,500 د.ع"));
+    EXPECT_EQ(f.at(f.indexOf(u"الأيام"_s) + 1), u"2"_s);
+    EXPECT_EQ(f.first(), u"1,500 د.ع"_s);
 }

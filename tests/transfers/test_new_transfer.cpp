@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTabBar>
 
+using namespace Qt::StringLiterals;
+
 using models::Channel;
 using models::TransferScope;
 using ui::NewTransfer;
@@ -81,44 +83,44 @@ TEST_F(NewTransferTest, EverythingReadyIsShownConfirmedAndTransferred)
 {
     fullCash();
     open();
-    EXPECT_EQ(page->appBar()->title(), S("الترحيل"));
+    EXPECT_EQ(page->appBar()->title(), u"الترحيل"_s);
     EXPECT_EQ(TransferPage::tabLabels(TransferScope::cash),
-              (QStringList{S("ترحيل جديد"), S("الترحيل المكتمل"), S("الغلق النصف شهري والشهري")}));
+              (QStringList{u"ترحيل جديد"_s, u"الترحيل المكتمل"_s, u"الغلق النصف شهري والشهري"_s}));
     EXPECT_EQ(static_cast<QLabel *>(named(content(), "ReadyDays"))->text(),
-              S("2 أيام مجهّزة: من 2026/03/03 إلى 2026/03/04"));
+              u"2 أيام مجهّزة: من 2026/03/03 إلى 2026/03/04"_s);
     EXPECT_EQ(textsOf(named(content(), "ReadersBox")).mid(1),
-              (QStringList{S("الإجمالي النهائي لجميع القارئين"), S("مجموع المنزلي"), S("150,000 د.ع"),
-                           S("مجموع التجاري"), S("50,000 د.ع"), S("عدد القوائم"), S("8"), S("المبلغ الكلي"),
-                           S("200,000")}));
+              (QStringList{u"الإجمالي النهائي لجميع القارئين"_s, u"مجموع المنزلي"_s, u"150,000 د.ع"_s,
+                           u"مجموع التجاري"_s, u"50,000 د.ع"_s, u"عدد القوائم"_s, u"8"_s, u"المبلغ الكلي"_s,
+                           u"200,000"_s}));
     EXPECT_EQ(textsOf(named(content(), "WholeBox")).mid(1),
-              (QStringList{S("مجموع الترحيل الكلي"), S("المبلغ الكلي لجميع الكلف"), S("64,250 د.ع"),
-                           S("الإجمالي النهائي لجميع القارئين"), S("200,000 د.ع"), S("قوائم الصندوق (1 قائمة)"),
-                           S("7,500 د.ع"), S("مجموع الترحيل الكلي"), S("271,750")}));
+              (QStringList{u"مجموع الترحيل الكلي"_s, u"المبلغ الكلي لجميع الكلف"_s, u"64,250 د.ع"_s,
+                           u"الإجمالي النهائي لجميع القارئين"_s, u"200,000 د.ع"_s, u"قوائم الصندوق (1 قائمة)"_s,
+                           u"7,500 د.ع"_s, u"مجموع الترحيل الكلي"_s, u"271,750"_s}));
     // Readers in seal order; the one with nothing ready stays muted without an amount.
     EXPECT_EQ(rowTexts(named(content(), "ReadersSection")),
-              (QStringList{S("علي حسين|ختم 1  •  منزلي 100,000  •  تجاري 50,000  •  6 قائمة|150,000 د.ع"),
-                           S("كريم جاسم|ختم 2  •  منزلي 50,000  •  2 قائمة|50,000 د.ع"),
-                           S("سعد مهدي|ختم 3")}));
+              (QStringList{u"علي حسين|ختم 1  •  منزلي 100,000  •  تجاري 50,000  •  6 قائمة|150,000 د.ع"_s,
+                           u"كريم جاسم|ختم 2  •  منزلي 50,000  •  2 قائمة|50,000 د.ع"_s,
+                           u"سعد مهدي|ختم 3"_s}));
     QLabel *mutedName = named(content(), "ReadersSection")->findChildren<QLabel *>(QStringLiteral("RowTitle")).at(2);
     EXPECT_EQ(mutedName->property("tone").toByteArray(), QByteArray("muted"));
     EXPECT_EQ(rowTexts(named(content(), "PaymentsSection")),
-              QStringList{S("حساب 595555000017|حساب 595555000017  •  تجاري أحمال عالية|7,500 د.ع")});
+              QStringList{u"حساب 595555000017|حساب 595555000017  •  تجاري أحمال عالية|7,500 د.ع"_s});
     EXPECT_TRUE(button("PreviewTransfer")->isEnabled());
     shot(m_window.get(), QStringLiteral("transfer_full_1360_light"));
 
     transferPress();
     ASSERT_NE(overlay(), nullptr);
     EXPECT_EQ(overlayText("ConfirmMessage"),
-              S("يُرحّل كشف الخميس 2026/03/05: مبالغ الجباية 207,500 د.ع والكلف 64,250 د.ع.\n"
-                "بعدها ينتقل إلى الترحيل المكتمل ولا يمكن تعديله."));
+              u"يُرحّل كشف الخميس 2026/03/05: مبالغ الجباية 207,500 د.ع والكلف 64,250 د.ع.\n"
+               "بعدها ينتقل إلى الترحيل المكتمل ولا يمكن تعديله."_s);
     shot(m_window.get(), QStringLiteral("transfer_confirm_1360_light"));
     ASSERT_TRUE(answer("ConfirmButton"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->currentTab() == 1; }));
-    EXPECT_EQ(snackText(), S("تم الترحيل — تجده في الترحيل المكتمل"));
+    EXPECT_EQ(snackText(), u"تم الترحيل — تجده في الترحيل المكتمل"_s);
     EXPECT_EQ(page->tabBar()->currentIndex(), 1);
     const QList<models::Transfer> made = repo.transfers(TransferScope::cash);
     ASSERT_EQ(made.size(), 1);
-    EXPECT_EQ(made.first().date, S("2026-03-05"));
+    EXPECT_EQ(made.first().date, u"2026-03-05"_s);
     EXPECT_EQ(made.first().readersTotal + made.first().listsTotal, 207500);
     EXPECT_EQ(made.first().costsTotal, 64250);
     ASSERT_TRUE(testing_support::waitUntil([&] { return !page->completed()->cards().isEmpty(); }));
@@ -142,15 +144,15 @@ TEST_F(NewTransferTest, WhatIsReadyDecidesWhatMoves)
     const QList<Case> cases{
         {"nothing", [](TransfersTest &) {}, false, {},
          [](NewTransferTest &t) {
-             EXPECT_EQ(static_cast<QLabel *>(named(t.content(), "ReadyDays"))->text(), S("لا توجد أيام مجهّزة"));
+             EXPECT_EQ(static_cast<QLabel *>(named(t.content(), "ReadyDays"))->text(), u"لا توجد أيام مجهّزة"_s);
              EXPECT_EQ(named(t.content(), "ReadersBox"), nullptr);
              EXPECT_EQ(named(t.content(), "ReadersSection")->findChild<QLabel *>(QStringLiteral("SectionHint"))->text(),
-                       S("جهّز الأيام من «الجباية اليومية»"));
+                       u"جهّز الأيام من «الجباية اليومية»"_s);
              EXPECT_EQ(named(t.content(), "PaymentsSection")->findChild<QLabel *>(QStringLiteral("SectionHint"))->text(),
-                       S("جهّز الأيام من «الجباية اليومية»"));
+                       u"جهّز الأيام من «الجباية اليومية»"_s);
              EXPECT_EQ(textsOf(named(t.content(), "WholeBox")).mid(2),
-                       (QStringList{S("المبلغ الكلي لجميع الكلف"), S("0 د.ع"), S("قوائم الصندوق (0 قائمة)"), S("0 د.ع"),
-                                    S("مجموع الترحيل الكلي"), S("0")}));
+                       (QStringList{u"المبلغ الكلي لجميع الكلف"_s, u"0 د.ع"_s, u"قوائم الصندوق (0 قائمة)"_s, u"0 د.ع"_s,
+                                    u"مجموع الترحيل الكلي"_s, u"0"_s}));
          }},
         {"only costs", [](TransfersTest &t) { t.readyCost(5); }, true, {},
          [](NewTransferTest &t) {
@@ -159,7 +161,7 @@ TEST_F(NewTransferTest, WhatIsReadyDecidesWhatMoves)
              EXPECT_EQ(made.sheetCount, 0);
          }},
         {"every row held", [](TransfersTest &t) { t.readySheet(Channel::cash, "2026-03-04", {{"a", 900, 0, 0, true}}); },
-         true, S("لم يُؤشَّر أي قارئ مقياس للترحيل"),
+         true, u"لم يُؤشَّر أي قارئ مقياس للترحيل"_s,
          [](NewTransferTest &t) { EXPECT_TRUE(t.repo.transfers(TransferScope::cash).isEmpty()); }},
         {"every row held, a cost ready",
          [](TransfersTest &t) {
@@ -182,10 +184,10 @@ TEST_F(NewTransferTest, WhatIsReadyDecidesWhatMoves)
                  if (s.status == models::SheetStatus::open)
                      open << s;
              ASSERT_EQ(open.size(), 1);
-             EXPECT_EQ(open.first().date, S("2026-03-04"));
+             EXPECT_EQ(open.first().date, u"2026-03-04"_s);
              const QList<models::ReaderRow> rows = t.repo.readerRows(open.first().id);
              ASSERT_EQ(rows.size(), 1);
-             EXPECT_EQ(rows.first().readerName, S("علي حسين"));
+             EXPECT_EQ(rows.first().readerName, u"علي حسين"_s);
              EXPECT_FALSE(rows.first().held);
              EXPECT_EQ(t.repo.transfers(TransferScope::cash).constFirst().readersTotal, 300);
          }},
@@ -217,9 +219,9 @@ TEST_F(NewTransferTest, WhatIsReadyDecidesWhatMoves)
 TEST_F(NewTransferTest, ReadyDaysText)
 {
     const QList<std::pair<QStringList, QString>> cases{
-        {{}, S("لا توجد أيام مجهّزة")},
-        {{S("2026-03-05")}, S("يوم مجهّز: 2026/03/05")},
-        {{S("2026-03-03"), S("2026-03-05"), S("2026-03-09")}, S("3 أيام مجهّزة: من 2026/03/03 إلى 2026/03/09")},
+        {{}, u"لا توجد أيام مجهّزة"_s},
+        {{u"2026-03-05"_s}, u"يوم مجهّز: 2026/03/05"_s},
+        {{u"2026-03-03"_s, u"2026-03-05"_s, u"2026-03-09"_s}, u"3 أيام مجهّزة: من 2026/03/03 إلى 2026/03/09"_s},
     };
     for (const auto &[days, text] : cases)
         EXPECT_EQ(NewTransfer::readyDaysText(days), text);
@@ -231,7 +233,7 @@ TEST_F(NewTransferTest, ReadyDaysText)
     repo.setSheetReady(listSheet(Channel::ePayments, "2026-03-03", 20), true); // another book
     open();
     EXPECT_EQ(ui::transfer_page::readyDays(reports::pendingContent(TransferScope::cash)),
-              (QStringList{S("2026-03-03"), S("2026-03-09")}));
+              (QStringList{u"2026-03-03"_s, u"2026-03-09"_s}));
 }
 
 TEST_F(NewTransferTest, AnotherDateChangesThePreviewAndTheQuestionNotTheDays)
@@ -239,46 +241,46 @@ TEST_F(NewTransferTest, AnotherDateChangesThePreviewAndTheQuestionNotTheDays)
     readySheet(Channel::cash, "2026-03-04", {{"a", 1000}});
     open();
     const QString days = static_cast<QLabel *>(named(content(), "ReadyDays"))->text();
-    tab()->setDate(S("2026-03-01"));
+    tab()->setDate(u"2026-03-01"_s);
     // The date belongs to the tab: it survives tab switches and reloads.
     page->showTab(2);
     page->showTab(0);
     repo.notify();
     settle();
-    EXPECT_EQ(tab()->date(), S("2026-03-01"));
-    EXPECT_EQ(content()->findChild<ui::DateField *>(QStringLiteral("TransferDate"))->value(), S("2026-03-01"));
+    EXPECT_EQ(tab()->date(), u"2026-03-01"_s);
+    EXPECT_EQ(content()->findChild<ui::DateField *>(QStringLiteral("TransferDate"))->value(), u"2026-03-01"_s);
     EXPECT_EQ(static_cast<QLabel *>(named(content(), "ReadyDays"))->text(), days);
 
     press(button("PreviewTransfer"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return opened.size() == 1; }));
     const reports::Report &r = opened.first();
-    EXPECT_TRUE(r.title.endsWith(S(" (قبل الترحيل)"))) << r.title.toStdString();
+    EXPECT_TRUE(r.title.endsWith(u" (قبل الترحيل)"_s)) << r.title.toStdString();
     QString all = r.intro + r.fileName;
     for (const reports::InfoPair &p : r.info)
         all += p.second;
-    EXPECT_TRUE(all.contains(S("2026/03/01")) || all.contains(S("2026-03-01"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(u"2026/03/01"_s) || all.contains(u"2026-03-01"_s)) << all.toStdString();
 
     transferPress();
-    EXPECT_TRUE(overlayText("ConfirmMessage").startsWith(S("يُرحّل كشف الأحد 2026/03/01: ")));
+    EXPECT_TRUE(overlayText("ConfirmMessage").startsWith(u"يُرحّل كشف الأحد 2026/03/01: "_s));
     ASSERT_TRUE(answer("ConfirmButton"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !repo.transfers(TransferScope::cash).isEmpty(); }));
-    EXPECT_EQ(repo.transfers(TransferScope::cash).constFirst().date, S("2026-03-01"));
+    EXPECT_EQ(repo.transfers(TransferScope::cash).constFirst().date, u"2026-03-01"_s);
 }
 
 TEST_F(NewTransferTest, ElectronicBookCountsTheListsOfBothChannels)
 {
-    listSheet(Channel::eReaders, "2026-03-04", 4000, models::AccountType::home, S("زيد"));
+    listSheet(Channel::eReaders, "2026-03-04", 4000, models::AccountType::home, u"زيد"_s);
     readySheet(Channel::eReaders, "2026-03-04", {{"a", 10000}});
     const QString lists = listSheet(Channel::ePayments, "2026-03-04", 6000, models::AccountType::commercial);
     repo.setSheetReady(lists, true);
     open(TransferScope::electronic);
-    EXPECT_EQ(page->appBar()->title(), S("ترحيل الجباية الإلكترونية"));
+    EXPECT_EQ(page->appBar()->title(), u"ترحيل الجباية الإلكترونية"_s);
     EXPECT_EQ(rowTexts(named(content(), "PaymentsSection")),
-              (QStringList{S("زيد|حساب 595555000017  •  منزلي|4,000 د.ع"),
-                           S("حساب 595555000017|حساب 595555000017  •  تجاري|6,000 د.ع")}));
-    EXPECT_TRUE(textsOf(named(content(), "WholeBox")).contains(S("قوائم الصندوق (2 قائمة)")));
+              (QStringList{u"زيد|حساب 595555000017  •  منزلي|4,000 د.ع"_s,
+                           u"حساب 595555000017|حساب 595555000017  •  تجاري|6,000 د.ع"_s}));
+    EXPECT_TRUE(textsOf(named(content(), "WholeBox")).contains(u"قوائم الصندوق (2 قائمة)"_s));
     transferPress();
-    EXPECT_TRUE(overlayText("ConfirmMessage").contains(S(": مبالغ الجباية 20,000 د.ع والكلف 0 د.ع.")));
+    EXPECT_TRUE(overlayText("ConfirmMessage").contains(u": مبالغ الجباية 20,000 د.ع والكلف 0 د.ع."_s));
     ASSERT_TRUE(answer("ConfirmButton"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return !repo.transfers(TransferScope::electronic).isEmpty(); }));
     const models::Transfer t = repo.transfers(TransferScope::electronic).constFirst();

@@ -9,6 +9,8 @@
 
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 using models::TransferScope;
 
 // The statements open in the real preview, pushed on the shell's page stack.
@@ -20,7 +22,7 @@ public:
         TransfersTest::SetUp();
         ui::statements::setPresenterForTests({}); // the real preview
         ui::Destination d;
-        d.label = S("الترحيل");
+        d.label = u"الترحيل"_s;
         d.icon = QStringLiteral("outbox_outlined");
         d.builder = [] { return new ui::TransferPage(TransferScope::cash); };
         m_list = {d};
@@ -62,7 +64,7 @@ TEST_F(PreviewTest, AClosureIsSavedFromItsPreviewOnce)
         settle();
         ASSERT_TRUE(answer("RangePreview"));
         ASSERT_TRUE(testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
-        QPushButton *save = saveButton(S("حفظ"));
+        QPushButton *save = saveButton(u"حفظ"_s);
         ASSERT_NE(save, nullptr);
         shot(m_window.get(), dark ? QStringLiteral("closure_preview_420_dark") : QStringLiteral("closure_preview_1360_light"));
         save->click();
@@ -71,7 +73,7 @@ TEST_F(PreviewTest, AClosureIsSavedFromItsPreviewOnce)
         settle();
         EXPECT_EQ(repo.closures(TransferScope::cash).size(), 1);
         EXPECT_EQ(repo.closures(TransferScope::electronic).size(), 1);
-        EXPECT_EQ(snackText(), S("حُفظ في حافظة آذار 2026"));
+        EXPECT_EQ(snackText(), u"حُفظ في حافظة آذار 2026"_s);
         if (!dark) {
             page->closures()->builder()->reload();
             settle();

@@ -19,6 +19,8 @@
 #include <cstring>
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 using models::Channel;
 using models::TransferScope;
 
@@ -135,7 +137,7 @@ TEST_F(Reloads, EachWriteReloadsOnlyTheScreensThatReadItAndNoneIsStale)
          [&] {
              repo.exec(QStringLiteral("UPDATE readers SET synced = 1 WHERE id = ?"), {pulled.id});
              Row row = repo.queryOne(QStringLiteral("SELECT * FROM readers WHERE id = ?"), {pulled.id});
-             row.insert(QStringLiteral("name"), S("سعد الجديد"));
+             row.insert(QStringLiteral("name"), u"سعد الجديد"_s);
              row.insert(QStringLiteral("updated_at"), QStringLiteral("2099-01-01T00:00:00.000"));
              row.remove(QStringLiteral("synced"));
              ASSERT_TRUE(repo.applyRemote(QStringLiteral("readers"), {row}));

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 void TransfersTest::SetUp()
 {
     TempSupport::SetUp();
@@ -19,16 +21,16 @@ void TransfersTest::SetUp()
     theme::loadFonts();
     platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
     applyLook(false);
-    const QString ids[] = {repo.saveReader({}, S("علي حسين"), QStringLiteral("1"), models::PersonRole::reader, true),
-                           repo.saveReader({}, S("كريم جاسم"), QStringLiteral("2"), models::PersonRole::reader, true),
-                           repo.saveReader({}, S("سعد مهدي"), QStringLiteral("3"), models::PersonRole::reader, true)};
+    const QString ids[] = {repo.saveReader({}, u"علي حسين"_s, QStringLiteral("1"), models::PersonRole::reader, true),
+                           repo.saveReader({}, u"كريم جاسم"_s, QStringLiteral("2"), models::PersonRole::reader, true),
+                           repo.saveReader({}, u"سعد مهدي"_s, QStringLiteral("3"), models::PersonRole::reader, true)};
     const QList<models::Reader> all = repo.readers();
     const char *keys[] = {"a", "b", "c"};
     for (int i = 0; i < 3; ++i)
         for (const models::Reader &r : all)
             if (r.id == ids[i])
                 readers.insert(QString::fromLatin1(keys[i]), r);
-    repo.saveReader({}, S("أمين الصندوق"), QStringLiteral("9"), models::PersonRole::cashier, true);
+    repo.saveReader({}, u"أمين الصندوق"_s, QStringLiteral("9"), models::PersonRole::cashier, true);
     cashier = repo.cashiers().constFirst();
     ui::statements::setPresenterForTests(
         [this](QWidget *, reports::Report report,
@@ -87,7 +89,7 @@ QString TransfersTest::readyCost(int type, models::TransferScope scope, const ch
     Repo::CostInput in;
     in.type = models::CostType::of(type);
     in.accountNo = QStringLiteral("595555000%1").arg(type, 3, 10, QLatin1Char('0'));
-    in.holder = S("صاحب الحساب");
+    in.holder = u"صاحب الحساب"_s;
     in.date = QString::fromLatin1(day);
     in.scope = scope;
     const QString id = repo.saveCost(in);

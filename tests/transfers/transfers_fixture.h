@@ -28,8 +28,6 @@ public:
     // A fresh store and window for the next case of a table.
     void restart();
 
-    static QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
     struct Amounts
     {
         const char *reader; // one of the fixture's readers: "a", "b", "c"

@@ -22,11 +22,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *centred(const QString &text, QWidget *parent)
 {
@@ -83,24 +83,24 @@ LoginPage::LoginPage(QWidget *parent)
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(18);
 
-    auto *title = centred(S("تسجيل الدخول"), card);
+    auto *title = centred(u"تسجيل الدخول"_s, card);
     title->setObjectName(QStringLiteral("title"));
     title->setFont(sized(28, QFont::ExtraBold));
     tone(title, "ink");
     col->addWidget(title);
     col->addSpacing(6);
-    auto *lead = centred(S("ادخل باسم المستخدم والرمز المستلمَين من الدائرة"), card);
+    auto *lead = centred(u"ادخل باسم المستخدم والرمز المستلمَين من الدائرة"_s, card);
     lead->setObjectName(QStringLiteral("lead"));
     lead->setFont(sized(14));
     tone(lead, "muted");
     col->addWidget(lead);
     col->addSpacing(24);
 
-    col->addWidget(fieldLabel(S("اسم المستخدم"), card));
+    col->addWidget(fieldLabel(u"اسم المستخدم"_s, card));
     col->addSpacing(6);
     m_user = new QLineEdit(card);
     m_user->setObjectName(QStringLiteral("user"));
-    m_user->setAccessibleName(S("اسم المستخدم"));
+    m_user->setAccessibleName(u"اسم المستخدم"_s);
     m_user->setPlaceholderText(QStringLiteral("QX000000"));
     m_user->setLayoutDirection(Qt::LeftToRight);
     m_user->setMaxLength(8);
@@ -111,11 +111,11 @@ LoginPage::LoginPage(QWidget *parent)
     col->addWidget(m_user);
     col->addSpacing(14);
 
-    col->addWidget(fieldLabel(S("الرمز"), card));
+    col->addWidget(fieldLabel(u"الرمز"_s, card));
     col->addSpacing(6);
     m_code = new QLineEdit(card);
     m_code->setObjectName(QStringLiteral("code"));
-    m_code->setAccessibleName(S("الرمز"));
+    m_code->setAccessibleName(u"الرمز"_s);
     m_code->setLayoutDirection(Qt::LeftToRight);
     m_code->setMaxLength(8);
     m_code->setMinimumHeight(46);
@@ -130,19 +130,19 @@ LoginPage::LoginPage(QWidget *parent)
     connect(m_user, &QLineEdit::returnPressed, this, [this] { m_code->setFocus(); });
     col->addSpacing(14);
 
-    m_remember = new QCheckBox(S("حفظ بيانات الدخول"), card);
+    m_remember = new QCheckBox(u"حفظ بيانات الدخول"_s, card);
     m_remember->setObjectName(QStringLiteral("remember"));
     m_remember->setChecked(true);
     m_remember->setFont(sized(14, QFont::DemiBold));
     col->addWidget(m_remember);
-    auto *stays = new QLabel(S("تبقى على هذا الجهاز حتى بعد تسجيل الخروج"), card);
+    auto *stays = new QLabel(u"تبقى على هذا الجهاز حتى بعد تسجيل الخروج"_s, card);
     stays->setObjectName(QStringLiteral("stays"));
     stays->setFont(sized(12));
     stays->setWordWrap(true);
     stays->setContentsMargins(28, 0, 0, 0);
     tone(stays, "muted");
     col->addWidget(stays);
-    m_storeNote = new QLabel(S("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ بيانات الدخول على هذا الجهاز"), card);
+    m_storeNote = new QLabel(u"خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ بيانات الدخول على هذا الجهاز"_s, card);
     m_storeNote->setObjectName(QStringLiteral("storeNote"));
     m_storeNote->setFont(sized(12, QFont::DemiBold));
     m_storeNote->setWordWrap(true);
@@ -161,7 +161,7 @@ LoginPage::LoginPage(QWidget *parent)
     tone(m_errorLabel, "danger");
     col->addWidget(m_errorLabel);
 
-    m_signIn = new QPushButton(S("دخول"), card);
+    m_signIn = new QPushButton(u"دخول"_s, card);
     m_signIn->setObjectName(QStringLiteral("signIn"));
     m_signIn->setMinimumHeight(48);
     m_signIn->setFont(sized(16, QFont::Bold));
@@ -182,11 +182,11 @@ LoginPage::LoginPage(QWidget *parent)
     boot->setContentsMargins(0, 20, 0, 0);
     boot->setSpacing(12);
     boot->addWidget(divider(m_bootstrap));
-    auto *fresh = centred(S("النظام جديد ولا يوجد فيه حساب أدمن بعد."), m_bootstrap);
+    auto *fresh = centred(u"النظام جديد ولا يوجد فيه حساب أدمن بعد."_s, m_bootstrap);
     fresh->setFont(sized(14));
     tone(fresh, "muted");
     boot->addWidget(fresh);
-    m_makeAdmin = new QPushButton(S("تهيئة النظام — إنشاء حساب الأدمن"), m_bootstrap);
+    m_makeAdmin = new QPushButton(u"تهيئة النظام — إنشاء حساب الأدمن"_s, m_bootstrap);
     m_makeAdmin->setObjectName(QStringLiteral("makeAdmin"));
     m_makeAdmin->setMinimumHeight(46);
     m_makeAdmin->setCursor(Qt::PointingHandCursor);
@@ -258,7 +258,7 @@ void LoginPage::setCodeHidden(bool hidden)
 {
     m_codeHidden = hidden;
     m_code->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-    m_eye->setToolTip(hidden ? S("إظهار الرمز") : S("إخفاء الرمز"));
+    m_eye->setToolTip(hidden ? u"إظهار الرمز"_s : u"إخفاء الرمز"_s);
     m_eye->setIcon(icons::icon(hidden ? QStringLiteral("visibility_outlined") : QStringLiteral("visibility_off_outlined"),
                                PaletteOf::pal().muted, 20));
 }
@@ -268,7 +268,7 @@ void LoginPage::refresh()
     m_errorLabel->setText(m_error);
     m_errorLabel->setVisible(!m_error.isEmpty());
     m_signIn->setEnabled(!m_busy);
-    m_signIn->setText(m_busy ? QString() : S("دخول"));
+    m_signIn->setText(m_busy ? QString() : u"دخول"_s);
     m_spinner->setVisible(m_busy);
     m_makeAdmin->setEnabled(!m_busy);
     // Unknown is not enough: only a clear "no" offers the bootstrap.
@@ -360,8 +360,8 @@ QCoro::Task<> LoginPage::makeAdmin()
         if (!self)
             co_return;
         co_await showCredentials(
-            this, c, S("حساب الأدمن"),
-            S("احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية. بهذا الحساب تُنشأ حسابات الأفرع."));
+            this, c, u"حساب الأدمن"_s,
+            u"احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية. بهذا الحساب تُنشأ حسابات الأفرع."_s);
         Q_EMIT credentialsClosed();
         if (!self)
             co_return;
@@ -402,24 +402,24 @@ QCoro::Task<bool> signInAgain(QWidget *context)
         auto *col = new QVBoxLayout(box);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(8);
-        auto *lead = new QLabel(S("انتهت جلسة الدخول على هذا الجهاز. ادخل من جديد بالحساب نفسه لتكمل ببياناتك كما "
-                                  "هي: لا يُمسح شيء، وتُرسل البيانات المنتظرة بعد الدخول."),
+        auto *lead = new QLabel(u"انتهت جلسة الدخول على هذا الجهاز. ادخل من جديد بالحساب نفسه لتكمل ببياناتك كما "
+                                 "هي: لا يُمسح شيء، وتُرسل البيانات المنتظرة بعد الدخول."_s,
                                 box);
         lead->setObjectName(QStringLiteral("lead"));
         lead->setWordWrap(true);
         lead->setFont(sized(14));
         col->addWidget(lead);
-        col->addWidget(fieldLabel(S("اسم المستخدم"), box));
+        col->addWidget(fieldLabel(u"اسم المستخدم"_s, box));
         auto *name = new QLineEdit(user, box);
         name->setObjectName(QStringLiteral("user"));
-        name->setAccessibleName(S("اسم المستخدم"));
+        name->setAccessibleName(u"اسم المستخدم"_s);
         name->setLayoutDirection(Qt::LeftToRight);
         name->setReadOnly(true);
         col->addWidget(name);
-        col->addWidget(fieldLabel(S("الرمز"), box));
+        col->addWidget(fieldLabel(u"الرمز"_s, box));
         auto *field = new QLineEdit(box);
         field->setObjectName(QStringLiteral("code"));
-        field->setAccessibleName(S("الرمز"));
+        field->setAccessibleName(u"الرمز"_s);
         field->setLayoutDirection(Qt::LeftToRight);
         field->setEchoMode(QLineEdit::Password);
         field->setMaxLength(8);
@@ -437,7 +437,7 @@ QCoro::Task<bool> signInAgain(QWidget *context)
         auto task = Cloud::instance().signInAgain(typed);
         co_await std::move(task);
     };
-    auto dialog = formDialog(context, build, save, S("تسجيل الدخول من جديد"), S("دخول"));
+    auto dialog = formDialog(context, build, save, u"تسجيل الدخول من جديد"_s, u"دخول"_s);
     // The form opens at once; the remembered code, when it is this
     // account's, fills the field once the store answers (a store that never
     // answers must not keep the way back in shut).

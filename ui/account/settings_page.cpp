@@ -34,13 +34,13 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using namespace settings_parts;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 void save(const QString &key, const QString &value)
 {
@@ -136,7 +136,7 @@ void pushPage(QWidget *from, QWidget *page)
 QCoro::Task<> signOutWith(QWidget *context, QString message, bool danger)
 {
     QPointer<QWidget> page(context);
-    const bool yes = co_await confirmDialog(context, S("خروج"), message, S("تسجيل الخروج"), danger);
+    const bool yes = co_await confirmDialog(context, u"خروج"_s, message, u"تسجيل الخروج"_s, danger);
     if (!yes || !page)
         co_return;
     // On success the backend client clears the account and the root shows
@@ -159,28 +159,28 @@ LookChoice::LookChoice(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
 
-    auto *lookCaption = new QLabel(S("الشكل"), this);
+    auto *lookCaption = new QLabel(u"الشكل"_s, this);
     lookCaption->setFont(sized(14, 700));
     tone(lookCaption, "muted");
     col->addWidget(lookCaption);
     col->addSpacing(8);
-    m_look = new Segments({{QStringLiteral("ordinary"), S("المعتاد"), QStringLiteral("rounded_corner"), {}},
-                           {QStringLiteral("formal"), S("رسمي"), QStringLiteral("crop_square"), {}}},
+    m_look = new Segments({{QStringLiteral("ordinary"), u"المعتاد"_s, QStringLiteral("rounded_corner"), {}},
+                           {QStringLiteral("formal"), u"رسمي"_s, QStringLiteral("crop_square"), {}}},
                           this);
     m_look->setObjectName(QStringLiteral("look"));
     col->addWidget(m_look);
     col->addSpacing(6);
-    col->addWidget(note(S("الرسمي: زوايا حادة وبطاقات مسطّحة بحدود واضحة على خلفية سادة."), this));
+    col->addWidget(note(u"الرسمي: زوايا حادة وبطاقات مسطّحة بحدود واضحة على خلفية سادة."_s, this));
 
     col->addSpacing(16);
-    auto *fontCaption = new QLabel(S("الخط"), this);
+    auto *fontCaption = new QLabel(u"الخط"_s, this);
     fontCaption->setFont(sized(14, 700));
     tone(fontCaption, "muted");
     col->addWidget(fontCaption);
     col->addSpacing(8);
-    m_font = new Segments({{QStringLiteral("tajawal"), S("تجوّل"), {}, QStringLiteral("Tajawal")},
-                           {QStringLiteral("cairo"), S("القاهرة"), {}, QStringLiteral("Cairo")},
-                           {QStringLiteral("system"), S("خط النظام"), {}, QStringLiteral("Segoe UI")}},
+    m_font = new Segments({{QStringLiteral("tajawal"), u"تجوّل"_s, {}, QStringLiteral("Tajawal")},
+                           {QStringLiteral("cairo"), u"القاهرة"_s, {}, QStringLiteral("Cairo")},
+                           {QStringLiteral("system"), u"خط النظام"_s, {}, QStringLiteral("Segoe UI")}},
                           this);
     m_font->setObjectName(QStringLiteral("font"));
     col->addWidget(m_font);
@@ -188,9 +188,9 @@ LookChoice::LookChoice(QWidget *parent)
     const QString parent_ = QString::fromUtf8(build_config::orgParent).trimmed();
     // Without a configured parent authority the comparison has nothing to
     // name, so it is left out.
-    const QString tajawal = parent_.isEmpty() ? S("تجوّل (الأساسي).")
-                                              : S("تجوّل (الأساسي): نفس خط منظومات ") + parent_ + QStringLiteral(".");
-    m_fontNote = note(tajawal + S(" القاهرة (Cairo): أعرض وأوضح."), this);
+    const QString tajawal = parent_.isEmpty() ? u"تجوّل (الأساسي)."_s
+                                              : u"تجوّل (الأساسي): نفس خط منظومات "_s + parent_ + QStringLiteral(".");
+    m_fontNote = note(tajawal + u" القاهرة (Cairo): أعرض وأوضح."_s, this);
     m_fontNote->setObjectName(QStringLiteral("fontNote"));
     col->addWidget(m_fontNote);
 
@@ -222,12 +222,12 @@ SettingsPage::SettingsPage(QWidget *parent)
     , m_repo(Repo::instance())
 {
     setObjectName(QStringLiteral("SettingsPage"));
-    setWindowTitle(S("الإعدادات"));
+    setWindowTitle(u"الإعدادات"_s);
     setProperty("ownAppBar", true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new TitleBar(S("الإعدادات"), this));
+    outer->addWidget(new TitleBar(u"الإعدادات"_s, this));
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("scroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -263,7 +263,7 @@ QWidget *SettingsPage::buildGroupOne()
     auto *account = new Card(20, group);
     account->setObjectName(QStringLiteral("accountCard"));
     QVBoxLayout *a = account->column();
-    a->addWidget(heading(S("حساب الفرع"), 16, account));
+    a->addWidget(heading(u"حساب الفرع"_s, 16, account));
     a->addSpacing(10);
     m_figures = new QWidget(account);
     m_figures->setObjectName(QStringLiteral("figures"));
@@ -277,9 +277,9 @@ QWidget *SettingsPage::buildGroupOne()
     a->addSpacing(10);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    auto *log = outlined(QStringLiteral("history"), S("سجل الدخول"), account);
+    auto *log = outlined(QStringLiteral("history"), u"سجل الدخول"_s, account);
     log->setObjectName(QStringLiteral("signIns"));
-    auto *out = outlined(QStringLiteral("logout"), S("تسجيل الخروج"), account);
+    auto *out = outlined(QStringLiteral("logout"), u"تسجيل الخروج"_s, account);
     out->setObjectName(QStringLiteral("signOut"));
     buttons->addWidget(log);
     buttons->addWidget(out);
@@ -290,28 +290,28 @@ QWidget *SettingsPage::buildGroupOne()
     col->addWidget(account);
 
     // 2. The auditor's account.
-    auto *auditor = new TileRow(QStringLiteral("checklist"), S("حساب مدقق الحاسبة"),
-                                S("حساب مستقل لتدقيق قوائم قارئي المقياس وتصحيحها"));
+    auto *auditor = new TileRow(QStringLiteral("checklist"), u"حساب مدقق الحاسبة"_s,
+                                u"حساب مستقل لتدقيق قوائم قارئي المقياس وتصحيحها"_s);
     auditor->setObjectName(QStringLiteral("auditor"));
     auditor->setOnTap([this] { readers_page::showAuditorAccounts(this); });
     col->addWidget(rowCard(auditor, group));
 
     // 3. The booking unit.
-    auto *booking = new TileRow(QStringLiteral("menu_book"), S("شعبة الحجز"), QString());
+    auto *booking = new TileRow(QStringLiteral("menu_book"), u"شعبة الحجز"_s, QString());
     booking->setObjectName(QStringLiteral("booking"));
     booking->setOnTap([this] { booking_unit::showBookingUnit(this); });
     col->addWidget(rowCard(booking, group));
 
     // 4. Where the data lives.
-    auto *folder = new TileRow(QStringLiteral("save"), S("مكان حفظ البيانات"), QString());
+    auto *folder = new TileRow(QStringLiteral("save"), u"مكان حفظ البيانات"_s, QString());
     folder->setObjectName(QStringLiteral("dataFolder"));
     folder->subtitleLabel()->setTextFormat(Qt::PlainText);
     folder->setOnTap([this] { settings_page::moveData(this); });
     col->addWidget(rowCard(folder, group));
 
     // 5. Archiving.
-    auto *archive = new TileRow(QStringLiteral("archive"), S("أرشفة البيانات"),
-                                S("حفظ بيانات الفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش"));
+    auto *archive = new TileRow(QStringLiteral("archive"), u"أرشفة البيانات"_s,
+                                u"حفظ بيانات الفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش"_s);
     archive->setObjectName(QStringLiteral("archive"));
     archive->setOnTap([this] {
         archive_dialog::showArchiveDialog(this, std::make_shared<BranchArchive>(Repo::instance()));
@@ -333,11 +333,11 @@ QWidget *SettingsPage::buildGroupTwo()
     auto *looks = new Card(20, group);
     looks->setObjectName(QStringLiteral("appearanceCard"));
     QVBoxLayout *l = looks->column();
-    l->addWidget(heading(S("المظهر"), 16, looks));
+    l->addWidget(heading(u"المظهر"_s, 16, looks));
     l->addSpacing(12);
-    m_theme = new Segments({{QStringLiteral("system"), S("حسب الجهاز"), QStringLiteral("brightness_auto"), {}},
-                            {QStringLiteral("light"), S("نهاري"), QStringLiteral("light_mode"), {}},
-                            {QStringLiteral("dark"), S("ليلي"), QStringLiteral("dark_mode"), {}}},
+    m_theme = new Segments({{QStringLiteral("system"), u"حسب الجهاز"_s, QStringLiteral("brightness_auto"), {}},
+                            {QStringLiteral("light"), u"نهاري"_s, QStringLiteral("light_mode"), {}},
+                            {QStringLiteral("dark"), u"ليلي"_s, QStringLiteral("dark_mode"), {}}},
                            looks);
     m_theme->setObjectName(QStringLiteral("theme"));
     connect(m_theme, &Segments::chosen, this, [](const QString &v) { save(QStringLiteral("theme"), v); });
@@ -348,9 +348,9 @@ QWidget *SettingsPage::buildGroupTwo()
     col->addWidget(looks);
 
     // 2. Keep place.
-    auto *keep = new TileRow(QStringLiteral("bookmark_outlined"), S("تذكّر مكان العمل داخل الأقسام"),
-                             S("عند الخروج من قسم والعودة إليه يفتح على آخر صفحة كنت فيها. إذا كان مطفأً يفتح القسم "
-                               "من صفحته الأولى."));
+    auto *keep = new TileRow(QStringLiteral("bookmark_outlined"), u"تذكّر مكان العمل داخل الأقسام"_s,
+                             u"عند الخروج من قسم والعودة إليه يفتح على آخر صفحة كنت فيها. إذا كان مطفأً يفتح القسم "
+                              "من صفحته الأولى."_s);
     keep->setObjectName(QStringLiteral("keepPlace"));
     m_keepPlace = new Toggle(keep);
     m_keepPlace->setObjectName(QStringLiteral("keepPlaceSwitch"));
@@ -363,10 +363,10 @@ QWidget *SettingsPage::buildGroupTwo()
 
     // 3. The information pages.
     auto *info = new Card(4, group);
-    auto *privacy = new TileRow(QStringLiteral("privacy_tip_outlined"), S("سياسة الخصوصية"), QString(), info);
+    auto *privacy = new TileRow(QStringLiteral("privacy_tip_outlined"), u"سياسة الخصوصية"_s, QString(), info);
     privacy->setObjectName(QStringLiteral("privacy"));
     privacy->setOnTap([this] { openPushed(new PrivacyPage); });
-    auto *about = new TileRow(QStringLiteral("info_outlined"), S("حول البرنامج"), QString(), info);
+    auto *about = new TileRow(QStringLiteral("info_outlined"), u"حول البرنامج"_s, QString(), info);
     about->setObjectName(QStringLiteral("about"));
     about->setOnTap([this] { openPushed(new AboutPage); });
     info->column()->addWidget(privacy);
@@ -377,7 +377,7 @@ QWidget *SettingsPage::buildGroupTwo()
     // 4. The version line.
     // The line begins with a Latin word: a right-to-left mark makes it read
     // as the Arabic line it is.
-    auto *version = note(QChar(0x200F) + QStringLiteral("Varnod — ") + S("الإصدار ") + QString::fromLatin1(updates::versionText),
+    auto *version = note(QChar(0x200F) + QStringLiteral("Varnod — ") + u"الإصدار "_s + QString::fromLatin1(updates::versionText),
                          group, 13);
     version->setObjectName(QStringLiteral("versionLine"));
     version->setAlignment(Qt::AlignCenter);
@@ -464,23 +464,23 @@ void SettingsPage::readAccount()
         delete item->widget();
         delete item;
     }
-    line->addWidget(new Figure(S("اسم الفرع"), m_values.value(QStringLiteral("branch")), false, m_figures));
+    line->addWidget(new Figure(u"اسم الفرع"_s, m_values.value(QStringLiteral("branch")), false, m_figures));
     const QString gov = m_values.value(QStringLiteral("governorate")).trimmed();
-    line->addWidget(new Figure(S("المحافظة"), gov.isEmpty() ? S("بلا محافظة") : gov, false, m_figures));
-    line->addWidget(new Figure(S("اسم المستخدم"), m_values.value(QStringLiteral("user")), false, m_figures));
+    line->addWidget(new Figure(u"المحافظة"_s, gov.isEmpty() ? u"بلا محافظة"_s : gov, false, m_figures));
+    line->addWidget(new Figure(u"اسم المستخدم"_s, m_values.value(QStringLiteral("user")), false, m_figures));
     // Without a firm's name or governorate there is nothing to show after
     // the colon, so the line keeps only its second sentence.
     const QString printed = letterheadName();
-    m_letterhead->setText(printed.isEmpty() ? S("تعديل اسم الفرع من الدائرة.")
-                                            : S("رأس المطبوعات: ") + printed + S(". تعديل اسم الفرع من الدائرة."));
+    m_letterhead->setText(printed.isEmpty() ? u"تعديل اسم الفرع من الدائرة."_s
+                                            : u"رأس المطبوعات: "_s + printed + u". تعديل اسم الفرع من الدائرة."_s);
     row(QStringLiteral("booking"))
         ->setSubtitle(m_repo.bookingRequired()
-                          ? S("حسابها، والصندوق ملزم بحجوزاتها")
-                          : S("حساب مستقل يحجز من «دفتر الحجز» — والصندوق غير ملزم بحجوزاتها"));
+                          ? u"حسابها، والصندوق ملزم بحجوزاتها"_s
+                          : u"حساب مستقل يحجز من «دفتر الحجز» — والصندوق غير ملزم بحجوزاتها"_s);
     // The folder is a path: keep it left to right inside the Arabic line.
     row(QStringLiteral("dataFolder"))
         ->setSubtitle(QChar(0x2066) + QDir::toNativeSeparators(m_repo.dataFolder()) + QChar(0x2069) + QLatin1Char('\n')
-                      + S("انقلها إلى قرص آخر (مثل D) حتى تبقى سالمة إذا فُرمتت الحاسبة"));
+                      + u"انقلها إلى قرص آخر (مثل D) حتى تبقى سالمة إذا فُرمتت الحاسبة"_s);
 }
 
 void SettingsPage::follow()
@@ -501,8 +501,8 @@ void SettingsPage::openPushed(QWidget *page) { pushPage(this, page); }
 QCoro::Task<> SettingsPage::signOut()
 {
     return signOutWith(this,
-                       S("تُرسل بيانات هذا الجهاز إلى الخادم أولاً، ثم تُمسح من الجهاز. تعود كاملة عند الدخول من "
-                         "جديد."),
+                       u"تُرسل بيانات هذا الجهاز إلى الخادم أولاً، ثم تُمسح من الجهاز. تعود كاملة عند الدخول من "
+                        "جديد."_s,
                        false);
 }
 
@@ -517,7 +517,7 @@ QVBoxLayout *settingsColumn(QWidget *page, int maxWidth, QWidget **bottom)
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new TitleBar(S("الإعدادات"), page));
+    outer->addWidget(new TitleBar(u"الإعدادات"_s, page));
     auto *scroll = new QScrollArea(page);
     scroll->setObjectName(QStringLiteral("scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -558,29 +558,29 @@ QCoro::Task<> moveData(QWidget *context)
 {
     QPointer<QWidget> page(context);
     const bool go = co_await confirmDialog(
-        context, S("اختيار القرص"),
-        S("اختر قرصاً غير C (مثل D). يُنشأ فيه مجلد «بيانات الجباية» وتُنقل إليه بيانات البرنامج، ويستمر البرنامج "
-          "بالحفظ فيه.")
+        context, u"اختيار القرص"_s,
+        u"اختر قرصاً غير C (مثل D). يُنشأ فيه مجلد «بيانات الجباية» وتُنقل إليه بيانات البرنامج، ويستمر البرنامج "
+         "بالحفظ فيه."_s
             + QStringLiteral("\n\n")
-            + S("إذا فُرمتت الحاسبة: نصّب البرنامج من جديد، فيجد المجلد وحده ويكمل ببياناتك — حتى ما لم يُرسل منها "
-                "إلى الخادم."),
-        S("نقل البيانات إلى قرص آخر"));
+            + u"إذا فُرمتت الحاسبة: نصّب البرنامج من جديد، فيجد المجلد وحده ويكمل ببياناتك — حتى ما لم يُرسل منها "
+               "إلى الخادم."_s,
+        u"نقل البيانات إلى قرص آخر"_s);
     if (!go || !page)
         co_return;
-    const QString chosen = co_await platform::fileDialogs().pickFolder(S("اختيار"), QString());
+    const QString chosen = co_await platform::fileDialogs().pickFolder(u"اختيار"_s, QString());
     if (chosen.isEmpty() || !page)
         co_return;
     if (chosen.toUpper().startsWith(QLatin1String("C:"))) {
         const bool onC = co_await confirmDialog(
-            page, S("متابعة"), S("القرص C يُمسح عند الفورمات. الأفضل اختيار قرص آخر مثل D. هل تريد المتابعة على C؟"),
-            S("المكان على القرص C"));
+            page, u"متابعة"_s, u"القرص C يُمسح عند الفورمات. الأفضل اختيار قرص آخر مثل D. هل تريد المتابعة على C؟"_s,
+            u"المكان على القرص C"_s);
         if (!onC || !page)
             co_return;
     }
     try {
         const QString folder = Repo::instance().moveDataTo(chosen);
         if (page)
-            showSnack(page, S("نُقلت البيانات إلى ") + QDir::toNativeSeparators(folder));
+            showSnack(page, u"نُقلت البيانات إلى "_s + QDir::toNativeSeparators(folder));
     } catch (...) {
         // A refusal (RepoError) shows its own text; anything else the fixed
         // failure text, so a failed move is never silent.
@@ -598,7 +598,7 @@ AccountSettings::AccountSettings(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AccountSettings"));
-    setWindowTitle(S("الإعدادات"));
+    setWindowTitle(u"الإعدادات"_s);
     setProperty("ownAppBar", true);
     QVBoxLayout *col = settings_page::settingsColumn(this, 720, &m_bottom);
     QWidget *body = col->parentWidget();
@@ -623,22 +623,22 @@ AccountSettings::AccountSettings(QWidget *parent)
     col->addWidget(account);
 
     // 2. Archiving (not for a booker).
-    auto *archive = new TileRow(QStringLiteral("archive"), S("أرشفة البيانات"), QString());
+    auto *archive = new TileRow(QStringLiteral("archive"), u"أرشفة البيانات"_s, QString());
     archive->setObjectName(QStringLiteral("archive"));
     archive->setOnTap([this] {
         archive_dialog::showArchiveDialog(this, std::make_shared<BranchArchive>(Repo::instance()),
                                           Cloud::isAuditor()
-                                              ? S("ملف واحد فيه كشوفات قارئي المقياس وقوائمهم وسجل التعديلات")
-                                              : S("ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها"));
+                                              ? u"ملف واحد فيه كشوفات قارئي المقياس وقوائمهم وسجل التعديلات"_s
+                                              : u"ملف واحد فيه قوائمك وكشوفاتك وسجل التعديلات عليها"_s);
     });
     m_archiveCard = rowCard(archive, body);
     col->addWidget(m_archiveCard);
 
     // 3. The pinned pay kind (meter reader only).
-    auto *pin = new TileRow(QStringLiteral("push_pin"), S("نوع الاستلام الثابت"), QString());
+    auto *pin = new TileRow(QStringLiteral("push_pin"), u"نوع الاستلام الثابت"_s, QString());
     pin->setObjectName(QStringLiteral("pin"));
     pin->setChevron(false);
-    auto *unpin = new QPushButton(S("إلغاء التثبيت"), pin);
+    auto *unpin = new QPushButton(u"إلغاء التثبيت"_s, pin);
     unpin->setObjectName(QStringLiteral("unpin"));
     unpin->setProperty("kind", QStringLiteral("text"));
     unpin->setFlat(true);
@@ -653,11 +653,11 @@ AccountSettings::AccountSettings(QWidget *parent)
 
     // 4. Appearance: the theme only.
     auto *looks = new Card(14, body);
-    looks->column()->addWidget(heading(S("المظهر"), 16, looks));
+    looks->column()->addWidget(heading(u"المظهر"_s, 16, looks));
     looks->column()->addSpacing(8);
-    m_theme = new Segments({{QStringLiteral("light"), S("نهاري"), {}, {}},
-                            {QStringLiteral("dark"), S("ليلي"), {}, {}},
-                            {QStringLiteral("system"), S("تلقائي"), {}, {}}},
+    m_theme = new Segments({{QStringLiteral("light"), u"نهاري"_s, {}, {}},
+                            {QStringLiteral("dark"), u"ليلي"_s, {}, {}},
+                            {QStringLiteral("system"), u"تلقائي"_s, {}, {}}},
                            looks);
     m_theme->setObjectName(QStringLiteral("theme"));
     connect(m_theme, &Segments::chosen, this, [](const QString &v) { save(QStringLiteral("theme"), v); });
@@ -665,14 +665,13 @@ AccountSettings::AccountSettings(QWidget *parent)
     col->addWidget(looks);
 
     // 5. Sign-out.
-    auto *out = new TileRow(QStringLiteral("logout"), S("تسجيل الخروج"), QString());
+    auto *out = new TileRow(QStringLiteral("logout"), u"تسجيل الخروج"_s, QString());
     out->setObjectName(QStringLiteral("signOut"));
     out->setChevron(false);
     out->iconLabel()->setTone("danger");
     tone(out->titleLabel(), "danger");
     out->setOnTap([this] { signOut(); });
     col->addWidget(rowCard(out, body));
-
 
     connect(&Repo::instance(), &Repo::changed, this, &AccountSettings::follow);
     connect(&Cloud::instance(), &Cloud::changed, this, &AccountSettings::follow);
@@ -689,37 +688,37 @@ void AccountSettings::follow()
     const bool reader = !booker && !auditor;
 
     TileRow *who = row(QStringLiteral("account"));
-    who->titleLabel()->setText(booker    ? S("حساب شعبة الحجز")
-                               : auditor ? S("حساب مدقق الحاسبة")
-                                         : S("حساب قارئ المقياس"));
-    who->setSubtitle(r.setting(QStringLiteral("account_username")) + S(" — ") + r.setting(QStringLiteral("branch_name")));
+    who->titleLabel()->setText(booker    ? u"حساب شعبة الحجز"_s
+                               : auditor ? u"حساب مدقق الحاسبة"_s
+                                         : u"حساب قارئ المقياس"_s);
+    who->setSubtitle(r.setting(QStringLiteral("account_username")) + u" — "_s + r.setting(QStringLiteral("branch_name")));
 
     TileRow *send = row(QStringLiteral("send"));
     send->iconLabel()->setName(c.syncing() ? QStringLiteral("sync") : QStringLiteral("cloud_done"));
-    send->titleLabel()->setText(c.sessionLost()         ? S("تسجيل الدخول من جديد")
-                                : auditor || booker ? S("مزامنة الآن")
-                                                    : S("إرسال القوائم الآن"));
+    send->titleLabel()->setText(c.sessionLost()         ? u"تسجيل الدخول من جديد"_s
+                                : auditor || booker ? u"مزامنة الآن"_s
+                                                    : u"إرسال القوائم الآن"_s);
     if (!c.lastError().isEmpty()) {
         send->setSubtitle(c.lastError());
         tone(send->subtitleLabel(), "danger");
     } else {
         tone(send->subtitleLabel(), "muted");
         const QDateTime at = c.lastSyncAt();
-        send->setSubtitle(at.isValid() ? S("آخر إرسال ") + at.toLocalTime().toString(QStringLiteral("HH:mm"))
-                                       : S("تُرسل تلقائياً عند الاتصال"));
+        send->setSubtitle(at.isValid() ? u"آخر إرسال "_s + at.toLocalTime().toString(QStringLiteral("HH:mm"))
+                                       : u"تُرسل تلقائياً عند الاتصال"_s);
     }
     send->setEnabled(!c.syncing());
 
     m_archiveCard->setVisible(!booker);
     row(QStringLiteral("archive"))
-        ->setSubtitle(auditor ? S("حفظ كشوفات القرّاء وسجل التعديلات في ملف على الحاسبة أو الفلاش")
-                              : S("حفظ قوائمك وكشوفاتك وتعديلاتها في ملف"));
+        ->setSubtitle(auditor ? u"حفظ كشوفات القرّاء وسجل التعديلات في ملف على الحاسبة أو الفلاش"_s
+                              : u"حفظ قوائمك وكشوفاتك وتعديلاتها في ملف"_s);
 
     m_pinCard->setVisible(reader);
     const bool pinned = r.payPinned();
     row(QStringLiteral("pin"))
-        ->setSubtitle(pinned ? S("كل قائمة تبدأ على «") + models::label(r.pinnedPay()) + S("» — غيّره من نافذة الاستلام")
-                             : S("غير مثبّت — كل قائمة تبدأ على «نقدي»"));
+        ->setSubtitle(pinned ? u"كل قائمة تبدأ على «"_s + models::label(r.pinnedPay()) + u"» — غيّره من نافذة الاستلام"_s
+                             : u"غير مثبّت — كل قائمة تبدأ على «نقدي»"_s);
     m_unpin->setVisible(pinned);
 
     m_theme->setSelected(themeName(r.themeMode()));
@@ -743,7 +742,7 @@ void AccountSettings::showEvent(QShowEvent *event)
 
 QCoro::Task<> AccountSettings::signOut()
 {
-    return signOutWith(this, S("تُرسل بياناتك أولاً، ثم تُحذف من هذا الجهاز."), true);
+    return signOutWith(this, u"تُرسل بياناتك أولاً، ثم تُحذف من هذا الجهاز."_s, true);
 }
 
 } // namespace ui

@@ -14,13 +14,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QLabel *textLabel(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
 {
@@ -92,18 +89,18 @@ QString eventKey(const SignInEvent &e)
 
 QString EventCard::actionText(const SignInEvent &event)
 {
-    return event.isSignIn ? S("دخول") : S("خروج");
+    return event.isSignIn ? u"دخول"_s : u"خروج"_s;
 }
 
 QString EventCard::detailText(const SignInEvent &event, bool showUser)
 {
-    QStringList parts{event.isPhone ? S("هاتف") : S("حاسوب")};
+    QStringList parts{event.isPhone ? u"هاتف"_s : u"حاسوب"_s};
     if (!event.deviceName.isEmpty())
         parts << event.deviceName;
     if (showUser && !event.username.isEmpty())
         parts << event.username;
     if (!event.appVersion.isEmpty())
-        parts << S("الإصدار ") + event.appVersion;
+        parts << u"الإصدار "_s + event.appVersion;
     return parts.join(QStringLiteral("  •  "));
 }
 
@@ -161,8 +158,8 @@ void EventCard::paintEvent(QPaintEvent *)
 QString SignInsPage::titleFor(const std::optional<QString> &name)
 {
     if (!name)
-        return S("سجل الدخول");
-    return S("سجل الدخول — ") + *name;
+        return u"سجل الدخول"_s;
+    return u"سجل الدخول — "_s + *name;
 }
 
 SignInsPage::SignInsPage(std::optional<QString> accountId, std::optional<QString> name, Loader load, QWidget *parent)
@@ -179,7 +176,7 @@ SignInsPage::SignInsPage(std::optional<QString> accountId, std::optional<QString
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_bar = new PageAppBar(titleFor(name), this);
-    QPushButton *again = m_bar->addAction(QStringLiteral("refresh"), S("تحديث"), [this] { refresh(); });
+    QPushButton *again = m_bar->addAction(QStringLiteral("refresh"), u"تحديث"_s, [this] { refresh(); });
     again->setObjectName(QStringLiteral("RefreshButton"));
     m_column->addWidget(m_bar);
     auto *spinnerBox = new QWidget(this);
@@ -223,13 +220,13 @@ QCoro::Task<> SignInsPage::list(int generation)
     if (!self || generation != self->m_generation)
         co_return;
     if (failure) {
-        auto *empty = new EmptyState(QStringLiteral("cloud_off"), S("تعذّر جلب سجل الدخول"), *failure, self);
+        auto *empty = new EmptyState(QStringLiteral("cloud_off"), u"تعذّر جلب سجل الدخول"_s, *failure, self);
         self->show(empty, State::Failed);
         co_return;
     }
     if (events.isEmpty()) {
-        auto *empty = new EmptyState(QStringLiteral("history"), S("لا توجد عمليات دخول مسجّلة بعد"),
-                                     S("يُسجَّل كل دخول وخروج من الحاسوب أو الهاتف هنا"), self);
+        auto *empty = new EmptyState(QStringLiteral("history"), u"لا توجد عمليات دخول مسجّلة بعد"_s,
+                                     u"يُسجَّل كل دخول وخروج من الحاسوب أو الهاتف هنا"_s, self);
         self->show(empty, State::Empty);
         co_return;
     }

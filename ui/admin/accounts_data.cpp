@@ -28,13 +28,13 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A member of an upload's result as a whole number: missing counts as 0, a
 // fraction is cut.
@@ -61,10 +61,10 @@ QFuture<worker::Outcome<QByteArray>> readBytes(const QString &path)
         [path] {
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
-                throw RepoError(S("تعذّر فتح الملف ") + format::isolate(QFileInfo(path).fileName()));
+                throw RepoError(u"تعذّر فتح الملف "_s + format::isolate(QFileInfo(path).fileName()));
             return f.readAll();
         },
-        S("تعذّر فتح الملف ") + format::isolate(QFileInfo(path).fileName()));
+        u"تعذّر فتح الملف "_s + format::isolate(QFileInfo(path).fileName()));
 }
 
 QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFont::Normal, const char *role = nullptr)
@@ -96,16 +96,16 @@ QFuture<worker::Outcome<Checked>> check(const registry::RegisterFile &file, bool
                 c.ranges = file.ranges();
             return c;
         },
-        S("تعذّر فحص الملف"));
+        u"تعذّر فحص الملف"_s);
 }
 
-const platform::FileType excel{S("ملفات إكسل"), {QStringLiteral("xlsx")}};
+const platform::FileType excel{u"ملفات إكسل"_s, {QStringLiteral("xlsx")}};
 
 } // namespace
 
 namespace sysadmin {
 
-QString sideLabel(bool overruns) { return overruns ? S("تجاوز") : S("أصولي (مستثمر)"); }
+QString sideLabel(bool overruns) { return overruns ? u"تجاوز"_s : u"أصولي (مستثمر)"_s; }
 
 QCoro::Task<registry::RegisterFile> readRegisterApart(QByteArray bytes)
 {
@@ -119,13 +119,13 @@ AccountsDataPage::AccountsDataPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AccountsDataPage"));
-    setWindowTitle(S("بيانات الحسابات"));
+    setWindowTitle(u"بيانات الحسابات"_s);
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_bar = new PageAppBar(S("بيانات الحسابات"), this);
-    auto *rules = new QPushButton(S("حصص دفتر الحجز"), m_bar);
+    m_bar = new PageAppBar(u"بيانات الحسابات"_s, this);
+    auto *rules = new QPushButton(u"حصص دفتر الحجز"_s, m_bar);
     rules->setObjectName(QStringLiteral("SlotRulesButton"));
     rules->setProperty("kind", QStringLiteral("text"));
     rules->setIcon(icons::icon(QStringLiteral("tune"), PaletteOf::pal().accent, 20));
@@ -209,11 +209,11 @@ QString AccountsDataPage::progress() const { return m_progressText; }
 void AccountsDataPage::refreshTexts()
 {
     if (m_button)
-        m_button->setLabel(m_report ? S("اختيار ملف 01 ورفعه") : S("اختيار ملفات ح.ط ورفعها"));
+        m_button->setLabel(m_report ? u"اختيار ملف 01 ورفعه"_s : u"اختيار ملفات ح.ط ورفعها"_s);
     if (m_help)
-        m_help->setText(m_report ? S("كل حساب في التقرير يُنجَّم (يُحجز) إذا كان من سجلات الفرع.")
-                                 : S("ملف الإكسل كما هو: يُقرأ هنا ويُفحص قبل الرفع. الرقم المنجّم (*) محجوز. "
-                                     "يمكن اختيار عدة ملفات معاً."));
+        m_help->setText(m_report ? u"كل حساب في التقرير يُنجَّم (يُحجز) إذا كان من سجلات الفرع."_s
+                                 : u"ملف الإكسل كما هو: يُقرأ هنا ويُفحص قبل الرفع. الرقم المنجّم (*) محجوز. "
+                                    "يمكن اختيار عدة ملفات معاً."_s);
 }
 
 // ---- the screen --------------------------------------------------------------------------------
@@ -233,10 +233,10 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
     auto *card = new Card(16, inner);
     auto *cc = card->column();
     cc->setSpacing(10);
-    cc->addWidget(label(S("نوع التقرير"), card, 13, QFont::Bold, "muted"));
+    cc->addWidget(label(u"نوع التقرير"_s, card, 13, QFont::Bold, "muted"));
     auto *kind = new Choice(m_report,
-                            {{false, S("ح.ط — سجلات الحسابات"), QStringLiteral("dataset_outlined")},
-                             {true, S("01 — الحسابات المحجوزة"), QStringLiteral("fact_check_outlined")}},
+                            {{false, u"ح.ط — سجلات الحسابات"_s, QStringLiteral("dataset_outlined")},
+                             {true, u"01 — الحسابات المحجوزة"_s, QStringLiteral("fact_check_outlined")}},
                             [this](bool v) { setReport(v); }, card);
     kind->setObjectName(QStringLiteral("ReportChoice"));
     cc->addWidget(kind);
@@ -244,7 +244,7 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
         branches, m_governorate, m_branch, false, [this](std::optional<QString> g) { setGovernorate(std::move(g)); },
         [this](std::optional<BranchInfo> b) { setBranch(std::move(b)); }, card);
     cc->addWidget(m_where);
-    cc->addWidget(label(S("النظام"), card, 13, QFont::Bold, "muted"));
+    cc->addWidget(label(u"النظام"_s, card, 13, QFont::Bold, "muted"));
     auto *system = new Choice(m_overruns,
                               {{false, sysadmin::sideLabel(false), QStringLiteral("bolt_outlined")},
                                {true, sysadmin::sideLabel(true), QStringLiteral("report_outlined")}},
@@ -269,7 +269,7 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
     setBusy(m_busy);
     setProgress(m_progressText);
 
-    auto *heading = label(S("سجل الرفع"), inner, 16, QFont::Bold);
+    auto *heading = label(u"سجل الرفع"_s, inner, 16, QFont::Bold);
     heading->setObjectName(QStringLiteral("LogHeading"));
     col->addSpacing(4);
     col->addWidget(heading);
@@ -335,11 +335,11 @@ void AccountsDataPage::showLog()
         return;
     }
     if (m_log == Log::failed) {
-        m_logColumn->addWidget(new EmptyState(QStringLiteral("cloud_off_outlined"), S("تعذّر جلب سجل الرفع"), {}, holder));
+        m_logColumn->addWidget(new EmptyState(QStringLiteral("cloud_off_outlined"), u"تعذّر جلب سجل الرفع"_s, {}, holder));
         return;
     }
     if (m_uploads.isEmpty()) {
-        m_logColumn->addWidget(new EmptyState(QStringLiteral("history"), S("لم يُرفع شيء بعد"), {}, holder));
+        m_logColumn->addWidget(new EmptyState(QStringLiteral("history"), u"لم يُرفع شيء بعد"_s, {}, holder));
         return;
     }
     auto *card = new Card(4, holder);
@@ -366,11 +366,11 @@ QWidget *AccountsDataPage::logEntry(const AccountUpload &u, QWidget *parent) con
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = label((u.report ? S("01") : S("ح.ط")) + S(" — ") + u.name + S(" (") + u.governorate + S(")"), w, 15,
+    auto *title = label((u.report ? u"01"_s : u"ح.ط"_s) + u" — "_s + u.name + u" ("_s + u.governorate + u")"_s, w, 15,
                         QFont::Bold);
     title->setObjectName(QStringLiteral("UploadTitle"));
     texts->addWidget(title);
-    auto *file = label(sysadmin::sideLabel(u.overruns) + S(" • ") + format::isolate(u.fileName), w, 13,
+    auto *file = label(sysadmin::sideLabel(u.overruns) + u" • "_s + format::isolate(u.fileName), w, 13,
                        QFont::Normal, "muted");
     file->setObjectName(QStringLiteral("UploadFile"));
     texts->addWidget(file);
@@ -390,8 +390,8 @@ QString AccountsDataPage::summary(bool report, const QJsonObject &r)
 {
     if (report) {
         const qint64 fresh = member(r, "reserved_new");
-        QString s = S("في التقرير ") + n(member(r, "listed")) + S(" حساب، حُجز منها جديداً ") + n(fresh) + S(" (")
-                  + n(member(r, "inside") - fresh) + S(" محجوز مسبقاً)");
+        QString s = u"في التقرير "_s + n(member(r, "listed")) + u" حساب، حُجز منها جديداً "_s + n(fresh) + u" ("_s
+                  + n(member(r, "inside") - fresh) + u" محجوز مسبقاً)"_s;
         const qint64 outside = member(r, "outside");
         if (outside >= 1) {
             QStringList sample;
@@ -400,15 +400,15 @@ QString AccountsDataPage::summary(bool report, const QJsonObject &r)
                     break;
                 sample.append(format::isolate(v.isString() ? v.toString() : QString::number(v.toInteger())));
             }
-            s += S("، و ") + n(outside) + S(" خارج سجلات الفرع: ") + sample.join(S("، "));
+            s += u"، و "_s + n(outside) + u" خارج سجلات الفرع: "_s + sample.join(u"، "_s);
         }
         return s;
     }
-    QString s = n(member(r, "numbers")) + S(" حساب في ") + n(member(r, "ranges")) + S(" مدى، المنجّم ")
-              + n(member(r, "starred")) + S(" (حُجز جديداً ") + n(member(r, "reserved_new")) + S(")");
+    QString s = n(member(r, "numbers")) + u" حساب في "_s + n(member(r, "ranges")) + u" مدى، المنجّم "_s
+              + n(member(r, "starred")) + u" (حُجز جديداً "_s + n(member(r, "reserved_new")) + u")"_s;
     const qint64 strays = member(r, "strays");
     if (strays >= 1)
-        s += S("، ورقم خارج التسلسل حُفظ كاستثناء: ") + n(strays);
+        s += u"، ورقم خارج التسلسل حُفظ كاستثناء: "_s + n(strays);
     return s;
 }
 
@@ -416,9 +416,9 @@ QString AccountsDataPage::logLine(const AccountUpload &u)
 {
     const QJsonObject r = QJsonObject::fromVariantMap(u.summary);
     if (u.report)
-        return n(member(r, "listed")) + S(" في التقرير، حُجز جديداً ") + n(member(r, "reserved_new"))
-             + S("، خارج السجلات ") + n(member(r, "outside"));
-    return n(member(r, "numbers")) + S(" حساب، المنجّم ") + n(member(r, "starred")) + S("، حُجز جديداً ")
+        return n(member(r, "listed")) + u" في التقرير، حُجز جديداً "_s + n(member(r, "reserved_new"))
+             + u"، خارج السجلات "_s + n(member(r, "outside"));
+    return n(member(r, "numbers")) + u" حساب، المنجّم "_s + n(member(r, "starred")) + u"، حُجز جديداً "_s
          + n(member(r, "reserved_new"));
 }
 
@@ -429,17 +429,17 @@ QString AccountsDataPage::whenLine(const QDateTime &at)
 
 QString AccountsDataPage::confirmTitle(const Run &run)
 {
-    return (run.report ? S("رفع تقرير 01") : S("رفع ح.ط")) + S(" — ") + format::isolate(run.branch.name);
+    return (run.report ? u"رفع تقرير 01"_s : u"رفع ح.ط"_s) + u" — "_s + format::isolate(run.branch.name);
 }
 
 QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, const QStringList &problems)
 {
-    QString text = format::isolate(run.branch.governorate) + S(" — ") + sysadmin::sideLabel(run.overruns) + S("\n\n");
+    QString text = format::isolate(run.branch.governorate) + u" — "_s + sysadmin::sideLabel(run.overruns) + u"\n\n"_s;
     QStringList paragraphs;
     for (const Good &g : good) {
         const registry::RegisterFile &f = g.file;
         if (run.report) {
-            paragraphs.append(format::isolate(g.name) + S(": ") + n(f.accounts.size()) + S(" حساب"));
+            paragraphs.append(format::isolate(g.name) + u": "_s + n(f.accounts.size()) + u" حساب"_s);
             continue;
         }
         const QList<registry::RegisterRange> &ranges = g.ranges;
@@ -451,17 +451,17 @@ QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, c
             else if (!prefixes.contains(format::isolate(r.prefix)))
                 prefixes.append(format::isolate(r.prefix));
         }
-        QString p = format::isolate(g.name) + S(": ") + n(f.accounts.size()) + S(" حساب، المنجّم ") + n(f.starred.size()) + S("، السجل ")
-                  + prefixes.join(S("، "));
+        QString p = format::isolate(g.name) + u": "_s + n(f.accounts.size()) + u" حساب، المنجّم "_s + n(f.starred.size()) + u"، السجل "_s
+                  + prefixes.join(u"، "_s);
         if (!strays.isEmpty())
-            p += S("\nخارج التسلسل (يُحفظ كاستثناء): ") + strays.join(S("، "));
+            p += u"\nخارج التسلسل (يُحفظ كاستثناء): "_s + strays.join(u"، "_s);
         if (!f.rejects.isEmpty())
-            p += S("\nأرقام غير صحيحة تُترك: ") + n(f.rejects.size());
+            p += u"\nأرقام غير صحيحة تُترك: "_s + n(f.rejects.size());
         paragraphs.append(p);
     }
-    text += paragraphs.join(S("\n\n"));
+    text += paragraphs.join(u"\n\n"_s);
     if (!problems.isEmpty())
-        text += S("\n\nلن تُرفع:\n") + problems.join(QLatin1Char('\n'));
+        text += u"\n\nلن تُرفع:\n"_s + problems.join(QLatin1Char('\n'));
     return text;
 }
 
@@ -472,7 +472,7 @@ QCoro::Task<> AccountsDataPage::upload()
     if (m_busy)
         co_return;
     if (!m_branch) {
-        showSnack(this, S("اختر المحافظة ثم الفرع"), true);
+        showSnack(this, u"اختر المحافظة ثم الفرع"_s, true);
         co_return;
     }
     QPointer<AccountsDataPage> self(this);
@@ -480,12 +480,12 @@ QCoro::Task<> AccountsDataPage::upload()
     const Run run{m_report, m_overruns, *m_branch};
     QStringList files;
     if (run.report) {
-        auto task = platform::fileDialogs().openFile(S("اختر ملف 01"), excel);
+        auto task = platform::fileDialogs().openFile(u"اختر ملف 01"_s, excel);
         const QString one = co_await std::move(task);
         if (!one.isEmpty())
             files.append(one);
     } else {
-        auto task = platform::fileDialogs().openFiles(S("اختر ملفات ح.ط"), excel);
+        auto task = platform::fileDialogs().openFiles(u"اختر ملفات ح.ط"_s, excel);
         files = co_await std::move(task);
     }
     if (files.isEmpty() || !self || self->m_busy)
@@ -499,7 +499,7 @@ QCoro::Task<> AccountsDataPage::upload()
         failed = failureText(std::current_exception());
     }
     if (self && failed) {
-        auto said = self->say(S("تعذّر الرفع"), *failed);
+        auto said = self->say(u"تعذّر الرفع"_s, *failed);
         co_await std::move(said);
     }
     if (self)
@@ -517,7 +517,7 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
         const QString name = QFileInfo(files.at(i)).fileName();
         const QString named = format::isolate(name); // inside the sentences below
         if (self)
-            self->setProgress(S("قراءة ") + n(i + 1) + S(" من ") + n(total) + S(" — ") + named);
+            self->setProgress(u"قراءة "_s + n(i + 1) + u" من "_s + n(total) + u" — "_s + named);
         QFuture<worker::Outcome<QByteArray>> reading = readBytes(files.at(i));
         worker::Outcome<QByteArray> bytes = co_await reading;
         if (!bytes.error.isEmpty())
@@ -532,26 +532,26 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
             registry::RegisterFile &file = checked.value.file;
             const QStringList &wrong = checked.value.wrong;
             if (file.accounts.isEmpty())
-                problems.append(named + S(": لا توجد أرقام حسابات في الملف"));
+                problems.append(named + u": لا توجد أرقام حسابات في الملف"_s);
             else if (!wrong.isEmpty())
-                problems.append(named + S(": ") + n(wrong.size()) + S(" حساب ")
-                                + (run.overruns ? S("أصولي (59)") : S("تجاوز (959)")) + S(" — اخترت «")
-                                + sysadmin::sideLabel(run.overruns) + S("» (مثال: ") + format::isolate(wrong.first()) + S(")"));
+                problems.append(named + u": "_s + n(wrong.size()) + u" حساب "_s
+                                + (run.overruns ? u"أصولي (59)"_s : u"تجاوز (959)"_s) + u" — اخترت «"_s
+                                + sysadmin::sideLabel(run.overruns) + u"» (مثال: "_s + format::isolate(wrong.first()) + u")"_s);
             else
                 good.append({name, std::move(file), std::move(checked.value.ranges)});
         } catch (const registry::FormatError &) {
-            problems.append(named + S(": ليس ملف إكسل"));
+            problems.append(named + u": ليس ملف إكسل"_s);
         } catch (const RepoError &e) {
-            problems.append(named + S(": تعذّرت قراءته (") + e.message() + S(")"));
+            problems.append(named + u": تعذّرت قراءته ("_s + e.message() + u")"_s);
         } catch (const std::exception &e) {
-            problems.append(named + S(": تعذّرت قراءته (") + QString::fromUtf8(e.what()) + S(")"));
+            problems.append(named + u": تعذّرت قراءته ("_s + QString::fromUtf8(e.what()) + u")"_s);
         }
     }
     if (!self)
         co_return;
     self->setProgress({});
     if (good.isEmpty()) {
-        auto said = self->say(S("لم يُرفع شيء"), problems.join(QLatin1Char('\n')));
+        auto said = self->say(u"لم يُرفع شيء"_s, problems.join(QLatin1Char('\n')));
         co_await std::move(said);
         co_return;
     }
@@ -566,7 +566,7 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
     for (int i = 0; i < sending; ++i) {
         const Good &g = good.at(i);
         if (self)
-            self->setProgress(S("رفع ") + n(i + 1) + S(" من ") + n(sending));
+            self->setProgress(u"رفع "_s + n(i + 1) + u" من "_s + n(sending));
         try {
             QJsonObject result;
             if (run.report) {
@@ -576,22 +576,22 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                 auto call = cloud.uploadRegister(run.branch.id, g.file, g.name, run.overruns);
                 result = co_await std::move(call);
             }
-            lines.append(format::isolate(g.name) + S(" — ") + summary(run.report, result));
+            lines.append(format::isolate(g.name) + u" — "_s + summary(run.report, result));
         } catch (const RepoError &e) {
-            lines.append(format::isolate(g.name) + S(" — لم يُرفع: ") + e.message());
+            lines.append(format::isolate(g.name) + u" — لم يُرفع: "_s + e.message());
         }
     }
     if (!self)
         co_return;
     self->setProgress({});
     self->readLog();
-    auto said = self->say(S("نتيجة الرفع — ") + format::isolate(run.branch.name), lines.join(S("\n\n")));
+    auto said = self->say(u"نتيجة الرفع — "_s + format::isolate(run.branch.name), lines.join(u"\n\n"_s));
     co_await std::move(said);
 }
 
 QCoro::Task<bool> AccountsDataPage::confirm(Run run, QList<Good> good, QStringList problems)
 {
-    auto task = confirmDialog(this, S("رفع"), confirmText(run, good, problems), confirmTitle(run));
+    auto task = confirmDialog(this, u"رفع"_s, confirmText(run, good, problems), confirmTitle(run));
     co_return co_await std::move(task);
 }
 
@@ -625,7 +625,7 @@ QCoro::Task<> AccountsDataPage::say(QString title, QString text)
     dlg->body()->addSpacing(12);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    auto *ok = new QPushButton(S("حسناً"), dlg->panel());
+    auto *ok = new QPushButton(u"حسناً"_s, dlg->panel());
     ok->setObjectName(QStringLiteral("OkButton"));
     QObject::connect(ok, &QPushButton::clicked, dlg, [dlg] { dlg->finish(true); });
     row->addWidget(ok);
@@ -648,7 +648,7 @@ QCoro::Task<> AccountsDataPage::slotRules()
         rules = co_await std::move(task);
     } catch (...) {
         if (self)
-            showSnack(self, S("تعذّر قراءة الإعداد — تأكّد من الإنترنت"), true);
+            showSnack(self, u"تعذّر قراءة الإعداد — تأكّد من الإنترنت"_s, true);
     }
     if (!self)
         co_return;
@@ -665,9 +665,9 @@ QCoro::Task<> AccountsDataPage::slotRules()
             auto save = Cloud::instance().setSlotRules(*edited, rules->version);
             const Cloud::SlotRulesSave answer = co_await std::move(save);
             if (self && answer.saved)
-                showSnack(self, S("حُفظت الحصص — تصل الفروع في مزامنتها القادمة"));
+                showSnack(self, u"حُفظت الحصص — تصل الفروع في مزامنتها القادمة"_s);
             else if (self)
-                showSnack(self, S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"),
+                showSnack(self, u"تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"_s,
                           true);
         } catch (...) {
             const QString why = failureText(std::current_exception());

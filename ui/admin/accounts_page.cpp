@@ -29,13 +29,13 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 bool branchSide(const QString &role)
 {
@@ -58,7 +58,7 @@ QPushButton *cardButton(const QString &icon, const QString &text, const QColor &
 
 QList<admin_dialogs::Answer> okCancel(const QString &confirm)
 {
-    return {{S("إلغاء"), 0, admin_dialogs::Answer::Look::Text, QStringLiteral("CancelButton")},
+    return {{u"إلغاء"_s, 0, admin_dialogs::Answer::Look::Text, QStringLiteral("CancelButton")},
             {confirm, 1, admin_dialogs::Answer::Look::Filled, QStringLiteral("ConfirmButton")}};
 }
 
@@ -66,7 +66,7 @@ QList<admin_dialogs::Answer> okCancel(const QString &confirm)
 
 QString AccountsPage::defaultBranchNote()
 {
-    return S("اسم الفرع يظهر في رأس كل الكشوفات المطبوعة. اسم المستخدم والرمز يُولَّدان تلقائياً.");
+    return u"اسم الفرع يظهر في رأس كل الكشوفات المطبوعة. اسم المستخدم والرمز يُولَّدان تلقائياً."_s;
 }
 
 QList<BranchAccount> AccountsPage::listed(const QList<BranchAccount> &all, bool director)
@@ -85,9 +85,9 @@ QList<BranchAccount> AccountsPage::listed(const QList<BranchAccount> &all, bool 
 QString AccountsPage::headingOf(const BranchAccount &a)
 {
     if (a.isSysadmin())
-        return S("مسؤول البرنامج");
+        return u"مسؤول البرنامج"_s;
     if (a.isAdmin())
-        return S("قسم مبيعات ") + a.governorate;
+        return u"قسم مبيعات "_s + a.governorate;
     return a.name;
 }
 
@@ -109,8 +109,8 @@ AccountsPage::AccountsPage(QWidget *parent)
     setObjectName(QStringLiteral("AccountsPage"));
     setProperty("ownAppBar", true);
     const QString title = Cloud::isDirector()
-                              ? S("حسابات أقسام المحافظات")
-                              : names::headed(S("حسابات الأفرع"), Repo::instance().setting(QStringLiteral("governorate")));
+                              ? u"حسابات أقسام المحافظات"_s
+                              : names::headed(u"حسابات الأفرع"_s, Repo::instance().setting(QStringLiteral("governorate")));
     setWindowTitle(title);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +128,7 @@ AccountsPage::AccountsPage(QWidget *parent)
     // are made again, the scroll and the number shown stay.
     m_view->setUpdate<QList<BranchAccount>>(
         [this](QWidget *content, const QList<BranchAccount> &all) { return update(content, all); });
-    m_view->setFailureTitle(S("تعذّر جلب الحسابات"));
+    m_view->setFailureTitle(u"تعذّر جلب الحسابات"_s);
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view);
 }
@@ -161,7 +161,7 @@ AccountsPage::Rows AccountsPage::rows(const QList<BranchAccount> &all)
     QPointer<AccountsPage> self(this);
     QList<std::function<QWidget *(QWidget *)>> leads;
     leads << [self, director](QWidget *p) -> QWidget * {
-        auto *add = new WideAddButton(director ? S("إنشاء حساب قسم مبيعات محافظة") : S("إنشاء حساب فرع"),
+        auto *add = new WideAddButton(director ? u"إنشاء حساب قسم مبيعات محافظة"_s : u"إنشاء حساب فرع"_s,
                                       QStringLiteral("add_business"),
                                       [self] {
                                           if (self)
@@ -173,7 +173,7 @@ AccountsPage::Rows AccountsPage::rows(const QList<BranchAccount> &all)
     };
     if (offerSysadmin)
         leads << [self](QWidget *p) -> QWidget * {
-            auto *b = new QPushButton(S("إنشاء حساب مسؤول البرنامج"), p);
+            auto *b = new QPushButton(u"إنشاء حساب مسؤول البرنامج"_s, p);
             b->setObjectName(QStringLiteral("makeSysadmin"));
             b->setProperty("kind", QStringLiteral("outlined"));
             b->setCursor(Qt::PointingHandCursor);
@@ -190,10 +190,10 @@ AccountsPage::Rows AccountsPage::rows(const QList<BranchAccount> &all)
         if (i < lead)
             return leads.at(i)(p);
         if (shown.isEmpty()) {
-            auto *empty = director ? new EmptyState(QStringLiteral("storefront"), S("لا توجد حسابات أقسام بعد"),
-                                                    S("أنشئ حساباً لقسم مبيعات كل محافظة وسلّمه اسم المستخدم والرمز"), p)
-                                   : new EmptyState(QStringLiteral("storefront"), S("لا توجد حسابات أفرع بعد"),
-                                                    S("أنشئ حساباً لكل فرع وسلّمه اسم المستخدم والرمز"), p);
+            auto *empty = director ? new EmptyState(QStringLiteral("storefront"), u"لا توجد حسابات أقسام بعد"_s,
+                                                    u"أنشئ حساباً لقسم مبيعات كل محافظة وسلّمه اسم المستخدم والرمز"_s, p)
+                                   : new EmptyState(QStringLiteral("storefront"), u"لا توجد حسابات أفرع بعد"_s,
+                                                    u"أنشئ حساباً لكل فرع وسلّمه اسم المستخدم والرمز"_s, p);
             empty->setObjectName(QStringLiteral("noAccounts"));
             return empty;
         }
@@ -255,7 +255,7 @@ QWidget *AccountsPage::card(QWidget *parent, const BranchAccount &a)
     tone(title, a.disabled ? "muted" : "ink");
     head->addWidget(title, 1);
     if (a.disabled) {
-        auto *badge = new QLabel(S("موقوف"), card);
+        auto *badge = new QLabel(u"موقوف"_s, card);
         badge->setObjectName(QStringLiteral("stopped"));
         badge->setFont(sized(12, QFont::Bold));
         badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
@@ -265,16 +265,16 @@ QWidget *AccountsPage::card(QWidget *parent, const BranchAccount &a)
     card->column()->addLayout(head);
     auto *figures = new QWidget(card);
     auto *flow = new FlowLayout(figures, 28, 8);
-    auto *user = new Figure(S("اسم المستخدم"), a.username, false, figures);
+    auto *user = new Figure(u"اسم المستخدم"_s, a.username, false, figures);
     user->setObjectName(QStringLiteral("username"));
     flow->addWidget(user);
-    flow->addWidget(new Figure(S("المحافظة"), a.isSysadmin() ? S("كل المحافظات") : (a.governorate.trimmed().isEmpty() ? S("بلا محافظة") : a.governorate), false, figures));
+    flow->addWidget(new Figure(u"المحافظة"_s, a.isSysadmin() ? u"كل المحافظات"_s : (a.governorate.trimmed().isEmpty() ? u"بلا محافظة"_s : a.governorate), false, figures));
     card->column()->addWidget(figures);
     card->column()->addWidget(divider(card));
     auto *buttons = new QWidget(card);
     auto *row = new FlowLayout(buttons, 4, 4);
     QPointer<AccountsPage> self(this);
-    auto *log = cardButton(QStringLiteral("history"), S("سجل الدخول"), p.accent, QStringLiteral("signIns"), buttons);
+    auto *log = cardButton(QStringLiteral("history"), u"سجل الدخول"_s, p.accent, QStringLiteral("signIns"), buttons);
     QObject::connect(log, &QPushButton::clicked, log, [self, a] {
         if (self)
             ShellScope::push(self, new SignInsPage(a.id, a.name));
@@ -282,22 +282,22 @@ QWidget *AccountsPage::card(QWidget *parent, const BranchAccount &a)
     row->addWidget(log);
     // Only a branch has a name of its own to change.
     if (a.role == QLatin1String("branch")) {
-        auto *rename = cardButton(QStringLiteral("edit"), S("تعديل الاسم"), p.accent, QStringLiteral("rename"), buttons);
+        auto *rename = cardButton(QStringLiteral("edit"), u"تعديل الاسم"_s, p.accent, QStringLiteral("rename"), buttons);
         QObject::connect(rename, &QPushButton::clicked, rename, [self, a] {
             if (self)
                 self->rename(a);
         });
         row->addWidget(rename);
     }
-    auto *code = cardButton(QStringLiteral("password"), S("رمز جديد"), p.accent, QStringLiteral("newCode"), buttons);
+    auto *code = cardButton(QStringLiteral("password"), u"رمز جديد"_s, p.accent, QStringLiteral("newCode"), buttons);
     QObject::connect(code, &QPushButton::clicked, code, [self, a] {
         if (self)
             self->newCode(a);
     });
     row->addWidget(code);
-    auto *toggle = a.disabled ? cardButton(QStringLiteral("play_arrow"), S("تفعيل الحساب"), p.success,
+    auto *toggle = a.disabled ? cardButton(QStringLiteral("play_arrow"), u"تفعيل الحساب"_s, p.success,
                                            QStringLiteral("toggle"), buttons)
-                              : cardButton(QStringLiteral("block"), S("إيقاف الحساب"), p.danger,
+                              : cardButton(QStringLiteral("block"), u"إيقاف الحساب"_s, p.danger,
                                            QStringLiteral("toggle"), buttons);
     QObject::connect(toggle, &QPushButton::clicked, toggle, [self, a] {
         if (self)
@@ -366,24 +366,24 @@ QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
     // The choice outlives the dialog's widgets, which go when it closes.
     auto choice = std::make_shared<QString>(firstFree(all));
     std::function<void(QWidget *, QVBoxLayout *)> fill = [taken, choice](QWidget *panel, QVBoxLayout *body) {
-        body->addWidget(admin_dialogs::muted(S("المحافظة"), 13, panel));
+        body->addWidget(admin_dialogs::muted(u"المحافظة"_s, 13, panel));
         auto *box = new QComboBox(panel);
         box->setObjectName(QStringLiteral("governorate"));
-        box->setAccessibleName(S("المحافظة"));
+        box->setAccessibleName(u"المحافظة"_s);
         for (const QString &g : governorates())
-            box->addItem(taken.contains(g) ? g + S(" — لها حساب") : g, g);
+            box->addItem(taken.contains(g) ? g + u" — لها حساب"_s : g, g);
         box->setCurrentIndex(int(governorates().indexOf(*choice)));
         QObject::connect(box, &QComboBox::currentIndexChanged, box,
                          [box, choice](int i) { *choice = box->itemData(i).toString(); });
         body->addWidget(box);
         body->addSpacing(10);
         auto *note = admin_dialogs::muted(
-            S("هذا الحساب يدخل على «لوحة قسم المبيعات» لهذه المحافظة وحدها، ومنه تُنشأ حسابات أفرعها."), 13, panel);
+            u"هذا الحساب يدخل على «لوحة قسم المبيعات» لهذه المحافظة وحدها، ومنه تُنشأ حسابات أفرعها."_s, 13, panel);
         note->setObjectName(QStringLiteral("note"));
         note->setMinimumWidth(280);
         body->addWidget(note);
     };
-    auto asking = admin_dialogs::ask(page, S("حساب قسم مبيعات محافظة"), fill, okCancel(S("إنشاء")));
+    auto asking = admin_dialogs::ask(page, u"حساب قسم مبيعات محافظة"_s, fill, okCancel(u"إنشاء"_s));
     const int answer = co_await std::move(asking);
     if (answer != 1 || !self)
         co_return;
@@ -392,9 +392,9 @@ QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
-    auto showing = showCredentials(page, made, S("قسم مبيعات ") + governorate,
-                                               S("سلّم اسم المستخدم والرمز لقسم مبيعات ") + governorate
-                                                   + S(". الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."));
+    auto showing = showCredentials(page, made, u"قسم مبيعات "_s + governorate,
+                                               u"سلّم اسم المستخدم والرمز لقسم مبيعات "_s + governorate
+                                                   + u". الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."_s);
     co_await std::move(showing);
     if (self)
         self->reload();
@@ -403,7 +403,7 @@ QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
 QCoro::Task<> AccountsPage::createBranch(AccountsPage *page)
 {
     QPointer<AccountsPage> self(page);
-    auto asking = askBranch(page, S("إنشاء"), S("إنشاء حساب فرع"));
+    auto asking = askBranch(page, u"إنشاء"_s, u"إنشاء حساب فرع"_s);
     const std::optional<QString> name = co_await std::move(asking);
     if (!name || !self)
         co_return;
@@ -411,7 +411,7 @@ QCoro::Task<> AccountsPage::createBranch(AccountsPage *page)
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
-    auto showing = showCredentials(page, made, S("حساب ") + *name);
+    auto showing = showCredentials(page, made, u"حساب "_s + *name);
     co_await std::move(showing);
     if (self)
         self->reload();
@@ -421,10 +421,10 @@ void AccountsPage::createSysadmin()
 {
     run([](AccountsPage *page) -> QCoro::Task<> {
         QPointer<AccountsPage> self(page);
-        auto asking = confirmDialog(page, S("إنشاء"),
-                                    S("حساب واحد فوق كل المحافظات: يشاهد كل الأفرع، ويرفع بيانات ح.ط وتقارير 01. اسم "
-                                      "المستخدم والرمز يظهران مرة واحدة."),
-                                    S("حساب مسؤول البرنامج"));
+        auto asking = confirmDialog(page, u"إنشاء"_s,
+                                    u"حساب واحد فوق كل المحافظات: يشاهد كل الأفرع، ويرفع بيانات ح.ط وتقارير 01. اسم "
+                                     "المستخدم والرمز يظهران مرة واحدة."_s,
+                                    u"حساب مسؤول البرنامج"_s);
         const bool yes = co_await std::move(asking);
         if (!yes || !self)
             co_return;
@@ -432,8 +432,8 @@ void AccountsPage::createSysadmin()
         const Credentials made = co_await std::move(making);
         if (!self)
             co_return;
-        auto showing = showCredentials(page, made, S("مسؤول البرنامج"),
-                                                   S("الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد من هذه الصفحة."));
+        auto showing = showCredentials(page, made, u"مسؤول البرنامج"_s,
+                                                   u"الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد من هذه الصفحة."_s);
         co_await std::move(showing);
         if (self)
             self->reload();
@@ -445,8 +445,8 @@ void AccountsPage::rename(const BranchAccount &account)
     run([account](AccountsPage *page) -> QCoro::Task<> {
         const BranchAccount a = account; // the closure may go before the frame
         QPointer<AccountsPage> self(page);
-        auto asking = askBranch(page, S("حفظ"), S("تعديل اسم الفرع"), a.name,
-                                S("يتغيّر الاسم في رأس الكشوفات على أجهزة الفرع عند مزامنتها التالية."));
+        auto asking = askBranch(page, u"حفظ"_s, u"تعديل اسم الفرع"_s, a.name,
+                                u"يتغيّر الاسم في رأس الكشوفات على أجهزة الفرع عند مزامنتها التالية."_s);
         const std::optional<QString> name = co_await std::move(asking);
         if (!name || !self)
             co_return;
@@ -454,7 +454,7 @@ void AccountsPage::rename(const BranchAccount &account)
         co_await std::move(saving);
         if (!self)
             co_return;
-        showSnack(page, S("حُفظ اسم الفرع"));
+        showSnack(page, u"حُفظ اسم الفرع"_s);
         page->reload();
     });
 }
@@ -464,8 +464,8 @@ void AccountsPage::newCode(const BranchAccount &account)
     run([account](AccountsPage *page) -> QCoro::Task<> {
         const BranchAccount a = account;
         QPointer<AccountsPage> self(page);
-        auto asking = confirmDialog(page, S("توليد"),
-                                    S("يُولَّد رمز جديد لحساب ") + format::isolate(a.username) + S(" ويتوقف الرمز القديم."), S("رمز جديد"));
+        auto asking = confirmDialog(page, u"توليد"_s,
+                                    u"يُولَّد رمز جديد لحساب "_s + format::isolate(a.username) + u" ويتوقف الرمز القديم."_s, u"رمز جديد"_s);
         const bool yes = co_await std::move(asking);
         if (!yes || !self)
             co_return;
@@ -474,7 +474,7 @@ void AccountsPage::newCode(const BranchAccount &account)
         if (!self)
             co_return;
         auto showing =
-            showCredentials(page, made, a.name.isEmpty() ? S("رمز جديد") : S("رمز جديد — ") + a.name);
+            showCredentials(page, made, a.name.isEmpty() ? u"رمز جديد"_s : u"رمز جديد — "_s + a.name);
         co_await std::move(showing);
     });
 }
@@ -485,9 +485,9 @@ void AccountsPage::toggle(const BranchAccount &account)
         const BranchAccount a = account;
         QPointer<AccountsPage> self(page);
         if (!a.disabled) {
-            auto asking = confirmDialog(page, S("إيقاف"),
-                                        S("لا يستطيع ") + format::isolate(a.name) + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
-                                        S("إيقاف الحساب"), true);
+            auto asking = confirmDialog(page, u"إيقاف"_s,
+                                        u"لا يستطيع "_s + format::isolate(a.name) + u" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."_s,
+                                        u"إيقاف الحساب"_s, true);
             const bool yes = co_await std::move(asking);
             if (!yes || !self)
                 co_return;
@@ -505,11 +505,11 @@ QCoro::Task<std::optional<QString>> AccountsPage::askBranch(QWidget *context, QS
     auto text = std::make_shared<QString>(name);
     auto field = std::make_shared<QPointer<QLineEdit>>();
     std::function<void(QWidget *, QVBoxLayout *)> fill = [text, field, note](QWidget *panel, QVBoxLayout *body) {
-            body->addWidget(admin_dialogs::muted(S("اسم الفرع"), 13, panel));
+            body->addWidget(admin_dialogs::muted(u"اسم الفرع"_s, 13, panel));
             auto *edit = new QLineEdit(*text, panel);
             edit->setObjectName(QStringLiteral("branchName"));
-            edit->setAccessibleName(S("اسم الفرع"));
-            edit->setPlaceholderText(S("مبيعات حي المهندسين"));
+            edit->setAccessibleName(u"اسم الفرع"_s);
+            edit->setPlaceholderText(u"مبيعات حي المهندسين"_s);
             edit->setMinimumWidth(300);
             edit->setProperty("autofocus", true);
             QObject::connect(edit, &QLineEdit::textChanged, edit, [text](const QString &t) { *text = t; });

@@ -30,11 +30,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QString region() { return QString::fromUtf8(build_config::orgRegion).trimmed(); }
 
@@ -81,7 +81,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AdminSettingsPage"));
-    setWindowTitle(S("الإعدادات"));
+    setWindowTitle(u"الإعدادات"_s);
     setProperty("ownAppBar", true);
     const bool sysadmin = Cloud::isSysadmin();
     const bool director = Cloud::isDirector();
@@ -93,16 +93,16 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     QWidget *body = col->parentWidget();
 
     // 1. The account.
-    auto *account = section(sysadmin   ? S("حساب مسؤول البرنامج")
-                            : director ? S("حساب مدير مبيعات الطاقة")
-                                       : S("حساب قسم المبيعات"),
+    auto *account = section(sysadmin   ? u"حساب مسؤول البرنامج"_s
+                            : director ? u"حساب مدير مبيعات الطاقة"_s
+                                       : u"حساب قسم المبيعات"_s,
                             body);
     account->setObjectName(QStringLiteral("accountCard"));
     auto *figures = new QWidget(account);
     new FlowLayout(figures, 28, 10);
-    const QString right = sysadmin   ? S("كل المحافظات — مشاهدة، ورفع بيانات ح.ط و 01")
-                          : director ? S("كل المحافظات — مشاهدة وإدارة حسابات الأقسام")
-                                     : (governorate.trimmed().isEmpty() ? S("قسم المبيعات") : S("قسم مبيعات ") + names::governorate(governorate));
+    const QString right = sysadmin   ? u"كل المحافظات — مشاهدة، ورفع بيانات ح.ط و 01"_s
+                          : director ? u"كل المحافظات — مشاهدة وإدارة حسابات الأقسام"_s
+                                     : (governorate.trimmed().isEmpty() ? u"قسم المبيعات"_s : u"قسم مبيعات "_s + names::governorate(governorate));
     // Figures take their colours when made: made anew with every look.
     auto fill = [figures, right] {
         QLayout *line = figures->layout();
@@ -110,8 +110,8 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
             delete item->widget();
             delete item;
         }
-        line->addWidget(new Figure(S("اسم المستخدم"), Cloud::username(), false, figures));
-        line->addWidget(new Figure(S("الصلاحية"), right, false, figures));
+        line->addWidget(new Figure(u"اسم المستخدم"_s, Cloud::username(), false, figures));
+        line->addWidget(new Figure(u"الصلاحية"_s, right, false, figures));
     };
     fill();
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, figures, fill);
@@ -121,12 +121,12 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     auto *buttonRow = new QWidget(account);
     auto *buttons = new FlowLayout(buttonRow, 10, 10);
     auto *log = settings_page::outlinedButton(QStringLiteral("history"),
-                                              above ? S("سجل الدخول لكل الحسابات") : S("سجل الدخول لحسابات المحافظة"),
+                                              above ? u"سجل الدخول لكل الحسابات"_s : u"سجل الدخول لحسابات المحافظة"_s,
                                               buttonRow);
     log->setObjectName(QStringLiteral("signIns"));
     connect(log, &QPushButton::clicked, this,
-            [this] { ShellScope::push(this, new SignInsPage(std::nullopt, S("كل الحسابات"))); });
-    auto *out = new QPushButton(S("تسجيل الخروج"), buttonRow);
+            [this] { ShellScope::push(this, new SignInsPage(std::nullopt, u"كل الحسابات"_s)); });
+    auto *out = new QPushButton(u"تسجيل الخروج"_s, buttonRow);
     out->setObjectName(QStringLiteral("signOut"));
     out->setProperty("kind", QStringLiteral("tonal"));
     out->setCursor(Qt::PointingHandCursor);
@@ -149,11 +149,11 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     col->addWidget(account);
 
     // 2. The looks.
-    auto *looks = section(S("المظهر"), body);
+    auto *looks = section(u"المظهر"_s, body);
     looks->setObjectName(QStringLiteral("appearanceCard"));
-    m_theme = new Segments({{QStringLiteral("system"), S("حسب الجهاز"), QStringLiteral("brightness_auto"), {}},
-                            {QStringLiteral("light"), S("نهاري"), QStringLiteral("light_mode"), {}},
-                            {QStringLiteral("dark"), S("ليلي"), QStringLiteral("dark_mode"), {}}},
+    m_theme = new Segments({{QStringLiteral("system"), u"حسب الجهاز"_s, QStringLiteral("brightness_auto"), {}},
+                            {QStringLiteral("light"), u"نهاري"_s, QStringLiteral("light_mode"), {}},
+                            {QStringLiteral("dark"), u"ليلي"_s, QStringLiteral("dark_mode"), {}}},
                            looks);
     m_theme->setObjectName(QStringLiteral("theme"));
     connect(m_theme, &Segments::chosen, this,
@@ -162,8 +162,8 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     looks->column()->addSpacing(16);
     looks->column()->addWidget(new LookChoice(looks));
     looks->column()->addSpacing(12);
-    auto *keep = new TileRow(QStringLiteral("bookmark_outlined"), S("تذكّر مكان العمل داخل الأقسام"),
-                             S("عند العودة إلى قسم يفتح على آخر صفحة كنت فيها"), looks);
+    auto *keep = new TileRow(QStringLiteral("bookmark_outlined"), u"تذكّر مكان العمل داخل الأقسام"_s,
+                             u"عند العودة إلى قسم يفتح على آخر صفحة كنت فيها"_s, looks);
     keep->setObjectName(QStringLiteral("keepPlace"));
     m_keepPlace = new Toggle(keep);
     m_keepPlace->setObjectName(QStringLiteral("keepPlaceSwitch"));
@@ -177,16 +177,16 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     col->addWidget(looks);
 
     // 3. Archiving the branches' server data.
-    auto *archive = section(S("أرشفة البيانات"), body);
-    const QString archiveTitle = above ? joined(S("أرشيف "), region()) : joined(S("أرشيف أفرع "), governorate);
+    auto *archive = section(u"أرشفة البيانات"_s, body);
+    const QString archiveTitle = above ? joined(u"أرشيف "_s, region()) : joined(u"أرشيف أفرع "_s, governorate);
     link(archive, QStringLiteral("archive"), QStringLiteral("archive"), archiveTitle,
-         S("كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"), [this, above, governorate] {
+         u"كل بيانات الأفرع لسنة أو كاملة في ملف على الحاسبة أو الفلاش، يُفتح ببرنامج Excel"_s, [this, above, governorate] {
              // The server's rows of every branch this account oversees; the
              // backend's policies decide which those are. The owner names
              // the level that made the file, not the link's title.
              const QString owner =
-                 above ? joined(S("مدير مبيعات الطاقة — "), region())
-                       : (governorate.trimmed().isEmpty() ? S("قسم المبيعات") : S("قسم مبيعات ") + governorate);
+                 above ? joined(u"مدير مبيعات الطاقة — "_s, region())
+                       : (governorate.trimmed().isEmpty() ? u"قسم المبيعات"_s : u"قسم مبيعات "_s + governorate);
              auto source = std::make_shared<ServerArchive>(
                  owner,
                  [](QString table, std::optional<QString> column, std::optional<QString> pattern) {
@@ -195,24 +195,24 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
                  [] { return Cloud::instance().archiveBranches(); });
              archive_dialog::showArchiveDialog(
                  this, source,
-                 S("ملف واحد فيه بيانات كل الأفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، الترحيلات "
-                   "والغلق، كشوفات الحاسبة وسجل التعديلات — كل سطر باسم فرعه ومحافظته"));
+                 u"ملف واحد فيه بيانات كل الأفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، الترحيلات "
+                  "والغلق، كشوفات الحاسبة وسجل التعديلات — كل سطر باسم فرعه ومحافظته"_s);
          });
     col->addWidget(archive);
 
     // 4. The department's alerts and limits.
     if (admin) {
-        auto *limits = section(joined(S("التنبيهات والحدود — "), governorate), body);
-        link(limits, QStringLiteral("lateDays"), QStringLiteral("notification_important_outlined"), S("مدة تنبيه التأخير"),
-             S("بعد كم يوم دوام تصبح المبالغ غير المرحّلة برتقالية ثم حمراء"),
+        auto *limits = section(joined(u"التنبيهات والحدود — "_s, governorate), body);
+        link(limits, QStringLiteral("lateDays"), QStringLiteral("notification_important_outlined"), u"مدة تنبيه التأخير"_s,
+             u"بعد كم يوم دوام تصبح المبالغ غير المرحّلة برتقالية ثم حمراء"_s,
              [this] { admin_home::editLateDays(this); });
-        link(limits, QStringLiteral("limits"), QStringLiteral("donut_large_outlined"), S("حدود النسبة الشهرية"),
-             S("من أي نسبة يكون الفرع جيداً (أخضر) أو في الحد الأدنى (برتقالي)"),
+        link(limits, QStringLiteral("limits"), QStringLiteral("donut_large_outlined"), u"حدود النسبة الشهرية"_s,
+             u"من أي نسبة يكون الفرع جيداً (أخضر) أو في الحد الأدنى (برتقالي)"_s,
              [this] { admin_home::editPercentLimits(this); });
-        link(limits, QStringLiteral("cycle"), QStringLiteral("edit_note"), S("الدورة الشهرية للأفرع"),
-             S("مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"), [this] { ShellScope::openAt(this, AdminAt::cycle()); });
-        link(limits, QStringLiteral("holidays"), QStringLiteral("beach_access_outlined"), S("وضع العطلة"),
-             S("العطل الرسمية والأعياد، لا تُحسب أيامها تأخيراً"),
+        link(limits, QStringLiteral("cycle"), QStringLiteral("edit_note"), u"الدورة الشهرية للأفرع"_s,
+             u"مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"_s, [this] { ShellScope::openAt(this, AdminAt::cycle()); });
+        link(limits, QStringLiteral("holidays"), QStringLiteral("beach_access_outlined"), u"وضع العطلة"_s,
+             u"العطل الرسمية والأعياد، لا تُحسب أيامها تأخيراً"_s,
              [this] { admin_home::open(this, new HolidaysPage); });
         col->addWidget(limits);
     }
@@ -220,17 +220,17 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     // 5. The program administrator's account cards; 6. the accounts of the
     // level below.
     if (sysadmin) {
-        auto *cards = section(S("الحسابات"), body);
-        link(cards, QStringLiteral("cards"), QStringLiteral("badge_outlined"), S("البطاقات"),
-             S("حسابات كل الأفرع والقرّاء والإدارة، رمز جديد، إيقاف، وطباعة البطاقات"),
+        auto *cards = section(u"الحسابات"_s, body);
+        link(cards, QStringLiteral("cards"), QStringLiteral("badge_outlined"), u"البطاقات"_s,
+             u"حسابات كل الأفرع والقرّاء والإدارة، رمز جديد، إيقاف، وطباعة البطاقات"_s,
              [this] { ShellScope::openAt(this, 10); });
         col->addWidget(cards);
     } else {
-        auto *accounts = section(director ? S("المحافظات والحسابات") : S("الأفرع والحسابات"), body);
+        auto *accounts = section(director ? u"المحافظات والحسابات"_s : u"الأفرع والحسابات"_s, body);
         link(accounts, QStringLiteral("accounts"), QStringLiteral("manage_accounts_outlined"),
-             director ? S("حسابات أقسام المحافظات") : S("حسابات الأفرع"),
-             director ? S("إنشاء حساب قسم مبيعات لكل محافظة، رمز جديد، إيقاف")
-                      : S("إنشاء حساب فرع، تعديل الاسم، رمز جديد، إيقاف"),
+             director ? u"حسابات أقسام المحافظات"_s : u"حسابات الأفرع"_s,
+             director ? u"إنشاء حساب قسم مبيعات لكل محافظة، رمز جديد، إيقاف"_s
+                      : u"إنشاء حساب فرع، تعديل الاسم، رمز جديد، إيقاف"_s,
              [this] { ShellScope::openAt(this, AdminAt::accounts()); });
         if (admin)
             accounts->column()->addWidget(new DirectorAccountTile(accounts));
@@ -239,11 +239,11 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
 
     // 7. Privacy and About.
     auto *info = new Card(4, body);
-    auto *privacy = new TileRow(QStringLiteral("privacy_tip_outlined"), S("سياسة الخصوصية"),
-                                S("ما يحفظه البرنامج ومن يطّلع عليه"), info);
+    auto *privacy = new TileRow(QStringLiteral("privacy_tip_outlined"), u"سياسة الخصوصية"_s,
+                                u"ما يحفظه البرنامج ومن يطّلع عليه"_s, info);
     privacy->setObjectName(QStringLiteral("privacy"));
     privacy->setOnTap([this] { ShellScope::push(this, new PrivacyPage); });
-    auto *about = new TileRow(QStringLiteral("info_outlined"), S("حول البرنامج"), S("الإصدار ومن برمجه"), info);
+    auto *about = new TileRow(QStringLiteral("info_outlined"), u"حول البرنامج"_s, u"الإصدار ومن برمجه"_s, info);
     about->setObjectName(QStringLiteral("about"));
     about->setOnTap([this] { ShellScope::push(this, new AboutPage); });
     info->column()->addWidget(privacy);
@@ -252,7 +252,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     col->addWidget(info);
 
     // 8. The footer.
-    auto *foot = new QLabel((above ? S("لوحة مدير مبيعات الطاقة") : S("لوحة قسم المبيعات")) + S(" — Varnod — الإصدار ")
+    auto *foot = new QLabel((above ? u"لوحة مدير مبيعات الطاقة"_s : u"لوحة قسم المبيعات"_s) + u" — Varnod — الإصدار "_s
                                 + QString::fromLatin1(updates::versionText),
                             body);
     foot->setObjectName(QStringLiteral("footer"));
@@ -261,7 +261,6 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     foot->setFont(sized(13));
     tone(foot, "muted");
     col->addWidget(foot);
-
 
     connect(&Repo::instance(), &Repo::changed, this, &AdminSettingsPage::follow);
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] { restyle(this); });
@@ -303,8 +302,8 @@ DirectorAccountTile::DirectorAccountTile(QWidget *parent)
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addWidget(divider(m_inner));
-    auto *row = new TileRow(QStringLiteral("admin_panel_settings_outlined"), S("إنشاء حساب مدير مبيعات الطاقة"),
-                            S("الحساب الأعلى: يشاهد كل المحافظات وينشئ حسابات أقسامها. يُنشأ مرة واحدة."), m_inner);
+    auto *row = new TileRow(QStringLiteral("admin_panel_settings_outlined"), u"إنشاء حساب مدير مبيعات الطاقة"_s,
+                            u"الحساب الأعلى: يشاهد كل المحافظات وينشئ حسابات أقسامها. يُنشأ مرة واحدة."_s, m_inner);
     row->setObjectName(QStringLiteral("director"));
     row->setOnTap([this] { create(); });
     inner->addWidget(row);
@@ -336,8 +335,8 @@ QCoro::Task<> DirectorAccountTile::ask()
 QCoro::Task<> DirectorAccountTile::create()
 {
     QPointer<DirectorAccountTile> self(this);
-    const bool yes = co_await confirmDialog(this, S("إنشاء"), S("يُنشأ حساب واحد فقط، ويظهر اسم المستخدم والرمز مرة واحدة."),
-                                            S("حساب مدير مبيعات الطاقة"));
+    const bool yes = co_await confirmDialog(this, u"إنشاء"_s, u"يُنشأ حساب واحد فقط، ويظهر اسم المستخدم والرمز مرة واحدة."_s,
+                                            u"حساب مدير مبيعات الطاقة"_s);
     if (!yes || !self)
         co_return;
     try {
@@ -345,8 +344,8 @@ QCoro::Task<> DirectorAccountTile::create()
         if (!self)
             co_return;
         m_has = true;
-        co_await showCredentials(this, c, S("حساب مدير مبيعات الطاقة"),
-                                             S("احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية."));
+        co_await showCredentials(this, c, u"حساب مدير مبيعات الطاقة"_s,
+                                             u"احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية."_s);
         if (self)
             m_inner->setVisible(false);
     } catch (...) {
@@ -361,7 +360,7 @@ QCoro::Task<> DirectorAccountTile::create()
 namespace admin_home {
 QCoro::Task<> adminSignOut(QWidget *context)
 {
-    return settings_page::confirmSignOut(context, S("تخرج من حساب الأدمن على هذا الجهاز."), false);
+    return settings_page::confirmSignOut(context, u"تخرج من حساب الأدمن على هذا الجهاز."_s, false);
 }
 } // namespace admin_home
 

@@ -21,13 +21,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The kind's icon on a tinted disc.
 class KindBadge : public QWidget
@@ -60,19 +60,18 @@ private:
     NoticeKind m_kind;
 };
 
-
 } // namespace
 
 QString NoticesAdminPage::titleFor(const QString &adminMode)
 {
-    return adminMode == QLatin1String("overruns") ? S("تبليغات المتجاوزين") : S("التبليغات");
+    return adminMode == QLatin1String("overruns") ? u"تبليغات المتجاوزين"_s : u"التبليغات"_s;
 }
 
 QString NoticesAdminPage::recipientOf(const Notice &n, const QHash<QString, QString> &names)
 {
     if (!n.branchId)
-        return S("إلى جميع أفرع ") + n.governorate;
-    return S("إلى ") + names.value(*n.branchId, S("فرع"));
+        return u"إلى جميع أفرع "_s + n.governorate;
+    return u"إلى "_s + names.value(*n.branchId, u"فرع"_s);
 }
 
 NoticesAdminPage::ReadState NoticesAdminPage::readStateOf(const Notice &n, const QHash<QString, QString> &names)
@@ -83,12 +82,12 @@ NoticesAdminPage::ReadState NoticesAdminPage::readStateOf(const Notice &n, const
             if (names.contains(id))
                 ++s.read;
         s.total = int(names.size());
-        s.text = S("قرأه ") + QString::number(s.read) + S(" من ") + QString::number(s.total);
+        s.text = u"قرأه "_s + QString::number(s.read) + u" من "_s + QString::number(s.total);
         return s;
     }
     s.total = 1;
     s.read = n.noticeReads.contains(*n.branchId) ? 1 : 0;
-    s.text = s.read ? S("قُرئ") : S("لم يُقرأ بعد");
+    s.text = s.read ? u"قُرئ"_s : u"لم يُقرأ بعد"_s;
     return s;
 }
 
@@ -115,7 +114,7 @@ NoticesAdminPage::NoticesAdminPage(QWidget *parent)
     std::function<QWidget *(QWidget *, const Data &, LoadedView::Reload)> builder =
         [this](QWidget *parent, const Data &d, LoadedView::Reload) { return build(parent, d); };
     m_view = new LoadedView(load, builder, {}, this);
-    m_view->setFailureTitle(S("تعذّر جلب التبليغات"));
+    m_view->setFailureTitle(u"تعذّر جلب التبليغات"_s);
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view);
 }
@@ -141,7 +140,7 @@ QWidget *NoticesAdminPage::build(QWidget *parent, const Data &data)
     const int count = lead + (notices.isEmpty() ? 1 : int(notices.size()));
     auto item = [self, names, notices, writes, lead](QWidget *p, int i) -> QWidget * {
         if (i < lead) {
-            auto *add = new WideAddButton(S("تبليغ جديد"), QStringLiteral("campaign"),
+            auto *add = new WideAddButton(u"تبليغ جديد"_s, QStringLiteral("campaign"),
                                           [self] {
                                               if (self)
                                                   self->compose();
@@ -151,8 +150,8 @@ QWidget *NoticesAdminPage::build(QWidget *parent, const Data &data)
             return add;
         }
         if (notices.isEmpty()) {
-            auto *empty = new EmptyState(QStringLiteral("campaign_outlined"), S("لم يُرسل أي تبليغ بعد"),
-                                         S("التبليغ يظهر داخل برنامج الفرع، على صفحته الرئيسية"), p);
+            auto *empty = new EmptyState(QStringLiteral("campaign_outlined"), u"لم يُرسل أي تبليغ بعد"_s,
+                                         u"التبليغ يظهر داخل برنامج الفرع، على صفحته الرئيسية"_s, p);
             empty->setObjectName(QStringLiteral("noNotices"));
             return empty;
         }
@@ -237,8 +236,8 @@ QWidget *NoticesAdminPage::card(QWidget *parent, const Notice &n, const QHash<QS
     if (writes) {
         auto *del = iconButton(QStringLiteral("delete_outline"), 22, card);
         del->setObjectName(QStringLiteral("withdraw"));
-        del->setToolTip(S("سحب التبليغ"));
-        del->setAccessibleName(S("سحب التبليغ"));
+        del->setToolTip(u"سحب التبليغ"_s);
+        del->setAccessibleName(u"سحب التبليغ"_s);
         del->setFocusPolicy(Qt::StrongFocus);
         del->setStyleSheet(del->styleSheet() + QStringLiteral(" color: %1;").arg(p.danger.name()));
         QPointer<NoticesAdminPage> self(this);
@@ -287,9 +286,9 @@ void NoticesAdminPage::withdraw(const Notice &notice)
     [](NoticesAdminPage *page, Notice notice) -> QCoro::Task<> {
         QPointer<NoticesAdminPage> self(page);
         const Notice n = notice;
-        const QString message = S("يختفي «") + n.title + S("» من برنامج الأفرع.");
-        const QString title = S("سحب التبليغ");
-        const QString confirm = S("سحب");
+        const QString message = u"يختفي «"_s + n.title + u"» من برنامج الأفرع."_s;
+        const QString title = u"سحب التبليغ"_s;
+        const QString confirm = u"سحب"_s;
         bool yes = false;
         try {
             auto ask = confirmDialog(self, confirm, message, title, true);

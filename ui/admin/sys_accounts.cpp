@@ -31,13 +31,13 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 int seedRank(const std::optional<QString> &seal)
 {
@@ -64,13 +64,13 @@ QString ownUser() { return Repo::instance().setting(QStringLiteral("account_user
 AccountsData::Role AccountsData::role(const QString &r)
 {
     static const QMap<QString, Role> roles{
-        {QStringLiteral("sysadmin"), {S("مسؤول البرنامج"), QColor(0xFF2B2F36)}},
-        {QStringLiteral("director"), {S("مدير مبيعات الطاقة"), QColor(0xFFA9822B)}},
-        {QStringLiteral("admin"), {S("قسم المبيعات"), QColor(0xFF6B4FA8)}},
-        {QStringLiteral("branch"), {S("حساب الفرع"), QColor(0xFF15263B)}},
-        {QStringLiteral("auditor"), {S("مدقق الحاسبة"), QColor(0xFF1E8E8A)}},
-        {QStringLiteral("booker"), {S("شعبة الحجز"), QColor(0xFFB7791F)}},
-        {QStringLiteral("reader"), {S("قارئ مقياس"), QColor(0xFF2F6FB0)}},
+        {QStringLiteral("sysadmin"), {u"مسؤول البرنامج"_s, QColor(0xFF2B2F36)}},
+        {QStringLiteral("director"), {u"مدير مبيعات الطاقة"_s, QColor(0xFFA9822B)}},
+        {QStringLiteral("admin"), {u"قسم المبيعات"_s, QColor(0xFF6B4FA8)}},
+        {QStringLiteral("branch"), {u"حساب الفرع"_s, QColor(0xFF15263B)}},
+        {QStringLiteral("auditor"), {u"مدقق الحاسبة"_s, QColor(0xFF1E8E8A)}},
+        {QStringLiteral("booker"), {u"شعبة الحجز"_s, QColor(0xFFB7791F)}},
+        {QStringLiteral("reader"), {u"قارئ مقياس"_s, QColor(0xFF2F6FB0)}},
     };
     return roles.value(r, Role{r, QColor(0xFF5E6E80)});
 }
@@ -90,22 +90,22 @@ QString AccountsData::nameOf(const AccountEntry &a) const
     if (a.role == QLatin1String("reader")) {
         if (a.readerId && readers.contains(*a.readerId))
             return readers.value(*a.readerId).first;
-        return S("قارئ مقياس");
+        return u"قارئ مقياس"_s;
     }
     if (a.role == QLatin1String("branch")) {
         const auto b = branchOf(a);
-        return b ? b->name : S("فرع");
+        return b ? b->name : u"فرع"_s;
     }
     if (a.role == QLatin1String("auditor"))
-        return S("مدقق الحاسبة");
+        return u"مدقق الحاسبة"_s;
     if (a.role == QLatin1String("booker"))
-        return S("شعبة الحجز");
+        return u"شعبة الحجز"_s;
     if (a.role == QLatin1String("admin"))
-        return S("قسم مبيعات ") + a.governorate;
+        return u"قسم مبيعات "_s + a.governorate;
     if (a.role == QLatin1String("director"))
-        return S("مدير مبيعات الطاقة");
+        return u"مدير مبيعات الطاقة"_s;
     if (a.role == QLatin1String("sysadmin"))
-        return S("مسؤول البرنامج");
+        return u"مسؤول البرنامج"_s;
     return a.username;
 }
 
@@ -121,7 +121,7 @@ QString AccountsData::placeOf(const AccountEntry &a) const
     if (a.role == QLatin1String("admin"))
         return names::governorate(a.governorate);
     if (!a.branchId)
-        return S("كل المحافظات");
+        return u"كل المحافظات"_s;
     const auto b = branchOf(a);
     return b ? names::headed(b->name, b->governorate) : QString();
 }
@@ -196,15 +196,15 @@ SysAccountsPage::SysAccountsPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SysAccountsPage"));
-    setWindowTitle(S("البطاقات"));
+    setWindowTitle(u"البطاقات"_s);
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_bar = new PageAppBar(S("البطاقات"), this);
-    auto *refreshButton = m_bar->addAction(QStringLiteral("refresh"), S("تحديث"), [this] { reload(); });
+    m_bar = new PageAppBar(u"البطاقات"_s, this);
+    auto *refreshButton = m_bar->addAction(QStringLiteral("refresh"), u"تحديث"_s, [this] { reload(); });
     refreshButton->setObjectName(QStringLiteral("refresh"));
-    m_printAll = new QPushButton(S("طباعة بطاقات الكل"), m_bar);
+    m_printAll = new QPushButton(u"طباعة بطاقات الكل"_s, m_bar);
     m_printAll->setObjectName(QStringLiteral("printAll"));
     m_printAll->setCursor(Qt::PointingHandCursor);
     m_printAll->setIcon(icons::icon(QStringLiteral("print_outlined"), Qt::white, 18));
@@ -241,7 +241,7 @@ SysAccountsPage::SysAccountsPage(QWidget *parent)
     auto *filters = new FlowLayout(m_filters, 12, 10);
     m_gov = new QComboBox(m_filters);
     m_gov->setObjectName(QStringLiteral("governorate"));
-    m_gov->setAccessibleName(S("المحافظة"));
+    m_gov->setAccessibleName(u"المحافظة"_s);
     m_gov->setMinimumWidth(qMin(240, 360));
     m_gov->setMaximumWidth(240);
     connect(m_gov, &QComboBox::activated, this, [this](int i) {
@@ -251,7 +251,7 @@ SysAccountsPage::SysAccountsPage(QWidget *parent)
     });
     m_search = new QLineEdit(m_filters);
     m_search->setObjectName(QStringLiteral("search"));
-    m_search->setPlaceholderText(S("ابحث باسم الفرع أو القارئ أو اسم المستخدم أو رقم الختم"));
+    m_search->setPlaceholderText(u"ابحث باسم الفرع أو القارئ أو اسم المستخدم أو رقم الختم"_s);
     m_search->setMaximumWidth(520);
     m_search->setMinimumWidth(qMin(360, 520));
     m_search->setClearButtonEnabled(true);
@@ -371,7 +371,7 @@ QCoro::Task<> SysAccountsPage::loadInto(int generation, bool quiet)
         self->m_data.reset();
         self->dropCodes();
         delete self->m_failure;
-        self->m_failure = new EmptyState(QStringLiteral("cloud_off_outlined"), S("تعذّر جلب الحسابات"), failure);
+        self->m_failure = new EmptyState(QStringLiteral("cloud_off_outlined"), u"تعذّر جلب الحسابات"_s, failure);
         self->m_failure->setObjectName(QStringLiteral("loadFailed"));
     }
     self->rebuildFilters();
@@ -392,7 +392,7 @@ void SysAccountsPage::rebuildFilters()
             govs << b.governorate;
     std::sort(govs.begin(), govs.end());
     m_gov->clear();
-    m_gov->addItem(S("كل المحافظات"), QString());
+    m_gov->addItem(u"كل المحافظات"_s, QString());
     for (const QString &g : govs)
         m_gov->addItem(g, g);
     m_gov->setCurrentIndex(m_governorate ? qMax(0, int(govs.indexOf(*m_governorate)) + 1) : 0);
@@ -450,9 +450,9 @@ QList<SysAccountsPage::Group> SysAccountsPage::allGroups() const
     if (!m_data)
         return groups;
     if (!m_governorate)
-        groups << Group{S("الإدارة"), m_data->management(), std::nullopt};
+        groups << Group{u"الإدارة"_s, m_data->management(), std::nullopt};
     for (const BranchInfo &b : listedBranches())
-        groups << Group{S("فرع ") + b.name + S(" — ") + b.governorate, m_data->ofBranch(b.id), b.id};
+        groups << Group{u"فرع "_s + b.name + u" — "_s + b.governorate, m_data->ofBranch(b.id), b.id};
     return groups;
 }
 
@@ -486,15 +486,15 @@ void SysAccountsPage::rebuild()
         auto *head = new QWidget(m_listHolder);
         auto *h = new QHBoxLayout(head);
         h->setContentsMargins(4, 0, 4, 0);
-        h->addWidget(label(S("الإدارة"), 16, QFont::Bold, "ink", head), 1);
-        auto *print = new QPushButton(S("طباعة بطاقاتها"), head);
+        h->addWidget(label(u"الإدارة"_s, 16, QFont::Bold, "ink", head), 1);
+        auto *print = new QPushButton(u"طباعة بطاقاتها"_s, head);
         print->setObjectName(QStringLiteral("printManagement"));
         print->setProperty("kind", QStringLiteral("text"));
         print->setIcon(icons::icon(QStringLiteral("print_outlined"), PaletteOf::pal().accent, 18));
         print->setEnabled(!m_busy);
         connect(print, &QPushButton::clicked, this, [this] {
             if (m_data)
-                this->print({Group{S("الإدارة"), shownManagement(), std::nullopt}});
+                this->print({Group{u"الإدارة"_s, shownManagement(), std::nullopt}});
         });
         h->addWidget(print);
         m_list->addWidget(head);
@@ -512,8 +512,8 @@ void SysAccountsPage::rebuild()
     // The branches.
     const QList<BranchInfo> branches = listedBranches();
     const QString heading = m_governorate
-                                ? S("أفرع ") + *m_governorate + S(" — ") + QString::number(branches.size())
-                                : S("الأفرع — ") + QString::number(branches.size());
+                                ? u"أفرع "_s + *m_governorate + u" — "_s + QString::number(branches.size())
+                                : u"الأفرع — "_s + QString::number(branches.size());
     auto *branchHead = label(heading, 16, QFont::Bold, "ink", m_listHolder);
     branchHead->setObjectName(QStringLiteral("branchesHeading"));
     m_list->addWidget(branchHead);
@@ -548,13 +548,13 @@ QWidget *SysAccountsPage::titles(QWidget *parent) const
             l->setFixedWidth(width);
         h->addWidget(l, width > 0 ? 0 : 1);
     };
-    cell(S("الصفة"), 140);
-    cell(S("الاسم"), 0);
-    cell(S("رقم الختم"), 80);
-    cell(S("اسم المستخدم"), 140);
+    cell(u"الصفة"_s, 140);
+    cell(u"الاسم"_s, 0);
+    cell(u"رقم الختم"_s, 80);
+    cell(u"اسم المستخدم"_s, 140);
     h->addSpacing(16);
-    cell(S("الرمز"), 160);
-    cell(S("الحالة"), 70);
+    cell(u"الرمز"_s, 160);
+    cell(u"الحالة"_s, 70);
     cell(QString(), 144);
     return t;
 }
@@ -591,7 +591,7 @@ QWidget *SysAccountsPage::row(const AccountEntry &a, QWidget *parent)
     // The code cell.
     QWidget *code;
     if (!m_data->hasCode(a)) {
-        code = label(S("غير محفوظ"), 13.5, QFont::Normal, "muted", w);
+        code = label(u"غير محفوظ"_s, 13.5, QFont::Normal, "muted", w);
         code->setObjectName(QStringLiteral("noCode"));
     } else {
         const bool open = m_revealed.contains(a.id) && m_codes.contains(a.id);
@@ -606,7 +606,7 @@ QWidget *SysAccountsPage::row(const AccountEntry &a, QWidget *parent)
         f.setLetterSpacing(QFont::AbsoluteSpacing, open ? 1 : 2);
         b->setFont(f);
         b->setText(open ? m_codes.value(a.id) : QString(8, QChar(0x2022)));
-        b->setAccessibleName(open ? S("إخفاء الرمز") : S("إظهار الرمز"));
+        b->setAccessibleName(open ? u"إخفاء الرمز"_s : u"إظهار الرمز"_s);
         const QString id = a.id;
         connect(b, &QPushButton::clicked, this, [this, id] {
             if (m_revealed.contains(id))
@@ -616,7 +616,7 @@ QWidget *SysAccountsPage::row(const AccountEntry &a, QWidget *parent)
         });
         code = b;
     }
-    auto *status = label(a.disabled ? S("موقوف") : S("فعّال"), 13.5, QFont::Bold, "ink", w);
+    auto *status = label(a.disabled ? u"موقوف"_s : u"فعّال"_s, 13.5, QFont::Bold, "ink", w);
     status->setObjectName(QStringLiteral("status"));
     status->setStyleSheet(QStringLiteral("color: %1;").arg((a.disabled ? p.danger : p.success).name()));
     // The buttons.
@@ -636,17 +636,17 @@ QWidget *SysAccountsPage::row(const AccountEntry &a, QWidget *parent)
         return t;
     };
     const AccountEntry entry = a;
-    connect(tool(QStringLiteral("password_rounded"), S("رمز جديد"), p.accent, QStringLiteral("newCode")),
+    connect(tool(QStringLiteral("password_rounded"), u"رمز جديد"_s, p.accent, QStringLiteral("newCode")),
             &QPushButton::clicked, this, [this, entry] { newCode(entry); });
     if (a.username != ownUser()) {
-        QPushButton *t = a.disabled ? tool(QStringLiteral("play_circle_outline"), S("تفعيل الحساب"), p.success,
+        QPushButton *t = a.disabled ? tool(QStringLiteral("play_circle_outline"), u"تفعيل الحساب"_s, p.success,
                                            QStringLiteral("toggle"))
-                                    : tool(QStringLiteral("block"), S("إيقاف الحساب"), p.danger, QStringLiteral("toggle"));
+                                    : tool(QStringLiteral("block"), u"إيقاف الحساب"_s, p.danger, QStringLiteral("toggle"));
         connect(t, &QPushButton::clicked, this, [this, entry] { toggle(entry); });
     }
-    connect(tool(QStringLiteral("badge_outlined"), S("طباعة بطاقته"), p.accent, QStringLiteral("printOne")),
+    connect(tool(QStringLiteral("badge_outlined"), u"طباعة بطاقته"_s, p.accent, QStringLiteral("printOne")),
             &QPushButton::clicked, this, [this, entry] { print(printGroupFor(entry)); });
-    auto *sealLabel = label(seal && !seal->isEmpty() ? *seal : S("—"), 13.5, QFont::Normal, "muted", w);
+    auto *sealLabel = label(seal && !seal->isEmpty() ? *seal : u"—"_s, 13.5, QFont::Normal, "muted", w);
     sealLabel->setObjectName(QStringLiteral("seal"));
     if (m_wide) {
         auto *h = new QHBoxLayout(w);
@@ -684,7 +684,7 @@ QWidget *SysAccountsPage::row(const AccountEntry &a, QWidget *parent)
         first->addWidget(name, 1);
         first->addWidget(badge);
         if (seal && !seal->isEmpty()) {
-            sealLabel->setText(S("ختم ") + *seal);
+            sealLabel->setText(u"ختم "_s + *seal);
             first->addWidget(sealLabel);
         } else {
             sealLabel->hide();
@@ -743,8 +743,8 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
         readers += a.role == QLatin1String("reader");
         missing += !m_data->hasCode(a);
     }
-    auto *line = new ElidedLabel(b.governorate + S(" • ") + QString::number(of.size()) + S(" حساب • ")
-                                     + QString::number(readers) + S(" قارئ"),
+    auto *line = new ElidedLabel(b.governorate + u" • "_s + QString::number(of.size()) + u" حساب • "_s
+                                     + QString::number(readers) + u" قارئ"_s,
                                  head);
     line->setObjectName(QStringLiteral("branchLine"));
     line->setFont(sized(13));
@@ -755,7 +755,7 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
     auto *actions = new QWidget(head);
     auto *flow = new FlowLayout(actions, 8, 6);
     if (missing > 0) {
-        auto *chip = new QPushButton(QString::number(missing) + S(" بلا رمز محفوظ"), actions);
+        auto *chip = new QPushButton(QString::number(missing) + u" بلا رمز محفوظ"_s, actions);
         chip->setObjectName(QStringLiteral("missingChip"));
         chip->setCursor(Qt::PointingHandCursor);
         chip->setIcon(icons::icon(QStringLiteral("key_off_outlined"), p.warn, 16));
@@ -768,13 +768,13 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
         connect(chip, &QPushButton::clicked, this, [this, id, bn] { renew(id, bn); });
         flow->addWidget(chip);
     }
-    auto *print = new QPushButton(S("طباعة بطاقات الفرع"), actions);
+    auto *print = new QPushButton(u"طباعة بطاقات الفرع"_s, actions);
     print->setObjectName(QStringLiteral("printBranch"));
     print->setProperty("kind", QStringLiteral("outlined"));
     print->setCursor(Qt::PointingHandCursor);
     print->setIcon(icons::icon(QStringLiteral("print_outlined"), p.accent, 16));
     print->setEnabled(!m_busy && !of.isEmpty());
-    const Group group{S("فرع ") + b.name + S(" — ") + b.governorate, of, b.id};
+    const Group group{u"فرع "_s + b.name + u" — "_s + b.governorate, of, b.id};
     connect(print, &QPushButton::clicked, this, [this, group] { this->print({group}); });
     flow->addWidget(print);
     if (m_wide)
@@ -791,7 +791,7 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
     card->column()->addWidget(head);
     if (open) {
         if (of.isEmpty()) {
-            auto *none = label(S("لا توجد حسابات في الفرع بعد"), 13.5, QFont::Normal, "muted", card);
+            auto *none = label(u"لا توجد حسابات في الفرع بعد"_s, 13.5, QFont::Normal, "muted", card);
             none->setObjectName(QStringLiteral("noAccounts"));
             none->setContentsMargins(14, 10, 14, 12);
             card->column()->addWidget(none);
@@ -862,10 +862,10 @@ void SysAccountsPage::newCode(const AccountEntry &account)
     [](SysAccountsPage *page, AccountEntry a) -> QCoro::Task<> {
         QPointer<SysAccountsPage> self(page);
         const QString name = page->m_data->nameOf(a);
-        auto asking = confirmDialog(page, S("توليد"),
-                                    S("يُولَّد رمز جديد لحساب ") + format::isolate(name) + S(" (") + format::isolate(a.username)
-                                        + S(") ويتوقف الرمز القديم. صاحبه يحتاج الرمز الجديد في دخوله التالي."),
-                                    S("رمز جديد"));
+        auto asking = confirmDialog(page, u"توليد"_s,
+                                    u"يُولَّد رمز جديد لحساب "_s + format::isolate(name) + u" ("_s + format::isolate(a.username)
+                                        + u") ويتوقف الرمز القديم. صاحبه يحتاج الرمز الجديد في دخوله التالي."_s,
+                                    u"رمز جديد"_s);
         const bool yes = co_await std::move(asking);
         if (yes && self) {
             Action act = [self, a, name]() -> QCoro::Task<> {
@@ -897,9 +897,9 @@ void SysAccountsPage::toggle(const AccountEntry &account)
         const QString name = page->m_data->nameOf(a);
         bool go = true;
         if (!a.disabled) {
-            auto asking = confirmDialog(page, S("إيقاف"),
-                                        S("لا يستطيع ") + format::isolate(name) + S(" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."),
-                                        S("إيقاف الحساب"), true);
+            auto asking = confirmDialog(page, u"إيقاف"_s,
+                                        u"لا يستطيع "_s + format::isolate(name) + u" الدخول ولا المزامنة حتى يُفعَّل الحساب من جديد."_s,
+                                        u"إيقاف الحساب"_s, true);
             go = co_await std::move(asking);
         }
         if (go && self) {
@@ -926,10 +926,10 @@ void SysAccountsPage::renew(const QString &branchId, const QString &branchName)
     m_busy = true;
     [](SysAccountsPage *page, QString id, QString name) -> QCoro::Task<> {
         QPointer<SysAccountsPage> self(page);
-        auto asking = confirmDialog(page, S("توليد"),
-                                    S("تُولَّد رموز جديدة للحسابات التي لا يُعرف رمزها، وتُحفظ لبطاقاتها. أصحابها يدخلون "
-                                      "بالرمز الجديد من دخولهم التالي."),
-                                    S("رموز جديدة — ") + name);
+        auto asking = confirmDialog(page, u"توليد"_s,
+                                    u"تُولَّد رموز جديدة للحسابات التي لا يُعرف رمزها، وتُحفظ لبطاقاتها. أصحابها يدخلون "
+                                     "بالرمز الجديد من دخولهم التالي."_s,
+                                    u"رموز جديدة — "_s + name);
         const bool yes = co_await std::move(asking);
         if (!yes || !self) {
             if (self)
@@ -942,7 +942,7 @@ void SysAccountsPage::renew(const QString &branchId, const QString &branchName)
             const qint64 n = co_await std::move(renewing);
             if (!self)
                 co_return;
-            showSnack(self, n ? S("جُدّد ") + QString::number(n) + S(" رمز — جاهزة للطباعة") : S("لا توجد حسابات بلا رمز"));
+            showSnack(self, n ? u"جُدّد "_s + QString::number(n) + u" رمز — جاهزة للطباعة"_s : u"لا توجد حسابات بلا رمز"_s);
             self->reload();
         };
         auto task = attempt(page, act);
@@ -973,8 +973,8 @@ void SysAccountsPage::print(QList<Group> groups)
         int choice = 1;
         if (!missing.isEmpty()) {
             const QString text = QString::number(missing.size())
-                               + S(" من الحسابات لا يُعرف رمزها (الرموز تُحفظ من الآن فقط). إذا جُدّدت تُطبع رموزها "
-                                   "الجديدة، وأصحابها يدخلون بالرمز الذي في البطاقة من دخولهم التالي.");
+                               + u" من الحسابات لا يُعرف رمزها (الرموز تُحفظ من الآن فقط). إذا جُدّدت تُطبع رموزها "
+                                  "الجديدة، وأصحابها يدخلون بالرمز الذي في البطاقة من دخولهم التالي."_s;
             std::function<void(QWidget *, QVBoxLayout *)> fill = [text](QWidget *panel, QVBoxLayout *body) {
                 auto *l = admin_dialogs::muted(text, 15, panel);
                 l->setObjectName(QStringLiteral("missingText"));
@@ -983,10 +983,10 @@ void SysAccountsPage::print(QList<Group> groups)
                 body->addWidget(l);
             };
             QList<admin_dialogs::Answer> answers{
-                {S("إلغاء"), 0, admin_dialogs::Answer::Look::Text, QStringLiteral("CancelButton")},
-                {S("اطبع بدونها"), 1, admin_dialogs::Answer::Look::Text, QStringLiteral("printWithout")},
-                {S("جدّد واطبع"), 2, admin_dialogs::Answer::Look::Filled, QStringLiteral("renewAndPrint")}};
-            auto asking = admin_dialogs::ask(page, S("حسابات بلا رمز محفوظ"), fill, answers, 520);
+                {u"إلغاء"_s, 0, admin_dialogs::Answer::Look::Text, QStringLiteral("CancelButton")},
+                {u"اطبع بدونها"_s, 1, admin_dialogs::Answer::Look::Text, QStringLiteral("printWithout")},
+                {u"جدّد واطبع"_s, 2, admin_dialogs::Answer::Look::Filled, QStringLiteral("renewAndPrint")}};
+            auto asking = admin_dialogs::ask(page, u"حسابات بلا رمز محفوظ"_s, fill, answers, 520);
             choice = co_await std::move(asking);
         }
         if (!self)
@@ -1082,8 +1082,8 @@ void SysAccountsPage::print(QList<Group> groups)
         if (!ok)
             co_return;
         reports::Report report;
-        report.title = S("بطاقات الحسابات");
-        report.fileName = S("varnod_cards_") + format::todayKey();
+        report.title = u"بطاقات الحسابات"_s;
+        report.fileName = u"varnod_cards_"_s + format::todayKey();
         reports::PreviewOptions options;
         options.pages = [pages]() -> QCoro::Task<QList<QByteArray>> { co_return pages; };
         options.printable = true;

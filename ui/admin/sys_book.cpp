@@ -17,13 +17,13 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QString failureOf(std::exception_ptr failure)
 {
@@ -33,7 +33,7 @@ QString failureOf(std::exception_ptr failure)
         return e.message();
     } catch (...) {
     }
-    return S("تعذّر الاتصال بالخادم");
+    return u"تعذّر الاتصال بالخادم"_s;
 }
 
 } // namespace
@@ -42,7 +42,7 @@ SysBookPage::SysBookPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SysBookPage"));
-    setWindowTitle(S("دفتر الحجز"));
+    setWindowTitle(u"دفتر الحجز"_s);
     setProperty("ownAppBar", true);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -232,12 +232,12 @@ QCoro::Task<> SysBookPage::runSaves()
             self->m_settings = self->m_accepted;
             self->m_saving = false;
             self->redraw(true);
-            showSnack(self, S("تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، وعُرضت القواعد المحفوظة"),
+            showSnack(self, u"تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، وعُرضت القواعد المحفوظة"_s,
                       true);
             co_return;
         }
         if (!self->m_wanted)
-            showSnack(self, S("حُفظ — يصل الفروع في مزامنتها القادمة"));
+            showSnack(self, u"حُفظ — يصل الفروع في مزامنتها القادمة"_s);
     }
     if (self)
         self->m_saving = false;
@@ -283,7 +283,7 @@ QWidget *SysBookPage::emptyPage()
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new PageAppBar(S("دفتر الحجز"), page));
+    col->addWidget(new PageAppBar(u"دفتر الحجز"_s, page));
     col->addStretch(1);
     if (m_loading) {
         auto *spin = new Spinner(page);
@@ -294,15 +294,15 @@ QWidget *SysBookPage::emptyPage()
         if (m_error)
             title = *m_error;
         else if (!m_branch)
-            title = S("اختر الفرع لفتح دفتره");
+            title = u"اختر الفرع لفتح دفتره"_s;
         else
-            title = S("لم تُرفع سجلات ح.ط لفرع ") + format::isolate(m_branch->name) + S(" بعد");
+            title = u"لم تُرفع سجلات ح.ط لفرع "_s + format::isolate(m_branch->name) + u" بعد"_s;
         auto *state = new EmptyState(QStringLiteral("menu_book_outlined"), title,
-                                     S("تحدّد البلوكات وأقسامها وشواغر أي حساب من هنا، وتصل الفروع في مزامنتها"), page);
+                                     u"تحدّد البلوكات وأقسامها وشواغر أي حساب من هنا، وتصل الفروع في مزامنتها"_s, page);
         state->setObjectName(QStringLiteral("SysBookState"));
         col->addWidget(state);
         if (m_branches) {
-            auto *pick = new QPushButton(S("اختر الفرع"), page);
+            auto *pick = new QPushButton(u"اختر الفرع"_s, page);
             pick->setObjectName(QStringLiteral("PickBranchButton"));
             pick->setIcon(icons::icon(QStringLiteral("storefront_outlined"), QColor(Qt::white), 20));
             pick->setCursor(Qt::PointingHandCursor);

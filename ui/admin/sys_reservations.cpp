@@ -22,13 +22,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFont::Normal, const char *role = nullptr)
 {
@@ -47,14 +47,14 @@ SysReservationsPage::SysReservationsPage(QWidget *parent)
     , m_filters(std::make_shared<Filters>())
 {
     setObjectName(QStringLiteral("SysReservationsPage"));
-    setWindowTitle(S("تقارير الحجز"));
+    setWindowTitle(u"تقارير الحجز"_s);
     setProperty("ownAppBar", true);
     m_filters->day = format::todayKey();
     m_filters->month = format::monthKey(format::localNow());
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_bar = new PageAppBar(S("تقارير الحجز"), this);
+    m_bar = new PageAppBar(u"تقارير الحجز"_s, this);
     col->addWidget(m_bar);
     // The load reads the filters as they stand when it starts; it holds
     // them, never the page, which it may outlive.
@@ -106,7 +106,7 @@ std::pair<QString, QString> SysReservationsPage::range(const Filters &f)
 QString SysReservationsPage::period(const Filters &f)
 {
     if (f.monthly)
-        return S("شهر ") + format::monthLabel(f.month);
+        return u"شهر "_s + format::monthLabel(f.month);
     return format::dayLabel(f.day);
 }
 
@@ -192,8 +192,8 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
     system->setObjectName(QStringLiteral("SystemChoice"));
     cc->addWidget(system);
     auto *kind = new Choice(f.monthly,
-                            {{false, S("يومي"), QStringLiteral("today_outlined")},
-                             {true, S("شهري"), QStringLiteral("calendar_month_outlined")}},
+                            {{false, u"يومي"_s, QStringLiteral("today_outlined")},
+                             {true, u"شهري"_s, QStringLiteral("calendar_month_outlined")}},
                             [this](bool v) { setMonthly(v); }, card);
     kind->setObjectName(QStringLiteral("PeriodChoice"));
     cc->addWidget(kind);
@@ -202,19 +202,19 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
         stepper->setObjectName(QStringLiteral("MonthStep"));
         cc->addWidget(stepper, 0, Qt::AlignHCenter);
     } else {
-        auto *day = new DateField(S("اليوم"), f.day, [this](const QString &d) { setDay(d); }, card);
+        auto *day = new DateField(u"اليوم"_s, f.day, [this](const QString &d) { setDay(d); }, card);
         day->setObjectName(QStringLiteral("DayField"));
         cc->addWidget(day);
     }
     col->addWidget(card);
 
     auto *line = new QHBoxLayout;
-    auto *count = label(QString::number(data.reservations.size()) + S(" حساب حُجز — ") + period(f), inner, 15,
+    auto *count = label(QString::number(data.reservations.size()) + u" حساب حُجز — "_s + period(f), inner, 15,
                         QFont::Bold);
     count->setObjectName(QStringLiteral("ReservationsCount"));
     count->setWordWrap(true);
     line->addWidget(count, 1);
-    auto *print = new QPushButton(S("معاينة وطباعة"), inner);
+    auto *print = new QPushButton(u"معاينة وطباعة"_s, inner);
     print->setObjectName(QStringLiteral("PrintButton"));
     print->setProperty("kind", QStringLiteral("text"));
     print->setIcon(icons::icon(QStringLiteral("print_outlined"), PaletteOf::pal().accent, 20));
@@ -224,7 +224,7 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
     col->addLayout(line);
 
     if (data.reservations.isEmpty()) {
-        col->addWidget(new EmptyState(QStringLiteral("fact_check_outlined"), S("لم يُحجز حساب في هذه المدة"), {}, inner));
+        col->addWidget(new EmptyState(QStringLiteral("fact_check_outlined"), u"لم يُحجز حساب في هذه المدة"_s, {}, inner));
     } else {
         QMap<QString, QString> names;
         for (const BranchInfo &b : data.branches)
@@ -278,7 +278,7 @@ QWidget *SysReservationsPage::entry(const ReservedAccount &r, int index, const Q
         parts.append(names.value(r.branchId));
     if (f.monthly)
         parts.append(format::dayLabel(r.reservedOn));
-    auto *sub = label(parts.join(S(" • ")), w, 13, QFont::Normal, "muted");
+    auto *sub = label(parts.join(u" • "_s), w, 13, QFont::Normal, "muted");
     sub->setObjectName(QStringLiteral("ReservationLine"));
     sub->setWordWrap(true);
     texts->addWidget(sub);
@@ -303,7 +303,7 @@ std::optional<reports::Report> SysReservationsPage::report() const
             names.insert(b.id, b.name);
         options.branchNames = names;
     }
-    options.signatures = QStringList{S("مسؤول البرنامج")};
+    options.signatures = QStringList{u"مسؤول البرنامج"_s};
     return reports::reservationsReport(f.overruns, period(f), data->reservations, options);
 }
 

@@ -20,13 +20,13 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 using namespace models;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -77,7 +77,7 @@ void Choice::choose(bool value) { m_segments->choose(value ? QStringLiteral("1")
 // ---- BranchSearch ------------------------------------------------------------------------------
 
 BranchSearch::BranchSearch(QWidget *window, QList<BranchInfo> branches, bool allowAll)
-    : OverlayDialog(window, Kind::Dialog, S("اختر الفرع"))
+    : OverlayDialog(window, Kind::Dialog, u"اختر الفرع"_s)
     , m_branches(std::move(branches))
     , m_allowAll(allowAll)
 {
@@ -85,7 +85,7 @@ BranchSearch::BranchSearch(QWidget *window, QList<BranchInfo> branches, bool all
     panel()->setMinimumWidth(420 + 48);
     m_field = new QLineEdit(panel());
     m_field->setObjectName(QStringLiteral("BranchQuery"));
-    m_field->setPlaceholderText(S("ابحث باسم الفرع"));
+    m_field->setPlaceholderText(u"ابحث باسم الفرع"_s);
     m_field->addAction(icons::icon(QStringLiteral("search"), PaletteOf::pal().muted, 20), QLineEdit::LeadingPosition);
     body()->addWidget(m_field);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &t) { setQuery(t); });
@@ -107,7 +107,7 @@ BranchSearch::BranchSearch(QWidget *window, QList<BranchInfo> branches, bool all
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    auto *cancel = new QPushButton(S("إلغاء"), panel());
+    auto *cancel = new QPushButton(u"إلغاء"_s, panel());
     cancel->setObjectName(QStringLiteral("CancelButton"));
     cancel->setProperty("kind", QStringLiteral("text"));
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
@@ -150,7 +150,7 @@ void BranchSearch::redraw()
         delete item;
     }
     if (m_allowAll) {
-        auto *all = new TileRow(QStringLiteral("select_all"), S("كل الأفرع"), {}, m_list);
+        auto *all = new TileRow(QStringLiteral("select_all"), u"كل الأفرع"_s, {}, m_list);
         all->setObjectName(QStringLiteral("AllBranches"));
         all->setOnTap([this] { pick({true, {}}); });
         m_column->addWidget(all);
@@ -166,7 +166,7 @@ void BranchSearch::redraw()
         m_column->addWidget(tile);
     }
     if (list.isEmpty()) {
-        auto *none = new QLabel(S("لا يوجد فرع بهذا الاسم"), m_list);
+        auto *none = new QLabel(u"لا يوجد فرع بهذا الاسم"_s, m_list);
         none->setObjectName(QStringLiteral("NoBranch"));
         none->setAlignment(Qt::AlignCenter);
         none->setContentsMargins(0, 24, 0, 24);
@@ -201,7 +201,7 @@ BranchField::BranchField(std::function<void()> onTap, QWidget *parent)
     setObjectName(QStringLiteral("BranchField"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(S("الفرع"));
+    setAccessibleName(u"الفرع"_s);
     setMinimumHeight(64);
     setAttribute(Qt::WA_Hover);
     tapWith(this, std::move(onTap), {}, TapOption::KeepReleases);
@@ -246,7 +246,7 @@ void BranchField::paintEvent(QPaintEvent *)
     const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     p.setPen(t.pal.muted);
     p.setFont(t.font(12.5, QFont::DemiBold));
-    p.drawText(textRect, Qt::AlignTop | side, S("الفرع"));
+    p.drawText(textRect, Qt::AlignTop | side, u"الفرع"_s);
     const QFont f = t.font(15.5, QFont::DemiBold);
     p.setFont(f);
     p.setPen(m_muted ? t.pal.muted : t.pal.ink);
@@ -277,11 +277,11 @@ Where::Where(QList<BranchInfo> branches, std::optional<QString> governorate, std
     pin->setFont(icons::font(QStringLiteral("map_outlined"), 18));
     tone(pin, "accent");
     head->addWidget(pin);
-    head->addWidget(caption(S("المحافظة"), this), 1);
+    head->addWidget(caption(u"المحافظة"_s, this), 1);
     col->addLayout(head);
     m_box = new QComboBox(this);
     m_box->setObjectName(QStringLiteral("GovernorateBox"));
-    m_box->setAccessibleName(S("المحافظة"));
+    m_box->setAccessibleName(u"المحافظة"_s);
     col->addWidget(m_box);
     connect(m_box, &QComboBox::activated, this, [this](int i) {
         if (m_filling)
@@ -336,13 +336,13 @@ void Where::fillBox()
     m_filling = true;
     m_box->clear();
     if (m_allowAll)
-        m_box->addItem(S("كل المحافظات"));
+        m_box->addItem(u"كل المحافظات"_s);
     for (const QString &g : governoratesOf(m_branches))
         m_box->addItem(g, g);
     int index = m_governorate ? m_box->findData(*m_governorate) : (m_allowAll ? 0 : -1);
     m_box->setCurrentIndex(index);
     if (index < 0)
-        m_box->setPlaceholderText(S("اختر المحافظة"));
+        m_box->setPlaceholderText(u"اختر المحافظة"_s);
     m_filling = false;
 }
 
@@ -353,11 +353,11 @@ void Where::showBranch()
     if (m_branch)
         m_field->setText(m_branch->name, false);
     else if (m_allowAll)
-        m_field->setText(S("كل الأفرع"), false);
+        m_field->setText(u"كل الأفرع"_s, false);
     else if (!m_governorate)
-        m_field->setText(S("اختر المحافظة أولاً"), true);
+        m_field->setText(u"اختر المحافظة أولاً"_s, true);
     else
-        m_field->setText(S("اضغط للبحث عن الفرع"), true);
+        m_field->setText(u"اضغط للبحث عن الفرع"_s, true);
 }
 
 QCoro::Task<> Where::pickBranch()

@@ -29,12 +29,12 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
-QString accountsWord(qsizetype n) { return n == 1 ? S("حساب") : S("حسابات"); }
+QString accountsWord(qsizetype n) { return n == 1 ? u"حساب"_s : u"حسابات"_s; }
 
 QLineEdit *field(const QString &hint, const QString &name, QWidget *parent, bool ltr = false)
 {
@@ -151,17 +151,17 @@ ReservationBookPage::ReservationBookPage(Inputs inputs, QWidget *parent)
 {
     setObjectName(QStringLiteral("ReservationBookPage"));
     setProperty("ownAppBar", true);
-    setWindowTitle(S("دفتر الحجز"));
+    setWindowTitle(u"دفتر الحجز"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_bar = new PageAppBar(S("دفتر الحجز"), this);
+    m_bar = new PageAppBar(u"دفتر الحجز"_s, this);
     col->addWidget(m_bar);
     auto *holder = new QWidget(this);
     m_stack = new QStackedLayout(holder);
     col->addWidget(holder, 1);
-    m_narrow = new EmptyState(QStringLiteral("desktop_windows"), S("دفتر الحجز يُفتح على الحاسبة"),
-                              S("السجل كاملاً يحتاج شاشة عريضة"), holder);
+    m_narrow = new EmptyState(QStringLiteral("desktop_windows"), u"دفتر الحجز يُفتح على الحاسبة"_s,
+                              u"السجل كاملاً يحتاج شاشة عريضة"_s, holder);
     m_narrow->setObjectName(QStringLiteral("BookNarrow"));
     m_stack->addWidget(m_narrow);
     buildWide();
@@ -197,15 +197,15 @@ void ReservationBookPage::updateNarrow()
     }
     if (!wide)
         return;
-    m_bar->addAction(QStringLiteral("palette_outlined"), S("دليل الألوان"), [this] {
+    m_bar->addAction(QStringLiteral("palette_outlined"), u"دليل الألوان"_s, [this] {
         reservation_book_page::showBookGuide(this, m_book->rule().step);
     });
     if (his()) {
-        m_bar->addAction(QStringLiteral("tune"), S("الحصص والبلوكات"), [this] { openSettings(); });
+        m_bar->addAction(QStringLiteral("tune"), u"الحصص والبلوكات"_s, [this] { openSettings(); });
     } else {
         const reservation_book::SlotRule &r = m_book->rule();
-        auto *rule = text(S("الحصة ") + QString::number(r.size) + S(" • الخطوة ") + QString::number(r.step) + S(" • ") +
-                              QString::number(r.sparesPerAccount()) + S(" شواغر للحساب"),
+        auto *rule = text(u"الحصة "_s + QString::number(r.size) + u" • الخطوة "_s + QString::number(r.step) + u" • "_s +
+                              QString::number(r.sparesPerAccount()) + u" شواغر للحساب"_s,
                           m_bar, 13, QFont::Bold, "muted");
         rule->setObjectName(QStringLiteral("ruleText"));
         m_bar->addActionWidget(rule);
@@ -261,19 +261,19 @@ QWidget *ReservationBookPage::buildTopBar()
     row->setCentredAcross(true);
     const RegisterBook &b = *m_book;
     if (m_in.registers.size() < 2) {
-        auto *f = new BookFigure(S("السجل"), b.prefix(), true, bar);
+        auto *f = new BookFigure(u"السجل"_s, b.prefix(), true, bar);
         f->setObjectName(QStringLiteral("registerFigure"));
         row->addWidget(f);
     } else {
         QStringList items;
         int current = 0;
         for (int i = 0; i < m_in.registers.size(); ++i) {
-            items << m_in.registers.at(i).first + (m_in.registers.at(i).second ? S("  (تجاوز)") : QString());
+            items << m_in.registers.at(i).first + (m_in.registers.at(i).second ? u"  (تجاوز)"_s : QString());
             if (m_in.registers.at(i).first == b.prefix() && current == 0 &&
                 m_in.registers.at(0).first != b.prefix())
                 current = i;
         }
-        auto *p = new BookPicker(S("السجل"), items, current, [this](int i) {
+        auto *p = new BookPicker(u"السجل"_s, items, current, [this](int i) {
             if (m_in.onSwitch && i >= 0 && i < m_in.registers.size())
                 m_in.onSwitch(m_in.registers.at(i));
         }, bar);
@@ -284,12 +284,12 @@ QWidget *ReservationBookPage::buildTopBar()
     const QStringList blockNames = this->blockNames();
     m_shownBlocks = blockNames;
     if (!blockNames.isEmpty()) {
-        QStringList items{S("كل البلوكات")};
+        QStringList items{u"كل البلوكات"_s};
         items << blockNames << book_rows::outsideBlocks();
         int current = 0;
         if (m_block)
             current = *m_block == outsideMarker() ? int(items.size()) - 1 : int(blockNames.indexOf(*m_block)) + 1;
-        auto *p = new BookPicker(S("البلوك"), items, current, [this, blockNames](int i) {
+        auto *p = new BookPicker(u"البلوك"_s, items, current, [this, blockNames](int i) {
             if (i <= 0)
                 setBlock(std::nullopt);
             else if (i > blockNames.size())
@@ -300,18 +300,18 @@ QWidget *ReservationBookPage::buildTopBar()
         p->setObjectName(QStringLiteral("blockPicker"));
         row->addWidget(p);
     }
-    m_reservedFigure = new BookFigure(S("المحجوز"), QString(), false, bar);
+    m_reservedFigure = new BookFigure(u"المحجوز"_s, QString(), false, bar);
     m_reservedFigure->setObjectName(QStringLiteral("reservedFigure"));
-    m_freeFigure = new BookFigure(S("الحصص الشاغرة"), QString(), false, bar);
+    m_freeFigure = new BookFigure(u"الحصص الشاغرة"_s, QString(), false, bar);
     m_freeFigure->setObjectName(QStringLiteral("freeFigure"));
-    m_fillFigure = new BookFigure(S("الامتلاء"), QString(), false, bar);
+    m_fillFigure = new BookFigure(u"الامتلاء"_s, QString(), false, bar);
     m_fillFigure->setObjectName(QStringLiteral("fillFigure"));
     row->addWidget(m_reservedFigure);
     row->addWidget(m_freeFigure);
     row->addWidget(m_fillFigure);
     refreshFigures();
     if (!m_search) {
-        m_search = field(S("ابحث برقم الحساب"), QStringLiteral("bookSearch"), this, true);
+        m_search = field(u"ابحث برقم الحساب"_s, QStringLiteral("bookSearch"), this, true);
         m_search->setInputMethodHints(Qt::ImhDigitsOnly);
         latinDigits(m_search);
         m_search->setFixedWidth(230);
@@ -320,9 +320,9 @@ QWidget *ReservationBookPage::buildTopBar()
     m_search->setParent(bar);
     row->addWidget(m_search);
     if (!m_filterChoice) {
-        m_filterChoice = new Segments({{QStringLiteral("all"), S("الكل"), {}, {}},
-                                       {QStringLiteral("free"), S("الشاغرة"), {}, {}},
-                                       {QStringLiteral("taken"), S("المحجوزة"), {}, {}}},
+        m_filterChoice = new Segments({{QStringLiteral("all"), u"الكل"_s, {}, {}},
+                                       {QStringLiteral("free"), u"الشاغرة"_s, {}, {}},
+                                       {QStringLiteral("taken"), u"المحجوزة"_s, {}, {}}},
                                       this);
         m_filterChoice->setObjectName(QStringLiteral("statusFilter"));
         m_filterChoice->setSelected(QStringLiteral("all"));
@@ -352,7 +352,7 @@ void ReservationBookPage::refreshFigures()
     const int slotTotal = b.slotCount();
     const int freeSlots = b.freeSlots();
     m_reservedFigure->setValue(format::money(b.reservedCount()));
-    m_freeFigure->setValue(format::money(freeSlots) + S(" من ") + format::money(slotTotal));
+    m_freeFigure->setValue(format::money(freeSlots) + u" من "_s + format::money(slotTotal));
     const int fill = int(std::lround((1.0 - double(freeSlots) / std::max(1, slotTotal)) * 100));
     m_fillFigure->setValue(QString::number(fill) + QStringLiteral("%"));
 }
@@ -513,12 +513,12 @@ void ReservationBookPage::suggest()
     if (m_addToPlot) {
         parent = parentSerial();
         if (!parent || !m_book->isReserved(*parent)) {
-            setMessage(S("اكتب حساباً محجوزاً من سجل ") + m_book->prefix());
+            setMessage(u"اكتب حساباً محجوزاً من سجل "_s + m_book->prefix());
             return;
         }
     }
     m_picks = m_book->suggest(m_count, m_settings.extrasFor(m_kind), m_kind, parent);
-    m_message = m_picks.size() < m_count ? std::optional<QString>(S("لا تكفي الحسابات الشاغرة في هذا السجل"))
+    m_message = m_picks.size() < m_count ? std::optional<QString>(u"لا تكفي الحسابات الشاغرة في هذا السجل"_s)
                                          : std::nullopt;
     m_planned = plannedFor();
     refreshMarks();
@@ -557,21 +557,21 @@ QCoro::Task<> ReservationBookPage::book()
     if (m_addToPlot) {
         const std::optional<int> parent = parentSerial();
         if (!parent || !m_book->isReserved(*parent)) {
-            setMessage(S("اكتب حساباً محجوزاً من سجل ") + m_book->prefix());
+            setMessage(u"اكتب حساباً محجوزاً من سجل "_s + m_book->prefix());
             co_return;
         }
     }
     const BookRequest req = request();
     if (req.holder.isEmpty()) {
-        setMessage(S("اكتب اسم صاحب المعاملة"));
+        setMessage(u"اكتب اسم صاحب المعاملة"_s);
         co_return;
     }
-    const QString title = S("حجز ") + QString::number(req.accounts.size()) + QLatin1Char(' ') +
+    const QString title = u"حجز "_s + QString::number(req.accounts.size()) + QLatin1Char(' ') +
                           accountsWord(req.accounts.size());
-    const QString body = S("لـ ") + req.holder + S(" — ") + req.kindLabel + S("\n\n") + req.accounts.join(QLatin1Char('\n')) +
-                         S("\n\nالحجز دائم ولا يُرفع.");
+    const QString body = u"لـ "_s + req.holder + u" — "_s + req.kindLabel + u"\n\n"_s + req.accounts.join(QLatin1Char('\n')) +
+                         u"\n\nالحجز دائم ولا يُرفع."_s;
     QPointer<ReservationBookPage> self(this);
-    const bool ok = co_await confirmDialog(this, S("احجز"), body, title);
+    const bool ok = co_await confirmDialog(this, u"احجز"_s, body, title);
     if (!self || !ok)
         co_return;
     m_busy = true;
@@ -678,10 +678,10 @@ QWidget *ReservationBookPage::buildPanel()
     auto *card = new Card(16);
     auto *col = card->column();
     col->setSpacing(10);
-    col->addWidget(text(S("حجز جديد"), card, 17, QFont::Bold));
+    col->addWidget(text(u"حجز جديد"_s, card, 17, QFont::Bold));
 
-    m_modeChoice = new Segments({{QStringLiteral("new"), S("عقار جديد"), QStringLiteral("add_home_outlined"), {}},
-                                 {QStringLiteral("plot"), S("عداد إضافي"), QStringLiteral("call_split"), {}}},
+    m_modeChoice = new Segments({{QStringLiteral("new"), u"عقار جديد"_s, QStringLiteral("add_home_outlined"), {}},
+                                 {QStringLiteral("plot"), u"عداد إضافي"_s, QStringLiteral("call_split"), {}}},
                                 card);
     m_modeChoice->setObjectName(QStringLiteral("modeChoice"));
     m_modeChoice->setSelected(QStringLiteral("new"));
@@ -692,8 +692,8 @@ QWidget *ReservationBookPage::buildPanel()
     auto *pr = new QVBoxLayout(m_parentRow);
     pr->setContentsMargins(0, 0, 0, 0);
     pr->setSpacing(4);
-    pr->addWidget(text(S("الحساب الأصلي"), m_parentRow, 12, QFont::Normal, "muted"));
-    m_parent = field(S("الحساب الأصلي"), QStringLiteral("parentField"), m_parentRow, true);
+    pr->addWidget(text(u"الحساب الأصلي"_s, m_parentRow, 12, QFont::Normal, "muted"));
+    m_parent = field(u"الحساب الأصلي"_s, QStringLiteral("parentField"), m_parentRow, true);
     m_parent->setInputMethodHints(Qt::ImhDigitsOnly);
     latinDigits(m_parent);
     connect(m_parent, &QLineEdit::textEdited, this, [this] {
@@ -705,7 +705,7 @@ QWidget *ReservationBookPage::buildPanel()
     pr->addWidget(m_parent);
     col->addWidget(m_parentRow);
 
-    col->addWidget(text(S("النوع"), card, 12, QFont::Normal, "muted"));
+    col->addWidget(text(u"النوع"_s, card, 12, QFont::Normal, "muted"));
     m_kindBox = new QComboBox(card);
     m_kindBox->setObjectName(QStringLiteral("kindBox"));
     for (const reservation_book::PropertyKind &k : reservation_book::propertyKinds())
@@ -714,7 +714,7 @@ QWidget *ReservationBookPage::buildPanel()
     col->addWidget(m_kindBox);
 
     auto *countRow = new QHBoxLayout;
-    countRow->addWidget(text(S("عدد الحسابات"), card, 13));
+    countRow->addWidget(text(u"عدد الحسابات"_s, card, 13));
     countRow->addStretch(1);
     m_minus = iconButton(QStringLiteral("remove_circle_outline"), 22, card);
     m_minus->setObjectName(QStringLiteral("countMinus"));
@@ -731,7 +731,7 @@ QWidget *ReservationBookPage::buildPanel()
     countRow->addWidget(m_minus);
     col->addLayout(countRow);
 
-    m_holder = field(S("اسم صاحب المعاملة"), QStringLiteral("holderField"), card);
+    m_holder = field(u"اسم صاحب المعاملة"_s, QStringLiteral("holderField"), card);
     connect(m_holder, &QLineEdit::textEdited, this, [this] {
         if (m_message) {
             m_message.reset();
@@ -739,12 +739,12 @@ QWidget *ReservationBookPage::buildPanel()
         }
     });
     col->addWidget(m_holder);
-    m_phone = field(S("رقم هاتفه (اختياري)"), QStringLiteral("phoneField"), card, true);
+    m_phone = field(u"رقم هاتفه (اختياري)"_s, QStringLiteral("phoneField"), card, true);
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     latinDigits(m_phone);
     col->addWidget(m_phone);
 
-    auto *suggestButton = new QPushButton(S("اقترح الحسابات"), card);
+    auto *suggestButton = new QPushButton(u"اقترح الحسابات"_s, card);
     suggestButton->setObjectName(QStringLiteral("suggestButton"));
     suggestButton->setProperty("kind", "tonal");
     suggestButton->setIcon(icons::icon(QStringLiteral("auto_awesome"), PaletteOf::pal().accent, 18));
@@ -752,7 +752,7 @@ QWidget *ReservationBookPage::buildPanel()
     connect(suggestButton, &QPushButton::clicked, this, [this] { suggest(); });
     col->addWidget(suggestButton);
 
-    m_tapHint = text(S("أو اضغط الحسابات الشاغرة في الدفتر لتختارها بنفسك."), card, 12.5, QFont::Normal, "muted");
+    m_tapHint = text(u"أو اضغط الحسابات الشاغرة في الدفتر لتختارها بنفسك."_s, card, 12.5, QFont::Normal, "muted");
     m_tapHint->setWordWrap(true);
     col->addWidget(m_tapHint);
     m_messageLabel = text(QString(), card, 13.5, QFont::Bold, "danger");
@@ -786,8 +786,8 @@ void ReservationBookPage::refreshPanel()
     m_parentRow->setVisible(m_addToPlot);
     for (int i = 0; i < m_kindBox->count(); ++i) {
         const QString key = m_kindBox->itemData(i).toString();
-        m_kindBox->setItemText(i, reservation_book::propertyKindLabel(key) + S(" — ") +
-                                      QString::number(m_settings.extrasFor(key)) + S(" شواغر"));
+        m_kindBox->setItemText(i, reservation_book::propertyKindLabel(key) + u" — "_s +
+                                      QString::number(m_settings.extrasFor(key)) + u" شواغر"_s);
         if (key == m_kind)
             m_kindBox->setCurrentIndex(i);
     }
@@ -799,7 +799,7 @@ void ReservationBookPage::refreshPanel()
     m_messageLabel->setVisible(m_message.has_value());
     refreshPicks();
     m_bookButton->setVisible(!m_picks.isEmpty());
-    m_bookButton->setText(S("احجز ") + QString::number(m_picks.size()) + QLatin1Char(' ') + accountsWord(m_picks.size()));
+    m_bookButton->setText(u"احجز "_s + QString::number(m_picks.size()) + QLatin1Char(' ') + accountsWord(m_picks.size()));
     m_bookButton->setEnabled(bool(m_in.onBook) && !m_busy && !m_message);
 }
 
@@ -813,9 +813,9 @@ void ReservationBookPage::refreshPicks()
     m_picksBox->setVisible(!m_picks.isEmpty());
     if (m_picks.isEmpty())
         return;
-    const QString heading = m_addToPlot ? S("الحسابات المختارة — لهذا الحساب الأصلي")
-                                        : S("عقار ") + reservation_book::propertyKindLabel(m_kind) +
-                                              S(" جديد — الأصلي أولاً");
+    const QString heading = m_addToPlot ? u"الحسابات المختارة — لهذا الحساب الأصلي"_s
+                                        : u"عقار "_s + reservation_book::propertyKindLabel(m_kind) +
+                                              u" جديد — الأصلي أولاً"_s;
     auto *h = text(heading, m_picksBox, 13.5, QFont::Bold);
     h->setObjectName(QStringLiteral("picksHeading"));
     h->setWordWrap(true);
@@ -836,15 +836,15 @@ void ReservationBookPage::refreshPicks()
         const char *role = "muted";
         switch (p.source) {
         case PickFrom::own:
-            source = S("من شواغره");
+            source = u"من شواغره"_s;
             break;
         case PickFrom::neighbour:
-            source = S("من شواغر ") +
+            source = u"من شواغر "_s +
                      reservation_book::accountOf(m_book->prefix(), p.owner.value_or(0)).right(6);
             role = "warn";
             break;
         case PickFrom::free:
-            source = S("حصة ") + QString::number(m_book->slotOf(p.serial) + 1);
+            source = u"حصة "_s + QString::number(m_book->slotOf(p.serial) + 1);
             break;
         }
         auto *src = text(source, line, 12.5, QFont::Normal, role);
@@ -852,12 +852,12 @@ void ReservationBookPage::refreshPicks()
         row->addWidget(src, 1);
         auto *remove = iconButton(QStringLiteral("close"), 18, line);
         remove->setObjectName(QStringLiteral("removePick"));
-        remove->setToolTip(S("إزالة"));
+        remove->setToolTip(u"إزالة"_s);
         connect(remove, &QPushButton::clicked, this, [this, serial = p.serial] { toggle(serial); });
         row->addWidget(remove);
         m_picksColumn->addWidget(line);
     }
-    auto *hint = text(S("اضغط أي حساب شاغر في الدفتر لإضافته، أو على المختار لإزالته."), m_picksBox, 12,
+    auto *hint = text(u"اضغط أي حساب شاغر في الدفتر لإضافته، أو على المختار لإزالته."_s, m_picksBox, 12,
                       QFont::Normal, "muted");
     hint->setWordWrap(true);
     m_picksColumn->addWidget(hint);
@@ -904,7 +904,7 @@ BranchBookPage::BranchBookPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("BranchBookPage"));
     setProperty("ownAppBar", true);
-    setWindowTitle(S("دفتر الحجز"));
+    setWindowTitle(u"دفتر الحجز"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     m_builder = RepoBuilder::ofSync<Loaded>(
@@ -959,9 +959,9 @@ QWidget *BranchBookPage::build(QWidget *parent, const Loaded &d)
         w->setObjectName(QStringLiteral("BookEmpty"));
         auto *col = new QVBoxLayout(w);
         col->setContentsMargins(0, 0, 0, 0);
-        col->addWidget(new PageAppBar(S("دفتر الحجز"), w));
-        col->addWidget(new EmptyState(QStringLiteral("menu_book"), S("لم تُرفع سجلات ح.ط لفرعك بعد"),
-                                      S("يرفعها مسؤول البرنامج، ثم يُفتح الدفتر هنا"), w),
+        col->addWidget(new PageAppBar(u"دفتر الحجز"_s, w));
+        col->addWidget(new EmptyState(QStringLiteral("menu_book"), u"لم تُرفع سجلات ح.ط لفرعك بعد"_s,
+                                      u"يرفعها مسؤول البرنامج، ثم يُفتح الدفتر هنا"_s, w),
                        1);
         return w;
     }

@@ -27,10 +27,10 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QColor toneColor(const Palette &pal, const char *tone)
 {
@@ -67,7 +67,7 @@ constexpr int labelWidth = 132;
 
 namespace book_rows {
 
-QString outsideBlocks() { return S("خارج البلوكات"); }
+QString outsideBlocks() { return u"خارج البلوكات"_s; }
 
 QString shortAccount(const RegisterBook &book, int serial)
 {
@@ -167,7 +167,7 @@ QString cellTip(const RegisterBook &book, int serial)
 {
     const QString account = reservation_book::accountOf(book.prefix(), serial);
     if (book.isReserved(serial) && book.isPending(serial))
-        return account + S(" — محجوز غير مكتمل، بانتظار الكلفة");
+        return account + u" — محجوز غير مكتمل، بانتظار الكلفة"_s;
     return account;
 }
 
@@ -180,35 +180,35 @@ BandState bandState(const RegisterBook &book, int slot, bool forNewPlot)
         int reserved = 0;
         for (int s : own)
             reserved += book.isReserved(s);
-        st.count = QString::number(reserved) + S(" من ") + QString::number(own.size()) + S(" عدادات");
+        st.count = QString::number(reserved) + u" من "_s + QString::number(own.size()) + u" عدادات"_s;
     }
     if (forNewPlot) {
-        st.text = S("للعقار الجديد");
+        st.text = u"للعقار الجديد"_s;
         st.tone = "success";
     } else if (!plot) {
-        st.text = S("شاغرة");
+        st.text = u"شاغرة"_s;
         st.tone = "success";
     } else if (*plot == slot && book.originalOf(slot) && book.isPending(*book.originalOf(slot))) {
-        st.text = S("حجز غير مكتمل");
+        st.text = u"حجز غير مكتمل"_s;
         st.tone = "warn";
     } else if (*plot == slot) {
-        st.text = S("قطعة محجوزة");
+        st.text = u"قطعة محجوزة"_s;
     } else {
-        st.text = S("تابعة لحصة ") + QString::number(*plot + 1);
+        st.text = u"تابعة لحصة "_s + QString::number(*plot + 1);
     }
     return st;
 }
 
 QString partTitle(const BookSegment &segment)
 {
-    return segment.block.value_or(QString()) + S(" — ") + segment.label;
+    return segment.block.value_or(QString()) + u" — "_s + segment.label;
 }
 
 QString partSubtitle(const BookSegment &segment)
 {
     const int step = std::max(1, segment.rule.step);
     const int spares = std::max(0, segment.rule.size / step - 1);
-    return QString::number(spares) + S(" شواغر بعد كل حساب • الخطوة ") + QString::number(segment.rule.step);
+    return QString::number(spares) + u" شواغر بعد كل حساب • الخطوة "_s + QString::number(segment.rule.step);
 }
 
 BlockTitleInfo blockTitleInfo(const RegisterBook &book, const QString &title)
@@ -225,7 +225,7 @@ BlockTitleInfo blockTitleInfo(const RegisterBook &book, const QString &title)
     }
     info.outside = first && !first->block;
     if (first && !info.outside)
-        info.range = S("من ") + shortAccount(book, first->from) + S(" إلى ") + shortAccount(book, last->to);
+        info.range = u"من "_s + shortAccount(book, first->from) + u" إلى "_s + shortAccount(book, last->to);
     return info;
 }
 
@@ -465,7 +465,7 @@ void SlotList::paintSlot(QPainter &p, const QRect &r, int slot, bool shaded)
     const Geometry g = geometry(r);
     const book_rows::BandState st = book_rows::bandState(*m_book, slot, planned);
     QRectF lr = g.label.adjusted(0, bandPad, 0, 0);
-    drawLabel(p, lr, LabelSmall, pal.muted, S("حصة ") + QString::number(slot + 1));
+    drawLabel(p, lr, LabelSmall, pal.muted, u"حصة "_s + QString::number(slot + 1));
     lr.adjust(0, 17, 0, 0);
     drawLabel(p, lr, LabelState, toneColor(pal, st.tone), st.text, true);
     if (!st.count.isEmpty()) {
@@ -933,11 +933,11 @@ Legend::Legend(bool editSpares, QWidget *parent)
         QString text;
         QColor fill, border;
     } keys[] = {
-        {S("محجوز *"), theme::alpha(pal.accent, 0.10), Qt::transparent},
-        {S("غير مكتمل — بانتظار الكلفة"), theme::alpha(pal.warn, 0.30), pal.warn},
-        {S("شاغر محفوظ لحسابه"), theme::alpha(pal.warn, 0.13), theme::alpha(pal.warn, 0.55)},
-        {S("شاغر"), Qt::transparent, pal.line},
-        {S("مختار"), theme::alpha(pal.success, 0.18), pal.success},
+        {u"محجوز *"_s, theme::alpha(pal.accent, 0.10), Qt::transparent},
+        {u"غير مكتمل — بانتظار الكلفة"_s, theme::alpha(pal.warn, 0.30), pal.warn},
+        {u"شاغر محفوظ لحسابه"_s, theme::alpha(pal.warn, 0.13), theme::alpha(pal.warn, 0.55)},
+        {u"شاغر"_s, Qt::transparent, pal.line},
+        {u"مختار"_s, theme::alpha(pal.success, 0.18), pal.success},
     };
     for (const auto &k : keys) {
         auto *key = new QWidget(this);
@@ -961,7 +961,7 @@ Legend::Legend(bool editSpares, QWidget *parent)
 
 QString Legend::hintFor(bool editSpares)
 {
-    return editSpares ? S("اضغط حساباً محجوزاً لتعديل عدد شواغره") : S("الأرقام الباهتة بين الخطوات لا تُعطى");
+    return editSpares ? u"اضغط حساباً محجوزاً لتعديل عدد شواغره"_s : u"الأرقام الباهتة بين الخطوات لا تُعطى"_s;
 }
 
 // ---- guide --------------------------------------------------------------------------
@@ -976,21 +976,21 @@ RegisterBook guideBook()
 QList<GuideRow> guideRows(int step)
 {
     return {
-        {0, true, false, S("الحساب الأصلي للقطعة"), S("أول حساب انحجز للبيت أو المحل. عليه علامة البيت والنجمة الحمرا."),
-         S("محجوز")},
-        {4, false, false, S("عداد إضافي للقطعة"),
-         S("حساب ثاني انحجز لنفس القطعة (طابق، محل…). عليه النجمة الحمرا بدون البيت."), S("محجوز")},
-        {40, true, false, S("حجز غير مكتمل"),
-         S("حجزته شعبة الحجز وبعده ما انسوت كلفته بالصندوق. ممسوك لصاحبه، ويكتمل ويدخل 01 بالكلفة."), S("محجوز")},
-        {8, false, false, S("شاغر محفوظ لحسابه"),
-         S("غير محجوز، بس محفوظ لعدادات نفس القطعة الجاية. ينطى لغيرها فقط إذا احتاجه جار."), S("غير محجوز")},
-        {20, false, false, S("شاغر"), S("غير محجوز، بحصة فارغة. ينطى لعقار جديد."), S("غير محجوز")},
-        {24, false, true, S("مختار"), S("اخترته هسه للحجز. ينحجز لما تضغط «احجز»."), S("قيد الحجز")},
-        {1, false, false, S("بين الخطوات"),
-         S("غير محجوز. البرنامج يعطي حساب كل ") + QString::number(step) +
-             S(" أرقام («الخطوة» بإعدادات الحصص)، فالأرقام اللي بينها تبقى فراغ وما تنطى. إذا صارت الخطوة 1 تنطى كل "
-               "الأرقام."),
-         S("غير محجوز")},
+        {0, true, false, u"الحساب الأصلي للقطعة"_s, u"أول حساب انحجز للبيت أو المحل. عليه علامة البيت والنجمة الحمرا."_s,
+         u"محجوز"_s},
+        {4, false, false, u"عداد إضافي للقطعة"_s,
+         u"حساب ثاني انحجز لنفس القطعة (طابق، محل…). عليه النجمة الحمرا بدون البيت."_s, u"محجوز"_s},
+        {40, true, false, u"حجز غير مكتمل"_s,
+         u"حجزته شعبة الحجز وبعده ما انسوت كلفته بالصندوق. ممسوك لصاحبه، ويكتمل ويدخل 01 بالكلفة."_s, u"محجوز"_s},
+        {8, false, false, u"شاغر محفوظ لحسابه"_s,
+         u"غير محجوز، بس محفوظ لعدادات نفس القطعة الجاية. ينطى لغيرها فقط إذا احتاجه جار."_s, u"غير محجوز"_s},
+        {20, false, false, u"شاغر"_s, u"غير محجوز، بحصة فارغة. ينطى لعقار جديد."_s, u"غير محجوز"_s},
+        {24, false, true, u"مختار"_s, u"اخترته هسه للحجز. ينحجز لما تضغط «احجز»."_s, u"قيد الحجز"_s},
+        {1, false, false, u"بين الخطوات"_s,
+         u"غير محجوز. البرنامج يعطي حساب كل "_s + QString::number(step) +
+             u" أرقام («الخطوة» بإعدادات الحصص)، فالأرقام اللي بينها تبقى فراغ وما تنطى. إذا صارت الخطوة 1 تنطى كل "
+              "الأرقام."_s,
+         u"غير محجوز"_s},
     };
 }
 
@@ -1055,7 +1055,7 @@ QCoro::Task<> showBookGuide(QWidget *context, int step)
 {
     if (!context)
         co_return;
-    auto *dlg = new OverlayDialog(context->window(), OverlayDialog::Kind::Dialog, S("دليل الألوان"));
+    auto *dlg = new OverlayDialog(context->window(), OverlayDialog::Kind::Dialog, u"دليل الألوان"_s);
     dlg->setObjectName(QStringLiteral("BookGuide"));
     dlg->panel()->setMaximumWidth(560);
     auto book = std::make_shared<RegisterBook>(guideBook());
@@ -1091,7 +1091,7 @@ QCoro::Task<> showBookGuide(QWidget *context, int step)
         row->addLayout(texts, 1);
         auto *status = new QLabel(r.status, line);
         status->setFont(theme::current().font(13, QFont::Bold));
-        const QColor c = r.status == S("محجوز") ? pal.danger : r.status == S("قيد الحجز") ? pal.accent : pal.success;
+        const QColor c = r.status == u"محجوز"_s ? pal.danger : r.status == u"قيد الحجز"_s ? pal.accent : pal.success;
         status->setStyleSheet(QStringLiteral("color: %1;").arg(c.name(QColor::HexArgb)));
         row->addWidget(status, 0, Qt::AlignTop);
         col->addWidget(line);
@@ -1099,7 +1099,7 @@ QCoro::Task<> showBookGuide(QWidget *context, int step)
     scroll->setWidget(content);
     scroll->setMinimumHeight(std::min(520, std::max(200, context->window()->height() - 220)));
     dlg->body()->addWidget(scroll, 1);
-    auto *close = new QPushButton(S("إغلاق"), dlg->panel());
+    auto *close = new QPushButton(u"إغلاق"_s, dlg->panel());
     close->setObjectName(QStringLiteral("close"));
     close->setProperty("kind", "text");
     auto *actions = new QHBoxLayout;

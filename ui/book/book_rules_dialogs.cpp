@@ -16,6 +16,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
 
@@ -24,8 +26,6 @@ using reservation_book::BlockPart;
 using reservation_book::BookBlock;
 using reservation_book::SlotRule;
 using reservation_book::SlotSettings;
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *text(const QString &t, QWidget *parent, qreal px = 13, int weight = QFont::Normal, const char *role = "ink")
 {
@@ -114,7 +114,7 @@ QHBoxLayout *actionRow(OverlayDialog *dlg, QPushButton **cancel, QPushButton **s
 {
     auto *row = new QHBoxLayout;
     row->addStretch(1);
-    *cancel = textButton(S("إلغاء"), dlg->panel());
+    *cancel = textButton(u"إلغاء"_s, dlg->panel());
     (*cancel)->setObjectName(QStringLiteral("cancel"));
     *save = new QPushButton(saveLabel, dlg->panel());
     (*save)->setObjectName(QStringLiteral("save"));
@@ -188,7 +188,7 @@ std::optional<int> BlockDialog::serial(const QString &typed)
 }
 
 BlockDialog::BlockDialog(QWidget *window, std::optional<BookBlock> block, QString givenPrefix, SlotRule rule)
-    : OverlayDialog(window, Kind::Dialog, block ? S("تعديل ") + block->name : S("إضافة بلوك"))
+    : OverlayDialog(window, Kind::Dialog, block ? u"تعديل "_s + block->name : u"إضافة بلوك"_s)
     , m_block(std::move(block))
     , m_rule(rule)
 {
@@ -207,7 +207,7 @@ BlockDialog::BlockDialog(QWidget *window, std::optional<BookBlock> block, QStrin
     }
     m_column = scrollingColumn(this, &m_content);
     QPushButton *cancel, *saveButton;
-    actionRow(this, &cancel, &saveButton, S("حفظ"));
+    actionRow(this, &cancel, &saveButton, u"حفظ"_s);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     connect(saveButton, &QPushButton::clicked, this, [this] {
         if (save())
@@ -224,7 +224,7 @@ void BlockDialog::addPart()
     for (const PartFields &p : parts)
         shops += p.shop;
     PartFields f;
-    f.name = S("تجاري ") + QString::number(shops + 1);
+    f.name = u"تجاري "_s + QString::number(shops + 1);
     f.shop = true;
     f.spares = 9;
     f.step = m_rule.step;
@@ -240,7 +240,7 @@ bool BlockDialog::save()
                                return c >= QLatin1Char('0') && c <= QLatin1Char('9');
                            });
     if (name.trimmed().isEmpty() || !sixDigits || !first || !last || *last < *first) {
-        m_error = S("اكتب الاسم ورقم السجل، وأول حساب وآخر حساب في البلوك");
+        m_error = u"اكتب الاسم ورقم السجل، وأول حساب وآخر حساب في البلوك"_s;
         return false;
     }
     QList<BlockPart> out;
@@ -248,7 +248,7 @@ bool BlockDialog::save()
         const std::optional<int> pf = serial(p.from);
         const std::optional<int> pl = serial(p.to);
         if (!pf || !pl || *pl < *pf || *pf < *first || *pl > *last) {
-            m_error = S("حدود «") + p.name + S("» يجب أن تكون داخل البلوك");
+            m_error = u"حدود «"_s + p.name + u"» يجب أن تكون داخل البلوك"_s;
             return false;
         }
         out.append(BlockPart{*pf, *pl, p.name.trimmed(), p.shop, p.spares, p.step});
@@ -271,10 +271,10 @@ void BlockDialog::rebuild()
     clear(m_column);
     auto *nameField = new QLineEdit(name, m_content);
     nameField->setObjectName(QStringLiteral("blockName"));
-    nameField->setPlaceholderText(S("اسم البلوك (مثل بلوك 6)"));
+    nameField->setPlaceholderText(u"اسم البلوك (مثل بلوك 6)"_s);
     nameField->setMinimumHeight(40);
     connect(nameField, &QLineEdit::textEdited, this, [this](const QString &t) { name = t; });
-    m_column->addWidget(text(S("اسم البلوك (مثل بلوك 6)"), m_content, 12, QFont::Normal, "muted"));
+    m_column->addWidget(text(u"اسم البلوك (مثل بلوك 6)"_s, m_content, 12, QFont::Normal, "muted"));
     m_column->addWidget(nameField);
 
     auto *bounds = new QHBoxLayout;
@@ -283,7 +283,7 @@ void BlockDialog::rebuild()
         QString label;
         QString *value;
         const char *name;
-    } fields[] = {{S("السجل"), &prefix, "blockPrefix"}, {S("من حساب"), &from, "blockFrom"}, {S("إلى حساب"), &to, "blockTo"}};
+    } fields[] = {{u"السجل"_s, &prefix, "blockPrefix"}, {u"من حساب"_s, &from, "blockFrom"}, {u"إلى حساب"_s, &to, "blockTo"}};
     for (const auto &f : fields) {
         auto *c = new QVBoxLayout;
         c->addWidget(text(f.label, m_content, 12, QFont::Normal, "muted"));
@@ -296,9 +296,9 @@ void BlockDialog::rebuild()
     m_column->addLayout(bounds);
 
     auto *homeRow = new QHBoxLayout;
-    homeRow->addWidget(text(S("منزلي — الشواغر بعد كل حساب"), m_content, 13.5, QFont::Bold), 1);
+    homeRow->addWidget(text(u"منزلي — الشواغر بعد كل حساب"_s, m_content, 13.5, QFont::Bold), 1);
     if (!home) {
-        QPushButton *b = textButton(S("العدد العام (") + QString::number(m_rule.sparesPerAccount()) + S(") — تغيير"),
+        QPushButton *b = textButton(u"العدد العام ("_s + QString::number(m_rule.sparesPerAccount()) + u") — تغيير"_s,
                                     m_content);
         b->setObjectName(QStringLiteral("homeChange"));
         connect(b, &QPushButton::clicked, this, [this] {
@@ -308,7 +308,7 @@ void BlockDialog::rebuild()
         homeRow->addWidget(b);
     } else {
         homeRow->addWidget(numberStepper(*home, [this](int v) { home = v; rebuild(); }, 0, 40, m_content));
-        QPushButton *b = textButton(S("العدد العام"), m_content);
+        QPushButton *b = textButton(u"العدد العام"_s, m_content);
         b->setObjectName(QStringLiteral("homeGeneral"));
         connect(b, &QPushButton::clicked, this, [this] {
             home.reset();
@@ -318,7 +318,7 @@ void BlockDialog::rebuild()
     }
     m_column->addLayout(homeRow);
 
-    m_column->addWidget(text(S("أقسام البلوك"), m_content, 14, QFont::Bold));
+    m_column->addWidget(text(u"أقسام البلوك"_s, m_content, 14, QFont::Bold));
     const Palette &pal = PaletteOf::pal();
     for (int i = 0; i < parts.size(); ++i) {
         auto *box = new QFrame(m_content);
@@ -333,11 +333,11 @@ void BlockDialog::rebuild()
         l1->setCentredAcross(true);
         auto *pn = new QLineEdit(parts.at(i).name, box);
         pn->setObjectName(QStringLiteral("partName"));
-        pn->setPlaceholderText(S("اسم القسم"));
+        pn->setPlaceholderText(u"اسم القسم"_s);
         connect(pn, &QLineEdit::textEdited, this, [this, i](const QString &t) { parts[i].name = t; });
         pn->setMinimumWidth(120);
         l1->addWidget(pn);
-        auto *kind = new Segments({{QStringLiteral("shop"), S("تجاري"), {}, {}}, {QStringLiteral("home"), S("منزلي"), {}, {}}},
+        auto *kind = new Segments({{QStringLiteral("shop"), u"تجاري"_s, {}, {}}, {QStringLiteral("home"), u"منزلي"_s, {}, {}}},
                                   box);
         kind->setSelected(parts.at(i).shop ? QStringLiteral("shop") : QStringLiteral("home"));
         connect(kind, &Segments::chosen, this, [this, i](const QString &v) {
@@ -345,15 +345,15 @@ void BlockDialog::rebuild()
             rebuild();
         });
         l1->addWidget(kind);
-        QLineEdit *pf = ltrField(parts.at(i).from, S("من حساب"), box, [this, i](QString t) { parts[i].from = t; });
+        QLineEdit *pf = ltrField(parts.at(i).from, u"من حساب"_s, box, [this, i](QString t) { parts[i].from = t; });
         pf->setObjectName(QStringLiteral("partFrom"));
-        QLineEdit *pt = ltrField(parts.at(i).to, S("إلى حساب"), box, [this, i](QString t) { parts[i].to = t; });
+        QLineEdit *pt = ltrField(parts.at(i).to, u"إلى حساب"_s, box, [this, i](QString t) { parts[i].to = t; });
         pt->setObjectName(QStringLiteral("partTo"));
         pf->setMinimumWidth(140);
         pt->setMinimumWidth(140);
         l1->addWidget(pf);
         l1->addWidget(pt);
-        QPushButton *del = deleteButton(S("حذف القسم"), box);
+        QPushButton *del = deleteButton(u"حذف القسم"_s, box);
         del->setObjectName(QStringLiteral("deletePart"));
         connect(del, &QPushButton::clicked, this, [this, i] {
             parts.removeAt(i);
@@ -363,16 +363,16 @@ void BlockDialog::rebuild()
         bc->addLayout(l1);
         auto *l2 = new FlowLayout(nullptr, 16, 6);
         l2->setCentredAcross(true);
-        l2->addWidget(labelled(S("الشواغر بعد كل حساب"),
+        l2->addWidget(labelled(u"الشواغر بعد كل حساب"_s,
                                numberStepper(parts.at(i).spares, [this, i](int v) { parts[i].spares = v; rebuild(); }, 0, 40, box),
                                box, 12.5));
-        l2->addWidget(labelled(S("الخطوة"),
+        l2->addWidget(labelled(u"الخطوة"_s,
                                numberStepper(parts.at(i).step, [this, i](int v) { parts[i].step = v; rebuild(); }, 1, 10, box),
                                box, 12.5));
         bc->addLayout(l2);
         m_column->addWidget(box);
     }
-    QPushButton *add = textButton(S("إضافة قسم"), m_content, QStringLiteral("add"));
+    QPushButton *add = textButton(u"إضافة قسم"_s, m_content, QStringLiteral("add"));
     add->setObjectName(QStringLiteral("addPart"));
     connect(add, &QPushButton::clicked, this, [this] {
         addPart();
@@ -403,7 +403,7 @@ QCoro::Task<std::optional<BookBlock>> BlockDialog::open(QWidget *context, std::o
 // ---- rules dialog ----------------------------------------------------------------------
 
 SlotSettingsDialog::SlotSettingsDialog(QWidget *window, SlotSettings settings, std::optional<QString> prefix)
-    : OverlayDialog(window, Kind::Dialog, S("الحصص والبلوكات"))
+    : OverlayDialog(window, Kind::Dialog, u"الحصص والبلوكات"_s)
     , all(settings.all)
     , registers(settings.registers)
     , extras(settings.extras)
@@ -415,7 +415,7 @@ SlotSettingsDialog::SlotSettingsDialog(QWidget *window, SlotSettings settings, s
     panel()->setMaximumWidth(680);
     m_column = scrollingColumn(this, &m_content);
     QPushButton *cancel, *saveButton;
-    actionRow(this, &cancel, &saveButton, S("حفظ"));
+    actionRow(this, &cancel, &saveButton, u"حفظ"_s);
     connect(cancel, &QPushButton::clicked, this, [this] { finish(false); });
     connect(saveButton, &QPushButton::clicked, this, [this] { finish(true); });
     rebuild();
@@ -448,16 +448,16 @@ void SlotSettingsDialog::addRegisterRule(const QString &answer)
 
 QString SlotSettingsDialog::blockTitle(const BookBlock &b) const
 {
-    return b.name + S(" — سجل ") + b.prefix;
+    return b.name + u" — سجل "_s + b.prefix;
 }
 
 QString SlotSettingsDialog::blockSubtitle(const BookBlock &b) const
 {
     const int h = b.homeSpares.value_or(ruleOf(b.prefix).sparesPerAccount());
-    QString s = S("من ") + accountOf(b.prefix, b.from).right(6) + S(" إلى ") + accountOf(b.prefix, b.to).right(6) +
-                S(" • منزلي: ") + QString::number(h) + S(" شواغر");
+    QString s = u"من "_s + accountOf(b.prefix, b.from).right(6) + u" إلى "_s + accountOf(b.prefix, b.to).right(6) +
+                u" • منزلي: "_s + QString::number(h) + u" شواغر"_s;
     for (const BlockPart &p : b.parts)
-        s += S(" • ") + p.name + S(": ") + QString::number(p.spares) + S(" شواغر");
+        s += u" • "_s + p.name + u": "_s + QString::number(p.spares) + u" شواغر"_s;
     return s;
 }
 
@@ -468,9 +468,9 @@ QWidget *SlotSettingsDialog::ruleEditor(SlotRule rule, std::function<void(SlotRu
     // The row flows: on a narrow dialog its parts go on to a second line.
     auto *row = new FlowLayout(w, 12, 6);
     row->setCentredAcross(true);
-    row->addWidget(labelled(S("الحصة"), numberStepper(rule.size, [rule, set](int v) { set(SlotRule{v, rule.step}); }, 2, 100, w), w));
-    row->addWidget(labelled(S("الخطوة"), numberStepper(rule.step, [rule, set](int v) { set(SlotRule{rule.size, v}); }, 1, rule.size, w), w));
-    QLabel *spares = text(S("= ") + QString::number(rule.sparesPerAccount()) + S(" شواغر للحساب"), w, 13,
+    row->addWidget(labelled(u"الحصة"_s, numberStepper(rule.size, [rule, set](int v) { set(SlotRule{v, rule.step}); }, 2, 100, w), w));
+    row->addWidget(labelled(u"الخطوة"_s, numberStepper(rule.step, [rule, set](int v) { set(SlotRule{rule.size, v}); }, 1, rule.size, w), w));
+    QLabel *spares = text(u"= "_s + QString::number(rule.sparesPerAccount()) + u" شواغر للحساب"_s, w, 13,
                           QFont::Normal, "muted");
     spares->setObjectName(QStringLiteral("ruleSpares"));
     spares->setWordWrap(false);
@@ -488,10 +488,10 @@ void SlotSettingsDialog::rebuild()
         if (!note.isEmpty())
             m_column->addWidget(text(note, m_content, 12.5, QFont::Normal, "muted"));
     };
-    section(S("لكل السجلات"), S("كل قطعة تملك حصة من الحسابات المتتالية؛ الأصلي أولها، والشواغر داخلها كل «خطوة»."));
+    section(u"لكل السجلات"_s, u"كل قطعة تملك حصة من الحسابات المتتالية؛ الأصلي أولها، والشواغر داخلها كل «خطوة»."_s);
     m_column->addWidget(ruleEditor(all, [this](SlotRule r) { all = r; rebuild(); }, m_content));
 
-    section(S("سجلات بحصة خاصة"), QString());
+    section(u"سجلات بحصة خاصة"_s, QString());
     for (const auto &[prefix, rule] : registers) {
         auto *line = new QWidget(m_content);
         line->setObjectName(QStringLiteral("registerRule"));
@@ -503,7 +503,7 @@ void SlotSettingsDialog::rebuild()
         row->addWidget(p);
         const QString key = prefix;
         row->addWidget(ruleEditor(rule, [this, key](SlotRule r) { registers.insert(key, r); rebuild(); }, line), 1);
-        QPushButton *del = deleteButton(S("حذف"), line);
+        QPushButton *del = deleteButton(u"حذف"_s, line);
         del->setObjectName(QStringLiteral("deleteRegister"));
         connect(del, &QPushButton::clicked, this, [this, key] {
             registers.remove(key);
@@ -514,7 +514,7 @@ void SlotSettingsDialog::rebuild()
     }
     auto *buttons = new FlowLayout(nullptr, 8, 4);
     if (m_prefix && !m_prefix->isEmpty() && !registers.contains(*m_prefix)) {
-        QPushButton *own = textButton(S("حصة خاصة لسجل ") + *m_prefix, m_content, QStringLiteral("add"));
+        QPushButton *own = textButton(u"حصة خاصة لسجل "_s + *m_prefix, m_content, QStringLiteral("add"));
         own->setObjectName(QStringLiteral("ownRegister"));
         connect(own, &QPushButton::clicked, this, [this] {
             registers.insert(*m_prefix, all);
@@ -522,13 +522,13 @@ void SlotSettingsDialog::rebuild()
         });
         buttons->addWidget(own);
     }
-    QPushButton *other = textButton(S("حصة خاصة لسجل آخر"), m_content, QStringLiteral("playlist_add"));
+    QPushButton *other = textButton(u"حصة خاصة لسجل آخر"_s, m_content, QStringLiteral("playlist_add"));
     other->setObjectName(QStringLiteral("otherRegister"));
     connect(other, &QPushButton::clicked, this, [this] { addRegister(); });
     buttons->addWidget(other);
     m_column->addLayout(buttons);
 
-    section(S("البلوكات"), S("كل بلوك من حساب إلى حساب، وأقسامه (تجاري 1، تجاري 2…) بشواغرها الخاصة؛ الباقي منه «منزلي»."));
+    section(u"البلوكات"_s, u"كل بلوك من حساب إلى حساب، وأقسامه (تجاري 1، تجاري 2…) بشواغرها الخاصة؛ الباقي منه «منزلي»."_s);
     for (int i = 0; i < blocks.size(); ++i) {
         auto *card = new Card(10, m_content);
         card->setObjectName(QStringLiteral("blockCard"));
@@ -537,11 +537,11 @@ void SlotSettingsDialog::rebuild()
         texts->addWidget(text(blockTitle(blocks.at(i)), card, 14, QFont::Bold));
         texts->addWidget(text(blockSubtitle(blocks.at(i)), card, 12.5, QFont::Normal, "muted"));
         row->addLayout(texts, 1);
-        QPushButton *edit = textButton(S("تعديل"), card, QStringLiteral("edit"));
+        QPushButton *edit = textButton(u"تعديل"_s, card, QStringLiteral("edit"));
         edit->setObjectName(QStringLiteral("editBlock"));
         connect(edit, &QPushButton::clicked, this, [this, i] { editBlock(i); });
         row->addWidget(edit);
-        QPushButton *del = deleteButton(S("حذف"), card);
+        QPushButton *del = deleteButton(u"حذف"_s, card);
         del->setObjectName(QStringLiteral("deleteBlock"));
         connect(del, &QPushButton::clicked, this, [this, i] {
             blocks.removeAt(i);
@@ -551,12 +551,12 @@ void SlotSettingsDialog::rebuild()
         card->column()->addLayout(row);
         m_column->addWidget(card);
     }
-    QPushButton *addBlock = textButton(S("إضافة بلوك"), m_content, QStringLiteral("add_box_outlined"));
+    QPushButton *addBlock = textButton(u"إضافة بلوك"_s, m_content, QStringLiteral("add_box_outlined"));
     addBlock->setObjectName(QStringLiteral("addBlock"));
     connect(addBlock, &QPushButton::clicked, this, [this] { editBlock(std::nullopt); });
     m_column->addWidget(addBlock, 0, Qt::AlignRight | Qt::AlignAbsolute);
 
-    section(S("الشواغر بعد الأصلي لعقار جديد، حسب النوع"), S("قطعة تحتاج أكثر من حصة تأخذ الحصص التي بعدها."));
+    section(u"الشواغر بعد الأصلي لعقار جديد، حسب النوع"_s, u"قطعة تحتاج أكثر من حصة تأخذ الحصص التي بعدها."_s);
     for (const reservation_book::PropertyKind &k : reservation_book::propertyKinds()) {
         auto *row = new QHBoxLayout;
         row->addWidget(text(k.label, m_content, 13.5), 1);
@@ -567,14 +567,14 @@ void SlotSettingsDialog::rebuild()
     }
 
     if (!m_settings.spares.isEmpty()) {
-        section(S("حسابات بشواغر خاصة"), S("تُعدَّل من الدفتر بالضغط على الحساب."));
+        section(u"حسابات بشواغر خاصة"_s, u"تُعدَّل من الدفتر بالضغط على الحساب."_s);
         for (const auto &[account, count] : m_settings.spares) {
             auto *row = new QHBoxLayout;
             QLabel *a = text(account, m_content, 13.5, QFont::Bold);
             a->setWordWrap(false);
             a->setLayoutDirection(Qt::LeftToRight);
             row->addWidget(a);
-            row->addWidget(text(S("  —  ") + QString::number(count) + S(" شواغر"), m_content, 13.5), 1);
+            row->addWidget(text(u"  —  "_s + QString::number(count) + u" شواغر"_s, m_content, 13.5), 1);
             m_column->addLayout(row);
         }
     }
@@ -585,19 +585,19 @@ void SlotSettingsDialog::rebuild()
 QCoro::Task<> SlotSettingsDialog::addRegister()
 {
     QPointer<SlotSettingsDialog> self(this);
-    auto *dlg = new OverlayDialog(parentWidget(), Kind::Dialog, S("رقم السجل"));
+    auto *dlg = new OverlayDialog(parentWidget(), Kind::Dialog, u"رقم السجل"_s);
     dlg->setObjectName(QStringLiteral("RegisterNumberDialog"));
     dlg->panel()->setMaximumWidth(380);
     auto *field = new QLineEdit(dlg->panel());
     field->setObjectName(QStringLiteral("registerNumber"));
-    field->setPlaceholderText(S("أول ستة أرقام، مثل 594060"));
+    field->setPlaceholderText(u"أول ستة أرقام، مثل 594060"_s);
     field->setLayoutDirection(Qt::LeftToRight);
     field->setInputMethodHints(Qt::ImhDigitsOnly);
     field->setMaxLength(6);
     field->setMinimumHeight(42);
     dlg->body()->addWidget(field);
     QPushButton *cancel, *add;
-    actionRow(dlg, &cancel, &add, S("إضافة"));
+    actionRow(dlg, &cancel, &add, u"إضافة"_s);
     dlg->setDefaultButton(add);
     QString answer;
     connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
@@ -650,19 +650,19 @@ namespace book_rules_dialogs {
 QCoro::Task<std::optional<int>> sparesDialog(QWidget *context, QString account, reservation_book::BookSegment segment,
                                              int count, bool hasEntry)
 {
-    auto *dlg = new OverlayDialog(overlayHost(context), OverlayDialog::Kind::Dialog, S("شواغر هذا الحساب"));
+    auto *dlg = new OverlayDialog(overlayHost(context), OverlayDialog::Kind::Dialog, u"شواغر هذا الحساب"_s);
     dlg->setObjectName(QStringLiteral("SparesDialog"));
     dlg->panel()->setMaximumWidth(440);
     QLabel *acc = text(account, dlg->panel(), 16, QFont::Bold);
     acc->setObjectName(QStringLiteral("account"));
     acc->setLayoutDirection(Qt::LeftToRight);
     dlg->body()->addWidget(acc);
-    dlg->body()->addWidget(text(segment.block.value_or(book_rows::outsideBlocks()) + S(" — ") + segment.label + S(": ") +
-                                    QString::number(segment.spares()) + S(" شواغر للحساب"),
+    dlg->body()->addWidget(text(segment.block.value_or(book_rows::outsideBlocks()) + u" — "_s + segment.label + u": "_s +
+                                    QString::number(segment.spares()) + u" شواغر للحساب"_s,
                                 dlg->panel(), 12.5, QFont::Normal, "muted"));
     auto shown = std::make_shared<int>(count);
     auto *row = new QHBoxLayout;
-    row->addWidget(text(S("عدد الشواغر بعده"), dlg->panel(), 13.5), 1);
+    row->addWidget(text(u"عدد الشواغر بعده"_s, dlg->panel(), 13.5), 1);
     QPushButton *plus = iconButton(QStringLiteral("add_circle_outline"), 24, dlg->panel());
     plus->setObjectName(QStringLiteral("plus"));
     QLabel *value = text(QString::number(count), dlg->panel(), 16, QFont::Bold);
@@ -688,7 +688,7 @@ QCoro::Task<std::optional<int>> sparesDialog(QWidget *context, QString account, 
     auto *buttons = new QHBoxLayout;
     auto answer = std::make_shared<std::optional<int>>();
     if (hasEntry) {
-        QPushButton *reset = textButton(S("إرجاع للعدد العام"), dlg->panel());
+        QPushButton *reset = textButton(u"إرجاع للعدد العام"_s, dlg->panel());
         reset->setObjectName(QStringLiteral("reset"));
         QObject::connect(reset, &QPushButton::clicked, dlg, [=] {
             *answer = -1;
@@ -697,9 +697,9 @@ QCoro::Task<std::optional<int>> sparesDialog(QWidget *context, QString account, 
         buttons->addWidget(reset);
     }
     buttons->addStretch(1);
-    QPushButton *cancel = textButton(S("إلغاء"), dlg->panel());
+    QPushButton *cancel = textButton(u"إلغاء"_s, dlg->panel());
     cancel->setObjectName(QStringLiteral("cancel"));
-    QPushButton *save = new QPushButton(S("حفظ"), dlg->panel());
+    QPushButton *save = new QPushButton(u"حفظ"_s, dlg->panel());
     save->setObjectName(QStringLiteral("save"));
     QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
     QObject::connect(save, &QPushButton::clicked, dlg, [=] {

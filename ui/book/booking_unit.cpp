@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *text(const QString &t, QWidget *parent, qreal px, int weight, const char *role)
 {
@@ -33,7 +33,7 @@ QLabel *text(const QString &t, QWidget *parent, qreal px, int weight, const char
 } // namespace
 
 BookingUnitDialog::BookingUnitDialog(QWidget *window)
-    : OverlayDialog(window, OverlayDialog::Kind::Dialog, S("شعبة الحجز"))
+    : OverlayDialog(window, OverlayDialog::Kind::Dialog, u"شعبة الحجز"_s)
 {
     setObjectName(QStringLiteral("BookingUnitDialog"));
     panel()->setMaximumWidth(520);
@@ -45,11 +45,11 @@ BookingUnitDialog::BookingUnitDialog(QWidget *window)
     body()->addWidget(m_content);
     body()->addSpacing(16);
     auto *actions = new QHBoxLayout;
-    m_create = new QPushButton(S("إنشاء حساب الشعبة"), panel());
+    m_create = new QPushButton(u"إنشاء حساب الشعبة"_s, panel());
     m_create->setObjectName(QStringLiteral("createUnit"));
     m_create->setIcon(icons::icon(QStringLiteral("person_add_alt_1"), Qt::white, 18));
     connect(m_create, &QPushButton::clicked, this, [this] { run([this] { return create(); }); });
-    auto *close = new QPushButton(S("إغلاق"), panel());
+    auto *close = new QPushButton(u"إغلاق"_s, panel());
     close->setObjectName(QStringLiteral("close"));
     close->setProperty("kind", "text");
     connect(close, &QPushButton::clicked, this, [this] { finish(false); });
@@ -113,9 +113,9 @@ void BookingUnitDialog::rebuild()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(14, 10, 14, 10);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(text(S("الصندوق ملزم بحجوزات الشعبة"), box, 14.5, QFont::Bold, "ink"));
-    auto *sub = text(bound ? S("الكلفة على حساب حجزته شعبة الحجز فقط")
-                           : S("متوقف: الكلفة على أي حساب غير محجوز، وتحجزه مباشرة"),
+    texts->addWidget(text(u"الصندوق ملزم بحجوزات الشعبة"_s, box, 14.5, QFont::Bold, "ink"));
+    auto *sub = text(bound ? u"الكلفة على حساب حجزته شعبة الحجز فقط"_s
+                           : u"متوقف: الكلفة على أي حساب غير محجوز، وتحجزه مباشرة"_s,
                      box, 12.5, QFont::Normal, "muted");
     sub->setObjectName(QStringLiteral("requiredSubtitle"));
     texts->addWidget(sub);
@@ -129,11 +129,11 @@ void BookingUnitDialog::rebuild()
     });
     row->addWidget(toggle);
     m_contentColumn->addWidget(box);
-    m_contentColumn->addWidget(text(S("حساب مستقل عن حساب الفرع: يحجز الحسابات من «دفتر الحجز» ويتابع غير المكتملة "
-                                      "منها. يدخل عليه أكثر من موظف بنفس الاسم والرمز."),
+    m_contentColumn->addWidget(text(u"حساب مستقل عن حساب الفرع: يحجز الحسابات من «دفتر الحجز» ويتابع غير المكتملة "
+                                     "منها. يدخل عليه أكثر من موظف بنفس الاسم والرمز."_s,
                                     m_content, 12.5, QFont::Normal, "muted"));
     if (m_accounts.isEmpty()) {
-        auto *none = text(S("لا يوجد حساب لشعبة الحجز بعد."), m_content, 14, QFont::Bold, "ink");
+        auto *none = text(u"لا يوجد حساب لشعبة الحجز بعد."_s, m_content, 14, QFont::Bold, "ink");
         none->setObjectName(QStringLiteral("noAccount"));
         m_contentColumn->addWidget(none);
     }
@@ -148,15 +148,15 @@ void BookingUnitDialog::rebuild()
         auto *name = text(a.username, line, 14.5, QFont::Bold, "ink");
         name->setWordWrap(false);
         l->addWidget(name);
-        auto *status = text(a.disabled ? S("موقوف") : S("فعّال"), line, 12.5, QFont::Normal, "muted");
+        auto *status = text(a.disabled ? u"موقوف"_s : u"فعّال"_s, line, 12.5, QFont::Normal, "muted");
         status->setObjectName(QStringLiteral("status"));
         status->setWordWrap(false);
         l->addWidget(status, 1);
-        auto *code = new QPushButton(S("رمز جديد"), line);
+        auto *code = new QPushButton(u"رمز جديد"_s, line);
         code->setObjectName(QStringLiteral("newCode"));
         code->setProperty("kind", "text");
         connect(code, &QPushButton::clicked, this, [this, a] { run([this, a] { return newCode(a); }); });
-        auto *flip = new QPushButton(a.disabled ? S("تفعيل") : S("إيقاف"), line);
+        auto *flip = new QPushButton(a.disabled ? u"تفعيل"_s : u"إيقاف"_s, line);
         flip->setObjectName(QStringLiteral("flip"));
         flip->setProperty("kind", "text");
         connect(flip, &QPushButton::clicked, this,
@@ -191,22 +191,22 @@ QCoro::Task<> BookingUnitDialog::create()
     QPointer<BookingUnitDialog> self(this);
     const Credentials c = co_await Cloud::instance().createBookerAccount();
     if (self)
-        co_await showCredentials(this, c, S("حساب شعبة الحجز"),
-                                             S("سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."));
+        co_await showCredentials(this, c, u"حساب شعبة الحجز"_s,
+                                             u"سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."_s);
 }
 
 QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
 {
     QPointer<BookingUnitDialog> self(this);
     // Every clerk of the unit shares this code: ask before it stops working.
-    const bool ok = co_await confirmDialog(this, S("توليد"),
-                                           S("يُولَّد رمز جديد لحساب ") + format::isolate(account.username) + S(" ويتوقف الرمز القديم."),
-                                           S("رمز جديد"));
+    const bool ok = co_await confirmDialog(this, u"توليد"_s,
+                                           u"يُولَّد رمز جديد لحساب "_s + format::isolate(account.username) + u" ويتوقف الرمز القديم."_s,
+                                           u"رمز جديد"_s);
     if (!self || !ok)
         co_return;
     const Credentials c = co_await Cloud::instance().resetCode(account.id);
     if (self)
-        co_await showCredentials(this, c, S("رمز جديد — شعبة الحجز"), QString());
+        co_await showCredentials(this, c, u"رمز جديد — شعبة الحجز"_s, QString());
 }
 
 QCoro::Task<> BookingUnitDialog::setDisabled(models::BranchAccount account, bool disabled)

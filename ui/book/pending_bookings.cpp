@@ -20,10 +20,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *text(const QString &t, QWidget *parent, qreal px, int weight, const char *role)
 {
@@ -59,14 +59,14 @@ int ageDays(const QString &reservedOn, const QDate &today)
 QString ageText(int days)
 {
     if (days <= 0)
-        return S("اليوم");
+        return u"اليوم"_s;
     if (days == 1)
-        return S("منذ يوم");
+        return u"منذ يوم"_s;
     if (days == 2)
-        return S("منذ يومين");
+        return u"منذ يومين"_s;
     if (days <= 10)
-        return S("منذ ") + QString::number(days) + S(" أيام");
-    return S("منذ ") + QString::number(days) + S(" يوماً");
+        return u"منذ "_s + QString::number(days) + u" أيام"_s;
+    return u"منذ "_s + QString::number(days) + u" يوماً"_s;
 }
 
 const char *ageTone(int days) { return days > 6 ? "danger" : "warn"; }
@@ -82,8 +82,8 @@ QString secondLine(const QVariantMap &row, const QMap<QString, QString> &kinds)
         parts << kinds.value(kind);
     const QString parent = row.value(QStringLiteral("parent")).toString();
     if (parent.size() == 12)
-        parts << S("عداد إضافي لحساب ") + parent;
-    return parts.join(S(" — "));
+        parts << u"عداد إضافي لحساب "_s + parent;
+    return parts.join(u" — "_s);
 }
 
 std::optional<QUrl> telLink(const QString &phone)
@@ -170,7 +170,7 @@ PendingTile::PendingTile(const QVariantMap &row, const QMap<QString, QString> &k
         connect(call, &QPushButton::clicked, this, [url = *link] { platform::urlLauncher().open(url); });
         line->addWidget(call);
     } else {
-        auto *none = text(S("بلا هاتف"), card, 12.5, QFont::Normal, "muted");
+        auto *none = text(u"بلا هاتف"_s, card, 12.5, QFont::Normal, "muted");
         none->setObjectName(QStringLiteral("noPhone"));
         line->addWidget(none);
     }
@@ -181,25 +181,25 @@ PendingBookingsPage::PendingBookingsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("PendingBookingsPage"));
     setProperty("ownAppBar", true);
-    setWindowTitle(S("الحجوزات غير المكتملة"));
+    setWindowTitle(u"الحجوزات غير المكتملة"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    auto *bar = new PageAppBar(S("الحجوزات غير المكتملة"), this);
-    bar->addAction(QStringLiteral("sync"), S("مزامنة الآن"), [] { Cloud::instance().sync(); });
+    auto *bar = new PageAppBar(u"الحجوزات غير المكتملة"_s, this);
+    bar->addAction(QStringLiteral("sync"), u"مزامنة الآن"_s, [] { Cloud::instance().sync(); });
     col->addWidget(bar);
 
     auto *head = new QWidget(this);
     auto *hc = new QVBoxLayout(head);
     hc->setContentsMargins(20, 8, 20, 8);
     hc->setSpacing(10);
-    auto *note = text(S("حُجزت من الدفتر ولم تُعمل كلفتها في الصندوق بعد: محجوزة لأصحابها، وتكتمل وتدخل «01» عند الكلفة."),
+    auto *note = text(u"حُجزت من الدفتر ولم تُعمل كلفتها في الصندوق بعد: محجوزة لأصحابها، وتكتمل وتدخل «01» عند الكلفة."_s,
                       head, 13, QFont::Normal, "muted");
     note->setWordWrap(true);
     hc->addWidget(note);
     m_search = new QLineEdit(head);
     m_search->setObjectName(QStringLiteral("pendingSearch"));
-    m_search->setPlaceholderText(S("ابحث بالحساب أو الاسم أو الهاتف"));
+    m_search->setPlaceholderText(u"ابحث بالحساب أو الاسم أو الهاتف"_s);
     m_search->addAction(icons::icon(QStringLiteral("search"), PaletteOf::pal().muted, 18), QLineEdit::LeadingPosition);
     m_search->setMinimumHeight(42);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString &q) {
@@ -235,8 +235,8 @@ QWidget *PendingBookingsPage::build(QWidget *parent, const QList<QVariantMap> &r
     m_now = format::localNow();
     m_list = nullptr;
     if (rows.isEmpty())
-        return new EmptyState(QStringLiteral("task_alt"), S("لا توجد حجوزات غير مكتملة"),
-                              S("كل ما حجزته الشعبة عُملت كلفته في الصندوق"), parent);
+        return new EmptyState(QStringLiteral("task_alt"), u"لا توجد حجوزات غير مكتملة"_s,
+                              u"كل ما حجزته الشعبة عُملت كلفته في الصندوق"_s, parent);
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("PendingScroll"));
     scroll->setWidgetResizable(true);
@@ -266,7 +266,7 @@ void PendingBookingsPage::fill()
     for (const QVariantMap &r : m_rows)
         if (pending_bookings::matches(r, m_query))
             shown.append(&r);
-    auto *count = text(QString::number(shown.size()) + S(" من ") + QString::number(m_rows.size()), column, 13,
+    auto *count = text(QString::number(shown.size()) + u" من "_s + QString::number(m_rows.size()), column, 13,
                        QFont::Bold, "muted");
     count->setObjectName(QStringLiteral("countLine"));
     m_list->addWidget(count);

@@ -25,14 +25,14 @@
 #include <memory>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::AccountRefusal;
 using registry::CostNeed;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *plain(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -63,21 +63,21 @@ std::optional<AccountHint::Verdict> AccountHint::verdictFor(const std::optional<
     if (state->refusal) {
         switch (*state->refusal) {
         case AccountRefusal::malformed:
-            return Verdict{S("رقم الحساب غير صحيح"), false};
+            return Verdict{u"رقم الحساب غير صحيح"_s, false};
         case AccountRefusal::wrongSystem:
-            return Verdict{overruns ? S("حساب أصولي (59) — ليس من التجاوزات") : S("حساب تجاوز (959) — ليس من الأصولي"),
+            return Verdict{overruns ? u"حساب أصولي (59) — ليس من التجاوزات"_s : u"حساب تجاوز (959) — ليس من الأصولي"_s,
                            false};
         case AccountRefusal::notInRegisters:
-            return Verdict{S("ليس في سجلات ح.ط للفرع"), false};
+            return Verdict{u"ليس في سجلات ح.ط للفرع"_s, false};
         }
     }
     if (state->bookedUnused)
-        return Verdict{S("محجوز من شعبة الحجز — بانتظار هذه الكلفة"), need != CostNeed::reserved};
+        return Verdict{u"محجوز من شعبة الحجز — بانتظار هذه الكلفة"_s, need != CostNeed::reserved};
     if (state->reserved)
-        return Verdict{S("محجوز"), need != CostNeed::free};
+        return Verdict{u"محجوز"_s, need != CostNeed::free};
     if (bookingRequired && need == CostNeed::free)
-        return Verdict{S("غير محجوز من شعبة الحجز — الصندوق ملزم بحجوزاتها"), false};
-    return Verdict{S("غير محجوز"), need != CostNeed::reserved};
+        return Verdict{u"غير محجوز من شعبة الحجز — الصندوق ملزم بحجوزاتها"_s, false};
+    return Verdict{u"غير محجوز"_s, need != CostNeed::reserved};
 }
 
 std::optional<AccountHint::Verdict> AccountHint::evaluate(const QString &accountNo, bool overruns,
@@ -175,7 +175,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(64);
-        setAccessibleName(S("نوع الكلفة"));
+        setAccessibleName(u"نوع الكلفة"_s);
         tapWith(this, [this] { m_open({}); }, {}, TapOption::KeepReleases | TapOption::AnyButton);
     }
     void setType(const std::optional<models::CostType> &type)
@@ -197,12 +197,12 @@ protected:
         const QRect inner = rect().adjusted(16, 8, -16, -8);
         g.setPen(t.pal.muted);
         g.setFont(t.font(12.5, QFont::DemiBold));
-        g.drawText(inner, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop, S("نوع الكلفة"));
+        g.drawText(inner, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop, u"نوع الكلفة"_s);
         g.setFont(t.font(15, m_label.isEmpty() ? QFont::Normal : QFont::Bold));
         g.setPen(m_label.isEmpty() ? t.pal.muted : t.pal.ink);
         const QRect text = inner.adjusted(30, 0, 0, 0);
         g.drawText(text, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignBottom,
-                   g.fontMetrics().elidedText(m_label.isEmpty() ? S("اضغط للبحث واختيار الكلفة") : m_label,
+                   g.fontMetrics().elidedText(m_label.isEmpty() ? u"اضغط للبحث واختيار الكلفة"_s : m_label,
                                               Qt::ElideRight, text.width()));
         icons::draw(g, QRectF(inner.left(), inner.center().y() - 11, 22, 22), QStringLiteral("search"), t.pal.accent,
                     22);
@@ -237,7 +237,7 @@ public:
         col->setContentsMargins(14, 0, 2, 0);
         col->setSpacing(12);
 
-        m_swap = new QCheckBox(S("إبدال مقياس"), this);
+        m_swap = new QCheckBox(u"إبدال مقياس"_s, this);
         m_swap->setObjectName(QStringLiteral("MeterSwap"));
         m_swap->setFont(t.font(15, QFont::Bold));
         m_swap->setChecked(m_values->meterSwap);
@@ -255,17 +255,17 @@ public:
         col->addWidget(m_type);
 
         if (withDate) {
-            auto *date = new DateField(S("التاريخ"), m_values->date, [this](const QString &day) {
+            auto *date = new DateField(u"التاريخ"_s, m_values->date, [this](const QString &day) {
                 m_values->date = day;
             }, this);
             date->setObjectName(QStringLiteral("CostDate"));
             col->addWidget(date);
         }
 
-        col->addWidget(caption(S("رقم الحساب")));
+        col->addWidget(caption(u"رقم الحساب"_s));
         m_account = new QLineEdit(m_values->accountNo, this);
         m_account->setObjectName(QStringLiteral("AccountNo"));
-        m_account->setAccessibleName(S("رقم الحساب"));
+        m_account->setAccessibleName(u"رقم الحساب"_s);
         m_account->setLayoutDirection(Qt::LeftToRight);
         m_account->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         m_account->setMinimumHeight(44);
@@ -281,10 +281,10 @@ public:
         m_hint = new AccountHint(m_values->accountNo, m_overruns, need(), this);
         col->addWidget(m_hint);
 
-        col->addWidget(caption(S("اسم المشترك")));
+        col->addWidget(caption(u"اسم المشترك"_s));
         m_name = new QLineEdit(m_values->name, this);
         m_name->setObjectName(QStringLiteral("HolderName"));
-        m_name->setAccessibleName(S("اسم المشترك"));
+        m_name->setAccessibleName(u"اسم المشترك"_s);
         m_name->setMinimumHeight(44);
         m_name->setFont(t.font(15));
         connect(m_name, &QLineEdit::textEdited, this, [this](const QString &text) { m_values->name = text; });
@@ -402,12 +402,12 @@ private:
         col->setContentsMargins(16, 14, 16, 14);
         col->setSpacing(8);
         const bool typed = type.type == 10;
-        col->addWidget(plain(typed ? S("تفاصيل الفرق") : S("تفاصيل الأسعار"), t.font(15, QFont::Bold), t.pal.ink, box));
+        col->addWidget(plain(typed ? u"تفاصيل الفرق"_s : u"تفاصيل الأسعار"_s, t.font(15, QFont::Bold), t.pal.ink, box));
         QString subtitle;
         if (typed)
-            subtitle = S("يُسجَّل الفرق في حقله");
+            subtitle = u"يُسجَّل الفرق في حقله"_s;
         else if (type.group != models::CostGroup::service)
-            subtitle = S("حجم المقياس: ") + type.meterSize;
+            subtitle = u"حجم المقياس: "_s + type.meterSize;
         if (!subtitle.isEmpty())
             col->addWidget(plain(subtitle, t.font(13), t.pal.muted, box));
 
@@ -444,7 +444,7 @@ private:
             total->setText(format::moneyIqd(type.total()));
         }
         auto *totalRow = new QHBoxLayout;
-        totalRow->addWidget(plain(S("المجموع الكلي"), t.font(15, QFont::Bold), t.pal.ink, box), 1);
+        totalRow->addWidget(plain(u"المجموع الكلي"_s, t.font(15, QFont::Bold), t.pal.ink, box), 1);
         totalRow->addWidget(total);
         col->addLayout(totalRow);
         m_panelSlot->addWidget(box);
@@ -493,7 +493,7 @@ QCoro::Task<> editCost(QWidget *context, std::optional<models::Cost> cost, std::
     };
     Action save = [values, book, sheet, id]() -> QCoro::Task<> {
         if (!values->type)
-            throw RepoError(S("اختر نوع الكلفة"));
+            throw RepoError(u"اختر نوع الكلفة"_s);
         Repo::CostInput in;
         in.id = id;
         in.type = *values->type;
@@ -515,7 +515,7 @@ QCoro::Task<> editCost(QWidget *context, std::optional<models::Cost> cost, std::
         co_return;
     };
     // Named, not temporaries: arguments of a co_await stay alive in the frame.
-    const QString title = cost ? S("تعديل الكلفة") : S("إضافة كلفة");
+    const QString title = cost ? u"تعديل الكلفة"_s : u"إضافة كلفة"_s;
     co_await formDialog(context, std::move(build), std::move(save), title);
 }
 

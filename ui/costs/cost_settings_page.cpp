@@ -20,12 +20,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
-
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *plain(const QString &text, const QFont &font, const char *role, QWidget *parent)
 {
@@ -52,7 +51,7 @@ QCoro::Task<> setShown(QPointer<QWidget> page, QPointer<Toggle> toggle, int code
 QString CostSettingsPage::countLine(const QSet<int> &hidden)
 {
     const int all = int(models::costTypes().size());
-    return S("مفعّلة ") + QString::number(all - costs_page::hiddenCatalogueCount(hidden)) + S(" من ") +
+    return u"مفعّلة "_s + QString::number(all - costs_page::hiddenCatalogueCount(hidden)) + u" من "_s +
            QString::number(all);
 }
 
@@ -60,7 +59,7 @@ CostSettingsPage::CostSettingsPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CostSettingsPage"));
-    setWindowTitle(S("إعدادات الكلف"));
+    setWindowTitle(u"إعدادات الكلف"_s);
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +91,9 @@ QWidget *CostSettingsPage::build(QWidget *parent, const QSet<int> &hidden)
 
     auto *head = new Card(18, column);
     head->column()->setSpacing(8);
-    head->column()->addWidget(plain(S("الكلف المتوفرة في الفرع"), t.font(16, QFont::Bold), "ink", head));
-    QLabel *about = plain(S("المفعّلة فقط تظهر عند إضافة كلفة جديدة، في الجباية اليومية والإلكترونية والتجاوزات، "
-                            "وعلى كل أجهزة الفرع. الكلف المسجّلة سابقاً تبقى كما هي."),
+    head->column()->addWidget(plain(u"الكلف المتوفرة في الفرع"_s, t.font(16, QFont::Bold), "ink", head));
+    QLabel *about = plain(u"المفعّلة فقط تظهر عند إضافة كلفة جديدة، في الجباية اليومية والإلكترونية والتجاوزات، "
+                           "وعلى كل أجهزة الفرع. الكلف المسجّلة سابقاً تبقى كما هي."_s,
                           t.font(13), "muted", head);
     about->setWordWrap(true);
     head->column()->addWidget(about);
@@ -102,7 +101,7 @@ QWidget *CostSettingsPage::build(QWidget *parent, const QSet<int> &hidden)
     QLabel *count = plain(countLine(hidden), t.font(14, QFont::DemiBold), "ink", head);
     count->setObjectName(QStringLiteral("ShownCount"));
     countRow->addWidget(count, 1);
-    auto *all = new QPushButton(S("تفعيل الكل"), head);
+    auto *all = new QPushButton(u"تفعيل الكل"_s, head);
     all->setObjectName(QStringLiteral("ShowAll"));
     all->setProperty("kind", QStringLiteral("text"));
     all->setCursor(Qt::PointingHandCursor);

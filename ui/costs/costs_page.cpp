@@ -31,6 +31,8 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::Cost;
@@ -38,7 +40,6 @@ using models::TransferScope;
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 const QString kDot = QStringLiteral("  •  ");
 
 QLabel *plain(const QFont &font, QWidget *parent)
@@ -114,13 +115,13 @@ QString label(CostsFilter f)
 {
     switch (f) {
     case CostsFilter::open:
-        return S("غير مرحّلة");
+        return u"غير مرحّلة"_s;
     case CostsFilter::done:
-        return S("مرحّلة");
+        return u"مرحّلة"_s;
     case CostsFilter::all:
         break;
     }
-    return S("الكل");
+    return u"الكل"_s;
 }
 
 std::optional<bool> transferredOf(CostsFilter f)
@@ -161,14 +162,14 @@ QString CostTile::detailLine(const Cost &cost, bool wide)
     if (wide) {
         items << typeLine(cost) << format::dayLabel(cost.date);
         if (!cost.accountNo.isEmpty())
-            items << S("حساب ") + cost.accountNo;
+            items << u"حساب "_s + cost.accountNo;
     } else {
         items << format::dayShort(cost.date);
         if (!cost.accountNo.isEmpty())
             items << cost.accountNo;
     }
     if (cost.meterSwap)
-        items << S("إبدال مقياس");
+        items << u"إبدال مقياس"_s;
     return items.join(kDot);
 }
 
@@ -187,7 +188,7 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
 
     m_check = new QCheckBox(this);
     m_check->setObjectName(QStringLiteral("select"));
-    m_check->setAccessibleName(S("تحديد"));
+    m_check->setAccessibleName(u"تحديد"_s);
     connect(m_check, &QCheckBox::clicked, this, [this](bool on) {
         if (onSelect)
             onSelect(on);
@@ -287,7 +288,7 @@ void CostTile::fill()
     const models::CostType &type = models::CostType::of(c.type);
     static_cast<GroupBadge *>(m_badge)->setIcon(cost_summary::groupIcon(type.group));
 
-    const QString name = c.name.isEmpty() ? S("بدون اسم") : c.name;
+    const QString name = c.name.isEmpty() ? u"بدون اسم"_s : c.name;
     if (auto *e = dynamic_cast<ElidedLabel *>(m_name))
         setFull(e, name);
     else
@@ -327,8 +328,8 @@ void CostTile::fill()
     } else {
         m_delete = iconButton(QStringLiteral("delete_outline"), 22, this);
         m_delete->setObjectName(QStringLiteral("delete"));
-        m_delete->setToolTip(S("حذف"));
-        m_delete->setAccessibleName(S("حذف"));
+        m_delete->setToolTip(u"حذف"_s);
+        m_delete->setAccessibleName(u"حذف"_s);
         m_delete->setStyleSheet(m_delete->styleSheet() +
                                 QStringLiteral(" color: %1;").arg(t.pal.danger.name(QColor::HexArgb)));
         connect(m_delete, &QPushButton::clicked, this, [this] {
@@ -411,7 +412,7 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     , m_scope(scope)
 {
     setObjectName(QStringLiteral("CostsPage"));
-    setWindowTitle(scope == TransferScope::electronic ? S("الكلف الإلكترونية") : S("الكلف"));
+    setWindowTitle(scope == TransferScope::electronic ? u"الكلف الإلكترونية"_s : u"الكلف"_s);
     const theme::Theme &t = theme::current();
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
@@ -419,16 +420,16 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     col->setSpacing(0);
 
     auto *bar = new PageAppBar(windowTitle(), this);
-    m_settingsText = new QPushButton(S("إعدادات الكلف"), bar);
+    m_settingsText = new QPushButton(u"إعدادات الكلف"_s, bar);
     m_settingsText->setObjectName(QStringLiteral("CostSettingsText"));
     m_settingsText->setProperty("kind", QStringLiteral("text"));
     m_settingsText->setIcon(icons::icon(QStringLiteral("tune"), t.pal.accent, 20));
     m_settingsText->setCursor(Qt::PointingHandCursor);
     connect(m_settingsText, &QPushButton::clicked, this, [this] { openSettings(); });
     bar->addActionWidget(m_settingsText);
-    m_settingsIcon = bar->addAction(QStringLiteral("tune"), S("إعدادات الكلف"), [this] { openSettings(); });
+    m_settingsIcon = bar->addAction(QStringLiteral("tune"), u"إعدادات الكلف"_s, [this] { openSettings(); });
     m_settingsIcon->setObjectName(QStringLiteral("CostSettingsIcon"));
-    QPushButton *print = bar->addAction(QStringLiteral("print"), S("معاينة وطباعة الجدول"), [this] { this->print(); });
+    QPushButton *print = bar->addAction(QStringLiteral("print"), u"معاينة وطباعة الجدول"_s, [this] { this->print(); });
     print->setObjectName(QStringLiteral("PrintCosts"));
     col->addWidget(bar);
 
@@ -459,7 +460,7 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     flow->addWidget(figureBox);
     headCol->addWidget(filterRow);
 
-    auto *add = new WideAddButton(S("إضافة كلفة"), QStringLiteral("add_card"), [this] {
+    auto *add = new WideAddButton(u"إضافة كلفة"_s, QStringLiteral("add_card"), [this] {
         costs_page::editCost(this, std::nullopt, m_scope, std::nullopt);
     }, head);
     add->setObjectName(QStringLiteral("AddCost"));
@@ -472,7 +473,7 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     m_bar->setObjectName(QStringLiteral("SelectionBar"));
     auto *barFlow = new FlowLayout(nullptr, 12, 8);
     static_cast<Card *>(m_bar)->column()->addLayout(barFlow);
-    m_all = new QCheckBox(S("تحديد الكل"), m_bar);
+    m_all = new QCheckBox(u"تحديد الكل"_s, m_bar);
     m_all->setObjectName(QStringLiteral("SelectAll"));
     m_all->setTristate(true);
     m_all->setFont(t.font(14, QFont::DemiBold));
@@ -634,8 +635,8 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
     m_figureText.clear(); // a rebuild (a new theme, say) makes the figure anew
     refreshChrome();
     if (costs.isEmpty())
-        return new EmptyState(QStringLiteral("receipt_long"), S("لا توجد كلف هنا"),
-                              S("أضف كلفة واختر نوعها بالبحث باسمها"), parent);
+        return new EmptyState(QStringLiteral("receipt_long"), u"لا توجد كلف هنا"_s,
+                              u"أضف كلفة واختر نوعها بالبحث باسمها"_s, parent);
     auto *list = new PagedListView(int(costs.size()), 0, [this](QWidget *p, int i) { return tileAt(p, i); }, {},
                                    QMargins(20, 4, 20, barRoom(this) + 40), nullptr);
     list->setKeys(tileKeys());
@@ -686,7 +687,7 @@ void CostsPage::refreshChrome()
     qint64 total = 0;
     for (const Cost &c : m_costs)
         total += c.amount;
-    const QString count = QString::number(m_costs.size()) + S(" كلفة");
+    const QString count = QString::number(m_costs.size()) + u" كلفة"_s;
     const QString sum = format::moneyIqd(total);
     // Rebuilt only when its figures change: a reload of an edited name keeps it.
     if (!m_figure || m_figureText != count + QLatin1Char('\n') + sum) {
@@ -706,14 +707,14 @@ void CostsPage::refreshChrome()
     for (const Cost &c : s.selected)
         selectedSum += c.amount;
     m_selLabel->setVisible(!s.selected.isEmpty());
-    m_selLabel->setText(S("محدّد ") + QString::number(s.selected.size()) + S(" — ") + format::moneyIqd(selectedSum));
+    m_selLabel->setText(u"محدّد "_s + QString::number(s.selected.size()) + u" — "_s + format::moneyIqd(selectedSum));
     colour(m_selLabel, t.pal.muted);
     m_prepare->setVisible(!s.selectedOpen.isEmpty());
-    m_prepare->setText(S("تجهيز للترحيل (") + QString::number(s.selectedOpen.size()) + QLatin1Char(')'));
+    m_prepare->setText(u"تجهيز للترحيل ("_s + QString::number(s.selectedOpen.size()) + QLatin1Char(')'));
     m_unprepare->setVisible(!s.selectedReady.isEmpty());
-    m_unprepare->setText(S("إلغاء التجهيز (") + QString::number(s.selectedReady.size()) + QLatin1Char(')'));
+    m_unprepare->setText(u"إلغاء التجهيز ("_s + QString::number(s.selectedReady.size()) + QLatin1Char(')'));
     m_details->setVisible(!s.ready.isEmpty());
-    m_details->setText(S("تفاصيل الكلف المجهّزة (") + QString::number(s.ready.size()) + QLatin1Char(')'));
+    m_details->setText(u"تفاصيل الكلف المجهّزة ("_s + QString::number(s.ready.size()) + QLatin1Char(')'));
 }
 
 void CostsPage::select(const QString &id, bool on)
@@ -761,21 +762,21 @@ QCoro::Task<> CostsPage::prepare(QList<Cost> costs, bool ready)
             tile->setCost(tile->cost(), false);
     const QString n = QString::number(*changed);
     if (*changed == 0)
-        showSnack(page, S("لم تتغيّر حالة أي كلفة — تغيّرت على جهاز آخر"), true);
+        showSnack(page, u"لم تتغيّر حالة أي كلفة — تغيّرت على جهاز آخر"_s, true);
     else if (ready)
-        showSnack(page, S("جُهّزت ") + n + S(" كلفة للترحيل — تجدها في ") +
-                            (page->m_scope == TransferScope::electronic ? S("ترحيل الجباية الإلكترونية")
-                                                                        : S("خانة الترحيل")));
+        showSnack(page, u"جُهّزت "_s + n + u" كلفة للترحيل — تجدها في "_s +
+                            (page->m_scope == TransferScope::electronic ? u"ترحيل الجباية الإلكترونية"_s
+                                                                        : u"خانة الترحيل"_s));
     else
-        showSnack(page, S("أُلغي تجهيز ") + n + S(" كلفة"));
+        showSnack(page, u"أُلغي تجهيز "_s + n + u" كلفة"_s);
 }
 
 QCoro::Task<> CostsPage::confirmDelete(Cost cost)
 {
     QPointer<CostsPage> page(this);
-    const QString confirm = S("حذف");
-    const QString message = S("تُحذف كلفة «") + models::CostType::of(cost.type).label + S("».");
-    const QString title = S("حذف الكلفة");
+    const QString confirm = u"حذف"_s;
+    const QString message = u"تُحذف كلفة «"_s + models::CostType::of(cost.type).label + u"»."_s;
+    const QString title = u"حذف الكلفة"_s;
     const bool yes = co_await confirmDialog(this, confirm, message, title, true);
     // The tile may have been replaced by a reload meanwhile; the page decides.
     if (!yes || !page)

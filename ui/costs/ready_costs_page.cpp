@@ -17,16 +17,17 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 QString ReadyCostsPage::titleFor(models::TransferScope scope)
 {
-    return scope == models::TransferScope::electronic ? S("الكلف الإلكترونية المجهّزة للترحيل")
-                                                      : S("الكلف المجهّزة للترحيل");
+    return scope == models::TransferScope::electronic ? u"الكلف الإلكترونية المجهّزة للترحيل"_s
+                                                      : u"الكلف المجهّزة للترحيل"_s;
 }
 
 ReadyCostsPage::ReadyCostsPage(models::TransferScope scope, QWidget *parent)
@@ -50,10 +51,10 @@ ReadyCostsPage::ReadyCostsPage(models::TransferScope scope, QWidget *parent)
 QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs)
 {
     if (costs.isEmpty())
-        return new EmptyState(QStringLiteral("outbox"), S("لا توجد كلف مجهّزة للترحيل"),
+        return new EmptyState(QStringLiteral("outbox"), u"لا توجد كلف مجهّزة للترحيل"_s,
                               m_scope == models::TransferScope::electronic
-                                  ? S("حدّد الكلف وجهّزها من «الكلف الإلكترونية»")
-                                  : S("حدّد الكلف وجهّزها من خانة «الكلف»"),
+                                  ? u"حدّد الكلف وجهّزها من «الكلف الإلكترونية»"_s
+                                  : u"حدّد الكلف وجهّزها من خانة «الكلف»"_s,
                               parent);
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("ReadyCostsScroll"));
@@ -65,16 +66,16 @@ QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs
     col->setContentsMargins(20, 12, 20, barRoom(this) + 40);
     col->setSpacing(16);
 
-    col->addWidget(new CostKindsCard(costs, S("أعداد أنواع الكلف"), S("لا توجد كلف"), false, column));
-    col->addWidget(new SummaryHeading(S("المجاميع المالية"), column));
+    col->addWidget(new CostKindsCard(costs, u"أعداد أنواع الكلف"_s, u"لا توجد كلف"_s, false, column));
+    col->addWidget(new SummaryHeading(u"المجاميع المالية"_s, column));
     col->addWidget(new StatGrid(cost_summary::costFieldStats(costs), column));
     qint64 total = 0;
     for (const models::Cost &c : costs)
         total += c.amount;
-    col->addWidget(new SummaryBox(S("مجموع الكلف الكلي"), QStringLiteral("summarize"),
-                                  {{S("عدد الكلف"), QString::number(costs.size()) + S(" كلفة")}},
-                                  {S("المبلغ الكلي"), total}, true, column));
-    auto *print = new QPushButton(S("معاينة وطباعة"), column);
+    col->addWidget(new SummaryBox(u"مجموع الكلف الكلي"_s, QStringLiteral("summarize"),
+                                  {{u"عدد الكلف"_s, QString::number(costs.size()) + u" كلفة"_s}},
+                                  {u"المبلغ الكلي"_s, total}, true, column));
+    auto *print = new QPushButton(u"معاينة وطباعة"_s, column);
     print->setObjectName(QStringLiteral("PrintReady"));
     print->setIcon(icons::icon(QStringLiteral("print"), Qt::white, 20));
     print->setFixedHeight(52);

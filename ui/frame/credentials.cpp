@@ -13,11 +13,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Keeps a dialog open against taps outside its panel and Esc: new
 // credentials are shown once, so only the button may close them.
@@ -77,12 +77,12 @@ QWidget *line(OverlayDialog *dlg, const QString &caption, const QString &value, 
     val->setStyleSheet(QStringLiteral("color: %1;").arg(p.ink.name(QColor::HexArgb)));
     auto *copy = iconButton(QStringLiteral("content_copy"), 20, row);
     copy->setObjectName(QStringLiteral("copy"));
-    copy->setToolTip(S("نسخ"));
-    copy->setAccessibleName(S("نسخ ") + caption);
+    copy->setToolTip(u"نسخ"_s);
+    copy->setAccessibleName(u"نسخ "_s + caption);
     copy->setFocusPolicy(Qt::StrongFocus);
     QObject::connect(copy, &QPushButton::clicked, row, [row, caption, value] {
         QApplication::clipboard()->setText(value);
-        showSnack(row, S("نُسخ ") + caption);
+        showSnack(row, u"نُسخ "_s + caption);
     });
     h->addWidget(cap);
     h->addWidget(val, 1);
@@ -94,7 +94,7 @@ QWidget *line(OverlayDialog *dlg, const QString &caption, const QString &value, 
 
 QString credentialsNote()
 {
-    return S("سلّم اسم المستخدم والرمز للفرع. الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد.");
+    return u"سلّم اسم المستخدم والرمز للفرع. الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."_s;
 }
 
 QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString title, std::optional<QString> note)
@@ -112,8 +112,8 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     dlg->setObjectName(QStringLiteral("CredentialsDialog"));
     new StayOpen(dlg);
     dlg->panel()->setMaximumWidth(420);
-    dlg->body()->addWidget(line(dlg, S("اسم المستخدم"), credentials.username, QStringLiteral("usernameLine")));
-    dlg->body()->addWidget(line(dlg, S("الرمز"), credentials.code, QStringLiteral("codeLine")));
+    dlg->body()->addWidget(line(dlg, u"اسم المستخدم"_s, credentials.username, QStringLiteral("usernameLine")));
+    dlg->body()->addWidget(line(dlg, u"الرمز"_s, credentials.code, QStringLiteral("codeLine")));
     dlg->body()->addSpacing(12);
     auto *noteLabel = new QLabel(note.value_or(credentialsNote()), dlg->panel());
     noteLabel->setObjectName(QStringLiteral("note"));
@@ -123,7 +123,7 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     noteLabel->setStyleSheet(QStringLiteral("color: %1;").arg(PaletteOf::pal().muted.name(QColor::HexArgb)));
     dlg->body()->addWidget(noteLabel);
     dlg->body()->addSpacing(20);
-    auto *done = new QPushButton(S("تم"), dlg->panel());
+    auto *done = new QPushButton(u"تم"_s, dlg->panel());
     done->setObjectName(QStringLiteral("close"));
     done->setCursor(Qt::PointingHandCursor);
     done->setDefault(true);

@@ -22,17 +22,14 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::Channel;
 using models::TransferScope;
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Opens `page` over `context`; a page whose context is gone is dropped.
 void launch(const QPointer<QWidget> &context, QWidget *page)
@@ -167,22 +164,22 @@ QList<NavCard *> HubPage::cards() const
 
 ElectronicPage::ElectronicPage(QWidget *parent)
     : HubPage(
-          QStringLiteral("ElectronicPage"), S("الجباية الإلكترونية"), false,
-          [] { return new LockedBanner(S("مستقلة تماماً عن الجباية اليومية النقدية، ولها ترحيلها الخاص")); },
+          QStringLiteral("ElectronicPage"), u"الجباية الإلكترونية"_s, false,
+          [] { return new LockedBanner(u"مستقلة تماماً عن الجباية اليومية النقدية، ولها ترحيلها الخاص"_s); },
           [](HubPage *hub) -> QList<QWidget *> {
               const TransferScope e = TransferScope::electronic;
               return {
-                  card(hub, QStringLiteral("payments_outlined"), S("الجباية اليومية"),
-                       S("مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"), false,
+                  card(hub, QStringLiteral("payments_outlined"), u"الجباية اليومية"_s,
+                       u"مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s, false,
                        [] { return new SheetsPage(Channel::eReaders); }),
-                  card(hub, QStringLiteral("receipt_outlined"), S("الكلف الإلكترونية"),
-                       S("إضافة كلفة بنفس أنواع الكلف وأسعارها، وتجهيزها لترحيل الجباية الإلكترونية"), false,
+                  card(hub, QStringLiteral("receipt_outlined"), u"الكلف الإلكترونية"_s,
+                       u"إضافة كلفة بنفس أنواع الكلف وأسعارها، وتجهيزها لترحيل الجباية الإلكترونية"_s, false,
                        [e] { return new CostsPage(e); }),
-                  card(hub, QStringLiteral("outbox_outlined"), S("ترحيل الجباية الإلكترونية"),
-                       S("ترحيل جديد، الترحيل المكتمل، والغلق النصف شهري والشهري"), false,
+                  card(hub, QStringLiteral("outbox_outlined"), u"ترحيل الجباية الإلكترونية"_s,
+                       u"ترحيل جديد، الترحيل المكتمل، والغلق النصف شهري والشهري"_s, false,
                        [e] { return new TransferPage(e); }),
-                  card(hub, QStringLiteral("calendar_month"), S("الغلق النصف شهري والشهري"),
-                       S("غلق الجباية الإلكترونية لكل نصف شهر ولكل شهر، معاينة وطباعة"), false,
+                  card(hub, QStringLiteral("calendar_month"), u"الغلق النصف شهري والشهري"_s,
+                       u"غلق الجباية الإلكترونية لكل نصف شهر ولكل شهر، معاينة وطباعة"_s, false,
                        [e] { return new ClosuresPage(e); }),
               };
           },
@@ -192,25 +189,25 @@ ElectronicPage::ElectronicPage(QWidget *parent)
 
 QString OverrunsPage::bannerText()
 {
-    return S("التجاوزات النقدية والإلكترونية مستقلتان: لكل واحدة كشوفاتها وكلفها وترحيلها وغلقها الشهري");
+    return u"التجاوزات النقدية والإلكترونية مستقلتان: لكل واحدة كشوفاتها وكلفها وترحيلها وغلقها الشهري"_s;
 }
 
 OverrunsPage::OverrunsPage(QWidget *parent)
     : HubPage(
-          QStringLiteral("OverrunsPage"), S("التجاوزات"), true, [] { return new RedBanner(bannerText()); },
+          QStringLiteral("OverrunsPage"), u"التجاوزات"_s, true, [] { return new RedBanner(bannerText()); },
           [](HubPage *hub) -> QList<QWidget *> {
               QList<QWidget *> items;
-              items << heading(S("التجاوزات النقدية"), QStringLiteral("payments"));
+              items << heading(u"التجاوزات النقدية"_s, QStringLiteral("payments"));
               items << section(hub, TransferScope::overruns);
-              items << heading(S("التجاوزات الإلكترونية"), QStringLiteral("credit_card"));
+              items << heading(u"التجاوزات الإلكترونية"_s, QStringLiteral("credit_card"));
               items << section(hub, TransferScope::eOverruns);
-              items << heading(S("التقرير والجرد"), QStringLiteral("inventory"));
-              items << card(hub, QStringLiteral("summarize"), S("التقرير الشهري"),
-                            S("النقدية والإلكترونية في كشف واحد: مبالغ القوائم، تفاصيل الكلف، والمبلغ الكلي — "
-                              "معاينة وطباعة"),
+              items << heading(u"التقرير والجرد"_s, QStringLiteral("inventory"));
+              items << card(hub, QStringLiteral("summarize"), u"التقرير الشهري"_s,
+                            u"النقدية والإلكترونية في كشف واحد: مبالغ القوائم، تفاصيل الكلف، والمبلغ الكلي — "
+                             "معاينة وطباعة"_s,
                             true, [] { return new OverrunsMonthlyPage(overruns_page::storeLoader()); });
-              items << card(hub, QStringLiteral("inventory"), S("الجرد السنوي للتجاوزات"),
-                            S("مجموع التجاوزات المرحّلة لكل شهر ولكل سنة؛ الضغط على الشهر يفتح تقريره الشهري"), true,
+              items << card(hub, QStringLiteral("inventory"), u"الجرد السنوي للتجاوزات"_s,
+                            u"مجموع التجاوزات المرحّلة لكل شهر ولكل سنة؛ الضغط على الشهر يفتح تقريره الشهري"_s, true,
                             violationsInventory);
               return items;
           },
@@ -283,40 +280,40 @@ QWidget *OverrunsPage::heading(const QString &text, const QString &icon)
 QList<QWidget *> OverrunsPage::section(QWidget *context, TransferScope scope)
 {
     const bool electronic = scope == TransferScope::eOverruns;
-    const QString book = electronic ? S("التجاوزات الإلكترونية") : S("التجاوزات");
+    const QString book = electronic ? u"التجاوزات الإلكترونية"_s : u"التجاوزات"_s;
     const Channel readers = models::readersChannel(scope);
     const Channel costs = electronic ? Channel::eOverrunCosts : Channel::overrunCosts;
     // The violations books keep their costs as daily sheets of their costs channel.
     return {
         card(context, electronic ? QStringLiteral("credit_card") : QStringLiteral("playlist_add_check"),
-             models::label(readers), S("مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"),
+             models::label(readers), u"مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s,
              true, [readers] { return new SheetsPage(readers); }),
         card(context, QStringLiteral("receipt_outlined"), models::label(costs),
-             S("إضافة كلفة من الأنواع العشرة لكل يوم، معاينة وطباعة، وتجهيز للترحيل"), true,
+             u"إضافة كلفة من الأنواع العشرة لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s, true,
              [costs] { return new SheetsPage(costs); }),
-        card(context, QStringLiteral("outbox_outlined"), S("ترحيل ") + book,
-             S("ترحيل جديد، الترحيل المكتمل، والغلق الشهري"), true, [scope] { return new TransferPage(scope); }),
-        card(context, QStringLiteral("calendar_month"), S("الغلق الشهري — ") + book,
-             S("غلق ") + book + S(" لكل شهر، معاينة وطباعة"), true, [scope] { return new ClosuresPage(scope); }),
+        card(context, QStringLiteral("outbox_outlined"), u"ترحيل "_s + book,
+             u"ترحيل جديد، الترحيل المكتمل، والغلق الشهري"_s, true, [scope] { return new TransferPage(scope); }),
+        card(context, QStringLiteral("calendar_month"), u"الغلق الشهري — "_s + book,
+             u"غلق "_s + book + u" لكل شهر، معاينة وطباعة"_s, true, [scope] { return new ClosuresPage(scope); }),
     };
 }
 
 EOverrunsPage::EOverrunsPage(QWidget *parent)
     : HubPage(
-          QStringLiteral("EOverrunsPage"), S("التجاوزات الإلكترونية"), true, {},
+          QStringLiteral("EOverrunsPage"), u"التجاوزات الإلكترونية"_s, true, {},
           [](HubPage *hub) -> QList<QWidget *> {
               const TransferScope e = TransferScope::eOverruns;
               return {
-                  card(hub, QStringLiteral("credit_card"), S("قوائم التجاوزات الإلكترونية"),
-                       S("مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"), true,
+                  card(hub, QStringLiteral("credit_card"), u"قوائم التجاوزات الإلكترونية"_s,
+                       u"مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s, true,
                        [] { return new SheetsPage(Channel::eOverruns); }),
-                  card(hub, QStringLiteral("receipt_outlined"), S("كلف التجاوزات الإلكترونية"),
-                       S("إضافة كلفة لكل يوم، معاينة وطباعة، وتجهيز للترحيل"), true,
+                  card(hub, QStringLiteral("receipt_outlined"), u"كلف التجاوزات الإلكترونية"_s,
+                       u"إضافة كلفة لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s, true,
                        [] { return new SheetsPage(Channel::eOverrunCosts); }),
-                  card(hub, QStringLiteral("outbox_outlined"), S("ترحيل التجاوزات الإلكترونية"),
-                       S("ترحيل جديد، الترحيل المكتمل، والغلق الشهري"), true, [e] { return new TransferPage(e); }),
-                  card(hub, QStringLiteral("calendar_month"), S("الغلق الشهري — التجاوزات الإلكترونية"),
-                       S("غلق التجاوزات الإلكترونية لكل شهر، معاينة وطباعة"), true,
+                  card(hub, QStringLiteral("outbox_outlined"), u"ترحيل التجاوزات الإلكترونية"_s,
+                       u"ترحيل جديد، الترحيل المكتمل، والغلق الشهري"_s, true, [e] { return new TransferPage(e); }),
+                  card(hub, QStringLiteral("calendar_month"), u"الغلق الشهري — التجاوزات الإلكترونية"_s,
+                       u"غلق التجاوزات الإلكترونية لكل شهر، معاينة وطباعة"_s, true,
                        [e] { return new ClosuresPage(e); }),
               };
           },

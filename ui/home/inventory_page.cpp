@@ -31,17 +31,14 @@
 #include <memory>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 using models::LoadSums;
 using models::TransferScope;
 
 namespace ui {
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 int currentYear()
 {
@@ -174,7 +171,7 @@ InventorySource branchInventory(bool overruns)
                                            ? QList<TransferScope>{TransferScope::overruns, TransferScope::eOverruns}
                                            : QList<TransferScope>{TransferScope::cash, TransferScope::electronic};
     InventorySource source;
-    source.title = overruns ? S("التجاوزات") : S("الجباية");
+    source.title = overruns ? u"التجاوزات"_s : u"الجباية"_s;
     source.years = [books] { return storeYears(books); };
     source.loads = [books](int year) { return storeLoads(books, year); };
     if (overruns)
@@ -218,11 +215,11 @@ YearCard::YearCard(int year, const LoadSums &sums, bool current, std::function<v
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
-    row->addWidget(new StateSquare(current ? S("event_repeat") : S("inventory_2"), state, this));
+    row->addWidget(new StateSquare(current ? u"event_repeat"_s : u"inventory_2"_s, state, this));
 
     auto *names = new QVBoxLayout;
     names->setSpacing(4);
-    auto *title = plain(S("سنة ") + QString::number(year), 18, QFont::Bold, this);
+    auto *title = plain(u"سنة "_s + QString::number(year), 18, QFont::Bold, this);
     title->setObjectName(QStringLiteral("YearTitle"));
     tone(title, "ink");
     auto *line = plain(stateText(), 13, QFont::DemiBold, this);
@@ -239,10 +236,10 @@ YearCard::YearCard(int year, const LoadSums &sums, bool current, std::function<v
 
     auto *totals = new QVBoxLayout;
     totals->setSpacing(2);
-    auto *label = plain(S("الإجمالي السنوي"), 12.5, QFont::Normal, this);
+    auto *label = plain(u"الإجمالي السنوي"_s, 12.5, QFont::Normal, this);
     tone(label, "muted");
     label->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    m_total = new CountUp(sums.total(), theme::current().font(20, QFont::Bold), pal.accent, S(" د.ع"), this);
+    m_total = new CountUp(sums.total(), theme::current().font(20, QFont::Bold), pal.accent, u" د.ع"_s, this);
     m_total->setObjectName(QStringLiteral("YearTotal"));
     // Shrinks into what is left beside the year's name rather than pushing it.
     m_total->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -252,14 +249,14 @@ YearCard::YearCard(int year, const LoadSums &sums, bool current, std::function<v
     totals->addStretch(1);
     row->addLayout(totals, 0);
 
-    auto *chevron = new IconLabel(S("chevron_left"), 24, this);
+    auto *chevron = new IconLabel(u"chevron_left"_s, 24, this);
     chevron->setTone("muted");
     row->addWidget(chevron, 0, Qt::AlignVCenter);
 }
 
 QString YearCard::stateText() const
 {
-    return m_current ? S("السنة الحالية — لغاية اليوم") : S("مغلقة — من 1/1 إلى 31/12");
+    return m_current ? u"السنة الحالية — لغاية اليوم"_s : u"مغلقة — من 1/1 إلى 31/12"_s;
 }
 
 qint64 YearCard::total() const
@@ -308,8 +305,8 @@ InventoryPage::InventoryPage(InventorySource source, bool embedded, QWidget *par
 {
     setObjectName(QStringLiteral("InventoryPage"));
     // The window title is the destination's name; the bar says what is counted.
-    setWindowTitle(S("الجرد السنوي"));
-    const QString title = S("الجرد السنوي — ") + m_source.title;
+    setWindowTitle(u"الجرد السنوي"_s);
+    const QString title = u"الجرد السنوي — "_s + m_source.title;
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -443,7 +440,7 @@ YearInventoryPage::YearInventoryPage(InventorySource source, int year, QWidget *
 QString YearInventoryPage::title() const
 {
     const QString whose = m_source.subject.isEmpty() ? m_source.title : m_source.subject;
-    return S("جرد ") + whose + S(" — سنة ") + QString::number(m_year);
+    return u"جرد "_s + whose + u" — سنة "_s + QString::number(m_year);
 }
 
 bool YearInventoryPage::wideWindow() const
@@ -487,15 +484,15 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
     col->setContentsMargins(20, 12, 20, barRoom(this) + 40);
     col->setSpacing(12);
 
-    col->addWidget(new TotalsStrip({{S("المنزلي"), year.home},
-                                    {S("التجاري"), year.commercial},
-                                    {S("الزراعي"), year.agricultural},
-                                    {S("الحكومي"), year.government},
-                                    {S("الأحمال العالية"), year.industrial + year.highCommercial},
-                                    {S("الإجمالي السنوي"), year.total()}},
+    col->addWidget(new TotalsStrip({{u"المنزلي"_s, year.home},
+                                    {u"التجاري"_s, year.commercial},
+                                    {u"الزراعي"_s, year.agricultural},
+                                    {u"الحكومي"_s, year.government},
+                                    {u"الأحمال العالية"_s, year.industrial + year.highCommercial},
+                                    {u"الإجمالي السنوي"_s, year.total()}},
                                    {}, column));
 
-    auto *print = new QPushButton(S("معاينة وطباعة"), column);
+    auto *print = new QPushButton(u"معاينة وطباعة"_s, column);
     print->setObjectName(QStringLiteral("PrintInventory"));
     print->setProperty("kind", QStringLiteral("tonal"));
     print->setIcon(icons::icon(QStringLiteral("print"), pal.accent, 20));
@@ -505,7 +502,7 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
     col->addWidget(print, 0, Qt::AlignLeading);
 
     if (tappable) {
-        auto *hint = plain(S("اضغط على الشهر لفتح تقريره الشهري، للمعاينة والطباعة."), 13, QFont::Normal, column);
+        auto *hint = plain(u"اضغط على الشهر لفتح تقريره الشهري، للمعاينة والطباعة."_s, 13, QFont::Normal, column);
         hint->setObjectName(QStringLiteral("MonthHint"));
         hint->setWordWrap(true);
         tone(hint, "muted");
@@ -525,7 +522,7 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
         std::function<void(int)> onTap;
         if (tappable)
             onTap = [open, keys](int i) { open(keys.value(i)); };
-        auto *table = new LoadTable(rows, year, S("الشهر"), onTap, column);
+        auto *table = new LoadTable(rows, year, u"الشهر"_s, onTap, column);
         const QList<LoadLine *> lines = table->lines(0);
         for (int i = 0; i < keys.size() && i + 1 < lines.size(); ++i)
             lines[i + 1]->setProperty("focusKey", keys[i]);
@@ -536,7 +533,7 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
         for (const QString &key : keys) {
             QWidget *chevron = nullptr;
             if (tappable) {
-                auto *icon = new IconLabel(S("chevron_left"), 22);
+                auto *icon = new IconLabel(u"chevron_left"_s, 22);
                 icon->setTone("muted");
                 chevron = icon;
             }

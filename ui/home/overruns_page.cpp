@@ -26,14 +26,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
-
-QString S(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 const QChar rlm(0x200F);
 
@@ -120,10 +117,10 @@ void MonthlyHeading::paintEvent(QPaintEvent *)
 QList<QPair<QString, qint64>> Whole::chips(const models::OverrunsMonthSums &s)
 {
     return {
-        {S("مبالغ القوائم"), s.lists().total()},
-        {S("الكلف"), s.costTotal()},
-        {S("النقدية"), s.cash.total() + s.cashCostTotal()},
-        {S("الإلكترونية"), s.electronic.total() + s.eCostTotal()},
+        {u"مبالغ القوائم"_s, s.lists().total()},
+        {u"الكلف"_s, s.costTotal()},
+        {u"النقدية"_s, s.cash.total() + s.cashCostTotal()},
+        {u"الإلكترونية"_s, s.electronic.total() + s.eCostTotal()},
     };
 }
 
@@ -136,13 +133,13 @@ Whole::Whole(const QString &month, const models::OverrunsMonthSums &sums, QWidge
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(22, 18, 22, 18);
     col->setSpacing(0);
-    m_title = plain(S("المبلغ الكلي — ") + format::monthLabel(month), t.font(17, QFont::ExtraBold), white, this);
+    m_title = plain(u"المبلغ الكلي — "_s + format::monthLabel(month), t.font(17, QFont::ExtraBold), white, this);
     m_title->setWordWrap(true);
     col->addWidget(m_title);
     col->addSpacing(8);
     QFont big = t.font(32, QFont::ExtraBold);
     big.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    m_amount = new CountUp(sums.total(), big, white, S(" د.ع"), this);
+    m_amount = new CountUp(sums.total(), big, white, u" د.ع"_s, this);
     m_amount->setObjectName(QStringLiteral("WholeAmount"));
     col->addWidget(m_amount, 0, Qt::AlignLeading);
     col->addSpacing(12);
@@ -233,7 +230,7 @@ CostsCard::CostsCard(const models::OverrunsMonthSums &s, QWidget *parent)
         col->addWidget(w);
     };
 
-    line({S("البيان"), S("النقدية"), S("الإلكترونية"), S("المجموع")}, head);
+    line({u"البيان"_s, u"النقدية"_s, u"الإلكترونية"_s, u"المجموع"_s}, head);
     col->addWidget(rule(this, 0, t.pal.line));
     for (const reports::CostFieldGroup &g : reports::costFieldGroups()) {
         qint64 cash = 0, electronic = 0;
@@ -244,10 +241,10 @@ CostsCard::CostsCard(const models::OverrunsMonthSums &s, QWidget *parent)
         line({g.label, dash(cash), dash(electronic), dash(cash + electronic)}, group);
         col->addWidget(rule(this, 16, theme::alpha(t.pal.line, 0.5)));
     }
-    line({S("عدد الكلف"), QString::number(s.costCount), QString::number(s.eCostCount),
+    line({u"عدد الكلف"_s, QString::number(s.costCount), QString::number(s.eCostCount),
           QString::number(s.costCount + s.eCostCount)},
          counts);
-    line({S("مجموع الكلف"), format::money(s.cashCostTotal()), format::money(s.eCostTotal()),
+    line({u"مجموع الكلف"_s, format::money(s.cashCostTotal()), format::money(s.eCostTotal()),
           format::money(s.costTotal())},
          foot);
 }
@@ -284,7 +281,7 @@ void CostsCard::paintEvent(QPaintEvent *)
 
 QString OverrunsMonthlyPage::titleFor(const std::optional<QString> &branch)
 {
-    return branch ? S("التقرير الشهري — ") + *branch : S("التقرير الشهري للتجاوزات");
+    return branch ? u"التقرير الشهري — "_s + *branch : u"التقرير الشهري للتجاوزات"_s;
 }
 
 OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> branch,
@@ -326,7 +323,7 @@ OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> b
         },
         top);
     flow->addWidget(m_stepper);
-    m_print = new QPushButton(S("معاينة وطباعة"), top);
+    m_print = new QPushButton(u"معاينة وطباعة"_s, top);
     m_print->setObjectName(QStringLiteral("MonthlyPrint"));
     m_print->setProperty("kind", QStringLiteral("tonal"));
     m_print->setCursor(Qt::PointingHandCursor);
@@ -411,7 +408,7 @@ void OverrunsMonthlyPage::rebuild()
     QWidget *next = nullptr;
     switch (m_state) {
     case State::Failed:
-        next = new EmptyState(QStringLiteral("cloud_off"), S("تعذّر جلب التقرير"), m_failure, body);
+        next = new EmptyState(QStringLiteral("cloud_off"), u"تعذّر جلب التقرير"_s, m_failure, body);
         break;
     case State::Loading: {
         next = new QWidget(body);
@@ -448,15 +445,15 @@ QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMon
     col->setSpacing(0);
     col->addWidget(new Entrance(0, new Whole(m_month, s)));
     col->addSpacing(16);
-    col->addWidget(new MonthlyHeading(S("مبالغ القوائم — النقدية والإلكترونية"), box));
-    const QString cashLabel = S("التجاوزات النقدية");
-    const QString eLabel = S("التجاوزات الإلكترونية");
+    col->addWidget(new MonthlyHeading(u"مبالغ القوائم — النقدية والإلكترونية"_s, box));
+    const QString cashLabel = u"التجاوزات النقدية"_s;
+    const QString eLabel = u"التجاوزات الإلكترونية"_s;
     if (m_wide) {
         col->addWidget(
-            new Entrance(1, new LoadTable({{cashLabel, s.cash}, {eLabel, s.electronic}}, s.lists(), S("البيان"))));
+            new Entrance(1, new LoadTable({{cashLabel, s.cash}, {eLabel, s.electronic}}, s.lists(), u"البيان"_s)));
     } else {
         const QList<QPair<QString, models::LoadSums>> cards = {
-            {cashLabel, s.cash}, {eLabel, s.electronic}, {S("المجموع"), s.lists()}};
+            {cashLabel, s.cash}, {eLabel, s.electronic}, {u"المجموع"_s, s.lists()}};
         int index = 1;
         for (const auto &[title, sums] : cards) {
             col->addWidget(new Entrance(index++, new LoadCard(title, sums)));
@@ -464,11 +461,11 @@ QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMon
         }
     }
     col->addSpacing(16);
-    col->addWidget(new MonthlyHeading(S("تفاصيل الكلف"), box));
+    col->addWidget(new MonthlyHeading(u"تفاصيل الكلف"_s, box));
     col->addWidget(new Entrance(2, new CostsCard(s)));
     col->addSpacing(8);
-    auto *note = new QLabel(S("المبالغ من الترحيلات المؤرّخة في ") + format::monthLabel(m_month) +
-                                S("، النقدية والإلكترونية مجموعة في كشف واحد."),
+    auto *note = new QLabel(u"المبالغ من الترحيلات المؤرّخة في "_s + format::monthLabel(m_month) +
+                                u"، النقدية والإلكترونية مجموعة في كشف واحد."_s,
                             box);
     note->setObjectName(QStringLiteral("MonthlyNote"));
     note->setTextFormat(Qt::PlainText);

@@ -23,17 +23,14 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::LoadSums;
 using ::reports::PaySide;
 
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QLabel *mutedLine(const QString &text, QWidget *parent)
 {
@@ -226,7 +223,7 @@ QStringList ordinaryCells(const LoadSums &sums)
 
 QPushButton *printButton(QWidget *parent)
 {
-    auto *b = new QPushButton(S("معاينة وطباعة"), parent);
+    auto *b = new QPushButton(u"معاينة وطباعة"_s, parent);
     b->setObjectName(QStringLiteral("PrintStatement"));
     b->setProperty("kind", QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
@@ -241,7 +238,7 @@ QPushButton *printButton(QWidget *parent)
 // ---- bar, month bar, side picker ------------------------------------------------------
 
 StatementsBar::StatementsBar(QWidget *parent)
-    : PageAppBar(S("الكشوفات"), parent)
+    : PageAppBar(u"الكشوفات"_s, parent)
 {
     setObjectName(QStringLiteral("StatementsBar"));
     setTabs(tabLabels())->setObjectName(QStringLiteral("StatementTabs"));
@@ -249,7 +246,7 @@ StatementsBar::StatementsBar(QWidget *parent)
 
 QStringList StatementsBar::tabLabels()
 {
-    return {S("الكشوفات اليومية"), S("الشهري لكل العدادين"), S("الشهري لكل عداد"), S("الحجوزات (01)")};
+    return {u"الكشوفات اليومية"_s, u"الشهري لكل العدادين"_s, u"الشهري لكل عداد"_s, u"الحجوزات (01)"_s};
 }
 
 MonthBar::MonthBar(const QString &month, std::function<void(const QString &)> onChanged, QWidget *parent)
@@ -373,14 +370,14 @@ void StatementRow::paintEvent(QPaintEvent *)
 
 QList<LabelledAmount> LoadsStrip::items(const LoadSums &sums)
 {
-    QList<LabelledAmount> out{{S("المنزلي"), sums.home}, {S("التجاري"), sums.commercial}};
+    QList<LabelledAmount> out{{u"المنزلي"_s, sums.home}, {u"التجاري"_s, sums.commercial}};
     if (sums.agricultural != 0)
-        out << LabelledAmount{S("الزراعي"), sums.agricultural};
+        out << LabelledAmount{u"الزراعي"_s, sums.agricultural};
     if (sums.government != 0)
-        out << LabelledAmount{S("الحكومي"), sums.government};
+        out << LabelledAmount{u"الحكومي"_s, sums.government};
     if (high(sums) != 0)
-        out << LabelledAmount{S("الأحمال العالية"), high(sums)};
-    out << LabelledAmount{S("الكلي"), sums.total()};
+        out << LabelledAmount{u"الأحمال العالية"_s, high(sums)};
+    out << LabelledAmount{u"الكلي"_s, sums.total()};
     return out;
 }
 
@@ -400,7 +397,7 @@ HighTitle::HighTitle(QWidget *parent)
     auto *bolt = new IconLabel(QStringLiteral("bolt"), 20, this);
     bolt->setTone("warn");
     row->addWidget(bolt);
-    auto *title = new QLabel(S("جدول الأحمال العالية"), this);
+    auto *title = new QLabel(u"جدول الأحمال العالية"_s, this);
     title->setFont(theme::current().font(16, QFont::ExtraBold));
     tone(title, "ink");
     row->addWidget(title);
@@ -482,7 +479,7 @@ MonthlyAll::MonthlyAll(QWidget *parent)
     connect(m_print, &QPushButton::clicked, this, [this] { print(); });
     col->addWidget(new EndsRow(m_bar, m_print, this));
     space(col, 8);
-    col->addWidget(mutedLine(S("مجموع ما رُحِّل لكل قارئ مقياس في ترحيلات هذا الشهر"), this));
+    col->addWidget(mutedLine(u"مجموع ما رُحِّل لكل قارئ مقياس في ترحيلات هذا الشهر"_s, this));
     space(col, 12);
     setBuilder(RepoBuilder::ofSync<QList<models::ReaderTotal>>(
         [] { return QList<models::ReaderTotal>(); },
@@ -530,7 +527,7 @@ QWidget *MonthlyAll::build(QWidget *parent, const QList<models::ReaderTotal> &to
     col->addWidget(new LoadsStrip(LoadSums::sum(all), w));
     space(col, 12);
     Card *card = tableCard(
-        {S("ت"), S("اسم قارئ المقياس"), S("المنزلي"), S("التجاري"), S("الزراعي"), S("الحكومي"), S("الكلي")}, w);
+        {u"ت"_s, u"اسم قارئ المقياس"_s, u"المنزلي"_s, u"التجاري"_s, u"الزراعي"_s, u"الحكومي"_s, u"الكلي"_s}, w);
     QList<HighLoadTable::Row> highRows;
     for (int i = 0; i < totals.size(); ++i) {
         const models::ReaderTotal &t = totals[i];
@@ -542,7 +539,7 @@ QWidget *MonthlyAll::build(QWidget *parent, const QList<models::ReaderTotal> &to
     }
     col->addWidget(new SideScroll(card, w));
     if (!highRows.isEmpty())
-        col->addWidget(highTable(highRows, {S("الاسم"), S("رقم الختم")}, card->minimumSizeHint().width(), w));
+        col->addWidget(highTable(highRows, {u"الاسم"_s, u"رقم الختم"_s}, card->minimumSizeHint().width(), w));
     return w;
 }
 
@@ -564,14 +561,14 @@ MonthlyReader::MonthlyReader(QWidget *parent)
     auto *flow = new FlowLayout(row, 16, 8);
     m_box = new QComboBox(row);
     m_box->setObjectName(QStringLiteral("ReaderBox"));
-    m_box->setAccessibleName(S("قارئ المقياس"));
-    m_box->setToolTip(S("قارئ المقياس"));
+    m_box->setAccessibleName(u"قارئ المقياس"_s);
+    m_box->setToolTip(u"قارئ المقياس"_s);
     m_box->setFixedWidth(320);
     connect(m_box, &QComboBox::activated, this, [this](int i) { setReaderId(m_box->itemData(i).toString()); });
     auto *boxField = new QWidget(row);
     auto *bcol = dataColumn(boxField);
     bcol->setSpacing(4);
-    auto *caption = new QLabel(S("قارئ المقياس"), boxField);
+    auto *caption = new QLabel(u"قارئ المقياس"_s, boxField);
     caption->setFont(theme::current().font(12.5));
     tone(caption, "muted");
     bcol->addWidget(caption);
@@ -626,7 +623,7 @@ bool MonthlyReader::eventFilter(QObject *watched, QEvent *event)
 
 QString MonthlyReader::readerItem(const models::Reader &reader)
 {
-    return reader.name + S("  —  ختم ") + reader.sealNo;
+    return reader.name + u"  —  ختم "_s + reader.sealNo;
 }
 
 void MonthlyReader::setLoad()
@@ -674,7 +671,7 @@ void MonthlyReader::setReaderId(const QString &id)
     // No button is shown without a reader; a click before the first load
     // finds none and reports it.
     if (!m_shown)
-        throw RepoError(S("لا يوجد قارئو مقياس"));
+        throw RepoError(u"لا يوجد قارئو مقياس"_s);
     return ::reports::monthlyReaderReport(*m_shown, m_month, m_side);
 }
 
@@ -691,7 +688,7 @@ QWidget *MonthlyReader::build(QWidget *parent, const ReaderMonth &data)
     }
     if (data.chosen < 0) {
         m_shown.reset();
-        return new EmptyState(QStringLiteral("badge"), S("لا يوجد قارئو مقياس"), {}, parent);
+        return new EmptyState(QStringLiteral("badge"), u"لا يوجد قارئو مقياس"_s, {}, parent);
     }
     m_shown = data.readers[data.chosen];
 
@@ -703,11 +700,11 @@ QWidget *MonthlyReader::build(QWidget *parent, const ReaderMonth &data)
     const LoadSums sum = LoadSums::sum(all);
     col->addWidget(new LoadsStrip(sum, w));
     space(col, 12);
-    Card *card = tableCard({S("ت"), S("تاريخ الترحيل"), S("المنزلي"), S("التجاري"), S("الزراعي"), S("الحكومي"),
-                            S("الكلي"), S("عدد القوائم")},
+    Card *card = tableCard({u"ت"_s, u"تاريخ الترحيل"_s, u"المنزلي"_s, u"التجاري"_s, u"الزراعي"_s, u"الحكومي"_s,
+                            u"الكلي"_s, u"عدد القوائم"_s},
                            w);
     if (data.transfers.isEmpty()) {
-        auto *none = mutedLine(S("لا يوجد ترحيل في هذا الشهر"), card);
+        auto *none = mutedLine(u"لا يوجد ترحيل في هذا الشهر"_s, card);
         none->setObjectName(QStringLiteral("NoTransfer"));
         none->setContentsMargins(24, 24, 24, 24);
         none->setAlignment(Qt::AlignCenter);
@@ -726,7 +723,7 @@ QWidget *MonthlyReader::build(QWidget *parent, const ReaderMonth &data)
     }
     col->addWidget(new SideScroll(card, w));
     if (high(sum) != 0)
-        col->addWidget(highTable(highRows, {S("تاريخ الترحيل")}, card->minimumSizeHint().width(), w));
+        col->addWidget(highTable(highRows, {u"تاريخ الترحيل"_s}, card->minimumSizeHint().width(), w));
     return w;
 }
 
@@ -750,13 +747,13 @@ Reservations::Reservations(QWidget *parent)
         space(col, 10);
     };
     m_book = new Segments(
-        {{QStringLiteral("ordinary"), S("الأصولي"), {}, {}}, {QStringLiteral("overruns"), S("التجاوزات"), {}, {}}});
+        {{QStringLiteral("ordinary"), u"الأصولي"_s, {}, {}}, {QStringLiteral("overruns"), u"التجاوزات"_s, {}, {}}});
     m_book->setObjectName(QStringLiteral("BookPicker"));
     m_book->setSelected(m_overruns ? QStringLiteral("overruns") : QStringLiteral("ordinary"));
     connect(m_book, &Segments::chosen, this, [this](const QString &v) { setOverruns(v == QLatin1String("overruns")); });
     startAligned(m_book);
-    m_span = new Segments({{QStringLiteral("day"), S("يومي"), QStringLiteral("today"), {}},
-                           {QStringLiteral("month"), S("شهري"), QStringLiteral("calendar_month"), {}}});
+    m_span = new Segments({{QStringLiteral("day"), u"يومي"_s, QStringLiteral("today"), {}},
+                           {QStringLiteral("month"), u"شهري"_s, QStringLiteral("calendar_month"), {}}});
     m_span->setObjectName(QStringLiteral("SpanPicker"));
     m_span->setSelected(QStringLiteral("day"));
     connect(m_span, &Segments::chosen, this, [this](const QString &v) { setMonthly(v == QLatin1String("month")); });
@@ -765,7 +762,7 @@ Reservations::Reservations(QWidget *parent)
     auto *when = new QWidget;
     auto *stack = new QStackedLayout(when);
     m_dayField = new DateField(
-        S("اليوم"), m_day, [this](const QString &d) { setDay(d); }, when);
+        u"اليوم"_s, m_day, [this](const QString &d) { setDay(d); }, when);
     m_dayField->setFixedWidth(260);
     m_bar = new MonthBar(
         m_month, [this](const QString &m) { setMonth(m); }, when);
@@ -785,7 +782,7 @@ Reservations::Reservations(QWidget *parent)
 
 QString Reservations::period() const
 {
-    return m_monthly ? S("شهر ") + format::monthLabel(m_month) : format::dayLabel(m_day);
+    return m_monthly ? u"شهر "_s + format::monthLabel(m_month) : format::dayLabel(m_day);
 }
 
 void Reservations::setLoad()
@@ -838,15 +835,15 @@ QWidget *Reservations::build(QWidget *parent, const QList<models::ReservedAccoun
     m_accounts = accounts;
     auto *w = new QWidget(parent);
     QVBoxLayout *col = dataColumn(w);
-    auto *count = mutedLine(S("الحسابات التي حُجزت بكلف الفرع — ") + QString::number(accounts.size()) + S(" حساب"), w);
+    auto *count = mutedLine(u"الحسابات التي حُجزت بكلف الفرع — "_s + QString::number(accounts.size()) + u" حساب"_s, w);
     count->setObjectName(QStringLiteral("ReservedCount"));
     col->addWidget(count);
     space(col, 12);
     if (accounts.isEmpty()) {
-        col->addWidget(new EmptyState(QStringLiteral("checklist"), S("لم يُحجز حساب في هذه المدة"), {}, w));
+        col->addWidget(new EmptyState(QStringLiteral("checklist"), u"لم يُحجز حساب في هذه المدة"_s, {}, w));
         return w;
     }
-    Card *card = tableCard({S("ت"), S("رقم الحساب"), S("اسم صاحب الحساب")}, w);
+    Card *card = tableCard({u"ت"_s, u"رقم الحساب"_s, u"اسم صاحب الحساب"_s}, w);
     for (int i = 0; i < accounts.size(); ++i)
         card->column()->addWidget(
             new StatementRow({QString::number(i + 1), accounts[i].accountNo, accounts[i].holder}, false, false, card));
@@ -861,7 +858,7 @@ StatementsPage::StatementsPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("StatementsPage"));
     setProperty("ownAppBar", true);
-    setWindowTitle(S("الكشوفات"));
+    setWindowTitle(u"الكشوفات"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);

@@ -18,13 +18,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QWidget *hostFor(QWidget *context)
 {
@@ -127,7 +124,7 @@ QPushButton *AccountDialog::actionButton(const QString &text, const QString &ico
 
 QPushButton *AccountDialog::closeButton()
 {
-    auto *b = new QPushButton(S("إغلاق"), this);
+    auto *b = new QPushButton(u"إغلاق"_s, this);
     b->setObjectName(QStringLiteral("CloseButton"));
     b->setProperty("kind", QStringLiteral("text"));
     b->setCursor(Qt::PointingHandCursor);
@@ -228,7 +225,7 @@ QCoro::Task<> AccountDialog::runAction(QPointer<AccountDialog> self, QPointer<QW
 
 QString ReaderAccountDialog::noAccountText()
 {
-    return S("لا يوجد حساب بعد. بالحساب يسجّل قارئ المقياس القوائم التي يستلمها على هاتفه، وتظهر هنا في «تدقيق القوائم».");
+    return u"لا يوجد حساب بعد. بالحساب يسجّل قارئ المقياس القوائم التي يستلمها على هاتفه، وتظهر هنا في «تدقيق القوائم»."_s;
 }
 
 ReaderAccountDialog::ReaderAccountDialog(OverlayDialog *overlay, QWidget *page, const models::Reader &reader,
@@ -270,13 +267,13 @@ void ReaderAccountDialog::render()
         auto *l = note(noAccountText(), pal.ink, box);
         l->setObjectName(QStringLiteral("AccountText"));
         m_content->addWidget(l);
-        auto *wait = note(S("إذا أُضيف قارئ المقياس الآن، انتظر المزامنة قبل إنشاء الحساب."), pal.muted, box, 13);
+        auto *wait = note(u"إذا أُضيف قارئ المقياس الآن، انتظر المزامنة قبل إنشاء الحساب."_s, pal.muted, box, 13);
         wait->setObjectName(QStringLiteral("AccountHint"));
         m_content->addWidget(wait);
     } else {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
-        auto *caption = note(S("اسم المستخدم: "), pal.ink, box);
+        auto *caption = note(u"اسم المستخدم: "_s, pal.ink, box);
         caption->setWordWrap(false);
         line->addWidget(caption);
         line->addWidget(userName(m_account->username, box));
@@ -286,7 +283,7 @@ void ReaderAccountDialog::render()
         holder->setLayout(line);
         line->setContentsMargins(0, 0, 0, 0);
         m_content->addWidget(holder);
-        auto *status = note(m_account->disabled ? S("الحساب موقوف") : S("الحساب فعّال"),
+        auto *status = note(m_account->disabled ? u"الحساب موقوف"_s : u"الحساب فعّال"_s,
                             m_account->disabled ? pal.danger : pal.success, box, 14, QFont::DemiBold);
         status->setObjectName(QStringLiteral("AccountStatus"));
         m_content->addWidget(status);
@@ -296,29 +293,29 @@ void ReaderAccountDialog::render()
     const QString name = m_reader.name;
     if (m_state == State::Loaded && !m_busy) {
         if (!m_account) {
-            auto *make = actionButton(S("إنشاء حساب"), QStringLiteral("person_add_alt_1"), "CreateButton");
+            auto *make = actionButton(u"إنشاء حساب"_s, QStringLiteral("person_add_alt_1"), "CreateButton");
             const QString readerId = m_reader.id;
             connect(make, &QPushButton::clicked, this, [this, readerId, name] {
                 run(
                     [readerId]() -> QCoro::Task<std::optional<Credentials>> {
                         co_return co_await Cloud::instance().createReaderAccount(readerId);
                     },
-                    S("حساب ") + name, S(kReaderNote));
+                    u"حساب "_s + name, QString::fromUtf8(kReaderNote));
             });
             m_actions->addWidget(make);
         } else {
             const QString accountId = m_account->id;
             const bool disabled = m_account->disabled;
-            auto *code = actionButton(S("رمز جديد"), QString(), "NewCodeButton");
+            auto *code = actionButton(u"رمز جديد"_s, QString(), "NewCodeButton");
             code->setProperty("kind", QStringLiteral("tonal"));
             connect(code, &QPushButton::clicked, this, [this, accountId, name] {
                 run(
                     [accountId]() -> QCoro::Task<std::optional<Credentials>> {
                         co_return co_await Cloud::instance().resetCode(accountId);
                     },
-                    S("رمز جديد — ") + name, std::nullopt);
+                    u"رمز جديد — "_s + name, std::nullopt);
             });
-            auto *flip = actionButton(disabled ? S("تفعيل") : S("إيقاف"), QString(), "DisableButton");
+            auto *flip = actionButton(disabled ? u"تفعيل"_s : u"إيقاف"_s, QString(), "DisableButton");
             flip->setProperty("kind", disabled ? QStringLiteral("tonal") : QStringLiteral("danger"));
             connect(flip, &QPushButton::clicked, this, [this, accountId, disabled] {
                 run(
@@ -369,12 +366,12 @@ void AuditorAccountsDialog::render()
         l->setObjectName(QStringLiteral("AccountFailure"));
         m_content->addWidget(l);
     } else {
-        auto *about = note(S("حساب مستقل عن حساب الفرع: يدقّق قوائم قارئي المقياس ويصحّحها، وكل تصحيح يُسجَّل ويراه قارئ المقياس."),
+        auto *about = note(u"حساب مستقل عن حساب الفرع: يدقّق قوائم قارئي المقياس ويصحّحها، وكل تصحيح يُسجَّل ويراه قارئ المقياس."_s,
                            pal.muted, box, 13.5);
         about->setObjectName(QStringLiteral("AccountText"));
         m_content->addWidget(about);
         if (m_accounts.isEmpty()) {
-            auto *none = note(S("لا يوجد حساب مدقق بعد."), pal.ink, box);
+            auto *none = note(u"لا يوجد حساب مدقق بعد."_s, pal.ink, box);
             none->setObjectName(QStringLiteral("NoAuditor"));
             m_content->addWidget(none);
         }
@@ -394,13 +391,13 @@ void AuditorAccountsDialog::render()
             auto *user = userName(a.username, row);
             user->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
             col->addWidget(user);
-            auto *status = note(a.disabled ? S("موقوف") : S("فعّال"), a.disabled ? pal.danger : pal.muted, row, 12.5);
+            auto *status = note(a.disabled ? u"موقوف"_s : u"فعّال"_s, a.disabled ? pal.danger : pal.muted, row, 12.5);
             status->setObjectName(QStringLiteral("AuditorStatus"));
             col->addWidget(status);
             h->addLayout(col, 1);
             const QString accountId = a.id;
             const bool disabled = a.disabled;
-            auto *code = new QPushButton(S("رمز جديد"), row);
+            auto *code = new QPushButton(u"رمز جديد"_s, row);
             code->setObjectName(QStringLiteral("NewCodeButton"));
             code->setProperty("kind", QStringLiteral("text"));
             connect(code, &QPushButton::clicked, this, [this, accountId] {
@@ -408,9 +405,9 @@ void AuditorAccountsDialog::render()
                     [accountId]() -> QCoro::Task<std::optional<Credentials>> {
                         co_return co_await Cloud::instance().resetCode(accountId);
                     },
-                    S("رمز جديد — مدقق الحاسبة"), std::nullopt);
+                    u"رمز جديد — مدقق الحاسبة"_s, std::nullopt);
             });
-            auto *flip = new QPushButton(disabled ? S("تفعيل") : S("إيقاف"), row);
+            auto *flip = new QPushButton(disabled ? u"تفعيل"_s : u"إيقاف"_s, row);
             flip->setObjectName(QStringLiteral("DisableButton"));
             flip->setProperty("kind", QStringLiteral("text"));
             connect(flip, &QPushButton::clicked, this, [this, accountId, disabled] {
@@ -427,14 +424,14 @@ void AuditorAccountsDialog::render()
         }
     }
     if (m_state != State::Failed) {
-        auto *make = actionButton(S("إنشاء حساب مدقق"), QStringLiteral("person_add_alt_1"), "CreateButton");
+        auto *make = actionButton(u"إنشاء حساب مدقق"_s, QStringLiteral("person_add_alt_1"), "CreateButton");
         make->setEnabled(loaded);
         connect(make, &QPushButton::clicked, this, [this] {
             run(
                 []() -> QCoro::Task<std::optional<Credentials>> {
                     co_return co_await Cloud::instance().createAuditorAccount();
                 },
-                S("حساب مدقق الحاسبة"), S("سلّم اسم المستخدم والرمز لمدقق الحاسبة — الرمز لا يظهر مرة ثانية."));
+                u"حساب مدقق الحاسبة"_s, u"سلّم اسم المستخدم والرمز لمدقق الحاسبة — الرمز لا يظهر مرة ثانية."_s);
         });
         m_actions->addWidget(make);
     }
@@ -451,7 +448,7 @@ QCoro::Task<> showReaderAccount(QWidget *context, models::Reader reader)
 {
     if (!context)
         co_return;
-    auto *dlg = new OverlayDialog(hostFor(context), OverlayDialog::Kind::Dialog, S("حساب ") + reader.name);
+    auto *dlg = new OverlayDialog(hostFor(context), OverlayDialog::Kind::Dialog, u"حساب "_s + reader.name);
     dlg->setObjectName(QStringLiteral("AccountOverlay"));
     auto *content = new ReaderAccountDialog(dlg, context, reader, dlg->panel());
     QCoro::Task<> waiting = presentAndWait(dlg, content);
@@ -462,7 +459,7 @@ QCoro::Task<> showAuditorAccounts(QWidget *context)
 {
     if (!context)
         co_return;
-    auto *dlg = new OverlayDialog(hostFor(context), OverlayDialog::Kind::Dialog, S("حساب مدقق الحاسبة"));
+    auto *dlg = new OverlayDialog(hostFor(context), OverlayDialog::Kind::Dialog, u"حساب مدقق الحاسبة"_s);
     dlg->setObjectName(QStringLiteral("AccountOverlay"));
     auto *content = new AuditorAccountsDialog(dlg, context, dlg->panel());
     QCoro::Task<> waiting = presentAndWait(dlg, content);

@@ -28,6 +28,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using models::Bill;
 using models::BillStatus;
 using models::DayStatus;
@@ -35,11 +37,6 @@ using models::ReaderDay;
 
 namespace ui {
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QWidget *gap(QWidget *parent, int h)
 {
@@ -75,22 +72,22 @@ QString name(const QHash<QString, models::Reader> &readers, const QString &reade
 {
     const auto it = readers.constFind(readerId);
     if (it == readers.constEnd())
-        return S("قارئ مقياس");
-    return it->sealNo.isEmpty() ? it->name : it->name + S(" — ختم ") + it->sealNo;
+        return u"قارئ مقياس"_s;
+    return it->sealNo.isEmpty() ? it->name : it->name + u" — ختم "_s + it->sealNo;
 }
 
 QString nameOf(const QString &label)
 {
-    const int at = label.indexOf(S(" — "));
+    const int at = label.indexOf(u" — "_s);
     return at < 0 ? label : label.left(at);
 }
 
 QString sealOf(const QString &label)
 {
-    if (!label.contains(S("ختم")))
+    if (!label.contains(u"ختم"_s))
         return {};
-    const int at = label.lastIndexOf(S("ختم "));
-    return at < 0 ? QString() : label.mid(at + S("ختم ").size());
+    const int at = label.lastIndexOf(u"ختم "_s);
+    return at < 0 ? QString() : label.mid(at + u"ختم "_s.size());
 }
 
 } // namespace bills_audit_page
@@ -106,7 +103,7 @@ SyncNow::SyncNow(bool overrun, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     m_button = iconButton(QStringLiteral("sync"), 24, this);
     m_button->setObjectName(QStringLiteral("SyncNowButton"));
-    m_button->setToolTip(S("جلب كشوفات القرّاء الآن"));
+    m_button->setToolTip(u"جلب كشوفات القرّاء الآن"_s);
     m_button->setFocusPolicy(Qt::StrongFocus);
     const QColor fg = overrun ? QColor(Qt::white) : PaletteOf::pal().ink;
     m_button->setStyleSheet(QStringLiteral("padding: 0; font-weight: 400; color: %1;").arg(fg.name()));
@@ -174,7 +171,7 @@ QWidget *daysTab(QWidget *page, const DaysData &data, int tab, QWidget *parent)
         amount += d.sums.sums.total();
     }
     const QList<LabelledAmount> strip{
-        {S("كشوفات"), days.size()}, {S("قوائم"), lists}, {S("مبلغها"), amount}};
+        {u"كشوفات"_s, days.size()}, {u"قوائم"_s, lists}, {u"مبلغها"_s, amount}};
     QPointer<QWidget> screen(page);
     const QHash<QString, models::Reader> readers = data.readers;
     auto *list = new PagedListView(
@@ -199,23 +196,23 @@ QWidget *daysTab(QWidget *page, const DaysData &data, int tab, QWidget *parent)
 
 QString AuditDaysPage::titleFor(bool overrun)
 {
-    return overrun ? S("المتجاوزين") : S("تدقيق القوائم");
+    return overrun ? u"المتجاوزين"_s : u"تدقيق القوائم"_s;
 }
 
 QStringList AuditDaysPage::tabLabels()
 {
-    return {S("بانتظار التدقيق"), S("بانتظار الإرسال للصندوق"), S("أُرسلت للصندوق")};
+    return {u"بانتظار التدقيق"_s, u"بانتظار الإرسال للصندوق"_s, u"أُرسلت للصندوق"_s};
 }
 
 QString AuditDaysPage::emptyText(int tab)
 {
     switch (tab) {
     case 0:
-        return S("لا توجد كشوفات بانتظار التدقيق");
+        return u"لا توجد كشوفات بانتظار التدقيق"_s;
     case 1:
-        return S("لا توجد كشوفات مدقّقة بانتظار الإرسال");
+        return u"لا توجد كشوفات مدقّقة بانتظار الإرسال"_s;
     default:
-        return S("لم يُرسل شيء للصندوق بعد");
+        return u"لم يُرسل شيء للصندوق بعد"_s;
     }
 }
 
@@ -299,7 +296,7 @@ AuditBillRow::AuditBillRow(QWidget *page, const Bill &bill, bool sent, QWidget *
     row->addLayout(m_tileBox, 1);
     m_edit = iconButton(QStringLiteral("edit_outlined"), 22, this);
     m_edit->setObjectName(QStringLiteral("CorrectButton"));
-    m_edit->setToolTip(S("تصحيح"));
+    m_edit->setToolTip(u"تصحيح"_s);
     m_edit->setFocusPolicy(Qt::NoFocus);
     row->addWidget(m_edit);
     m_check = new QCheckBox(this);
@@ -451,23 +448,23 @@ QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills
     col->setContentsMargins(0, 0, 0, 4);
     col->setSpacing(10);
     const HeaderFigures f = figuresOf(bills);
-    col->addWidget(new TotalsStrip({{S("قوائم"), f.count}, {S("مدقّقة"), f.marked}, {S("المجموع"), f.total}}, {0, 1}, box));
+    col->addWidget(new TotalsStrip({{u"قوائم"_s, f.count}, {u"مدقّقة"_s, f.marked}, {u"المجموع"_s, f.total}}, {0, 1}, box));
     auto *chips = new QWidget(box);
     chips->setObjectName(QStringLiteral("DayChips"));
     auto *flow = new FlowLayout(chips, 8, 6);
     if (day.overrun)
-        flow->addWidget(new Chip(S("تجاوزات"), pal.danger, chips));
-    flow->addWidget(new Chip(S("استلام ") + models::label(day.pay), pal.accent, chips));
+        flow->addWidget(new Chip(u"تجاوزات"_s, pal.danger, chips));
+    flow->addWidget(new Chip(u"استلام "_s + models::label(day.pay), pal.accent, chips));
     flow->addWidget(new Chip(models::label(day.status), ReaderDayTile::statusColor(day.status), chips));
     col->addWidget(chips);
     QPointer<QWidget> screen(page);
     if (day.status == DayStatus::sent) {
-        auto *guide = plain(S("طابق كل قائمة مع الورقة: علّمها مدقّقة، أو صحّحها — كل تصحيح يُسجَّل ويراه قارئ المقياس. ثم اضغط «تم التدقيق»."),
+        auto *guide = plain(u"طابق كل قائمة مع الورقة: علّمها مدقّقة، أو صحّحها — كل تصحيح يُسجَّل ويراه قارئ المقياس. ثم اضغط «تم التدقيق»."_s,
                             13.5, QFont::Normal, pal.muted, box);
         guide->setObjectName(QStringLiteral("DayGuide"));
         guide->setWordWrap(true);
         col->addWidget(guide);
-        auto *b = new WideAddButton(S("تم التدقيق"), QStringLiteral("verified_outlined"), {}, box);
+        auto *b = new WideAddButton(u"تم التدقيق"_s, QStringLiteral("verified_outlined"), {}, box);
         b->setObjectName(QStringLiteral("AuditButton"));
         b->setFixedHeight(52);
         // The count of unticked bills follows the ticks in place.
@@ -478,7 +475,7 @@ QWidget *dayHeader(QWidget *page, const ReaderDay &day, const QList<Bill> &bills
         });
         col->addWidget(b);
     } else if (day.status == DayStatus::audited) {
-        const QString label = day.overrun ? S("إرسال للصندوق — التجاوزات") : S("إرسال للصندوق");
+        const QString label = day.overrun ? u"إرسال للصندوق — التجاوزات"_s : u"إرسال للصندوق"_s;
         auto *b = new WideAddButton(label, QStringLiteral("outbox_rounded"), {}, box);
         b->setObjectName(QStringLiteral("CashboxButton"));
         b->setFixedHeight(52);
@@ -582,20 +579,20 @@ QList<QString> billIds(const QList<Bill> &bills)
 
 QString AuditDayPage::titleFor(const ReaderDay &day, const QString &label)
 {
-    return label + S(" — ") + format::dayLabel(day.date);
+    return label + u" — "_s + format::dayLabel(day.date);
 }
 
 QString AuditDayPage::auditMessage(int unticked)
 {
     if (unticked > 0)
-        return QString::number(unticked) + S(" قائمة لم تُعلَّم بعد — تُعدّ مدقّقة كما هي. بعد هذا لا يُعدَّل الكشف.");
-    return S("كل القوائم مدقّقة. بعد هذا لا يُعدَّل الكشف، ويُتاح لقارئ المقياس طباعته.");
+        return QString::number(unticked) + u" قائمة لم تُعلَّم بعد — تُعدّ مدقّقة كما هي. بعد هذا لا يُعدَّل الكشف."_s;
+    return u"كل القوائم مدقّقة. بعد هذا لا يُعدَّل الكشف، ويُتاح لقارئ المقياس طباعته."_s;
 }
 
 QString AuditDayPage::cashboxMessage(const ReaderDay &day)
 {
-    return QString::number(day.sums.count) + S(" قائمة بمبلغ ") + format::moneyIqd(day.sums.sums.total()) +
-           S(" تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس.");
+    return QString::number(day.sums.count) + u" قائمة بمبلغ "_s + format::moneyIqd(day.sums.sums.total()) +
+           u" تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس."_s;
 }
 
 AuditBillRow *AuditDayPage::billRow(QWidget *page, const Bill &bill, bool sent, QWidget *parent)
@@ -622,7 +619,7 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
     title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
                              .arg((day.overrun ? QColor(Qt::white) : PaletteOf::pal().ink).name(QColor::HexArgb)));
     m_bar->setTitleWidget(title);
-    m_preview = m_bar->addAction(QStringLiteral("visibility_outlined"), S("معاينة"), [this] { preview(); });
+    m_preview = m_bar->addAction(QStringLiteral("visibility_outlined"), u"معاينة"_s, [this] { preview(); });
     m_preview->setObjectName(QStringLiteral("PreviewButton"));
     if (day.overrun)
         audit_parts::violationsBar(m_bar);
@@ -734,7 +731,7 @@ void AuditDayPage::retitle()
     const QString icon = sent ? QStringLiteral("visibility_outlined") : QStringLiteral("print_outlined");
     m_preview->setText(icons::glyph(icon));
     m_preview->setFont(icons::font(icon, 24));
-    m_preview->setToolTip(sent ? S("معاينة") : S("معاينة وطباعة"));
+    m_preview->setToolTip(sent ? u"معاينة"_s : u"معاينة وطباعة"_s);
     if (m_day.overrun)
         m_preview->setStyleSheet(QStringLiteral("QPushButton { color: white; }"));
 }
@@ -760,7 +757,7 @@ void AuditDayPage::preview()
 QCoro::Task<> AuditDayPage::audit(QWidget *context, ReaderDay day, int unticked)
 {
     QPointer<QWidget> screen(context);
-    const QString title = S("تم التدقيق");
+    const QString title = u"تم التدقيق"_s;
     const QString message = auditMessage(unticked);
     const bool yes = co_await confirmDialog(context, title, message, title);
     if (!yes || !screen)
@@ -774,14 +771,14 @@ QCoro::Task<> AuditDayPage::toCashbox(QWidget *context, ReaderDay day)
 {
     QPointer<QWidget> screen(context);
     const QString message = cashboxMessage(day);
-    const bool yes = co_await confirmDialog(context, S("إرسال"), message, S("إرسال للصندوق"));
+    const bool yes = co_await confirmDialog(context, u"إرسال"_s, message, u"إرسال للصندوق"_s);
     if (!yes || !screen)
         co_return;
     const Action act = action([day] { Repo::instance().sendDayToCashbox(day); });
     const bool ok = co_await attempt(screen, act);
     if (!ok || !screen)
         co_return;
-    showSnack(screen, S("أُرسل الكشف للصندوق"));
+    showSnack(screen, u"أُرسل الكشف للصندوق"_s);
     // The cash box should see it soon; the run's outcome shows in the sync state.
     Cloud::instance().sync();
 }
@@ -798,9 +795,9 @@ QCoro::Task<> AuditDayPage::edit(QWidget *context, Bill bill)
         Repo::instance().editBill(bill, form->accountNo(), format::readAmount(form->amountText()).value, editor,
                                   form->type());
     });
-    const bool ok = co_await formDialog(context, build, save, S("تصحيح القائمة"), S("حفظ التصحيح"));
+    const bool ok = co_await formDialog(context, build, save, u"تصحيح القائمة"_s, u"حفظ التصحيح"_s);
     if (ok && screen)
-        showSnack(screen, S("حُفظ التصحيح وسُجّل"));
+        showSnack(screen, u"حُفظ التصحيح وسُجّل"_s);
 }
 
 // ---- EditsLogPage ---------------------------------------------------------------------------
@@ -810,7 +807,7 @@ EditsLogPage::EditsLogPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("EditsLogPage"));
     setProperty("ownAppBar", true);
-    setWindowTitle(S("سجل التعديلات"));
+    setWindowTitle(u"سجل التعديلات"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -820,7 +817,7 @@ EditsLogPage::EditsLogPage(QWidget *parent)
         [] { return Repo::instance().billEdits(); },
         [self](QWidget *parent, const QList<models::BillEdit> &edits) -> QWidget * {
             if (edits.isEmpty())
-                return new EmptyState(QStringLiteral("history"), S("لا توجد تعديلات بعد"), {}, parent);
+                return new EmptyState(QStringLiteral("history"), u"لا توجد تعديلات بعد"_s, {}, parent);
             auto *list = new PagedListView(
                 int(edits.size()), 0,
                 [edits](QWidget *parent, int i) -> QWidget * { return audit_parts::editTile(edits.at(i), parent); },

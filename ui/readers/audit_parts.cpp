@@ -20,13 +20,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui::audit_parts {
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 QLabel *plain(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
 {
@@ -91,7 +88,6 @@ QWidget *titleBlock(const QString &title, const QString &branch, bool overrun, Q
     return box;
 }
 
-
 void violationsBar(PageAppBar *bar)
 {
     bar->setViolations(true);
@@ -155,16 +151,16 @@ QWidget *correctionForm(const models::Bill &bill, CorrectionForm &form, QWidget 
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    auto *caption = plain(S("رقم الحساب"), 13.5, QFont::DemiBold, pal.muted, box);
+    auto *caption = plain(u"رقم الحساب"_s, 13.5, QFont::DemiBold, pal.muted, box);
     col->addWidget(caption);
     auto *account = new QLineEdit(bill.accountNo, box);
     account->setObjectName(QStringLiteral("AccountField"));
     account->setLayoutDirection(Qt::LeftToRight);
     account->setInputMethodHints(Qt::ImhDigitsOnly);
-    account->setAccessibleName(S("رقم الحساب"));
+    account->setAccessibleName(u"رقم الحساب"_s);
     latinDigits(account);
     col->addWidget(account);
-    auto *amount = new AmountField(S("المبلغ المستلم"), false, {}, box);
+    auto *amount = new AmountField(u"المبلغ المستلم"_s, false, {}, box);
     amount->setObjectName(QStringLiteral("AmountField"));
     amount->setText(QString::number(bill.amount));
     amount->edit()->setLayoutDirection(Qt::LeftToRight);
@@ -175,7 +171,7 @@ QWidget *correctionForm(const models::Bill &bill, CorrectionForm &form, QWidget 
         types->addItem(models::billTypeLabel(t));
     types->setCurrentIndex(int(models::accountTypes().indexOf(bill.accountType)));
     col->addWidget(types);
-    auto *note = plain(S("التصحيح يُسجَّل باسمك ويظهر لقارئ المقياس في «القوائم المعدّلة»."), 13, QFont::Normal,
+    auto *note = plain(u"التصحيح يُسجَّل باسمك ويظهر لقارئ المقياس في «القوائم المعدّلة»."_s, 13, QFont::Normal,
                        pal.muted, box);
     note->setObjectName(QStringLiteral("CorrectionNote"));
     note->setWordWrap(true);

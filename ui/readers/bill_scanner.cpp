@@ -20,14 +20,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::BillRead;
 using models::TextBit;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 qint64 nowMicros() { return platform::clock().nowMicros(); }
 
@@ -132,7 +132,7 @@ BillScannerPage::BillScannerPage(QStringList prefixes, QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_bar = new PageAppBar(S("صوّر القائمة"), this);
+    m_bar = new PageAppBar(u"صوّر القائمة"_s, this);
     m_bar->setTitleColor(Qt::white, true);
     m_bar->setStyleSheet(m_bar->styleSheet() + QStringLiteral("QPushButton { color: white; }"));
     // The frame's own back, at the start as on every pushed page: the page
@@ -140,7 +140,7 @@ BillScannerPage::BillScannerPage(QStringList prefixes, QWidget *parent)
     m_bar->setBackAction([this] { leave(); });
     m_bar->backButton()->setStyleSheet(QStringLiteral("color: white;"));
     m_bar->setTitleWidget(nullptr);
-    m_torchButton = m_bar->addAction(QStringLiteral("flash_off"), S("الإضاءة"), [this] { (void)toggleTorch(); });
+    m_torchButton = m_bar->addAction(QStringLiteral("flash_off"), u"الإضاءة"_s, [this] { (void)toggleTorch(); });
     m_torchButton->setStyleSheet(QStringLiteral("color: white; padding: 0;"));
     m_torchButton->hide();
     col->addWidget(m_bar);
@@ -164,13 +164,13 @@ BillScannerPage::BillScannerPage(QStringList prefixes, QWidget *parent)
     auto *pl = new QVBoxLayout(m_panel);
     pl->setContentsMargins(16, 14, 16, 14);
     pl->setSpacing(8);
-    m_hint = plain(S("ضع القائمة داخل الإطار: تُقرأ وحدها ويهتز الهاتف، أو اضغط «التقاط وقراءة»"), 14, QFont::DemiBold,
+    m_hint = plain(u"ضع القائمة داخل الإطار: تُقرأ وحدها ويهتز الهاتف، أو اضغط «التقاط وقراءة»"_s, 14, QFont::DemiBold,
                    Qt::white, m_panel);
     m_read = plain(QString(), 15, QFont::Bold, QColor(0xFF90CAF9), m_panel);
     m_read->setObjectName(QStringLiteral("ScannerRead"));
     m_status = plain(QString(), 14, QFont::DemiBold, QColor(0xFFFF8A80), m_panel);
     m_status->setObjectName(QStringLiteral("ScannerStatus"));
-    m_capture = new QPushButton(S("التقاط وقراءة"), m_panel);
+    m_capture = new QPushButton(u"التقاط وقراءة"_s, m_panel);
     m_capture->setObjectName(QStringLiteral("CaptureButton"));
     m_capture->setIcon(icons::icon(QStringLiteral("photo_camera"), Qt::black, 22));
     m_capture->setMinimumHeight(50);
@@ -201,17 +201,17 @@ QString BillScannerPage::why(const QString &failure)
 {
     if (failure.contains(QLatin1String("download")) || failure.contains(QLatin1String("Waiting")) ||
         failure.contains(QLatin1String("module")))
-        return S("قارئ النصوص يُنزَّل الآن من خدمات Google — اترك الإنترنت مفتوحاً وانتظر قليلاً");
-    return S("تعذّرت قراءة الصورة: ") + failure.left(120);
+        return u"قارئ النصوص يُنزَّل الآن من خدمات Google — اترك الإنترنت مفتوحاً وانتظر قليلاً"_s;
+    return u"تعذّرت قراءة الصورة: "_s + failure.left(120);
 }
 
 QString BillScannerPage::readLine() const
 {
     if (!m_lastRead)
         return {};
-    QString line = S("رقم الحساب ") + m_lastRead->account;
+    QString line = u"رقم الحساب "_s + m_lastRead->account;
     if (m_lastRead->total)
-        line += S("  •  المبلغ ") + format::money(*m_lastRead->total);
+        line += u"  •  المبلغ "_s + format::money(*m_lastRead->total);
     return line;
 }
 
@@ -220,7 +220,7 @@ QString BillScannerPage::statusLine() const
     if (m_note)
         return *m_note;
     if (!m_lastRead && m_frames > 0)
-        return S("يقرأ… لم يظهر رقم الحساب بعد");
+        return u"يقرأ… لم يظهر رقم الحساب بعد"_s;
     return {};
 }
 
@@ -246,7 +246,7 @@ void BillScannerPage::refresh()
     m_status->setText(breakable(statusLine()));
     m_status->setVisible(!statusLine().isEmpty());
     m_capture->setEnabled(!m_shooting);
-    m_capture->setText(m_shooting ? S("يقرأ…") : S("التقاط وقراءة"));
+    m_capture->setText(m_shooting ? u"يقرأ…"_s : u"التقاط وقراءة"_s);
     update();
 }
 
@@ -255,7 +255,7 @@ QCoro::Task<> BillScannerPage::start()
     QPointer<BillScannerPage> self(this);
     platform::CameraSource *source = platform::camera();
     if (!source || !m_recognizer) {
-        m_cameraError = S("تعذّر فتح الكاميرا");
+        m_cameraError = u"تعذّر فتح الكاميرا"_s;
         refresh();
         co_return;
     }
@@ -296,12 +296,12 @@ QCoro::Task<> BillScannerPage::start()
             co_return;
         const bool denied = e.code() == QLatin1String(platform::cameraAccessDenied) ||
                             e.code() == QLatin1String(platform::cameraAccessDeniedWithoutPrompt);
-        m_cameraError = denied ? S("لا يوجد إذن للكاميرا — اسمح للبرنامج بالكاميرا من إعدادات الهاتف")
-                               : S("تعذّر فتح الكاميرا");
+        m_cameraError = denied ? u"لا يوجد إذن للكاميرا — اسمح للبرنامج بالكاميرا من إعدادات الهاتف"_s
+                               : u"تعذّر فتح الكاميرا"_s;
     } catch (...) {
         if (!self)
             co_return;
-        m_cameraError = S("تعذّر فتح الكاميرا");
+        m_cameraError = u"تعذّر فتح الكاميرا"_s;
     }
     if (!self)
         co_return;
@@ -327,8 +327,8 @@ QCoro::Task<> BillScannerPage::onFrame(platform::CameraFrame frame)
     const int sensor = m_lens ? m_lens->sensorOrientation : 0;
     const int rotation = (sensor + 360 - platform::degrees(platform::orientation().current())) % 360;
     if (rotation % 90 != 0 || !frame.bgra8888 || frame.planes.size() != 1) {
-        setNote(S("صيغة الصورة غير مدعومة (") + QString::number(frame.rawFormat) + S("، ") +
-                QString::number(frame.planes.size()) + S(") — استخدم زر الالتقاط"));
+        setNote(u"صيغة الصورة غير مدعومة ("_s + QString::number(frame.rawFormat) + u"، "_s +
+                QString::number(frame.planes.size()) + u") — استخدم زر الالتقاط"_s);
         co_return;
     }
     platform::RecognitionInput input{frame.planes.first(), frame.bytesPerRow, frame.width, frame.height, rotation};
@@ -397,7 +397,7 @@ QCoro::Task<> BillScannerPage::capture()
         co_return;
     }
     setNote(failure ? why(*failure)
-                    : S("لم يُقرأ رقم الحساب — قرّب الهاتف حتى تملأ القائمة الإطار، أو أدخلها يدوياً"));
+                    : u"لم يُقرأ رقم الحساب — قرّب الهاتف حتى تملأ القائمة الإطار، أو أدخلها يدوياً"_s);
     m_shooting = false;
     refresh();
     try {

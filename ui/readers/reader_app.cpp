@@ -23,14 +23,14 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace ui::reader_app {
 
 using models::Bill;
 using models::PayKind;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 bool g_entry = false;
 
@@ -199,8 +199,8 @@ QCoro::Task<> addReaderBill(QWidget *context, bool scan, std::optional<PayKind> 
         QCoro::Task<Bill> adding = repo.addBill(std::move(bill));
         (void)co_await adding;
         if (ctx)
-            showSnack(ctx, S("حُفظت القائمة ") + format::isolate(kept.accountNo) + S(" — ") + format::moneyIqd(kept.amount) + S(" (") +
-                               models::label(kept.pay) + S(")"));
+            showSnack(ctx, u"حُفظت القائمة "_s + format::isolate(kept.accountNo) + u" — "_s + format::moneyIqd(kept.amount) + u" ("_s +
+                               models::label(kept.pay) + u")"_s);
     } catch (const RepoError &e) {
         failure = e.message();
         refused = true;
@@ -230,7 +230,7 @@ QCoro::Task<> editReaderBill(QWidget *context, Bill bill)
         reading.account = bill.accountNo;
         reading.total = bill.printedTotal ? *bill.printedTotal : bill.amount;
         bill_scanner::ConfirmOptions o;
-        o.title = S("تصحيح القائمة");
+        o.title = u"تصحيح القائمة"_s;
         o.rememberedType = bill.accountType;
         o.pay = bill.pay;
         o.overrun = bill.overrun;
@@ -249,7 +249,7 @@ QCoro::Task<> editReaderBill(QWidget *context, Bill bill)
         change.pay = entry->pay;
         change.accountType = entry->accountType;
         Repo::instance().readerEditBill(bill, change);
-        showSnack(ctx, S("صُحّحت القائمة — التصحيح مسجّل في «تعديلاتك»"));
+        showSnack(ctx, u"صُحّحت القائمة — التصحيح مسجّل في «تعديلاتك»"_s);
     } catch (const RepoError &e) {
         failure = e.message();
         refused = true;
@@ -268,7 +268,7 @@ QCoro::Task<> editReaderBill(QWidget *context, Bill bill)
 
 bool printable(models::DayStatus status) { return status != models::DayStatus::sent; }
 
-QString previewNote() { return S("معاينة فقط — تُتاح الطباعة بعد تدقيق الكشف"); }
+QString previewNote() { return u"معاينة فقط — تُتاح الطباعة بعد تدقيق الكشف"_s; }
 
 QString myName()
 {

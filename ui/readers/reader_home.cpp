@@ -22,13 +22,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::PayKind;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QColor mixed(const QColor &a, const QColor &b, qreal t)
 {
@@ -204,7 +204,7 @@ OverrunSwitch::OverrunSwitch(bool overrun, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFont(theme::current().font(13.5, QFont::Bold));
-    setText(overrun ? S("الأصولي") : S("المتجاوزين"));
+    setText(overrun ? u"الأصولي"_s : u"المتجاوزين"_s);
     setAccessibleName(text());
     connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_fill = v.value<QColor>();
@@ -218,7 +218,7 @@ void OverrunSwitch::setOverrun(bool overrun)
     if (overrun == m_overrun)
         return;
     m_overrun = overrun;
-    setText(overrun ? S("الأصولي") : S("المتجاوزين"));
+    setText(overrun ? u"الأصولي"_s : u"المتجاوزين"_s);
     setAccessibleName(text());
     updateGeometry();
     const QColor target = overrun ? switchBlue : switchRed;
@@ -294,7 +294,7 @@ Welcome::Welcome(const ReaderFigures &f, QWidget *parent)
     m_count->setObjectName(QStringLiteral("TodayCount"));
     col->addWidget(m_count);
     col->addSpacing(12);
-    m_entry = new QPushButton(S("إدخال يدوي"), this);
+    m_entry = new QPushButton(u"إدخال يدوي"_s, this);
     m_entry->setObjectName(QStringLiteral("ManualEntry"));
     m_entry->setIcon(icons::icon(QStringLiteral("keyboard_outlined"), Qt::white, 22));
     m_entry->setMinimumHeight(58);
@@ -315,11 +315,11 @@ Welcome::Welcome(const ReaderFigures &f, QWidget *parent)
 
 void Welcome::set(const ReaderFigures &f)
 {
-    m_hello->setText(S("أهلاً ") + f.name);
-    m_place->setText(f.branch + S(" — ") + format::dayLabel(format::todayKey()));
-    m_caption->setText(f.overrun ? S("جباية اليوم — المتجاوزين") : S("جباية اليوم"));
+    m_hello->setText(u"أهلاً "_s + f.name);
+    m_place->setText(f.branch + u" — "_s + format::dayLabel(format::todayKey()));
+    m_caption->setText(f.overrun ? u"جباية اليوم — المتجاوزين"_s : u"جباية اليوم"_s);
     m_total->setText(QChar(0x200F) + format::moneyIqd(f.today.total()));
-    m_count->setText(QString::number(f.today.count) + S(" قائمة"));
+    m_count->setText(QString::number(f.today.count) + u" قائمة"_s);
     m_switch->setOverrun(f.overrun);
     const qreal target = f.overrun ? 1 : 0;
     if (target == m_mix && m_anim->state() != QAbstractAnimation::Running)
@@ -375,21 +375,21 @@ QList<CardSpec> cardSpecs(const ReaderFigures &f)
 {
     const Palette &pal = PaletteOf::pal();
     const auto waiting = [](const models::BillSums &s, const QString &none) {
-        return s.count > 0 ? QString::number(s.count) + S(" قائمة بانتظار الإرسال") : none;
+        return s.count > 0 ? QString::number(s.count) + u" قائمة بانتظار الإرسال"_s : none;
     };
     return {
-        {QStringLiteral("today_rounded"), S("جباية اليوم"), format::moneyIqd(f.unsentCash.total()),
-         waiting(f.unsentCash, S("لا توجد قوائم بانتظار الإرسال")), f.overrun ? pal.danger : pal.success, 0},
-        {QStringLiteral("credit_card_rounded"), S("الدفع الإلكتروني"), format::moneyIqd(f.unsentElectronic.total()),
-         waiting(f.unsentElectronic, S("كشوفاته مستقلة")), pal.accent, 0},
-        {QStringLiteral("folder_copy_outlined"), S("كشوفاتي"), f.months > 0 ? QString::number(f.months) + S(" شهر") : S("—"),
-         S("اختر الشهر ثم اليوم — معاينة وطباعة"), pal.accent2, 0},
-        {QStringLiteral("block_rounded"), S("القوائم المرفوضة"), QString::number(f.refused),
-         f.refusedUnseen > 0 ? QString::number(f.refusedUnseen) + S(" جديدة") : S("مع سبب الرفض"), pal.danger,
+        {QStringLiteral("today_rounded"), u"جباية اليوم"_s, format::moneyIqd(f.unsentCash.total()),
+         waiting(f.unsentCash, u"لا توجد قوائم بانتظار الإرسال"_s), f.overrun ? pal.danger : pal.success, 0},
+        {QStringLiteral("credit_card_rounded"), u"الدفع الإلكتروني"_s, format::moneyIqd(f.unsentElectronic.total()),
+         waiting(f.unsentElectronic, u"كشوفاته مستقلة"_s), pal.accent, 0},
+        {QStringLiteral("folder_copy_outlined"), u"كشوفاتي"_s, f.months > 0 ? QString::number(f.months) + u" شهر"_s : u"—"_s,
+         u"اختر الشهر ثم اليوم — معاينة وطباعة"_s, pal.accent2, 0},
+        {QStringLiteral("block_rounded"), u"القوائم المرفوضة"_s, QString::number(f.refused),
+         f.refusedUnseen > 0 ? QString::number(f.refusedUnseen) + u" جديدة"_s : u"مع سبب الرفض"_s, pal.danger,
          f.refusedUnseen},
-        {QStringLiteral("edit_note_rounded"), S("القوائم المعدّلة"), QString::number(f.edits),
-         f.newAuditorEdits > 0 ? QString::number(f.newAuditorEdits) + S(" جديدة من مدقق الحاسبة")
-                               : S("تعديلاتك وتعديلات المدقق"),
+        {QStringLiteral("edit_note_rounded"), u"القوائم المعدّلة"_s, QString::number(f.edits),
+         f.newAuditorEdits > 0 ? QString::number(f.newAuditorEdits) + u" جديدة من مدقق الحاسبة"_s
+                               : u"تعديلاتك وتعديلات المدقق"_s,
          pal.warn, f.newAuditorEdits},
     };
 }
@@ -429,7 +429,7 @@ public:
     }
     void set(const ReaderFigures &f)
     {
-        m_title->setText(S("رُفضت ") + QString::number(f.refusedUnseen) + S(" قائمة"));
+        m_title->setText(u"رُفضت "_s + QString::number(f.refusedUnseen) + u" قائمة"_s);
         m_reason->setText(f.newestReason);
     }
 
@@ -464,7 +464,7 @@ ReaderHome::ReaderHome(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReaderHome"));
-    setWindowTitle(S("الرئيسية"));
+    setWindowTitle(u"الرئيسية"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     m_builder = RepoBuilder::ofSync<ReaderFigures>(

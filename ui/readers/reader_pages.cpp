@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::Bill;
@@ -35,8 +37,6 @@ using models::PayKind;
 using models::ReaderDay;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *line(const QString &text, qreal px, int weight, const char *role, QWidget *parent)
 {
@@ -144,7 +144,7 @@ public:
         col->addWidget(t);
         col->addWidget(s);
         row->addLayout(col, 1);
-        auto *amount = line(QChar(0x200F) + format::money(total) + S(" د.ع"), 15.5, QFont::ExtraBold, "ink", this);
+        auto *amount = line(QChar(0x200F) + format::money(total) + u" د.ع"_s, 15.5, QFont::ExtraBold, "ink", this);
         amount->setObjectName(QStringLiteral("MonthTotal"));
         amount->setWordWrap(false);
         row->addWidget(amount);
@@ -192,15 +192,15 @@ QPushButton *bigButton(const QString &label, const QString &icon, bool danger, Q
 
 QString ReaderCollectionPage::titleFor(PayKind pay, bool overrun)
 {
-    return (pay == PayKind::cash ? S("جباية اليوم") : S("الدفع الإلكتروني")) +
-           (overrun ? S(" — المتجاوزين") : QString());
+    return (pay == PayKind::cash ? u"جباية اليوم"_s : u"الدفع الإلكتروني"_s) +
+           (overrun ? u" — المتجاوزين"_s : QString());
 }
 
 QString ReaderCollectionPage::sendMessage(const models::BillSums &sums, PayKind pay, bool overrun)
 {
-    return QString::number(sums.count) + S(" قائمة ") + models::label(pay) + (overrun ? S(" (المتجاوزين)") : QString()) +
-           S(" بمبلغ ") + format::moneyIqd(sums.total()) + S(".") + QLatin1Char('\n') +
-           S("بعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة.");
+    return QString::number(sums.count) + u" قائمة "_s + models::label(pay) + (overrun ? u" (المتجاوزين)"_s : QString()) +
+           u" بمبلغ "_s + format::moneyIqd(sums.total()) + u"."_s + QLatin1Char('\n') +
+           u"بعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."_s;
 }
 
 ReaderCollectionPage::ReaderCollectionPage(PayKind pay, QWidget *parent)
@@ -216,7 +216,7 @@ ReaderCollectionPage::ReaderCollectionPage(PayKind pay, QWidget *parent)
     col->setSpacing(0);
     m_bar = new PageAppBar(titleFor(pay, overrun), this);
     if (pay == PayKind::electronic) {
-        auto *statements = new QPushButton(S("كشوفاته"), m_bar);
+        auto *statements = new QPushButton(u"كشوفاته"_s, m_bar);
         statements->setObjectName(QStringLiteral("StatementsButton"));
         statements->setProperty("kind", QStringLiteral("text"));
         statements->setIcon(icons::icon(QStringLiteral("folder_copy_outlined"), PaletteOf::pal().accent, 20));
@@ -250,7 +250,7 @@ ReaderCollectionPage::ReaderCollectionPage(PayKind pay, QWidget *parent)
     // The reader's bills and days, and the book he works in (a setting).
     m_builder->setTables({QStringLiteral("bills"), QStringLiteral("reader_days"), QStringLiteral("settings")});
     col->addWidget(m_builder, 1);
-    m_add = new FloatingButton(S("إدخال قائمة"), QStringLiteral("add"), this);
+    m_add = new FloatingButton(u"إدخال قائمة"_s, QStringLiteral("add"), this);
     connect(m_add, &QPushButton::clicked, this, [this] {
         (void)reader_app::addReaderBill(this, false, m_pay);
     });
@@ -328,7 +328,7 @@ bool ReaderCollectionPage::update(QWidget *content, const Data &d)
     const models::BillSums sums = models::BillSums::of(d.unsent);
     if (content->property("stripKey").toString() != QStringLiteral("%1|%2").arg(sums.count).arg(sums.total())) {
         auto *col = qobject_cast<QVBoxLayout *>(strip->parentWidget()->layout());
-        auto *fresh = new TotalsStrip({{S("قوائم بانتظار الإرسال"), sums.count}, {S("مبلغها"), sums.total()}}, {0},
+        auto *fresh = new TotalsStrip({{u"قوائم بانتظار الإرسال"_s, sums.count}, {u"مبلغها"_s, sums.total()}}, {0},
                                       strip->parentWidget());
         fresh->setObjectName(QStringLiteral("UnsentStrip"));
         col->replaceWidget(strip, fresh);
@@ -349,21 +349,21 @@ QWidget *ReaderCollectionPage::build(QWidget *parent, const Data &d)
     QScrollArea *scroll = scrollColumn(parent, this, &col, FloatingButton::room);
     QWidget *column = scroll->widget();
     const models::BillSums sums = models::BillSums::of(d.unsent);
-    auto *strip = new TotalsStrip({{S("قوائم بانتظار الإرسال"), sums.count}, {S("مبلغها"), sums.total()}}, {0}, column);
+    auto *strip = new TotalsStrip({{u"قوائم بانتظار الإرسال"_s, sums.count}, {u"مبلغها"_s, sums.total()}}, {0}, column);
     strip->setObjectName(QStringLiteral("UnsentStrip"));
     col->addWidget(strip);
     scroll->setProperty("overrun", d.overrun);
     scroll->setProperty("todayKeys", dayKeys(d.today));
     scroll->setProperty("stripKey", QStringLiteral("%1|%2").arg(sums.count).arg(sums.total()));
-    QPushButton *sendButton = bigButton(S("إرسال إلى مدقق الحاسبة"), QStringLiteral("send_rounded"), d.overrun, column);
+    QPushButton *sendButton = bigButton(u"إرسال إلى مدقق الحاسبة"_s, QStringLiteral("send_rounded"), d.overrun, column);
     sendButton->setObjectName(QStringLiteral("SendButton"));
     sendButton->setEnabled(!d.unsent.isEmpty());
     connect(sendButton, &QPushButton::clicked, this, [this] { (void)send(); });
     col->addWidget(sendButton);
     if (d.unsent.isEmpty()) {
-        col->addWidget(new EmptyState(QStringLiteral("receipt_long_outlined"), S("لا توجد قوائم بانتظار الإرسال"),
-                                      m_pay == PayKind::cash ? S("كل قائمة تستلمها نقداً تظهر هنا حتى ترسلها")
-                                                             : S("كل قائمة تستلمها إلكترونياً تظهر هنا حتى ترسلها"),
+        col->addWidget(new EmptyState(QStringLiteral("receipt_long_outlined"), u"لا توجد قوائم بانتظار الإرسال"_s,
+                                      m_pay == PayKind::cash ? u"كل قائمة تستلمها نقداً تظهر هنا حتى ترسلها"_s
+                                                             : u"كل قائمة تستلمها إلكترونياً تظهر هنا حتى ترسلها"_s,
                                       column));
     } else {
         auto *list = new ShowMore(int(d.unsent.size()), billRows(d.unsent), 10, column);
@@ -372,7 +372,7 @@ QWidget *ReaderCollectionPage::build(QWidget *parent, const Data &d)
         col->addWidget(list);
     }
     if (!d.today.isEmpty()) {
-        auto *heading = line(S("أُرسلت اليوم"), 15, QFont::Bold, "muted", column);
+        auto *heading = line(u"أُرسلت اليوم"_s, 15, QFont::Bold, "muted", column);
         heading->setObjectName(QStringLiteral("SentToday"));
         col->addWidget(heading);
         QPointer<ReaderCollectionPage> page(this);
@@ -403,7 +403,7 @@ QCoro::Task<> ReaderCollectionPage::send()
     f.unsentOnly = true;
     const models::BillSums sums = models::BillSums::of(Repo::instance().bills(f));
     // Tasks named before they are awaited (see docs/architecture.md).
-    QCoro::Task<bool> asked = confirmDialog(this, S("إرسال"), sendMessage(sums, pay, overrun), S("إرسال إلى مدقق الحاسبة"));
+    QCoro::Task<bool> asked = confirmDialog(this, u"إرسال"_s, sendMessage(sums, pay, overrun), u"إرسال إلى مدقق الحاسبة"_s);
     const bool yes = co_await asked;
     bool ok = false;
     if (yes && page) {
@@ -412,7 +412,7 @@ QCoro::Task<> ReaderCollectionPage::send()
         ok = co_await sent;
     }
     if (ok && page) {
-        showSnack(page, S("أُرسلت إلى مدقق الحاسبة"));
+        showSnack(page, u"أُرسلت إلى مدقق الحاسبة"_s);
         reader_app::startSync();
     }
     if (page)
@@ -425,7 +425,7 @@ QString ReaderStatementsPage::weekdayOf(const QString &dayKey)
 {
     static const char *const names[] = {"الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت", "الأحد"};
     const QDate d = format::parseDay(dayKey);
-    return d.isValid() ? S(names[d.dayOfWeek() - 1]) : QString();
+    return d.isValid() ? QString::fromUtf8(names[d.dayOfWeek() - 1]) : QString();
 }
 
 ReaderStatementsPage::ReaderStatementsPage(PayKind pay, QWidget *parent)
@@ -441,8 +441,8 @@ ReaderStatementsPage::ReaderStatementsPage(PayKind pay, QWidget *parent)
     // Its own back while a month is chosen: one step up, to the months.
     m_back = iconButton(QStringLiteral("arrow_forward"), 24, m_bar);
     m_back->setObjectName(QStringLiteral("MonthBack"));
-    m_back->setToolTip(S("رجوع"));
-    m_back->setAccessibleName(S("رجوع"));
+    m_back->setToolTip(u"رجوع"_s);
+    m_back->setAccessibleName(u"رجوع"_s);
     m_back->setFocusPolicy(Qt::StrongFocus);
     m_back->hide();
     connect(m_back, &QPushButton::clicked, this, [this] { chooseMonth(std::nullopt); });
@@ -465,11 +465,11 @@ ReaderStatementsPage::ReaderStatementsPage(PayKind pay, QWidget *parent)
 
 QString ReaderStatementsPage::title(bool overrun) const
 {
-    QString t = m_pay == PayKind::cash ? S("كشوفاتي") : S("كشوفات الدفع الإلكتروني");
+    QString t = m_pay == PayKind::cash ? u"كشوفاتي"_s : u"كشوفات الدفع الإلكتروني"_s;
     if (overrun)
-        t += S(" — المتجاوزين");
+        t += u" — المتجاوزين"_s;
     if (m_month)
-        t += S(" — ") + format::monthLabel(*m_month);
+        t += u" — "_s + format::monthLabel(*m_month);
     return t;
 }
 
@@ -501,14 +501,14 @@ QWidget *ReaderStatementsPage::build(QWidget *parent, const QList<ReaderDay> &da
     m_back->setVisible(m_month.has_value());
     m_back->setStyleSheet(overrun ? QStringLiteral("color: white; padding: 0;") : QString());
     if (days.isEmpty())
-        return new EmptyState(QStringLiteral("folder_open_outlined"), S("لا توجد كشوفات بعد"),
-                              S("يظهر الكشف هنا بعد إرساله إلى مدقق الحاسبة"), parent);
+        return new EmptyState(QStringLiteral("folder_open_outlined"), u"لا توجد كشوفات بعد"_s,
+                              u"يظهر الكشف هنا بعد إرساله إلى مدقق الحاسبة"_s, parent);
     QVBoxLayout *col = nullptr;
     QScrollArea *scroll = scrollColumn(parent, this, &col);
     QWidget *column = scroll->widget();
     QPointer<ReaderStatementsPage> page(this);
     if (!m_month) {
-        col->addWidget(line(S("اختر الشهر"), 14, QFont::Bold, "muted", column));
+        col->addWidget(line(u"اختر الشهر"_s, 14, QFont::Bold, "muted", column));
         QStringList months;
         QHash<QString, QList<ReaderDay>> byMonth;
         for (const ReaderDay &d : days) {
@@ -525,15 +525,15 @@ QWidget *ReaderStatementsPage::build(QWidget *parent, const QList<ReaderDay> &da
                 dates.insert(d.date);
                 total += d.sums.total();
             }
-            const QString subtitle = QString::number(dates.size()) + S(" يوم • ") + QString::number(list.size()) +
-                                     S(" كشف");
+            const QString subtitle = QString::number(dates.size()) + u" يوم • "_s + QString::number(list.size()) +
+                                     u" كشف"_s;
             col->addWidget(new MonthCard(overrun, format::monthLabel(m), subtitle, total, [page, m] {
                 if (page)
                     page->chooseMonth(m);
             }, column));
         }
     } else {
-        col->addWidget(line(S("اختر اليوم"), 14, QFont::Bold, "muted", column));
+        col->addWidget(line(u"اختر اليوم"_s, 14, QFont::Bold, "muted", column));
         QString lastDate;
         for (const ReaderDay &d : days) {
             if (d.date.left(7) != *m_month)
@@ -571,7 +571,7 @@ ReaderYear::ReaderYear(QWidget *parent)
 {
     setObjectName(QStringLiteral("ReaderYear"));
     const int year = format::localNow().date().year();
-    const QString title = S("السجل السنوي — ") + QString::number(year);
+    const QString title = u"السجل السنوي — "_s + QString::number(year);
     setWindowTitle(title);
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
@@ -622,13 +622,13 @@ ReaderYear::ReaderYear(QWidget *parent)
                 all.count += s.count;
                 all.sums = all.sums + s.sums;
                 if (s.count > 0)
-                    row(format::monthLabel(key), QString::number(s.count) + S(" قائمة"),
+                    row(format::monthLabel(key), QString::number(s.count) + u" قائمة"_s,
                         QChar(0x200F) + format::moneyIqd(s.total()), "ink", false);
                 else
-                    row(format::monthLabel(key), QString(), S("—"), "muted", false);
+                    row(format::monthLabel(key), QString(), u"—"_s, "muted", false);
             }
             card->column()->addWidget(divider(card));
-            row(S("مجموع السنة"), QString::number(all.count) + S(" قائمة"), QChar(0x200F) + format::moneyIqd(all.total()),
+            row(u"مجموع السنة"_s, QString::number(all.count) + u" قائمة"_s, QChar(0x200F) + format::moneyIqd(all.total()),
                 "accent", true);
             col->addWidget(card);
             col->addStretch(1);
@@ -646,25 +646,25 @@ RefusedBillsPage::RefusedBillsPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RefusedBillsPage"));
-    setWindowTitle(S("القوائم المرفوضة"));
+    setWindowTitle(u"القوائم المرفوضة"_s);
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(new PageAppBar(S("القوائم المرفوضة"), this));
+    col->addWidget(new PageAppBar(u"القوائم المرفوضة"_s, this));
     m_builder = RepoBuilder::ofSync<QList<models::RefusedBill>>(
         [] { return Repo::instance().refusedLog(); },
         [this](QWidget *parent, const QList<models::RefusedBill> &log) -> QWidget * {
             if (log.isEmpty())
-                return new EmptyState(QStringLiteral("verified_outlined"), S("لم تُرفض أي قائمة"), QString(), parent);
+                return new EmptyState(QStringLiteral("verified_outlined"), u"لم تُرفض أي قائمة"_s, QString(), parent);
             auto *list = new PagedListView(
                 int(log.size()), 0,
                 [log](QWidget *p, int i) -> QWidget * {
                     const models::RefusedBill &r = log.at(i);
                     const QDateTime t = r.at.toLocalTime();
                     return new NoteCard(QStringLiteral("block"), PaletteOf::pal().danger,
-                                        S("القائمة ") + r.accountNo + S(" — ") + format::moneyIqd(r.amount),
-                                        S("السبب: ") + r.reason + QLatin1Char('\n') +
+                                        u"القائمة "_s + r.accountNo + u" — "_s + format::moneyIqd(r.amount),
+                                        u"السبب: "_s + r.reason + QLatin1Char('\n') +
                                             format::dayLabel(format::dayKey(t.date())) + QLatin1Char(' ') + hhmm(t),
                                         p);
                 },
@@ -710,13 +710,13 @@ ReaderEditsPage::ReaderEditsPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("ReaderEditsPage"));
-    setWindowTitle(S("القوائم المعدّلة"));
+    setWindowTitle(u"القوائم المعدّلة"_s);
     setProperty("ownAppBar", true);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    m_bar = new PageAppBar(S("القوائم المعدّلة"), this);
-    QTabBar *tabs = m_bar->setTabs({S("تعديلاتك"), S("تعديلات مدقق الحاسبة")});
+    m_bar = new PageAppBar(u"القوائم المعدّلة"_s, this);
+    QTabBar *tabs = m_bar->setTabs({u"تعديلاتك"_s, u"تعديلات مدقق الحاسبة"_s});
     col->addWidget(m_bar);
     m_builder = RepoBuilder::ofSync<QList<models::BillEdit>>(
         [] { return Repo::instance().billEdits(readerId()); },
@@ -743,8 +743,8 @@ ReaderEditsPage::ReaderEditsPage(QWidget *parent)
                         mine << e;
                 if (mine.isEmpty()) {
                     stack->addWidget(new EmptyState(QStringLiteral("verified_outlined"),
-                                                    tab == 0 ? S("لم تصحّح أي قائمة")
-                                                             : S("لا توجد تعديلات من مدقق الحاسبة"),
+                                                    tab == 0 ? u"لم تصحّح أي قائمة"_s
+                                                             : u"لا توجد تعديلات من مدقق الحاسبة"_s,
                                                     QString(), stack));
                     continue;
                 }

@@ -28,16 +28,13 @@
 
 #include <chrono>
 
+using namespace Qt::StringLiterals;
+
 using models::PersonRole;
 using models::Reader;
 
 namespace ui {
 namespace {
-
-QString S(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 struct People
 {
@@ -146,8 +143,8 @@ QWidget *sectionHeading(const QString &icon, const QString &title, int count, QW
 QWidget *buildPeople(QWidget *parent, const People &people)
 {
     if (people.readers.isEmpty() && people.cashiers.isEmpty())
-        return new EmptyState(QStringLiteral("badge_outlined"), S("لا يوجد قارئو مقياس ولا أمناء صندوق بعد"),
-                              S("أضف قارئي المقياس بالاسم ورقم الختم، وأمناء الصندوق بالاسم"), parent);
+        return new EmptyState(QStringLiteral("badge_outlined"), u"لا يوجد قارئو مقياس ولا أمناء صندوق بعد"_s,
+                              u"أضف قارئي المقياس بالاسم ورقم الختم، وأمناء الصندوق بالاسم"_s, parent);
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("PeopleScroll"));
     scroll->setWidgetResizable(true);
@@ -170,8 +167,8 @@ QWidget *buildPeople(QWidget *parent, const People &people)
         QString icon, title, none;
     };
     const QList<Section> sections{
-        {people.readers, QStringLiteral("badge_outlined"), S("قارئو المقياس"), S("لم يُضف قارئ مقياس بعد")},
-        {people.cashiers, QStringLiteral("point_of_sale"), S("أمناء الصندوق"), S("لم يُضف أمين صندوق بعد")}};
+        {people.readers, QStringLiteral("badge_outlined"), u"قارئو المقياس"_s, u"لم يُضف قارئ مقياس بعد"_s},
+        {people.cashiers, QStringLiteral("point_of_sale"), u"أمناء الصندوق"_s, u"لم يُضف أمين صندوق بعد"_s}};
     for (const Section &s : sections) {
         col->addWidget(sectionHeading(s.icon, s.title, int(s.list.size()), column));
         if (s.list.isEmpty()) {
@@ -215,9 +212,9 @@ QString PersonTile::subtitleFor(const Reader &p)
     QStringList parts;
     const bool cashier = p.role == PersonRole::cashier;
     if (!p.sealNo.isEmpty())
-        parts << (cashier ? S("الرقم: ") : S("رقم الختم: ")) + p.sealNo;
+        parts << (cashier ? u"الرقم: "_s : u"رقم الختم: "_s) + p.sealNo;
     if (!p.active)
-        parts << S("موقوف");
+        parts << u"موقوف"_s;
     if (p.active && cashier && p.sealNo.isEmpty())
         parts << models::label(p.role);
     return parts.join(QStringLiteral("  •  "));
@@ -266,7 +263,7 @@ PersonTile::PersonTile(const Reader &person, QWidget *parent)
     m_menu->setFocusPolicy(Qt::StrongFocus);
     m_menu->setCursor(Qt::PointingHandCursor);
     m_menu->setPopupMode(QToolButton::InstantPopup);
-    m_menu->setToolTip(S("خيارات"));
+    m_menu->setToolTip(u"خيارات"_s);
     m_menu->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto *menu = new QMenu(m_menu);
     m_menu->setMenu(menu);
@@ -290,7 +287,7 @@ void PersonTile::setPerson(const Reader &person)
         const QSignalBlocker quiet(m_toggle);
         m_toggle->setChecked(person.active);
     }
-    m_toggle->setToolTip(person.active ? S("فعّال") : S("موقوف"));
+    m_toggle->setToolTip(person.active ? u"فعّال"_s : u"موقوف"_s);
     restyleTexts();
 }
 
@@ -303,10 +300,10 @@ void PersonTile::restyleTexts()
 
 QStringList PersonTile::menuTexts() const
 {
-    QStringList out{S("تعديل")};
+    QStringList out{u"تعديل"_s};
     if (m_person.role == PersonRole::reader)
-        out << S("حساب قارئ المقياس");
-    out << S("حذف");
+        out << u"حساب قارئ المقياس"_s;
+    out << u"حذف"_s;
     return out;
 }
 
@@ -314,16 +311,16 @@ void PersonTile::choose(const QString &text)
 {
     QWidget *screen = screenOf(this);
     const Reader p = m_person;
-    if (text == S("تعديل")) {
+    if (text == u"تعديل"_s) {
         readers_page::editReader(screen, p, p.role);
-    } else if (text == S("حساب قارئ المقياس")) {
+    } else if (text == u"حساب قارئ المقياس"_s) {
         readers_page::showReaderAccount(screen, p);
-    } else if (text == S("حذف")) {
+    } else if (text == u"حذف"_s) {
         [](QPointer<QWidget> screen, Reader p) -> QCoro::Task<> {
             const QString label = models::label(p.role);
-            const QString message = S("يُحذف ") + format::isolate(p.name) + S(" من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو.");
-            const QString title = S("حذف ") + label;
-            const bool yes = co_await confirmDialog(screen, S("حذف"), message, title, true);
+            const QString message = u"يُحذف "_s + format::isolate(p.name) + u" من القائمة. ما سُجّل باسمه في الكشوفات يبقى كما هو."_s;
+            const QString title = u"حذف "_s + label;
+            const bool yes = co_await confirmDialog(screen, u"حذف"_s, message, title, true);
             if (!yes || !screen)
                 co_return;
             const QString id = p.id;
@@ -367,7 +364,7 @@ ReadersPage::ReadersPage(QWidget *parent)
 {
     setObjectName(QStringLiteral("ReadersPage"));
     setProperty("ownAppBar", true);
-    setWindowTitle(S("قارئو المقياس وأمناء الصندوق"));
+    setWindowTitle(u"قارئو المقياس وأمناء الصندوق"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -384,11 +381,11 @@ ReadersPage::ReadersPage(QWidget *parent)
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(16, 10, 16, 4);
     row->setSpacing(10);
-    m_addReader = new WideAddButton(S("إضافة قارئ مقياس"), QStringLiteral("person_add_alt_1"), [this] {
+    m_addReader = new WideAddButton(u"إضافة قارئ مقياس"_s, QStringLiteral("person_add_alt_1"), [this] {
         readers_page::editReader(this, std::nullopt, PersonRole::reader);
     }, buttons);
     m_addReader->setObjectName(QStringLiteral("AddReader"));
-    m_addCashier = new WideAddButton(S("إضافة أمين صندوق"), QStringLiteral("point_of_sale"), [this] {
+    m_addCashier = new WideAddButton(u"إضافة أمين صندوق"_s, QStringLiteral("point_of_sale"), [this] {
         readers_page::editReader(this, std::nullopt, PersonRole::cashier);
     }, buttons);
     m_addCashier->setObjectName(QStringLiteral("AddCashier"));
@@ -419,8 +416,8 @@ void ReadersPage::resizeEvent(QResizeEvent *event)
 void ReadersPage::fitLabels()
 {
     const bool narrow = window()->width() < shortLabelsBelow;
-    m_addReader->setLabel(narrow ? S("إضافة قارئ") : S("إضافة قارئ مقياس"));
-    m_addCashier->setLabel(narrow ? S("إضافة أمين") : S("إضافة أمين صندوق"));
+    m_addReader->setLabel(narrow ? u"إضافة قارئ"_s : u"إضافة قارئ مقياس"_s);
+    m_addCashier->setLabel(narrow ? u"إضافة أمين"_s : u"إضافة أمين صندوق"_s);
 }
 
 // ---- the form -------------------------------------------------------------------------------
@@ -458,8 +455,8 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
     // read nothing of the account for half a minute.
     const auto throwIfNoServer = [&cloud] {
         const QString why = cloud.lastError();
-        if (why.startsWith(S("لا يوجد اتصال بالخادم")))
-            throw RepoError(why.section(S(" — "), 0, 0));
+        if (why.startsWith(u"لا يوجد اتصال بالخادم"_s))
+            throw RepoError(why.section(u" — "_s, 0, 0));
     };
     try {
         bool waited = false;
@@ -482,11 +479,11 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
         if (!screen)
             co_return;
         QCoro::Task<> shown = showCredentials(
-            screen, made, S("حساب ") + name, S("سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."));
+            screen, made, u"حساب "_s + name, u"سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."_s);
         co_await std::move(shown);
     } catch (const RepoError &e) {
         if (screen)
-            showSnack(screen, S("حُفظ القارئ، ولم يُنشأ حسابه: ") + e.message() + S(" — أنشئه لاحقاً من قائمته"), true);
+            showSnack(screen, u"حُفظ القارئ، ولم يُنشأ حسابه: "_s + e.message() + u" — أنشئه لاحقاً من قائمته"_s, true);
     } catch (...) {
         if (screen)
             showSnack(screen, failureText(std::current_exception()), true);
@@ -501,7 +498,7 @@ QCoro::Task<> editReader(QWidget *context, std::optional<Reader> reader, PersonR
         co_return;
     QPointer<QWidget> screen(context);
     const QString roleLabel = models::label(role);
-    const QString title = (reader ? S("تعديل ") : S("إضافة ")) + roleLabel;
+    const QString title = (reader ? u"تعديل "_s : u"إضافة "_s) + roleLabel;
     auto form = std::make_shared<PersonForm>();
     const Reader start = reader.value_or(Reader{});
     FormBuilder build = [form, start, role, roleLabel](QWidget *parent, std::function<void()>) -> QWidget * {
@@ -517,9 +514,9 @@ QCoro::Task<> editReader(QWidget *context, std::optional<Reader> reader, PersonR
         number->setLayoutDirection(Qt::LeftToRight);
         number->setInputMethodHints(Qt::ImhDigitsOnly);
         latinDigits(number);
-        col->addWidget(field(S("اسم ") + roleLabel, name, box));
+        col->addWidget(field(u"اسم "_s + roleLabel, name, box));
         col->addWidget(
-            field(role == PersonRole::cashier ? S("الرقم (اختياري)") : S("رقم الختم"), number, box));
+            field(role == PersonRole::cashier ? u"الرقم (اختياري)"_s : u"رقم الختم"_s, number, box));
         form->name = name;
         form->number = number;
         QTimer::singleShot(0, name, [name] { name->setFocus(Qt::OtherFocusReason); });

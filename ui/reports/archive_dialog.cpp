@@ -24,9 +24,9 @@
 
 #include <algorithm>
 
-namespace {
+using namespace Qt::StringLiterals;
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+namespace {
 
 int currentYear() { return format::localNow().date().year(); }
 
@@ -55,7 +55,7 @@ ArchiveDialog::ArchiveDialog(std::shared_ptr<DataArchive> archive, std::optional
     m_description = text;
     col->addWidget(text);
 
-    auto *heading = new QLabel(S("الفترة"), this);
+    auto *heading = new QLabel(u"الفترة"_s, this);
     heading->setFont(theme::current().font(15, QFont::Bold));
     col->addWidget(heading);
 
@@ -78,11 +78,11 @@ ArchiveDialog::ArchiveDialog(std::shared_ptr<DataArchive> archive, std::optional
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     row->addStretch(1);
-    m_closeButton = new QPushButton(S("إغلاق"), this);
+    m_closeButton = new QPushButton(u"إغلاق"_s, this);
     m_closeButton->setObjectName(QStringLiteral("CloseButton"));
     m_closeButton->setProperty("kind", QStringLiteral("text"));
     m_closeButton->setCursor(Qt::PointingHandCursor);
-    m_saveButton = new QPushButton(S("حفظ الأرشيف"), this);
+    m_saveButton = new QPushButton(u"حفظ الأرشيف"_s, this);
     m_saveButton->setObjectName(QStringLiteral("SaveArchive"));
     m_saveButton->setIcon(icons::icon(QStringLiteral("save"), Qt::white, 20));
     m_saveButton->setCursor(Qt::PointingHandCursor);
@@ -103,9 +103,9 @@ ArchiveDialog::ArchiveDialog(std::shared_ptr<DataArchive> archive, std::optional
 
 QString ArchiveDialog::description() const
 {
-    return m_what.value_or(S("ملف واحد فيه كل بيانات الفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، "
-                             "الترحيلات والغلق، كشوفات الحاسبة وسجل التعديلات")) +
-           S(" — كل جدول يُفتح ببرنامج Excel. ") + S("اختر مكان الحفظ: الحاسبة أو الفلاش.");
+    return m_what.value_or(u"ملف واحد فيه كل بيانات الفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، "
+                            "الترحيلات والغلق، كشوفات الحاسبة وسجل التعديلات"_s) +
+           u" — كل جدول يُفتح ببرنامج Excel. "_s + u"اختر مكان الحفظ: الحاسبة أو الفلاش."_s;
 }
 
 QList<int> ArchiveDialog::shownYears() const
@@ -162,8 +162,8 @@ void ArchiveDialog::redraw()
         flow->addWidget(b);
     };
     for (int y : shownYears())
-        chip(S("سنة ") + QString::number(y), y);
-    chip(S("كل البيانات"), std::nullopt);
+        chip(u"سنة "_s + QString::number(y), y);
+    chip(u"كل البيانات"_s, std::nullopt);
 
     // The path reads left to right inside the Arabic message.
     QString shown = m_message;
@@ -172,7 +172,7 @@ void ArchiveDialog::redraw()
     m_messageBox->setText(shown);
     m_messageBox->setVisible(!m_message.isEmpty());
     m_saveButton->setEnabled(!m_busy);
-    m_saveButton->setText(m_busy ? S("جارٍ الحفظ…") : S("حفظ الأرشيف"));
+    m_saveButton->setText(m_busy ? u"جارٍ الحفظ…"_s : u"حفظ الأرشيف"_s);
     m_saveButton->setIcon(m_busy ? QIcon() : icons::icon(QStringLiteral("save"), Qt::white, 20));
     fit();
     Q_EMIT stateChanged();
@@ -211,10 +211,10 @@ void ArchiveDialog::changeEvent(QEvent *event)
 
 QCoro::Task<bool> ArchiveDialog::replaceAllowed(const QString &path)
 {
-    co_return co_await ui::confirmDialog(this, S("استبدال"),
-                                         S("يوجد ملف بالاسم «") + format::isolate(QFileInfo(path).fileName()) +
-                                             S("» في هذا المكان. هل تستبدله بالأرشيف الجديد؟"),
-                                         S("الملف موجود"), true);
+    co_return co_await ui::confirmDialog(this, u"استبدال"_s,
+                                         u"يوجد ملف بالاسم «"_s + format::isolate(QFileInfo(path).fileName()) +
+                                             u"» في هذا المكان. هل تستبدله بالأرشيف الجديد؟"_s,
+                                         u"الملف موجود"_s, true);
 }
 
 QCoro::Task<> ArchiveDialog::save()
@@ -234,8 +234,8 @@ QCoro::Task<> ArchiveDialog::save()
         const archive::Built built = co_await archive->build(year);
         const QString name = archive->fileName(year);
         const QString suggested = QDir(platform::documentsDir()).filePath(name);
-        const QString title = S("حفظ");
-        const QString filter = S("ZIP (*.zip)");
+        const QString title = u"حفظ"_s;
+        const QString filter = u"ZIP (*.zip)"_s;
         QString path = co_await platform::fileDialogs().saveFile(title, suggested, filter);
         if (path.isEmpty()) {
             if (self) {
@@ -260,11 +260,11 @@ QCoro::Task<> ArchiveDialog::save()
         }
         archive_dialog::writeFile(path, built.zip);
         if (self)
-            m_message = S("حُفظ الأرشيف (") + QString::number(built.records) + S(" سجل) في:") + u'\n' + path;
+            m_message = u"حُفظ الأرشيف ("_s + QString::number(built.records) + u" سجل) في:"_s + u'\n' + path;
     } catch (...) {
         const QString text = ui::failureText(std::current_exception());
         if (self)
-            ui::showSnack(self, S("تعذّر حفظ الأرشيف: ") + text, true);
+            ui::showSnack(self, u"تعذّر حفظ الأرشيف: "_s + text, true);
     }
     if (self) {
         m_busy = false;
@@ -277,7 +277,7 @@ namespace archive_dialog {
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    const QString failed = S("تعذّر كتابة الملف: ") + path;
+    const QString failed = u"تعذّر كتابة الملف: "_s + path;
     if (!file.open(QIODevice::WriteOnly))
         throw RepoError(failed);
     if (file.write(bytes) != bytes.size()) {
@@ -295,7 +295,7 @@ QCoro::Task<> showArchiveDialog(QWidget *context, std::shared_ptr<DataArchive> a
         window = window->parentWidget();
     if (!window)
         co_return;
-    auto *dlg = new ui::OverlayDialog(window, ui::OverlayDialog::Kind::Dialog, S("أرشفة البيانات"));
+    auto *dlg = new ui::OverlayDialog(window, ui::OverlayDialog::Kind::Dialog, u"أرشفة البيانات"_s);
     auto *icon = new QLabel(icons::glyph(QStringLiteral("inventory_2")), dlg->panel());
     icon->setObjectName(QStringLiteral("ArchiveIcon"));
     icon->setFont(icons::font(QStringLiteral("inventory_2"), 40));

@@ -12,32 +12,32 @@
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
 
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
-
 Destinations buildAdmin()
 {
     Destinations d;
-    d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
+    d << destination(u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
                       [] { return new AdminDashboard; });
-    d << destination(S("storefront_outlined"), S("storefront_rounded"), S("فروع المبيعات"), true,
+    d << destination(u"storefront_outlined"_s, u"storefront_rounded"_s, u"فروع المبيعات"_s, true,
                       [] { return new BranchesPage; });
-    d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,
+    d << destination(u"leaderboard_outlined"_s, {}, u"ترتيب المبيعات"_s, false,
                       [] { return new RankingPage; });
-    d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
+    d << destination(u"donut_large_outlined"_s, {}, u"النسبة الشهرية"_s, false,
                       [] { return new CyclePage; });
-    d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
+    d << destination(u"groups_outlined"_s, {}, u"القرّاء والأمناء"_s, false,
                       [] { return new PeoplePage; });
-    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
+    d << destination(u"report_outlined"_s, {}, u"التجاوزات"_s, false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
-    d << destination(S("campaign_outlined"), S("campaign_rounded"), S("التبليغات"), true,
+    d << destination(u"campaign_outlined"_s, u"campaign_rounded"_s, u"التبليغات"_s, true,
                       [] { return new NoticesAdminPage; });
-    d << destination(S("manage_accounts_outlined"), {}, S("حسابات الأفرع"), false,
+    d << destination(u"manage_accounts_outlined"_s, {}, u"حسابات الأفرع"_s, false,
                       [] { return new AccountsPage; });
-    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
                       [] { return new AdminSettingsPage; });
     return d;
 }

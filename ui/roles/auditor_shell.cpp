@@ -4,20 +4,20 @@
 #include "ui/frame/placeholders.h"
 #include "ui/readers/audit_pages.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Destinations build()
 {
     Destinations d;
-    d << destination(S("playlist_add_check_circle_outlined"), S("playlist_add_check_circle"), S("تدقيق القوائم"), true,
+    d << destination(u"playlist_add_check_circle_outlined"_s, u"playlist_add_check_circle"_s, u"تدقيق القوائم"_s, true,
                       [] { return new AuditDaysPage(false); });
-    d << destination(S("report_outlined"), S("report_rounded"), S("المتجاوزين"), true,
+    d << destination(u"report_outlined"_s, u"report_rounded"_s, u"المتجاوزين"_s, true,
                       [] { return new AuditDaysPage(true); }, true);
-    d << destination(S("history"), S("history"), S("سجل التعديلات"), true, [] { return new EditsLogPage; });
-    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+    d << destination(u"history"_s, u"history"_s, u"سجل التعديلات"_s, true, [] { return new EditsLogPage; });
+    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
                       [] { return new AccountSettings; });
     return d;
 }

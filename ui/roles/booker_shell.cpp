@@ -5,19 +5,19 @@
 #include "ui/book/pending_bookings.h"
 #include "ui/frame/placeholders.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Destinations build()
 {
     Destinations d;
-    d << destination(S("menu_book_outlined"), S("menu_book_rounded"), S("دفتر الحجز"), true,
+    d << destination(u"menu_book_outlined"_s, u"menu_book_rounded"_s, u"دفتر الحجز"_s, true,
                       [] { return new BranchBookPage; });
-    d << destination(S("hourglass_top_outlined"), S("hourglass_top_rounded"), S("غير المكتملة"), true,
+    d << destination(u"hourglass_top_outlined"_s, u"hourglass_top_rounded"_s, u"غير المكتملة"_s, true,
                       [] { return new PendingBookingsPage; });
-    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
                       [] { return new AccountSettings; });
     return d;
 }

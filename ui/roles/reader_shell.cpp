@@ -5,19 +5,19 @@
 #include "ui/readers/reader_home.h"
 #include "ui/readers/reader_pages.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Destinations build()
 {
     Destinations d;
-    d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
+    d << destination(u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
                       [] { return new ReaderHome; });
-    d << destination(S("calendar_month_outlined"), S("calendar_month_rounded"), S("السجل السنوي"), true,
+    d << destination(u"calendar_month_outlined"_s, u"calendar_month_rounded"_s, u"السجل السنوي"_s, true,
                       [] { return new ReaderYear; });
-    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
                       [] { return new AccountSettings; });
     return d;
 }

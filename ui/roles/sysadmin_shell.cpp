@@ -15,34 +15,34 @@
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 Destinations build()
 {
     Destinations d;
-    d << destination(S("space_dashboard_outlined"), S("home_rounded"), S("الرئيسية"), true,
+    d << destination(u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
                       [] { return new AdminDashboard; });
-    d << destination(S("map_outlined"), {}, S("المحافظات"), false, [] { return new GovernoratesPage; });
-    d << destination(S("storefront_outlined"), {}, S("فروع المبيعات"), false,
+    d << destination(u"map_outlined"_s, {}, u"المحافظات"_s, false, [] { return new GovernoratesPage; });
+    d << destination(u"storefront_outlined"_s, {}, u"فروع المبيعات"_s, false,
                       [] { return new BranchesPage; });
-    d << destination(S("leaderboard_outlined"), {}, S("ترتيب المبيعات"), false,
+    d << destination(u"leaderboard_outlined"_s, {}, u"ترتيب المبيعات"_s, false,
                       [] { return new RankingPage; });
-    d << destination(S("donut_large_outlined"), {}, S("النسبة الشهرية"), false,
+    d << destination(u"donut_large_outlined"_s, {}, u"النسبة الشهرية"_s, false,
                       [] { return new CyclePage; });
-    d << destination(S("groups_outlined"), {}, S("القرّاء والأمناء"), false,
+    d << destination(u"groups_outlined"_s, {}, u"القرّاء والأمناء"_s, false,
                       [] { return new PeoplePage; });
-    d << destination(S("report_outlined"), {}, S("التجاوزات"), false, [] { return new OverrunsAdminPage; },
+    d << destination(u"report_outlined"_s, {}, u"التجاوزات"_s, false, [] { return new OverrunsAdminPage; },
                       true, admin_dashboard::setAdminOverrun);
-    d << destination(S("dataset_outlined"), S("dataset_rounded"), S("بيانات الحسابات"), true,
+    d << destination(u"dataset_outlined"_s, u"dataset_rounded"_s, u"بيانات الحسابات"_s, true,
                       [] { return new AccountsDataPage; });
-    d << destination(S("fact_check_outlined"), S("fact_check_rounded"), S("تقارير الحجز"), true,
+    d << destination(u"fact_check_outlined"_s, u"fact_check_rounded"_s, u"تقارير الحجز"_s, true,
                       [] { return new SysReservationsPage; });
-    d << destination(S("menu_book_outlined"), {}, S("دفتر الحجز"), false, [] { return new SysBookPage; });
-    d << destination(S("badge_outlined"), {}, S("البطاقات"), false, [] { return new SysAccountsPage; });
-    d << destination(S("settings_outlined"), S("settings_rounded"), S("الإعدادات"), true,
+    d << destination(u"menu_book_outlined"_s, {}, u"دفتر الحجز"_s, false, [] { return new SysBookPage; });
+    d << destination(u"badge_outlined"_s, {}, u"البطاقات"_s, false, [] { return new SysAccountsPage; });
+    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
                       [] { return new AdminSettingsPage; });
     return d;
 }

@@ -21,14 +21,14 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::ClosureKind;
 using models::TransferScope;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 QLabel *text(const QString &t, const QFont &font, const QColor &color, QWidget *parent)
 {
@@ -118,7 +118,7 @@ QString MonthPercent::chipText(const Figures &f)
 {
     if (!f.percent)
         return {};
-    return QString::number(*f.percent, 'f', 1) + S("%  ") + models::label(f.grade);
+    return QString::number(*f.percent, 'f', 1) + u"%  "_s + models::label(f.grade);
 }
 
 QColor MonthPercent::gradeColor(models::CycleGrade grade, bool dark)
@@ -157,8 +157,8 @@ MonthPercent::MonthPercent(qint64 amount, QWidget *parent)
         flow->addWidget(w);
         m_texts << head + value;
     };
-    pair(S("مبلغ الترحيل "), format::moneyIqd(amount), QFont::ExtraBold);
-    pair(S("الدورة الشهرية "), m_figures.cycle > 0 ? format::moneyIqd(m_figures.cycle) : S("لم تُحدَّد بعد"),
+    pair(u"مبلغ الترحيل "_s, format::moneyIqd(amount), QFont::ExtraBold);
+    pair(u"الدورة الشهرية "_s, m_figures.cycle > 0 ? format::moneyIqd(m_figures.cycle) : u"لم تُحدَّد بعد"_s,
          QFont::Bold);
     if (m_figures.percent) {
         const QString chip = chipText(m_figures);
@@ -181,8 +181,8 @@ Closures::Data Closures::load(TransferScope scope)
         for (const models::Closure &c : std::as_const(d.closures))
             months << c.dateTo.left(7);
         std::sort(months.begin(), months.end());
-        d.months = repo.monthLoads({TransferScope::cash, TransferScope::electronic}, months.first() + S("-01"),
-                                   months.last() + S("-31"));
+        d.months = repo.monthLoads({TransferScope::cash, TransferScope::electronic}, months.first() + u"-01"_s,
+                                   months.last() + u"-31"_s);
     }
     return d;
 }
@@ -304,8 +304,8 @@ QWidget *Closures::build(QWidget *parent, const Data &data)
 
     // Both forms are built; the data decides which one shows, so a reload
     // can go from none to some in place.
-    auto *empty = new EmptyState(QStringLiteral("folder"), S("لا يوجد غلق محفوظ بعد"),
-                                 S("اختر المدة من / إلى، عاين الكشف ثم احفظه"), column);
+    auto *empty = new EmptyState(QStringLiteral("folder"), u"لا يوجد غلق محفوظ بعد"_s,
+                                 u"اختر المدة من / إلى، عاين الكشف ثم احفظه"_s, column);
     empty->setObjectName(QStringLiteral("ClosuresEmpty"));
     col->addWidget(empty);
     const auto groupsHeld = m_groups;
@@ -368,7 +368,7 @@ QWidget *Closures::groupCard(QWidget *parent, const Group &group, const Data &da
     if (m_scope == TransferScope::cash && hasMonth) {
         titles->addWidget(new MonthPercent(data.months.value(group.month).total(), head));
     } else {
-        auto *count = text(QString::number(group.closures.size()) + S(" كشف"), t.font(13), pal.muted, head);
+        auto *count = text(QString::number(group.closures.size()) + u" كشف"_s, t.font(13), pal.muted, head);
         count->setObjectName(QStringLiteral("GroupCount"));
         titles->addWidget(count);
     }
@@ -399,11 +399,11 @@ QWidget *Closures::groupCard(QWidget *parent, const Group &group, const Data &da
             range->setObjectName(QStringLiteral("ClosureRange"));
             texts->addWidget(range);
             r->addLayout(texts, 1);
-            auto *print = rowButton(QStringLiteral("print"), S("معاينة وطباعة"), pal.accent, row);
+            auto *print = rowButton(QStringLiteral("print"), u"معاينة وطباعة"_s, pal.accent, row);
             print->setObjectName(QStringLiteral("ClosurePrint"));
-            auto *edit = rowButton(QStringLiteral("edit_calendar"), S("تعديل المدة"), pal.accent, row);
+            auto *edit = rowButton(QStringLiteral("edit_calendar"), u"تعديل المدة"_s, pal.accent, row);
             edit->setObjectName(QStringLiteral("ClosureEdit"));
-            auto *del = rowButton(QStringLiteral("delete"), S("حذف"), pal.danger, row);
+            auto *del = rowButton(QStringLiteral("delete"), u"حذف"_s, pal.danger, row);
             del->setObjectName(QStringLiteral("ClosureDelete"));
             r->addWidget(print);
             r->addWidget(edit);
@@ -422,16 +422,16 @@ QWidget *Closures::groupCard(QWidget *parent, const Group &group, const Data &da
 
 QString Closures::deleteText(const models::Closure &c)
 {
-    return S("يُحذف ") + models::label(c.kind) + S(" ") + format::rangeLabel(c.dateFrom, c.dateTo)
-           + S(". الترحيلات نفسها لا تتأثر.");
+    return u"يُحذف "_s + models::label(c.kind) + u" "_s + format::rangeLabel(c.dateFrom, c.dateTo)
+           + u". الترحيلات نفسها لا تتأثر."_s;
 }
 
 QCoro::Task<> Closures::remove(models::Closure closure)
 {
     QPointer<Closures> self(this);
-    const QString label = S("حذف");
+    const QString label = u"حذف"_s;
     const QString message = deleteText(closure);
-    const QString title = S("حذف الغلق");
+    const QString title = u"حذف الغلق"_s;
     const bool yes = co_await confirmDialog(this, label, message, title, true);
     if (!yes || !self || !isVisible())
         co_return;
@@ -446,9 +446,9 @@ QCoro::Task<> Closures::remove(models::Closure closure)
 
 QString ClosuresPage::titleFor(TransferScope scope)
 {
-    const QString head = transfer_page::closureKinds(scope).size() == 1 ? S("الغلق الشهري")
-                                                                        : S("الغلق النصف شهري والشهري");
-    return head + S(" — ") + models::label(scope);
+    const QString head = transfer_page::closureKinds(scope).size() == 1 ? u"الغلق الشهري"_s
+                                                                        : u"الغلق النصف شهري والشهري"_s;
+    return head + u" — "_s + models::label(scope);
 }
 
 ClosuresPage::ClosuresPage(TransferScope scope, QWidget *parent)

@@ -16,10 +16,11 @@
 #include <QPainterPath>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 namespace {
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 // ---- CompletedTransferCard ---------------------------------------------------------------------------------
@@ -51,13 +52,13 @@ CompletedTransferCard::CompletedTransferCard(const models::Transfer &transfer, Q
     auto *figures = new FlowLayout(nullptr, 28, 8);
     figures->addWidget(new Figure(models::heading(transfer.scope),
                                   format::money(transfer.readersTotal + transfer.listsTotal), false, this));
-    figures->addWidget(new Figure(S("الكلف"), format::money(transfer.costsTotal), false, this));
-    figures->addWidget(new Figure(S("الأيام"), QString::number(transfer.sheetCount), false, this));
-    figures->addWidget(new Figure(S("رقم الترحيل"), transfer.number(), false, this));
+    figures->addWidget(new Figure(u"الكلف"_s, format::money(transfer.costsTotal), false, this));
+    figures->addWidget(new Figure(u"الأيام"_s, QString::number(transfer.sheetCount), false, this));
+    figures->addWidget(new Figure(u"رقم الترحيل"_s, transfer.number(), false, this));
     col->addLayout(figures);
     row->addLayout(col, 1);
 
-    auto *print = new QPushButton(S("معاينة وطباعة"), this);
+    auto *print = new QPushButton(u"معاينة وطباعة"_s, this);
     print->setObjectName(QStringLiteral("PrintTransfer"));
     print->setProperty("kind", QStringLiteral("text"));
     print->setIcon(icons::icon(QStringLiteral("print"), t.pal.accent, 20));
@@ -144,7 +145,7 @@ QWidget *Completed::build(QWidget *parent, const QList<models::Transfer> &transf
 {
     *m_shown = transfers;
     if (transfers.isEmpty())
-        return new EmptyState(QStringLiteral("history"), S("لا يوجد ترحيل مكتمل بعد"), {}, parent);
+        return new EmptyState(QStringLiteral("history"), u"لا يوجد ترحيل مكتمل بعد"_s, {}, parent);
     auto *list = new PagedListView(
         int(transfers.size()), 0, cardsOf(m_shown),
         [](QWidget *p, int) {

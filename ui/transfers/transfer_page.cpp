@@ -34,6 +34,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 
 using models::Channel;
@@ -41,8 +43,6 @@ using models::ClosureKind;
 using models::TransferScope;
 
 namespace {
-
-QString S(const char *utf8) { return QString::fromUtf8(utf8); }
 
 bool violations(TransferScope s) { return s == TransferScope::overruns || s == TransferScope::eOverruns; }
 
@@ -273,22 +273,22 @@ void NewTransfer::setDate(const QString &dayKey)
 QString NewTransfer::readyDaysText(const QStringList &days)
 {
     if (days.isEmpty())
-        return S("لا توجد أيام مجهّزة");
+        return u"لا توجد أيام مجهّزة"_s;
     if (days.size() == 1)
-        return S("يوم مجهّز: ") + format::dayShort(days.first());
-    return QString::number(days.size()) + S(" أيام مجهّزة: ") + format::rangeLabel(days.first(), days.last());
+        return u"يوم مجهّز: "_s + format::dayShort(days.first());
+    return QString::number(days.size()) + u" أيام مجهّزة: "_s + format::rangeLabel(days.first(), days.last());
 }
 
 QString NewTransfer::confirmText(TransferScope scope, const QString &date, qint64 cashTotal, qint64 costsTotal)
 {
-    return S("يُرحّل كشف ") + format::dayLabel(date) + S(": ") + models::heading(scope) + S(" ")
-           + format::moneyIqd(cashTotal) + S(" و") + models::costsHeading(scope) + S(" ") + format::moneyIqd(costsTotal)
-           + S(".") + QLatin1Char('\n') + S("بعدها ينتقل إلى الترحيل المكتمل ولا يمكن تعديله.");
+    return u"يُرحّل كشف "_s + format::dayLabel(date) + u": "_s + models::heading(scope) + u" "_s
+           + format::moneyIqd(cashTotal) + u" و"_s + models::costsHeading(scope) + u" "_s + format::moneyIqd(costsTotal)
+           + u"."_s + QLatin1Char('\n') + u"بعدها ينتقل إلى الترحيل المكتمل ولا يمكن تعديله."_s;
 }
 
 QString NewTransfer::changedText()
 {
-    return S("تغيّر ما جُهّز للترحيل أثناء التأكيد — راجع المبالغ ثم رحّل من جديد");
+    return u"تغيّر ما جُهّز للترحيل أثناء التأكيد — راجع المبالغ ثم رحّل من جديد"_s;
 }
 
 QWidget *NewTransfer::build(QWidget *parent, const reports::TransferContent &content)
@@ -378,7 +378,7 @@ void NewTransfer::fill(QWidget *column, const reports::TransferContent &content)
     // 1. The date and the ready days.
     auto *dateCard = new Card(16, column);
     dateCard->setObjectName(QStringLiteral("DateCard"));
-    auto *field = new DateField(S("تاريخ كشف الترحيل"), m_date, [this](const QString &d) { setDate(d); });
+    auto *field = new DateField(u"تاريخ كشف الترحيل"_s, m_date, [this](const QString &d) { setDate(d); });
     field->setObjectName(QStringLiteral("TransferDate"));
     auto *days = label(readyDaysText(transfer_page::readyDays(content)), t.font(14), "muted", nullptr);
     days->setObjectName(QStringLiteral("ReadyDays"));
@@ -394,44 +394,44 @@ void NewTransfer::fill(QWidget *column, const reports::TransferContent &content)
             sums = sums + r.sums;
             receipts += r.receipts;
         }
-        auto *box = new SummaryBox(S("الإجمالي النهائي لجميع القارئين"), QStringLiteral("groups"),
-                                   {{S("مجموع المنزلي"), format::moneyIqd(sums.home)},
-                                    {S("مجموع التجاري"), format::moneyIqd(sums.commercial)},
-                                    {S("عدد القوائم"), QString::number(receipts)}},
-                                   {S("المبلغ الكلي"), content.readersTotal()}, false, column);
+        auto *box = new SummaryBox(u"الإجمالي النهائي لجميع القارئين"_s, QStringLiteral("groups"),
+                                   {{u"مجموع المنزلي"_s, format::moneyIqd(sums.home)},
+                                    {u"مجموع التجاري"_s, format::moneyIqd(sums.commercial)},
+                                    {u"عدد القوائم"_s, QString::number(receipts)}},
+                                   {u"المبلغ الكلي"_s, content.readersTotal()}, false, column);
         box->setObjectName(QStringLiteral("ReadersBox"));
         col->addWidget(box);
     }
 
     // 3, 4. The costs by kind and by part.
-    const QString emptyCosts = scope == TransferScope::cash         ? S("حدّد الكلف وجهّزها من خانة «الكلف»")
-                               : scope == TransferScope::electronic ? S("حدّد الكلف وجهّزها من «الكلف الإلكترونية»")
-                                                                    : S("جهّز الأيام من «") + models::label(costChannel(scope)) + S("»");
+    const QString emptyCosts = scope == TransferScope::cash         ? u"حدّد الكلف وجهّزها من خانة «الكلف»"_s
+                               : scope == TransferScope::electronic ? u"حدّد الكلف وجهّزها من «الكلف الإلكترونية»"_s
+                                                                    : u"جهّز الأيام من «"_s + models::label(costChannel(scope)) + u"»"_s;
     col->addWidget(new CostKindsCard(content.costs,
-                                     violations(scope) ? S("الكلف في الأيام المجهّزة") : S("الكلف المجهّزة للترحيل"),
+                                     violations(scope) ? u"الكلف في الأيام المجهّزة"_s : u"الكلف المجهّزة للترحيل"_s,
                                      emptyCosts, true, column));
     if (!content.costs.isEmpty()) {
-        col->addWidget(new SummaryHeading(S("المجاميع المالية للكلف"), column));
+        col->addWidget(new SummaryHeading(u"المجاميع المالية للكلف"_s, column));
         col->addWidget(new StatGrid(cost_summary::costFieldStats(content.costs), column));
     }
 
     // 5. The whole transfer.
-    QList<QPair<QString, QString>> lines{{S("المبلغ الكلي لجميع الكلف"), format::moneyIqd(content.costsTotal())}};
+    QList<QPair<QString, QString>> lines{{u"المبلغ الكلي لجميع الكلف"_s, format::moneyIqd(content.costsTotal())}};
     if (readers)
-        lines.append({S("الإجمالي النهائي لجميع القارئين"), format::moneyIqd(content.readersTotal())});
-    lines.append({S("قوائم الصندوق (") + QString::number(content.payments.size()) + S(" قائمة)"),
+        lines.append({u"الإجمالي النهائي لجميع القارئين"_s, format::moneyIqd(content.readersTotal())});
+    lines.append({u"قوائم الصندوق ("_s + QString::number(content.payments.size()) + u" قائمة)"_s,
                   format::moneyIqd(content.listsTotal())});
-    auto *whole = new SummaryBox(S("مجموع الترحيل الكلي"), QStringLiteral("account_balance_wallet"), lines,
-                                 {S("مجموع الترحيل الكلي"), content.cashTotal() + content.costsTotal()}, true, column);
+    auto *whole = new SummaryBox(u"مجموع الترحيل الكلي"_s, QStringLiteral("account_balance_wallet"), lines,
+                                 {u"مجموع الترحيل الكلي"_s, content.cashTotal() + content.costsTotal()}, true, column);
     whole->setObjectName(QStringLiteral("WholeBox"));
     col->addWidget(whole);
 
     // 6. Preview and transfer.
-    auto *previewButton = new QPushButton(S("معاينة وطباعة قبل الترحيل"));
+    auto *previewButton = new QPushButton(u"معاينة وطباعة قبل الترحيل"_s);
     previewButton->setObjectName(QStringLiteral("PreviewTransfer"));
     previewButton->setProperty("kind", QStringLiteral("outlined"));
     previewButton->setIcon(icons::icon(QStringLiteral("print"), t.pal.accent, 20));
-    auto *doneButton = new QPushButton(S("تم الترحيل"));
+    auto *doneButton = new QPushButton(u"تم الترحيل"_s);
     doneButton->setObjectName(QStringLiteral("DoneTransfer"));
     doneButton->setIcon(icons::icon(QStringLiteral("task_alt"), Qt::white, 20));
     for (QPushButton *b : {previewButton, doneButton}) {
@@ -450,33 +450,33 @@ void NewTransfer::fill(QWidget *column, const reports::TransferContent &content)
     QList<QWidget *> readerRows;
     if (readers)
         for (const models::ReaderTotal &r : content.readerTotals) {
-            QStringList parts{S("ختم ") + r.sealNo};
+            QStringList parts{u"ختم "_s + r.sealNo};
             if (r.sums.home != 0)
-                parts << S("منزلي ") + format::money(r.sums.home);
+                parts << u"منزلي "_s + format::money(r.sums.home);
             if (r.sums.commercial != 0)
-                parts << S("تجاري ") + format::money(r.sums.commercial);
+                parts << u"تجاري "_s + format::money(r.sums.commercial);
             if (r.receipts != 0)
-                parts << QString::number(r.receipts) + S(" قائمة");
+                parts << QString::number(r.receipts) + u" قائمة"_s;
             const qint64 total = r.sums.total();
-            readerRows << detailRow(r.name, total == 0, parts.join(S("  •  ")),
+            readerRows << detailRow(r.name, total == 0, parts.join(u"  •  "_s),
                                     total == 0 ? QString() : format::moneyIqd(total), nullptr);
         }
     auto *readersSection = new TransferSection(
-        S("تفاصيل قارئي المقياس للأيام المجهّزة"),
-        S("جهّز الأيام من «") + models::label(models::readersChannel(scope)) + S("»"), readerRows, column);
+        u"تفاصيل قارئي المقياس للأيام المجهّزة"_s,
+        u"جهّز الأيام من «"_s + models::label(models::readersChannel(scope)) + u"»"_s, readerRows, column);
     readersSection->setObjectName(QStringLiteral("ReadersSection"));
     col->addWidget(readersSection);
 
     // 8. The cash-box lists one by one.
     QList<QWidget *> paymentRows;
     for (const models::Payment &p : content.payments)
-        paymentRows << detailRow(p.ownerName.isEmpty() ? S("حساب ") + p.accountNo : p.ownerName, false,
-                                 S("حساب ") + p.accountNo + S("  •  ") + paymentClass(p.accountType),
+        paymentRows << detailRow(p.ownerName.isEmpty() ? u"حساب "_s + p.accountNo : p.ownerName, false,
+                                 u"حساب "_s + p.accountNo + u"  •  "_s + paymentClass(p.accountType),
                                  p.amount == 0 ? QString() : format::moneyIqd(p.amount), nullptr);
     const Channel listsChannel =
         scope == TransferScope::electronic ? Channel::ePayments : models::paymentsChannel(scope);
-    auto *paymentsSection = new TransferSection(S("تفاصيل قوائم الصندوق في الأيام المجهّزة"),
-                                                S("جهّز الأيام من «") + models::label(listsChannel) + S("»"),
+    auto *paymentsSection = new TransferSection(u"تفاصيل قوائم الصندوق في الأيام المجهّزة"_s,
+                                                u"جهّز الأيام من «"_s + models::label(listsChannel) + u"»"_s,
                                                 paymentRows, column);
     paymentsSection->setObjectName(QStringLiteral("PaymentsSection"));
     col->addWidget(paymentsSection);
@@ -493,7 +493,7 @@ QCoro::Task<> NewTransfer::done(reports::TransferContent shown)
     const TransferScope scope = m_scope;
     const QString date = m_date;
     // Texts named before the await (GCC 12 mishandles temporaries in co_await expressions).
-    const QString label = S("تم الترحيل");
+    const QString label = u"تم الترحيل"_s;
     const QString message = confirmText(scope, date, shown.cashTotal(), shown.costsTotal());
     const bool yes = co_await confirmDialog(this, label, message, label);
     if (!self)
@@ -520,7 +520,7 @@ QCoro::Task<> NewTransfer::done(reports::TransferContent shown)
     m_busy = false;
     if (!ok)
         co_return;
-    showSnack(this, S("تم الترحيل — تجده في الترحيل المكتمل"));
+    showSnack(this, u"تم الترحيل — تجده في الترحيل المكتمل"_s);
     Q_EMIT transferred(transferId);
 }
 
@@ -536,13 +536,13 @@ QCoro::Task<> NewTransfer::preview()
 
 QString TransferPage::titleFor(TransferScope scope)
 {
-    return scope == TransferScope::cash ? S("الترحيل") : S("ترحيل ") + models::label(scope);
+    return scope == TransferScope::cash ? u"الترحيل"_s : u"ترحيل "_s + models::label(scope);
 }
 
 QStringList TransferPage::tabLabels(TransferScope scope)
 {
-    return {S("ترحيل جديد"), S("الترحيل المكتمل"),
-            violations(scope) ? S("الغلق الشهري") : S("الغلق النصف شهري والشهري")};
+    return {u"ترحيل جديد"_s, u"الترحيل المكتمل"_s,
+            violations(scope) ? u"الغلق الشهري"_s : u"الغلق النصف شهري والشهري"_s};
 }
 
 TransferPage::TransferPage(TransferScope scope, QWidget *parent)
@@ -626,7 +626,7 @@ void saveRange(TransferScope scope, ClosureKind kind, const std::optional<models
 
 QString savedText(const Range &range)
 {
-    return S("حُفظ في حافظة ") + format::monthLabel(range.to.left(7));
+    return u"حُفظ في حافظة "_s + format::monthLabel(range.to.left(7));
 }
 
 namespace {
@@ -641,9 +641,9 @@ OverlayDialog *rangeDialog(QWidget *context, const QString &title, Range *range)
     auto *fcol = new QVBoxLayout(fields);
     fcol->setContentsMargins(0, 0, 0, 0);
     fcol->setSpacing(12);
-    auto *fromField = new DateField(S("من"), range->from, [range](const QString &d) { range->from = d; }, fields);
+    auto *fromField = new DateField(u"من"_s, range->from, [range](const QString &d) { range->from = d; }, fields);
     fromField->setObjectName(QStringLiteral("RangeFrom"));
-    auto *toField = new DateField(S("إلى"), range->to, [range](const QString &d) { range->to = d; }, fields);
+    auto *toField = new DateField(u"إلى"_s, range->to, [range](const QString &d) { range->to = d; }, fields);
     toField->setObjectName(QStringLiteral("RangeTo"));
     fcol->addWidget(fromField);
     fcol->addWidget(toField);
@@ -652,10 +652,10 @@ OverlayDialog *rangeDialog(QWidget *context, const QString &title, Range *range)
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    auto *cancel = new QPushButton(S("إلغاء"), dialog->panel());
+    auto *cancel = new QPushButton(u"إلغاء"_s, dialog->panel());
     cancel->setObjectName(QStringLiteral("RangeCancel"));
     cancel->setProperty("kind", QStringLiteral("text"));
-    auto *go = new QPushButton(S("معاينة"), dialog->panel());
+    auto *go = new QPushButton(u"معاينة"_s, dialog->panel());
     go->setObjectName(QStringLiteral("RangePreview"));
     go->setDefault(true);
     for (QPushButton *b : {cancel, go})
@@ -675,7 +675,7 @@ QCoro::Task<> openClosurePreview(QWidget *context, TransferScope scope, ClosureK
                                  const std::optional<models::Closure> &closure, const Range &range)
 {
     statements::SaveAction save;
-    save.label = closure ? S("حفظ التعديل") : S("حفظ");
+    save.label = closure ? u"حفظ التعديل"_s : u"حفظ"_s;
     save.icon = QStringLiteral("save");
     save.run = [scope, kind, closure, range] { saveRange(scope, kind, closure, range); };
     save.doneText = savedText(range);
@@ -691,7 +691,7 @@ QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind
     QPointer<QWidget> ctx(context);
     Range range = closure ? Range{closure->dateFrom, closure->dateTo}
                           : defaultRange(kind, format::localNow().date());
-    const QString title = closure ? S("تعديل مدة ") + models::label(kind) : models::label(kind);
+    const QString title = closure ? u"تعديل مدة "_s + models::label(kind) : models::label(kind);
 
     OverlayDialog *dialog = rangeDialog(context, title, &range);
     dialog->present();
@@ -700,7 +700,7 @@ QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind
     if (!chosen || !ctx)
         co_return;
     if (range.from > range.to) {
-        showSnack(ctx, S("تاريخ البداية بعد تاريخ النهاية"), true);
+        showSnack(ctx, u"تاريخ البداية بعد تاريخ النهاية"_s, true);
         co_return;
     }
     co_await openClosurePreview(ctx, scope, kind, closure, range);

@@ -392,3 +392,58 @@ TEST_F(Page, KeyboardAlone)
     EXPECT_TRUE(repo.costs(TransferScope::cash).first().ready);
     EXPECT_EQ(snackText(), QString::fromUtf8("جُهّزت 1 كلفة للترحيل — تجدها في خانة الترحيل"));
 }
+
+TEST_F(Page, AReloadKeepsTheTilesAndTheFigure)
+{
+    const QString a = addCost(10, {}, "2026-03-10");
+    const QString b = addCost(1, {}, "2026-03-09");
+    const QString c = addCost(5, {}, "2026-03-08");
+    CostsPage *page = openPage();
+    const auto figureTexts = [&] {
+        QStringList out;
+        for (QLabel *l : part<ui::Figure>(page, "ListedFigure")->findChildren<QLabel *>())
+            out << l->text();
+        return out.join(QLatin1Char('\n'));
+    };
+    const auto gapBelow = [&](const QString &id) {
+        // The tile sits in its entrance, in the row's holder.
+        return tileOf(page, id)->parentWidget()->parentWidget()->layout()->contentsMargins().bottom();
+    };
+    const auto sum = [&] { return format::moneyIqd(repo.sum(QStringLiteral("SELECT SUM(amount) FROM costs"))); };
+    QPointer<ui::Figure> figure = part<ui::Figure>(page, "ListedFigure");
+    ASSERT_NE(figure, nullptr);
+    QList<QPointer<CostTile>> tiles;
+    for (const QString &id : {a, b, c})
+        tiles << tileOf(page, id);
+    ASSERT_EQ(page->tiles(), (QList<CostTile *>{tiles.at(0), tiles.at(1), tiles.at(2)}));
+    EXPECT_TRUE(figureTexts().contains(sum()));
+    tick(page, c);
+
+    // A cost's amount moves: every tile and the figure stay, with the new figures.
+    Repo::CostInput in;
+    in.id = a;
+    in.type = models::CostType::of(10);
+    in.parts = {{models::CostPart::labor, 9000}, {models::CostPart::inspection, 2000}};
+    in.date = QStringLiteral("2026-03-10");
+    repo.saveCost(in);
+    settle();
+    EXPECT_EQ(part<ui::Figure>(page, "ListedFigure"), figure.data());
+    EXPECT_TRUE(figureTexts().contains(sum())) << figureTexts().toStdString();
+    EXPECT_TRUE(figureTexts().contains(u"3 كلفة"_s));
+    EXPECT_EQ(page->tiles(), (QList<CostTile *>{tiles.at(0), tiles.at(1), tiles.at(2)}));
+    EXPECT_EQ(tiles.at(0)->cost().amount, page->listed().at(0).amount);
+    EXPECT_EQ(bar(page, "SelectionSum"), u"محدّد 1 — "_s + amountText({kRename}));
+    EXPECT_EQ(gapBelow(b), 10);
+
+    // The last one, ticked, deleted: its selection goes, the one above is last now and has no gap below.
+    repo.deleteCost(tileOf(page, c)->cost());
+    settle();
+    EXPECT_EQ(page->tiles(), (QList<CostTile *>{tiles.at(0), tiles.at(1)}));
+    EXPECT_TRUE(page->selection().isEmpty());
+    EXPECT_EQ(bar(page, "SelectionSum"), QString());
+    EXPECT_EQ(gapBelow(a), 10);
+    EXPECT_EQ(gapBelow(b), 0);
+    EXPECT_TRUE(figureTexts().contains(sum()));
+    EXPECT_TRUE(figureTexts().contains(u"2 كلفة"_s));
+    EXPECT_EQ(part<ui::Figure>(page, "ListedFigure"), figure.data());
+}

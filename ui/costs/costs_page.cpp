@@ -595,36 +595,29 @@ QWidget *CostsPage::tileAt(QWidget *parent, int index)
     return holder;
 }
 
-QStringList CostsPage::tileKeys()
+QStringList CostsPage::tileKeys() const
 {
-    // A tile shows its cost and its selection, and the last one has no gap below.
-    const bool kept = m_keyedCosts.size() == m_costs.size();
+    // A tile is its cost: what it shows comes through fillTile.
     QStringList keys;
     keys.reserve(m_costs.size());
-    QList<bool> selected;
-    selected.reserve(m_costs.size());
-    for (int i = 0; i < m_costs.size(); ++i) {
-        const Cost &c = m_costs.at(i);
-        const bool sel = m_selected.contains(c.id);
-        selected << sel;
-        if (kept && m_keyedSelected.at(i) == sel && m_keyedCosts.at(i) == c) {
-            keys << m_keys.at(i);
-            continue;
-        }
-        QString key = c.id + QLatin1Char('|') + c.date + QLatin1Char('|') + QString::number(c.type) + QLatin1Char('|')
-                      + c.accountNo + QLatin1Char('|') + c.name + QLatin1Char('|') + QString::number(c.amount)
-                      + QLatin1Char('|') + c.meterSize + QLatin1Char('|') + c.transferDate.value_or(QString())
-                      + QLatin1Char('|') + QString::number(int(c.ready)) + QString::number(int(c.meterSwap))
-                      + QString::number(int(bool(c.transferId))) + QString::number(int(sel))
-                      + QString::number(int(i + 1 == m_costs.size()));
-        for (auto it = c.parts.cbegin(); it != c.parts.cend(); ++it)
-            key += QLatin1Char('|') + QString::number(int(it.key())) + QLatin1Char('=') + QString::number(it.value());
-        keys << key;
-    }
-    m_keys = keys;
-    m_keyedCosts = m_costs;
-    m_keyedSelected = selected;
+    for (const Cost &c : m_costs)
+        keys << c.id;
     return keys;
+}
+
+void CostsPage::fillTile(QWidget *row, int index)
+{
+    auto *tile = row->findChild<CostTile *>();
+    if (!tile || index < 0 || index >= m_costs.size())
+        return;
+    const Cost &c = m_costs.at(index);
+    std::optional<bool> sel;
+    if (!c.transferId)
+        sel = m_selected.contains(c.id);
+    tile->setCost(c, sel);
+    // The last one has no gap below.
+    if (QLayout *hc = row->layout())
+        hc->setContentsMargins(0, 0, 0, index + 1 < m_costs.size() ? 10 : 0);
 }
 
 QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
@@ -632,7 +625,12 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
     m_costs = costs;
     m_loaded = true;
     m_wide = wideWindow();
-    m_figureText.clear(); // a rebuild (a new theme, say) makes the figure anew
+    if (m_figure) {
+        // A rebuild (a new look, say) makes the figure anew.
+        m_figureSlot->removeWidget(m_figure);
+        m_figure->deleteLater();
+        m_figure = nullptr;
+    }
     refreshChrome();
     if (costs.isEmpty())
         return new EmptyState(QStringLiteral("receipt_long"), u"لا توجد كلف هنا"_s,
@@ -651,70 +649,65 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
     auto *list = content->findChild<PagedListView *>();
     if (std::exchange(m_fresh, false) || !list || costs.isEmpty() || wideWindow() != m_wide)
         return false;
-    bool sameRows = costs.size() == m_costs.size();
-    for (int i = 0; sameRows && i < costs.size(); ++i)
-        sameRows = costs.at(i).id == m_costs.at(i).id;
     m_costs = costs;
     refreshChrome();
-    if (!sameRows) {
-        // A cost added or gone: the tiles of the others stay.
-        list->updateRows(tileKeys(), [this](QWidget *p, int i) { return tileAt(p, i); });
-        return true;
-    }
-    // Each tile is offered its cost again; the unchanged ones skip it.
-    QHash<QString, int> at;
-    at.reserve(costs.size());
-    for (int i = 0; i < costs.size(); ++i)
-        at.insert(costs.at(i).id, i);
-    for (CostTile *tile : content->findChildren<CostTile *>()) {
-        const auto it = at.constFind(tile->cost().id);
-        if (it == at.cend())
-            continue;
-        const Cost &c = costs.at(*it);
-        std::optional<bool> sel;
-        if (!c.transferId)
-            sel = m_selected.contains(c.id);
-        tile->setCost(c, sel);
-    }
-    list->setKeys(tileKeys()); // what the tiles show now
+    // Each kept tile is offered its cost again (the unchanged ones skip it);
+    // a cost added or gone builds or drops its tile alone.
+    list->updateRows(tileKeys(), [this](QWidget *p, int i) { return tileAt(p, i); },
+                     [this](QWidget *row, int i) { fillTile(row, i); });
     return true;
 }
 
 void CostsPage::refreshChrome()
 {
     const theme::Theme &t = theme::current();
-    const Sets s = setsOf(m_costs, m_selected);
-    qint64 total = 0;
-    for (const Cost &c : m_costs)
+    // The sets' sizes and sums in one pass over the list (setsOf copies
+    // every cost): a reload of 10,000 costs pays for none of them.
+    qint64 total = 0, selectedSum = 0;
+    int untransferred = 0, ready = 0, selected = 0, selectedReady = 0;
+    QSet<QString> kept; // the selection still listed and untransferred
+    for (const Cost &c : m_costs) {
         total += c.amount;
+        if (c.ready)
+            ++ready;
+        if (c.transferId)
+            continue;
+        ++untransferred;
+        if (m_selected.isEmpty() || !m_selected.contains(c.id))
+            continue;
+        kept.insert(c.id);
+        ++selected;
+        selectedSum += c.amount;
+        if (c.ready)
+            ++selectedReady;
+    }
+    // A cost transferred, deleted or filtered away drops out of the selection.
+    if (kept.size() != m_selected.size())
+        m_selected = kept;
+    const int selectedOpen = selected - selectedReady;
+    const bool allSelected = untransferred > 0 && selected == untransferred;
     const QString count = QString::number(m_costs.size()) + u" كلفة"_s;
     const QString sum = format::moneyIqd(total);
-    // Rebuilt only when its figures change: a reload of an edited name keeps it.
-    if (!m_figure || m_figureText != count + QLatin1Char('\n') + sum) {
-        if (m_figure) {
-            m_figureSlot->removeWidget(m_figure);
-            m_figure->deleteLater();
-        }
+    // Made once per build; a reload that moves the figures changes its texts.
+    if (!m_figure) {
         m_figure = new Figure(count, sum, true, m_figureSlot->parentWidget());
         m_figure->setObjectName(QStringLiteral("ListedFigure"));
         m_figureSlot->addWidget(m_figure);
-        m_figureText = count + QLatin1Char('\n') + sum;
+    } else {
+        m_figure->setTexts(count, sum);
     }
 
-    m_bar->setVisible(!s.untransferred.isEmpty());
-    m_all->setCheckState(s.allSelected ? Qt::Checked : s.selected.isEmpty() ? Qt::Unchecked : Qt::PartiallyChecked);
-    qint64 selectedSum = 0;
-    for (const Cost &c : s.selected)
-        selectedSum += c.amount;
-    m_selLabel->setVisible(!s.selected.isEmpty());
-    m_selLabel->setText(u"محدّد "_s + QString::number(s.selected.size()) + u" — "_s + format::moneyIqd(selectedSum));
+    m_bar->setVisible(untransferred > 0);
+    m_all->setCheckState(allSelected ? Qt::Checked : selected == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+    m_selLabel->setVisible(selected > 0);
+    m_selLabel->setText(u"محدّد "_s + QString::number(selected) + u" — "_s + format::moneyIqd(selectedSum));
     colour(m_selLabel, t.pal.muted);
-    m_prepare->setVisible(!s.selectedOpen.isEmpty());
-    m_prepare->setText(u"تجهيز للترحيل ("_s + QString::number(s.selectedOpen.size()) + QLatin1Char(')'));
-    m_unprepare->setVisible(!s.selectedReady.isEmpty());
-    m_unprepare->setText(u"إلغاء التجهيز ("_s + QString::number(s.selectedReady.size()) + QLatin1Char(')'));
-    m_details->setVisible(!s.ready.isEmpty());
-    m_details->setText(u"تفاصيل الكلف المجهّزة ("_s + QString::number(s.ready.size()) + QLatin1Char(')'));
+    m_prepare->setVisible(selectedOpen > 0);
+    m_prepare->setText(u"تجهيز للترحيل ("_s + QString::number(selectedOpen) + QLatin1Char(')'));
+    m_unprepare->setVisible(selectedReady > 0);
+    m_unprepare->setText(u"إلغاء التجهيز ("_s + QString::number(selectedReady) + QLatin1Char(')'));
+    m_details->setVisible(ready > 0);
+    m_details->setText(u"تفاصيل الكلف المجهّزة ("_s + QString::number(ready) + QLatin1Char(')'));
 }
 
 void CostsPage::select(const QString &id, bool on)

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace ui {
 
+class Figure;
 class RepoBuilder;
 class PagedListView;
 
@@ -127,10 +128,10 @@ private:
     QWidget *build(QWidget *parent, const QList<models::Cost> &costs);
     // The list of the filter, brought up to date since the last read.
     QList<models::Cost> readCosts();
-    // One key per listed cost: what its tile shows.
-    // The list's key of each tile; a key whose cost, selection and place
-    // are as when it was made is kept.
-    QStringList tileKeys();
+    // The list's key of each tile: its cost's id.
+    QStringList tileKeys() const;
+    // A kept tile's row brought to row `index` of the list.
+    void fillTile(QWidget *row, int index);
     bool update(QWidget *content, const QList<models::Cost> &costs);
     void refreshChrome();
     void select(const QString &id, bool on);
@@ -150,12 +151,7 @@ private:
     bool m_wide = true;
     RepoBuilder *m_builder;
     QHBoxLayout *m_figureSlot;
-    QWidget *m_figure = nullptr;
-    QString m_figureText; // what m_figure shows
-    // What tileKeys() last made, and the costs and selection it made it of.
-    QStringList m_keys;
-    QList<models::Cost> m_keyedCosts;
-    QList<bool> m_keyedSelected;
+    Figure *m_figure = nullptr;
     QWidget *m_segments;
     QWidget *m_bar;
     QCheckBox *m_all;

@@ -231,11 +231,24 @@ Figure::Figure(const QString &labelText, const QString &value, bool strong, QWid
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(label(labelText, t.font(12.5), t.pal.muted, this));
+    m_label = label(labelText, t.font(12.5), t.pal.muted, this);
+    col->addWidget(m_label);
+    const QString shown = shownValue(value);
+    m_value = strong ? label(shown, t.font(17, QFont::ExtraBold), t.pal.accent, this)
+                     : label(shown, t.font(15, QFont::DemiBold), t.pal.ink, this);
+    col->addWidget(m_value);
+}
+
+QString Figure::shownValue(const QString &value) const
+{
     // Values are often digits only: keep them at the start edge.
-    const QString shown = (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + value;
-    col->addWidget(strong ? label(shown, t.font(17, QFont::ExtraBold), t.pal.accent, this)
-                          : label(shown, t.font(15, QFont::DemiBold), t.pal.ink, this));
+    return (layoutDirection() == Qt::RightToLeft ? QString(QChar(0x200F)) : QString()) + value;
+}
+
+void Figure::setTexts(const QString &labelText, const QString &value)
+{
+    m_label->setText(labelText);
+    m_value->setText(shownValue(value));
 }
 
 // ---- TotalsStrip --------------------------------------------------------------------

@@ -69,6 +69,14 @@ class Figure : public QWidget
 
 public:
     Figure(const QString &label, const QString &value, bool strong = false, QWidget *parent = nullptr);
+    // Other texts in the same figure (no new widgets; the layout around
+    // moves only when the size does).
+    void setTexts(const QString &label, const QString &value);
+
+private:
+    QString shownValue(const QString &value) const;
+    QLabel *m_label;
+    QLabel *m_value;
 };
 
 using LabelledAmount = QPair<QString, qint64>;

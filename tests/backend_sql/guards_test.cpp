@@ -371,6 +371,44 @@ TEST(Guards, OneLineTextsAreCleanedAsTheStoreCleansThem)
     }
 }
 
+// The cleaning trigger runs only for a row whose texts hold something to
+// clean: every text the rule changes must still be caught, and a clean one
+// stored as sent.
+TEST(Guards, EveryUncleanTextIsCaughtOnTheWayIn)
+{
+    const char *const texts[] = {
+        "591234\n000170",
+        "\r\t591234\t000170\n",
+        "فرع\x1b\x07 الجنوب",
+        "قارئ\b\b\b الشمال",
+        "\xe2\x80\xae" "فرع" "\xe2\x81\xa6" "أ" "\xe2\x81\xa9",
+        "\xe2\x80\x8f" "فرع" "\xd8\x9c" " أ",
+        "591234\xe2\x80\xa8" "000170\xc2\x85" "x",
+        "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83",
+        " اسم",
+        "اسم ",
+        "a\x7f\xc2\x9f" "b\xe2\x80\xaa" "c",
+        "اسم نظيف",
+        "   ",
+    };
+    const World &w = world();
+    Tx tx;
+    tx.become(w.branchA1);
+    int n = 0;
+    for (const char *t : texts) {
+        SCOPED_TRACE(t);
+        const std::string id = "g-caught-" + std::to_string(++n);
+        ASSERT_TRUE(tx.run("insert into public.readers (id, name, seal_no, created_at, updated_at) values "
+                           "($1, $2, $2, 'c', 'u')",
+                           id, std::string(t))
+                        .ok);
+        const QString clean = format::oneLine(QString::fromUtf8(t));
+        EXPECT_EQ(QString::fromStdString(tx.run("select name from public.readers where id = $1", id).text()), clean);
+        EXPECT_EQ(QString::fromStdString(tx.run("select seal_no from public.readers where id = $1", id).text()),
+                  clean);
+    }
+}
+
 TEST(Guards, OneLineTextsAreStoredClean)
 {
     const World &w = world();

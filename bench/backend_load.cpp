@@ -1,16 +1,18 @@
 // The backend under load, over the stand-in on loopback and a cluster of its
 // own (the test fixture's):
 //  1. a register upload of 500,000 starred accounts (five registers) as the
-//     program administrator, beside its anchor: the same 500,000 rows put
-//     into a table of the same shape and indexes by one plain INSERT (what
-//     the machine's database does at best at that moment); and the old
-//     row-by-row statement on 100,000 of them, per number;
-//  2. the same call from an administrator, up to its 403;
+//     program administrator, in parts as the program sends it, beside its
+//     anchor: the same 500,000 rows put into a table of the same shape and
+//     indexes by one plain INSERT (what the machine's database does at best
+//     at that moment); the old row-by-row statement on 100,000 of them, per
+//     number; and the whole list in one call, which is now refused;
+//  2. the same calls from an administrator, up to their 403;
 //  3. fifty branch devices' synchronisations (eight pulls and a push each)
 //     alone, then while an upload runs: the slowest answer of each, and
 //     the upload's own time beside them.
 // VARNOD_BENCH_ACCOUNTS changes the upload's size.
 #include "backend_fixture.h"
+#include "data/cloud/cloud.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,25 +97,90 @@ QByteArray signIn(const QString &email)
     return r.object().value("access_token").toString().toLatin1();
 }
 
-QByteArray uploadBody(int accounts)
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The starred accounts of `accounts` numbers in registers from `prefix` on.
+QStringList starredOf(int accounts, int prefix)
 {
-    QJsonArray ranges;
-    const int registers = (accounts + 99999) / 100000;
-    for (int p = 0; p < registers; ++p)
-        ranges.append(QJsonObject{{"prefix", QString::number(595550 + p)}, {"from", 0}, {"to", 99999}, {"stray", false}});
-    QByteArray starred = "[";
-    starred.reserve(accounts * 15 + 2);
+    QStringList out;
+    out.reserve(accounts);
     char buf[24];
     for (int i = 0; i < accounts; ++i) {
-        std::snprintf(buf, sizeof buf, "%s\"%06d%05d0\"", i ? "," : "", 595550 + i / 100000, i % 100000);
-        starred += buf;
+        std::snprintf(buf, sizeof buf, "%06d%05d0", prefix + i / 100000, i % 100000);
+        out.append(QString::fromLatin1(buf));
     }
-    starred += "]";
-    return "{\"p_branch\":\"bench-b0\",\"p_overruns\":0,\"p_file\":\"bench.xlsx\",\"p_ranges\":" +
-           QJsonDocument(ranges).toJson(QJsonDocument::Compact) + ",\"p_starred\":" + starred + "}";
+    return out;
 }
 
-double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+QJsonArray rangesOf(int accounts, int prefix)
+{
+    QJsonArray ranges;
+    for (int p = 0; p < (accounts + 99999) / 100000; ++p)
+        ranges.append(QJsonObject{{"prefix", QString::number(prefix + p)}, {"from", 0}, {"to", 99999}, {"stray", false}});
+    return ranges;
+}
+
+// The calls of one upload as the program sends it: parts of
+// Cloud::kStarredPerCall, then the ranges with the last part.
+std::vector<std::pair<QString, QByteArray>> uploadCalls(int accounts, int prefix)
+{
+    const QStringList starred = starredOf(accounts, prefix);
+    const qsizetype per = Cloud::kStarredPerCall;
+    const QString upload = QStringLiteral("0b7f6c1e-2d3a-4e5f-8a9b-%1").arg(prefix, 12, 10, QLatin1Char('0'));
+    std::vector<std::pair<QString, QByteArray>> calls;
+    qsizetype at = 0;
+    for (; starred.size() - at > per; at += per)
+        calls.emplace_back("upload_register_part",
+                           QJsonDocument(QJsonObject{{"p_upload", upload}, {"p_branch", "bench-b0"}, {"p_overruns", 0},
+                                                     {"p_starred", QJsonArray::fromStringList(starred.mid(at, per))}})
+                               .toJson(QJsonDocument::Compact));
+    QJsonObject last{{"p_branch", "bench-b0"},
+                     {"p_overruns", 0},
+                     {"p_file", "bench.xlsx"},
+                     {"p_ranges", rangesOf(accounts, prefix)},
+                     {"p_starred", QJsonArray::fromStringList(starred.mid(at))}};
+    if (at > 0)
+        last.insert("p_upload", upload);
+    calls.emplace_back("upload_register", QJsonDocument(last).toJson(QJsonDocument::Compact));
+    return calls;
+}
+
+// The whole list in one call, as the program sent it before.
+QByteArray oneCall(int accounts, int prefix)
+{
+    return QJsonDocument(QJsonObject{{"p_branch", "bench-b0"},
+                                     {"p_overruns", 0},
+                                     {"p_file", "bench.xlsx"},
+                                     {"p_ranges", rangesOf(accounts, prefix)},
+                                     {"p_starred", QJsonArray::fromStringList(starredOf(accounts, prefix))}})
+        .toJson(QJsonDocument::Compact);
+}
+
+struct Upload
+{
+    double ms = 0;      // all its calls
+    double slowest = 0; // its slowest call
+    int status = 0;     // the first status not 2xx, else the last one
+    QByteArray answer;  // the last call's
+};
+
+Upload send(const QString &base, const QByteArray &token, const std::vector<std::pair<QString, QByteArray>> &calls)
+{
+    Conn conn(base);
+    Upload u;
+    QElapsedTimer all;
+    all.start();
+    for (const auto &[name, body] : calls) {
+        QElapsedTimer t;
+        t.start();
+        u.status = conn.call("POST", "/rest/v1/rpc/" + name, token, body, {}, &u.answer);
+        u.slowest = std::max(u.slowest, msSince(t));
+        if (u.status < 200 || u.status >= 300)
+            break;
+    }
+    u.ms = msSince(all);
+    return u;
+}
 
 // Each device's synchronisation: a pull of the eight tables of its branch,
 // then a push of five readers. Returns the slowest answer (ms); `failed`
@@ -200,27 +267,34 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "sign-in failed\n");
         return 1;
     }
-    const QByteArray body = uploadBody(accounts);
-    std::printf("upload of %d starred accounts (%.1f MB of arguments)\n", accounts, body.size() / 1e6);
+    const auto calls = uploadCalls(accounts, 595550);
+    qsizetype bytes = 0;
+    for (const auto &c : calls)
+        bytes += c.second.size();
+    std::printf("upload of %d starred accounts (%.1f MB of arguments in %zu calls)\n", accounts, bytes / 1e6,
+                calls.size());
 
     // 2. refused
     {
-        Conn conn(b.baseUrl());
         QElapsedTimer t;
         t.start();
-        const int status = conn.call("POST", "/rest/v1/rpc/upload_register", admin, body);
-        std::printf("  an administrator's call:            %8.0f ms to its %d\n", msSince(t), status);
+        const Upload refused = send(b.baseUrl(), admin, {calls.front()});
+        std::printf("  an administrator's first call:       %8.0f ms to its %d\n", msSince(t), refused.status);
+        const QByteArray whole = oneCall(accounts, 595550);
+        t.restart();
+        const Upload wholeRefused = send(b.baseUrl(), admin, {{"upload_register", whole}});
+        std::printf("  an administrator's whole list at once: %6.0f ms to its %d\n", msSince(t), wholeRefused.status);
+        t.restart();
+        const Upload tooBig = send(b.baseUrl(), sysadmin, {{"upload_register", whole}});
+        std::printf("  the program administrator's whole list at once: %.0f ms to its %d %s\n", msSince(t),
+                    tooBig.status, tooBig.answer.left(160).constData());
     }
     // 1. the upload, then its anchors
     {
-        Conn conn(b.baseUrl());
-        QElapsedTimer t;
-        t.start();
-        QByteArray answer;
-        const int status = conn.call("POST", "/rest/v1/rpc/upload_register", sysadmin, body, {}, &answer);
-        const double ms = msSince(t);
-        std::printf("  the program administrator's upload:  %8.0f ms, %d %s (%.2f us a number)\n", ms, status,
-                    answer.left(120).constData(), ms * 1000 / accounts);
+        const Upload u = send(b.baseUrl(), sysadmin, calls);
+        std::printf("  the program administrator's upload:  %8.0f ms, slowest call %.0f ms, %d %s (%.2f us a "
+                    "number)\n",
+                    u.ms, u.slowest, u.status, u.answer.left(120).constData(), u.ms * 1000 / accounts);
     }
     {
         const QString anchor = QStringLiteral(R"SQL(
@@ -268,26 +342,18 @@ int main(int argc, char **argv)
     std::printf("%d devices' synchronisations (9 requests each)\n", kDevices);
     std::printf("  anchor, alone:                slowest answer %6.0f ms\n", alone);
     // A second upload of new numbers (of the next registers) runs meanwhile.
-    QByteArray second = body;
-    second.replace("\"5955", "\"6955");
-    double uploadMs = 0;
-    int uploadStatus = 0;
-    std::thread uploading([&] {
-        Conn conn(b.baseUrl());
-        QElapsedTimer t;
-        t.start();
-        uploadStatus = conn.call("POST", "/rest/v1/rpc/upload_register", sysadmin, second);
-        uploadMs = msSince(t);
-    });
+    const auto second = uploadCalls(accounts, 695550);
+    Upload during;
+    std::thread uploading([&] { during = send(b.baseUrl(), sysadmin, second); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QElapsedTimer during;
-    during.start();
+    QElapsedTimer crowdTime;
+    crowdTime.start();
     const double withUpload = crowd(b.baseUrl(), devices, 3, &failed);
-    const double crowdMs = msSince(during);
+    const double crowdMs = msSince(crowdTime);
     uploading.join();
     std::printf("  while an upload runs:         slowest answer %6.0f ms (all fifty done in %.0f ms; the upload "
-                "took %.0f ms, %d)\n",
-                withUpload, crowdMs, uploadMs, uploadStatus);
+                "took %.0f ms, slowest call %.0f ms, %d)\n",
+                withUpload, crowdMs, during.ms, during.slowest, during.status);
     std::printf("  answers not 2xx: %d\n", failed.load());
     b.stop();
     return 0;

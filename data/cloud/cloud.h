@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -187,6 +188,7 @@ private:
     void saveSettings(const QMap<QString, QString> &values);
 
     bool m_ready = false;
+    int m_starredPerCall = kStarredPerCall;
     bool m_syncing = false;
     bool m_restoring = false;
     bool m_wiping = false;
@@ -308,8 +310,16 @@ public:
     QCoro::Task<QJsonObject> rpcMap(QString name, QJsonObject params);
     // The same with the parameters already written as one JSON object.
     QCoro::Task<QJsonObject> rpcMapJson(QString name, QByteArray params);
+    // A register with more starred accounts than one call carries goes up
+    // in parts (upload_register_part), then the ranges with the last part;
+    // `progress` hears (starred sent, starred in all) after each part. A
+    // part stays reserved when a later one fails, and the error says so.
     QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
-                                            bool overruns);
+                                            bool overruns, std::function<void(qint64, qint64)> progress = {});
+    // Starred accounts in one call, far inside the server's bound of
+    // 100,000 and its statement limit (tests make it small).
+    static constexpr int kStarredPerCall = 50000;
+    void setStarredPerCall(int n) { m_starredPerCall = n; }
     QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
                                             bool overruns);
     QCoro::Task<QList<models::AccountUpload>> accountUploads();

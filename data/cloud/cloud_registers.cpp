@@ -17,6 +17,7 @@
 
 using namespace models;
 using namespace cloud_io;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -99,27 +100,104 @@ QFuture<Arguments> uploadArguments(F build)
 
 } // namespace
 
+namespace {
+
+// A register's calls, written out on a worker: every part but the last
+// through upload_register_part, then upload_register with the ranges and
+// the last part. All of them carry one upload id when there are parts.
+struct RegisterCalls
+{
+    QList<QByteArray> parts;
+    QByteArray last;
+    qint64 starred = 0;
+    qint64 perCall = 0;
+    bool failed = false;
+};
+
+QFuture<RegisterCalls> registerCalls(QString branchId, registry::RegisterFile file, QString fileName, bool overruns,
+                                     int perCall)
+{
+    return QtConcurrent::run([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName),
+                              overruns, perCall]() {
+        RegisterCalls calls;
+        try {
+            QStringList marked(file.starred.begin(), file.starred.end());
+            marked.sort();
+            const qsizetype per = std::max(1, perCall);
+            calls.starred = marked.size();
+            calls.perCall = per;
+            const QString upload =
+                marked.size() > per ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+            const auto list = [&](qsizetype from, qsizetype count) {
+                return QJsonArray::fromStringList(marked.mid(from, count));
+            };
+            qsizetype at = 0;
+            for (; marked.size() - at > per; at += per)
+                calls.parts.append(QJsonDocument(QJsonObject{{QStringLiteral("p_upload"), upload},
+                                                             {QStringLiteral("p_branch"), branchId},
+                                                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                                                             {QStringLiteral("p_starred"), list(at, per)}})
+                                       .toJson(QJsonDocument::Compact));
+            QJsonObject last{{QStringLiteral("p_branch"), branchId},
+                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                             {QStringLiteral("p_file"), fileName},
+                             {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
+                             {QStringLiteral("p_starred"), list(at, -1)}};
+            if (!upload.isEmpty())
+                last.insert(QStringLiteral("p_upload"), upload);
+            calls.last = QJsonDocument(last).toJson(QJsonDocument::Compact);
+        } catch (...) {
+            calls.failed = true;
+        }
+        return calls;
+    });
+}
+
+// What a failed part leaves behind, after the server's own reason.
+QString stoppedAfter(const QString &why, qint64 sent, qint64 all)
+{
+    return why + u" — توقّف الرفع بعد حجز "_s + QString::number(sent) + u" من "_s + QString::number(all)
+         + u" حساب منجّم؛ تبقى هذه محجوزة، ولم تتغيّر مديات الفرع — ارفع الملف من جديد لإكماله"_s;
+}
+
+} // namespace
+
 QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
-                                               bool overruns)
+                                               bool overruns, std::function<void(qint64, qint64)> progress)
 {
     if (!m_ready)
         throw RepoError(noServer);
-    QFuture<Arguments> building = uploadArguments([branchId, file = std::move(file), fileName, overruns] {
-        QJsonArray starred;
-        QStringList marked(file.starred.begin(), file.starred.end());
-        marked.sort();
-        for (const QString &a : marked)
-            starred.append(a);
-        return QJsonObject{{QStringLiteral("p_branch"), branchId},
-                           {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                           {QStringLiteral("p_file"), fileName},
-                           {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
-                           {QStringLiteral("p_starred"), starred}};
-    });
-    Arguments params = co_await building;
-    if (params.failed)
+    QFuture<RegisterCalls> building =
+        registerCalls(std::move(branchId), std::move(file), std::move(fileName), overruns, m_starredPerCall);
+    RegisterCalls calls = co_await building;
+    if (calls.failed)
         throw RepoError(kUploadFailed);
-    co_return co_await rpcMapJson(QStringLiteral("upload_register"), std::move(params.json));
+    qint64 sent = 0;
+    for (QByteArray &part : calls.parts) {
+        std::optional<QString> failed;
+        try {
+            co_await rpcMapJson(QStringLiteral("upload_register_part"), std::move(part));
+        } catch (const RepoError &e) {
+            failed = e.message();
+        }
+        if (failed)
+            throw RepoError(sent == 0 ? *failed : stoppedAfter(*failed, sent, calls.starred));
+        sent += calls.perCall;
+        if (progress)
+            progress(sent, calls.starred);
+    }
+    std::optional<QString> failed;
+    QJsonObject result;
+    try {
+        result = co_await rpcMapJson(QStringLiteral("upload_register"), std::move(calls.last));
+    } catch (const RepoError &e) {
+        failed = e.message();
+    }
+    if (failed)
+        throw RepoError(sent == 0 ? *failed : stoppedAfter(*failed, sent, calls.starred));
+    if (progress && !calls.parts.isEmpty())
+        progress(calls.starred, calls.starred);
+    co_return result;
 }
 
 QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,

@@ -1,5 +1,5 @@
-// Register uploads that stamp their reservations in one statement, and the
-// versioned reservation-book rules.
+// Register uploads that stamp their reservations in one statement, whole or
+// in parts, and the versioned reservation-book rules.
 
 #include "sql_world.h"
 
@@ -215,6 +215,95 @@ TEST(Uploads, OnlyTheProgramAdministratorUploadsWhateverTheArguments)
     }
     EXPECT_EQ(call(tx, w.sysadmin, "select public.upload_register('" + w.branchIdA1 + "', 0, 'f', '{}', '[]')"),
               "refused:22023");
+}
+
+// A big register goes up in parts under one upload id. Each part reserves
+// its accounts at once; the last call, with the ranges, counts the parts the
+// same caller sent for the same branch and side, and forgets them.
+TEST(Uploads, ARegisterSentInPartsIsCountedByItsLastCall)
+{
+    const World &w = world();
+    Tx tx;
+    const std::string id = "0b7f6c1e-2d3a-4e5f-8a9b-0c1d2e3f4a5b";
+    const auto part = [&](int first, int n) {
+        return "select public.upload_register_part('" + id + "', '" + w.branchIdA1 + "', 0, '" + accounts(first, n) +
+               "')::text";
+    };
+    const auto uploaded = [&] {
+        tx.becomeSuperuser();
+        return tx.run("select count(*) from public.reserved_accounts where source = 'upload' and account_no like "
+                      "'123456%' and not deleted")
+            .text();
+    };
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, part(0, 2000))), json(tx, "{\"starred\": 2000, \"reserved_new\": 2000}"));
+    EXPECT_EQ(uploaded(), "2000") << "a part is reserved before the last call";
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, part(1500, 1000))), json(tx, "{\"starred\": 1000, \"reserved_new\": 500}"));
+
+    // Parts that are not this upload's: another caller's under the same id,
+    // the other side's, and another upload's.
+    tx.becomeSuperuser();
+    ASSERT_TRUE(tx.run("insert into private.register_parts (upload_id, created_by, branch_id, overruns, starred, reserved) "
+                       "values ($1, gen_random_uuid(), $2, 0, 7, 7), ($1, $3::uuid, $2, 1, 5, 5), "
+                       "('6f1d8e2a-0000-4000-8000-000000000000', $3::uuid, $2, 0, 3, 3)",
+                       id, w.branchIdA1, w.sysadmin.id)
+                    .ok);
+
+    const std::string last = "public.upload_register('" + w.branchIdA1 +
+                             "', 0, 'big.xlsx', '[{\"prefix\": \"123456\", \"from\": 0, \"to\": 99999, \"stray\": "
+                             "false}]', '" + accounts(2500, 500) + "', '" + id + "')";
+    const std::string summary = "{\"numbers\": 100000, \"ranges\": 1, \"starred\": 3500, \"reserved_new\": 3000, "
+                                "\"strays\": 0}";
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, "select " + last + "::text")), json(tx, summary));
+    EXPECT_EQ(uploaded(), "3000");
+    EXPECT_EQ(json(tx, tx.run("select summary::text from public.account_uploads where file_name = 'big.xlsx'").text()),
+              json(tx, summary));
+    EXPECT_EQ(tx.run("select string_agg(starred::text, ',' order by starred) from private.register_parts").text(),
+              "3,5,7")
+        << "only this upload's parts are forgotten";
+    // Sent again, the last call finds no parts of its own left.
+    EXPECT_EQ(call(tx, w.sysadmin, "select (" + last + ")->>'starred'"), "500");
+}
+
+// A part is refused before anything is stored: by the caller's role first,
+// then by its upload id, its branch and its size. One call, a part or the
+// last, takes at most 100,000 starred accounts.
+TEST(Uploads, APartIsRefusedBeforeAnythingIsStored)
+{
+    const World &w = world();
+    Tx tx;
+    const std::string id = "'0b7f6c1e-2d3a-4e5f-8a9b-0c1d2e3f4a5b'";
+    const std::string branch = "'" + w.branchIdA1 + "'";
+    const std::string many = "'" + accounts(0, 100001) + "'";
+    const std::string ranges = "'[{\"prefix\": \"123456\", \"from\": 0, \"to\": 99999, \"stray\": false}]'";
+    const struct
+    {
+        const Who &who;
+        std::string sql;
+        const char *refused;
+    } cases[] = {
+        {w.adminM, "upload_register_part(" + id + ", 'no-branch', 0, '\"x\"')", "refused:42501"},
+        {w.bookerA1, "upload_register_part(" + id + ", " + branch + ", 0, '[\"123456000010\"]')", "refused:42501"},
+        {w.sysadmin, "upload_register_part(null, " + branch + ", 0, '[\"123456000010\"]')", "refused:22023"},
+        {w.sysadmin, "upload_register_part('x; drop', " + branch + ", 0, '[\"123456000010\"]')", "refused:22023"},
+        {w.sysadmin, "upload_register_part(" + id + ", 'no-branch', 0, '[\"123456000010\"]')", "refused:22023"},
+        {w.sysadmin, "upload_register_part(" + id + ", " + branch + ", 0, " + many + ")", "refused:22023"},
+        {w.sysadmin, "upload_register(" + branch + ", 0, 'f', " + ranges + ", " + many + ")", "refused:22023"},
+        {w.sysadmin, "upload_register(" + branch + ", 0, 'f', " + ranges + ", '[]', 'x')", "refused:22023"},
+    };
+    const auto stored = [&] {
+        tx.becomeSuperuser();
+        return tx.run("select (select count(*) from public.reserved_accounts) || ' ' || "
+                      "(select count(*) from private.register_parts) || ' ' || "
+                      "(select count(*) from public.account_ranges) || ' ' || (select count(*) from public.account_uploads)")
+            .text();
+    };
+    const std::string before = stored();
+    for (const auto &c : cases)
+        EXPECT_EQ(call(tx, c.who, "select public." + c.sql), c.refused) << c.who.name << ": " << c.sql.substr(0, 80);
+    EXPECT_EQ(stored(), before);
+    tx.become(w.sysadmin);
+    const Outcome big = tx.run("select public.upload_register_part(" + id + ", " + branch + ", 0, " + many + ")");
+    EXPECT_NE(big.message.find("100,000"), std::string::npos) << big.message;
 }
 
 TEST(SlotRules, ASaveOverAnOlderCopyChangesNothingAndAnswersWhatIsHeld)

@@ -216,3 +216,45 @@ TEST_F(Registers, BookingFromTheBookAndAClash)
               QStringLiteral("رقم الحساب غير صحيح — تأكّد من أرقامه"));
     EXPECT_EQ(local({elsewhere}), 0);
 }
+
+// A register with more starred accounts than one call carries goes up in
+// parts under one upload: the summary counts every part and the screen hears
+// how far it is. When a later part is refused, the text says what stays
+// reserved, and the branch's ranges are left as they were.
+TEST_F(Registers, ABigRegisterGoesUpInParts)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    cloud.setStarredPerCall(2);
+    registry::RegisterFile big = fileOf("250301", {1, 2, 3, 4, 5, 6, 7});
+    for (int s : {1, 2, 3, 4, 5})
+        big.starred.insert(account("250301", s));
+    QList<std::pair<qint64, qint64>> heard;
+    const QJsonObject r = resultOf(
+        cloud.uploadRegister(w.b1, big, "كبير.xlsx", false, [&](qint64 sent, qint64 all) { heard.append({sent, all}); }));
+    EXPECT_EQ(std::tuple(member(r, "numbers"), member(r, "ranges"), member(r, "starred"), member(r, "reserved_new")),
+              std::tuple(7, 1, 5, 5));
+    EXPECT_EQ(heard, (QList<std::pair<qint64, qint64>>{{2, 5}, {4, 5}, {5, 5}}));
+    EXPECT_EQ(sql("select count(*) from reserved_accounts where source = 'upload' and account_no like '250301%'"), "5");
+    EXPECT_EQ(sql("select count(*) from private.register_parts"), "0");
+
+    // The next file loses its right after its first part.
+    registry::RegisterFile next = fileOf("250302", {1, 2, 3, 4, 5});
+    for (int s : {1, 2, 3, 4, 5})
+        next.starred.insert(account("250302", s));
+    const QString demote = "update accounts set role = 'director' where username = '" + w.sysadmin.username + "'";
+    const auto failure = failureOfValue(cloud.uploadRegister(w.b1, next, "ب.xlsx", false, [&](qint64 sent, qint64) {
+        if (sent == 2)
+            sql(demote);
+    }));
+    sql("update accounts set role = 'sysadmin' where username = '" + w.sysadmin.username + "'");
+    EXPECT_EQ(failure.value_or(""), "لا تملك صلاحية هذا الإجراء — توقّف الرفع بعد حجز 2 من 5 حساب منجّم؛ تبقى هذه "
+                                     "محجوزة، ولم تتغيّر مديات الفرع — ارفع الملف من جديد لإكماله");
+    EXPECT_EQ(sql("select count(*) from reserved_accounts where source = 'upload' and account_no like '250302%'"), "2");
+    EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250302' and not deleted"), "0");
+
+    // Sent again, it goes through: what the first try reserved is not new.
+    const QJsonObject again = resultOf(cloud.uploadRegister(w.b1, next, "ب.xlsx", false));
+    EXPECT_EQ(std::tuple(member(again, "starred"), member(again, "reserved_new")), std::tuple(5, 3));
+    EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250302' and not deleted"), "1");
+}

@@ -573,7 +573,13 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                 auto call = cloud.uploadReserved(run.branch.id, g.file, g.name, run.overruns);
                 result = co_await std::move(call);
             } else {
-                auto call = cloud.uploadRegister(run.branch.id, g.file, g.name, run.overruns);
+                // A big register goes up in parts: the run shows how far it is.
+                const auto progress = [self, i, sending](qint64 sent, qint64 all) {
+                    if (self)
+                        self->setProgress(u"رفع "_s + n(i + 1) + u" من "_s + n(sending) + u" — "_s + n(sent)
+                                          + u" من "_s + n(all) + u" حساب منجّم"_s);
+                };
+                auto call = cloud.uploadRegister(run.branch.id, g.file, g.name, run.overruns, progress);
                 result = co_await std::move(call);
             }
             lines.append(format::isolate(g.name) + u" — "_s + summary(run.report, result));

@@ -17,7 +17,6 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
-#include "ui/frame/placeholders.h"
 #include "ui/frame/shell.h"
 #include "ui/management/admin_home.h"
 #include "ui/management/admin_overview.h"

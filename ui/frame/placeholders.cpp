@@ -1,7 +1,5 @@
 #include "ui/frame/placeholders.h"
 
-#include "ui/frame/components.h"
-
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -22,25 +20,6 @@ PlaceholderPage::PlaceholderPage(const QString &objectName, const QString &title
     f.setBold(true);
     label->setFont(f);
     layout->addWidget(label);
-}
-
-std::function<QWidget *()> standIn(const QString &objectName, const QString &title)
-{
-    return [objectName, title] { return new PlaceholderPage(objectName, title); };
-}
-
-Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
-                        std::function<QWidget *()> builder, bool alert, std::function<void()> onPick)
-{
-    Destination d;
-    d.icon = icon;
-    d.onPick = std::move(onPick);
-    d.alert = alert;
-    d.selectedIcon = selectedIcon;
-    d.label = label;
-    d.builder = std::move(builder);
-    d.primary = primary;
-    return d;
 }
 
 } // namespace ui

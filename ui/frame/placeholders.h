@@ -1,13 +1,9 @@
 #pragma once
 
-#include "ui/frame/shell.h"
-
 #include <QWidget>
 
-#include <functional>
-
-// Stand-ins for pages whose screens come later: each carries its
-// destination's title, so a role's list is whole and testable now.
+// A titled page that stood in for screens not built yet. No role's list
+// holds one any more; the role lists' test keeps it that way.
 namespace ui {
 
 class PlaceholderPage : public QWidget
@@ -17,13 +13,5 @@ class PlaceholderPage : public QWidget
 public:
     PlaceholderPage(const QString &objectName, const QString &title, QWidget *parent = nullptr);
 };
-
-// A page builder that makes a titled stand-in page.
-std::function<QWidget *()> standIn(const QString &objectName, const QString &title);
-
-// One entry of a role's navigation list, its fields in the order the lists
-// are written; no entry of these lists has waiting-dot channels.
-Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
-                        std::function<QWidget *()> builder, bool alert = false, std::function<void()> onPick = {});
 
 } // namespace ui

@@ -8,7 +8,6 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/placeholders.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/branch_modes.h"
 
@@ -770,6 +769,20 @@ void Shell::hookScrolls(QWidget *root)
             onScroll(value - last, value, bar->minimum(), bar->maximum());
         });
     }
+}
+
+Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
+                        std::function<QWidget *()> builder, bool alert, std::function<void()> onPick)
+{
+    Destination d;
+    d.icon = icon;
+    d.onPick = std::move(onPick);
+    d.alert = alert;
+    d.selectedIcon = selectedIcon;
+    d.label = label;
+    d.builder = std::move(builder);
+    d.primary = primary;
+    return d;
 }
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/admin/notices_admin.h"
-#include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 #include "ui/management/branches.h"

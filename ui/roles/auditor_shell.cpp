@@ -1,7 +1,6 @@
 #include "ui/roles/auditor_shell.h"
 
 #include "ui/account/settings_page.h"
-#include "ui/frame/placeholders.h"
 #include "ui/readers/audit_pages.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,6 @@
 #include "ui/account/settings_page.h"
 #include "ui/book/book_page.h"
 #include "ui/book/pending_bookings.h"
-#include "ui/frame/placeholders.h"
 
 using namespace Qt::StringLiterals;
 

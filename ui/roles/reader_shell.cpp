@@ -1,7 +1,6 @@
 #include "ui/roles/reader_shell.h"
 
 #include "ui/account/settings_page.h"
-#include "ui/frame/placeholders.h"
 #include "ui/readers/reader_home.h"
 #include "ui/readers/reader_pages.h"
 

@@ -5,7 +5,6 @@
 #include "ui/admin/sys_accounts.h"
 #include "ui/admin/sys_book.h"
 #include "ui/admin/sys_reservations.h"
-#include "ui/frame/placeholders.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/admin_mode.h"
 #include "ui/management/branches.h"

@@ -284,10 +284,14 @@ int main(int argc, char **argv)
         t.restart();
         const Upload wholeRefused = send(b.baseUrl(), admin, {{"upload_register", whole}});
         std::printf("  an administrator's whole list at once: %6.0f ms to its %d\n", msSince(t), wholeRefused.status);
-        t.restart();
-        const Upload tooBig = send(b.baseUrl(), sysadmin, {{"upload_register", whole}});
-        std::printf("  the program administrator's whole list at once: %.0f ms to its %d %s\n", msSince(t),
-                    tooBig.status, tooBig.answer.left(160).constData());
+        // Under the bound one call would store the list, and the upload below
+        // would find every number held.
+        if (accounts > 100000) {
+            t.restart();
+            const Upload tooBig = send(b.baseUrl(), sysadmin, {{"upload_register", whole}});
+            std::printf("  the program administrator's whole list at once: %.0f ms to its %d %s\n", msSince(t),
+                        tooBig.status, tooBig.answer.left(160).constData());
+        }
     }
     // 1. the upload, then its anchors
     {

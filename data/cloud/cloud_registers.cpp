@@ -72,88 +72,73 @@ QCoro::Task<QJsonObject> Cloud::rpcMapJson(QString name, QByteArray params)
 
 namespace {
 
-struct Arguments
+template<typename T>
+struct Built
 {
-    QByteArray json;
+    T value;
     bool failed = false;
 };
 
-// The arguments of an upload, written out on a worker: a big register's
-// ranges sort every serial, and a big list's text runs to megabytes, both
-// too long for the event loop while the screen shows the run. The worker
-// hands back a value, never an exception (QtConcurrent would turn it into
+// An upload's arguments, written out on a worker: a big register's ranges
+// sort every serial, and a big list's text runs to megabytes, both too long
+// for the event loop while the screen shows the run. The worker hands back
+// a value, never an exception (QtConcurrent would turn it into
 // QUnhandledException). Not a coroutine: GCC 12 destroys a callable passed
 // by value into one once too often.
 template<typename F>
-QFuture<Arguments> uploadArguments(F build)
+auto onWorker(F build) -> QFuture<Built<decltype(build())>>
 {
     return QtConcurrent::run([build = std::move(build)]() {
-        Arguments a;
+        Built<decltype(build())> b;
         try {
-            a.json = QJsonDocument(build()).toJson(QJsonDocument::Compact);
+            b.value = build();
         } catch (...) {
-            a.failed = true;
+            b.failed = true;
         }
-        return a;
+        return b;
     });
 }
 
-} // namespace
+QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
-namespace {
-
-// A register's calls, written out on a worker: every part but the last
-// through upload_register_part, then upload_register with the ranges and
-// the last part. All of them carry one upload id when there are parts.
+// A register's calls: every part but the last through upload_register_part,
+// then upload_register with the ranges and the last part. All of them carry
+// one upload id when there are parts.
 struct RegisterCalls
 {
     QList<QByteArray> parts;
     QByteArray last;
     qint64 starred = 0;
-    qint64 perCall = 0;
-    bool failed = false;
 };
 
-QFuture<RegisterCalls> registerCalls(QString branchId, registry::RegisterFile file, QString fileName, bool overruns,
-                                     int perCall)
+RegisterCalls registerCalls(const QString &branchId, const registry::RegisterFile &file, const QString &fileName,
+                            bool overruns, qsizetype per)
 {
-    return QtConcurrent::run([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName),
-                              overruns, perCall]() {
-        RegisterCalls calls;
-        try {
-            QStringList marked(file.starred.begin(), file.starred.end());
-            marked.sort();
-            const qsizetype per = std::max(1, perCall);
-            calls.starred = marked.size();
-            calls.perCall = per;
-            const QString upload =
-                marked.size() > per ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
-            const auto list = [&](qsizetype from, qsizetype count) {
-                return QJsonArray::fromStringList(marked.mid(from, count));
-            };
-            qsizetype at = 0;
-            for (; marked.size() - at > per; at += per)
-                calls.parts.append(QJsonDocument(QJsonObject{{QStringLiteral("p_upload"), upload},
-                                                             {QStringLiteral("p_branch"), branchId},
-                                                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                                                             {QStringLiteral("p_starred"), list(at, per)}})
-                                       .toJson(QJsonDocument::Compact));
-            QJsonObject last{{QStringLiteral("p_branch"), branchId},
-                             {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                             {QStringLiteral("p_file"), fileName},
-                             {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
-                             {QStringLiteral("p_starred"), list(at, -1)}};
-            if (!upload.isEmpty())
-                last.insert(QStringLiteral("p_upload"), upload);
-            calls.last = QJsonDocument(last).toJson(QJsonDocument::Compact);
-        } catch (...) {
-            calls.failed = true;
-        }
-        return calls;
-    });
+    QStringList marked(file.starred.begin(), file.starred.end());
+    marked.sort();
+    const QString upload = marked.size() > per ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    const auto list = [&](qsizetype from, qsizetype count) { return QJsonArray::fromStringList(marked.mid(from, count)); };
+    RegisterCalls calls;
+    calls.starred = marked.size();
+    qsizetype at = 0;
+    for (; marked.size() - at > per; at += per)
+        calls.parts.append(compact({{QStringLiteral("p_upload"), upload},
+                                    {QStringLiteral("p_branch"), branchId},
+                                    {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                                    {QStringLiteral("p_starred"), list(at, per)}}));
+    QJsonObject last{{QStringLiteral("p_branch"), branchId},
+                     {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                     {QStringLiteral("p_file"), fileName},
+                     {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
+                     {QStringLiteral("p_starred"), list(at, -1)}};
+    if (!upload.isEmpty())
+        last.insert(QStringLiteral("p_upload"), upload);
+    calls.last = compact(last);
+    return calls;
 }
 
-// What a failed part leaves behind, after the server's own reason.
+// What a failed call leaves behind once parts were stored, after the
+// server's own reason.
 QString stoppedAfter(const QString &why, qint64 sent, qint64 all)
 {
     return why + u" — توقّف الرفع بعد حجز "_s + QString::number(sent) + u" من "_s + QString::number(all)
@@ -167,34 +152,33 @@ QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::Regis
 {
     if (!m_ready)
         throw RepoError(noServer);
-    QFuture<RegisterCalls> building =
-        registerCalls(std::move(branchId), std::move(file), std::move(fileName), overruns, m_starredPerCall);
-    RegisterCalls calls = co_await building;
-    if (calls.failed)
+    const qsizetype per = std::max(1, m_starredPerCall);
+    QFuture<Built<RegisterCalls>> building =
+        onWorker([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName), overruns,
+                  per] { return registerCalls(branchId, file, fileName, overruns, per); });
+    Built<RegisterCalls> built = co_await building;
+    if (built.failed)
         throw RepoError(kUploadFailed);
+    RegisterCalls &calls = built.value;
+    // A call after stored parts fails with what those parts left behind.
+    const auto call = [](Cloud *self, QString name, QByteArray params, qint64 sent,
+                         qint64 all) -> QCoro::Task<QJsonObject> {
+        try {
+            co_return co_await self->rpcMapJson(std::move(name), std::move(params));
+        } catch (const RepoError &e) {
+            if (sent == 0)
+                throw;
+            throw RepoError(stoppedAfter(e.message(), sent, all));
+        }
+    };
     qint64 sent = 0;
     for (QByteArray &part : calls.parts) {
-        std::optional<QString> failed;
-        try {
-            co_await rpcMapJson(QStringLiteral("upload_register_part"), std::move(part));
-        } catch (const RepoError &e) {
-            failed = e.message();
-        }
-        if (failed)
-            throw RepoError(sent == 0 ? *failed : stoppedAfter(*failed, sent, calls.starred));
-        sent += calls.perCall;
+        co_await call(this, QStringLiteral("upload_register_part"), std::move(part), sent, calls.starred);
+        sent += per;
         if (progress)
             progress(sent, calls.starred);
     }
-    std::optional<QString> failed;
-    QJsonObject result;
-    try {
-        result = co_await rpcMapJson(QStringLiteral("upload_register"), std::move(calls.last));
-    } catch (const RepoError &e) {
-        failed = e.message();
-    }
-    if (failed)
-        throw RepoError(sent == 0 ? *failed : stoppedAfter(*failed, sent, calls.starred));
+    QJsonObject result = co_await call(this, QStringLiteral("upload_register"), std::move(calls.last), sent, calls.starred);
     if (progress && !calls.parts.isEmpty())
         progress(calls.starred, calls.starred);
     co_return result;
@@ -205,16 +189,16 @@ QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::Regis
 {
     if (!m_ready)
         throw RepoError(noServer);
-    QFuture<Arguments> building = uploadArguments([branchId, accounts = std::move(file.accounts), fileName, overruns] {
-        return QJsonObject{{QStringLiteral("p_branch"), branchId},
-                           {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                           {QStringLiteral("p_file"), fileName},
-                           {QStringLiteral("p_accounts"), QJsonArray::fromStringList(accounts)}};
+    QFuture<Built<QByteArray>> building = onWorker([branchId, accounts = std::move(file.accounts), fileName, overruns] {
+        return compact({{QStringLiteral("p_branch"), branchId},
+                        {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                        {QStringLiteral("p_file"), fileName},
+                        {QStringLiteral("p_accounts"), QJsonArray::fromStringList(accounts)}});
     });
-    Arguments params = co_await building;
+    Built<QByteArray> params = co_await building;
     if (params.failed)
         throw RepoError(kUploadFailed);
-    co_return co_await rpcMapJson(QStringLiteral("upload_reserved"), std::move(params.json));
+    co_return co_await rpcMapJson(QStringLiteral("upload_reserved"), std::move(params.value));
 }
 
 QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()

@@ -247,8 +247,8 @@ int main(int argc, char **argv)
             std::vector<double> whole, since;
             const auto list = repo.costs(models::TransferScope::cash, false);
             for (int run = 0; run < runs; ++run) {
+                // The page's list as read at its mark.
                 cost_writes::Mark mark;
-                (void)cost_writes::since(models::TransferScope::cash, false, {}, mark);
                 const QList<models::Cost> kept = cost_writes::since(models::TransferScope::cash, false, {}, mark);
                 writes.at(1).run(100 + run);
                 const auto timeWhole = [&] {

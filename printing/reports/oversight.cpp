@@ -51,16 +51,16 @@ Report rankingReport(bool byPercent, const QString &governorate, bool ofGovernor
 {
     const QString subject = ofGovernorates ? u"المحافظات"_s : u"فروع المبيعات"_s;
     const QString basis = byPercent ? u"حسب النسبة الشهرية"_s : u"حسب مبالغ الجباية"_s;
-    QList<CycleRow> standings;
+    QList<CycleRow> cycleRows;
     for (const RankingRow &r : rows)
-        standings << CycleRow{r.name, r.cycle, r.transferred, r.percent, r.grade};
+        cycleRows << CycleRow{r.name, r.cycle, r.transferred, r.percent, r.grade};
     const ReportTable table = cycleTable({{u"ت"_s, 0.45, true},
                                           {ofGovernorates ? u"المحافظة"_s : u"الفرع"_s, 2.1, false},
                                           {u"الدورة"_s, 1.6, true},
                                           {u"الجباية المرحّلة"_s, 1.7, true},
                                           {u"النسبة"_s, 0.9, true},
                                           {u"التقييم"_s, 1.1, true}},
-                                         standings);
+                                         cycleRows);
     return report(u"varnod_ranking_"_s + format::todayKey(), {{u"المدة"_s, period}, {u"العدد"_s, num(rows.size())}},
                   {table}, u"ترتيب "_s + subject + u' ' + basis,
                   {.branch = QString(),

@@ -2,7 +2,6 @@
 
 #include "ui/frame/loader.h"
 
-#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMargins>
 #include <QPixmap>
@@ -10,10 +9,8 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include <any>
 #include <functional>
 #include <optional>
-#include <type_traits>
 
 class QVariantAnimation;
 class QScrollArea;

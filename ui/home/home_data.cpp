@@ -21,7 +21,7 @@ HomeData HomeData::load()
         year = year + m;
     d.yearTotal = year.total();
     d.monthByDay = repo.dayTransferred(books, first, last);
-    d.pending = repo.untransferred(models::channels(home_page::branchMode()));
+    d.pending = repo.untransferred(models::channels(d.mode));
     return d;
 }
 

@@ -572,7 +572,6 @@ void FollowList::fillRow(QWidget *row, const FollowUp &e, bool director)
 void FollowList::setEntries(const QList<FollowUp> &entries, bool director)
 {
     m_entries = entries;
-    m_director = director;
     QStringList keys;
     keys.reserve(entries.size());
     for (const FollowUp &e : entries)
@@ -591,8 +590,10 @@ void FollowList::setEntries(const QList<FollowUp> &entries, bool director)
 QList<QWidget *> FollowList::visibleRows() const
 {
     QList<QWidget *> out;
+    // A row "more" brings is placed a moment later; until then it is not one.
     for (int i = 0; i < m_list.visibleRows(); ++i)
-        out << m_list.row(i);
+        if (QWidget *row = m_list.row(i))
+            out << row;
     return out;
 }
 

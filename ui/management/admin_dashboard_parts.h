@@ -189,7 +189,6 @@ private:
     QList<FollowUp> m_entries;
     // Rows keyed by branch: a branch still listed keeps its row, filled anew.
     KeyedRows m_list;
-    bool m_director = false;
 };
 
 // The month's ranking, by governorate or by branch, with its own pick.

@@ -35,6 +35,17 @@ using namespace models;
 
 namespace ui {
 
+namespace {
+
+// A governorate is graded by its own limits, else the defaults (not the
+// director's own).
+models::AdminLimits limitsOf(const governorates_page::Data &data, const QString &governorate)
+{
+    return standings::limitsOf(data.allLimits, governorate, models::AdminLimits::defaults());
+}
+
+} // namespace
+
 std::optional<double> Gov::percent() const
 {
     return standings::percentOf(cycledAmount, cycle);
@@ -79,7 +90,7 @@ QList<Gov> group(const Data &data, const QString &monthKey)
             g.cycledAmount += month;
         }
         if (const auto days = pendingOf.constFind(b.id); days != pendingOf.constEnd()) {
-            const AdminLimits limits = standings::limitsOf(data.allLimits, b.governorate, AdminLimits::defaults());
+            const AdminLimits limits = limitsOf(data, b.governorate);
             for (const PendingDay *d : *days)
                 if (standings::lateGrade(d->ageDays(), limits) != CycleGrade::none)
                     ++g.lateDays;
@@ -387,7 +398,7 @@ public:
             for (GovCard *c : cards)
                 if (c->gov().governorate == g.governorate)
                     card = c;
-            const AdminLimits limits = standings::limitsOf(data.allLimits, g.governorate, AdminLimits::defaults());
+            const AdminLimits limits = limitsOf(data, g.governorate);
             if (card) {
                 card->set(g, i + 1, limits);
             } else {

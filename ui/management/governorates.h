@@ -48,8 +48,6 @@ struct Data
 // The four governorates in their order, then any other the branches name;
 // sorted by percent, those without one last, ties in that order.
 QList<Gov> group(const Data &data, const QString &monthKey);
-// A governorate is graded by its own limits, else the defaults (not the
-// director's own): standings::limitsOf with AdminLimits::defaults().
 
 // The governorate's branches summed month by month and class by class; a
 // branch missing from the reply adds nothing.

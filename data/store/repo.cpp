@@ -519,6 +519,8 @@ void Repo::touchTables(quint32 mask)
         cost_writes::forget();
 }
 
+void Repo::touchAllTables() { touchTables(~kCostRowsSeen); }
+
 quint64 Repo::tableGeneration(const QString &table) const
 {
     Q_ASSERT(allTables().size() == trackedTables);

@@ -654,7 +654,8 @@ private:
     QHash<QString, quint32> m_execTables;
     static void rowTouched(void *self, const char *table);
     void touchTables(quint32 mask);
-    void touchAllTables() { touchTables(~quint32(0)); }
+    // Every table, and the costs' log of written rows forgotten.
+    void touchAllTables();
     bool beginSharedRead();
     void endSharedRead();
 };

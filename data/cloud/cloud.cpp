@@ -121,6 +121,7 @@ void Cloud::resetForTests()
     m_restoring = false;
     m_wiping = false;
     m_storeFailed = false;
+    m_foundNoServer = false;
     m_lastError.clear();
     m_refusedWhy.clear();
     m_signedOutWhy.clear();

@@ -68,6 +68,9 @@ public:
     bool syncing() const { return m_syncing; }
     // Text of the last synchronisation failure, empty when none.
     QString lastError() const { return m_lastError; }
+    // The last synchronisation found no server: no connection, no answer in
+    // time, or a gateway's 5xx; not a server that refused some rows.
+    bool foundNoServer() const { return m_foundNoServer; }
     // End of the last successful run, invalid when none.
     QDateTime lastSyncAt() const { return m_lastSyncAt; }
     QTimer *debounce() const { return m_debounce; }
@@ -193,6 +196,7 @@ private:
     bool m_restoring = false;
     bool m_wiping = false;
     bool m_storeFailed = false;
+    bool m_foundNoServer = false;
     QString m_lastError;
     // What the server said when the last run's rows were refused, else "".
     QString m_refusedWhy;

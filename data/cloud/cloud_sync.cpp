@@ -194,6 +194,7 @@ QCoro::Task<> Cloud::sync()
     setSyncing(true);
     m_kept.clear();
     m_refusedWhy.clear();
+    m_foundNoServer = false;
     QString failure;
     try {
         co_await runPlan();
@@ -202,6 +203,7 @@ QCoro::Task<> Cloud::sync()
         failure = e.message();
     } catch (const BackendError &e) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
+        m_foundNoServer = !e.refused() || e.status() >= 500;
         // The server answered and would not take them (a refusal of the
         // rows, not a gateway or a missing service): a sign-out refused for
         // it must not send the user looking for the internet.

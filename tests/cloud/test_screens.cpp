@@ -1,5 +1,6 @@
 // The sign-in screen and the synchronisation status page.
 #include "cloud_fixture.h"
+#include "screen_support.h"
 
 #include "core/theme.h"
 #include "data/cloud/saved_login.h"
@@ -585,4 +586,34 @@ TEST_F(CloudTest, AReaderAddedWithoutTheServerIsToldHisAccountWasNotMade)
         << "no account call after the synchronisation found no server";
     EXPECT_EQ(Repo::instance().readers().size(), 1);
     backend->intercept = nullptr;
+}
+
+// A reader added while the server answers but refuses something of the
+// run: the server is there, so the account call is made all the same.
+TEST_F(CloudTest, AReaderAddedBesideARefusalStillAsksForHisAccount)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    settle();
+    backend->http.requests.clear();
+    backend->intercept = [](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method == "GET" && r.path == QLatin1String("/rest/v1/transfers"))
+            return fake::Response::json(400, R"({"code":"22023","message":"طلب مرفوض"})");
+        return std::nullopt;
+    };
+    theme::loadFonts();
+    const std::unique_ptr<QWidget> window = testing_support::showWindow(1000, 760, {.column = true});
+    auto *page = new ui::ReadersPage;
+    window->layout()->addWidget(page);
+    QApplication::processEvents();
+    ui::readers_page::editReader(page, std::nullopt, models::PersonRole::reader);
+    QWidget *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = ui::OverlayDialog::topMost(window.get())) != nullptr; }));
+    form->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(QStringLiteral("حسن"));
+    form->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(QStringLiteral("21"));
+    form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !backend->http.to(QStringLiteral("/functions/v1/accounts")).isEmpty(); }, 20000))
+        << "the account call was not made: " << testing_support::lastSnackText(window.get()).toStdString();
+    EXPECT_FALSE(cloud.foundNoServer());
+    EXPECT_FALSE(testing_support::lastSnackText(window.get()).contains(QStringLiteral("لا يوجد اتصال بالخادم"))) << testing_support::lastSnackText(window.get()).toStdString();
 }

@@ -454,9 +454,8 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
     // call would only wait out its own time-out after it, and the user would
     // read nothing of the account for half a minute.
     const auto throwIfNoServer = [&cloud] {
-        const QString why = cloud.lastError();
-        if (why.startsWith(u"لا يوجد اتصال بالخادم"_s))
-            throw RepoError(why.section(u" — "_s, 0, 0));
+        if (cloud.foundNoServer())
+            throw RepoError(u"لا يوجد اتصال بالخادم"_s);
     };
     try {
         bool waited = false;

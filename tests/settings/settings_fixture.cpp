@@ -105,19 +105,7 @@ bool SettingsTest::finish(QCoro::Task<> &task, int ms)
 
 void SettingsTest::applyLooks() { VarnodApp::applyTheme(VarnodApp::themeFromSettings()); }
 
-void SettingsTest::shot(QWidget *w, const QString &name)
-{
-    const QByteArray dir = qgetenv("VARNOD_SHOTS");
-    if (dir.isEmpty())
-        return;
-    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
-        ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup): missing "
-                      << missing.join(QStringLiteral(", ")).toStdString();
-        return;
-    }
-    QApplication::processEvents();
-    w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+void SettingsTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 void SettingsTest::save(const QString &key, const QString &value) { Repo::instance().saveSettings({{key, value}}); }
 

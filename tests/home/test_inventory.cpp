@@ -1,6 +1,7 @@
 // The annual inventory: the branch's two sources, the list of years, one
 // year's page, its month taps and its printing.
 #include "frame_fixture.h"
+#include "screen_support.h"
 
 #include "data/store/repo_error.h"
 #include "printing/report_printer.h"
@@ -135,11 +136,6 @@ protected:
         return m_window ? m_window->findChild<reports::ReportPreviewPage *>() : nullptr;
     }
     YearInventoryPage *yearPage() const { return m_window ? m_window->findChild<YearInventoryPage *>() : nullptr; }
-    QString snackText() const
-    {
-        const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-        return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
-    }
     static QList<ui::LoadCard *> monthCards(QWidget *page) { return page->findChildren<ui::LoadCard *>(); }
 
     ui::Destinations m_list;
@@ -583,7 +579,8 @@ TEST_F(Inventory, AFailingMonthReportIsShownNotThrown)
         SCOPED_TRACE(round);
         page->findChild<ui::LoadTable *>()->lines(0)[5]->tap();
         settle();
-        EXPECT_TRUE(testing_support::waitUntil([&] { return snackText() == u"تعذّر جلب التقرير الشهري"_s; }));
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return testing_support::lastSnackText(m_window.get()) == u"تعذّر جلب التقرير الشهري"_s; }));
         EXPECT_EQ(*calls, round) << "the page tries again after a failure";
         EXPECT_EQ(preview(), nullptr);
     }

@@ -88,15 +88,7 @@ Question SettingsTest::answer(QWidget *window, bool yes)
     return q;
 }
 
-QString SettingsTest::snack(QWidget *window, bool *error)
-{
-    for (QWidget *s : window->findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
-        if (error)
-            *error = s->property("snackError").toBool();
-        return s->property("snackText").toString();
-    }
-    return {};
-}
+QString SettingsTest::snack(QWidget *window, bool *error) { return testing_support::firstSnack(window, error); }
 
 bool SettingsTest::finish(QCoro::Task<> &task, int ms)
 {

@@ -1,6 +1,7 @@
 // The annual inventory: the branch's two sources, the list of years, one
 // year's page, its month taps and its printing.
 #include "frame_fixture.h"
+#include "load_sums.h"
 #include "screen_support.h"
 
 #include "data/store/repo_error.h"
@@ -38,6 +39,7 @@ using ui::InventorySource;
 using ui::MonthLoads;
 using ui::YearCard;
 using ui::YearInventoryPage;
+using testing_support::sums;
 namespace inv = ui::inventory_page;
 
 namespace {
@@ -55,15 +57,6 @@ QCoro::Task<reports::Report> failingReport(QString)
 {
     throw RepoError(u"تعذّر جلب التقرير الشهري"_s);
     co_return reports::Report();
-}
-
-LoadSums sums(qint64 home, qint64 commercial, qint64 industrial = 0)
-{
-    LoadSums s;
-    s.home = home;
-    s.commercial = commercial;
-    s.industrial = industrial;
-    return s;
 }
 
 class Inventory : public StillFrameTest
@@ -92,7 +85,7 @@ protected:
     void seed()
     {
         transferred(Channel::cash, u"2026-01-12"_s, sums(1250000, 430000));
-        transferred(Channel::eReaders, u"2026-03-02"_s, sums(300000, 0, 2000000));
+        transferred(Channel::eReaders, u"2026-03-02"_s, sums(300000, 0, 0, 0, 2000000));
         transferred(Channel::cash, u"2025-06-15"_s, sums(90000, 0));
         transferred(Channel::overruns, u"2026-02-10"_s, sums(75000, 0));
         transferred(Channel::eOverruns, u"2025-12-20"_s, sums(0, 40000));
@@ -442,7 +435,7 @@ TEST_F(Inventory, ATransferWhileTheYearIsOpenKeepsTheFocusedMonth)
         before->setFocus();
         settle();
         ASSERT_TRUE(before->hasFocus());
-        transferred(Channel::overruns, u"2026-03-03"_s, sums(0, 0, 8000));
+        transferred(Channel::overruns, u"2026-03-03"_s, sums(0, 0, 0, 0, 8000));
         settle();
         QWidget *after = focusable();
         ASSERT_NE(after, nullptr);

@@ -144,13 +144,6 @@ OverrunMonth overrunMonth(const QString &branchId, const QString &month, Transfe
     return m;
 }
 
-LoadSums sums(qint64 home)
-{
-    LoadSums s;
-    s.home = home;
-    return s;
-}
-
 bool waitFor(const std::function<bool()> &done, int ms) { return testing_support::waitUntil(done, ms); }
 
 QWidget *openDialog(QWidget *window) { return testing_support::openOverlay(window); }

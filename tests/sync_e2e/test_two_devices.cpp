@@ -2,9 +2,11 @@
 // shows after a synchronisation, a deletion travels, and an edit made on both
 // ends as the newer one on both.
 #include "e2e_fixture.h"
+#include "load_sums.h"
 
 using namespace e2e;
 using namespace models;
+using testing_support::sums;
 
 namespace {
 
@@ -18,13 +20,6 @@ protected:
                 return r;
         ADD_FAILURE() << "no person " << id.toStdString();
         return {};
-    }
-    LoadSums sums(qint64 home, qint64 commercial = 0)
-    {
-        LoadSums s;
-        s.home = home;
-        s.commercial = commercial;
-        return s;
     }
     ReaderRow rowOf(const QString &sheetId, const QString &rowId)
     {

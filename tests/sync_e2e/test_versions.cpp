@@ -3,9 +3,11 @@
 // and a day the cash box received on a device whose sheet is then merged
 // away.
 #include "e2e_fixture.h"
+#include "load_sums.h"
 
 using namespace e2e;
 using namespace models;
+using testing_support::sums;
 
 namespace {
 
@@ -26,12 +28,6 @@ protected:
                 return r;
         ADD_FAILURE() << "no person " << id.toStdString();
         return {};
-    }
-    LoadSums sums(qint64 home)
-    {
-        LoadSums s;
-        s.home = home;
-        return s;
     }
     qint64 amountOf(const QString &rowId)
     {

@@ -207,7 +207,7 @@ TEST_F(FirstStart, TheFirstAdministratorIsMadeSignsInAndFindsItsWayOut)
     ASSERT_NE(qobject_cast<ui::AdminSettingsPage *>(settings), nullptr);
     EXPECT_EQ(home->index(), 8);
     shot(QStringLiteral("first_start_admin_settings"));
-    if (!qEnvironmentVariableIsEmpty("VARNOD_SHOTS")) {
+    if (testing_support::shotsWanted()) {
         // The same page on a phone-sized window in the dark look.
         Repo::instance().saveSettings({{QStringLiteral("theme"), QStringLiteral("dark")}});
         m_root->resize(420, 860);

@@ -42,10 +42,7 @@ void FrameTest::reduceMotion(bool on)
         platform::setMotion(nullptr);
 }
 
-bool FrameTest::shotsWanted()
-{
-    return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS");
-}
+bool FrameTest::shotsWanted() { return testing_support::shotsWanted(); }
 
 void FrameTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 

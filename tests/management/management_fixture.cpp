@@ -53,8 +53,8 @@ void ScreenTest::role(const QString &role, const QString &governorate)
 
 void ScreenTest::applyLook(bool dark) { look(dark); }
 
-bool ScreenTest::shotsWanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
-bool ScreenTestShot::wanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
+bool ScreenTest::shotsWanted() { return testing_support::shotsWanted(); }
+bool ScreenTestShot::wanted() { return testing_support::shotsWanted(); }
 
 void ScreenTest::shot(QWidget *w, const QString &name) { ScreenTestShot::take(w, name); }
 

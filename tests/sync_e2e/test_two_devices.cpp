@@ -357,11 +357,8 @@ TEST_F(TwoDevices, AnAuditorsTickAndAReadersCorrectionSurviveTheReadersClock)
         const QString readerId =
             repo.saveReader({}, QStringLiteral("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
         syncOk();
-        const auto account = [](const char *action, const QString &reader) {
-            return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
-        };
-        const Credentials readerAccount = account("create_reader", readerId);
-        const Credentials auditorAccount = account("create_auditor", {});
+        const Credentials readerAccount = readerAccountsCall("create_reader", readerId);
+        const Credentials auditorAccount = readerAccountsCall("create_auditor", {});
         ASSERT_FALSE(readerAccount.username.isEmpty());
         ASSERT_FALSE(auditorAccount.username.isEmpty());
 

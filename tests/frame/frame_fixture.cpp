@@ -2,11 +2,8 @@
 #include "screen_support.h"
 
 #include "main.h"
-#include "ui/frame/motion.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTest>
 
 void FrameTest::SetUp()
 {

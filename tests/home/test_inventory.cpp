@@ -583,7 +583,6 @@ TEST_F(Inventory, Shots)
 {
     if (!shotsWanted())
         GTEST_SKIP() << "VARNOD_SHOTS not set";
-    reduceMotion(true);
     seed();
     transferred(Channel::cash, u"2024-11-03"_s, sums(640000, 120000));
     for (const bool dark : {false, true}) {

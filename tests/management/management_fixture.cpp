@@ -3,12 +3,9 @@
 
 #include "core/theme.h"
 #include "main.h"
-#include "ui/frame/dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 namespace {

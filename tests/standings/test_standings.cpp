@@ -203,7 +203,8 @@ TEST(Ranking, YearlyCyclesAndPercentages)
 TEST(Ranking, GovernorateEntries)
 {
     RankingData data;
-    // البصرة: three branches; ميسان: one without a cycle; ذي قار: none; and one of no governorate.
+    // البصرة: three branches; ميسان: one without a cycle; المثنى: one; ذي قار: none;
+    // and z1 in بغداد, outside the four governorates, which makes no entry.
     data.branches << info("b1", 1000, basra) << info("b2", 3000, basra) << info("b3", 0, basra)
                   << info("m1", 0, maysan) << info("s1", 700, QStringLiteral("المثنى"))
                   << info("z1", 100, QStringLiteral("بغداد"));

@@ -1,3 +1,4 @@
+#include "screen_support.h"
 #include "testsupport.h"
 
 #include "core/platform/file_dialogs.h"
@@ -129,15 +130,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return t.isReady(); }));
         QApplication::processEvents();
     }
-    QString snack(bool *error = nullptr)
-    {
-        for (QWidget *s : window->findChildren<QWidget *>("SnackBar")) {
-            if (error)
-                *error = s->property("snackError").toBool();
-            return s->property("snackText").toString();
-        }
-        return {};
-    }
+    QString snack(bool *error = nullptr) { return testing_support::firstSnack(window.get(), error); }
     // Answers the open question (the replace question) and says its title.
     QString answer(bool yes)
     {

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace cloudtest;
 using testing_support::waitUntil;
@@ -555,29 +554,18 @@ TEST_F(CloudTest, AReaderAddedWithoutTheServerIsToldHisAccountWasNotMade)
         return fake::Response::json(503, R"({"message":"down"})");
     };
     theme::loadFonts();
-    QWidget window;
-    window.setLayoutDirection(Qt::RightToLeft);
-    auto *col = new QVBoxLayout(&window);
-    col->setContentsMargins(0, 0, 0, 0);
+    const auto window = testing_support::showWindow(1000, 760, {.column = true});
     auto *page = new ui::ReadersPage;
-    col->addWidget(page);
-    window.resize(1000, 760);
-    window.show();
+    window->layout()->addWidget(page);
+    page->show();
     QApplication::processEvents();
     ui::readers_page::editReader(page, std::nullopt, models::PersonRole::reader);
     QWidget *form = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (form = ui::OverlayDialog::topMost(&window)) != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return (form = ui::OverlayDialog::topMost(window.get())) != nullptr; }));
     form->findChild<QLineEdit *>(QStringLiteral("NameField"))->setText(QStringLiteral("حسن"));
     form->findChild<QLineEdit *>(QStringLiteral("NumberField"))->setText(QStringLiteral("20"));
     form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
-    auto snack = [&window](bool *error = nullptr) {
-        for (QWidget *s : window.findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
-            if (error)
-                *error = s->property("snackError").toBool();
-            return s->property("snackText").toString();
-        }
-        return QString();
-    };
+    const auto snack = [&window](bool *error = nullptr) { return testing_support::firstSnack(window.get(), error); };
     ASSERT_TRUE(waitUntil([&] { return snack().startsWith(QStringLiteral("حُفظ القارئ")); }, 20000)) << snack().toStdString();
     bool error = false;
     EXPECT_EQ(snack(&error), QStringLiteral("حُفظ القارئ، ولم يُنشأ حسابه: لا يوجد اتصال بالخادم — أنشئه لاحقاً من قائمته"));
@@ -585,7 +573,6 @@ TEST_F(CloudTest, AReaderAddedWithoutTheServerIsToldHisAccountWasNotMade)
     EXPECT_TRUE(backend->http.to(QStringLiteral("/functions/v1/accounts")).isEmpty())
         << "no account call after the synchronisation found no server";
     EXPECT_EQ(Repo::instance().readers().size(), 1);
-    backend->intercept = nullptr;
 }
 
 // A reader added while the server answers but refuses something of the

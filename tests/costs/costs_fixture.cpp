@@ -8,10 +8,7 @@
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QKeyEvent>
-#include <QPushButton>
-#include <QTest>
 
 void CostsTest::SetUp()
 {

@@ -3,6 +3,7 @@
 // its settings and signs out; then every other role signs in and out.
 #include "backend_fixture.h"
 #include "devices.h"
+#include "screen_support.h"
 #include "testsupport.h"
 
 #include "core/platform/secure_store.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -146,18 +146,7 @@ protected:
         EXPECT_TRUE(out) << VarnodApp::homeName().toStdString() << " "
                          << (snack ? snack->property("snackText").toString().toStdString() : std::string());
     }
-    void shot(const QString &name)
-    {
-        const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-        if (dir.isEmpty())
-            return;
-        if (!testing_support::missingShotFonts().isEmpty()) {
-            ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup)";
-            return;
-        }
-        QTest::qWait(260);
-        m_root->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    }
+    void shot(const QString &name) { testing_support::saveShot(m_root.get(), name); }
 
     std::unique_ptr<VarnodApp> m_root;
 };
@@ -218,7 +207,7 @@ TEST_F(FirstStart, TheFirstAdministratorIsMadeSignsInAndFindsItsWayOut)
     ASSERT_NE(qobject_cast<ui::AdminSettingsPage *>(settings), nullptr);
     EXPECT_EQ(home->index(), 8);
     shot(QStringLiteral("first_start_admin_settings"));
-    if (!qEnvironmentVariableIsEmpty("VARNOD_SHOTS")) {
+    if (testing_support::shotsWanted()) {
         // The same page on a phone-sized window in the dark look.
         Repo::instance().saveSettings({{QStringLiteral("theme"), QStringLiteral("dark")}});
         m_root->resize(420, 860);

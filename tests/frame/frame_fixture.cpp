@@ -2,11 +2,8 @@
 #include "screen_support.h"
 
 #include "main.h"
-#include "ui/frame/motion.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QTest>
 
 void FrameTest::SetUp()
 {
@@ -42,10 +39,7 @@ void FrameTest::reduceMotion(bool on)
         platform::setMotion(nullptr);
 }
 
-bool FrameTest::shotsWanted()
-{
-    return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS");
-}
+bool FrameTest::shotsWanted() { return testing_support::shotsWanted(); }
 
 void FrameTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 

@@ -1,6 +1,8 @@
 // The annual inventory: the branch's two sources, the list of years, one
 // year's page, its month taps and its printing.
 #include "frame_fixture.h"
+#include "load_sums.h"
+#include "screen_support.h"
 
 #include "data/store/repo_error.h"
 #include "printing/report_printer.h"
@@ -37,6 +39,7 @@ using ui::InventorySource;
 using ui::MonthLoads;
 using ui::YearCard;
 using ui::YearInventoryPage;
+using testing_support::sums;
 namespace inv = ui::inventory_page;
 
 namespace {
@@ -54,15 +57,6 @@ QCoro::Task<reports::Report> failingReport(QString)
 {
     throw RepoError(u"تعذّر جلب التقرير الشهري"_s);
     co_return reports::Report();
-}
-
-LoadSums sums(qint64 home, qint64 commercial, qint64 industrial = 0)
-{
-    LoadSums s;
-    s.home = home;
-    s.commercial = commercial;
-    s.industrial = industrial;
-    return s;
 }
 
 class Inventory : public StillFrameTest
@@ -91,7 +85,7 @@ protected:
     void seed()
     {
         transferred(Channel::cash, u"2026-01-12"_s, sums(1250000, 430000));
-        transferred(Channel::eReaders, u"2026-03-02"_s, sums(300000, 0, 2000000));
+        transferred(Channel::eReaders, u"2026-03-02"_s, sums(300000, 0, 0, 0, 2000000));
         transferred(Channel::cash, u"2025-06-15"_s, sums(90000, 0));
         transferred(Channel::overruns, u"2026-02-10"_s, sums(75000, 0));
         transferred(Channel::eOverruns, u"2025-12-20"_s, sums(0, 40000));
@@ -135,11 +129,6 @@ protected:
         return m_window ? m_window->findChild<reports::ReportPreviewPage *>() : nullptr;
     }
     YearInventoryPage *yearPage() const { return m_window ? m_window->findChild<YearInventoryPage *>() : nullptr; }
-    QString snackText() const
-    {
-        const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-        return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
-    }
     static QList<ui::LoadCard *> monthCards(QWidget *page) { return page->findChildren<ui::LoadCard *>(); }
 
     ui::Destinations m_list;
@@ -446,7 +435,7 @@ TEST_F(Inventory, ATransferWhileTheYearIsOpenKeepsTheFocusedMonth)
         before->setFocus();
         settle();
         ASSERT_TRUE(before->hasFocus());
-        transferred(Channel::overruns, u"2026-03-03"_s, sums(0, 0, 8000));
+        transferred(Channel::overruns, u"2026-03-03"_s, sums(0, 0, 0, 0, 8000));
         settle();
         QWidget *after = focusable();
         ASSERT_NE(after, nullptr);
@@ -583,7 +572,8 @@ TEST_F(Inventory, AFailingMonthReportIsShownNotThrown)
         SCOPED_TRACE(round);
         page->findChild<ui::LoadTable *>()->lines(0)[5]->tap();
         settle();
-        EXPECT_TRUE(testing_support::waitUntil([&] { return snackText() == u"تعذّر جلب التقرير الشهري"_s; }));
+        EXPECT_TRUE(testing_support::waitUntil(
+            [&] { return testing_support::lastSnackText(m_window.get()) == u"تعذّر جلب التقرير الشهري"_s; }));
         EXPECT_EQ(*calls, round) << "the page tries again after a failure";
         EXPECT_EQ(preview(), nullptr);
     }
@@ -593,7 +583,6 @@ TEST_F(Inventory, Shots)
 {
     if (!shotsWanted())
         GTEST_SKIP() << "VARNOD_SHOTS not set";
-    reduceMotion(true);
     seed();
     transferred(Channel::cash, u"2024-11-03"_s, sums(640000, 120000));
     for (const bool dark : {false, true}) {

@@ -1,6 +1,7 @@
 // The statements page: its monthly tables, the reservations, the month bar,
 // the print buttons and its looks.
 #include "frame_fixture.h"
+#include "screen_support.h"
 
 #include "core/format.h"
 #include "printing/report_printer.h"
@@ -171,11 +172,6 @@ protected:
     reports::ReportPreviewPage *preview() const
     {
         return m_window ? m_window->findChild<reports::ReportPreviewPage *>() : nullptr;
-    }
-    QString snackText() const
-    {
-        const auto bars = m_window->findChildren<QWidget *>(QStringLiteral("SnackBar"));
-        return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
     }
 
     Reader ali, zaid;
@@ -510,7 +506,7 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
     p->monthlyAll()->printButton()->click();
     settle();
     EXPECT_EQ(preview(), nullptr);
-    EXPECT_EQ(snackText(), u"قاعدة البيانات غير مفتوحة"_s);
+    EXPECT_EQ(testing_support::lastSnackText(m_window.get()), u"قاعدة البيانات غير مفتوحة"_s);
 }
 
 TEST_F(Statements, ScrollingTabsKeepThePhoneBarsRoom)

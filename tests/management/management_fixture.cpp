@@ -3,12 +3,9 @@
 
 #include "core/theme.h"
 #include "main.h"
-#include "ui/frame/dialogs.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,8 +50,8 @@ void ScreenTest::role(const QString &role, const QString &governorate)
 
 void ScreenTest::applyLook(bool dark) { look(dark); }
 
-bool ScreenTest::shotsWanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
-bool ScreenTestShot::wanted() { return !qEnvironmentVariableIsEmpty("VARNOD_SHOTS"); }
+bool ScreenTest::shotsWanted() { return testing_support::shotsWanted(); }
+bool ScreenTestShot::wanted() { return testing_support::shotsWanted(); }
 
 void ScreenTest::shot(QWidget *w, const QString &name) { ScreenTestShot::take(w, name); }
 
@@ -142,13 +139,6 @@ OverrunMonth overrunMonth(const QString &branchId, const QString &month, Transfe
     m.collected = collected;
     m.costs = costs;
     return m;
-}
-
-LoadSums sums(qint64 home)
-{
-    LoadSums s;
-    s.home = home;
-    return s;
 }
 
 bool waitFor(const std::function<bool()> &done, int ms) { return testing_support::waitUntil(done, ms); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "admin_world.h"
+#include "load_sums.h"
 #include "testsupport.h"
 
 #include "data/records/server_records.h"
@@ -63,7 +64,7 @@ models::BranchInfo branch(const QString &id, const QString &governorate, qint64 
 models::PendingDay pendingDay(const QString &branchId, models::Channel channel, qint64 amount, qint64 age);
 models::OverrunMonth overrunMonth(const QString &branchId, const QString &month, models::TransferScope scope,
                                   qint64 collected, qint64 costs);
-models::LoadSums sums(qint64 home);
+using testing_support::sums;
 // Waits on the event loop for `done`.
 bool waitFor(const std::function<bool()> &done, int ms = 10000);
 // The dialog open in `window`, or null.

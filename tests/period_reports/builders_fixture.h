@@ -1,5 +1,6 @@
 #pragma once
 
+#include "load_sums.h"
 #include "testsupport.h"
 
 #include "core/format.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
+using testing_support::sums;
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -34,14 +36,6 @@ protected:
                 return r;
         return {};
     }
-    static models::LoadSums sums(qint64 home, qint64 commercial = 0, qint64 industrial = 0)
-    {
-        models::LoadSums s;
-        s.home = home;
-        s.commercial = commercial;
-        s.industrial = industrial;
-        return s;
-    }
     // One ready sheet of `channel` on `day` holding the given rows, moved
     // into a transfer dated `transferDay`.
     void transferred(models::Channel channel, const QString &day, const QString &transferDay,
@@ -59,7 +53,7 @@ protected:
         zaid = person(u"زيد كريم"_s, "12/3");
         transferred(models::Channel::cash, "2026-03-01", "2026-03-10", {{ali, sums(1000, 500), 4}});
         transferred(models::Channel::cash, "2026-03-11", "2026-03-20",
-                    {{ali, sums(2000), 2}, {zaid, sums(3000, 0, 700), 5}});
+                    {{ali, sums(2000), 2}, {zaid, sums(3000, 0, 0, 0, 700), 5}});
         transferred(models::Channel::eReaders, "2026-03-12", "2026-03-15", {{zaid, sums(400), 1}});
     }
 

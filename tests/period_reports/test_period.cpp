@@ -140,7 +140,7 @@ TEST_F(BuildersTest, ReservationsReportWithAndWithoutBranchNames)
 
 TEST_F(BuildersTest, InventoryOfThisYearAndOfAnother)
 {
-    const QMap<QString, models::LoadSums> loads{{"2026-02", sums(5000)}, {"2026-11", sums(0, 0, 900)}};
+    const QMap<QString, models::LoadSums> loads{{"2026-02", sums(5000)}, {"2026-11", sums(0, 0, 0, 0, 900)}};
     const struct
     {
         int year;
@@ -184,8 +184,8 @@ TEST_F(BuildersTest, InventoryFileNamesAreFixedPerSubject)
 TEST_F(BuildersTest, OverrunsMonthLeavesZeroCostsEmpty)
 {
     models::OverrunsMonthSums sums;
-    sums.cash = BuildersTest::sums(10000);
-    sums.electronic = BuildersTest::sums(0, 2000);
+    sums.cash = testing_support::sums(10000);
+    sums.electronic = testing_support::sums(0, 2000);
     sums.costParts = {{models::CostPart::meter, 34250}, {models::CostPart::closeHome, 50000}};
     sums.eCostParts = {{models::CostPart::meter, 1000}, {models::CostPart::closeCommercial, 50000}};
     sums.costCount = 2;

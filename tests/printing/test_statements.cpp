@@ -1,3 +1,4 @@
+#include "load_sums.h"
 #include "testsupport.h"
 
 #include "data/store/repo.h"
@@ -9,15 +10,9 @@
 
 using namespace reports;
 using namespace models;
+using testing_support::sums;
 
 namespace {
-
-LoadSums home(qint64 amount)
-{
-    LoadSums s;
-    s.home = amount;
-    return s;
-}
 
 QStringList columnLabels(const ReportTable &t)
 {
@@ -138,8 +133,8 @@ TEST_F(Statements, SheetStatementsByChannel)
 TEST_F(Statements, ASheetListsEveryReaderAndLeavesHeldRowsOut)
 {
     const QString id = sheetOf(Channel::cash, QStringLiteral("2026-03-05"));
-    repo().saveReaderRow(id, {}, ali, home(50000), 3);
-    const QString held = repo().saveReaderRow(id, {}, sami, home(7000), 1);
+    repo().saveReaderRow(id, {}, ali, sums(50000), 3);
+    const QString held = repo().saveReaderRow(id, {}, sami, sums(7000), 1);
     repo().savePayment(id, {}, QStringLiteral("101"), AccountType::commercial, 2500, huda, QStringLiteral("زيد"));
     repo().setSheetReady(id, true);
     for (const ReaderRow &row : repo().readerRows(id))
@@ -173,7 +168,7 @@ TEST_F(Statements, PendingAndCompletedTransfers)
     for (const QString day : {QStringLiteral("2026-03-03"), QStringLiteral("2026-03-04")}) {
         const QString id = sheetOf(Channel::cash, day);
         for (int i = 0; i < many.size(); ++i) {
-            LoadSums s = home(10000 + i);
+            LoadSums s = sums(10000 + i);
             if (i % 7 == 0)
                 s.industrial = 3000;
             repo().saveReaderRow(id, {}, many[i], s, 2);
@@ -214,7 +209,7 @@ TEST_F(Statements, PendingAndCompletedTransfers)
 TEST_F(Statements, ElectronicPendingContentHoldsTheCardPaymentsTheTransferMoves)
 {
     const QString readers = sheetOf(Channel::eReaders, QStringLiteral("2026-03-04"));
-    repo().saveReaderRow(readers, {}, ali, home(1000), 1);
+    repo().saveReaderRow(readers, {}, ali, sums(1000), 1);
     repo().savePayment(readers, {}, QStringLiteral("201"), AccountType::home, 300, huda, {});
     repo().setSheetReady(readers, true);
     const QString cards = sheetOf(Channel::ePayments, QStringLiteral("2026-03-03"));
@@ -257,7 +252,7 @@ TEST_F(Statements, ClosuresOfBothForms)
     EXPECT_TRUE(captioned(quiet, QStringLiteral("الكلف حسب النوع")).has_value());
 
     const QString id = sheetOf(Channel::cash, QStringLiteral("2026-03-02"));
-    repo().saveReaderRow(id, {}, ali, home(0 + 900), 1);
+    repo().saveReaderRow(id, {}, ali, sums(0 + 900), 1);
     repo().setSheetReady(id, true);
     repo().transfer(TransferScope::cash, QStringLiteral("2026-03-02"));
 

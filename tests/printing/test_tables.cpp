@@ -1,3 +1,5 @@
+#include "load_sums.h"
+
 #include "data/records/cost_types.h"
 #include "printing/file_names.h"
 #include "printing/report_tables.h"
@@ -6,17 +8,9 @@
 
 using namespace reports;
 using namespace models;
+using testing_support::sums;
 
 namespace {
-
-LoadSums sums(qint64 home, qint64 industrial = 0, qint64 highCommercial = 0)
-{
-    LoadSums s;
-    s.home = home;
-    s.industrial = industrial;
-    s.highCommercial = highCommercial;
-    return s;
-}
 
 ReaderTotal reader(const QString &name, const LoadSums &s, qint64 receipts = 0)
 {
@@ -76,7 +70,7 @@ TEST(LoadTables, HighLoadTablesOnlyWhenSomeoneHasHighLoads)
     // A reader with industrial amounts only: blanks in the main table, its
     // amount in the high-load table, both totals in the whole table.
     const QList<ReportTable> high =
-        readersTables({reader(QStringLiteral("أ"), sums(1000), 3), reader(QStringLiteral("ب"), sums(0, 500), 2)});
+        readersTables({reader(QStringLiteral("أ"), sums(1000), 3), reader(QStringLiteral("ب"), sums(0, 0, 0, 0, 500), 2)});
     ASSERT_EQ(high.size(), 3);
     EXPECT_EQ(high[0].rows[1], (QStringList{"2", "ب", "7", "", "", "", "", "", "2"}));
     EXPECT_EQ(high[0].totals->last(), QStringLiteral("5"));
@@ -91,7 +85,7 @@ TEST(CashTables, CostsWithoutPaymentsKeepTheCashBoxRowAndCountInTheTotals)
 {
     PartAmounts parts{{CostPart::meter, 34250}, {CostPart::inspection, 15000}, {CostPart::closeHome, 50000}};
     const QList<ReportTable> t =
-        cashTables({reader(QStringLiteral("أ"), sums(1000, 200), 4)}, {}, QList<Cost>{cost(1, 99250, parts)});
+        cashTables({reader(QStringLiteral("أ"), sums(1000, 0, 0, 0, 200), 4)}, {}, QList<Cost>{cost(1, 99250, parts)});
     ASSERT_EQ(t.size(), 3); // main, high-load, whole; no cash box by cashier
     const ReportTable &main = t[0];
     EXPECT_EQ(main.caption, QStringLiteral("قارئو المقياس"));

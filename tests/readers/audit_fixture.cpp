@@ -121,17 +121,7 @@ void saveShot(QWidget *w, const QString &name) { testing_support::saveShot(w, na
 
 QString AuditTest::snack(QWidget *window, bool *error)
 {
-    return snackIn(window, error);
-}
-
-QString snackIn(QWidget *window, bool *error)
-{
-    for (QWidget *s : window->findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
-        if (error)
-            *error = s->property("snackError").toBool();
-        return s->property("snackText").toString();
-    }
-    return {};
+    return testing_support::firstSnack(window, error);
 }
 
 QWidget *AuditTest::openOverlay(QWidget *window)

@@ -29,8 +29,6 @@ namespace audittest {
 QWidget *hostIn(std::unique_ptr<QWidget> &holder, QWidget *page, int width, int height = 860);
 // Saves `w` as <VARNOD_SHOTS>/<name>.png when that folder is given.
 void saveShot(QWidget *w, const QString &name);
-// The text of the snack shown in `window` (empty when none).
-QString snackIn(QWidget *window, bool *error = nullptr);
 // The open overlay of `window`, else null.
 QWidget *overlayIn(QWidget *window);
 void useLook(bool dark);

@@ -3,6 +3,7 @@
 // account dialogs in each state, and their failures offline.
 #include "audit_fixture.h"
 #include "e2e_fixture.h"
+#include "screen_support.h"
 
 #include "core/theme.h"
 #include "ui/frame/credentials.h"
@@ -153,7 +154,7 @@ TEST_F(Accounts, ANewReaderSavedDuringASyncGetsHisAccountAfterItAndSignsInElsewh
     EXPECT_EQ(s.note, QStringLiteral("سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."));
     ASSERT_FALSE(s.code.isEmpty());
     EXPECT_EQ(QApplication::clipboard()->text(), s.code) << "copied exactly";
-    EXPECT_EQ(snackIn(m_window.get()), QStringLiteral("نُسخ الرمز"));
+    EXPECT_EQ(testing_support::firstSnack(m_window.get()), QStringLiteral("نُسخ الرمز"));
     const QString readerId = Repo::instance().readers().first().id;
     m_window.reset();
 
@@ -205,7 +206,7 @@ TEST_F(Accounts, TheReaderDialogInEachState)
         ASSERT_TRUE(waitUntil([&] { return loaded(d); }, 20000));
         button(d, "DisableButton")->click();
         ASSERT_TRUE(waitUntil([&] { return loaded(d) && text(d, "AccountStatus") == QString::fromUtf8(want); }, 20000))
-            << want << " " << text(d, "AccountStatus").toStdString() << " " << snackIn(m_window.get()).toStdString();
+            << want << " " << text(d, "AccountStatus").toStdString() << " " << testing_support::firstSnack(m_window.get()).toStdString();
         EXPECT_EQ(buttons(d).value(1), QString::fromUtf8(want) == QStringLiteral("الحساب موقوف") ? QStringLiteral("تفعيل")
                                                                                                : QStringLiteral("إيقاف"));
     }
@@ -315,8 +316,8 @@ TEST_F(Accounts, OfflineAndUnreachableShowTheClientsOwnTexts)
 
         // A new reader: saved, and the snack says why he has no account.
         ASSERT_TRUE(saveNewReader(p, QStringLiteral("حسن"), QStringLiteral("6")));
-        ASSERT_TRUE(waitUntil([&] { return snackIn(m_window.get()).startsWith(QStringLiteral("حُفظ القارئ")); }, 20000));
-        EXPECT_EQ(snackIn(m_window.get()), QStringLiteral("حُفظ القارئ، ولم يُنشأ حسابه: ") + QString::fromUtf8(c.action) +
+        ASSERT_TRUE(waitUntil([&] { return testing_support::firstSnack(m_window.get()).startsWith(QStringLiteral("حُفظ القارئ")); }, 20000));
+        EXPECT_EQ(testing_support::firstSnack(m_window.get()), QStringLiteral("حُفظ القارئ، ولم يُنشأ حسابه: ") + QString::fromUtf8(c.action) +
                                                QStringLiteral(" — أنشئه لاحقاً من قائمته"));
         EXPECT_EQ(Repo::instance().readers().size(), 2);
         m_window.reset();

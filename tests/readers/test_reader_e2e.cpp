@@ -57,10 +57,6 @@ protected:
         settle();
         EXPECT_EQ(cloud.lastError(), QString());
     }
-    Credentials account(const char *action, const QString &reader)
-    {
-        return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
-    }
     // The reader's shell in a window of its own.
     ui::ReaderPage *home()
     {
@@ -138,9 +134,9 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
     const QString readerA = repo.saveReader({}, u"كريم جواد"_s, QStringLiteral("31"), PersonRole::reader, true);
     const QString readerB = repo.saveReader({}, u"سلمان داود"_s, QStringLiteral("32"), PersonRole::reader, true);
     syncOk();
-    const Credentials accountA = account("create_reader", readerA);
-    const Credentials accountB = account("create_reader", readerB);
-    const Credentials auditor = account("create_auditor", {});
+    const Credentials accountA = readerAccountsCall("create_reader", readerA);
+    const Credentials accountB = readerAccountsCall("create_reader", readerB);
+    const Credentials auditor = readerAccountsCall("create_auditor", {});
     ASSERT_FALSE(accountA.username.isEmpty());
 
     const QString n1 = QStringLiteral("591234000170"), taken = QStringLiteral("591234000188"),

@@ -88,15 +88,7 @@ Question SettingsTest::answer(QWidget *window, bool yes)
     return q;
 }
 
-QString SettingsTest::snack(QWidget *window, bool *error)
-{
-    for (QWidget *s : window->findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
-        if (error)
-            *error = s->property("snackError").toBool();
-        return s->property("snackText").toString();
-    }
-    return {};
-}
+QString SettingsTest::snack(QWidget *window, bool *error) { return testing_support::firstSnack(window, error); }
 
 bool SettingsTest::finish(QCoro::Task<> &task, int ms)
 {
@@ -105,19 +97,7 @@ bool SettingsTest::finish(QCoro::Task<> &task, int ms)
 
 void SettingsTest::applyLooks() { VarnodApp::applyTheme(VarnodApp::themeFromSettings()); }
 
-void SettingsTest::shot(QWidget *w, const QString &name)
-{
-    const QByteArray dir = qgetenv("VARNOD_SHOTS");
-    if (dir.isEmpty())
-        return;
-    if (const QStringList missing = testing_support::missingShotFonts(); !missing.isEmpty()) {
-        ADD_FAILURE() << "screenshots need the bundled fonts (scripts/setup): missing "
-                      << missing.join(QStringLiteral(", ")).toStdString();
-        return;
-    }
-    QApplication::processEvents();
-    w->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+void SettingsTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 void SettingsTest::save(const QString &key, const QString &value) { Repo::instance().saveSettings({{key, value}}); }
 

@@ -7,7 +7,6 @@
 #include "ui/frame/shell.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -67,15 +66,7 @@ QWidget *SheetsTest::shellHost(QWidget *firstPage, int width, int height)
     return host(new ui::Shell(&list, 1), width, height);
 }
 
-void SheetsTest::shot(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
-    if (dir.isEmpty())
-        return;
-    QDir().mkpath(dir);
-    QTest::qWait(300);
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+void SheetsTest::shot(QWidget *w, const QString &name) { testing_support::saveShot(w, name); }
 
 bool SheetsTest::settle(int ms)
 {

@@ -2,6 +2,8 @@
 // its grade, the lateness of a day, the limits a governorate is judged by,
 // and the ranking of branches and governorates: its order, the yearly
 // cycles and the governorates' entries.
+#include "load_sums.h"
+
 #include "data/records/standings.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 using namespace models;
 using namespace standings;
+using testing_support::sums;
 
 namespace {
 
@@ -21,8 +24,6 @@ BranchInfo info(const QString &id, qint64 cycle, const QString &gov = QStringLit
 {
     return BranchInfo{.id = id, .name = id, .governorate = gov, .monthlyCycle = cycle};
 }
-
-LoadSums sums(qint64 home) { return LoadSums{.home = home}; }
 
 // The entries' names, in their order.
 QStringList names(const QList<Standing> &list)
@@ -202,7 +203,8 @@ TEST(Ranking, YearlyCyclesAndPercentages)
 TEST(Ranking, GovernorateEntries)
 {
     RankingData data;
-    // البصرة: three branches; ميسان: one without a cycle; ذي قار: none; and one of no governorate.
+    // البصرة: three branches; ميسان: one without a cycle; المثنى: one; ذي قار: none;
+    // and z1 in بغداد, outside the four governorates, which makes no entry.
     data.branches << info("b1", 1000, basra) << info("b2", 3000, basra) << info("b3", 0, basra)
                   << info("m1", 0, maysan) << info("s1", 700, QStringLiteral("المثنى"))
                   << info("z1", 100, QStringLiteral("بغداد"));

@@ -68,12 +68,6 @@ protected:
         return models::ReaderRow::fromMap(
             repo().queryOne(QStringLiteral("SELECT * FROM reader_rows WHERE id = ?"), {id}));
     }
-    static models::LoadSums homeOnly(qint64 amount)
-    {
-        models::LoadSums s;
-        s.home = amount;
-        return s;
-    }
     // A cost row written directly (the cost operations live elsewhere).
     QString cost(const QVariantMap &values)
     {

@@ -1,4 +1,5 @@
 #include "store_fixture.h"
+#include "load_sums.h"
 
 using namespace testing_support;
 using namespace models;
@@ -195,9 +196,9 @@ TEST_F(Sheets, KeptSumsFollowEveryWrite)
         std::function<void()> write;
     };
     const std::vector<Step> steps = {
-        {"a clerk's new row", [&] { row = repo().saveReaderRow(a, {}, ali, homeOnly(1500), 2); }},
+        {"a clerk's new row", [&] { row = repo().saveReaderRow(a, {}, ali, sums(1500), 2); }},
         {"a second row", [&] { other = repo().saveReaderRow(a, {}, omar, LoadSums::of(AccountType::commercial, 300), 0); }},
-        {"an edited amount", [&] { repo().saveReaderRow(a, row, ali, homeOnly(900), 2); }},
+        {"an edited amount", [&] { repo().saveReaderRow(a, row, ali, sums(900), 2); }},
         {"a row moved to another sheet",
          [&] { repo().upsert(QStringLiteral("reader_rows"), other, {{QStringLiteral("sheet_id"), b}}); }},
         {"a held row", [&] { repo().setRowHeld(readerRow(other), true); }},
@@ -300,7 +301,7 @@ TEST_F(Sheets, SaveValidations)
     const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
     const Reader omar = person(QStringLiteral("عمر"), QStringLiteral("13"));
     const Reader cashier = person(QStringLiteral("سعاد"), QString(), PersonRole::cashier);
-    const QString aliRow = repo().saveReaderRow(open, {}, ali, homeOnly(500), 3);
+    const QString aliRow = repo().saveReaderRow(open, {}, ali, sums(500), 3);
     LoadSums mixed;
     mixed.home = 1000;
     mixed.commercial = -1;
@@ -313,17 +314,17 @@ TEST_F(Sheets, SaveValidations)
         QString message; // empty: accepted
     };
     const QList<Case> cases = {
-        {"one amount of 500 is enough", [&] { repo().saveReaderRow(open, {}, omar, homeOnly(500), 0); }, {}},
+        {"one amount of 500 is enough", [&] { repo().saveReaderRow(open, {}, omar, sums(500), 0); }, {}},
         {"all zeros", [&] { repo().saveReaderRow(open, {}, omar, LoadSums{}, 0); }, amountsMsg},
         {"1000 and -1", [&] { repo().saveReaderRow(open, {}, omar, mixed, 0); }, amountsMsg},
-        {"negative receipts", [&] { repo().saveReaderRow(open, {}, omar, homeOnly(5), -1); },
+        {"negative receipts", [&] { repo().saveReaderRow(open, {}, omar, sums(5), -1); },
          QStringLiteral("عدد القوائم لا يكون سالباً")},
-        {"second row of the same reader", [&] { repo().saveReaderRow(open, {}, ali, homeOnly(5), 0); },
+        {"second row of the same reader", [&] { repo().saveReaderRow(open, {}, ali, sums(5), 0); },
          QStringLiteral("علي مسجّل في هذا الكشف — عدّل سطره")},
-        {"editing the reader's own row", [&] { repo().saveReaderRow(open, aliRow, ali, homeOnly(900), 4); }, {}},
-        {"row on a ready sheet", [&] { repo().saveReaderRow(ready, {}, ali, homeOnly(5), 0); },
+        {"editing the reader's own row", [&] { repo().saveReaderRow(open, aliRow, ali, sums(900), 4); }, {}},
+        {"row on a ready sheet", [&] { repo().saveReaderRow(ready, {}, ali, sums(5), 0); },
          QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل")},
-        {"row on a transferred sheet", [&] { repo().saveReaderRow(moved, {}, ali, homeOnly(5), 0); },
+        {"row on a transferred sheet", [&] { repo().saveReaderRow(moved, {}, ali, sums(5), 0); },
          QStringLiteral("الكشف مُرحّل ولا يمكن تعديله")},
         {"payment without cashier on cash",
          [&] { repo().savePayment(open, {}, QStringLiteral("1"), AccountType::home, 5, std::nullopt, {}); },
@@ -408,7 +409,7 @@ TEST_F(Sheets, EditsOfRowsDeletedMeanwhileFail)
     const QString ready = sheetOf(Channel::cash, QStringLiteral("2026-03-04"), SheetStatus::ready);
     const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
     const Reader cashier = person(QStringLiteral("سعاد"), QString(), PersonRole::cashier);
-    const QString row = repo().saveReaderRow(open, {}, ali, homeOnly(500), 0);
+    const QString row = repo().saveReaderRow(open, {}, ali, sums(500), 0);
     const QString heldRow = readerRowIn(ready, QStringLiteral("x"), 5);
     const ReaderRow heldRecord = readerRow(heldRow);
     const QString pay = repo().savePayment(open, {}, QStringLiteral("1"), AccountType::home, 5, cashier, {});
@@ -429,7 +430,7 @@ TEST_F(Sheets, EditsOfRowsDeletedMeanwhileFail)
         const char *table;
     };
     const QList<Case> cases = {
-        {"reader row", [&] { repo().saveReaderRow(open, row, ali, homeOnly(600), 0); }, "reader_rows"},
+        {"reader row", [&] { repo().saveReaderRow(open, row, ali, sums(600), 0); }, "reader_rows"},
         {"held flag", [&] { repo().setRowHeld(heldRecord, true); }, "reader_rows"},
         {"payment", [&] { repo().savePayment(open, pay, QStringLiteral("1"), AccountType::home, 9, ali, {}); },
          "payments"},
@@ -461,13 +462,13 @@ TEST_F(Sheets, HeldRowsAndReadiness)
 {
     const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
     const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
-    const ReaderRow row = readerRow(repo().saveReaderRow(s, {}, ali, homeOnly(500), 0));
+    const ReaderRow row = readerRow(repo().saveReaderRow(s, {}, ali, sums(500), 0));
     EXPECT_EQ(message([&] { repo().setRowHeld(row, true); }), QStringLiteral("حدّد القرّاء بعد تجهيز الكشف للترحيل"));
 
     repo().setSheetReady(s, true);
     repo().setRowHeld(row, true);
     EXPECT_TRUE(readerRow(row.id).held);
-    EXPECT_EQ(message([&] { repo().saveReaderRow(s, row.id, ali, homeOnly(7), 0); }),
+    EXPECT_EQ(message([&] { repo().saveReaderRow(s, row.id, ali, sums(7), 0); }),
               QStringLiteral("الكشف مجهّز للترحيل — ألغِ التجهيز أولاً للتعديل"));
     notes = 0;
     repo().setSheetReady(s, false);
@@ -569,7 +570,7 @@ TEST_F(Sheets, EmptySheetThatReachedTheServerSurvivesOnBothDevices)
     repo().open(fileB);
     const Sheet b = repo().openSheet(Channel::cash, day);
     const Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
-    const QString row = repo().saveReaderRow(b.id, {}, ali, homeOnly(500), 0);
+    const QString row = repo().saveReaderRow(b.id, {}, ali, sums(500), 0);
     tick();
     EXPECT_TRUE(repo().applyRemote(QStringLiteral("sheets"), server));
     EXPECT_EQ(repo().sheet(a.id).rowCount, 1);
@@ -681,11 +682,11 @@ TEST_F(Sheets, NameOnlyRowsStayApart)
     Reader second;
     second.name = QStringLiteral("سابق ثان");
     second.sealNo = QStringLiteral("8");
-    const QString a = repo().saveReaderRow(s, {}, first, homeOnly(100), 1);
+    const QString a = repo().saveReaderRow(s, {}, first, sums(100), 1);
     tick();
-    const QString b = repo().saveReaderRow(s, {}, second, homeOnly(200), 2);
+    const QString b = repo().saveReaderRow(s, {}, second, sums(200), 2);
     EXPECT_TRUE(cell(QStringLiteral("SELECT reader_id FROM reader_rows WHERE id = ?"), {a}).isNull());
-    EXPECT_EQ(message([&] { repo().saveReaderRow(s, b, second, homeOnly(250), 2); }), QString());
+    EXPECT_EQ(message([&] { repo().saveReaderRow(s, b, second, sums(250), 2); }), QString());
 
     const QList<ReaderTotal> totals = repo().sheetReaderTotals(s);
     ASSERT_EQ(totals.size(), 3);
@@ -700,8 +701,8 @@ TEST_F(Sheets, NameOnlyRowsStayApart)
     EXPECT_EQ(byName.value(second.name), 250);
 
     // A real id is still held to one row per sheet.
-    repo().saveReaderRow(s, {}, listed, homeOnly(5), 0);
-    EXPECT_EQ(message([&] { repo().saveReaderRow(s, {}, listed, homeOnly(6), 0); }),
+    repo().saveReaderRow(s, {}, listed, sums(5), 0);
+    EXPECT_EQ(message([&] { repo().saveReaderRow(s, {}, listed, sums(6), 0); }),
               listed.name + QStringLiteral(" مسجّل في هذا الكشف — عدّل سطره"));
 }
 
@@ -709,7 +710,7 @@ TEST_F(Sheets, SheetReaderTotalsCountHeldRows)
 {
     const Reader r = person(QStringLiteral("قارئ"), QStringLiteral("4"));
     const QString s = sheetOf(Channel::cash, QStringLiteral("2026-03-05"), SheetStatus::open);
-    const QString row = repo().saveReaderRow(s, {}, r, homeOnly(900), 3);
+    const QString row = repo().saveReaderRow(s, {}, r, sums(900), 3);
     repo().setSheetReady(s, true);
     repo().setRowHeld(readerRow(row), true);
     const QList<ReaderTotal> totals = repo().sheetReaderTotals(s);

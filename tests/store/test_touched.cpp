@@ -1,9 +1,11 @@
 #include "store_fixture.h"
+#include "load_sums.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
 using models::Channel;
+using testing_support::sums;
 
 class Touched : public StoreTest
 {
@@ -32,9 +34,9 @@ TEST_F(Touched, EachKindOfWriteNamesTheTablesItMayHaveChanged)
 {
     const QString sheet = repo().openSheet(Channel::cash, QStringLiteral("2026-03-05")).id;
     const models::Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
-    const QString row = repo().saveReaderRow(sheet, {}, ali, homeOnly(1500), 2);
+    const QString row = repo().saveReaderRow(sheet, {}, ali, sums(1500), 2);
     const QString doomed = repo().openSheet(Channel::cash, QStringLiteral("2026-03-04")).id;
-    repo().saveReaderRow(doomed, {}, ali, homeOnly(700), 0);
+    repo().saveReaderRow(doomed, {}, ali, sums(700), 0);
 
     struct Case
     {
@@ -49,7 +51,7 @@ TEST_F(Touched, EachKindOfWriteNamesTheTablesItMayHaveChanged)
                   settingsT = QStringLiteral("settings"), transfersT = QStringLiteral("transfers"),
                   readersT = QStringLiteral("readers"), tombsT = QStringLiteral("tombstones");
     const std::vector<Case> cases = {
-        {"a saved reader row", [&] { repo().saveReaderRow(sheet, row, ali, homeOnly(900), 2); }, {rowsT},
+        {"a saved reader row", [&] { repo().saveReaderRow(sheet, row, ali, sums(900), 2); }, {rowsT},
          {costsT, closuresT, settingsT, transfersT, readersT}},
         {"a cost written as a row", [&] { cost({}); }, {costsT}, {rowsT, sheetsT, closuresT, settingsT}},
         {"a closure", [&] {

@@ -289,4 +289,9 @@ Credentials accountsCall(const QJsonObject &body)
     return made;
 }
 
+Credentials readerAccountsCall(const char *action, const QString &readerId)
+{
+    return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), readerId}});
+}
+
 } // namespace e2e

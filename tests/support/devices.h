@@ -113,5 +113,8 @@ void signIn(const Credentials &who);
 // Calls the accounts function from the current device: the user name and
 // code it answers with (empty, the failure reported, where it fails).
 Credentials accountsCall(const QJsonObject &body);
+// The same for one reader's account: `action` ("create_reader",
+// "create_auditor", ...) with that reader's id (empty for an auditor).
+Credentials readerAccountsCall(const char *action, const QString &readerId);
 
 } // namespace e2e

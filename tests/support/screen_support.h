@@ -77,6 +77,18 @@ inline QString lastSnackText(QWidget *window)
     return bars.isEmpty() ? QString() : bars.last()->property("snackText").toString();
 }
 
+// The text of the first snack bar over `window`, or empty; `error` (when
+// given) says whether that snack is an error.
+inline QString firstSnack(QWidget *window, bool *error = nullptr)
+{
+    for (QWidget *s : window->findChildren<QWidget *>(QStringLiteral("SnackBar"))) {
+        if (error)
+            *error = s->property("snackError").toBool();
+        return s->property("snackText").toString();
+    }
+    return {};
+}
+
 // A look made current and applied to the application (font, palette, style
 // sheet) without the program's root.
 inline void applyPlainLook(bool dark, bool formal = false)

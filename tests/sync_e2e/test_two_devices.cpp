@@ -2,9 +2,11 @@
 // shows after a synchronisation, a deletion travels, and an edit made on both
 // ends as the newer one on both.
 #include "e2e_fixture.h"
+#include "load_sums.h"
 
 using namespace e2e;
 using namespace models;
+using testing_support::sums;
 
 namespace {
 
@@ -18,13 +20,6 @@ protected:
                 return r;
         ADD_FAILURE() << "no person " << id.toStdString();
         return {};
-    }
-    LoadSums sums(qint64 home, qint64 commercial = 0)
-    {
-        LoadSums s;
-        s.home = home;
-        s.commercial = commercial;
-        return s;
     }
     ReaderRow rowOf(const QString &sheetId, const QString &rowId)
     {
@@ -362,11 +357,8 @@ TEST_F(TwoDevices, AnAuditorsTickAndAReadersCorrectionSurviveTheReadersClock)
         const QString readerId =
             repo.saveReader({}, QStringLiteral("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
         syncOk();
-        const auto account = [](const char *action, const QString &reader) {
-            return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
-        };
-        const Credentials readerAccount = account("create_reader", readerId);
-        const Credentials auditorAccount = account("create_auditor", {});
+        const Credentials readerAccount = readerAccountsCall("create_reader", readerId);
+        const Credentials auditorAccount = readerAccountsCall("create_auditor", {});
         ASSERT_FALSE(readerAccount.username.isEmpty());
         ASSERT_FALSE(auditorAccount.username.isEmpty());
 

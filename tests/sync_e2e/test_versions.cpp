@@ -3,9 +3,11 @@
 // and a day the cash box received on a device whose sheet is then merged
 // away.
 #include "e2e_fixture.h"
+#include "load_sums.h"
 
 using namespace e2e;
 using namespace models;
+using testing_support::sums;
 
 namespace {
 
@@ -26,12 +28,6 @@ protected:
                 return r;
         ADD_FAILURE() << "no person " << id.toStdString();
         return {};
-    }
-    LoadSums sums(qint64 home)
-    {
-        LoadSums s;
-        s.home = home;
-        return s;
     }
     qint64 amountOf(const QString &rowId)
     {
@@ -159,11 +155,8 @@ TEST_F(Versions, ADayReceivedIntoAMergedSheetPointsAtTheKeptOne)
     const QString readerId = repo.saveReader({}, QStringLiteral("كريم جواد"), QStringLiteral("31"), PersonRole::reader, true);
     const QString other = repo.saveReader({}, QStringLiteral("سعد ناصر"), QStringLiteral("32"), PersonRole::reader, true);
     syncOk();
-    const auto account = [](const char *action, const QString &reader) {
-        return accountsCall({{QStringLiteral("action"), QLatin1String(action)}, {QStringLiteral("reader_id"), reader}});
-    };
-    const Credentials readerAccount = account("create_reader", readerId);
-    const Credentials auditorAccount = account("create_auditor", {});
+    const Credentials readerAccount = readerAccountsCall("create_reader", readerId);
+    const Credentials auditorAccount = readerAccountsCall("create_auditor", {});
 
     // The reader sends a day; the auditor audits it and passes it on.
     use(phone);

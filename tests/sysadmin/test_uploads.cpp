@@ -19,9 +19,6 @@ using namespace models;
 using namespace sysadmin_test;
 using ui::AccountsDataPage;
 
-namespace {
-} // namespace
-
 class Uploads : public LiveTest
 {
 protected:

@@ -4,13 +4,11 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
-#include "ui/transfers/transfer_statements.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 
 using namespace Qt::StringLiterals;
 

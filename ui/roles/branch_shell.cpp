@@ -84,16 +84,16 @@ Destinations build()
 } // namespace
 
 BranchShell::BranchShell(QWidget *parent)
-    : Shell(&roles::branch::destinations(), roles::branch::split, parent)
+    : Shell(&shell::destinations(), shell::split, parent)
 {
 }
 
-namespace roles::branch {
+namespace shell {
 const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::branch
+} // namespace shell
 
 } // namespace ui

@@ -630,6 +630,11 @@ void RankingPage::setYear(int year)
 
 int RankingPage::doneMonths() const { return ::standings::doneMonths(m_choice.year, format::localNow().date()); }
 
+bool RankingPage::sorter(const Standing &a, const Standing &b, bool byPercent)
+{
+    return ::standings::sorter(a, b, byPercent);
+}
+
 QList<Standing> RankingPage::standings(const RankingData &data, const Choice &choice, const QDate &today,
                                        bool director)
 {

@@ -555,7 +555,9 @@ QList<StandingCard *> RankingPage::cards() const
     QList<StandingCard *> out;
     if (ShowMore *l = list())
         for (int i = 0; i < l->visibleRows(); ++i)
-            out << Body::cardOf(l->row(i));
+            // Rows asked for by "more" are placed on the next turn of the loop.
+            if (QWidget *r = l->row(i))
+                out << Body::cardOf(r);
     return out;
 }
 

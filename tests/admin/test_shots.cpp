@@ -129,8 +129,8 @@ TEST_F(Shots, AccountsAndTheirDialogs)
             shot(m_window.get(), QStringLiteral("accounts_branch_name_") + tag(width, dark));
             mgmt::press(d, "CancelButton");
             ASSERT_TRUE(closed(m_window.get()));
-            showCredentials(page, Credentials{QStringLiteral("br_kahla_03"), QStringLiteral("Q4M8ZT")},
-                                        QStringLiteral("حساب فرع مبيعات الكحلاء"));
+            admin_page::showCredentials(page, Credentials{QStringLiteral("br_kahla_03"), QStringLiteral("Q4M8ZT")},
+                                                    QStringLiteral("حساب فرع مبيعات الكحلاء"));
             d = dialog(m_window.get());
             shot(m_window.get(), QStringLiteral("accounts_credentials_") + tag(width, dark));
             mgmt::press(d, "close");

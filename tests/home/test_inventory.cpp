@@ -365,7 +365,7 @@ TEST_F(Inventory, EmbeddedHasNoBarOfItsOwn)
         }
     }
     // The shell's destination is the collection inventory.
-    std::unique_ptr<QWidget> made(ui::roles::branch::destinations().value(7).builder());
+    std::unique_ptr<QWidget> made(ui::shell::destinations().value(7).builder());
     auto *destination = qobject_cast<InventoryPage *>(made.get());
     ASSERT_NE(destination, nullptr);
     EXPECT_FALSE(destination->embedded());

@@ -359,10 +359,10 @@ TEST_F(Dashboard, SysadminShortcutsOpenTheirDestinations)
     Feed feed;
     feed.next = busyOverview();
     static Destinations list;
-    list = roles::sysadmin::destinations();
+    list = sysadmin::sysadminDestinations();
     list[0].builder = [&feed] { return new AdminDashboard(feed.load()); };
     window(420, 860);
-    auto *shell = new Shell(&list, roles::sysadmin::split, m_window.get());
+    auto *shell = new Shell(&list, sysadmin::split, m_window.get());
     hold(shell);
     ASSERT_TRUE(mgmt::waitFor([&] { return m_window->findChild<Shortcuts *>() != nullptr; }));
     Shortcuts *s = m_window->findChild<Shortcuts *>();

@@ -234,6 +234,26 @@ TEST_F(Ranking, AReloadAndAGovernorateChosenKeepThePlace)
     EXPECT_EQ(int(fake->seen.size()), after);
 }
 
+// "More" places its rows on the next turn of the loop; until then the cards
+// are the ones already placed.
+TEST_F(Ranking, CardsRightAfterMore)
+{
+    as(QStringLiteral("director"));
+    for (int i = 0; i < 15; ++i) {
+        const QString id = QStringLiteral("b%1").arg(i, 2, 10, QLatin1Char('0'));
+        replies.branches.append(branch(id, QStringLiteral("فرع مبيعات رقم %1").arg(i), basra, 1000));
+        replies.collection.append(collected(id, "2026-03", 100 + i * 10));
+    }
+    auto *page = show(new RankingPage, 1000, 700);
+    ShowMore *list = page->list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(page->cards().size(), 10);
+    list->moreButton()->press();
+    EXPECT_EQ(page->cards().size(), 10);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->cards().size(), 15);
+}
+
 TEST_F(Ranking, ThePrintFollowsTheScreen)
 {
     as(QStringLiteral("director"));

@@ -27,9 +27,9 @@ struct RoleList
     QString accounts;
 };
 
-const Destinations *adminList() { return &roles::admin::destinations(); }
-const Destinations *directorList() { return &roles::director::destinations(); }
-const Destinations *sysadminList() { return &roles::sysadmin::destinations(); }
+const Destinations *adminList() { return &admin_home::adminDestinations(); }
+const Destinations *directorList() { return &director::directorDestinations(); }
+const Destinations *sysadminList() { return &sysadmin::sysadminDestinations(); }
 
 } // namespace
 

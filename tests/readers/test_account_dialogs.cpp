@@ -198,7 +198,7 @@ TEST_F(Accounts, TheReaderDialogInEachState)
     button(d, "NewCodeButton")->click();
     const Shown renewed = credentials();
     EXPECT_EQ(renewed.title, QStringLiteral("رمز جديد — سعد"));
-    EXPECT_EQ(renewed.note, ui::credentialsNote());
+    EXPECT_EQ(renewed.note, ui::admin_page::defaultNote());
     EXPECT_EQ(renewed.username, made.username);
     EXPECT_NE(renewed.code, made.code);
 

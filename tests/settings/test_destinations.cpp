@@ -73,9 +73,9 @@ TEST_F(Destinations, TwelveEntriesInTheOrderTheBranchHomeOpensThemBy)
         {"المزامنة", "sync", "cloud_sync_rounded", true, false, {}, false, "SyncPage"},
         {"الإعدادات", "settings_outlined", "settings_rounded", true, false, {}, false, "SettingsPage"},
     };
-    const ui::Destinations &list = ui::roles::branch::destinations();
+    const ui::Destinations &list = ui::shell::destinations();
     ASSERT_EQ(list.size(), want.size());
-    EXPECT_EQ(&list, &ui::roles::branch::destinations()) << "built once and shared";
+    EXPECT_EQ(&list, &ui::shell::destinations()) << "built once and shared";
     for (int i = 0; i < want.size(); ++i) {
         const Want &w = want[i];
         const ui::Destination &d = list[i];
@@ -114,7 +114,7 @@ TEST_F(Destinations, TheBranchRootShowsTheShellOverTheList)
         VarnodApp root;
         auto *shell = qobject_cast<ui::Shell *>(root.home());
         ASSERT_TRUE(shell) << role;
-        EXPECT_EQ(&shell->items(), &ui::roles::branch::destinations()) << role;
+        EXPECT_EQ(&shell->items(), &ui::shell::destinations()) << role;
         EXPECT_EQ(shell->split(), 9);
     }
 }

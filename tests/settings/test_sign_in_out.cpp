@@ -79,7 +79,7 @@ TEST_F(BranchAccount, SignedInLandsOnTheShellAndSignsOutOnlyWithNothingWaiting)
     settle();
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     ui::Shell *s = shell();
-    EXPECT_EQ(&s->items(), &ui::roles::branch::destinations());
+    EXPECT_EQ(&s->items(), &ui::shell::destinations());
     QStringList labels;
     for (const ui::Destination &d : s->items())
         labels << d.label;

@@ -359,7 +359,7 @@ QCoro::Task<> LoginPage::makeAdmin()
         const Credentials c = co_await Cloud::instance().makeAdmin();
         if (!self)
             co_return;
-        co_await showCredentials(
+        co_await admin_page::showCredentials(
             this, c, u"حساب الأدمن"_s,
             u"احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية. بهذا الحساب تُنشأ حسابات الأفرع."_s);
         Q_EMIT credentialsClosed();

@@ -392,9 +392,10 @@ QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
-    auto showing = showCredentials(page, made, u"قسم مبيعات "_s + governorate,
-                                               u"سلّم اسم المستخدم والرمز لقسم مبيعات "_s + governorate
-                                                   + u". الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."_s);
+    auto showing = admin_page::showCredentials(
+        page, made, u"قسم مبيعات "_s + governorate,
+        u"سلّم اسم المستخدم والرمز لقسم مبيعات "_s + governorate
+            + u". الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."_s);
     co_await std::move(showing);
     if (self)
         self->reload();
@@ -411,7 +412,7 @@ QCoro::Task<> AccountsPage::createBranch(AccountsPage *page)
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
-    auto showing = showCredentials(page, made, u"حساب "_s + *name);
+    auto showing = admin_page::showCredentials(page, made, u"حساب "_s + *name);
     co_await std::move(showing);
     if (self)
         self->reload();
@@ -432,8 +433,8 @@ void AccountsPage::createSysadmin()
         const Credentials made = co_await std::move(making);
         if (!self)
             co_return;
-        auto showing = showCredentials(page, made, u"مسؤول البرنامج"_s,
-                                                   u"الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد من هذه الصفحة."_s);
+        auto showing = admin_page::showCredentials(
+            page, made, u"مسؤول البرنامج"_s, u"الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد من هذه الصفحة."_s);
         co_await std::move(showing);
         if (self)
             self->reload();
@@ -474,7 +475,7 @@ void AccountsPage::newCode(const BranchAccount &account)
         if (!self)
             co_return;
         auto showing =
-            showCredentials(page, made, a.name.isEmpty() ? u"رمز جديد"_s : u"رمز جديد — "_s + a.name);
+            admin_page::showCredentials(page, made, a.name.isEmpty() ? u"رمز جديد"_s : u"رمز جديد — "_s + a.name);
         co_await std::move(showing);
     });
 }

@@ -343,7 +343,7 @@ QCoro::Task<> DirectorAccountTile::create()
         if (!self)
             co_return;
         m_has = true;
-        co_await showCredentials(this, c, u"حساب مدير مبيعات الطاقة"_s,
+        co_await admin_page::showCredentials(this, c, u"حساب مدير مبيعات الطاقة"_s,
                                              u"احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية."_s);
         if (self)
             m_inner->setVisible(false);

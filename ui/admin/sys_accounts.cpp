@@ -874,7 +874,7 @@ void SysAccountsPage::newCode(const AccountEntry &account)
                 if (!self)
                     co_return;
                 self->mask(a.id);
-                auto showing = showCredentials(self, made, name);
+                auto showing = admin_page::showCredentials(self, made, name);
                 co_await std::move(showing);
             };
             auto task = attempt(page, act);

@@ -191,8 +191,8 @@ QCoro::Task<> BookingUnitDialog::create()
     QPointer<BookingUnitDialog> self(this);
     const Credentials c = co_await Cloud::instance().createBookerAccount();
     if (self)
-        co_await showCredentials(this, c, u"حساب شعبة الحجز"_s,
-                                             u"سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."_s);
+        co_await admin_page::showCredentials(
+            this, c, u"حساب شعبة الحجز"_s, u"سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."_s);
 }
 
 QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
@@ -206,7 +206,7 @@ QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
         co_return;
     const Credentials c = co_await Cloud::instance().resetCode(account.id);
     if (self)
-        co_await showCredentials(this, c, u"رمز جديد — شعبة الحجز"_s, QString());
+        co_await admin_page::showCredentials(this, c, u"رمز جديد — شعبة الحجز"_s, QString());
 }
 
 QCoro::Task<> BookingUnitDialog::setDisabled(models::BranchAccount account, bool disabled)

@@ -92,7 +92,9 @@ QWidget *line(OverlayDialog *dlg, const QString &caption, const QString &value, 
 
 } // namespace
 
-QString credentialsNote()
+namespace admin_page {
+
+QString defaultNote()
 {
     return u"سلّم اسم المستخدم والرمز للفرع. الرمز لا يظهر مرة ثانية؛ إذا ضاع يُولَّد رمز جديد."_s;
 }
@@ -115,7 +117,7 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     dlg->body()->addWidget(line(dlg, u"اسم المستخدم"_s, credentials.username, QStringLiteral("usernameLine")));
     dlg->body()->addWidget(line(dlg, u"الرمز"_s, credentials.code, QStringLiteral("codeLine")));
     dlg->body()->addSpacing(12);
-    auto *noteLabel = new QLabel(note.value_or(credentialsNote()), dlg->panel());
+    auto *noteLabel = new QLabel(note.value_or(defaultNote()), dlg->panel());
     noteLabel->setObjectName(QStringLiteral("note"));
     noteLabel->setWordWrap(true);
     noteLabel->setMinimumWidth(qMin(340, host->width() - 96));
@@ -136,5 +138,7 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     done->setFocus();
     co_await async::awaitSignal(dlg, &OverlayDialog::finished);
 }
+
+} // namespace admin_page
 
 } // namespace ui

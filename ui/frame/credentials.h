@@ -8,13 +8,13 @@
 
 class QWidget;
 
-namespace ui {
+namespace ui::admin_page {
 
 // The one dialog that shows a newly made user name and code: a tap outside
 // or Esc does not close it, only "تم". Completes when it is closed.
 QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString title,
                               std::optional<QString> note = std::nullopt);
 // The note shown when a caller gives none.
-QString credentialsNote();
+QString defaultNote();
 
-} // namespace ui
+} // namespace ui::admin_page

@@ -772,11 +772,13 @@ void Shell::hookScrolls(QWidget *root)
 }
 
 Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
-                        std::function<QWidget *()> builder, bool alert, std::function<void()> onPick)
+                        std::function<QWidget *()> builder, bool alert, std::function<void()> onPick,
+                        QList<models::Channel> channels)
 {
     Destination d;
     d.icon = icon;
     d.onPick = std::move(onPick);
+    d.channels = std::move(channels);
     d.alert = alert;
     d.selectedIcon = selectedIcon;
     d.label = label;

@@ -36,9 +36,10 @@ struct Destination
 using Destinations = QList<Destination>;
 
 // One entry of a role's navigation list, its fields in the order the lists
-// are written; no entry of these lists has waiting-dot channels.
+// are written; only the branch's entries have waiting-dot channels.
 Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
-                        std::function<QWidget *()> builder, bool alert = false, std::function<void()> onPick = {});
+                        std::function<QWidget *()> builder, bool alert = false, std::function<void()> onPick = {},
+                        QList<models::Channel> channels = {});
 
 // The destination list and split that the two bars show.
 struct ShellItems

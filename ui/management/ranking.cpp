@@ -555,7 +555,9 @@ QList<StandingCard *> RankingPage::cards() const
     QList<StandingCard *> out;
     if (ShowMore *l = list())
         for (int i = 0; i < l->visibleRows(); ++i)
-            out << Body::cardOf(l->row(i));
+            // Rows asked for by "more" are placed on the next turn of the loop.
+            if (QWidget *r = l->row(i))
+                out << Body::cardOf(r);
     return out;
 }
 
@@ -629,6 +631,11 @@ void RankingPage::setYear(int year)
 }
 
 int RankingPage::doneMonths() const { return ::standings::doneMonths(m_choice.year, format::localNow().date()); }
+
+bool RankingPage::sorter(const Standing &a, const Standing &b, bool byPercent)
+{
+    return ::standings::sorter(a, b, byPercent);
+}
 
 QList<Standing> RankingPage::standings(const RankingData &data, const Choice &choice, const QDate &today,
                                        bool director)

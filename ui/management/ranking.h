@@ -143,6 +143,8 @@ public:
 
     // Finished months of the year chosen, as of today.
     int doneMonths() const;
+    // Whether `a` ranks before `b`, by percentage or by amount.
+    static bool sorter(const Standing &a, const Standing &b, bool byPercent);
     // The ranked entries of `data` for `choice`, in their order: a director's
     // every branch or governorate, another account's branches in view.
     static QList<Standing> standings(const RankingData &data, const Choice &choice, const QDate &today,

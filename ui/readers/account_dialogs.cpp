@@ -215,7 +215,7 @@ QCoro::Task<> AccountDialog::runAction(QPointer<AccountDialog> self, QPointer<QW
     if (made) {
         QWidget *over = self ? static_cast<QWidget *>(self.data()) : page.data();
         if (over) {
-            QCoro::Task<> shown = showCredentials(over, *made, title, note);
+            QCoro::Task<> shown = admin_page::showCredentials(over, *made, title, note);
             co_await std::move(shown);
         }
     }

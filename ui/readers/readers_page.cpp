@@ -477,7 +477,7 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
         const Credentials made = co_await std::move(making);
         if (!screen)
             co_return;
-        QCoro::Task<> shown = showCredentials(
+        QCoro::Task<> shown = admin_page::showCredentials(
             screen, made, u"حساب "_s + name, u"سلّم اسم المستخدم والرمز لقارئ المقياس — الرمز لا يظهر مرة ثانية."_s);
         co_await std::move(shown);
     } catch (const RepoError &e) {

@@ -44,17 +44,17 @@ Destinations buildAdmin()
 } // namespace
 
 AdminPage::AdminPage(QWidget *parent)
-    : Shell(&roles::admin::destinations(), roles::admin::split, parent)
+    : Shell(&admin_home::adminDestinations(), admin_home::split, parent)
 {
     setObjectName(QStringLiteral("AdminPage"));
 }
 
-namespace roles::admin {
-const Destinations &destinations()
+namespace admin_home {
+const Destinations &adminDestinations()
 {
     static const Destinations list = buildAdmin();
     return list;
 }
-} // namespace roles::admin
+} // namespace admin_home
 
 } // namespace ui

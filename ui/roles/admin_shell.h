@@ -14,12 +14,13 @@ public:
     explicit AdminPage(QWidget *parent = nullptr);
 };
 
-namespace roles::admin {
+namespace admin_home {
 // The department's destinations; other pages open them by index, so the
 // order is a contract. Built once, kept for the run.
-const Destinations &destinations();
-// Where the side bar's spacer stands: before "حسابات الأفرع".
+const Destinations &adminDestinations();
+// Where the side bar's spacer stands: before "حسابات الأفرع", the index
+// AdminAt::accounts() gives this role.
 constexpr int split = 7;
-} // namespace roles::admin
+} // namespace admin_home
 
 } // namespace ui

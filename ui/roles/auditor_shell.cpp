@@ -24,17 +24,17 @@ Destinations build()
 } // namespace
 
 AuditorPage::AuditorPage(QWidget *parent)
-    : Shell(&roles::auditor::destinations(), roles::auditor::split, parent)
+    : Shell(&bills_audit_page::auditorDestinations(), bills_audit_page::split, parent)
 {
     setObjectName(QStringLiteral("AuditorPage"));
 }
 
-namespace roles::auditor {
-const Destinations &destinations()
+namespace bills_audit_page {
+const Destinations &auditorDestinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::auditor
+} // namespace bills_audit_page
 
 } // namespace ui

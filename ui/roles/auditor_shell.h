@@ -14,11 +14,11 @@ public:
     explicit AuditorPage(QWidget *parent = nullptr);
 };
 
-namespace roles::auditor {
+namespace bills_audit_page {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &destinations();
+const Destinations &auditorDestinations();
 constexpr int split = 3;
-} // namespace roles::auditor
+} // namespace bills_audit_page
 
 } // namespace ui

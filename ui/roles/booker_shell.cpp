@@ -24,17 +24,17 @@ Destinations build()
 } // namespace
 
 BookerPage::BookerPage(QWidget *parent)
-    : Shell(&roles::booker::destinations(), roles::booker::split, parent)
+    : Shell(&booking_unit::bookerDestinations(), booking_unit::split, parent)
 {
     setObjectName(QStringLiteral("BookerPage"));
 }
 
-namespace roles::booker {
-const Destinations &destinations()
+namespace booking_unit {
+const Destinations &bookerDestinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::booker
+} // namespace booking_unit
 
 } // namespace ui

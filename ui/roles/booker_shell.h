@@ -14,11 +14,11 @@ public:
     explicit BookerPage(QWidget *parent = nullptr);
 };
 
-namespace roles::booker {
+namespace booking_unit {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &destinations();
+const Destinations &bookerDestinations();
 constexpr int split = 2;
-} // namespace roles::booker
+} // namespace booking_unit
 
 } // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/roles/branch_shell.h"
 
-#include "data/store/repo.h"
 #include "ui/frame/branch_modes.h"
 #include "ui/home/home_page.h"
 #include "ui/home/hubs.h"
@@ -14,6 +13,8 @@
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/transfer_page.h"
 
+using namespace Qt::StringLiterals;
+
 namespace ui {
 namespace {
 
@@ -23,77 +24,49 @@ std::function<void()> setMode(models::HomeMode mode)
     return [mode] { home_page::setBranchMode(mode); };
 }
 
-struct Entry
-{
-    QString icon;
-    QString selectedIcon;
-    QString label;
-    bool primary = false;
-    bool alert = false;
-    QList<models::Channel> channels;
-    std::function<void()> onPick;
-    std::function<QWidget *()> builder;
-};
-
-Destination make(Entry e)
-{
-    Destination d;
-    d.icon = e.icon;
-    d.onPick = std::move(e.onPick);
-    d.channels = e.channels;
-    d.alert = e.alert;
-    d.selectedIcon = e.selectedIcon;
-    d.label = e.label;
-    d.builder = std::move(e.builder);
-    d.primary = e.primary;
-    return d;
-}
-
 Destinations build()
 {
     using models::Channel;
     using models::HomeMode;
-    const auto L = [](const char *s) { return QString::fromUtf8(s); };
     Destinations d;
-    d << make({L("space_dashboard_outlined"), L("home_rounded"), L("الرئيسية"), true, false, {}, {},
-               [] { return new HomePage; }});
-    d << make({L("payments_outlined"), {}, L("الجباية اليومية"), false, false, {Channel::cash}, {},
-               [] { return new SheetsPage(Channel::cash); }});
-    d << make({L("receipt_long_outlined"), {}, L("الكلف"), false, false, {}, {},
-               [] { return new CostsPage(models::TransferScope::cash); }});
-    d << make({L("credit_card"), {}, L("الجباية الإلكترونية"), false, false, {Channel::eReaders},
-               setMode(HomeMode::electronic), [] { return new ElectronicPage; }});
-    d << make({L("outbox_outlined"), {}, L("الترحيل"), false, false, {}, {},
-               [] { return new TransferPage(models::TransferScope::cash); }});
-    d << make({L("report_outlined"), {}, L("التجاوزات"), false, true, {Channel::overruns, Channel::eOverruns},
-               setMode(HomeMode::overruns), [] { return new OverrunsPage; }});
-    d << make({L("fact_check_outlined"), {}, L("الكشوفات"), false, false, {}, {},
-               [] { return new StatementsPage; }});
-    d << make({L("inventory_2_outlined"), {}, L("الجرد السنوي"), false, false, {}, {},
-               [] { return new InventoryPage(inventory_page::branchInventory(false), false); }});
-    d << make({L("move_to_inbox_outlined"), {}, L("تحويلات الحاسبة"), false, false, {}, {},
-               [] { return new CalcTransfersPage(); }});
-    d << make({L("badge_outlined"), L("people_alt_rounded"), L("قارئو المقياس"), true, false, {}, {},
-               [] { return new ReadersPage; }});
-    d << make({L("sync"), L("cloud_sync_rounded"), L("المزامنة"), true, false, {}, {}, [] { return new SyncPage; }});
-    d << make({L("settings_outlined"), L("settings_rounded"), L("الإعدادات"), true, false, {}, {},
-               [] { return new SettingsPage; }});
+    d << destination(u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
+                      [] { return new HomePage; });
+    d << destination(u"payments_outlined"_s, {}, u"الجباية اليومية"_s, false,
+                      [] { return new SheetsPage(Channel::cash); }, false, {}, {Channel::cash});
+    d << destination(u"receipt_long_outlined"_s, {}, u"الكلف"_s, false,
+                      [] { return new CostsPage(models::TransferScope::cash); });
+    d << destination(u"credit_card"_s, {}, u"الجباية الإلكترونية"_s, false, [] { return new ElectronicPage; },
+                      false, setMode(HomeMode::electronic), {Channel::eReaders});
+    d << destination(u"outbox_outlined"_s, {}, u"الترحيل"_s, false,
+                      [] { return new TransferPage(models::TransferScope::cash); });
+    d << destination(u"report_outlined"_s, {}, u"التجاوزات"_s, false, [] { return new OverrunsPage; }, true,
+                      setMode(HomeMode::overruns), {Channel::overruns, Channel::eOverruns});
+    d << destination(u"fact_check_outlined"_s, {}, u"الكشوفات"_s, false, [] { return new StatementsPage; });
+    d << destination(u"inventory_2_outlined"_s, {}, u"الجرد السنوي"_s, false,
+                      [] { return new InventoryPage(inventory_page::branchInventory(false), false); });
+    d << destination(u"move_to_inbox_outlined"_s, {}, u"تحويلات الحاسبة"_s, false,
+                      [] { return new CalcTransfersPage(); });
+    d << destination(u"badge_outlined"_s, u"people_alt_rounded"_s, u"قارئو المقياس"_s, true,
+                      [] { return new ReadersPage; });
+    d << destination(u"sync"_s, u"cloud_sync_rounded"_s, u"المزامنة"_s, true, [] { return new SyncPage; });
+    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
+                      [] { return new SettingsPage; });
     return d;
 }
 
 } // namespace
 
 BranchShell::BranchShell(QWidget *parent)
-    : Shell(&roles::branch::destinations(), roles::branch::split, parent)
+    : Shell(&shell::destinations(), shell::split, parent)
 {
 }
 
-namespace roles::branch {
+namespace shell {
 const Destinations &destinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::branch
+} // namespace shell
 
 } // namespace ui

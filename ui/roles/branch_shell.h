@@ -15,12 +15,12 @@ public:
     explicit BranchShell(QWidget *parent = nullptr);
 };
 
-namespace roles::branch {
+namespace shell {
 // The branch office's destinations in the order of shell::BranchTab. The
 // branch home opens them by index, so the order is part of its contract.
 // Built once on first use and shared for the rest of the run.
 const Destinations &destinations();
 constexpr int split = 9;
-} // namespace roles::branch
+} // namespace shell
 
 } // namespace ui

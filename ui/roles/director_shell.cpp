@@ -45,17 +45,17 @@ Destinations build()
 } // namespace
 
 DirectorPage::DirectorPage(QWidget *parent)
-    : Shell(&roles::director::destinations(), roles::director::split, parent)
+    : Shell(&director::directorDestinations(), director::split, parent)
 {
     setObjectName(QStringLiteral("DirectorPage"));
 }
 
-namespace roles::director {
-const Destinations &destinations()
+namespace director {
+const Destinations &directorDestinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::director
+} // namespace director
 
 } // namespace ui

@@ -14,11 +14,12 @@ public:
     explicit DirectorPage(QWidget *parent = nullptr);
 };
 
-namespace roles::director {
+namespace director {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &destinations();
+const Destinations &directorDestinations();
+// Above the side bar's spacer: the first AdminAt::accounts() of them.
 constexpr int split = 8;
-} // namespace roles::director
+} // namespace director
 
 } // namespace ui

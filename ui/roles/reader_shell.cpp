@@ -24,17 +24,17 @@ Destinations build()
 } // namespace
 
 ReaderPage::ReaderPage(QWidget *parent)
-    : Shell(&roles::reader::destinations(), roles::reader::split, parent)
+    : Shell(&reader_app::readerDestinations(), reader_app::split, parent)
 {
     setObjectName(QStringLiteral("ReaderPage"));
 }
 
-namespace roles::reader {
-const Destinations &destinations()
+namespace reader_app {
+const Destinations &readerDestinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::reader
+} // namespace reader_app
 
 } // namespace ui

@@ -13,11 +13,11 @@ public:
     explicit ReaderPage(QWidget *parent = nullptr);
 };
 
-namespace roles::reader {
+namespace reader_app {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &destinations();
+const Destinations &readerDestinations();
 constexpr int split = 2;
-} // namespace roles::reader
+} // namespace reader_app
 
 } // namespace ui

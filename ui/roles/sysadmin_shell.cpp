@@ -49,17 +49,17 @@ Destinations build()
 } // namespace
 
 SysadminPage::SysadminPage(QWidget *parent)
-    : Shell(&roles::sysadmin::destinations(), roles::sysadmin::split, parent)
+    : Shell(&sysadmin::sysadminDestinations(), sysadmin::split, parent)
 {
     setObjectName(QStringLiteral("SysadminPage"));
 }
 
-namespace roles::sysadmin {
-const Destinations &destinations()
+namespace sysadmin {
+const Destinations &sysadminDestinations()
 {
     static const Destinations list = build();
     return list;
 }
-} // namespace roles::sysadmin
+} // namespace sysadmin
 
 } // namespace ui

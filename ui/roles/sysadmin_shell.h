@@ -14,11 +14,11 @@ public:
     explicit SysadminPage(QWidget *parent = nullptr);
 };
 
-namespace roles::sysadmin {
+namespace sysadmin {
 // The role's destinations, built once and kept for the run; their indices
 // are what other pages open.
-const Destinations &destinations();
+const Destinations &sysadminDestinations();
 constexpr int split = 11;
-} // namespace roles::sysadmin
+} // namespace sysadmin
 
 } // namespace ui

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 QVariant repo_internal::columnValue(const SQLite::Column &c)
@@ -490,9 +491,12 @@ void Repo::notify()
 void Repo::rowTouched(void *self, const char *table)
 {
     auto *repo = static_cast<Repo *>(self);
-    // SQLite hands the same name pointer for every row of one table.
-    if (table != repo->m_lastTouchedName) {
-        repo->m_lastTouchedName = table;
+    // Rows of one statement come one table after another: the last table's
+    // place is kept by its name. Not by the name's address: a name of a
+    // schema SQLite has freed (a reopen, a schema change) can stand where
+    // another table's name stood.
+    if (std::strcmp(table, repo->m_lastTouchedName.constData()) != 0) {
+        repo->m_lastTouchedName = QByteArray(table);
         repo->m_lastTouchedIndex = -1;
         const QStringList &tables = allTables();
         for (int i = 0; i < tables.size(); ++i) {

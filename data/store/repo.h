@@ -566,6 +566,8 @@ public:
     // Closes the database and forgets the settings cache, so a test starts
     // from nothing. Never used by the program itself.
     void resetForTests();
+    // What the store's hook does for a row written to `table`.
+    static void rowTouchedForTests(const char *table) { rowTouched(&instance(), table); }
 
 Q_SIGNALS:
     void changed();
@@ -649,7 +651,7 @@ private:
     quint64 m_tableGen[trackedTables + 1] = {};
     quint64 m_notifiedGen[trackedTables + 1] = {};
     quint32 m_lastChanged = 0;
-    const char *m_lastTouchedName = nullptr;
+    QByteArray m_lastTouchedName; // a copy: SQLite may free the name and place another there
     int m_lastTouchedIndex = -1;
     QHash<QString, quint32> m_execTables;
     static void rowTouched(void *self, const char *table);

@@ -4,6 +4,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using models::Channel;
 using testing_support::sums;
 
@@ -109,4 +111,19 @@ TEST_F(Touched, UnfollowedChangesTouchEveryTableAndStampsFollowTheirTables)
     costs = repo().tablesStamp(costsOnly);
     openRepo();
     EXPECT_NE(repo().tablesStamp(costsOnly), costs) << "a reopen may show another file";
+}
+
+// The hook's table names are SQLite's own: once a schema is freed (a reopen,
+// a schema change) another table's name can stand where an earlier one
+// stood, and each row still counts for its own table.
+TEST_F(Touched, ATableNameWhereAnotherStoodCountsForItsOwnTable)
+{
+    const QStringList readers = {QStringLiteral("readers")}, costs = {QStringLiteral("costs")};
+    const quint64 readersBefore = repo().tablesStamp(readers), costsBefore = repo().tablesStamp(costs);
+    char name[16] = "costs";
+    Repo::rowTouchedForTests(name);
+    std::strcpy(name, "readers");
+    Repo::rowTouchedForTests(name);
+    EXPECT_EQ(repo().tablesStamp(costs), costsBefore + 1);
+    EXPECT_EQ(repo().tablesStamp(readers), readersBefore + 1) << "counted for the table that stood there before";
 }

@@ -45,6 +45,28 @@ inline void waitFor(const std::function<bool()> &done)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
 }
 
+// The pause between two saves, as a person types: `pause=MS` on the command
+// line (200 unless named; 0 saves back to back, where every cache stays warm).
+inline int pauseOf(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("pause="))
+            return std::max(0, a.mid(6).toInt());
+    }
+    return 200;
+}
+
+// Lets the program idle for `ms`, its timers and posted events running as
+// they would between two keystrokes; the caller's clock is not running.
+inline void pause(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::max<qint64>(1, ms - t.elapsed())));
+}
+
 // Runs the posted events and the deferred deletions out, three rounds.
 inline void settle()
 {

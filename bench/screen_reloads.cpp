@@ -11,10 +11,11 @@
 // (anchor first on even runs, the screen first on odd ones). Prints medians
 // of the pairs and the ratio.
 //
-//   bench_screen_reloads [all] [years=N] [runs=N]
+//   bench_screen_reloads [all] [years=N] [runs=N] [pause=MS]
 // `all` clears every builder's tables, so each notification reloads as
 // before screens named them; `years=N` seeds 1 to 5 years of the branch
-// (branch_year.h); `runs=N` pairs per figure (7).
+// (branch_year.h); `runs=N` pairs per figure (7); `pause=MS` the idle time
+// before every save (200, as a person types; 0 back to back).
 #include "branch_year.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
             runs = std::max(1, a.mid(5).toInt());
     }
     const int years = branch_year::yearsOf(argc, argv);
+    const int pauseMs = screen_bench::pauseOf(argc, argv);
     QTemporaryDir dir;
     Repo &repo = screen_bench::openStore(dir);
     screen_bench::programLook();
@@ -142,8 +144,8 @@ int main(int argc, char **argv)
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_days"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits"))));
-    std::printf("offscreen 1360x860, medians of %d alternating pairs; %s\n", runs,
-                everyTable ? "every builder reloads at every notification (before)" : "builders name their tables");
+    std::printf("offscreen 1360x860, medians of %d alternating pairs, %d ms idle before each save; %s\n", runs,
+                pauseMs, everyTable ? "every builder reloads at every notification (before)" : "builders name their tables");
 
     QWidget window;
     window.setLayoutDirection(Qt::RightToLeft);
@@ -228,6 +230,7 @@ int main(int argc, char **argv)
                     anchor->repaint();
                     anchors.push_back((clock.nsecsElapsed() - start) / 1e6);
                 };
+                screen_bench::pause(pauseMs);
                 if (run % 2 == 0)
                     anchorRun();
                 // The reload, and the repaint of what it changed (the

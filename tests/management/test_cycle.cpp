@@ -190,6 +190,31 @@ TEST_F(Cycle, TheCycleEditorFollowsTheFieldAndSendsWhatChanged)
     EXPECT_GT(page->view()->loadsStarted(), loads);
 }
 
+// A form saved from a row's edit button goes on to the next row's, as every
+// list does: the editor takes the focus only once the dialog has noted
+// where it came from.
+TEST_F(Cycle, ASaveFromARowGoesOnToTheNextRow)
+{
+    as(QStringLiteral("admin"), maysan);
+    replies.branches = {branch("a", QStringLiteral("فرع مبيعات العمارة"), maysan, 1000000),
+                        branch("b", QStringLiteral("فرع مبيعات المجر"), maysan, 0),
+                        branch("c", QStringLiteral("فرع مبيعات الكحلاء"), maysan, 2000)};
+    auto *page = show(new CyclePage, 1000, 860);
+    ASSERT_EQ(page->cards().size(), 3);
+    QPushButton *first = page->cards()[0]->editButton();
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Return);
+    QWidget *dialog = dialogOf(m_window.get());
+    ASSERT_NE(dialog, nullptr);
+    auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
+    ASSERT_TRUE(mgmt::waitFor([&] { return field->edit()->hasFocus(); }));
+    mgmt::press(dialog, "SaveButton");
+    ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }));
+    settleView(page);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), page->cards()[1]->editButton());
+}
+
 // The amount rule holds for every branch's text, not only the one in the
 // field: a fraction typed for one branch stops the save with its reason,
 // and nothing is sent.

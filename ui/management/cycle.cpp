@@ -456,8 +456,10 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         return QString();
     };
     // The marks, the drop-down and the field follow the branch chosen, in
-    // place: nothing is built anew, and the field keeps the focus.
-    auto choose = [ed, nameOf](const QString &id) {
+    // place: nothing is built anew, and the field keeps the focus. While the
+    // form is built it takes none: the dialog first notes where the focus
+    // came from, to go on from that row after a save.
+    auto choose = [ed, nameOf](const QString &id, bool focus = true) {
         ed->current = id;
         const Palette &p = PaletteOf::pal();
         for (auto it = ed->marks.constBegin(); it != ed->marks.constEnd(); ++it)
@@ -479,7 +481,8 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
             f->edit()->setAccessibleName(caption);
             if (f->text() != ed->texts.value(id))
                 f->edit()->setText(ed->texts.value(id));
-            f->edit()->setFocus();
+            if (focus)
+                f->edit()->setFocus();
         }
     };
     FormBuilder build = [ed, choose, nameOf](QWidget *form, std::function<void()>) -> QWidget * {
@@ -579,7 +582,7 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         });
         restyle(box);
         scroll->setWidget(box);
-        choose(ed->current);
+        choose(ed->current, false);
         // The form takes the focus as it opens; the field gets it back then.
         QTimer::singleShot(0, field->edit(), [e = field->edit()] { e->setFocus(Qt::OtherFocusReason); });
         return scroll;

@@ -201,18 +201,28 @@ TEST_F(Cycle, ASaveFromARowGoesOnToTheNextRow)
                         branch("c", QStringLiteral("فرع مبيعات الكحلاء"), maysan, 2000)};
     auto *page = show(new CyclePage, 1000, 860);
     ASSERT_EQ(page->cards().size(), 3);
-    QPushButton *first = page->cards()[0]->editButton();
-    first->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(first, Qt::Key_Return);
-    QWidget *dialog = dialogOf(m_window.get());
-    ASSERT_NE(dialog, nullptr);
-    auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
-    ASSERT_TRUE(mgmt::waitFor([&] { return field->edit()->hasFocus(); }));
-    mgmt::press(dialog, "SaveButton");
-    ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }));
-    settleView(page);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), page->cards()[1]->editButton());
+    // Saved once the field has the focus, and saved at once (the field's
+    // deferred focus must not land in the form gone).
+    for (bool atOnce : {false, true}) {
+        QPushButton *first = page->cards()[0]->editButton();
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Return);
+        QWidget *dialog = nullptr;
+        if (atOnce) {
+            dialog = mgmt::openDialog(m_window.get());
+        } else {
+            dialog = dialogOf(m_window.get());
+            ASSERT_NE(dialog, nullptr);
+            auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
+            ASSERT_TRUE(mgmt::waitFor([&] { return field->edit()->hasFocus(); }));
+        }
+        ASSERT_NE(dialog, nullptr) << atOnce;
+        mgmt::press(dialog, "SaveButton");
+        ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }));
+        settleView(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), page->cards()[1]->editButton()) << (atOnce ? "at once" : "after the focus");
+    }
 }
 
 // The amount rule holds for every branch's text, not only the one in the

@@ -583,8 +583,12 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         restyle(box);
         scroll->setWidget(box);
         choose(ed->current, false);
-        // The form takes the focus as it opens; the field gets it back then.
-        QTimer::singleShot(0, field->edit(), [e = field->edit()] { e->setFocus(Qt::OtherFocusReason); });
+        // The form takes the focus as it opens; the field gets it back then,
+        // unless the form is already gone (a save at once).
+        QTimer::singleShot(0, field->edit(), [e = field->edit()] {
+            if (e->isVisible())
+                e->setFocus(Qt::OtherFocusReason);
+        });
         return scroll;
     };
     Action save = [ed]() -> QCoro::Task<> {

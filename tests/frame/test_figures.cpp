@@ -1,6 +1,7 @@
 #include "frame_fixture.h"
 
 #include "core/format.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/widgets.h"
 
@@ -96,6 +97,68 @@ TEST_F(FigureTest, StripAndGridLayOutTheirCards)
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->color(), PaletteOf::pal().muted);
     EXPECT_EQ(cards[0]->findChild<ui::CountUp *>()->color(), PaletteOf::pal().accent);
+}
+
+// A figure too long for its share of a narrow strip gets a row of fewer
+// items rather than shrink past reading (the statements' 13-digit month was
+// drawn about 6 px high); short figures keep the three in a row.
+TEST_F(FigureTest, ANarrowStripGivesLongFiguresRoomToBeRead)
+{
+    reduceMotion(true);
+    window(800, 600);
+    struct Case
+    {
+        const char *name;
+        int width;
+        qint64 home;
+        int perRow;
+    };
+    const Case cases[] = {
+        {"short figures, three in a row", 380, 1'250'000, 3},
+        {"a 13-digit figure at 380, two in a row", 380, 11'480'022'506'898, 2},
+        {"a 13-digit figure at 240, one in a row", 240, 11'480'022'506'898, 1},
+    };
+    for (const Case &c : cases) {
+        const QList<ui::LabelledAmount> items = {{QStringLiteral("المنزلي"), c.home},
+                                                 {QStringLiteral("التجاري"), 14'610'000},
+                                                 {QStringLiteral("الحكومي"), 768'000'000},
+                                                 {QStringLiteral("الكلي"), c.home + 782'610'000}};
+        auto *strip = new ui::TotalsStrip(items, {}, m_window.get());
+        strip->resize(c.width, strip->heightForWidth(c.width));
+        strip->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip->narrowPerRow(c.width - 40), c.perRow) << c.name;
+        ui::takeMoneySmall();
+        ui::takeMoneyCuts();
+        (void)strip->grab();
+        const QStringList small = ui::takeMoneySmall(), cut = ui::takeMoneyCuts();
+        EXPECT_TRUE(small.isEmpty()) << c.name << ": " << small.join(u' ').toStdString();
+        EXPECT_TRUE(cut.isEmpty()) << c.name << ": " << cut.join(u' ').toStdString();
+        for (ui::CountUp *a : strip->amounts().mid(0, 3))
+            EXPECT_LE(a->geometry().right(), strip->width() - 20) << c.name << ": inside the card";
+        delete strip;
+    }
+}
+
+// What the layout audit fails on: a figure shrunk below the legible size is
+// told, one that fits is not.
+TEST_F(FigureTest, AFigureShrunkPastReadingIsTold)
+{
+    reduceMotion(true);
+    window(400, 200);
+    auto *c = new ui::CountUp(11'480'022'506'898, theme::current().font(16, QFont::ExtraBold), Qt::black,
+                              QStringLiteral(" د.ع"), m_window.get());
+    c->setGeometry(0, 0, 300, 30);
+    c->show();
+    ui::takeMoneySmall();
+    (void)c->grab();
+    EXPECT_TRUE(ui::takeMoneySmall().isEmpty());
+    c->setGeometry(0, 0, 80, 30);
+    (void)c->grab();
+    const QStringList told = ui::takeMoneySmall();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().startsWith(QStringLiteral("\"11,480,022,506,898 د.ع\" at "))) << told.first().toStdString();
+    EXPECT_TRUE(ui::takeMoneyCuts().isEmpty()) << "still whole";
 }
 
 TEST_F(FigureTest, CountUpRunsToItsValue)

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/motion.h"
 
 #include <QEasingCurve>
@@ -217,7 +218,13 @@ void CountUp::paintEvent(QPaintEvent *)
         m_measured.draw(p, rect(), flags, t);
         return;
     }
-    p.setFont(fitted(need));
+    const QFont f = fitted(need);
+    p.setFont(f);
+    // Too small to read or still too wide: the screen must make room.
+    if (m_fitted.advance(f, layoutDirection(), t) > width() + 0.5)
+        noteMoneyCut(text());
+    else if (pixelsOf(f) < legibleMoneyPx)
+        noteMoneySmall(text(), pixelsOf(f));
     m_fitted.draw(p, rect(), flags, t);
 }
 
@@ -278,14 +285,40 @@ bool TotalsStrip::wraps(qreal innerWidth, int items)
 
 QList<int> TotalsStrip::narrowRows(int items)
 {
-    if (items <= 0)
+    return narrowRows(items, items <= 3 ? items : 2);
+}
+
+QList<int> TotalsStrip::narrowRows(int items, int perRow)
+{
+    if (items <= 0 || perRow <= 0)
         return {};
-    if (items <= 3)
-        return {items};
     QList<int> rows;
-    for (int left = items; left > 0; left -= 2)
-        rows << qMin(2, left);
+    for (int left = items; left > 0; left -= perRow)
+        rows << qMin(perRow, left);
     return rows;
+}
+
+int TotalsStrip::narrowPerRow(qreal innerWidth) const
+{
+    // As many in a row as the layout takes, fewer where a figure would
+    // shrink below the legible size in its share.
+    const int others = int(m_items.size()) - 1;
+    if (others <= 0)
+        return 0;
+    const QFontMetricsF fa(theme::current().font(narrowAmountPx, QFont::ExtraBold));
+    const auto legible = [&](int perRow) {
+        const qreal room = innerWidth / perRow - 12;
+        for (int i = 0; i < others; ++i) {
+            const QString text = format::money(m_items[i].second) + (m_counts.contains(i) ? QString() : dinar);
+            if (fa.horizontalAdvance(text) * legibleMoneyPx / narrowAmountPx > room)
+                return false;
+        }
+        return true;
+    };
+    int perRow = others <= 3 ? others : 2;
+    while (perRow > 1 && !legible(perRow))
+        --perRow;
+    return perRow;
 }
 
 int TotalsStrip::heightForWidth(int w) const
@@ -343,10 +376,10 @@ int TotalsStrip::place(int width, bool apply) const
     }
     // Narrow: the others in rows, then the grand total under a divider.
     const QFontMetrics fl(t.font(13));
-    const QFontMetrics fa(t.font(15.5, QFont::ExtraBold));
-    const QList<int> rows = narrowRows(n - 1);
-    const int perRow = n - 1 <= 3 ? n - 1 : 2;
-    const qreal share = inner / perRow;
+    const QFontMetrics fa(t.font(narrowAmountPx, QFont::ExtraBold));
+    const int perRow = narrowPerRow(inner);
+    const QList<int> rows = narrowRows(n - 1, perRow);
+    const qreal share = inner / qMax(1, perRow);
     qreal y = 14;
     int i = 0;
     for (int r = 0; r < rows.size(); ++r) {
@@ -354,7 +387,7 @@ int TotalsStrip::place(int width, bool apply) const
             const bool lastOfFull = rows[r] == perRow && c == perRow - 1;
             const qreal w = share - (lastOfFull ? 0 : 12);
             if (apply) {
-                m_amounts[i]->setTextFont(t.font(15.5, QFont::ExtraBold));
+                m_amounts[i]->setTextFont(t.font(narrowAmountPx, QFont::ExtraBold));
                 m_labels[i]->setGeometry(QRectF(startX(this, 20 + c * share, w), y, w, fl.height()).toRect());
                 m_amounts[i]->setGeometry(QRectF(startX(this, 20 + c * share, w), y + fl.height() + 2, w, fa.height()).toRect());
                 m_labels[i]->show();
@@ -375,7 +408,9 @@ int TotalsStrip::place(int width, bool apply) const
         m_labels.last()->hide();
         m_amounts.last()->hide();
         const QString amountText = format::money(m_items.last().second) + dinar;
-        const qreal aw = std::min<qreal>(ft.horizontalAdvance(amountText) + 2, inner / 2);
+        // Half the row, or what the label leaves when the figure needs more.
+        const qreal room = std::max<qreal>(inner / 2, inner - ftl.horizontalAdvance(m_items.last().first) - 12);
+        const qreal aw = std::min<qreal>(ft.horizontalAdvance(amountText) + 2, room);
         m_totalAmount->setGeometry(QRectF(startX(this, 20 + inner - aw, aw), y, aw, rowH).toRect());
         m_totalLabel->setGeometry(QRectF(startX(this, 20, inner - aw - 12), y, inner - aw - 12, rowH).toRect());
         m_totalLabel->show();

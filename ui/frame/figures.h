@@ -90,8 +90,15 @@ public:
     TotalsStrip(const QList<LabelledAmount> &items, const QSet<int> &counts = {}, QWidget *parent = nullptr);
     // Whether the items flow in one wrapping row at this inner width.
     static bool wraps(qreal innerWidth, int items);
-    // Rows of the narrow layout: items per row for the non-total items.
+    // Rows of the narrow layout: items per row for the non-total items
+    // (three or fewer in one row, else two a row).
     static QList<int> narrowRows(int items);
+    // The same with `perRow` in a row (the last row may hold fewer).
+    static QList<int> narrowRows(int items, int perRow);
+    // Items a row in the narrow layout at this inner width: as many as the
+    // layout takes, fewer while a figure would need to shrink below the
+    // legible size in its share.
+    int narrowPerRow(qreal innerWidth) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int w) const override;
     QSize sizeHint() const override;
@@ -104,6 +111,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr qreal narrowAmountPx = 15.5;
     int place(int width, bool apply) const;
     QList<LabelledAmount> m_items;
     QSet<int> m_counts;

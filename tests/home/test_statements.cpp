@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 
 using namespace Qt::StringLiterals;
@@ -507,6 +509,56 @@ TEST_F(Statements, EachPrintOpensItsReportOfWhatIsShown)
     settle();
     EXPECT_EQ(preview(), nullptr);
     EXPECT_EQ(testing_support::lastSnackText(m_window.get()), u"قاعدة البيانات غير مفتوحة"_s);
+}
+
+// At 420 wide the table scrolls sideways, and its edge cut "11,480,000,006,898"
+// to "0,000,006,898", another number: a figure is drawn only while it shows
+// whole, and the column scrolled into view shows it.
+TEST_F(Statements, AFigureCutByTheSidewaysScrollWaitsUntilWhole)
+{
+    ali = person(u"علي حسن"_s, "7");
+    zaid = person(u"زيد كريم"_s, "12");
+    transferred(Channel::cash, "2026-03-01", "2026-03-10",
+                {{ali, sums(11'480'000'006'898, 14'610'000, 0, 768'000'000), 4}, {zaid, sums(7'500'000), 1}});
+    ui::StatementsPage *p = page(420, 1);
+    auto *scroll = p->monthlyAll()->findChild<QScrollArea *>(QStringLiteral("SideScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar *bar = scroll->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the table scrolls sideways at this width";
+    // The money cells drawn, each checked whole inside the view; and those held back.
+    const auto look = [&](const char *where) {
+        QStringList held;
+        for (StatementRow *r : scroll->widget()->findChildren<StatementRow *>()) {
+            for (int i = 0; i < r->cells().size(); ++i) {
+                if (!format::holdsMoney(r->cells()[i]))
+                    continue;
+                if (!r->drawn(i)) {
+                    held << r->cells()[i];
+                    continue;
+                }
+                const QRectF text = r->textRect(i).translated(r->mapTo(scroll->viewport(), QPoint(0, 0)));
+                EXPECT_GE(text.left(), -0.5) << where << ": " << r->cells()[i].toStdString();
+                EXPECT_LE(text.right(), scroll->viewport()->width() + 0.5) << where << ": " << r->cells()[i].toStdString();
+            }
+        }
+        return held;
+    };
+    const QStringList atStart = look("at the start");
+    EXPECT_TRUE(atStart.contains(u"11,480,000,006,898"_s)) << "the home column is cut at the view's edge";
+    // Scrolled along step by step: every figure drawn is whole, and each
+    // shows at some place (the home column once scrolled into view).
+    QSet<QString> shown;
+    for (int v = bar->minimum(); v <= bar->maximum(); v += 20) {
+        bar->setValue(v);
+        settle();
+        const QStringList held = look("scrolled along");
+        for (StatementRow *r : scroll->widget()->findChildren<StatementRow *>())
+            for (const QString &c : r->cells())
+                if (format::holdsMoney(c) && !held.contains(c))
+                    shown.insert(c);
+    }
+    EXPECT_TRUE(shown.contains(u"11,480,000,006,898"_s)) << "scrolled into view, the figure shows";
+    EXPECT_TRUE(shown.contains(u"11,480,782,616,898"_s));
 }
 
 TEST_F(Statements, ScrollingTabsKeepThePhoneBarsRoom)

@@ -131,6 +131,8 @@ public:
         setStyleSheet(QStringLiteral("QScrollArea#SideScroll { background: transparent; }"));
         setWidget(content);
         content->installEventFilter(this);
+        // Its figures show once whole in view: a scroll draws the rows anew.
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, content, qOverload<>(&QWidget::update));
         fit();
     }
     QSize sizeHint() const override { return {widget()->sizeHint().width(), height()}; }
@@ -340,31 +342,62 @@ QSize StatementRow::minimumSizeHint() const
     return {int(std::ceil(unit * flexes)) + 2 * rowSide, fm.height() + 2 * rowPad};
 }
 
-void StatementRow::paintEvent(QPaintEvent *)
+QRectF StatementRow::cellBox(int index) const
 {
-    QPainter p(this);
-    const Palette &pal = PaletteOf::pal();
-    p.setFont(textFont());
-    p.setPen(m_header || m_dim ? pal.muted : pal.ink);
     int flexes = 0;
     for (int i = 0; i < m_cells.size(); ++i)
         flexes += flex(i);
     const qreal inner = width() - 2 * rowSide;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     qreal at = 0;
+    for (int i = 0; i < index; ++i)
+        at += inner * flex(i) / qMax(1, flexes);
+    const qreal w = inner * flex(index) / qMax(1, flexes);
+    const qreal x = rtl ? width() - rowSide - at - w : rowSide + at;
+    return QRectF(x + cellPad, 0, w - 2 * cellPad, height());
+}
+
+Qt::Alignment StatementRow::alignment(int index) const
+{
+    // The name reads from the start; the position and the figures are centred.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    return (index == 1 ? (rtl ? Qt::AlignRight : Qt::AlignLeft) : Qt::AlignHCenter) | Qt::AlignVCenter;
+}
+
+QRectF StatementRow::textRect(int index) const
+{
+    // A text wider than its room is drawn shrunk to it (fitText).
+    const QRectF box = cellBox(index);
+    const qreal w = std::min<qreal>(QFontMetricsF(textFont()).horizontalAdvance(m_cells.value(index)), box.width());
+    const Qt::Alignment a = alignment(index);
+    const qreal x = a & Qt::AlignHCenter ? box.center().x() - w / 2
+                    : a & Qt::AlignRight ? box.right() - w
+                                         : box.left();
+    return QRectF(x, box.top(), w, box.height());
+}
+
+bool StatementRow::drawn(int index) const
+{
+    return showsWhole(shownAcross(this), m_cells.value(index), textRect(index));
+}
+
+void StatementRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const Palette &pal = PaletteOf::pal();
+    p.setFont(textFont());
+    p.setPen(m_header || m_dim ? pal.muted : pal.ink);
+    const Span seen = shownAcross(this);
     for (int i = 0; i < m_cells.size(); ++i) {
-        const qreal w = inner * flex(i) / qMax(1, flexes);
-        const qreal x = rtl ? width() - rowSide - at - w : rowSide + at;
-        const QRectF box(x + cellPad, 0, w - 2 * cellPad, height());
-        // The name reads from the start; the position and the figures are centred.
-        const Qt::Alignment align =
-            (i == 1 ? (rtl ? Qt::AlignRight : Qt::AlignLeft) : Qt::AlignHCenter) | Qt::AlignVCenter;
-        const FittedText fit = fitText(p.font(), m_cells[i], int(box.width())); // money is never elided
+        if (!showsWhole(seen, m_cells[i], textRect(i))) {
+            drawHeldFigure(p, seen, cellBox(i), pal.muted);
+            continue;
+        }
+        const FittedText fit = fitText(p.font(), m_cells[i], int(cellBox(i).width())); // money is never elided
         const QFont font = p.font();
         p.setFont(fit.font);
-        p.drawText(box, int(align | Qt::AlignAbsolute), fit.text);
+        p.drawText(cellBox(i), int(alignment(i) | Qt::AlignAbsolute), fit.text);
         p.setFont(font);
-        at += w;
     }
 }
 

@@ -84,6 +84,11 @@ public:
     bool header() const { return m_header; }
     bool dim() const { return m_dim; }
     static int flex(int index) { return index == 0 ? 1 : index == 1 ? 5 : 3; }
+    // A cell's room and the text drawn in it, in the row's coordinates.
+    QRectF cellBox(int index) const;
+    QRectF textRect(int index) const;
+    // Whether the cell's text is drawn: a figure only while shown whole.
+    bool drawn(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -93,6 +98,7 @@ protected:
 
 private:
     QFont textFont() const;
+    Qt::Alignment alignment(int index) const;
     QStringList m_cells;
     bool m_header;
     bool m_dim;

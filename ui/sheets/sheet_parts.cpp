@@ -470,10 +470,17 @@ void SheetLine::paintEvent(QPaintEvent *)
     const QList<QRect> rects = cellRects();
     const bool rtl = isRightToLeft();
     const Qt::Alignment side = Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft);
+    const Span seen = shownAcross(this);
     for (int i = 0; i < m_cells.size(); ++i) {
         const QRect r = rects.at(i).adjusted(rtl ? 0 : 0, 0, rtl ? -4 : -4, 0);
         const QRect cell = rtl ? rects.at(i).adjusted(4, 0, 0, 0) : r;
         const FittedText fit = fitText(p.font(), m_cells.at(i), cell.width()); // money is never elided
+        // A figure cut by a sideways scroll's edge waits until whole in view.
+        const qreal w = std::min<qreal>(QFontMetricsF(fit.font).horizontalAdvance(fit.text), cell.width());
+        if (!showsWhole(seen, fit.text, QRectF(rtl ? cell.right() + 1 - w : cell.left(), cell.top(), w, cell.height()))) {
+            drawHeldFigure(p, seen, cell, pal.muted);
+            continue;
+        }
         p.setFont(fit.font);
         p.drawText(cell, side, shown(fit.text, rtl));
         p.setFont(textFont());

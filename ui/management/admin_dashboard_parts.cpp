@@ -9,6 +9,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_dashboard.h"
@@ -224,9 +225,17 @@ Strip::Strip(Kind kind, std::function<void()> onTap, QWidget *parent)
                               .arg(qRound(theme::rr(10))));
     outer->addWidget(square, 0, Qt::AlignVCenter);
     auto *pairs = new QWidget(this);
-    m_row = new QHBoxLayout(pairs);
+    // The figures wrap on a narrow strip rather than cut.
+    if (kind == Kind::back) {
+        auto *line = new QHBoxLayout(pairs);
+        line->setSpacing(18);
+        m_row = line;
+    } else {
+        auto *flow = new FlowLayout(pairs, 18, 8);
+        flow->setSpread(true);
+        m_row = flow;
+    }
     m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(18);
     outer->addWidget(pairs, 1);
     auto *chevron = glyph(QStringLiteral("chevron_left"), 24, this);
     chevron->setStyleSheet(QStringLiteral("color: rgba(255,255,255,200);"));
@@ -267,11 +276,12 @@ void Strip::setPairs(const QList<std::pair<QString, QString>> &pairs)
             }
             col->addWidget(c);
             col->addWidget(v);
-            m_row->addWidget(box, lead ? 1 : 0);
+            if (auto *line = qobject_cast<QBoxLayout *>(m_row))
+                line->addWidget(box, lead ? 1 : 0);
+            else
+                m_row->addWidget(box);
             m_labels.append(std::make_pair(c, v));
         }
-        if (m_kind != Kind::back)
-            m_row->addStretch(0);
     }
     for (int i = 0; i < pairs.size(); ++i) {
         m_labels[i].first->setText(pairs[i].first);
@@ -758,6 +768,7 @@ Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QW
     }
     h->addStretch(1);
     restyle(row);
+    sidewaysFade(scroll);
     setScrollContent(scroll, row);
     outer->addWidget(scroll);
 }

@@ -96,7 +96,7 @@ private:
     Kind m_kind;
     std::function<void()> m_onTap;
     QList<std::pair<QString, QString>> m_pairs;
-    QBoxLayout *m_row;
+    QLayout *m_row; // a wrapping row of the pairs; the back strip one line
     QList<std::pair<QLabel *, QLabel *>> m_labels;
 };
 
@@ -120,7 +120,7 @@ private:
     int m_rank = 0;
     qint64 m_amount = 0;
     QColor m_color;
-    QBoxLayout *m_row;
+    QLayout *m_row; // a wrapping row of the pairs; the back strip one line
     ElidedLabel *m_name;
     QLabel *m_money;
     QLabel *m_percent;

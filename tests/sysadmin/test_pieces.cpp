@@ -226,6 +226,51 @@ TEST_F(Pieces, WhereFieldsAndTheirPicks)
     EXPECT_FALSE(wide.has_value());
 }
 
+// The first administrator's branch has no governorate: it is listed under
+// "بلا محافظة", after the named ones, and choosing that reaches it (the box
+// once held only the named ones, and the branch could not be reached).
+TEST_F(Pieces, ABranchWithoutAGovernorateIsReached)
+{
+    QWidget *win = window(1360, 860);
+    QList<BranchInfo> list = branches();
+    list << mgmt::branch("b0", QString(), 0, u"فرع مبيعات المركز"_s);
+    EXPECT_EQ(Where::governoratesOf(list), (QStringList{u"البصرة"_s, u"ميسان"_s, QString()}));
+    for (bool allowAll : {false, true}) {
+        std::optional<QString> gov;
+        std::optional<BranchInfo> chosen;
+        auto *where = new Where(
+            list, std::nullopt, std::nullopt, allowAll, [&](std::optional<QString> g) { gov = g; },
+            [&](std::optional<BranchInfo> b) { chosen = b; }, win);
+        hold(where);
+        QComboBox *box = where->governorateBox();
+        ASSERT_EQ(box->count(), allowAll ? 4 : 3);
+        EXPECT_EQ(box->itemText(box->count() - 1), u"بلا محافظة"_s) << allowAll;
+        box->setCurrentIndex(box->count() - 1);
+        Q_EMIT box->activated(box->count() - 1);
+        ASSERT_TRUE(gov.has_value()) << "a governorate of its own, not every one";
+        EXPECT_EQ(*gov, QString());
+        where->set(gov, std::nullopt);
+        EXPECT_EQ(box->currentIndex(), box->count() - 1) << "the box keeps showing it";
+        EXPECT_TRUE(where->branchField()->isEnabled());
+        auto task = where->pickBranch();
+        QCoreApplication::processEvents();
+        auto *dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_EQ(dlg->shown().size(), 1);
+        EXPECT_EQ(dlg->shown().first().id, QStringLiteral("b0"));
+        const auto entries = dlg->findChildren<ui::TileRow *>(QStringLiteral("BranchEntry"));
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries.first()->subtitleLabel()->text().remove(QChar(0x200F)), u"بلا محافظة"_s);
+        entries.first()->tap();
+        QCoro::waitFor(std::move(task));
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->id, QStringLiteral("b0"));
+        where->set(gov, chosen);
+        EXPECT_EQ(where->branchField()->text(), u"فرع مبيعات المركز"_s);
+        EXPECT_EQ(box->currentIndex(), box->count() - 1);
+    }
+}
+
 TEST_F(Pieces, ChoiceReportsThePickedValue)
 {
     window(420, 860);

@@ -2,6 +2,7 @@
 
 #include "core/await_signal.h"
 #include "core/icons.h"
+#include "core/names.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "ui/frame/motion.h"
@@ -157,7 +158,8 @@ void BranchSearch::redraw()
     }
     const QList<BranchInfo> list = shown();
     for (const BranchInfo &b : list) {
-        auto *tile = new TileRow(QStringLiteral("storefront_outlined"), b.name, b.governorate, m_list);
+        auto *tile = new TileRow(QStringLiteral("storefront_outlined"), b.name,
+                                 b.governorate.isEmpty() ? names::governorate(b.governorate) : b.governorate, m_list);
         tile->setObjectName(QStringLiteral("BranchEntry"));
         tile->setProperty("branchId", b.id);
         tile->titleLabel()->setTextFormat(Qt::PlainText);
@@ -301,10 +303,18 @@ Where::Where(QList<BranchInfo> branches, std::optional<QString> governorate, std
 QStringList Where::governoratesOf(const QList<BranchInfo> &branches)
 {
     QStringList out;
-    for (const BranchInfo &b : branches)
-        if (!b.governorate.isEmpty() && !out.contains(b.governorate))
+    bool none = false;
+    for (const BranchInfo &b : branches) {
+        if (b.governorate.isEmpty())
+            none = true;
+        else if (!out.contains(b.governorate))
             out.append(b.governorate);
+    }
     std::sort(out.begin(), out.end(), [](const QString &a, const QString &b) { return a < b; });
+    // Branches without one (the first administrator's) are reached under
+    // a name that says so, after the named ones.
+    if (none)
+        out.append(QString());
     return out;
 }
 
@@ -338,7 +348,7 @@ void Where::fillBox()
     if (m_allowAll)
         m_box->addItem(u"كل المحافظات"_s);
     for (const QString &g : governoratesOf(m_branches))
-        m_box->addItem(g, g);
+        m_box->addItem(g.isEmpty() ? names::governorate(g) : g, g);
     int index = m_governorate ? m_box->findData(*m_governorate) : (m_allowAll ? 0 : -1);
     m_box->setCurrentIndex(index);
     if (index < 0)

@@ -123,7 +123,8 @@ public:
     QComboBox *governorateBox() const { return m_box; }
     BranchField *branchField() const { return m_field; }
 
-    // The distinct governorates of the branches, sorted by code units.
+    // The distinct governorates of the branches, sorted by code units, and
+    // last the empty one when a branch has none (shown "بلا محافظة").
     static QStringList governoratesOf(const QList<models::BranchInfo> &branches);
     // The branches of `governorate` (all of them for none), by name.
     static QList<models::BranchInfo> branchesOf(const QList<models::BranchInfo> &branches,

@@ -333,11 +333,15 @@ TEST_F(Governorates, RingsStatesAndTheEmptyGovernoratesCard)
     EXPECT_EQ(dhiQar->figureTexts()[2], QStringLiteral("—"));
     EXPECT_EQ(dhiQar->findChild<QLabel *>(QStringLiteral("GovState"))->property("paintColor").value<QColor>(),
               PaletteOf::pal().muted);
-    // The branch without a governorate: its own card, the inventory but no scope of it.
+    // The branch without a governorate: its own card under a name that says
+    // so (not a bare "محافظة "), the inventory but no scope of it.
     GovCard *none = card(p, QString());
     ASSERT_NE(none, nullptr);
-    EXPECT_EQ(none->findChild<QLabel *>(QStringLiteral("GovTitle"))->text(), QStringLiteral("محافظة "));
+    EXPECT_EQ(none->findChild<QLabel *>(QStringLiteral("GovTitle"))->text(), QStringLiteral("بلا محافظة"));
+    EXPECT_EQ(governorates_page::governorateSource(QString(), {QStringLiteral("n1")}).subject,
+              QStringLiteral("بلا محافظة"));
     EXPECT_FALSE(none->scopeButton()->isEnabled());
+    EXPECT_FALSE(none->scopeButton()->toolTip().isEmpty()) << "it says where those branches show";
     EXPECT_TRUE(none->inventoryButton()->isEnabled());
     none->chooseScope();
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/icons.h"
+#include "core/names.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/records/standings.h"
@@ -118,7 +119,7 @@ InventorySource governorateSource(const QString &governorate, const QStringList 
 {
     InventorySource s;
     s.title = QStringLiteral("الجباية");
-    s.subject = QStringLiteral("محافظة ") + governorate;
+    s.subject = names::governorate(governorate);
     s.fromServer = true;
     s.years = []() -> QCoro::Task<QList<int>> {
         auto t = Cloud::instance().collectionYears();
@@ -273,7 +274,7 @@ void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
     m_grade = grade;
     const QColor color = admin_home::gradeColor(this, grade);
     m_ring->set(gov.percent(), color);
-    m_title->setText(QStringLiteral("محافظة ") + gov.governorate);
+    m_title->setText(names::governorate(gov.governorate)); // "بلا محافظة" for the branches of none
     m_state->setText(stateText());
     if (gov.branchCount && grade != CycleGrade::none) {
         oversight::paint(m_state, color);
@@ -302,8 +303,11 @@ void GovCard::set(const Gov &gov, int rank, const AdminLimits &limits)
                    false, m_figures));
     m_figures->setProperty("texts", figureTexts());
     const bool branches = gov.branchCount > 0;
-    // A governorate without a name would store the empty scope: all of them.
+    // A governorate without a name would store the empty scope: all of them,
+    // where its branches show.
     m_scope->setEnabled(branches && !gov.governorate.isEmpty());
+    m_scope->setToolTip(gov.governorate.isEmpty() ? QStringLiteral("الأفرع بلا محافظة تظهر عند عرض كل المحافظات")
+                                                  : QString());
     m_inventory->setEnabled(branches);
     update();
 }

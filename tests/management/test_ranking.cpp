@@ -234,6 +234,66 @@ TEST_F(Ranking, AReloadAndAGovernorateChosenKeepThePlace)
     EXPECT_EQ(int(fake->seen.size()), after);
 }
 
+// A director's branch ranking not asked for a governorate opens on one that
+// has branches, and the branches of none are reached under "بلا محافظة"; the
+// first administrator's branch has none until one is set.
+TEST_F(Ranking, ItOpensOnAGovernorateWithBranches)
+{
+    const QString none = QStringLiteral("بلا محافظة");
+    struct Case
+    {
+        const char *name;
+        QList<QPair<QString, QString>> branches; // name, governorate
+        std::optional<QString> scope;
+        QString opens;
+        QStringList cards;
+        bool noneEntry;
+    };
+    const QString a = QStringLiteral("فرع مبيعات العمارة"), z = QStringLiteral("فرع مبيعات الزبير"),
+                  m = QStringLiteral("فرع مبيعات المركز");
+    const QList<Case> cases = {
+        {"Maysan and none: Maysan", {{a, maysan}, {m, QString()}}, std::nullopt, maysan, {a}, true},
+        {"none only: none", {{m, QString()}}, std::nullopt, QString(), {m}, true},
+        {"Basra holds: Basra", {{a, maysan}, {z, basra}}, std::nullopt, basra, {z}, false},
+        {"the scope asked stays", {{a, maysan}, {m, QString()}}, basra, basra, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        as(QStringLiteral("director"));
+        if (c.scope)
+            GovScope::choose(*c.scope);
+        replies.branches = {};
+        replies.collection = {};
+        int i = 0;
+        for (const auto &[name, gov] : c.branches) {
+            const QString id = QStringLiteral("b%1").arg(++i);
+            replies.branches.append(branch(id, name, gov, 1000));
+            replies.collection.append(collected(id, "2026-03", 500));
+        }
+        auto *page = show(new RankingPage);
+        ASSERT_EQ(page->view()->state(), LoadedView::State::Data);
+        EXPECT_EQ(page->governorate(), c.opens);
+        EXPECT_EQ(names(page->shown()), c.cards);
+        GovSelect *pick = page->governorateSelect();
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(pick->text(), c.opens.isEmpty() ? none : QStringLiteral("محافظة ") + c.opens);
+        const QList<GovSelect::Entry> entries = pick->entries();
+        ASSERT_EQ(entries.size(), c.noneEntry ? 5 : 4);
+        if (!c.noneEntry)
+            continue;
+        EXPECT_EQ(entries.last().label, none);
+        pick->choose(int(entries.size()) - 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page->governorate(), QString());
+        EXPECT_EQ(names(page->shown()), QStringList{m});
+        // A reload keeps the pick.
+        page->view()->reload();
+        settleView(page);
+        EXPECT_EQ(page->governorate(), QString());
+        GovScope::choose(std::nullopt);
+    }
+}
+
 // "More" places its rows on the next turn of the loop; until then the cards
 // are the ones already placed.
 TEST_F(Ranking, CardsRightAfterMore)

@@ -1,6 +1,7 @@
 #include "ui/management/gov_select.h"
 
 #include "core/icons.h"
+#include "core/names.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"
@@ -57,10 +58,20 @@ void GovSelect::setOnChanged(OnChanged onChanged)
     update();
 }
 
+void GovSelect::setLook(const Look &look)
+{
+    m_look = look;
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
 QString GovSelect::text() const
 {
     if (!m_selected)
         return m_look.allLabel;
+    if (m_selected->isEmpty())
+        return names::governorate(*m_selected);
     return m_look.compact ? *m_selected : QStringLiteral("محافظة ") + *m_selected;
 }
 
@@ -73,6 +84,8 @@ QList<GovSelect::Entry> GovSelect::entries() const
         out.append({m_look.allLabel, std::nullopt, !m_selected});
     for (const QString &g : governorates())
         out.append({g, g, m_selected && *m_selected == g});
+    if (m_look.none)
+        out.append({names::governorate(QString()), QString(), m_selected && m_selected->isEmpty()});
     return out;
 }
 

@@ -11,7 +11,8 @@ namespace ui {
 
 // The chip naming the governorate in view; with a change handler it opens
 // the menu "اختيار المحافظة": the all-label first when there is one, then
-// the four governorates, the current one checked.
+// the four governorates (and "بلا محافظة" when asked), the current one
+// checked.
 class GovSelect : public QWidget
 {
     Q_OBJECT
@@ -23,7 +24,11 @@ public:
         QString allLabel; // empty: no all entry, and no text for none
         bool onDark = false;
         bool compact = false;
+        // After the four, "بلا محافظة" for the branches of none (the empty
+        // governorate), where a screen can show them apart.
+        bool none = false;
     };
+    void setLook(const Look &look);
     GovSelect(std::optional<QString> selected, OnChanged onChanged, Look look, QWidget *parent = nullptr);
 
     void setSelected(const std::optional<QString> &selected);

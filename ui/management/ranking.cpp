@@ -402,6 +402,7 @@ public:
     void apply(const RankingData &data)
     {
         m_data = data;
+        m_page->fitGovernorate(data);
         refresh();
     }
 
@@ -497,6 +498,7 @@ RankingPage::RankingPage(ranking::Load load, QWidget *parent)
     m_choice.month = format::monthKey(format::localNow());
     m_choice.year = today.year();
     m_choice.governorate = GovScope::selected().value_or(ui::governorates().first());
+    m_governorateAsked = GovScope::selected().has_value();
 
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -606,8 +608,35 @@ void RankingPage::setGovernorates(bool on)
     rebuild();
 }
 
+QString RankingPage::openingGovernorate(const RankingData &data, const QString &current)
+{
+    const auto holds = [&data](const QString &g) {
+        return std::any_of(data.branches.begin(), data.branches.end(),
+                           [&g](const BranchInfo &b) { return b.governorate == g; });
+    };
+    if (holds(current))
+        return current;
+    for (const QString &g : ui::governorates())
+        if (holds(g))
+            return g;
+    return holds(QString()) ? QString() : current;
+}
+
+void RankingPage::fitGovernorate(const RankingData &data)
+{
+    if (!m_govSelect)
+        return;
+    const bool none = std::any_of(data.branches.begin(), data.branches.end(),
+                                  [](const BranchInfo &b) { return b.governorate.isEmpty(); });
+    m_govSelect->setLook({QString(), false, false, none});
+    if (!m_governorateAsked)
+        m_choice.governorate = openingGovernorate(data, m_choice.governorate);
+    m_govSelect->setSelected(m_choice.governorate);
+}
+
 void RankingPage::setGovernorate(const QString &governorate)
 {
+    m_governorateAsked = true;
     if (m_choice.governorate == governorate)
         return;
     m_choice.governorate = governorate;

@@ -169,13 +169,23 @@ public:
     GovSelect *governorateSelect() const { return m_govSelect; }
     GovChip *govChip() const { return m_chip; }
 
+    // The governorate a director's branch ranking opens on, for `data`: the
+    // one in view or picked, else (when that one has no branch) the first of
+    // the four that has, else "" for branches of none; `current` unchanged
+    // when none has a branch.
+    static QString openingGovernorate(const RankingData &data, const QString &current);
+
 private:
     class Body;
     void rebuild();
     void follow();
+    // A load came: the picker offers "بلا محافظة" when some branch has none,
+    // and a ranking not asked for a governorate opens on one with branches.
+    void fitGovernorate(const RankingData &data);
     QString key() const;
     Body *bodyWidget() const;
     Choice m_choice;
+    bool m_governorateAsked = false; // from the scope or a pick
     PageAppBar *m_bar;
     LoadedView *m_view;
     GovSelect *m_govSelect = nullptr;

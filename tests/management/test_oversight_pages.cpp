@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "printing/report_printer.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/shell.h"
 #include "ui/frame/components.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/management/gov_scope.h"
@@ -13,6 +14,7 @@
 #include "ui/management/overruns.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
+#include "ui/roles/director_shell.h"
 
 #include <QApplication>
 #include <QDir>
@@ -231,6 +233,55 @@ TEST_F(Overruns, TheDirectorByGovernorateThenOneWithoutALoad)
     EXPECT_TRUE(p->body()->findChild<QWidget *>(QStringLiteral("OverrunsBranchList"))->isVisibleTo(p));
     applyLook(true);
     shot(m_window.get(), QStringLiteral("overruns_director_maysan_dark"));
+}
+
+// The branches without a governorate (the first administrator's, until one
+// is set) are counted in the totals and get a card of their own after the
+// four, which opens the branch; no scope can take them into view.
+TEST_F(Overruns, TheBranchesOfNoneHaveTheirCardAfterTheFour)
+{
+    as(QStringLiteral("director"));
+    seed();
+    replies.branches.append(branch("n", QString(), 0, QStringLiteral("فرع المركز")));
+    replies.months.append(overrunMonth("n", QStringLiteral("2026-03"), TransferScope::overruns, 700, 0));
+    window(1360, 860);
+    auto *shell = new DirectorPage;
+    hold(shell);
+    QCoreApplication::processEvents();
+    ShellScope::push(shell->currentPage(), new OverrunsAdminPage);
+    QCoreApplication::processEvents();
+    auto *p = qobject_cast<OverrunsAdminPage *>(shell->currentPage());
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(mgmt::waitFor([p] { return settled(p->view()); })) << p->view()->failure().toStdString();
+    QCoreApplication::processEvents();
+    auto *govs = p->body()->findChild<ShowMore *>(QStringLiteral("GovList"));
+    ASSERT_NE(govs, nullptr);
+    QStringList order;
+    for (int i = 0; i < govs->visibleRows(); ++i)
+        if (QWidget *r = govs->row(i))
+            order << r->property("governorate").toString();
+    ASSERT_EQ(order, (QStringList{QStringLiteral("البصرة"), QStringLiteral("ميسان"), QString()}));
+    auto *none = static_cast<oversight::StripeCard *>(govs->row(2));
+    QStringList texts;
+    for (QLabel *l : none->findChildren<QLabel *>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("بلا محافظة"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(format::moneyIqd(700))) << texts.join(u'|').toStdString();
+    // The month's print names it too, not "فرع المركز — ".
+    QStringList named;
+    for (const QStringList &row : admin_overruns::monthReport(p->lines(), p->month()).tables.value(0).rows)
+        named << row.value(1);
+    EXPECT_TRUE(named.contains(QStringLiteral("فرع المركز — بلا محافظة"))) << named.join(u'|').toStdString();
+    none->tap();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(mgmt::waitFor([shell] { return qobject_cast<BranchOverrunsPage *>(shell->currentPage()) != nullptr; }));
+    auto *branchPage = qobject_cast<BranchOverrunsPage *>(shell->currentPage());
+    EXPECT_EQ(branchPage->branch().id, QStringLiteral("n"));
+    EXPECT_FALSE(GovScope::selected().has_value());
+    QStringList said;
+    for (QLabel *l : branchPage->findChildren<QLabel *>())
+        said << l->text();
+    EXPECT_TRUE(said.contains(QStringLiteral("بلا محافظة"))) << said.join(u'|').toStdString();
 }
 
 // ---- governorates -----------------------------------------------------------------------------

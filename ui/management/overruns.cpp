@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/icons.h"
+#include "core/names.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/records/standings.h"
@@ -148,7 +149,10 @@ reports::Report monthReport(const QList<Line> &lines, const QString &month)
     QList<reports::OverrunsRow> rows;
     for (const Line &l : lines)
         rows << reports::OverrunsRow{selected ? l.branch.name
-                                              : l.branch.name + QStringLiteral(" — ") + l.branch.governorate,
+                                              : l.branch.name + QStringLiteral(" — ")
+                                                         + (l.branch.governorate.isEmpty()
+                                                                ? names::governorate(QString())
+                                                                : l.branch.governorate),
                                      l.cash,
                                      l.electronic,
                                      l.costs,
@@ -389,7 +393,11 @@ struct GovFigures
     QList<Line> lines;
 };
 
-QWidget *govCard(QWidget *parent, const GovFigures &g)
+// A governorate's card; a tap takes it into view. The branches without a
+// governorate (the first administrator's, until one is set) have a card of
+// their own, "بلا محافظة", that no scope can show: a tap opens its branch when
+// it holds one.
+QWidget *govCard(QWidget *parent, const GovFigures &g, const std::function<void(const Line &)> &openBranch)
 {
     auto *card = new oversight::StripeCard(parent);
     card->setObjectName(QStringLiteral("OverrunsGovCard"));
@@ -406,7 +414,7 @@ QWidget *govCard(QWidget *parent, const GovFigures &g)
     }
     auto *head = new QHBoxLayout;
     head->addWidget(oversight::glyph(QStringLiteral("location_on"), 22, red(), card));
-    head->addWidget(oversight::label(QStringLiteral("محافظة ") + g.governorate, 16, 800, "ink", card), 1);
+    head->addWidget(oversight::label(names::governorate(g.governorate), 16, 800, "ink", card), 1);
     auto *sum = oversight::label(format::moneyIqd(total), 16, 800, red(), card);
     sum->setObjectName(QStringLiteral("GovTotal"));
     head->addWidget(sum);
@@ -423,7 +431,10 @@ QWidget *govCard(QWidget *parent, const GovFigures &g)
              : new TintChip(QStringLiteral("لا تأخير"), PaletteOf::pal().success, chips));
     card->column()->addWidget(chips);
     const QString gov = g.governorate;
-    card->setOnTap([card, gov] { attempt(card, action([gov] { GovScope::choose(gov); })); });
+    if (!gov.isEmpty())
+        card->setOnTap([card, gov] { attempt(card, action([gov] { GovScope::choose(gov); })); });
+    else if (g.lines.size() == 1)
+        card->setOnTap([openBranch, l = g.lines.first()] { openBranch(l); });
     return card;
 }
 
@@ -558,10 +569,13 @@ public:
         const bool none = lines.isEmpty();
         empty->setVisible(none);
         QPointer<OverrunsAdminPage> page(m_page);
-        // By governorate, when all of them are in view.
+        // By governorate, when all of them are in view; the branches of none
+        // after the four.
         QList<GovFigures> govs;
+        QStringList groups = governorates();
+        groups << QString();
         if (!none && all)
-            for (const QString &g : governorates()) {
+            for (const QString &g : std::as_const(groups)) {
                 GovFigures f{g, {}};
                 for (const Line &l : lines)
                     if (l.branch.governorate == g)
@@ -579,7 +593,12 @@ public:
                     k += QLatin1Char('#') + lineKey(l);
                 keys << k;
             }
-            oversight::feed(govList, keys, [govs](QWidget *p, int i) { return govCard(p, govs.at(i)); });
+            oversight::feed(govList, keys, [govs, page](QWidget *p, int i) {
+                return govCard(p, govs.at(i), [page](const Line &l) {
+                    if (page)
+                        page->openBranch(l);
+                });
+            });
         }
         // One governorate: the late list and the branch cards.
         const QList<Line> late = !none && !all ? admin_overruns::lateLines(lines) : QList<Line>();
@@ -841,7 +860,7 @@ BranchOverrunsPage::BranchOverrunsPage(BranchInfo branch, int year, QList<Overru
     for (const PendingDay &d : m_pending)
         held += d.amount;
     auto *hero = new Hero(s.inner);
-    hero->set(QStringLiteral("تجاوزات سنة ") + QString::number(year), QStringLiteral("محافظة ") + m_branch.governorate,
+    hero->set(QStringLiteral("تجاوزات سنة ") + QString::number(year), names::governorate(m_branch.governorate),
               cash + e + costs,
               (m_pending.isEmpty()
                    ? QStringLiteral("لا توجد تجاوزات غير مرحّلة")

@@ -8,6 +8,12 @@ QString governorate(const QString &governorate)
     return g.isEmpty() ? QStringLiteral("بلا محافظة") : QStringLiteral("محافظة ") + g;
 }
 
+QString bare(const QString &governorate)
+{
+    const QString g = governorate.trimmed();
+    return g.isEmpty() ? QStringLiteral("بلا محافظة") : g;
+}
+
 QString headed(const QString &head, const QString &governorate)
 {
     const QString g = governorate.trimmed();

@@ -8,6 +8,9 @@ namespace names {
 
 // "محافظة البصرة", or "بلا محافظة" when there is none.
 QString governorate(const QString &governorate);
+// "البصرة" (the name alone, where a line names it in passing), or
+// "بلا محافظة" when there is none.
+QString bare(const QString &governorate);
 // "حسابات الأفرع — البصرة", or the head alone when there is none.
 QString headed(const QString &head, const QString &governorate);
 // "الشركة / البصرة": either part may be missing, and then so is the slash.

@@ -428,6 +428,8 @@ TEST_F(Accounts, TextsReadWholeWithoutAGovernorate)
         EXPECT_EQ(names::slashed(QString::fromUtf8(c.firm), QString::fromUtf8(c.gov)), QString::fromUtf8(c.want));
     EXPECT_EQ(names::governorate(QStringLiteral(" ")), QStringLiteral("بلا محافظة"));
     EXPECT_EQ(names::governorate(QStringLiteral("ميسان")), QStringLiteral("محافظة ميسان"));
+    EXPECT_EQ(names::bare(QString()), QStringLiteral("بلا محافظة"));
+    EXPECT_EQ(names::bare(QStringLiteral("ميسان")), QStringLiteral("ميسان"));
     EXPECT_EQ(names::headed(QStringLiteral("حسابات الأفرع"), QString()), QStringLiteral("حسابات الأفرع"));
     EXPECT_FALSE(Repo::instance().orgName().contains(QLatin1Char('/')));
 }

@@ -102,6 +102,29 @@ TEST(UploadTexts, ARegisterWithStraysAndRejectsConfirmed)
                   + u": ليس ملف إكسل"_s);
 }
 
+// A branch of none (the first administrator's, until one is set) reads
+// "بلا محافظة" in the upload's question and in its history, not " — " or "()".
+TEST(UploadTexts, ABranchOfNoneIsNamedSo)
+{
+    const auto I = [](const QString &t) { return format::isolate(t); };
+    registry::RegisterFile f = registry::RegisterFile::cells({account("250501", 1)});
+    struct Case
+    {
+        QString governorate, head, title;
+    } cases[] = {{u"ميسان"_s, I(u"ميسان"_s) + u" — أصولي (مستثمر)"_s, u"ح.ط — فرع مبيعات العمارة (ميسان)"_s},
+                 {QString(), I(u"بلا محافظة"_s) + u" — أصولي (مستثمر)"_s, u"ح.ط — فرع مبيعات العمارة (بلا محافظة)"_s}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.governorate.toStdString());
+        AccountsDataPage::Run run{false, false, mgmt::branch("b1", c.governorate, 0, u"فرع مبيعات العمارة"_s)};
+        EXPECT_TRUE(AccountsDataPage::confirmText(run, {{u"س.xlsx"_s, f, f.ranges()}}, {}).startsWith(c.head + u"\n\n"_s));
+        models::AccountUpload u;
+        u.report = false;
+        u.name = u"فرع مبيعات العمارة"_s;
+        u.governorate = c.governorate;
+        EXPECT_EQ(AccountsDataPage::logTitle(u), c.title);
+    }
+}
+
 class Pieces : public ScreenTest
 {
 };

@@ -3,6 +3,7 @@
 #include "core/await_signal.h"
 #include "core/format.h"
 #include "core/icons.h"
+#include "core/names.h"
 #include "core/platform/file_dialogs.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -366,8 +367,7 @@ QWidget *AccountsDataPage::logEntry(const AccountUpload &u, QWidget *parent) con
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = label((u.report ? u"01"_s : u"ح.ط"_s) + u" — "_s + u.name + u" ("_s + u.governorate + u")"_s, w, 15,
-                        QFont::Bold);
+    auto *title = label(logTitle(u), w, 15, QFont::Bold);
     title->setObjectName(QStringLiteral("UploadTitle"));
     texts->addWidget(title);
     auto *file = label(sysadmin::sideLabel(u.overruns) + u" • "_s + format::isolate(u.fileName), w, 13,
@@ -427,6 +427,11 @@ QString AccountsDataPage::whenLine(const QDateTime &at)
     return format::dayLabel(format::dayKey(at)) + QLatin1Char(' ') + at.toString(QStringLiteral("HH:mm"));
 }
 
+QString AccountsDataPage::logTitle(const AccountUpload &u)
+{
+    return (u.report ? u"01"_s : u"ح.ط"_s) + u" — "_s + u.name + u" ("_s + names::bare(u.governorate) + u")"_s;
+}
+
 QString AccountsDataPage::confirmTitle(const Run &run)
 {
     return (run.report ? u"رفع تقرير 01"_s : u"رفع ح.ط"_s) + u" — "_s + format::isolate(run.branch.name);
@@ -434,7 +439,7 @@ QString AccountsDataPage::confirmTitle(const Run &run)
 
 QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, const QStringList &problems)
 {
-    QString text = format::isolate(run.branch.governorate) + u" — "_s + sysadmin::sideLabel(run.overruns) + u"\n\n"_s;
+    QString text = format::isolate(names::bare(run.branch.governorate)) + u" — "_s + sysadmin::sideLabel(run.overruns) + u"\n\n"_s;
     QStringList paragraphs;
     for (const Good &g : good) {
         const registry::RegisterFile &f = g.file;

@@ -64,6 +64,9 @@ public:
     static QString confirmTitle(const Run &run);
     static QString confirmText(const Run &run, const QList<Good> &good, const QStringList &problems);
     static QString summary(bool report, const QJsonObject &result);
+    // The first line of a history entry: "01 — فرع … (البصرة)", the
+    // governorate "بلا محافظة" for a branch of none.
+    static QString logTitle(const models::AccountUpload &upload);
     static QString logLine(const models::AccountUpload &upload);
     // The third line of a history entry: the local day and the time.
     static QString whenLine(const QDateTime &at);

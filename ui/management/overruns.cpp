@@ -149,10 +149,7 @@ reports::Report monthReport(const QList<Line> &lines, const QString &month)
     QList<reports::OverrunsRow> rows;
     for (const Line &l : lines)
         rows << reports::OverrunsRow{selected ? l.branch.name
-                                              : l.branch.name + QStringLiteral(" — ")
-                                                         + (l.branch.governorate.isEmpty()
-                                                                ? names::governorate(QString())
-                                                                : l.branch.governorate),
+                                              : l.branch.name + QStringLiteral(" — ") + names::bare(l.branch.governorate),
                                      l.cash,
                                      l.electronic,
                                      l.costs,

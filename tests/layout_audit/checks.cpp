@@ -127,6 +127,15 @@ QString moneyCut(const QLabel *l)
     return {};
 }
 
+// Why the label shows money too small to read (empty when it does not).
+QString moneySmall(const QLabel *l)
+{
+    if (!format::holdsMoney(l->text()))
+        return {};
+    const qreal px = ui::pixelsOf(l->font());
+    return px < ui::legibleMoneyPx ? QStringLiteral("%1 px").arg(px, 0, 'f', 1) : QString();
+}
+
 QString buttonCut(const QPushButton *b)
 {
     QString text = b->text();
@@ -262,9 +271,12 @@ QStringList faults(QWidget *window, int expectedWidth)
     // Painted figures: every widget paints once, and a money text drawn cut
     // (ui::fitText, ElidedLabel) is told.
     ui::takeMoneyCuts();
+    ui::takeMoneySmall();
     (void)window->grab();
     for (const QString &cut : ui::takeMoneyCuts())
         out << QStringLiteral("money drawn cut: \"%1\"").arg(cut);
+    for (const QString &small : ui::takeMoneySmall())
+        out << QStringLiteral("money drawn below the legible %1 px: %2").arg(ui::legibleMoneyPx).arg(small);
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
             continue;
@@ -308,6 +320,9 @@ QStringList faults(QWidget *window, int expectedWidth)
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (const QString why = moneyCut(l); !why.isEmpty())
                 out << QStringLiteral("money elided (%1): ").arg(why) + describe(w, window);
+            if (const QString why = moneySmall(l); !why.isEmpty())
+                out << QStringLiteral("money below the legible %1 px (%2): ").arg(ui::legibleMoneyPx).arg(why)
+                           + describe(w, window);
             if (const QString why = labelCut(l); !why.isEmpty())
                 out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area

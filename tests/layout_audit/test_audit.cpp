@@ -1,4 +1,5 @@
 #include "audit.h"
+#include "backend.h"
 
 #include "testsupport.h"
 
@@ -92,6 +93,7 @@ protected:
     // Puts the role's home on screen; null (and a failure) when it is not there.
     ui::Shell *home(const Role &role)
     {
+        backend::serveFor(role.code);
         Repo::instance().saveSettings({{"account_role", role.code}});
         Screen::settle();
         QWidget *h = m_app->home();
@@ -113,7 +115,8 @@ protected:
     void check(const QString &where)
     {
         Screen::settle();
-        const QStringList found = faults(m_app.get(), m_width);
+        const QStringList loads = backend::failedLoads(m_app.get());
+        const QStringList found = loads + faults(m_app.get(), m_width);
         for (const QString &f : found)
             ADD_FAILURE() << where.toStdString() << ": " << f.toStdString();
         // With VARNOD_SHOTS set, every state audited is kept to be looked at.

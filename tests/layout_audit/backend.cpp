@@ -284,6 +284,21 @@ admintest::Answer rows(const QJsonArray &all, const admintest::Seen &s)
     return {200, QJsonDocument(out).toJson(QJsonDocument::Compact)};
 }
 
+// A procedure's months between its "date_from" and "date_to", as the
+// backend sums them: a month row outside the asked days is left out.
+QByteArray within(const QJsonArray &all, const admintest::Seen &s)
+{
+    const QJsonObject args = QJsonDocument::fromJson(s.body).object();
+    const QString from = args.value(u"date_from"_s).toString().left(7), to = args.value(u"date_to"_s).toString().left(7);
+    QJsonArray out;
+    for (const QJsonValue &v : all) {
+        const QString month = v.toObject().value(u"month"_s).toString();
+        if (month.isEmpty() || ((from.isEmpty() || month >= from) && (to.isEmpty() || month <= to)))
+            out.append(v);
+    }
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
 admintest::Answer answer(const admintest::Seen &s)
 {
     const QString name = s.path.section(QLatin1Char('/'), -1);
@@ -291,13 +306,13 @@ admintest::Answer answer(const admintest::Seen &s)
     const QByteArray ok = "null";
     if (rpc) {
         if (name == u"collection_by_month"_s)
-            return {200, QJsonDocument(collection()).toJson(QJsonDocument::Compact)};
+            return {200, within(collection(), s)};
         if (name == u"pending_days"_s)
             return {200, QJsonDocument(pendingDays()).toJson(QJsonDocument::Compact)};
         if (name == u"overruns_by_month"_s)
-            return {200, QJsonDocument(overruns()).toJson(QJsonDocument::Compact)};
+            return {200, within(overruns(), s)};
         if (name == u"people_by_month"_s)
-            return {200, QJsonDocument(peopleSums()).toJson(QJsonDocument::Compact)};
+            return {200, within(peopleSums(), s)};
         if (name == u"has_director"_s || name == u"has_admin"_s)
             return {200, "true"};
         return {200, ok}; // escalate_warnings and the writes

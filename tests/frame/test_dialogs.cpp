@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -410,6 +411,11 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
         {"abc", "abc", 0, true},
         {"1500.50", "1,500.50", 0, true},
         {"123456789012345", "123,456,789,012,345", 0, true}, // shown whole, never cut to 13 digits
+        {QStringLiteral("١٢٣٤٥"), "12,345", 12345, false},
+        {QStringLiteral("１２３４"), "1,234", 1234, false}, // full-width
+        {"0,500", "0,500", 0, true},                        // half a dinar with a decimal comma, never 500
+        {QStringLiteral("٠٬٥٠٠"), QStringLiteral("0٬500"), 0, true},
+        {"-5", "-5", 0, true},
     };
     for (const Case &c : cases) {
         QString last;
@@ -881,6 +887,61 @@ TEST_F(DialogTest, LatinDigitsHookKeepsTheCursor)
     }
     EXPECT_EQ(typed.text(), QStringLiteral("912")) << "the field's own validator still applies";
     EXPECT_EQ(typed.cursorPosition(), 3);
+}
+
+// No screen calls the hook for its fields: every line edit and plain text
+// box of the program makes the digits of another script Latin by itself,
+// before its own validator, also one set after the field was first shown.
+TEST_F(DialogTest, EveryFieldMakesTypedDigitsLatinByItself)
+{
+    QWidget *w = window(600, 400);
+    auto *col = new QVBoxLayout(w);
+    auto *plain = new QLineEdit(w);
+    auto *code = new QLineEdit(w);
+    code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), code));
+    auto *late = new QLineEdit(w);
+    auto *box = new QPlainTextEdit(w);
+    for (QWidget *f : {static_cast<QWidget *>(plain), static_cast<QWidget *>(code), static_cast<QWidget *>(late),
+                       static_cast<QWidget *>(box)})
+        col->addWidget(f);
+    w->show();
+    QCoreApplication::processEvents();
+    // Set after the first show: the field wraps it when it takes the focus.
+    late->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), late));
+    const auto type = [](QWidget *f, const QString &text) {
+        f->setFocus(Qt::OtherFocusReason);
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(f, &press);
+        }
+    };
+    struct Case
+    {
+        QString typed, kept;
+    } cases[] = {
+        {QStringLiteral("١٢٣٤٥٦"), QStringLiteral("123456")},
+        {QStringLiteral("۱۲۳"), QStringLiteral("123")},
+        {QStringLiteral("１２３"), QStringLiteral("123")},
+        {QStringLiteral("٠٧x٧"), QStringLiteral("077")}, // the field's own validator still refuses the letter
+    };
+    for (const Case &c : cases) {
+        for (QLineEdit *f : {plain, code, late}) {
+            f->clear();
+            type(f, c.typed);
+            const QString kept = f == plain ? format::latinDigits(c.typed) : c.kept;
+            EXPECT_EQ(f->text(), kept) << c.typed.toStdString();
+            EXPECT_EQ(f->cursorPosition(), kept.size()) << c.typed.toStdString();
+        }
+    }
+    plain->clear();
+    plain->insert(QStringLiteral("QX١٢٣٤٥٦"));
+    EXPECT_EQ(plain->text(), QStringLiteral("QX123456")) << "a paste";
+    type(box, QStringLiteral("عطلة ١٠ أيام"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return box->toPlainText() == QStringLiteral("عطلة 10 أيام"); }, 1000))
+        << box->toPlainText().toStdString();
+    EXPECT_EQ(box->textCursor().position(), box->toPlainText().size()) << "the caret stays after what was typed";
+    type(box, QStringLiteral("٣"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return box->toPlainText().endsWith(u'3'); }, 1000));
 }
 
 } // namespace

@@ -20,8 +20,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -1061,6 +1064,93 @@ void latinDigits(QLineEdit *edit)
         edit->setCursorPosition(e.cursor);
     }
 }
+
+namespace {
+
+const char *const digitsHooked = "latinDigitsHooked";
+
+// Makes the box's digits Latin in place, each digit on its own so the caret
+// and the rest of the text stay where they are.
+void latinizeBox(QPlainTextEdit *box)
+{
+    if (box->isReadOnly())
+        return;
+    QTextDocument *doc = box->document();
+    const QString text = doc->toPlainText();
+    if (format::latinDigits(text) == text)
+        return;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    // From the end, so the places still to change do not move.
+    for (int i = int(text.size()) - 1; i >= 0; --i) {
+        const bool pair = i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate();
+        const int from = pair ? i - 1 : i;
+        const QString one = text.mid(from, i - from + 1);
+        const QString latin = format::latinDigits(one);
+        if (latin != one) {
+            c.setPosition(from);
+            c.setPosition(i + 1, QTextCursor::KeepAnchor);
+            c.insertText(latin);
+        }
+        i = from;
+    }
+    c.endEditBlock();
+}
+
+// Puts the digit hook on every line edit when it is first polished or takes
+// the focus (a validator set after the first polish is wrapped then), and on
+// every plain text box, so no field of any screen keeps, refuses or drops a
+// digit of another script.
+class DigitHook : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Polish && type != QEvent::FocusIn)
+            return false;
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            latinDigits(edit);
+        else if (auto *box = qobject_cast<QPlainTextEdit *>(watched))
+            latinDigits(box);
+        return false;
+    }
+};
+
+} // namespace
+
+void latinDigits(QPlainTextEdit *box)
+{
+    if (!box || box->property(digitsHooked).toBool())
+        return;
+    box->setProperty(digitsHooked, true);
+    // After the edit has run its course: the document is not changed from
+    // inside its own notification.
+    QObject::connect(box->document(), &QTextDocument::contentsChanged, box,
+                     [box] { QTimer::singleShot(0, box, [box] { latinizeBox(box); }); });
+    latinizeBox(box);
+}
+
+} // namespace ui
+
+namespace {
+
+void installDigitHook()
+{
+    if (auto *app = QCoreApplication::instance())
+        app->installEventFilter(new ui::DigitHook(app));
+}
+
+} // namespace
+
+// Every application that holds the screens makes typed digits Latin, from
+// its first widget on.
+Q_COREAPP_STARTUP_FUNCTION(installDigitHook)
+
+namespace ui {
 
 // ---- AmountField ----------------------------------------------------------------------
 

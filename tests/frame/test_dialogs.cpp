@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <optional>
@@ -887,6 +888,57 @@ TEST_F(DialogTest, LatinDigitsHookKeepsTheCursor)
     }
     EXPECT_EQ(typed.text(), QStringLiteral("912")) << "the field's own validator still applies";
     EXPECT_EQ(typed.cursorPosition(), 3);
+}
+
+// The reason under a refused amount stands whole inside the form, wrapped
+// where the form is narrow, in both looks.
+TEST_F(DialogTest, ARefusedAmountSaysWhyInViewAtEveryWidthAndLook)
+{
+    for (const bool dark : {false, true}) {
+        testing_support::applyPlainLook(dark);
+        for (const int width : {1360, 420}) {
+            const std::string name = std::to_string(width) + (dark ? " dark" : " light");
+            QWidget *w = window(width, 860);
+            auto field = std::make_shared<QPointer<ui::AmountField>>();
+            ui::FormBuilder build = [field](QWidget *parent, std::function<void()>) -> QWidget * {
+                auto *f = new ui::AmountField(QStringLiteral("مبلغ الكلفة"), true, {}, parent);
+                *field = f;
+                return f;
+            };
+            [](QWidget *w, ui::FormBuilder build) -> QCoro::Task<> {
+                QCoro::Task<bool> form = ui::formDialog(w, build, ui::action([] {}), QStringLiteral("كلفة"));
+                co_await std::move(form);
+            }(w, build);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(*field) << name;
+            for (const QChar ch : QStringLiteral("5²")) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent((*field)->edit(), &press);
+            }
+            auto *why = (*field)->findChild<QLabel *>(QStringLiteral("AmountRefusal"));
+            ASSERT_TRUE(why && why->isVisible()) << name;
+            EXPECT_EQ(why->text(), format::readAmount(QStringLiteral("5²")).error) << name;
+            OverlayDialog *dialog = overlay();
+            ASSERT_TRUE(dialog) << name;
+            auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("FormScroll"));
+            ASSERT_TRUE(scroll) << name;
+            // The reason under the field, not squeezed behind it, and both
+            // within the form's scroll area as it shows.
+            QLineEdit *edit = (*field)->edit();
+            const auto inView = [&] {
+                const QRect reason(why->mapTo(scroll->viewport(), QPoint(0, 0)), why->size());
+                const QRect box(edit->mapTo(scroll->viewport(), QPoint(0, 0)), edit->size());
+                return scroll->viewport()->rect().contains(reason) && scroll->viewport()->rect().contains(box) &&
+                       reason.top() > box.bottom();
+            };
+            EXPECT_TRUE(testing_support::waitUntil(inView, 1000)) << name << ": the reason stands out of view";
+            EXPECT_GE(why->height(), why->heightForWidth(why->width())) << name << ": the reason is cut";
+            shot(w, QStringLiteral("amount_refused_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+            dialog->finish(false);
+            QCoreApplication::processEvents();
+        }
+    }
+    testing_support::applyPlainLook(false);
 }
 
 // No screen calls the hook for its fields: every line edit and plain text

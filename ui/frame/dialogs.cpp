@@ -567,6 +567,41 @@ bool formOpensAsDialog(int windowWidth)
 
 using detail::SaveState;
 
+namespace {
+
+// Runs `fn` once after the watched widget's layout asks to be done again (a
+// reason shown under a field, a section opened), on the next turn of the
+// event loop.
+class AfterRelayout : public QObject
+{
+public:
+    AfterRelayout(QWidget *watched, std::function<void()> fn)
+        : QObject(watched)
+        , m_fn(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_fn();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+    bool m_pending = false;
+};
+
+} // namespace
+
 QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save, const QString &title,
                              const QString &saveLabel)
 {
@@ -643,6 +678,10 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
     };
     fit();
+    // Content that grows while the form is open (an amount's refusal under
+    // its field) grows the form, instead of standing hidden under the
+    // scroll area's edge.
+    new AfterRelayout(holder, fit);
 
     auto *saveButton = filledButton(saveLabel, dlg->panel());
     saveButton->setObjectName(QStringLiteral("SaveButton"));

@@ -33,7 +33,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -263,20 +262,7 @@ protected:
     // The window, then each tab of every tab row on screen.
     void probeTabs(const QString &where)
     {
-        probe(where);
-        for (QTabBar *bar : m_app->findChildren<QTabBar *>()) {
-            if (!bar->isVisible() || bar->count() < 2)
-                continue;
-            const int was = bar->currentIndex();
-            for (int t = 0; t < bar->count(); ++t) {
-                if (t == was || !bar->isTabEnabled(t))
-                    continue;
-                bar->setCurrentIndex(t);
-                probe(where + QStringLiteral(" · tab ") + bar->tabText(t));
-            }
-            bar->setCurrentIndex(was);
-            Screen::settle();
-        }
+        eachTab(m_app.get(), where, [this](const QString &at) { probe(at); });
     }
 
     // The form the page's first list row opens on Enter, when it opens one.
@@ -296,20 +282,7 @@ protected:
         }
     }
 
-    void closeAll(ui::Shell *shell)
-    {
-        for (int round = 0; round < 3; ++round) {
-            for (ui::OverlayDialog *d : m_app->findChildren<ui::OverlayDialog *>())
-                if (!d->isFinished())
-                    d->finish(false);
-            Screen::settle();
-        }
-        for (int i = 0; i < shell->items().size(); ++i)
-            if (ui::PageStack *s = shell->stack(i))
-                s->popToFirst();
-        shell->home();
-        Screen::settle();
-    }
+    void closeAll(ui::Shell *shell) { layout_audit::closeAll(m_app.get(), shell); }
 
     void walk(const Role &role, ui::Shell *shell, int width)
     {

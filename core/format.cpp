@@ -4,28 +4,12 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <limits>
 
 namespace format {
 
 namespace {
-
-const QChar arabicIndicZero(0x0660);
-const QChar extendedIndicZero(0x06F0);
-
-// Digit value 0..9 of a Latin, Arabic-Indic or Extended Arabic-Indic digit,
-// else -1.
-int digitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= arabicIndicZero.unicode() && u <= arabicIndicZero.unicode() + 9)
-        return u - arabicIndicZero.unicode();
-    if (u >= extendedIndicZero.unicode() && u <= extendedIndicZero.unicode() + 9)
-        return u - extendedIndicZero.unicode();
-    return -1;
-}
 
 // Embeddings, overrides and isolates turn the text after them around on
 // every screen that shows it; the marks (LRM, RLM, ALM) only steer and stay.
@@ -34,17 +18,64 @@ bool bidiControl(char16_t u)
     return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
+// The text with every decimal digit of any script made ASCII. `dropped`,
+// when given, gets the index of each unit taken out: a digit written as two
+// units (outside the basic plane) becomes one.
+QString latinized(const QString &text, QList<qsizetype> *dropped)
+{
+    const qsizetype n = text.size();
+    const QChar *s = text.constData();
+    QString out;
+    bool copied = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i].unicode();
+        if (u < 0x80) { // ASCII: its digits are Latin already
+            if (copied)
+                out.append(s[i]);
+            continue;
+        }
+        int value = -1;
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            const char32_t c = QChar::surrogateToUcs4(u, s[i + 1].unicode());
+            if (QChar::category(c) == QChar::Number_DecimalDigit)
+                value = QChar::digitValue(c);
+            width = 2;
+        } else if (QChar::category(u) == QChar::Number_DecimalDigit) {
+            value = QChar::digitValue(u);
+        }
+        if (value >= 0 && !copied) {
+            out.reserve(n);
+            out.append(s, i);
+            copied = true;
+        }
+        if (copied) {
+            if (value >= 0)
+                out.append(QChar(u'0' + value));
+            else
+                out.append(s + i, width);
+        }
+        if (value >= 0 && width == 2 && dropped)
+            dropped->append(i + 1);
+        i += width - 1;
+    }
+    return copied ? out : text;
+}
+
+bool latinDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+
 } // namespace
 
 QString digitsOnly(const QString &text)
 {
     QString out;
     out.reserve(text.size());
-    for (QChar c : text) {
-        const int v = digitValue(c);
-        if (v >= 0)
-            out.append(QChar(u'0' + v));
-    }
+    for (QChar c : latinDigits(text))
+        if (latinDigit(c))
+            out.append(c);
     return out;
 }
 
@@ -95,15 +126,7 @@ QString latinDigits(const QString &text)
 {
     // The one place digits are made Latin, for every field, search and
     // workbook cell; a text without such digits is shared, not copied.
-    QString out = text;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
-        if (u >= arabicIndicZero.unicode() && u <= arabicIndicZero.unicode() + 9)
-            out[i] = QChar(u'0' + (u - arabicIndicZero.unicode()));
-        else if (u >= extendedIndicZero.unicode() && u <= extendedIndicZero.unicode() + 9)
-            out[i] = QChar(u'0' + (u - extendedIndicZero.unicode()));
-    }
-    return out;
+    return latinized(text, nullptr);
 }
 
 qint64 parseAmount(const QString &text)
@@ -151,14 +174,19 @@ QString grouped(const QString &digits)
 }
 
 // The amount text as readAmount reads it: Latin digits, bidirectional marks
-// out, the Arabic thousands separator as a comma, trimmed, no dinar suffix.
+// and isolates out (a figure copied from a screen carries them), the Arabic
+// thousands separator, the Arabic and the full-width comma as a comma,
+// trimmed, no dinar suffix.
 QString amountCore(const QString &text)
 {
     QString t = latinDigits(text);
-    t.remove(QChar(0x200E));
-    t.remove(QChar(0x200F));
-    t.remove(QChar(0x061C));
-    t.replace(QChar(0x066C), u',');
+    t.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0x200E || u == 0x200F || u == 0x061C || bidiControl(u);
+    });
+    for (QChar &c : t)
+        if (c.unicode() == 0x066C || c.unicode() == 0x060C || c.unicode() == 0xFF0C)
+            c = u',';
     t = t.trimmed();
     static const QString suffix = QStringLiteral("د.ع");
     if (t.endsWith(suffix))
@@ -167,12 +195,16 @@ QString amountCore(const QString &text)
 }
 
 // Digits with commas exactly between groups of three, or no comma at all.
+// A grouped figure starts with a digit other than 0: "0,500" and "00,500"
+// are half a dinar written with a decimal comma, not five hundred.
 bool groupedOrPlain(const QString &t)
 {
-    if (t.isEmpty() || !t.at(0).isDigit() || !t.back().isDigit())
+    if (t.isEmpty() || !latinDigit(t.front()) || !latinDigit(t.back()))
         return false;
     if (!t.contains(u','))
         return allDigits(t);
+    if (t.front() == u'0')
+        return false;
     const QStringList parts = t.split(u',');
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const QString &p = parts.at(i);
@@ -180,6 +212,108 @@ bool groupedOrPlain(const QString &t)
             return false;
     }
     return true;
+}
+
+// A space people put between groups of three: the plain, the no-break, the
+// narrow no-break and the thin one.
+bool groupSpace(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == 0x00A0 || u == 0x202F || u == 0x2009;
+}
+
+QString spacesAsCommas(const QString &t)
+{
+    QString g = t;
+    for (QChar &c : g)
+        if (groupSpace(c))
+            c = u',';
+    return g;
+}
+
+// The text groupedOrPlain judges: spaces between digit groups count as
+// commas ("1 250 000" is grouped as "1,250,000" is), unless the text holds a
+// comma too.
+QString figureOf(const QString &t)
+{
+    return t.contains(u',') ? t : spacesAsCommas(t);
+}
+
+bool minusSign(QChar c)
+{
+    switch (c.unicode()) {
+    case u'-':
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2012: // figure dash
+    case 0x2013: // en dash
+    case 0x2212: // minus sign
+    case 0xFE63: // small hyphen-minus
+    case 0xFF0D: // full-width hyphen-minus
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool plusSign(QChar c)
+{
+    return c == u'+' || c.unicode() == 0xFE62 || c.unicode() == 0xFF0B;
+}
+
+// A character written as one fraction ("½", "⅓", "⅞").
+bool vulgarFraction(char32_t c)
+{
+    return (c >= 0xBC && c <= 0xBE) || (c >= 0x2150 && c <= 0x215F) || c == 0x2189;
+}
+
+// The first character of `t` that reads as a number without being a
+// decimal digit (a superscript, a circled or a Roman figure, a fraction);
+// empty when there is none.
+QString otherNumber(const QString &t)
+{
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        char32_t c = t.at(i).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < t.size() && t.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(t.at(i).unicode(), t.at(i + 1).unicode());
+            width = 2;
+        }
+        const QChar::Category kind = QChar::category(c);
+        const bool number =
+            kind == QChar::Number_Letter || kind == QChar::Number_Other || kind == QChar::Number_DecimalDigit;
+        if (number && !(c >= u'0' && c <= u'9'))
+            return t.mid(i, width);
+        i += width - 1;
+    }
+    return {};
+}
+
+// Why `t` (an amountCore text that is no figure) is no amount.
+QString whyNoAmount(const QString &t)
+{
+    static const QRegularExpression exponent(QStringLiteral("[0-9][.,٫]?[0-9]*[eE][-+]?[0-9]"));
+    if (exponent.match(t).hasMatch())
+        return QStringLiteral("اكتب المبلغ بأرقامه كلها، لا بصيغة الأس");
+    if (minusSign(t.front()) || minusSign(t.back()))
+        return QStringLiteral("المبلغ لا يكون بالسالب — اكتبه بلا إشارة");
+    if (plusSign(t.front()) || plusSign(t.back()))
+        return QStringLiteral("اكتب المبلغ بلا إشارة «+»");
+    // Commas and spaces both between groups ("1,500 000").
+    if (const QString commas = spacesAsCommas(t); commas != t && groupedOrPlain(commas))
+        return QStringLiteral("اكتب المبلغ متصلاً، بلا مسافات بين أرقامه");
+    const QString other = otherNumber(t);
+    const bool fraction = t.contains(u'.') || t.contains(u',') || t.contains(QChar(0x066B)) ||
+                          t.contains(QChar(0xFF0E)) || (!other.isEmpty() && vulgarFraction(other.toUcs4().value(0)));
+    if (fraction)
+        return QStringLiteral("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور");
+    if (!other.isEmpty())
+        return QStringLiteral("«%1» رقم من نوع لا يُقبل في المبلغ — اكتبه بالأرقام العادية").arg(isolate(other));
+    const bool onlyDigitsAndSpaces =
+        std::all_of(t.begin(), t.end(), [](QChar c) { return latinDigit(c) || c.isSpace(); });
+    if (onlyDigitsAndSpaces)
+        return QStringLiteral("اكتب المبلغ متصلاً، بلا مسافات بين أرقامه");
+    return QStringLiteral("اكتب المبلغ بالأرقام وحدها");
 }
 
 } // namespace
@@ -191,8 +325,8 @@ AmountRead readAmount(const QString &text)
     if (t.isEmpty())
         return out;
     out.empty = false;
-    if (groupedOrPlain(t)) {
-        QString digits = t;
+    if (const QString figure = figureOf(t); groupedOrPlain(figure)) {
+        QString digits = figure;
         digits.remove(u',');
         while (digits.size() > 1 && digits.at(0) == u'0')
             digits.remove(0, 1);
@@ -203,13 +337,7 @@ AmountRead readAmount(const QString &text)
         out.value = digits.toLongLong();
         return out;
     }
-    static const QRegularExpression exponent(QStringLiteral("[0-9][.,٫]?[0-9]*[eE][-+]?[0-9]"));
-    if (exponent.match(t).hasMatch())
-        out.error = QStringLiteral("اكتب المبلغ بأرقامه كلها، لا بصيغة الأس");
-    else if (t.contains(u'.') || t.contains(u',') || t.contains(QChar(0x066B)))
-        out.error = QStringLiteral("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور");
-    else
-        out.error = QStringLiteral("اكتب المبلغ بالأرقام وحدها");
+    out.error = whyNoAmount(t);
     return out;
 }
 
@@ -405,9 +533,16 @@ FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
     };
     if (wasShown && allDigits(put) && allDigits(digits))
         return shown(digits);
-    const QString core = amountCore(now);
+    const QString core = figureOf(amountCore(now));
     if (readAmount(now).empty)
         return {};
+    // A space typed after the digits stays: what follows it decides
+    // whether it groups thousands ("1 500") or parts two figures ("12 34").
+    if (!put.isEmpty() && std::all_of(put.begin(), put.end(), groupSpace)) {
+        FieldEdit out = edit;
+        out.text = now;
+        return out;
+    }
     if (groupedOrPlain(core))
         return shown(QString(core).remove(u','));
     FieldEdit out = edit;
@@ -417,8 +552,20 @@ FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
 
 FieldEdit latinDigitsEdit(const FieldEdit &edit)
 {
+    QList<qsizetype> dropped;
     FieldEdit out = edit;
-    out.text = latinDigits(edit.text);
+    out.text = latinized(edit.text, &dropped);
+    if (dropped.isEmpty())
+        return out;
+    // A digit of two units became one: every place after it moves back.
+    const auto moved = [&dropped](int at) {
+        return at - int(std::count_if(dropped.begin(), dropped.end(), [at](qsizetype d) { return d < at; }));
+    };
+    out.cursor = moved(edit.cursor);
+    if (edit.selectionStart >= 0) {
+        out.selectionStart = moved(edit.selectionStart);
+        out.selectionLength = moved(edit.selectionStart + edit.selectionLength) - out.selectionStart;
+    }
     return out;
 }
 

@@ -16,11 +16,17 @@ namespace format {
 QString money(qint64 amount);
 // money() followed by " د.ع".
 QString moneyIqd(qint64 amount);
-// Arabic-Indic (U+0660..U+0669) and Extended Arabic-Indic (U+06F0..U+06F9)
-// digits become ASCII digits; everything else stays as it is, in place.
+// Every decimal digit of another script becomes the ASCII digit of the same
+// value: Arabic-Indic (U+0660..U+0669), Extended Arabic-Indic (Persian,
+// U+06F0..U+06F9), full-width (U+FF10..U+FF19) and the rest of Unicode's
+// decimal digits. Everything else stays as it is, in place; only a digit
+// written as two UTF-16 units (outside the basic plane) shortens the text.
+// The one function that makes digits Latin at an input boundary: every line
+// edit runs it on each edit (ui::latinDigits), searches fold through it.
 QString latinDigits(const QString &text);
 // Latin digits, then every non-digit dropped, then a decimal integer; 0 when
-// no digit is left or the value does not fit 64 bits.
+// no digit is left or the value does not fit 64 bits. Not for typed
+// amounts: "0,500" or "-5" would read as another figure (readAmount).
 qint64 parseAmount(const QString &text);
 // Latin digits, then every character other than 0-9 dropped: the form in
 // which account numbers are checked and stored.
@@ -91,8 +97,8 @@ struct FieldEdit
     bool operator==(const FieldEdit &other) const = default;
 };
 
-// Digit fields (account, seal numbers): the text through latinDigits(); the
-// caret and the selection stay where they were (each digit is one unit).
+// Every line edit: the text through latinDigits(); the caret and the
+// selection stay on the same characters.
 FieldEdit latinDigitsEdit(const FieldEdit &edit);
 
 // Most digits the amount field keeps.
@@ -109,10 +115,13 @@ QString tooLongAmount();
 
 // The one rule of every amount field: whole dinars, at most maxAmountDigits
 // digits. The text is read after latinDigits, trimmed, without the suffix
-// "د.ع"; commas (or the Arabic "٬") count only where they group thousands.
-// A fraction separator (".", "٫", a comma out of place), an exponent, any
-// other character or a longer figure is refused with a text that says why;
-// nothing is cut or read another way.
+// "د.ع" and the invisible direction marks; commas (the Arabic "٬" and "،"
+// too) or else spaces count only where they group thousands after a first
+// digit other than 0 ("0,500" is half a dinar, never 500). A fraction (".",
+// "٫", "½", a comma out of place), an exponent, a sign, a figure of another
+// kind ("²", "Ⅻ"), spaces out of place, any other character or a longer
+// figure is refused with a text that says why; nothing is cut or read
+// another way.
 struct AmountRead
 {
     qint64 value = 0; // the amount; 0 when refused or empty
@@ -135,8 +144,8 @@ QString isolate(const QString &outside);
 // shows the digits grouped as money(), however many (a figure too long is
 // refused by readAmount, never cut), with the caret at the end and nothing
 // selected; no digit gives the empty field. Anything else the user typed
-// (".", "٫", a comma, "e") stays as typed, caret kept, for readAmount to
-// refuse with its reason.
+// (".", "٫", a comma, "e", "-", a space after the digits) stays as typed,
+// caret kept, for readAmount to take or refuse with its reason.
 FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before = {});
 
 } // namespace format

@@ -1,5 +1,6 @@
 #include "data/records/bill_reader.h"
 
+#include "core/format.h"
 #include "data/records/registry.h"
 
 #include <QHash>
@@ -63,18 +64,7 @@ struct Placed
 
 QString normalizeDigits(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (u >= 0x0660 && u <= 0x0669)
-            out.append(QChar(u'0' + (u - 0x0660)));
-        else if (u >= 0x06F0 && u <= 0x06F9)
-            out.append(QChar(u'0' + (u - 0x06F0)));
-        else
-            out.append(c);
-    }
-    out = out.trimmed();
+    QString out = format::latinDigits(text).trimmed();
     if (out.isEmpty())
         return out;
     const auto digits = std::count_if(out.begin(), out.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });

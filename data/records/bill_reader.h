@@ -61,8 +61,9 @@ namespace bill_reader {
 using models::BillRead;
 using models::TextBit;
 
-// Arabic-Indic digits made Latin, trimmed; in a text of at least 70 % Latin
-// digits the letters that look like digits become those digits.
+// Digits of another script made Latin (format::latinDigits), trimmed; in a
+// text of at least 70 % Latin digits the letters that look like digits
+// become those digits.
 QString normalizeDigits(const QString &text);
 // commercialHigh for a word "210", industrial for "211"; none when neither
 // or both are named.

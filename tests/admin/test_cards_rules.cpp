@@ -166,12 +166,16 @@ TEST_F(CardsRules, SearchAndGovernorateFilter)
         const char *query;
         QStringList rows, branches;
     } cases[] = {
-        {"123", {"r1"}, {"x1"}},          // a whole seal
-        {"12", {"r1"}, {"x1"}},           // not through the seal, through the user name rd_12x
-        {"23", {}, {}},                   // a part of a seal matches nothing
+        {"123", {"r1"}, {"x1"}},           // a whole seal
+        {"12", {"r1"}, {"x1"}},            // not through the seal, through the user name rd_12x
+        {"23", {}, {}},                    // a part of a seal matches nothing
         {"العمارة", {"b1", "r1"}, {"x1"}}, // the branch's name opens it
-        {"BR_Z", {"b3"}, {"x3"}},         // user names in any case
+        {"BR_Z", {"b3"}, {"x3"}},          // user names in any case
         {"   ", {"s", "a1", "a2"}, {"x3", "x1", "x2"}},
+        // Typed on an Arabic keyboard: the same seal and user name.
+        {"١٢٣", {"r1"}, {"x1"}},
+        {"۱۲۳", {"r1"}, {"x1"}},
+        {"RD_١٢", {"r1"}, {"x1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.query);

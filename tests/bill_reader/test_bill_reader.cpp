@@ -84,6 +84,7 @@ TEST(BillReader, NormalisesDigitsAndLookAlikes)
     const std::pair<const char *, const char *> cases[] = {
         {"٥٩١٢", "5912"},           // Arabic-Indic
         {"۵۹۱۲", "5912"},           // Extended Arabic-Indic
+        {"５９1٢", "5912"},           // full-width and mixed
         {"  123  ", "123"},         // trimmed
         {"750O", "7500"},           // 75 % digits: the O is a zero
         {"75O", "75O"},             // 67 %: kept

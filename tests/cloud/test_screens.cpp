@@ -82,6 +82,12 @@ TEST_F(LoginTest, TheFieldsLetThroughOnlyWhatANameAndACodeMayHold)
         {"user", QStringLiteral("ABCDEFGHI"), QStringLiteral("ABCDEFGH")},
         {"code", QStringLiteral("12a3-4"), QStringLiteral("1234")},
         {"code", QStringLiteral("123456789"), QStringLiteral("12345678")},
+        // Digits of every keyboard are typed as Latin ones, never dropped.
+        {"user", QStringLiteral("QX١٢٣٤٥٦"), QStringLiteral("QX123456")},
+        {"user", QStringLiteral("br۰۰۰۰۰۱"), QStringLiteral("br000001")},
+        {"code", QStringLiteral("١٢٣٤٥٦"), QStringLiteral("123456")},
+        {"code", QStringLiteral("۱۲۳۴٥٦٧٨٩"), QStringLiteral("12345678")},
+        {"code", QStringLiteral("１２３４"), QStringLiteral("1234")},
     };
     for (const Case &c : cases) {
         QLineEdit *f = QByteArray(c.field) == "user" ? user(*page) : code(*page);
@@ -480,7 +486,9 @@ TEST_F(SyncPageTest, ALostSessionOffersTheWayBackInAndSaysTheStoreCannotKeepIt)
     ASSERT_TRUE(field);
     if (!dir.isEmpty() && testing_support::missingShotFonts().isEmpty())
         page.grab().save(QString::fromUtf8(dir) + QStringLiteral("/sync_sign_in_again.png"));
-    field->setText(QStringLiteral("22222222"));
+    // Typed on an Arabic keyboard: the field holds the code in Latin digits.
+    typeInto(field, QStringLiteral("٢٢٢٢٢٢٢٢"));
+    EXPECT_EQ(field->text(), QStringLiteral("22222222"));
     form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
     // Signed in, then the run the sign-in starts ends.
     ASSERT_TRUE(waitUntil([&] { return cloud.lastSyncAt().isValid(); }, 15000)) << cloud.lastError().toStdString();

@@ -69,11 +69,15 @@ TEST(Digits, EveryArabicDigitSetBecomesLatin)
         const char *in;
         const char *out;
     } cases[] = {
-        {"٠١٢٣٤٥٦٧٨٩", "0123456789"},  // Arabic-Indic
-        {"۰۱۲۳۴۵۶۷۸۹", "0123456789"},  // Extended (Persian)
-        {"ر١۲3م٤۵", "ر123م45"},         // mixed in one text, letters kept in place
+        {"٠١٢٣٤٥٦٧٨٩", "0123456789"},           // Arabic-Indic
+        {"۰۱۲۳۴۵۶۷۸۹", "0123456789"},           // Extended (Persian)
+        {"０１２３４５６７８９", "0123456789"}, // full-width
+        {"ر١۲3م٤۵", "ر123م45"},                 // mixed in one text, letters kept in place
+        {"QX١٢３۴٥٦", "QX123456"},              // a user name typed on three keyboards
+        {"०१२ ১২", "012 12"},                   // every other script's decimal digits too
+        {"𝟏𝟐 ٣", "12 3"},                       // digits outside the basic plane: two units become one
         {"حساب 595555000016", "حساب 595555000016"},
-        {"٫٬", "٫٬"}, // separators are no digits
+        {"٫٬²½①", "٫٬²½①"}, // separators, superscripts, fractions and circled figures are no digits
         {"", ""},
     };
     for (const auto &c : cases)
@@ -276,15 +280,17 @@ TEST(Fields, AmountFieldGroupsWhatTheRuleTakesWithCaretAtEnd)
         const char *shown;
     } cases[] = {
         {"1,234", "١٢٣٤٥", "12,345"},
-        {"1,250,000", "1,250,0009", "12,500,009"}, // a digit typed after a grouped amount
-        {"1,250,000", "1,250,00", "125,000"},      // a digit deleted
-        {"1,250,000", "1,250000", "1,250,000"},    // a comma deleted
-        {"5", "", ""},                             // every digit deleted
+        {"1,250,000", "1,250,0009", "12,500,009"},                  // a digit typed after a grouped amount
+        {"1,250,000", "1,250,00", "125,000"},                       // a digit deleted
+        {"1,250,000", "1,250000", "1,250,000"},                     // a comma deleted
+        {"5", "", ""},                                              // every digit deleted
         {"", "12345678901234567890", "12,345,678,901,234,567,890"}, // a paste too long: shown whole, refused
-        {"", "1,250,000", "1,250,000"},            // a grouped paste
+        {"", "1,250,000", "1,250,000"},                             // a grouped paste
         {"", "١٬٢٥٠ د.ع", "1,250"},
         {"", "۰۰۰۵", "5"},
         {"", "0", "0"},
+        {"1 50", "1 500", "1,500"}, // a space between groups of three groups them
+        {"", "1 250 000", "1,250,000"},
     };
     for (const auto &c : cases) {
         const FieldEdit out = format::amountFieldEdit(FieldEdit{u(c.typed), 2, 1, 3}, u(c.before));
@@ -316,6 +322,14 @@ TEST(Fields, AmountFieldKeepsWhatTheRuleRefusesAsTyped)
         {"1,500", "1,500٫", "1,500٫"},
         {"12", "12a", "12a"},
         {"", "١٥٠٠.٥٠", "1500.50"}, // a paste: digits made Latin, nothing else changed
+        {"0,50", "0,500", "0,500"}, // half a dinar typed with a decimal comma stays so
+        {"0,00", "0,000", "0,000"},
+        {"00,50", "00,500", "00,500"},
+        {"", "0,500", "0,500"},
+        {"", "٠٬٥٠٠", "0٬500"},
+        {"-", "-5", "-5"},
+        {"1", "1 5", "1 5"},
+        {"12 3", "12 34", "12 34"},
     };
     for (const auto &c : cases) {
         const FieldEdit in{u(c.typed), int(u(c.typed).size()), -1, 0};
@@ -331,6 +345,13 @@ TEST(Amounts, OneRuleForEveryAmountText)
     const QString fraction = u("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور");
     const QString exponent = u("اكتب المبلغ بأرقامه كلها، لا بصيغة الأس");
     const QString letters = u("اكتب المبلغ بالأرقام وحدها");
+    const QString minus = u("المبلغ لا يكون بالسالب — اكتبه بلا إشارة");
+    const QString plus = u("اكتب المبلغ بلا إشارة «+»");
+    const QString spaces = u("اكتب المبلغ متصلاً، بلا مسافات بين أرقامه");
+    const QString squared =
+        u("«") + format::isolate(u("²")) + u("» رقم من نوع لا يُقبل في المبلغ — اكتبه بالأرقام العادية");
+    const QString roman =
+        u("«") + format::isolate(u("Ⅻ")) + u("» رقم من نوع لا يُقبل في المبلغ — اكتبه بالأرقام العادية");
     const QString tooLong = format::tooLongAmount();
     const struct
     {
@@ -362,8 +383,40 @@ TEST(Amounts, OneRuleForEveryAmountText)
         {"5.7e3", 0, &exponent, false},
         {"5e3", 0, &exponent, false},
         {"1E+6", 0, &exponent, false},
-        {"-1500", 0, &letters, false},
+        // A lone leading zero is no thousands group: half a dinar written
+        // with a decimal comma, never five hundred.
+        {"0,500", 0, &fraction, false},
+        {"00,500", 0, &fraction, false},
+        {"0,000,001", 0, &fraction, false},
+        {"٠٬٥٠٠", 0, &fraction, false},
+        {"0,000", 0, &fraction, false},
+        {"10,500", 10500, nullptr, false},
+        {"1،500", 1500, nullptr, false}, // the Arabic comma groups as a comma does
+        {"1،50", 0, &fraction, false},
+        {"١٢٣", 123, nullptr, false},
+        {"１２３", 123, nullptr, false},      // full-width digits
+        {"１，５００", 1500, nullptr, false}, // and the full-width comma
+        {"1．5", 0, &fraction, false},
+        {"⁨1,500⁩ د.ع", 1500, nullptr, false}, // a figure copied from a sentence, isolates and all
+        {"½", 0, &fraction, false},
+        {"12½", 0, &fraction, false},
+        {"-1500", 0, &minus, false},
+        {"-5", 0, &minus, false},
+        {"5-", 0, &minus, false}, // the sign typed after the figure, as a right-to-left line shows it
+        {"−5", 0, &minus, false}, // the minus sign
+        {"- 5", 0, &minus, false},
+        {"+5", 0, &plus, false},
+        {"1 500", 1500, nullptr, false},                  // spaces between groups of three group as commas do
+        {"1\u00a0250\u202f000", 1250000, nullptr, false}, // the no-break and the narrow no-break space
+        {"١ ٥٠٠", 1500, nullptr, false},
+        {"12 34", 0, &spaces, false},
+        {"0 500", 0, &spaces, false},
+        {"1  500", 0, &spaces, false},
+        {"1,500 000", 0, &spaces, false},
+        {"5²", 0, &squared, false},
+        {"Ⅻ", 0, &roman, false},
         {"12a", 0, &letters, false},
+        {"12-34", 0, &letters, false},
         {"د.ع", 0, nullptr, true},
     };
     for (const auto &c : cases) {
@@ -390,6 +443,19 @@ TEST(Fields, DigitFieldConvertsInPlaceAndKeepsTheSelection)
     EXPECT_EQ(out.selectionStart, 1);
     EXPECT_EQ(out.selectionLength, 4);
     EXPECT_EQ(out.text.size(), in.text.size());
+}
+
+TEST(Fields, ADigitOfTwoUnitsMovesTheCaretAndSelectionWithIt)
+{
+    // "a𝟏b𝟐c": the caret after "b", "b𝟐" selected; each digit was two units.
+    const QString text = u("a𝟏b𝟐c");
+    ASSERT_EQ(text.size(), 7);
+    const FieldEdit out = format::latinDigitsEdit(FieldEdit{text, 4, 3, 3});
+    EXPECT_EQ(out.text, "a1b2c");
+    EXPECT_EQ(out.cursor, 3);
+    EXPECT_EQ(out.selectionStart, 2);
+    EXPECT_EQ(out.selectionLength, 2);
+    EXPECT_EQ(format::latinDigitsEdit(FieldEdit{text, 7}).cursor, 5) << "the caret at the end stays at the end";
 }
 
 } // namespace

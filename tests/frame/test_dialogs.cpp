@@ -17,7 +17,9 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <optional>
@@ -410,6 +412,11 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
         {"abc", "abc", 0, true},
         {"1500.50", "1,500.50", 0, true},
         {"123456789012345", "123,456,789,012,345", 0, true}, // shown whole, never cut to 13 digits
+        {QStringLiteral("١٢٣٤٥"), "12,345", 12345, false},
+        {QStringLiteral("１２３４"), "1,234", 1234, false}, // full-width
+        {"0,500", "0,500", 0, true},                        // half a dinar with a decimal comma, never 500
+        {QStringLiteral("٠٬٥٠٠"), QStringLiteral("0٬500"), 0, true},
+        {"-5", "-5", 0, true},
     };
     for (const Case &c : cases) {
         QString last;
@@ -881,6 +888,112 @@ TEST_F(DialogTest, LatinDigitsHookKeepsTheCursor)
     }
     EXPECT_EQ(typed.text(), QStringLiteral("912")) << "the field's own validator still applies";
     EXPECT_EQ(typed.cursorPosition(), 3);
+}
+
+// The reason under a refused amount stands whole inside the form, wrapped
+// where the form is narrow, in both looks.
+TEST_F(DialogTest, ARefusedAmountSaysWhyInViewAtEveryWidthAndLook)
+{
+    for (const bool dark : {false, true}) {
+        testing_support::applyPlainLook(dark);
+        for (const int width : {1360, 420}) {
+            const std::string name = std::to_string(width) + (dark ? " dark" : " light");
+            QWidget *w = window(width, 860);
+            auto field = std::make_shared<QPointer<ui::AmountField>>();
+            ui::FormBuilder build = [field](QWidget *parent, std::function<void()>) -> QWidget * {
+                auto *f = new ui::AmountField(QStringLiteral("مبلغ الكلفة"), true, {}, parent);
+                *field = f;
+                return f;
+            };
+            [](QWidget *w, ui::FormBuilder build) -> QCoro::Task<> {
+                QCoro::Task<bool> form = ui::formDialog(w, build, ui::action([] {}), QStringLiteral("كلفة"));
+                co_await std::move(form);
+            }(w, build);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(*field) << name;
+            for (const QChar ch : QStringLiteral("5²")) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QCoreApplication::sendEvent((*field)->edit(), &press);
+            }
+            auto *why = (*field)->findChild<QLabel *>(QStringLiteral("AmountRefusal"));
+            ASSERT_TRUE(why && why->isVisible()) << name;
+            EXPECT_EQ(why->text(), format::readAmount(QStringLiteral("5²")).error) << name;
+            OverlayDialog *dialog = overlay();
+            ASSERT_TRUE(dialog) << name;
+            auto *scroll = dialog->findChild<QScrollArea *>(QStringLiteral("FormScroll"));
+            ASSERT_TRUE(scroll) << name;
+            // The reason under the field, not squeezed behind it, and both
+            // within the form's scroll area as it shows.
+            QLineEdit *edit = (*field)->edit();
+            const auto inView = [&] {
+                const QRect reason(why->mapTo(scroll->viewport(), QPoint(0, 0)), why->size());
+                const QRect box(edit->mapTo(scroll->viewport(), QPoint(0, 0)), edit->size());
+                return scroll->viewport()->rect().contains(reason) && scroll->viewport()->rect().contains(box) &&
+                       reason.top() > box.bottom();
+            };
+            EXPECT_TRUE(testing_support::waitUntil(inView, 1000)) << name << ": the reason stands out of view";
+            EXPECT_GE(why->height(), why->heightForWidth(why->width())) << name << ": the reason is cut";
+            shot(w, QStringLiteral("amount_refused_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+            dialog->finish(false);
+            QCoreApplication::processEvents();
+        }
+    }
+    testing_support::applyPlainLook(false);
+}
+
+// No screen calls the hook for its fields: every line edit and plain text
+// box of the program makes the digits of another script Latin by itself,
+// before its own validator, also one set after the field was first shown.
+TEST_F(DialogTest, EveryFieldMakesTypedDigitsLatinByItself)
+{
+    QWidget *w = window(600, 400);
+    auto *col = new QVBoxLayout(w);
+    auto *plain = new QLineEdit(w);
+    auto *code = new QLineEdit(w);
+    code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), code));
+    auto *late = new QLineEdit(w);
+    auto *box = new QPlainTextEdit(w);
+    for (QWidget *f : {static_cast<QWidget *>(plain), static_cast<QWidget *>(code), static_cast<QWidget *>(late),
+                       static_cast<QWidget *>(box)})
+        col->addWidget(f);
+    w->show();
+    QCoreApplication::processEvents();
+    // Set after the first show: the field wraps it when it takes the focus.
+    late->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), late));
+    const auto type = [](QWidget *f, const QString &text) {
+        f->setFocus(Qt::OtherFocusReason);
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QCoreApplication::sendEvent(f, &press);
+        }
+    };
+    struct Case
+    {
+        QString typed, kept;
+    } cases[] = {
+        {QStringLiteral("١٢٣٤٥٦"), QStringLiteral("123456")},
+        {QStringLiteral("۱۲۳"), QStringLiteral("123")},
+        {QStringLiteral("１２３"), QStringLiteral("123")},
+        {QStringLiteral("٠٧x٧"), QStringLiteral("077")}, // the field's own validator still refuses the letter
+    };
+    for (const Case &c : cases) {
+        for (QLineEdit *f : {plain, code, late}) {
+            f->clear();
+            type(f, c.typed);
+            const QString kept = f == plain ? format::latinDigits(c.typed) : c.kept;
+            EXPECT_EQ(f->text(), kept) << c.typed.toStdString();
+            EXPECT_EQ(f->cursorPosition(), kept.size()) << c.typed.toStdString();
+        }
+    }
+    plain->clear();
+    plain->insert(QStringLiteral("QX١٢٣٤٥٦"));
+    EXPECT_EQ(plain->text(), QStringLiteral("QX123456")) << "a paste";
+    type(box, QStringLiteral("عطلة ١٠ أيام"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return box->toPlainText() == QStringLiteral("عطلة 10 أيام"); }, 1000))
+        << box->toPlainText().toStdString();
+    EXPECT_EQ(box->textCursor().position(), box->toPlainText().size()) << "the caret stays after what was typed";
+    type(box, QStringLiteral("٣"));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return box->toPlainText().endsWith(u'3'); }, 1000));
 }
 
 } // namespace

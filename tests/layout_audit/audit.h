@@ -82,6 +82,13 @@ struct Role
 };
 const QList<Role> &roles();
 
+// `at(where)` for the window as it stands, then for each other tab of every
+// tab row on screen (`where` · tab <its text>); each row is left on its tab.
+void eachTab(QWidget *window, const QString &where, const std::function<void(const QString &)> &at);
+// Closes every overlay of the window and every page pushed over the shell's
+// destinations, and shows the home.
+void closeAll(QWidget *window, ui::Shell *shell);
+
 // What is wrong with the window as it stands (empty when nothing is).
 QStringList faults(QWidget *window, int expectedWidth);
 

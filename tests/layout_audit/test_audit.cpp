@@ -130,20 +130,7 @@ protected:
     // The same for each tab of every tab row on screen.
     void checkTabs(const QString &where)
     {
-        check(where);
-        for (QTabBar *bar : m_app->findChildren<QTabBar *>()) {
-            if (!bar->isVisible() || bar->count() < 2)
-                continue;
-            const int was = bar->currentIndex();
-            for (int t = 0; t < bar->count(); ++t) {
-                if (t == was || !bar->isTabEnabled(t))
-                    continue;
-                bar->setCurrentIndex(t);
-                check(where + QStringLiteral(" · tab ") + bar->tabText(t));
-            }
-            bar->setCurrentIndex(was);
-            Screen::settle();
-        }
+        eachTab(m_app.get(), where, [this](const QString &at) { check(at); });
     }
     // A form saved from the first row of the page that opens one: the focus
     // goes on to the next row of its list (stays on the last), never into
@@ -200,22 +187,7 @@ protected:
         }
     }
     // Closes every overlay and pushed page.
-    void closeAll(ui::Shell *shell)
-    {
-        for (int round = 0; round < 3; ++round) {
-            for (ui::OverlayDialog *d : m_app->findChildren<ui::OverlayDialog *>())
-                if (!d->isFinished())
-                    d->finish(false);
-            Screen::settle();
-        }
-        if (shell) {
-            for (int i = 0; i < shell->items().size(); ++i)
-                if (ui::PageStack *s = shell->stack(i))
-                    s->popToFirst();
-            shell->home();
-        }
-        Screen::settle();
-    }
+    void closeAll(ui::Shell *shell) { layout_audit::closeAll(m_app.get(), shell); }
     // The labels of each look and size, run over `body`.
     template<class F>
     void overLooksAndSizes(const QString &what, F &&body)

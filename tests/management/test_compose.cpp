@@ -61,13 +61,14 @@ TEST_F(Compose, APreparedWarningAndChangesOfKind)
     EXPECT_EQ(f.to->itemText(0), QStringLiteral("جميع الأفرع"));
     EXPECT_EQ(f.to->currentIndex(), 2);
     EXPECT_EQ(f.title->text(), QStringLiteral("تحذير — يرجى الترحيل"));
-    EXPECT_EQ(f.body->toPlainText(), QStringLiteral("المبالغ المتأخرة: ٣ أيام"));
+    // The prepared text, its digits shown (and sent) Latin as every field's.
+    EXPECT_EQ(f.body->toPlainText(), QStringLiteral("المبالغ المتأخرة: 3 أيام"));
     f.kind("summons");
     EXPECT_EQ(f.title->text(), QStringLiteral("استدعاء أمين الصندوق"));
-    EXPECT_EQ(f.body->toPlainText(), QStringLiteral("المبالغ المتأخرة: ٣ أيام"));
+    EXPECT_EQ(f.body->toPlainText(), QStringLiteral("المبالغ المتأخرة: 3 أيام"));
     f.kind("general");
     EXPECT_EQ(f.title->text(), QString());
-    EXPECT_EQ(f.body->toPlainText(), QStringLiteral("المبالغ المتأخرة: ٣ أيام"));
+    EXPECT_EQ(f.body->toPlainText(), QStringLiteral("المبالغ المتأخرة: 3 أيام"));
     // An empty field takes the next template; typed text stays.
     f.kind("report");
     EXPECT_EQ(f.title->text(), QStringLiteral("طلب تقرير ورقي مختوم"));

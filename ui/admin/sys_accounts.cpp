@@ -409,13 +409,14 @@ bool SysAccountsPage::matches(const AccountEntry &a) const
         return false;
     if (foldArabic(m_data->nameOf(a)).contains(q))
         return true;
-    if (a.username.toLower().contains(m_query.trimmed().toLower()))
+    // The folded query: its digits Latin, whatever keyboard typed them.
+    if (foldArabic(a.username).contains(q))
         return true;
     const auto b = m_data->branchOf(a);
     if (b && foldArabic(b->name).contains(q))
         return true;
     const auto seal = m_data->sealOf(a);
-    return seal && !seal->isEmpty() && *seal == m_query.trimmed();
+    return seal && !seal->isEmpty() && format::latinDigits(seal->trimmed()) == q;
 }
 
 QList<AccountEntry> SysAccountsPage::shownManagement() const

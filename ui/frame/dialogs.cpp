@@ -20,8 +20,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -564,6 +567,41 @@ bool formOpensAsDialog(int windowWidth)
 
 using detail::SaveState;
 
+namespace {
+
+// Runs `fn` once after the watched widget's layout asks to be done again (a
+// reason shown under a field, a section opened), on the next turn of the
+// event loop.
+class AfterRelayout : public QObject
+{
+public:
+    AfterRelayout(QWidget *watched, std::function<void()> fn)
+        : QObject(watched)
+        , m_fn(std::move(fn))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+            m_pending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_pending = false;
+                m_fn();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_fn;
+    bool m_pending = false;
+};
+
+} // namespace
+
 QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save, const QString &title,
                              const QString &saveLabel)
 {
@@ -640,6 +678,10 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
     };
     fit();
+    // Content that grows while the form is open (an amount's refusal under
+    // its field) grows the form, instead of standing hidden under the
+    // scroll area's edge.
+    new AfterRelayout(holder, fit);
 
     auto *saveButton = filledButton(saveLabel, dlg->panel());
     saveButton->setObjectName(QStringLiteral("SaveButton"));
@@ -1061,6 +1103,93 @@ void latinDigits(QLineEdit *edit)
         edit->setCursorPosition(e.cursor);
     }
 }
+
+namespace {
+
+const char *const digitsHooked = "latinDigitsHooked";
+
+// Makes the box's digits Latin in place, each digit on its own so the caret
+// and the rest of the text stay where they are.
+void latinizeBox(QPlainTextEdit *box)
+{
+    if (box->isReadOnly())
+        return;
+    QTextDocument *doc = box->document();
+    const QString text = doc->toPlainText();
+    if (format::latinDigits(text) == text)
+        return;
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    // From the end, so the places still to change do not move.
+    for (int i = int(text.size()) - 1; i >= 0; --i) {
+        const bool pair = i > 0 && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate();
+        const int from = pair ? i - 1 : i;
+        const QString one = text.mid(from, i - from + 1);
+        const QString latin = format::latinDigits(one);
+        if (latin != one) {
+            c.setPosition(from);
+            c.setPosition(i + 1, QTextCursor::KeepAnchor);
+            c.insertText(latin);
+        }
+        i = from;
+    }
+    c.endEditBlock();
+}
+
+// Puts the digit hook on every line edit when it is first polished or takes
+// the focus (a validator set after the first polish is wrapped then), and on
+// every plain text box, so no field of any screen keeps, refuses or drops a
+// digit of another script.
+class DigitHook : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::Polish && type != QEvent::FocusIn)
+            return false;
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            latinDigits(edit);
+        else if (auto *box = qobject_cast<QPlainTextEdit *>(watched))
+            latinDigits(box);
+        return false;
+    }
+};
+
+} // namespace
+
+void latinDigits(QPlainTextEdit *box)
+{
+    if (!box || box->property(digitsHooked).toBool())
+        return;
+    box->setProperty(digitsHooked, true);
+    // After the edit has run its course: the document is not changed from
+    // inside its own notification.
+    QObject::connect(box->document(), &QTextDocument::contentsChanged, box,
+                     [box] { QTimer::singleShot(0, box, [box] { latinizeBox(box); }); });
+    latinizeBox(box);
+}
+
+} // namespace ui
+
+namespace {
+
+void installDigitHook()
+{
+    if (auto *app = QCoreApplication::instance())
+        app->installEventFilter(new ui::DigitHook(app));
+}
+
+} // namespace
+
+// Every application that holds the screens makes typed digits Latin, from
+// its first widget on.
+Q_COREAPP_STARTUP_FUNCTION(installDigitHook)
+
+namespace ui {
 
 // ---- AmountField ----------------------------------------------------------------------
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QPlainTextEdit;
 #include <QPushButton>
 class QScrollArea;
 class QVBoxLayout;
@@ -190,10 +191,15 @@ private:
     QWidget *m_grid;
 };
 
-// Makes Arabic-Indic (and Persian) digits typed or pasted into `edit` Latin,
-// the cursor kept (format::latinDigitsEdit); a validator already set still
-// applies after the change.
+// Makes the digits of another script (Arabic-Indic, Persian, full-width…)
+// typed or pasted into `edit` Latin, the cursor kept
+// (format::latinDigitsEdit), before a validator already set, which still
+// applies after the change. Every application holding the screens does this
+// for each line edit and plain text box by itself, when it is first polished
+// or focused; a screen need not call it.
 void latinDigits(QLineEdit *edit);
+// The same for a plain text box, made Latin once each edit has run.
+void latinDigits(QPlainTextEdit *box);
 
 // A whole-dinar amount field under the one amount rule (format::readAmount):
 // Latin digits grouped as money, the suffix "د.ع"; a text the rule refuses

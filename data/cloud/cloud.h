@@ -198,6 +198,9 @@ private:
     // Refuses the held rows once the session is confirmed; throws, the rows
     // left waiting, when it has ended.
     QCoro::Task<> settleRefusals();
+    // settleRefusals at the first refusal of a pass (`asked` is the pass's
+    // own flag); the rest wait for the pass's end.
+    QCoro::Task<> settleFirstRefusal(bool &asked);
     // Asks the server whether this device's session is still its account's
     // and the account may still write. Returns when so; otherwise ends the
     // session here with its reason and throws a Session error (or the

@@ -327,6 +327,16 @@ QCoro::Task<> Cloud::settleRefusals()
     }
 }
 
+QCoro::Task<> Cloud::settleFirstRefusal(bool &asked)
+{
+    // The first refusal of a pass asks at once: an ended session would meet
+    // every row of it alike.
+    if (asked || m_held.isEmpty())
+        co_return;
+    asked = true;
+    co_await settleRefusals();
+}
+
 QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
 {
     const QString branchId = setting("branch_id");
@@ -377,12 +387,7 @@ QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId
                     else
                         keepWaiting(table, id, e.text());
                 }
-                // The first refusal of a pass asks at once whether the
-                // session is live: an ended one would meet every row alike.
-                if (!asked && !m_held.isEmpty()) {
-                    asked = true;
-                    co_await settleRefusals();
-                }
+                co_await settleFirstRefusal(asked);
             }
             co_await settleRefusals();
         } catch (...) {
@@ -428,10 +433,7 @@ QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
                 else
                     keepWaiting(table, id, e.text());
             }
-            if (!asked && !m_held.isEmpty()) {
-                asked = true;
-                co_await settleRefusals();
-            }
+            co_await settleFirstRefusal(asked);
         }
         co_await settleRefusals();
     } catch (...) {
@@ -678,10 +680,7 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                                 break;
                             }
                         }
-                        if (!asked && !m_held.isEmpty()) {
-                            asked = true;
-                            co_await settleRefusals();
-                        }
+                        co_await settleFirstRefusal(asked);
                     }
                     co_await settleRefusals();
                 } catch (...) {

@@ -603,21 +603,21 @@ protected:
     {
         auto &repo = Repo::instance();
         const QString stamp = QStringLiteral("2026-03-05T09:00:00.000");
-        switch (GetParam().held) {
-        case Held::readerBills:
-            repo.exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
-                                     "updated_at) VALUES ('bill-1', 'r1', '123456789012', 5000, "
-                                     "'2026-03-05T06:00:00.000000Z', '2026-03-1', ?, ?)"),
-                      {stamp, stamp});
-            return {QStringLiteral("bills"), QStringLiteral("bill-1")};
-        case Held::auditorTicks:
-            backend->put(QStringLiteral("bills"), QJsonObject{{QStringLiteral("id"), QStringLiteral("bill-1")},
-                                                              {QStringLiteral("status"), QStringLiteral("new")}});
+        const auto bill = [&](const char *status) -> std::pair<QString, QString> {
             repo.exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, status, "
                                      "created_at, updated_at) VALUES ('bill-1', 'r1', '123456789012', 5000, "
-                                     "'2026-03-05T06:00:00.000000Z', '2026-03-1', 'checked', ?, ?)"),
-                      {stamp, stamp});
+                                     "'2026-03-05T06:00:00.000000Z', '2026-03-1', ?, ?, ?)"),
+                      {QString::fromLatin1(status), stamp, stamp});
             return {QStringLiteral("bills"), QStringLiteral("bill-1")};
+        };
+        switch (GetParam().held) {
+        case Held::readerBills:
+            return bill("new");
+        case Held::auditorTicks:
+            // The reader's sent bill, ticked here.
+            backend->put(QStringLiteral("bills"), QJsonObject{{QStringLiteral("id"), QStringLiteral("bill-1")},
+                                                              {QStringLiteral("status"), QStringLiteral("new")}});
+            return bill("checked");
         case Held::branchDays:
             backend->put(QStringLiteral("reader_days"), QJsonObject{{QStringLiteral("id"), QStringLiteral("day-1")},
                                                                     {QStringLiteral("status"), QStringLiteral("cashbox")}});

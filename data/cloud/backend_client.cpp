@@ -54,6 +54,8 @@ bool hasArabic(const QString &text)
 
 QString BackendError::text() const
 {
+    if (m_kind == Kind::Session)
+        return QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
     // A server fault speaks the database's or the gateway's English (a
     // statement timeout, an internal error): the user reads an Arabic text
     // instead. The backend's own Arabic words of a 5xx pass as they are.
@@ -106,6 +108,13 @@ BackendError serverError(int status, const QByteArray &body)
     if (message.isEmpty())
         message = QString::fromUtf8(body.left(300));
     return BackendError(BackendError::Kind::Server, status, code, message, body);
+}
+
+// The end of the session a call was made with, with what the server said.
+BackendError sessionGone(int status, const QByteArray &body)
+{
+    const BackendError said = serverError(status, body);
+    return BackendError(BackendError::Kind::Session, status, said.code(), said.message(), body);
 }
 
 // Aborts a reply whose current phase takes too long: getting the request
@@ -268,6 +277,8 @@ QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString
                                                       QList<QPair<QByteArray, QByteArray>> headers,
                                                       std::optional<Timeouts> limits, bool refuseErrors)
 {
+    if (m_ended && !m_session.valid())
+        throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
     Timeouts t = limits.value_or(timeouts);
     // A hard total covers the whole call, a renewal and the retry included.
     QDeadlineTimer deadline = t.totalMs > 0 ? QDeadlineTimer(t.totalMs) : QDeadlineTimer(QDeadlineTimer::Forever);
@@ -280,13 +291,18 @@ QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString
         co_await renewWithin(deadline);
     const QString used = m_session.accessToken;
     Reply r = co_await send(method, path, query, body, headers, true, within(t));
-    if (r.status == 401 && m_session.valid()) {
+    if (r.status == 401 && (m_session.valid() || !used.isEmpty())) {
         // The token ran out on the server's clock: renew once (unless a
-        // parallel call already did) and retry.
-        if (m_session.accessToken == used)
+        // parallel call already did) and retry. A renewal refused meanwhile
+        // ended the session: the call was never judged.
+        if (m_session.valid() && m_session.accessToken == used)
             co_await renewWithin(deadline);
+        if (!m_session.valid())
+            throw sessionGone(r.status, r.body);
         r = co_await send(method, path, query, body, headers, true, within(t));
     }
+    if (r.status == 403 && !used.isEmpty() && m_session.valid())
+        Q_EMIT forbidden();
     if (refuseErrors && r.status >= 300)
         throw serverError(r.status, r.body);
     co_return r;
@@ -311,11 +327,13 @@ void BackendClient::takeSession(const QJsonObject &auth)
     if (!s.valid())
         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no session in the answer"));
     m_session = s;
+    m_ended = false;
     Q_EMIT sessionChanged();
 }
 
-void BackendClient::dropSession()
+void BackendClient::dropSession(bool ended)
 {
+    m_ended = ended;
     if (!m_session.valid() && m_session.userId.isEmpty())
         return;
     m_session = Session{};
@@ -364,7 +382,7 @@ QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
             throw BackendError(BackendError::Kind::Timeout, 0, {}, QStringLiteral("timed out"));
     }
     if (!m_session.valid())
-        throw BackendError(BackendError::Kind::Server, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
+        throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
 }
 
 // One renewal at a time: a refresh token serves once, so a second caller
@@ -374,7 +392,7 @@ QCoro::Task<> BackendClient::refresh()
     if (m_refreshing) {
         co_await async::awaitSignal(this, &BackendClient::refreshEnded);
         if (!m_session.valid())
-            throw BackendError(BackendError::Kind::Server, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
+            throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
         co_return;
     }
     m_refreshing = true;
@@ -397,9 +415,10 @@ QCoro::Task<> BackendClient::renew()
     const Reply r = co_await send("POST", QStringLiteral("/auth/v1/token"), q, QJsonDocument(b).toJson(QJsonDocument::Compact),
                                   {}, false, timeouts);
     if (r.status == 400 || r.status == 401 || r.status == 403) {
-        // The server no longer knows this session: it is over.
-        dropSession();
-        throw serverError(r.status, r.body);
+        // The server no longer knows this session: it is over, and the call
+        // that needed the renewal was never judged.
+        dropSession(true);
+        throw sessionGone(r.status, r.body);
     }
     if (r.status >= 300)
         throw serverError(r.status, r.body);
@@ -424,6 +443,33 @@ QCoro::Task<> BackendClient::signOut()
     dropSession();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<> BackendClient::checkSession()
+{
+    if (!m_session.valid())
+        throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("no session"));
+    const QString path = QStringLiteral("/auth/v1/user");
+    Reply r = co_await call("GET", path, {}, {}, {}, std::nullopt, false);
+    if (r.status == 403 && serverError(r.status, r.body).code() == QLatin1String("bad_jwt")) {
+        // A token the auth service cannot read (its clock, its key): the
+        // session itself may still be known, which a renewal tells.
+        co_await refresh();
+        r = co_await call("GET", path, {}, {}, {}, std::nullopt, false);
+    }
+    if (r.status >= 200 && r.status < 300)
+        co_return;
+    const BackendError said = serverError(r.status, r.body);
+    // The answers of the auth service for a session or user it no longer
+    // has; anything else (a gateway, a fault) tells nothing about it.
+    const bool unknown = r.status == 401
+        || (r.status == 403
+            && (said.code() == QLatin1String("session_not_found") || said.code() == QLatin1String("user_not_found")
+                || said.code() == QLatin1String("bad_jwt")));
+    if (!unknown)
+        throw said;
+    dropSession(true);
+    throw sessionGone(r.status, r.body);
 }
 
 QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)

@@ -52,12 +52,16 @@ struct Timeouts
     int totalMs = 0; // a hard limit over all three; 0 for none
 };
 
-// A failed call: no connection, a time-out, or the server's refusal with its
-// status and the code/message out of its JSON body.
+// A failed call: no connection, a time-out, the server's refusal with its
+// status and the code/message out of its JSON body, or the end of the
+// session the call was made with.
 class BackendError : public std::exception
 {
 public:
-    enum class Kind { Network, Timeout, Server };
+    // Session: the auth service refused the session's renewal or no longer
+    // knows it (a new code, a disabled account, a sign-out elsewhere). The
+    // call's own request was never judged; nothing it carried was refused.
+    enum class Kind { Network, Timeout, Server, Session };
 
     BackendError(Kind kind, int status, QString code, QString message, QByteArray body = {});
     const char *what() const noexcept override { return m_what.constData(); }
@@ -65,12 +69,14 @@ public:
     Kind kind() const { return m_kind; }
     // A refusal by the backend itself (as opposed to the way there failed).
     bool refused() const { return m_kind == Kind::Server; }
+    // The session behind the call has ended; the client holds none now.
+    bool sessionEnded() const { return m_kind == Kind::Session; }
     int status() const { return m_status; }
     // "23505", "invalid_credentials", ... (empty when the server sent none)
     QString code() const { return m_code; }
     QString message() const { return m_message; }
     // The message as the user reads it: a server fault's English (5xx)
-    // becomes an Arabic text.
+    // and an ended session become Arabic texts.
     QString text() const;
     // The refusal's body as the server sent it.
     QByteArray body() const { return m_body; }
@@ -131,6 +137,14 @@ public:
     QCoro::Task<> signInWithPassword(QString email, QString password);
     // Ends the session on the server (best effort) and always locally.
     QCoro::Task<> signOut();
+    // Asks the auth service whether it still knows this session (its user
+    // with the session's token). Returns when it does; throws a Session
+    // error, the session dropped here, when it does not, and the usual
+    // errors when no clear answer came.
+    QCoro::Task<> checkSession();
+    // Drops the session here only, telling the listeners (the server ended
+    // it, or the account behind it may no longer write).
+    void forgetSession() { dropSession(true); }
 
     // ---- REST ------------------------------------------------------------
     // GET /rest/v1/<table>?<query>; the answer's JSON array.
@@ -168,6 +182,9 @@ Q_SIGNALS:
     void sessionChanged();
     // A token renewal has ended (either way).
     void refreshEnded();
+    // A request made with the session was refused as not allowed (403): the
+    // account behind it may have lost its rights, which Cloud asks about.
+    void forbidden();
 
 private:
     struct Reply
@@ -187,12 +204,15 @@ private:
     QCoro::Task<> renewWithin(QDeadlineTimer deadline);
     QCoro::Task<> renew();
     void takeSession(const QJsonObject &auth);
-    void dropSession();
+    // `ended`: the server ended it; until the next sign-in no call goes out
+    // without it (anonymously, in its place).
+    void dropSession(bool ended = false);
 
     BackendConfig m_config;
     QNetworkAccessManager *m_nam = nullptr;
     Session m_session;
     bool m_refreshing = false;
+    bool m_ended = false;
 };
 
 // One HTTP GET with the three time-outs, for callers outside the backend

@@ -24,6 +24,16 @@ const QString kDisabled = QStringLiteral("هذا الحساب موقوف — ر�
 const QString kRowsWaiting = QStringLiteral("توجد بيانات لم تصل إلى الخادم بعد — اتصل بالإنترنت ثم أعد المحاولة");
 const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
 const QString kSessionGone = QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
+// Why the session is gone, as the screens that offer the way back in say it.
+// A refused renewal does not say why: a new code, the account stopped, a
+// sign-out elsewhere all end the session alike.
+const QString kEndedWhy =
+    QStringLiteral("انتهت جلسة الدخول على هذا الجهاز (رمز جديد للحساب، أو إيقافه، أو الخروج به من جهاز آخر) — ما "
+                   "لم يُرسل باقٍ هنا، سجّل الدخول من جديد ليُرسل");
+const QString kStoppedWhy = QStringLiteral("هذا الحساب موقوف — راجع الدائرة. ما لم يُرسل باقٍ على هذا الجهاز، ويُرسل "
+                                           "بعد تسجيل الدخول من جديد حين يُعاد الحساب");
+const QString kNoneKeptWhy =
+    QStringLiteral("لا توجد جلسة دخول على هذا الجهاز — ما لم يُرسل باقٍ هنا، سجّل الدخول من جديد ليُرسل");
 const QString kOtherAccount =
     QStringLiteral("هذا الجهاز مسجّل بحساب آخر — ادخل بالحساب نفسه، أو أرسل بياناته وسجّل الخروج أولاً");
 
@@ -94,8 +104,27 @@ void Cloud::init(const BackendConfig &config)
         return; // offline for the whole run
     m_client = std::make_unique<BackendClient>(config);
     connect(m_client.get(), &BackendClient::sessionChanged, this, [this] {
+        // A session the auth service ended under a stored account is a lost
+        // one, and says so until the next sign-in.
+        if (!m_client->hasSession() && !m_wiping && m_lostWhy.isEmpty() && !setting("account_role").isEmpty())
+            m_lostWhy = kEndedWhy;
         keepSession();
-        Q_EMIT changed(); // a session ended by the auth service is a lost one
+        Q_EMIT changed();
+    });
+    // A device's call refused as not allowed outside a run (a booking from
+    // the book) may be a stopped account's: the server is asked, so that
+    // the device learns it as a run would. A run asks for itself.
+    connect(m_client.get(), &BackendClient::forbidden, this, [this] {
+        if (m_syncing || m_confirming || m_wiping || !isSyncRole())
+            return;
+        m_confirming = true;
+        [](Cloud *self) -> QCoro::Task<> {
+            try {
+                co_await self->confirmSession();
+            } catch (...) {
+            }
+            self->m_confirming = false;
+        }(this);
     });
     m_ready = true;
     m_listener = connect(&Repo::instance(), &Repo::changed, this, &Cloud::changedHere);
@@ -125,6 +154,9 @@ void Cloud::resetForTests()
     m_lastError.clear();
     m_refusedWhy.clear();
     m_signedOutWhy.clear();
+    m_lostWhy.clear();
+    m_held.clear();
+    m_confirming = false;
     m_lastSyncAt = {};
     debounceMs = 3000;
     billTakenMs = 5000;
@@ -170,6 +202,69 @@ QCoro::Task<> Cloud::sessionRestored()
 bool Cloud::sessionLost() const
 {
     return m_ready && !m_restoring && !m_wiping && !hasSession() && !setting("account_role").isEmpty();
+}
+
+QString Cloud::sessionLostWhy() const
+{
+    if (!sessionLost())
+        return {};
+    return m_lostWhy.isEmpty() ? kNoneKeptWhy : m_lostWhy;
+}
+
+void Cloud::endSession(const QString &why)
+{
+    m_lostWhy = why;
+    if (m_client && m_client->hasSession())
+        m_client->forgetSession(); // tells the listeners through sessionChanged
+    else
+        Q_EMIT changed();
+}
+
+QCoro::Task<std::optional<QJsonObject>> Cloud::ownAccount(QString columns)
+{
+    QString id = m_client->session().userId;
+    if (id.isEmpty())
+        id = setting("account_id");
+    QUrlQuery q;
+    q.addQueryItem(QStringLiteral("select"), columns);
+    q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
+    const QJsonArray rows = co_await m_client->select(QStringLiteral("accounts"), q);
+    if (rows.size() != 1)
+        co_return std::nullopt;
+    co_return rows.first().toObject();
+}
+
+QCoro::Task<> Cloud::confirmSession()
+{
+    if (!m_client || !m_client->hasSession())
+        throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("no session"));
+    // Both questions at once: whether the auth service still knows the
+    // session, and whether the account behind it may still write (a
+    // disabled one has no role; its own row stays readable).
+    QCoro::Task<std::optional<QJsonObject>> account = ownAccount(QStringLiteral("role,disabled"));
+    QCoro::Task<> known = m_client->checkSession();
+    std::optional<QJsonObject> acc;
+    std::exception_ptr accountFailed, knownFailed;
+    try {
+        acc = co_await std::move(account);
+    } catch (...) {
+        accountFailed = std::current_exception();
+    }
+    try {
+        co_await std::move(known);
+    } catch (...) {
+        knownFailed = std::current_exception();
+    }
+    if (!accountFailed && (!acc || acc->value(QStringLiteral("disabled")).toBool()
+                           || text(acc->value(QStringLiteral("role"))).isEmpty())) {
+        endSession(acc ? kStoppedWhy : kEndedWhy);
+        throw BackendError(BackendError::Kind::Session, 403, QStringLiteral("account_stopped"),
+                           QStringLiteral("the account may not write"));
+    }
+    if (knownFailed)
+        std::rethrow_exception(knownFailed);
+    if (accountFailed)
+        std::rethrow_exception(accountFailed);
 }
 
 QCoro::Task<> Cloud::keepSession()
@@ -274,6 +369,10 @@ QCoro::Task<> Cloud::signInAs(QString username, QString code, bool again)
     const QJsonObject acc = found.first().toObject();
 
     if (acc.value(QStringLiteral("disabled")).toBool()) {
+        // Signing in again: the device's own session stays lost, and now for
+        // this reason.
+        if (again)
+            m_lostWhy = kStoppedWhy;
         try {
             co_await m_client->signOut();
         } catch (...) {
@@ -323,6 +422,7 @@ QCoro::Task<> Cloud::signInAs(QString username, QString code, bool again)
 
     m_lastError.clear();
     m_signedOutWhy.clear();
+    m_lostWhy.clear();
     Q_EMIT changed();
     log(QStringLiteral("sign_in"));
     sync();
@@ -358,6 +458,7 @@ QCoro::Task<> Cloud::signOut()
         throw;
     }
     m_wiping = false;
+    m_lostWhy.clear();
     Q_EMIT changed();
 }
 
@@ -420,27 +521,28 @@ QCoro::Task<> Cloud::refreshAccount()
         co_await sessionRestored();
         if (!m_client->hasSession() || setting("account_role").isEmpty())
             co_return;
-        QString id = m_client->session().userId;
-        if (id.isEmpty())
-            id = setting("account_id");
-        QUrlQuery q;
-        q.addQueryItem(QStringLiteral("select"), QStringLiteral("role,governorate,disabled,branches(governorate)"));
-        q.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
-        const QJsonArray rows = co_await m_client->select(QStringLiteral("accounts"), q);
-        if (rows.size() != 1)
+        auto read = ownAccount(QStringLiteral("role,governorate,disabled,branches(governorate)"));
+        const std::optional<QJsonObject> found = co_await std::move(read);
+        if (!found)
             co_return;
-        const QJsonObject acc = rows.first().toObject();
+        const QJsonObject acc = *found;
         if (acc.value(QStringLiteral("disabled")).toBool()) {
             // Stopped on the server: leave as a sign-in would, once nothing
             // waits for upload (signOut refuses otherwise). The reason is
             // set first: the sign-in screen comes with the cleared role.
             m_signedOutWhy = kDisabled;
+            bool refused = false;
             try {
                 co_await signOut();
             } catch (...) {
                 m_signedOutWhy.clear();
-                throw;
+                refused = true;
             }
+            // Rows still wait: the device keeps them, and its session ends
+            // here, since the account may not write; the next sign-in of the
+            // account, once it is enabled again, sends them.
+            if (refused && hasSession() && Cloud::isSyncRole())
+                endSession(kStoppedWhy);
             co_return;
         }
         if (isBranch())

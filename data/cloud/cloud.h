@@ -84,6 +84,10 @@ public:
     // restore found none, or the auth service ended it): nothing reaches the
     // backend until signInAgain.
     bool sessionLost() const;
+    // Why the session is lost, in Arabic for the screens (the account
+    // stopped, the session ended on the server, none kept here); empty while
+    // it is not.
+    QString sessionLostWhy() const;
     // The secure store could not keep (or give back) the session: it lasts
     // for this run only. Cleared when the store takes it.
     bool sessionStoreFailed() const { return m_storeFailed; }
@@ -187,6 +191,26 @@ private:
     void refuseBill(const Row &bill, const QString &reason);
     // A row the backend refused for good: marked sent and logged.
     void refuseRow(const QString &table, const Row &row, const QString &message);
+    // A refusal kept back until a check made after it finds the session
+    // behind it live (settleRefusals): what an ended session's write met is
+    // no refusal of the row, and the row waits.
+    void holdRefusal(const QString &table, const Row &row, const QString &message, bool bill = false);
+    // Refuses the held rows once the session is confirmed; throws, the rows
+    // left waiting, when it has ended.
+    QCoro::Task<> settleRefusals();
+    // settleRefusals at the first refusal of a pass (`asked` is the pass's
+    // own flag); the rest wait for the pass's end.
+    QCoro::Task<> settleFirstRefusal(bool &asked);
+    // Asks the server whether this device's session is still its account's
+    // and the account may still write. Returns when so; otherwise ends the
+    // session here with its reason and throws a Session error (or the
+    // failure of the way there, which leaves the session as it was).
+    QCoro::Task<> confirmSession();
+    // Ends the session on this device only, with the reason the screens show.
+    void endSession(const QString &why);
+    // The signed-in account's own row with `columns`; none when the server
+    // holds no single one.
+    QCoro::Task<std::optional<QJsonObject>> ownAccount(QString columns);
     void onDebounce();
     void saveSettings(const QMap<QString, QString> &values);
 
@@ -201,6 +225,17 @@ private:
     // What the server said when the last run's rows were refused, else "".
     QString m_refusedWhy;
     QString m_signedOutWhy;
+    // Why the session was ended here (see sessionLostWhy), else "".
+    QString m_lostWhy;
+    struct HeldRefusal
+    {
+        QString table;
+        Row row;
+        QString message;
+        bool bill = false;
+    };
+    QList<HeldRefusal> m_held;
+    bool m_confirming = false; // a confirmSession outside a run is under way
     QStringList m_kept; // rows the server would not take, kept waiting this run
     QDateTime m_lastSyncAt;
     QTimer *m_debounce = nullptr;

@@ -81,10 +81,17 @@ Row fromJson(const QJsonObject &o)
 
 QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
 
-// A refusal that sending the row again cannot change. Authentication (401,
-// already renewed once), a time-out (408), throttling (429) and the server's
-// own failures (5xx) pass; the way there failing is no refusal at all.
-bool permanent(const BackendError &e) { return e.refused() && e.status() >= 400 && e.status() < 500 && e.status() != 401 && e.status() != 408 && e.status() != 429; }
+// A refusal of the row itself, which sending it again cannot change.
+// Authentication (401, already renewed once), a missing table or route (404:
+// every row would meet it), a time-out (408), throttling (429) and the
+// server's own failures (5xx) pass; the way there failing, or the session
+// ending, is no refusal at all.
+bool permanent(const BackendError &e)
+{
+    const int status = e.status();
+    return e.refused() && status >= 400 && status < 500 && status != 401 && status != 404 && status != 408
+        && status != 429;
+}
 
 QString refusalText(const BackendError &e)
 {
@@ -196,6 +203,8 @@ QCoro::Task<> Cloud::sync()
     m_refusedWhy.clear();
     m_foundNoServer = false;
     QString failure;
+    bool askSession = false;
+    m_held.clear();
     try {
         co_await runPlan();
         co_await closeBillYears();
@@ -203,7 +212,10 @@ QCoro::Task<> Cloud::sync()
         failure = e.message();
     } catch (const BackendError &e) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
-        m_foundNoServer = !e.refused() || e.status() >= 500;
+        m_foundNoServer = !e.sessionEnded() && (!e.refused() || e.status() >= 500);
+        // A refusal of the caller's rights (the branch's push stops at the
+        // first) may be an ended session's: the server is asked below.
+        askSession = e.refused() && (e.status() == 401 || e.status() == 403) && m_client->hasSession();
         // The server answered and would not take them (a refusal of the
         // rows, not a gateway or a missing service): a sign-out refused for
         // it must not send the user looking for the internet.
@@ -213,6 +225,20 @@ QCoro::Task<> Cloud::sync()
             m_refusedWhy = e.message().isEmpty() ? QString::number(e.status()) : e.message();
     } catch (...) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
+    }
+    m_held.clear();
+    if (askSession) {
+        try {
+            co_await confirmSession();
+        } catch (...) {
+        }
+    }
+    if (!m_client->hasSession()) {
+        // The session ended during the run: whatever the steps after it
+        // swallowed, the run did not go through, and its rows wait.
+        failure = kSessionGone;
+        m_refusedWhy.clear();
+        m_foundNoServer = false;
     }
     if (failure.isEmpty() && !m_kept.isEmpty()) {
         // The run went through, but the server would not take some rows:
@@ -276,6 +302,41 @@ void Cloud::refuseRow(const QString &table, const Row &row, const QString &messa
     Repo::instance().refuseRow(table, row, message);
 }
 
+void Cloud::holdRefusal(const QString &table, const Row &row, const QString &message, bool bill)
+{
+    m_held.append({table, row, message, bill});
+}
+
+QCoro::Task<> Cloud::settleRefusals()
+{
+    if (m_held.isEmpty())
+        co_return;
+    try {
+        co_await confirmSession();
+    } catch (...) {
+        // The rows were never marked: they wait for the next session.
+        m_held.clear();
+        throw;
+    }
+    const QList<HeldRefusal> held = std::exchange(m_held, {});
+    for (const HeldRefusal &h : held) {
+        if (h.bill)
+            refuseBill(h.row, h.message);
+        else
+            refuseRow(h.table, h.row, h.message);
+    }
+}
+
+QCoro::Task<> Cloud::settleFirstRefusal(bool &asked)
+{
+    // The first refusal of a pass asks at once: an ended session would meet
+    // every row of it alike.
+    if (asked || m_held.isEmpty())
+        co_return;
+    asked = true;
+    co_await settleRefusals();
+}
+
 QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
 {
     const QString branchId = setting("branch_id");
@@ -304,6 +365,7 @@ QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId
         Rows sent;
         QHash<QString, QString> versions;
         const qsizetype keptBefore = m_kept.size();
+        bool asked = false;
         try {
             for (const Row &row : rows) {
                 const QString id = row.value(QStringLiteral("id")).toString();
@@ -316,18 +378,22 @@ QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId
                     if (!reached.isEmpty())
                         sent.append(row);
                     else
-                        refuseRow(table, row, kNoServerRow); // an update-only row is never created
+                        holdRefusal(table, row, kNoServerRow); // an update-only row is never created
                 } catch (const BackendError &e) {
                     if (!e.refused() || !forgiving)
                         throw;
                     if (permanent(e))
-                        refuseRow(table, row, refusalText(e));
+                        holdRefusal(table, row, refusalText(e));
                     else
                         keepWaiting(table, id, e.text());
                 }
+                co_await settleFirstRefusal(asked);
             }
+            co_await settleRefusals();
         } catch (...) {
-            // What went up before the failure stays delivered.
+            // What went up before the failure stays delivered; the refusals
+            // not yet confirmed leave their rows waiting.
+            m_held.clear();
             repo.markSynced(table, sent, versions);
             throw;
         }
@@ -344,6 +410,7 @@ QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
     Rows sent;
     QHash<QString, QString> versions;
     const qsizetype keptBefore = m_kept.size();
+    bool asked = false;
     try {
         for (const QJsonValue &v : rows) {
             const Row row = fromJson(v.toObject());
@@ -358,17 +425,21 @@ QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
                     throw;
                 const QString id = row.value(QStringLiteral("id")).toString();
                 if (table == QLatin1String("bills") && e.code() == QLatin1String("23505"))
-                    refuseBill(row, kDuplicateBill);
+                    holdRefusal(table, row, kDuplicateBill, true);
                 else if (table == QLatin1String("bills") && e.code() == QLatin1String("23514"))
-                    refuseBill(row, kBadBill);
+                    holdRefusal(table, row, kBadBill, true);
                 else if (permanent(e))
-                    refuseRow(table, row, refusalText(e));
+                    holdRefusal(table, row, refusalText(e));
                 else
                     keepWaiting(table, id, e.text());
             }
+            co_await settleFirstRefusal(asked);
         }
+        co_await settleRefusals();
     } catch (...) {
-        // What went up before the failure stays delivered.
+        // What went up before the failure stays delivered; the refusals
+        // not yet confirmed leave their rows waiting.
+        m_held.clear();
         repo.markSynced(table, sent, versions);
         throw;
     }
@@ -474,6 +545,7 @@ QCoro::Task<> Cloud::pushDeletions()
             dead.append(t);
     if (dead.isEmpty())
         co_return;
+    bool missed = false;
     for (const Row &t : dead) {
         const QString table = t.value(QStringLiteral("table_name")).toString();
         Repo::checkTable(table);
@@ -482,8 +554,12 @@ QCoro::Task<> Cloud::pushDeletions()
         QJsonObject gone;
         gone.insert(QStringLiteral("deleted"), true);
         gone.insert(QStringLiteral("updated_at"), t.value(QStringLiteral("deleted_at")).toString());
-        co_await m_client->update(table, filter, gone);
+        missed = co_await m_client->update(table, filter, gone) == 0 || missed;
     }
+    // A withdrawal that reached no row is done when the server never had
+    // it, but an account that may no longer write reaches none either.
+    if (missed)
+        co_await confirmSession();
     repo.markDeletionsSynced(dead);
 }
 
@@ -582,26 +658,35 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                 Rows sent;
                 QHash<QString, QString> versions;
                 bool stopped = false;
-                for (const Row &row : rows) {
-                    try {
-                        QJsonArray one;
-                        one.append(upload(row, branchId));
-                        const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
-                        takeVersions(stored, Rows{row}, versions);
-                        sent.append(row);
-                    } catch (const BackendError &e) {
-                        if (e.refused() && e.code() == QLatin1String("23505")) {
-                            sent.append(row); // already on the server
-                        } else if (permanent(e)) {
-                            refuseRow(table, row, refusalText(e));
-                        } else {
-                            // Waiting reservations hold the sign-out back, so
-                            // the user must hear why they stay.
-                            keepWaiting(table, row.value(QStringLiteral("id")).toString(), e.text());
-                            stopped = true;
-                            break;
+                bool asked = false;
+                try {
+                    for (const Row &row : rows) {
+                        try {
+                            QJsonArray one;
+                            one.append(upload(row, branchId));
+                            const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
+                            takeVersions(stored, Rows{row}, versions);
+                            sent.append(row);
+                        } catch (const BackendError &e) {
+                            if (e.refused() && e.code() == QLatin1String("23505")) {
+                                sent.append(row); // already on the server
+                            } else if (permanent(e)) {
+                                holdRefusal(table, row, refusalText(e));
+                            } else {
+                                // Waiting reservations hold the sign-out back, so
+                                // the user must hear why they stay.
+                                keepWaiting(table, row.value(QStringLiteral("id")).toString(), e.text());
+                                stopped = true;
+                                break;
+                            }
                         }
+                        co_await settleFirstRefusal(asked);
                     }
+                    co_await settleRefusals();
+                } catch (...) {
+                    m_held.clear();
+                    repo.markSynced(table, sent, versions);
+                    throw;
                 }
                 repo.markSynced(table, sent, versions);
                 if (stopped || rows.size() < kPassRows)

@@ -174,6 +174,18 @@ QJsonObject Backend::row(const QString &table, const QString &id) const
     return {};
 }
 
+void Backend::endSessions(const QString &accountId)
+{
+    for (auto it = m_tokenUser.begin(); it != m_tokenUser.end();) {
+        if (it.value() == accountId) {
+            m_endedTokens.insert(it.key());
+            it = m_tokenUser.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 Response Backend::auth(const Request &r)
 {
     const QJsonObject body = QJsonDocument::fromJson(r.body).object();
@@ -207,8 +219,16 @@ Response Backend::handle(const Request &r)
         if (auto res = intercept(r))
             return *res;
     }
+    const QString bearer = QString::fromUtf8(r.headers.value("authorization")).mid(7);
     if (r.path == QLatin1String("/auth/v1/token"))
         return auth(r);
+    if (r.path == QLatin1String("/auth/v1/user")) {
+        if (m_endedTokens.contains(bearer))
+            return Response::json(403, R"({"code":403,"error_code":"session_not_found","msg":"Session from session_id claim in JWT does not exist"})");
+        return Response::json(200, doc(QJsonObject{{QStringLiteral("id"), m_tokenUser.value(bearer)}}));
+    }
+    if (m_endedTokens.contains(bearer))
+        return error(401, QStringLiteral("PT401"), QStringLiteral("انتهت الجلسة — سجّل الدخول من جديد"));
     if (r.path == QLatin1String("/auth/v1/logout"))
         return logoutFails ? error(500, {}, QStringLiteral("down")) : Response{204, {}, 0, {}};
     if (r.path.startsWith(QLatin1String("/rest/v1/rpc/"))) {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTcpServer>
 #include <QUrlQuery>
@@ -77,6 +78,10 @@ public:
     std::function<std::optional<Response>(const Request &)> intercept;
     bool logoutFails = false;
     QString domain = QStringLiteral("example.test");
+    // Ends every session of the account, as a new code or a sign-out
+    // elsewhere does: its tokens are refused (401 PT401), its refresh tokens
+    // are gone and the auth service no longer knows its sessions.
+    void endSessions(const QString &accountId);
 
     // Rows of `table` written with a fresh server stamp each.
     void put(const QString &table, QJsonObject row);
@@ -92,6 +97,7 @@ private:
     qint64 m_clock = 0;
     int m_tokens = 0;
     QMap<QString, QString> m_tokenUser; // access token -> account id
+    QSet<QString> m_endedTokens;        // tokens of sessions ended on the server
 };
 
 } // namespace fake

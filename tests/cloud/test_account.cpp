@@ -418,16 +418,44 @@ TEST_F(AccountTest, AccountRefreshFollowsTheServerAndSignsOutADisabledAccount)
     EXPECT_FALSE(cloud.hasSession());
 }
 
+// The refresh finds the account stopped while rows wait, whether its run's
+// writes were refused as not allowed or the server could not take them just
+// then: the sign-out is refused, the rows stay, and the session ends here
+// with its reason, so the device offers the way back in; once the account is
+// enabled again its next sign-in sends them.
 TEST_F(AccountTest, ADisabledBranchWithWaitingRowsKeepsThem)
 {
-    start();
-    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
-    backend->accounts[1].disabled = true;
-    backend->refuse = [](const QString &, const QJsonObject &) { return std::optional(std::make_pair(403, QStringLiteral("42501"))); };
-    addReader();
-    QCoro::waitFor(cloud.refreshAccount());
-    EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
-    EXPECT_EQ(Repo::instance().pendingTotal(), 1);
+    for (const int status : {403, 503}) {
+        SCOPED_TRACE(status);
+        start();
+        signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+        backend->accounts[1].disabled = true;
+        backend->refuse = [status](const QString &, const QJsonObject &) -> std::optional<std::pair<int, QString>> {
+            return std::make_pair(status, status == 403 ? QStringLiteral("42501") : QString());
+        };
+        addReader();
+        QCoro::waitFor(cloud.refreshAccount());
+        settle();
+        EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
+        EXPECT_EQ(Repo::instance().pendingTotal(), 1);
+        EXPECT_TRUE(Repo::instance().refusedRows().isEmpty());
+        EXPECT_TRUE(cloud.sessionLost());
+        EXPECT_TRUE(cloud.sessionLostWhy().startsWith(QStringLiteral("هذا الحساب موقوف — راجع الدائرة")))
+            << cloud.sessionLostWhy().toStdString();
+
+        backend->accounts[1].disabled = false;
+        backend->refuse = nullptr;
+        const auto failure = failureOf(cloud.signInAgain(QStringLiteral("22222222")));
+        ASSERT_FALSE(failure) << failure->toStdString();
+        settle();
+        EXPECT_EQ(Repo::instance().pendingTotal(), 0);
+        EXPECT_EQ(backend->count(QStringLiteral("readers")), 1);
+        // The next round starts from nothing.
+        ASSERT_FALSE(failureOf(cloud.signOut()));
+        settle();
+        cloud.resetForTests();
+        backend->tables.clear();
+    }
 }
 
 TEST_F(AccountTest, RolesFollowTheStoredRole)

@@ -263,6 +263,81 @@ TEST_F(ClientTest, ParallelCallsWithAnExpiredTokenRenewItOnce)
 
 } // namespace
 
+namespace {
+
+// A session the server ended: the renewal a 401 asks for is refused, and the
+// call fails as the session's end, not as a refusal of what it carried; the
+// session is gone, and until the next sign-in nothing goes out anonymously in
+// its place.
+TEST_F(ClientTest, ARefusedRenewalEndsTheSessionAndNoCallGoesOutWithoutIt)
+{
+    BackendClient client(config());
+    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    backend->endSessions(QStringLiteral("u-br1"));
+    const Outcome ended = resultOf(attemptSelect(&client));
+    EXPECT_TRUE(ended.failed);
+    EXPECT_EQ(ended.kind, BackendError::Kind::Session);
+    EXPECT_EQ(ended.code, QStringLiteral("refresh_token_not_found")) << "the auth service's words are kept";
+    EXPECT_FALSE(client.hasSession());
+    EXPECT_EQ(BackendError(BackendError::Kind::Session, 400, {}, QStringLiteral("x")).text(),
+              QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
+    EXPECT_FALSE(BackendError(BackendError::Kind::Session, 400, {}, {}).refused());
+
+    const qsizetype before = backend->http.requests.size();
+    const Outcome after = resultOf(attemptSelect(&client));
+    EXPECT_EQ(after.kind, BackendError::Kind::Session);
+    EXPECT_EQ(backend->http.requests.size(), before) << "nothing was sent without the session";
+
+    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    EXPECT_FALSE(resultOf(attemptSelect(&client)).failed) << "a new sign-in works as before";
+}
+
+// Whether the auth service still knows the session, by its answer to the
+// session's user: known, unknown (the session goes here), or no clear
+// answer (the session stays, the failure passes on).
+TEST_F(ClientTest, ASessionCheckEndsTheSessionOnlyWhenTheAuthServiceNoLongerKnowsIt)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        QByteArray body;
+        std::optional<BackendError::Kind> thrown;
+        bool kept;
+    } cases[] = {
+        {"known", 200, R"({"id":"u-br1"})", std::nullopt, true},
+        {"session gone", 403, R"({"error_code":"session_not_found","msg":"gone"})", BackendError::Kind::Session, false},
+        {"user gone", 403, R"({"error_code":"user_not_found","msg":"gone"})", BackendError::Kind::Session, false},
+        {"no token taken", 401, R"({"error_code":"no_authorization","msg":"x"})", BackendError::Kind::Session, false},
+        {"a gateway's refusal", 403, "<html>blocked</html>", BackendError::Kind::Server, true},
+        {"a fault", 502, "Bad Gateway", BackendError::Kind::Server, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        BackendClient client(config());
+        QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+        backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+            if (r.path == QLatin1String("/auth/v1/user"))
+                return fake::Response::json(c.status, c.body);
+            return std::nullopt;
+        };
+        std::optional<BackendError::Kind> thrown;
+        const auto check = [&]() -> QCoro::Task<> {
+            try {
+                co_await client.checkSession();
+            } catch (const BackendError &e) {
+                thrown = e.kind();
+            }
+        };
+        QCoro::waitFor(check());
+        EXPECT_EQ(thrown, c.thrown);
+        EXPECT_EQ(client.hasSession(), c.kept);
+        backend->intercept = nullptr;
+    }
+}
+
+} // namespace
+
 // The column order of an answer as the backend wrote it, not QJsonObject's
 // sorted one; keys of nested values are not columns.
 TEST(KeysInOrder, FirstAppearanceInTheText)

@@ -472,6 +472,8 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsLogsPermanentRefusalsAn
         {"444444444444", 403, "42501", false}, {"555555555555", 400, "22023", false},
         {"666666666666", 503, "", true},       {"777777777777", 429, "", true},
         {"888888888888", 408, "", true},       {"999999999999", 500, "XX000", true},
+        // A table or route that is not there answers every row alike.
+        {"101010101010", 404, "PGRST205", true},
     };
     int n = 0;
     for (const Other &o : others)
@@ -547,5 +549,227 @@ TEST_F(ReaderSyncTest, AOnlyDuplicateRefusalEndsTheRunWithoutError)
     EXPECT_TRUE(cloud.lastSyncAt().isValid());
     EXPECT_EQ(bills::readRefusedLog(setting(QStringLiteral("refused_log"))).size(), 1);
 }
+
+} // namespace
+
+namespace {
+
+// What a device holds when its session ends, by the road it takes up: the
+// reader's bills (a forgiving upload, row by row once refused), the
+// auditor's ticks and the branch's received days (updates only), the
+// branch's reservations (one by one after the run's pull), its withdrawals
+// and its own rows (an upload that stops at a refusal).
+enum class Held { readerBills, auditorTicks, branchDays, branchReservation, branchDeletion, branchReaders };
+// How the session behind the run ended: the auth service refuses its
+// renewal (a new code, a sign-out elsewhere), the account is disabled with
+// its session still known or already gone, or nothing ended (a refusal of
+// the row itself).
+enum class Ending { renewalRefused, disabled, disabledSessionGone, live };
+
+struct EndingCase
+{
+    Held held;
+    Ending ending;
+};
+
+std::string caseName(const testing::TestParamInfo<EndingCase> &info)
+{
+    static const char *held[] = {"ReaderBills", "AuditorTicks", "BranchDays", "BranchReservation", "BranchDeletion",
+                                 "BranchReaders"};
+    static const char *ending[] = {"RenewalRefused", "Disabled", "DisabledSessionGone", "Live"};
+    return std::string(held[int(info.param.held)]) + ending[int(info.param.ending)];
+}
+
+class SessionEnding : public SyncTest, public testing::WithParamInterface<EndingCase>
+{
+protected:
+    struct Who
+    {
+        QString id, username, code;
+    };
+    Who who() const
+    {
+        switch (GetParam().held) {
+        case Held::readerBills:
+            return {QStringLiteral("u-rd1"), QStringLiteral("RD000001"), QStringLiteral("44444444")};
+        case Held::auditorTicks:
+            return {QStringLiteral("u-au1"), QStringLiteral("AU000001"), QStringLiteral("55555555")};
+        default:
+            return {QStringLiteral("u-br1"), QStringLiteral("BR000001"), QStringLiteral("22222222")};
+        }
+    }
+    // The waiting row's table and id, stored and waiting.
+    std::pair<QString, QString> arrange()
+    {
+        auto &repo = Repo::instance();
+        const QString stamp = QStringLiteral("2026-03-05T09:00:00.000");
+        const auto bill = [&](const char *status) -> std::pair<QString, QString> {
+            repo.exec(QStringLiteral("INSERT INTO bills (id, reader_id, account_no, amount, taken_at, half, status, "
+                                     "created_at, updated_at) VALUES ('bill-1', 'r1', '123456789012', 5000, "
+                                     "'2026-03-05T06:00:00.000000Z', '2026-03-1', ?, ?, ?)"),
+                      {QString::fromLatin1(status), stamp, stamp});
+            return {QStringLiteral("bills"), QStringLiteral("bill-1")};
+        };
+        switch (GetParam().held) {
+        case Held::readerBills:
+            return bill("new");
+        case Held::auditorTicks:
+            // The reader's sent bill, ticked here.
+            backend->put(QStringLiteral("bills"), QJsonObject{{QStringLiteral("id"), QStringLiteral("bill-1")},
+                                                              {QStringLiteral("status"), QStringLiteral("new")}});
+            return bill("checked");
+        case Held::branchDays:
+            backend->put(QStringLiteral("reader_days"), QJsonObject{{QStringLiteral("id"), QStringLiteral("day-1")},
+                                                                    {QStringLiteral("status"), QStringLiteral("cashbox")}});
+            repo.exec(QStringLiteral("INSERT INTO reader_days (id, reader_id, date, status, created_at, updated_at, synced) "
+                                     "VALUES ('day-1', 'r1', '2026-03-05', 'received', ?, ?, 0)"),
+                      {stamp, stamp});
+            return {QStringLiteral("reader_days"), QStringLiteral("day-1")};
+        case Held::branchReservation: {
+            const QString id = repo.upsert(QStringLiteral("reserved_accounts"), {},
+                                           {{QStringLiteral("account_no"), QStringLiteral("123456000017")},
+                                            {QStringLiteral("reserved_on"), QStringLiteral("2026-03-05")}});
+            repo.notify();
+            return {QStringLiteral("reserved_accounts"), id};
+        }
+        case Held::branchDeletion: {
+            const QString sheet = addSheet();
+            QCoro::waitFor(cloud.sync());
+            EXPECT_EQ(backend->count(QStringLiteral("sheets")), 1);
+            repo.remove(QStringLiteral("sheets"), sheet);
+            repo.notify();
+            return {QStringLiteral("tombstones"), sheet};
+        }
+        case Held::branchReaders: {
+            const QString id =
+                repo.saveReader({}, QStringLiteral("سالم كاظم"), QStringLiteral("41"), models::PersonRole::reader, true);
+            return {QStringLiteral("readers"), id};
+        }
+        }
+        return {};
+    }
+    qint64 waiting(const std::pair<QString, QString> &row)
+    {
+        const QString key = row.first == QLatin1String("tombstones") ? QStringLiteral("row_id") : QStringLiteral("id");
+        return Repo::instance().sum(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND synced = 0").arg(row.first, key), {row.second});
+    }
+    fake::Backend::Account *account(const QString &id)
+    {
+        for (auto &a : backend->accounts)
+            if (a.id == id)
+                return &a;
+        return nullptr;
+    }
+};
+
+TEST_P(SessionEnding, ARowIsRefusedOnlyWhenALiveSessionsWriteOfItIsRefused)
+{
+    const EndingCase c = GetParam();
+    backend->accounts.append({QStringLiteral("u-au1"), QStringLiteral("AU000001"), QStringLiteral("55555555"),
+                              QStringLiteral("auditor"), QStringLiteral("b1"), QStringLiteral("بغداد"), {}});
+    start();
+    const Who me = who();
+    signInAs(me.username, me.code);
+    const auto row = arrange();
+    ASSERT_EQ(waiting(row), 1);
+
+    bool sessionGone = false;
+    switch (c.ending) {
+    case Ending::renewalRefused:
+        backend->endSessions(me.id);
+        break;
+    case Ending::disabledSessionGone:
+        sessionGone = true;
+        [[fallthrough]];
+    case Ending::disabled:
+        // A disabled account has no role: its writes meet the row rules
+        // (403 42501), its updates reach nothing, its reads find nothing;
+        // its own row still says it is stopped.
+        account(me.id)->disabled = true;
+        backend->intercept = [&sessionGone](const fake::Request &r) -> std::optional<fake::Response> {
+            if (r.path == QLatin1String("/auth/v1/user") && sessionGone)
+                return fake::Response::json(403, R"({"error_code":"session_not_found","msg":"no session"})");
+            if (!r.path.startsWith(QLatin1String("/rest/v1/")) || r.path.startsWith(QLatin1String("/rest/v1/rpc/"))
+                || r.path == QLatin1String("/rest/v1/accounts"))
+                return std::nullopt;
+            if (r.method == "POST")
+                return fake::Response::json(
+                    403, R"({"code":"42501","message":"new row violates row-level security policy"})");
+            return fake::Response::json(200, "[]");
+        };
+        break;
+    case Ending::live:
+        // The row itself is refused: a rule of its table, or no such row.
+        backend->refuse = [](const QString &, const QJsonObject &) -> std::optional<std::pair<int, QString>> {
+            return std::make_pair(403, QStringLiteral("42501"));
+        };
+        if (c.held == Held::auditorTicks)
+            backend->tables.remove(QStringLiteral("bills"));
+        if (c.held == Held::branchDays)
+            backend->tables.remove(QStringLiteral("reader_days"));
+        if (c.held == Held::branchDeletion)
+            backend->tables.remove(QStringLiteral("sheets"));
+        break;
+    }
+    QCoro::waitFor(cloud.sync());
+    settle();
+    auto &repo = Repo::instance();
+
+    if (c.ending == Ending::live) {
+        // Refused for the row: marked sent into the log (a withdrawal of a
+        // row the server never had is simply done), except in the branch's
+        // own upload, which stops and waits.
+        const bool leaves = c.held != Held::branchReaders;
+        EXPECT_EQ(waiting(row), leaves ? 0 : 1);
+        EXPECT_EQ(repo.refusedRows().size(), leaves && c.held != Held::branchDeletion ? 1 : 0);
+        EXPECT_TRUE(cloud.hasSession());
+        EXPECT_EQ(cloud.sessionLostWhy(), QString());
+        return;
+    }
+
+    EXPECT_EQ(waiting(row), 1) << "the row waits";
+    EXPECT_TRUE(repo.refusedRows().isEmpty()) << repo.refusedRows().value(0).message.toStdString();
+    EXPECT_TRUE(bills::readRefusedLog(setting(QStringLiteral("refused_log"))).isEmpty());
+    EXPECT_FALSE(cloud.hasSession());
+    EXPECT_TRUE(cloud.sessionLost());
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
+    const QString why = cloud.sessionLostWhy();
+    if (c.ending == Ending::renewalRefused)
+        EXPECT_TRUE(why.startsWith(QStringLiteral("انتهت جلسة الدخول على هذا الجهاز"))) << why.toStdString();
+    else
+        EXPECT_TRUE(why.startsWith(QStringLiteral("هذا الحساب موقوف — راجع الدائرة"))) << why.toStdString();
+    EXPECT_FALSE(secure->entries.contains(QStringLiteral("varnod_session"))) << "no ended session is kept";
+
+    // A stopped account's next sign-in is refused and changes nothing; once
+    // it is enabled again the same sign-in sends what waited.
+    if (c.ending != Ending::renewalRefused) {
+        EXPECT_EQ(failureOf(cloud.signInAgain(me.code)).value_or(QString()),
+                  QStringLiteral("هذا الحساب موقوف — راجع الدائرة"));
+        EXPECT_EQ(waiting(row), 1);
+        EXPECT_TRUE(cloud.sessionLostWhy().startsWith(QStringLiteral("هذا الحساب موقوف")));
+        account(me.id)->disabled = false;
+        backend->intercept = nullptr;
+    }
+    const auto failure = failureOf(cloud.signInAgain(me.code));
+    ASSERT_FALSE(failure) << failure->toStdString();
+    settle();
+    EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(waiting(row), 0) << "sent after the next sign-in";
+    EXPECT_TRUE(repo.refusedRows().isEmpty());
+    EXPECT_EQ(cloud.sessionLostWhy(), QString());
+}
+
+std::vector<EndingCase> endingCases()
+{
+    std::vector<EndingCase> out;
+    for (Held h : {Held::readerBills, Held::auditorTicks, Held::branchDays, Held::branchReservation,
+                   Held::branchDeletion, Held::branchReaders})
+        for (Ending e : {Ending::renewalRefused, Ending::disabled, Ending::disabledSessionGone, Ending::live})
+            out.push_back({h, e});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SessionEnding, testing::ValuesIn(endingCases()), caseName);
 
 } // namespace

@@ -69,7 +69,8 @@ protected:
 TEST_F(Refusals, EveryRolesRefusedInsertUpdateAndCallComeBack)
 {
     const World &w = world();
-    signInAs(w.br1);
+    // The second branch: the accounts tests make the first one's booking unit.
+    signInAs(w.br2);
     const QString readerId =
         Repo::instance().saveReader({}, QStringLiteral("حسين علي"), QStringLiteral("31"), models::PersonRole::reader, true);
     testing_support::waitFor(cloud.sync());
@@ -88,7 +89,7 @@ TEST_F(Refusals, EveryRolesRefusedInsertUpdateAndCallComeBack)
         {"sysadmin", w.sysadmin, "403 42501", "403 42501", "400 22023"},
         {"director", w.director, "403 42501", "403 42501", "403 42501"},
         {"admin", w.adminA, "403 42501", "403 42501", "403 42501"},
-        {"branch", w.br1, "400 23514", "403 42501", "403 42501"},
+        {"branch", w.br2, "400 23514", "403 42501", "403 42501"},
         {"reader", reader, "400 23514", "403 42501", "403 42501"},
         {"auditor", auditor, "400 23514", "403 42501", "403 42501"},
         {"booker", booker, "400 23514", "403 42501", "403 42501"},
@@ -98,7 +99,7 @@ TEST_F(Refusals, EveryRolesRefusedInsertUpdateAndCallComeBack)
         BackendClient *client = cloud.client();
         // A number in no register of the branch, with the rows returned.
         const QJsonArray rows{QJsonObject{{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                                          {"branch_id", w.b1},
+                                          {"branch_id", w.b2},
                                           {"account_no", "250299000068"},
                                           {"overruns", 0},
                                           {"source", "book"},
@@ -111,7 +112,7 @@ TEST_F(Refusals, EveryRolesRefusedInsertUpdateAndCallComeBack)
         every.addQueryItem(QStringLiteral("file_name"), QStringLiteral("neq.x"));
         EXPECT_EQ(outcomeOf(client->update(QStringLiteral("account_uploads"), every, {{"file_name", "x"}})), r.update)
             << r.name;
-        const QJsonObject args{{"p_branch", w.b1}, {"p_overruns", 0}, {"p_file", "f"}, {"p_ranges", QJsonObject{}},
+        const QJsonObject args{{"p_branch", w.b2}, {"p_overruns", 0}, {"p_file", "f"}, {"p_ranges", QJsonObject{}},
                                {"p_starred", QJsonArray{}}};
         EXPECT_EQ(outcomeOf(client->rpc(QStringLiteral("upload_register"), args)), r.call) << r.name;
     }

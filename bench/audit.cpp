@@ -4,6 +4,7 @@
 // in place, paired run by run with a label's repaint in the same window,
 // the two in alternating order. Against one 16 ms frame; medians of 15 runs.
 #include "core/platform/platform.h"
+#include "wait_for.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
@@ -39,7 +40,7 @@ int main(int argc, char **argv)
         Repo::NewBill b;
         b.accountNo = QStringLiteral("1234567%1").arg(i, 5, 10, QLatin1Char('0'));
         b.amount = 5000 + i;
-        QCoro::waitFor(repo.addBill(b));
+        testing_support::waitFor(repo.addBill(b));
     }
     const models::ReaderDay day = repo.sendBills(false, models::PayKind::cash).constFirst();
     Repo::BillFilter f;

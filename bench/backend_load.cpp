@@ -9,7 +9,13 @@
 //  2. the same calls from an administrator, up to their 403;
 //  3. fifty branch devices' synchronisations (eight pulls and a push each)
 //     alone, then while an upload runs: the slowest answer of each, and
-//     the upload's own time beside them.
+//     the upload's own time beside them;
+//  4. a register of 500,000 stray numbers in one call (refused) beside the
+//     same call refused on the caller's role and one of 10,000 (the bound,
+//     stored), and a report 01 of 500,000 accounts in
+//     parts as the program sends it (its slowest part is the longest the
+//     reservations' clock row is held) beside the whole list in one call
+//     (refused).
 // VARNOD_BENCH_ACCOUNTS changes the upload's size.
 #include "backend_fixture.h"
 #include "data/cloud/cloud.h"
@@ -121,11 +127,11 @@ QJsonArray rangesOf(int accounts, int prefix)
 }
 
 // The calls of one upload as the program sends it: parts of
-// Cloud::kStarredPerCall, then the ranges with the last part.
+// Cloud::kAccountsPerCall, then the ranges with the last part.
 std::vector<std::pair<QString, QByteArray>> uploadCalls(int accounts, int prefix)
 {
     const QStringList starred = starredOf(accounts, prefix);
-    const qsizetype per = Cloud::kStarredPerCall;
+    const qsizetype per = Cloud::kAccountsPerCall;
     const QString upload = QStringLiteral("0b7f6c1e-2d3a-4e5f-8a9b-%1").arg(prefix, 12, 10, QLatin1Char('0'));
     std::vector<std::pair<QString, QByteArray>> calls;
     qsizetype at = 0;
@@ -142,6 +148,50 @@ std::vector<std::pair<QString, QByteArray>> uploadCalls(int accounts, int prefix
     if (at > 0)
         last.insert("p_upload", upload);
     calls.emplace_back("upload_register", QJsonDocument(last).toJson(QJsonDocument::Compact));
+    return calls;
+}
+
+// `count` stray numbers, one range each, in registers from `prefix` on.
+QJsonArray straysOf(int count, int prefix)
+{
+    QJsonArray ranges;
+    for (int i = 0; i < count; ++i)
+        ranges.append(QJsonObject{
+            {"prefix", QString::number(prefix + i / 50000)}, {"from", 2 * (i % 50000)}, {"to", 2 * (i % 50000)},
+            {"stray", true}});
+    return ranges;
+}
+
+QByteArray registerOf(const QJsonArray &ranges)
+{
+    return QJsonDocument(QJsonObject{{"p_branch", "bench-b0"},
+                                     {"p_overruns", 0},
+                                     {"p_file", "strays.xlsx"},
+                                     {"p_ranges", ranges},
+                                     {"p_starred", QJsonArray()}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The calls of a report 01 of `accounts` listed accounts as the program
+// sends it: parts of Cloud::kAccountsPerCall, then the last with the file.
+std::vector<std::pair<QString, QByteArray>> reportCalls(const QStringList &listed)
+{
+    const qsizetype per = Cloud::kAccountsPerCall;
+    const QString upload = QStringLiteral("0b7f6c1e-2d3a-4e5f-8a9b-000000000001");
+    std::vector<std::pair<QString, QByteArray>> calls;
+    qsizetype at = 0;
+    for (; listed.size() - at > per; at += per)
+        calls.emplace_back("upload_reserved_part",
+                           QJsonDocument(QJsonObject{{"p_upload", upload}, {"p_branch", "bench-b0"}, {"p_overruns", 0},
+                                                     {"p_accounts", QJsonArray::fromStringList(listed.mid(at, per))}})
+                               .toJson(QJsonDocument::Compact));
+    QJsonObject last{{"p_branch", "bench-b0"},
+                     {"p_overruns", 0},
+                     {"p_file", "report.xlsx"},
+                     {"p_accounts", QJsonArray::fromStringList(listed.mid(at))}};
+    if (at > 0)
+        last.insert("p_upload", upload);
+    calls.emplace_back("upload_reserved", QJsonDocument(last).toJson(QJsonDocument::Compact));
     return calls;
 }
 
@@ -359,6 +409,68 @@ int main(int argc, char **argv)
                 "took %.0f ms, slowest call %.0f ms, %d)\n",
                 withUpload, crowdMs, during.ms, during.slowest, during.status);
     std::printf("  answers not 2xx: %d\n", failed.load());
+
+    // 4. the bounds: strays and a report 01
+    {
+        std::printf("a register of stray numbers, in one call\n");
+        const QByteArray strays = registerOf(straysOf(500000, 795550));
+        QElapsedTimer t;
+        t.start();
+        const Upload big = send(b.baseUrl(), sysadmin, {{"upload_register", strays}});
+        std::printf("  500,000 stray numbers (%.1f MB): %6.0f ms to its %d %s\n", strays.size() / 1e6, msSince(t),
+                    big.status, big.answer.left(200).constData());
+        // What a call of that size costs before any procedure looks at it:
+        // an administrator's is refused on the caller's role.
+        t.restart();
+        const Upload floor = send(b.baseUrl(), admin, {{"upload_register", strays}});
+        std::printf("  anchor, the same from an administrator: %6.0f ms to its %d\n", msSince(t), floor.status);
+        // Of which the database's own reading of the list as jsonb.
+        const QString parse = QStringLiteral(R"SQL(
+          CREATE TEMP TABLE bench_text AS
+            SELECT jsonb_agg(jsonb_build_object('prefix', (795550 + i / 50000)::text, 'from', 2 * mod(i, 50000),
+                                                'to', 2 * mod(i, 50000), 'stray', true))::text AS t
+            FROM generate_series(0, 499999) i;
+          \timing on
+          SELECT jsonb_array_length(t::jsonb) FROM bench_text;
+          \timing off
+        )SQL");
+        QString timing;
+        b.sql(parse, &timing);
+        std::printf("  anchor, of which PostgreSQL reading the list as jsonb: %6.0f ms\n",
+                    timing.section(QStringLiteral("Time: "), 1, 1).section(QLatin1Char(' '), 0, 0).toDouble());
+        const QByteArray bound = registerOf(straysOf(Cloud::kRangesPerCall, 795550));
+        t.restart();
+        const Upload atBound = send(b.baseUrl(), sysadmin, {{"upload_register", bound}});
+        std::printf("  anchor, %lld (the bound), stored: %6.0f ms to its %d\n", qlonglong(Cloud::kRangesPerCall),
+                    msSince(t), atBound.status);
+    }
+    {
+        // Registers with no starred accounts, whose every number the report lists.
+        const int listed = accounts;
+        QJsonArray ranges;
+        for (int p = 0; p < (listed + 99999) / 100000; ++p)
+            ranges.append(QJsonObject{{"prefix", QString::number(895550 + p)}, {"from", 0}, {"to", 99999},
+                                      {"stray", false}});
+        const Upload registers = send(b.baseUrl(), sysadmin, {{"upload_register", registerOf(ranges)}});
+        const QStringList accountsListed = starredOf(listed, 895550);
+        const auto calls = reportCalls(accountsListed);
+        std::printf("a report 01 of %d accounts inside the registers (registers %d)\n", listed, registers.status);
+        QElapsedTimer t;
+        t.start();
+        const QByteArray whole = QJsonDocument(QJsonObject{{"p_branch", "bench-b0"},
+                                                           {"p_overruns", 0},
+                                                           {"p_file", "report.xlsx"},
+                                                           {"p_accounts", QJsonArray::fromStringList(accountsListed)}})
+                                     .toJson(QJsonDocument::Compact);
+        const Upload once = send(b.baseUrl(), sysadmin, {{"upload_reserved", whole}});
+        std::printf("  the whole list in one call:  %6.0f ms to its %d %s\n", msSince(t), once.status,
+                    once.answer.left(200).constData());
+        const Upload parts = send(b.baseUrl(), sysadmin, calls);
+        std::printf("  in %zu parts:                %6.0f ms, slowest part %.0f ms (the clock row's longest hold), "
+                    "%d %s (%.2f us an account)\n",
+                    calls.size(), parts.ms, parts.slowest, parts.status, parts.answer.left(120).constData(),
+                    parts.ms * 1000 / listed);
+    }
     b.stop();
     return 0;
 }

@@ -4,6 +4,7 @@
 // reloaded after one more bill, against a 16 ms frame, with a label repaint
 // in the same window as the anchor.
 #include "core/format.h"
+#include "wait_for.h"
 #include "core/platform/platform.h"
 #include "data/records/bill_reader.h"
 #include "data/store/repo.h"
@@ -104,7 +105,7 @@ int main(int argc, char **argv)
         b.accountNo = account(i);
         b.amount = 5000 + i;
         b.pay = i % 4 == 0 ? models::PayKind::electronic : models::PayKind::cash;
-        QCoro::waitFor(repo.addBill(std::move(b)));
+        testing_support::waitFor(repo.addBill(std::move(b)));
         if (i % 7 == 6 && i < 1990) {
             repo.sendBills(false, models::PayKind::cash);
             repo.sendBills(false, models::PayKind::electronic);
@@ -144,7 +145,7 @@ int main(int argc, char **argv)
         Repo::NewBill b;
         b.accountNo = account(5000 + round);
         b.amount = 7000;
-        QCoro::waitFor(repo.addBill(std::move(b)));
+        testing_support::waitFor(repo.addBill(std::move(b)));
         waitFor([&] { return changed.painted; });
         reloads.push_back(t.nsecsElapsed() / 1e6);
         total->removeEventFilter(&changed);

@@ -11,6 +11,7 @@
 // tests when run from elsewhere)
 
 #include "backend_fixture.h"
+#include "wait_for.h"
 
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
@@ -102,13 +103,13 @@ void device(const QString &name)
     platform::setSecureStore(std::make_unique<platform::MemorySecureStore>());
     Repo::instance().open(folder + QStringLiteral("/varnod.db"));
     Cloud::instance().init(config());
-    QCoro::waitFor(Cloud::instance().sessionRestored());
+    testing_support::waitFor(Cloud::instance().sessionRestored());
     settle();
 }
 
 template <typename T> T await(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return testing_support::waitFor(std::move(task));
 }
 
 [[noreturn]] void die(const QString &why)
@@ -120,7 +121,7 @@ template <typename T> T await(QCoro::Task<T> task)
 void signIn(const Credentials &who)
 {
     try {
-        QCoro::waitFor(Cloud::instance().signIn(who.username, who.code));
+        testing_support::waitFor(Cloud::instance().signIn(who.username, who.code));
     } catch (const RepoError &e) {
         die(QStringLiteral("sign-in of %1: %2").arg(who.username, e.message()));
     }
@@ -382,7 +383,7 @@ void BM_FirstSync(benchmark::State &state)
                 die(QStringLiteral("%1 rows wait, not %2").arg(waiting).arg(kTotalRows));
             push = timed([] {
                 try {
-                    QCoro::waitFor(Cloud::instance().push(kTables, false, {QStringLiteral("reader_days")}));
+                    testing_support::waitFor(Cloud::instance().push(kTables, false, {QStringLiteral("reader_days")}));
                 } catch (const std::exception &e) {
                     die(QStringLiteral("push: %1").arg(QString::fromUtf8(e.what())));
                 }
@@ -392,7 +393,7 @@ void BM_FirstSync(benchmark::State &state)
                 die(QStringLiteral("rows still wait after the upload"));
         }
         // The same run's download then meets the echoes of those rows.
-        echo = timed([] { QCoro::waitFor(Cloud::instance().pull(kTables)); });
+        echo = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
 
         // ---- device 2: signs in and its first run downloads everything
         device(QStringLiteral("two"));
@@ -410,7 +411,7 @@ void BM_FirstSync(benchmark::State &state)
         for (int pair = 0; pair < kPairs; ++pair) {
             anchors.append(timed([&] { jsonRead(branchId); }).wall);
             Repo::instance().wipeData();
-            pull = timed([] { QCoro::waitFor(Cloud::instance().pull(kTables)); });
+            pull = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
             pulls.append(pull.wall);
             if (Repo::instance().pendingTotal() != 0)
                 die(QStringLiteral("the download left rows waiting"));

@@ -9,6 +9,7 @@
 // timer is late by more than 4 ms and prints the stacks of the stalls over
 // 12 ms (module+offset; `addr2line -f -C -e <module> <offset>` names them).
 #include "core/platform/file_dialogs.h"
+#include "wait_for.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
@@ -340,7 +341,7 @@ int main(int argc, char **argv)
         // The parse alone, on its worker.
         QElapsedTimer t;
         t.start();
-        registry::RegisterFile file = QCoro::waitFor(ui::sysadmin::readRegisterApart(bytes));
+        registry::RegisterFile file = testing_support::waitFor(ui::sysadmin::readRegisterApart(bytes));
         parses.push_back(t.nsecsElapsed() / 1e6);
         if (file.accounts.size() != accountCount)
             std::printf("unexpected: %lld accounts\n", static_cast<long long>(file.accounts.size()));

@@ -17,6 +17,7 @@
 // (branch_year.h); `runs=N` pairs per figure (7); `pause=MS` the idle time
 // before every save (200, as a person types; 0 back to back).
 #include "branch_year.h"
+#include "wait_for.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
         Repo::NewBill b;
         b.accountNo = nextAccount();
         b.amount = amount;
-        QCoro::waitFor(repo.addBill(std::move(b)));
+        testing_support::waitFor(repo.addBill(std::move(b)));
     };
     for (int i = 0; i < 5; ++i)
         enterBill(3000 + i);

@@ -2,6 +2,7 @@
 // loopback: one device pushes them, a second device of the branch pulls
 // them. Prints the times and where the pull's time goes.
 #include "backend_fixture.h"
+#include "wait_for.h"
 
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
@@ -22,7 +23,7 @@ namespace {
 template<typename T>
 T wait(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return testing_support::waitFor(std::move(task));
 }
 
 QCoro::Task<bool> attempt(QCoro::Task<> task)

@@ -145,7 +145,7 @@ void Cloud::resetForTests()
     disconnect(m_listener);
     m_client.reset();
     m_ready = false;
-    m_starredPerCall = kStarredPerCall;
+    m_accountsPerCall = kAccountsPerCall;
     m_syncing = false;
     m_restoring = false;
     m_wiping = false;

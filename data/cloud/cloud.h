@@ -213,9 +213,14 @@ private:
     QCoro::Task<std::optional<QJsonObject>> ownAccount(QString columns);
     void onDebounce();
     void saveSettings(const QMap<QString, QString> &values);
+    // An upload's parts one after another, then its last call; a failure
+    // after stored parts is told with `stopped` (why, sent, all).
+    QCoro::Task<QJsonObject> sendInParts(QString partName, QString lastName, QList<QByteArray> parts, QByteArray last,
+                                         qint64 per, qint64 all, std::function<QString(QString, qint64, qint64)> stopped,
+                                         std::function<void(qint64, qint64)> progress);
 
     bool m_ready = false;
-    int m_starredPerCall = kStarredPerCall;
+    int m_accountsPerCall = kAccountsPerCall;
     bool m_syncing = false;
     bool m_restoring = false;
     bool m_wiping = false;
@@ -353,14 +358,23 @@ public:
     // in parts (upload_register_part), then the ranges with the last part;
     // `progress` hears (starred sent, starred in all) after each part. A
     // part stays reserved when a later one fails, and the error says so.
+    // A file with more ranges than one call takes is refused before
+    // anything is sent (tooManyRanges).
     QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
                                             bool overruns, std::function<void(qint64, qint64)> progress = {});
-    // Starred accounts in one call, far inside the server's bound of
-    // 100,000 and its statement limit (tests make it small).
-    static constexpr int kStarredPerCall = 50000;
-    void setStarredPerCall(int n) { m_starredPerCall = n; }
+    // Starred or listed accounts in one call, far inside the server's bound
+    // of 100,000 and its statement limit (tests make it small).
+    static constexpr int kAccountsPerCall = 50000;
+    void setAccountsPerCall(int n) { m_accountsPerCall = n; }
+    // Ranges of one register upload: the server's bound, which one call
+    // stores far inside its statement limit.
+    static constexpr int kRangesPerCall = 10000;
+    // Why a register file of `ranges` ranges cannot go up, and what to do.
+    static QString tooManyRanges(qsizetype ranges);
+    // A report 01 goes up like a register: in parts (upload_reserved_part)
+    // past kAccountsPerCall, `progress` hearing (accounts sent, in all).
     QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
-                                            bool overruns);
+                                            bool overruns, std::function<void(qint64, qint64)> progress = {});
     QCoro::Task<QList<models::AccountUpload>> accountUploads();
     // (prefix, violations register): regular registers first, each group
     // by prefix.

@@ -101,40 +101,48 @@ auto onWorker(F build) -> QFuture<Built<decltype(build())>>
 
 QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
 
-// A register's calls: every part but the last through upload_register_part,
-// then upload_register with the ranges and the last part. All of them carry
-// one upload id when there are parts.
-struct RegisterCalls
+// An upload's calls: every part but the last through the part procedure,
+// then the last call with whatever goes with it. All of them carry one
+// upload id when there are parts.
+struct Calls
 {
     QList<QByteArray> parts;
     QByteArray last;
-    qint64 starred = 0;
+    qint64 accounts = 0; // in all, parts and last
 };
 
-RegisterCalls registerCalls(const QString &branchId, const registry::RegisterFile &file, const QString &fileName,
-                            bool overruns, qsizetype per)
+// `list` in parts of `per` after `head` (the arguments every part takes);
+// the last call takes the rest of the list and `tail`.
+Calls callsOf(const QStringList &list, const char *key, qsizetype per, QJsonObject head, const QJsonObject &tail)
+{
+    const QString upload = list.size() > per ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
+    const auto slice = [&](qsizetype from, qsizetype count) { return QJsonArray::fromStringList(list.mid(from, count)); };
+    Calls calls;
+    calls.accounts = list.size();
+    if (!upload.isEmpty())
+        head.insert(QStringLiteral("p_upload"), upload);
+    qsizetype at = 0;
+    for (; list.size() - at > per; at += per) {
+        QJsonObject part = head;
+        part.insert(QLatin1String(key), slice(at, per));
+        calls.parts.append(compact(part));
+    }
+    QJsonObject last = head;
+    for (auto it = tail.constBegin(); it != tail.constEnd(); ++it)
+        last.insert(it.key(), it.value());
+    last.insert(QLatin1String(key), slice(at, -1));
+    calls.last = compact(last);
+    return calls;
+}
+
+Calls registerCalls(const QString &branchId, const registry::RegisterFile &file, const QList<registry::RegisterRange> &ranges,
+                    const QString &fileName, bool overruns, qsizetype per)
 {
     QStringList marked(file.starred.begin(), file.starred.end());
     marked.sort();
-    const QString upload = marked.size() > per ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
-    const auto list = [&](qsizetype from, qsizetype count) { return QJsonArray::fromStringList(marked.mid(from, count)); };
-    RegisterCalls calls;
-    calls.starred = marked.size();
-    qsizetype at = 0;
-    for (; marked.size() - at > per; at += per)
-        calls.parts.append(compact({{QStringLiteral("p_upload"), upload},
-                                    {QStringLiteral("p_branch"), branchId},
-                                    {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                                    {QStringLiteral("p_starred"), list(at, per)}}));
-    QJsonObject last{{QStringLiteral("p_branch"), branchId},
-                     {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                     {QStringLiteral("p_file"), fileName},
-                     {QStringLiteral("p_ranges"), registry::rangesJson(file.ranges())},
-                     {QStringLiteral("p_starred"), list(at, -1)}};
-    if (!upload.isEmpty())
-        last.insert(QStringLiteral("p_upload"), upload);
-    calls.last = compact(last);
-    return calls;
+    return callsOf(marked, "p_starred", per,
+                   {{QStringLiteral("p_branch"), branchId}, {QStringLiteral("p_overruns"), overruns ? 1 : 0}},
+                   {{QStringLiteral("p_file"), fileName}, {QStringLiteral("p_ranges"), registry::rangesJson(ranges)}});
 }
 
 // What a failed call leaves behind once parts were stored, after the
@@ -145,60 +153,94 @@ QString stoppedAfter(const QString &why, qint64 sent, qint64 all)
          + u" حساب منجّم؛ تبقى هذه محجوزة، ولم تتغيّر مديات الفرع — ارفع الملف من جديد لإكماله"_s;
 }
 
+QString reportStoppedAfter(const QString &why, qint64 sent, qint64 all)
+{
+    return why + u" — توقّف الرفع بعد "_s + QString::number(sent) + u" من "_s + QString::number(all)
+         + u" حساب في التقرير؛ ما حُجز منها يبقى محجوزاً — ارفع التقرير من جديد لإكماله"_s;
+}
+
 } // namespace
+
+QString Cloud::tooManyRanges(qsizetype ranges)
+{
+    return u"في الملف "_s + QString::number(ranges) + u" مدى من الأرقام المتتابعة، وأكثر ما يُرفع في المرة الواحدة "_s
+         + QString::number(kRangesPerCall) + u" — قسّم الملف حسب السجل وارفع كل قسم وحده"_s;
+}
+
+QCoro::Task<QJsonObject> Cloud::sendInParts(QString partName, QString lastName, QList<QByteArray> parts, QByteArray last,
+                                            qint64 per, qint64 all, std::function<QString(QString, qint64, qint64)> stopped,
+                                            std::function<void(qint64, qint64)> progress)
+{
+    // A call after stored parts fails with what those parts left behind.
+    const auto call = [](Cloud *self, QString name, QByteArray params, qint64 sent, qint64 all,
+                         std::function<QString(QString, qint64, qint64)> stopped) -> QCoro::Task<QJsonObject> {
+        try {
+            co_return co_await self->rpcMapJson(std::move(name), std::move(params));
+        } catch (const RepoError &e) {
+            if (sent == 0)
+                throw;
+            throw RepoError(stopped(e.message(), sent, all));
+        }
+    };
+    qint64 sent = 0;
+    for (QByteArray &part : parts) {
+        auto sending = call(this, partName, std::move(part), sent, all, stopped);
+        co_await std::move(sending);
+        sent += per;
+        if (progress)
+            progress(sent, all);
+    }
+    auto ending = call(this, lastName, std::move(last), sent, all, stopped);
+    QJsonObject result = co_await std::move(ending);
+    if (progress && !parts.isEmpty())
+        progress(all, all);
+    co_return result;
+}
 
 QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
                                                bool overruns, std::function<void(qint64, qint64)> progress)
 {
     if (!m_ready)
         throw RepoError(noServer);
-    const qsizetype per = std::max(1, m_starredPerCall);
-    QFuture<Built<RegisterCalls>> building =
-        onWorker([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName), overruns,
-                  per] { return registerCalls(branchId, file, fileName, overruns, per); });
-    Built<RegisterCalls> built = co_await building;
+    const qsizetype per = std::max(1, m_accountsPerCall);
+    // Counted on the worker: a big register's ranges sort every serial.
+    QFuture<Built<std::pair<Calls, qsizetype>>> building =
+        onWorker([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName), overruns, per] {
+            const QList<registry::RegisterRange> ranges = file.ranges();
+            if (ranges.size() > kRangesPerCall)
+                return std::pair(Calls{}, ranges.size());
+            return std::pair(registerCalls(branchId, file, ranges, fileName, overruns, per), ranges.size());
+        });
+    Built<std::pair<Calls, qsizetype>> built = co_await building;
     if (built.failed)
         throw RepoError(kUploadFailed);
-    RegisterCalls &calls = built.value;
-    // A call after stored parts fails with what those parts left behind.
-    const auto call = [](Cloud *self, QString name, QByteArray params, qint64 sent,
-                         qint64 all) -> QCoro::Task<QJsonObject> {
-        try {
-            co_return co_await self->rpcMapJson(std::move(name), std::move(params));
-        } catch (const RepoError &e) {
-            if (sent == 0)
-                throw;
-            throw RepoError(stoppedAfter(e.message(), sent, all));
-        }
-    };
-    qint64 sent = 0;
-    for (QByteArray &part : calls.parts) {
-        co_await call(this, QStringLiteral("upload_register_part"), std::move(part), sent, calls.starred);
-        sent += per;
-        if (progress)
-            progress(sent, calls.starred);
-    }
-    QJsonObject result = co_await call(this, QStringLiteral("upload_register"), std::move(calls.last), sent, calls.starred);
-    if (progress && !calls.parts.isEmpty())
-        progress(calls.starred, calls.starred);
-    co_return result;
+    if (built.value.second > kRangesPerCall)
+        throw RepoError(tooManyRanges(built.value.second));
+    Calls &calls = built.value.first;
+    auto sending = sendInParts(QStringLiteral("upload_register_part"), QStringLiteral("upload_register"),
+                               std::move(calls.parts), std::move(calls.last), per, calls.accounts, stoppedAfter,
+                               std::move(progress));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
-                                               bool overruns)
+                                               bool overruns, std::function<void(qint64, qint64)> progress)
 {
     if (!m_ready)
         throw RepoError(noServer);
-    QFuture<Built<QByteArray>> building = onWorker([branchId, accounts = std::move(file.accounts), fileName, overruns] {
-        return compact({{QStringLiteral("p_branch"), branchId},
-                        {QStringLiteral("p_overruns"), overruns ? 1 : 0},
-                        {QStringLiteral("p_file"), fileName},
-                        {QStringLiteral("p_accounts"), QJsonArray::fromStringList(accounts)}});
+    const qsizetype per = std::max(1, m_accountsPerCall);
+    QFuture<Built<Calls>> building = onWorker([branchId, accounts = std::move(file.accounts), fileName, overruns, per] {
+        return callsOf(accounts, "p_accounts", per,
+                       {{QStringLiteral("p_branch"), branchId}, {QStringLiteral("p_overruns"), overruns ? 1 : 0}},
+                       {{QStringLiteral("p_file"), fileName}});
     });
-    Built<QByteArray> params = co_await building;
-    if (params.failed)
+    Built<Calls> built = co_await building;
+    if (built.failed)
         throw RepoError(kUploadFailed);
-    co_return co_await rpcMapJson(QStringLiteral("upload_reserved"), std::move(params.value));
+    auto sending = sendInParts(QStringLiteral("upload_reserved_part"), QStringLiteral("upload_reserved"),
+                               std::move(built.value.parts), std::move(built.value.last), per, built.value.accounts,
+                               reportStoppedAfter, std::move(progress));
+    co_return co_await std::move(sending);
 }
 
 QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()

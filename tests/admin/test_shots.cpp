@@ -1,6 +1,7 @@
 // Pictures of the account pages and their dialogs for looking at (only with
 // VARNOD_SHOTS): 1360 and 420 wide, light and dark, over a fake backend.
 #include "admin_test.h"
+#include "wait_for.h"
 
 #include "printing/report_printer.h"
 #include "ui/admin/accounts_page.h"
@@ -178,8 +179,8 @@ TEST_F(Shots, CardsInBothLayoutsWithACodeRevealedAndASheet)
             ASSERT_TRUE(mgmt::waitFor([&] { return !sheets.isEmpty() && !page->busy(); }));
         }
     // The sheet as printed: PDF, then pictures of its pages.
-    const QList<QByteArray> pages = QCoro::waitFor(cards::cardPages(sheets));
-    const QByteArray pdf = QCoro::waitFor(reports::ReportPrinter::pdfOf(pages));
+    const QList<QByteArray> pages = testing_support::waitFor(cards::cardPages(sheets));
+    const QByteArray pdf = testing_support::waitFor(reports::ReportPrinter::pdfOf(pages));
     const QString dir = qEnvironmentVariable("VARNOD_SHOTS");
     QFile f(QDir(dir).filePath(QStringLiteral("varnod_cards.pdf")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));

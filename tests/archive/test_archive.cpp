@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "wait_for.h"
 
 #include "data/store/repo.h"
 #include "printing/archive.h"
@@ -186,7 +187,7 @@ TEST_F(ZipArchiveTest, WithoutAYearTheReadMeSaysAllData)
 TEST_F(ZipArchiveTest, AsyncBuildGivesTheSameEntries)
 {
     const QList<archive::Part> parts{{u"04 الكلف"_s, {"amount"}, {{{"amount", 5}}}}};
-    const auto built = QCoro::waitFor(archive::zipArchiveAsync(parts, u"س"_s, u"خط"_s, 2026));
+    const auto built = testing_support::waitFor(archive::zipArchiveAsync(parts, u"س"_s, u"خط"_s, 2026));
     EXPECT_EQ(built.records, 1);
     const auto list = entries(built.zip);
     ASSERT_EQ(list.size(), 2);
@@ -300,7 +301,7 @@ TEST_F(StoreArchive, BuildZipsThePartsWithOwnerAndGovernorate)
                          {"governorate", u"ميسان"_s}});
     BranchArchive source(repo());
     EXPECT_EQ(source.owner(), u"قارئ المقياس علي حسن — الكحلاء"_s);
-    const auto built = QCoro::waitFor(source.build(2025));
+    const auto built = testing_support::waitFor(source.build(2025));
     EXPECT_EQ(built.records, 4); // a sheet, its row, the bill and the reader
     const auto list = entries(built.zip);
     QStringList got;
@@ -317,12 +318,12 @@ TEST_F(StoreArchive, BuildZipsThePartsWithOwnerAndGovernorate)
 TEST_F(StoreArchive, YearsComeFromEveryDatedTableNewestFirst)
 {
     BranchArchive source(repo());
-    EXPECT_TRUE(QCoro::waitFor(source.years()).isEmpty());
+    EXPECT_TRUE(testing_support::waitFor(source.years()).isEmpty());
     fill();
     row("costs", {{"date", "2024-05-01"}, {"type", 1}});
     row("reader_days", {{"reader_id", "r"}, {"date", "2023-02-02"}});
     row("sheets", {{"channel", "cash"}, {"date", "junk"}});
-    EXPECT_EQ(QCoro::waitFor(source.years()), (QList<int>{2026, 2025, 2024, 2023}));
+    EXPECT_EQ(testing_support::waitFor(source.years()), (QList<int>{2026, 2025, 2024, 2023}));
 }
 
 TEST_F(StoreArchive, FileNameCleansTheOwner)
@@ -371,7 +372,7 @@ protected:
         repo().saveSettings({{"branch_name", u"الكحلاء"_s}});
         row("costs", {{"date", "2026-03-02"}, {"type", 1}, {"name", "=1+1"}, {"amount", 34250}});
         BranchArchive source(repo());
-        const auto built = QCoro::waitFor(source.build(std::nullopt));
+        const auto built = testing_support::waitFor(source.build(std::nullopt));
         const QString file = QDir(m_work.path()).filePath(source.fileName(std::nullopt));
         QFile f(file);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));

@@ -4,6 +4,7 @@
 // box, the branch receives into today's sheet, and each side reads the
 // day's end; once with the auditor's clock three hours ahead.
 #include "e2e_fixture.h"
+#include "wait_for.h"
 
 #include "core/format.h"
 #include "core/theme.h"
@@ -118,8 +119,8 @@ TEST_P(Road, AReaderDayFromTheReaderThroughTheAuditorToTheCashBox)
     Repo &repo = Repo::instance();
     const QString readerId = repo.saveReader({}, QStringLiteral("سعد كاظم"), QStringLiteral("14"), PersonRole::reader, true);
     ASSERT_FALSE(e2e::failureOf(Cloud::instance().sync()));
-    const Credentials readerCreds = QCoro::waitFor(Cloud::instance().createReaderAccount(readerId));
-    const Credentials auditorCreds = QCoro::waitFor(Cloud::instance().createAuditorAccount());
+    const Credentials readerCreds = testing_support::waitFor(Cloud::instance().createReaderAccount(readerId));
+    const Credentials auditorCreds = testing_support::waitFor(Cloud::instance().createAuditorAccount());
 
     // The reader sends a cash day of five bills and a violations day.
     const e2e::Device phone = e2e::newDevice(QStringLiteral("reader"));
@@ -131,13 +132,13 @@ TEST_P(Road, AReaderDayFromTheReaderThroughTheAuditorToTheCashBox)
         // account per half-month.
         b.accountNo = QStringLiteral("1234567890%1%2").arg(aheadHours).arg(i);
         b.amount = 1000 * (i + 1);
-        QCoro::waitFor(Repo::instance().addBill(b));
+        testing_support::waitFor(Repo::instance().addBill(b));
     }
     Repo::NewBill red;
     red.accountNo = QStringLiteral("95945678900%1").arg(aheadHours);
     red.amount = 7000;
     red.overrun = true;
-    QCoro::waitFor(Repo::instance().addBill(red));
+    testing_support::waitFor(Repo::instance().addBill(red));
     const ReaderDay cashDay = Repo::instance().sendBills(false, PayKind::cash).first();
     const ReaderDay redDay = Repo::instance().sendBills(true, PayKind::cash).first();
     ASSERT_FALSE(e2e::failureOf(Cloud::instance().sync()));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace sqlworld;
 
 namespace {
@@ -360,6 +362,61 @@ TEST(Procedures, SettingsProceduresTakeTheirScopeFromTheCaller)
     EXPECT_EQ(call(tx, w.adminM, "select public.set_slot_rules('{}', 0)"), "refused:42501");
     EXPECT_EQ(json(tx, call(tx, w.bookerA1, "select slot_rules::text from public.app_settings")),
               json(tx, "{\"blocks\": [1, 2]}"));
+}
+
+// Every argument a procedure takes is bounded before any work: past the
+// bound the call is refused (22023) with its Arabic text, at the bound it
+// does its work.
+TEST(Procedures, EveryArgumentIsBoundedWithItsText)
+{
+    const World &w = world();
+    const std::string day = "'2026-03-01'", longDay = "repeat('2', 33)";
+    auto scopes = [](int n) { return "(select jsonb_agg('cash'::text) from generate_series(1, " + std::to_string(n) + "))"; };
+    struct Case
+    {
+        const Who &who;
+        std::string sql;
+        std::string text; // empty: the call does its work
+    };
+    const std::vector<Case> cases = {
+        {w.readerA1, "select public.bill_taken(repeat('1', 32))", ""},
+        {w.readerA1, "select public.bill_taken(repeat('1', 33))", "رقم الحساب غير صحيح — تأكّد من أرقامه"},
+        {w.branchA1, "select public.collection_by_month(" + day + ", " + day + ", " + scopes(16) + ")", ""},
+        {w.branchA1, "select public.collection_by_month(" + longDay + ", " + day + ", '[]')",
+         "الفترة المطلوبة غير صحيحة"},
+        {w.branchA1, "select public.collection_by_month(" + day + ", " + day + ", " + scopes(17) + ")",
+         "الدفاتر المطلوبة أكثر من 16"},
+        {w.adminM, "select public.people_by_month(" + day + ", " + longDay + ", '[]')", "الفترة المطلوبة غير صحيحة"},
+        {w.adminM, "select public.people_by_month(" + day + ", " + day + ", " + scopes(17) + ")",
+         "الدفاتر المطلوبة أكثر من 16"},
+        {w.director, "select public.overruns_by_month(repeat('2', 32), " + day + ")", ""},
+        {w.director, "select public.overruns_by_month(" + longDay + ", " + day + ")", "الفترة المطلوبة غير صحيحة"},
+        {w.branchA1, "select public.set_hidden_costs(repeat('7', 2000))", ""},
+        {w.branchA1, "select public.set_hidden_costs(repeat('7', 2001))", "قائمة التكاليف المخفية أطول مما يُحفظ"},
+        {w.sysadmin, "select public.set_monthly_cycle(repeat('b', 65), 1)", "الفرع غير موجود"},
+        {w.sysadmin,
+         "select public.set_slot_rules(jsonb_build_object('x', repeat('r', 999000)), "
+         "(select slot_rules_version from public.app_settings))",
+         ""},
+        {w.sysadmin, "select public.set_slot_rules(jsonb_build_object('x', repeat('r', 1000001)), 0)",
+         "قواعد دفتر الحجز أكبر مما يُحفظ"},
+    };
+    Tx tx;
+    for (const Case &c : cases) {
+        tx.become(c.who);
+        const Outcome out = tx.run(c.sql);
+        if (c.text.empty()) {
+            EXPECT_TRUE(out.ok) << c.sql << ": " << out.message;
+        } else {
+            EXPECT_EQ(out.state, "22023") << c.sql << ": " << out.message;
+            EXPECT_NE(out.message.find(c.text), std::string::npos) << c.sql << ": " << out.message;
+        }
+    }
+    // the bounds come after the caller's role: a stranger learns nothing
+    EXPECT_EQ(call(tx, w.adminM, "select public.set_hidden_costs(repeat('7', 2001))"), "refused:42501");
+    EXPECT_EQ(call(tx, w.bookerA1, "select public.collection_by_month(" + longDay + ", " + day + ", '[]')"),
+              "refused:42501");
+    EXPECT_EQ(call(tx, w.disabledA1, "select public.bill_taken(repeat('1', 33))"), "f");
 }
 
 TEST(Procedures, CloseBillYearsRemovesThePastYearsOfTheCallersBranch)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace sqlworld;
 
@@ -361,4 +362,345 @@ TEST(PendingDays, SheetsOfUnknownChannelsAreRefusedAndLeftOut)
                                w.branchIdA1);
     ASSERT_TRUE(all.ok) << all.message;
     EXPECT_EQ(all.text(), "s-good");
+}
+
+namespace {
+
+// Branch A2's register `prefix` from serial `from` to `to`, with `starred`
+// accounts (a JSON list) and the upload id of its parts, if any.
+std::string registerOf(const std::string &branch, const std::string &prefix, int from, int to,
+                       const std::string &starred = "[]", const std::string &upload = "")
+{
+    return "select public.upload_register('" + branch + "', 0, 'r.xlsx', '[{\"prefix\": \"" + prefix +
+           "\", \"from\": " + std::to_string(from) + ", \"to\": " + std::to_string(to) + ", \"stray\": false}]', '" +
+           starred + "'" + (upload.empty() ? std::string() : ", '" + upload + "'") + ")::text";
+}
+
+// n starred accounts of register `prefix` from serial `first`.
+std::string starredOf(const std::string &prefix, int first, int n)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%05d", first + i);
+        out += (i ? ",\"" : "\"") + prefix + buf + "0\"";
+    }
+    return out + "]";
+}
+
+// The live ranges of a register as "from-to", in order.
+std::string liveRanges(const std::string &branch, const std::string &prefix)
+{
+    Tx tx;
+    tx.becomeSuperuser();
+    return tx.run("select coalesce(string_agg(from_serial || '-' || to_serial, ',' order by from_serial, to_serial), '') "
+                  "from public.account_ranges where branch_id = $1 and prefix = $2 and not deleted",
+                  branch, prefix)
+        .text();
+}
+
+// What the committed uploads of these tests left behind (registers 7770xx).
+void forgetRegisters(const std::string &branch)
+{
+    Tx tx;
+    tx.becomeSuperuser();
+    tx.run("delete from public.account_ranges where branch_id = $1 and prefix like '7770%'", branch);
+    tx.run("delete from public.reserved_accounts where branch_id = $1 and account_no like '7770%'", branch);
+    tx.run("delete from public.account_uploads where branch_id = $1", branch);
+    tx.run("delete from private.register_live where branch_id = $1", branch);
+    tx.run("delete from private.register_parts where branch_id = $1", branch);
+    tx.run("delete from private.reserved_parts where branch_id = $1", branch);
+    tx.commit();
+}
+
+// Waits until another connection's upload waits for a lock.
+bool uploadWaits()
+{
+    for (int i = 0; i < 400; ++i) {
+        Tx probe;
+        probe.becomeSuperuser();
+        const Outcome o = probe.run("select count(*) from pg_stat_activity where wait_event_type = 'Lock' "
+                                    "and strpos(query, 'upload_') > 0 and pid <> pg_backend_pid()");
+        if (o.ok && o.number() > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+const char *const kLater = "بدأ بعد هذا الملف رفع ملف آخر للسجل نفسه في هذا الفرع فبقيت مدياته — لم تتغيّر مديات الفرع "
+                           "بهذا الملف";
+const char *const kRunning = "يجري الآن رفع آخر لبيانات هذا الفرع — أعد المحاولة بعد انتهائه";
+
+} // namespace
+
+// Two uploads of one branch's register: the upload that began last holds
+// the register's live ranges, whichever reaches the branch first; the
+// other caller has its own summary, or is told that another upload came
+// after it.
+TEST(Uploads, TheUploadThatBeganLastHoldsTheRegister)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+
+    // A begins first but waits; B, begun after it, is stored first: A then
+    // changes nothing and says why, and its reservations go with it.
+    {
+        Tx a;
+        a.become(w.sysadmin);
+        Tx later;
+        EXPECT_EQ(json(later, call(later, w.sysadmin, registerOf(b, "777001", 1, 300))),
+                  json(later, "{\"numbers\": 300, \"ranges\": 1, \"starred\": 0, \"reserved_new\": 0, \"strays\": 0}"));
+        later.commit();
+        a.become(w.sysadmin);
+        const Outcome o = a.run(registerOf(b, "777001", 1, 99999, starredOf("777001", 1, 2000)));
+        EXPECT_EQ(o.state, "PT409");
+        EXPECT_NE(o.message.find(kLater), std::string::npos) << o.message;
+        a.commit();
+    }
+    EXPECT_EQ(liveRanges(b, "777001"), "1-300");
+    {
+        Tx tx;
+        tx.becomeSuperuser();
+        EXPECT_EQ(tx.run("select count(*) from public.reserved_accounts where account_no like '777001%'").text(), "0");
+    }
+
+    // A holds the branch while B, begun after it, waits: B then replaces A.
+    {
+        Tx a;
+        EXPECT_EQ(call(a, w.sysadmin, "select (" + registerOf(b, "777002", 1, 99999, starredOf("777002", 1, 2000)) +
+                                          ")::jsonb->>'reserved_new'"),
+                  "2000");
+        std::string second;
+        std::thread b2([&] {
+            Tx tx;
+            second = call(tx, w.sysadmin, "select (" + registerOf(b, "777002", 1, 300) + ")::jsonb->>'ranges'");
+            tx.commit();
+        });
+        EXPECT_TRUE(uploadWaits()) << "the second upload did not wait for the first";
+        a.commit();
+        b2.join();
+        EXPECT_EQ(second, "1");
+    }
+    EXPECT_EQ(liveRanges(b, "777002"), "1-300");
+
+    // Another register of the branch is not held back by either.
+    {
+        Tx a;
+        a.become(w.sysadmin);
+        Tx other;
+        call(other, w.sysadmin, registerOf(b, "777003", 5, 9));
+        other.commit();
+        EXPECT_EQ(call(a, w.sysadmin, "select (" + registerOf(b, "777004", 1, 50) + ")::jsonb->>'numbers'"), "50");
+        a.commit();
+    }
+    EXPECT_EQ(liveRanges(b, "777003") + " " + liveRanges(b, "777004"), "5-9 1-50");
+    forgetRegisters(b);
+}
+
+// An upload in parts began with its first part: a single upload sent
+// between its parts and its last call is the later one, and the last call
+// changes no range (its parts stay reserved).
+TEST(Uploads, AnUploadInPartsBeganWithItsFirstPart)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    const std::string id = "5a1e0000-0000-4000-8000-000000000001";
+    Tx tx;
+    call(tx, w.sysadmin,
+         "select public.upload_register_part('" + id + "', '" + b + "', 0, '" + starredOf("777005", 1, 30) + "')");
+    tx.commit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Tx single;
+    call(single, w.sysadmin, registerOf(b, "777005", 1, 300));
+    single.commit();
+    Tx last;
+    last.become(w.sysadmin);
+    const Outcome o = last.run(registerOf(b, "777005", 1, 99999, starredOf("777005", 31, 5), id));
+    EXPECT_EQ(o.state, "PT409");
+    last.commit();
+    EXPECT_EQ(liveRanges(b, "777005"), "1-300");
+    Tx look;
+    look.becomeSuperuser();
+    EXPECT_EQ(look.run("select count(*) from public.reserved_accounts where account_no like '777005%'").text(), "30")
+        << "the part stays reserved";
+    look.commit();
+    forgetRegisters(b);
+}
+
+// While another upload holds the branch longer than an upload call takes,
+// the next one is refused at once with a text, and stores nothing.
+TEST(Uploads, AnUploadWaitingTooLongForTheBranchIsRefused)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    Tx holder;
+    holder.becomeSuperuser();
+    ASSERT_TRUE(holder.run("select pg_advisory_xact_lock(hashtextextended('varnod.uploads:' || $1, 0))", b).ok);
+    const struct
+    {
+        const char *name;
+        std::string sql;
+    } calls[] = {
+        {"register", registerOf(b, "777006", 1, 10)},
+        {"part", "select public.upload_register_part('5a1e0000-0000-4000-8000-000000000002', '" + b + "', 0, '[]')"},
+        {"report", "select public.upload_reserved('" + b + "', 0, 'l.xlsx', '[]')"},
+    };
+    // All at once: each waits its bound out.
+    std::vector<std::string> got(std::size(calls));
+    std::vector<std::thread> waiting;
+    for (size_t i = 0; i < std::size(calls); ++i)
+        waiting.emplace_back([&, i] {
+            Tx tx;
+            tx.become(w.sysadmin);
+            const Outcome o = tx.run(calls[i].sql);
+            got[i] = o.state + " " + (o.message.find(kRunning) != std::string::npos ? "said" : o.message) + " " +
+                     tx.run("select current_setting('lock_timeout')").text();
+        });
+    for (std::thread &t : waiting)
+        t.join();
+    holder.commit();
+    for (size_t i = 0; i < std::size(calls); ++i)
+        EXPECT_EQ(got[i], "PT409 said 0") << calls[i].name << " (the wait's bound is put back after it)";
+    EXPECT_EQ(liveRanges(b, "777006"), "");
+}
+
+// A part sent twice under one upload id counts once, in the answer and in
+// the stored history; a repeat is answered with what the first counted.
+TEST(Uploads, APartSentTwiceCountsOnce)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    const std::string id = "5a1e0000-0000-4000-8000-000000000003";
+    Tx tx;
+    const std::string part = "select public.upload_register_part('" + id + "', '" + b + "', 0, '" +
+                             starredOf("777007", 1, 40) + "')::text";
+    const std::string first = "{\"starred\": 40, \"reserved_new\": 40}";
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, part)), json(tx, first));
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, part)), json(tx, first)) << "the repeat answers what the part counted";
+    const std::string summary = "{\"numbers\": 99999, \"ranges\": 1, \"starred\": 50, \"reserved_new\": 50, \"strays\": 0}";
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, registerOf(b, "777007", 1, 99999, starredOf("777007", 41, 10), id))),
+              json(tx, summary));
+    tx.becomeSuperuser();
+    EXPECT_EQ(json(tx, tx.run("select summary::text from public.account_uploads where branch_id = $1", b).text()),
+              json(tx, summary));
+    EXPECT_EQ(tx.run("select count(*) from public.reserved_accounts where account_no like '777007%'").text(), "50");
+}
+
+// A report 01 goes up in parts under one upload id: each part reserves its
+// accounts inside the branch's registers in its own call, a repeat counts
+// once, and the last call answers and keeps one summary of them all.
+TEST(Uploads, AReportSentInPartsIsCountedByItsLastCall)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    Tx tx;
+    call(tx, w.sysadmin, registerOf(b, "777008", 0, 999));
+    const std::string id = "5a1e0000-0000-4000-8000-000000000004";
+    // Inside: serials 0..999 of 777008; outside: register 777009.
+    const auto part = [&](const std::string &list) {
+        return "select public.upload_reserved_part('" + id + "', '" + b + "', 0, '" + list + "')::text";
+    };
+    std::string mixed = starredOf("777008", 0, 300);
+    mixed.back() = ',';
+    mixed += starredOf("777009", 50, 30).substr(1);
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, part(mixed))),
+              json(tx, "{\"listed\": 330, \"inside\": 300, \"outside\": 30, \"reserved_new\": 300}"));
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, part(mixed))),
+              json(tx, "{\"listed\": 330, \"inside\": 300, \"outside\": 30, \"reserved_new\": 300}"))
+        << "a repeat counts once";
+    EXPECT_EQ(call(tx, w.sysadmin, part(starredOf("777009", 0, 10)) + "::jsonb->>'outside'"), "10");
+    tx.become(w.sysadmin);
+    const Outcome last = tx.run("select r->>'listed', r->>'inside', r->>'outside', r->>'reserved_new', "
+                                "r->'outside_sample'->>0, r->'outside_sample'->>19, jsonb_array_length(r->'outside_sample') "
+                                "from (select public.upload_reserved('" + b + "', 0, 'l.xlsx', '" +
+                                starredOf("777008", 300, 100) + "', '" + id + "') r) x");
+    ASSERT_TRUE(last.ok) << last.message;
+    EXPECT_EQ(last.text(0, 0), "440");
+    EXPECT_EQ(last.text(0, 1), "400");
+    EXPECT_EQ(last.text(0, 2), "40");
+    EXPECT_EQ(last.text(0, 3), "400");
+    EXPECT_EQ(last.text(0, 4), "777009000000") << "the sample over every part, in account order";
+    EXPECT_EQ(last.text(0, 5), "777009000590");
+    EXPECT_EQ(last.text(0, 6), "20");
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select count(*) || ' ' || min(summary->>'listed') from public.account_uploads "
+                     "where branch_id = $1 and kind = 'report'",
+                     b)
+                  .text(),
+              "1 440");
+    EXPECT_EQ(tx.run("select count(*) from private.reserved_parts where upload_id = $1", id).text(), "0");
+}
+
+// Every list an upload takes is counted before it is unpacked, texts are
+// bounded and a file's ranges are checked: a call past a bound is refused
+// with its own text and stores nothing.
+TEST(Uploads, EveryUploadArgumentIsBoundedAndChecked)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    const auto list = [](int n, const std::string &item) {
+        std::string out = "[";
+        for (int i = 0; i < n; ++i)
+            out += (i ? "," : "") + item;
+        return out + "]";
+    };
+    const std::string ranges = list(10001, "{\"prefix\": \"777010\", \"from\": 1, \"to\": 1, \"stray\": true}");
+    const std::string accounts = list(100001, "\"777010000010\"");
+    const std::string id = "'5a1e0000-0000-4000-8000-000000000005'";
+    const std::string branch = "'" + b + "'";
+    const struct
+    {
+        const char *name;
+        std::string sql;
+        const char *text;
+    } cases[] = {
+        {"ranges", "upload_register(" + branch + ", 0, 'f', '" + ranges + "', '[]')", "أكثر من 10,000"},
+        {"report", "upload_reserved(" + branch + ", 0, 'f', '" + accounts + "')", "أكثر من 100,000"},
+        {"report part", "upload_reserved_part(" + id + ", " + branch + ", 0, '" + accounts + "')", "أكثر من 100,000"},
+        {"file name", "upload_register(" + branch + ", 0, repeat('x', 256), '[]', '[]')", "أطول من 255"},
+        {"report file name", "upload_reserved(" + branch + ", 0, repeat('x', 256), '[]')", "أطول من 255"},
+        {"branch", "upload_reserved(repeat('b', 65), 0, 'f', '[]')", "الفرع غير موجود"},
+        {"report upload id", "upload_reserved(" + branch + ", 0, 'f', '[]', 'x')", "ملف السجلات غير صحيح"},
+        {"part without id", "upload_reserved_part(null, " + branch + ", 0, '[]')", "ملف السجلات غير صحيح"},
+    };
+    Tx tx;
+    const auto stored = [&] {
+        tx.becomeSuperuser();
+        return tx.run("select (select count(*) from public.reserved_accounts) || ' ' || "
+                      "(select count(*) from public.account_ranges) || ' ' || (select count(*) from public.account_uploads) "
+                      "|| ' ' || (select count(*) from private.reserved_parts)")
+            .text();
+    };
+    const std::string before = stored();
+    for (const auto &c : cases) {
+        tx.become(w.sysadmin);
+        const Outcome o = tx.run("select public." + c.sql);
+        EXPECT_EQ(o.state, "22023") << c.name;
+        EXPECT_NE(o.message.find(c.text), std::string::npos) << c.name << ": " << o.message;
+    }
+    // A register's runs do not overlap, and a register is all runs or all strays.
+    for (const char *ranges : {"[{\"prefix\": \"777010\", \"from\": 1, \"to\": 9, \"stray\": false}, "
+                               "{\"prefix\": \"777010\", \"from\": 9, \"to\": 12, \"stray\": false}]",
+                               "[{\"prefix\": \"777010\", \"from\": 1, \"to\": 9, \"stray\": false}, "
+                               "{\"prefix\": \"777010\", \"from\": 20, \"to\": 20, \"stray\": true}]"}) {
+        EXPECT_EQ(call(tx, w.sysadmin, "select public.upload_register(" + branch + ", 0, 'f', '" + ranges + "', '[]')"),
+                  "refused:22023")
+            << ranges;
+    }
+    EXPECT_EQ(stored(), before);
+    // At the bound the call goes through.
+    EXPECT_EQ(call(tx, w.sysadmin,
+                   "select public.upload_register(" + branch + ", 0, repeat('x', 255), '" +
+                       list(10000, "{\"prefix\": \"777010\", \"from\": 1, \"to\": 1, \"stray\": true}") +
+                       "', '[]')->>'strays'"),
+              "10000");
+    // Nobody else is told about the bounds.
+    EXPECT_EQ(call(tx, w.bookerA1, "select public.upload_reserved_part(" + id + ", " + branch + ", 0, '" + accounts + "')"),
+              "refused:42501");
 }

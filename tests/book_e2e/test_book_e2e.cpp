@@ -5,6 +5,7 @@
 // unit (its account, a new code after the question, disable and enable, and
 // the switch the cash desk follows).
 #include "e2e_fixture.h"
+#include "wait_for.h"
 #include "core/format.h"
 
 #include "core/platform/printing.h"
@@ -109,7 +110,7 @@ protected:
                            " branch_id, server_at) values (gen_random_uuid()::text, '%1', 0, 199, now()::text,"
                            " now()::text, '%2', now());")
                 .arg(reg, m_branchId));
-        QCoro::waitFor(Cloud::instance().sync());
+        testing_support::waitFor(Cloud::instance().sync());
         e2e::settle();
         EXPECT_FALSE(Repo::instance().bookRegisters().isEmpty()) << "the register did not reach the branch";
         return device;
@@ -117,7 +118,7 @@ protected:
     // The branch's booking unit's account, made by the branch.
     Credentials bookerAccount()
     {
-        return QCoro::waitFor(Cloud::instance().createBookerAccount());
+        return testing_support::waitFor(Cloud::instance().createBookerAccount());
     }
     // A booker's device signed in and synchronised.
     e2e::Device booker(const Credentials &who, const QString &name)
@@ -125,7 +126,7 @@ protected:
         e2e::Device device = e2e::newDevice(name);
         e2e::use(device);
         e2e::signIn(who);
-        QCoro::waitFor(Cloud::instance().sync());
+        testing_support::waitFor(Cloud::instance().sync());
         e2e::settle();
         return device;
     }

@@ -1,4 +1,5 @@
 #include "core/theme.h"
+#include "wait_for.h"
 #include "printing/cards.h"
 #include "printing/report_printer.h"
 
@@ -168,7 +169,7 @@ TEST_F(CardsTest, PagesAreA4At300Dpi)
 TEST_F(CardsTest, OneA4PdfPagePerCardPage)
 {
     const auto pages =
-        QCoro::waitFor(cards::cardPages({{u"الكحلاء"_s, someCards(12)}, {u"الميمونة"_s, someCards(1)}}));
+        testing_support::waitFor(cards::cardPages({{u"الكحلاء"_s, someCards(12)}, {u"الميمونة"_s, someCards(1)}}));
     ASSERT_EQ(pages.size(), 3);
     const QByteArray pdf = reports::ReportPrinter::pdfNow(pages);
     const QString pdfinfo = QStandardPaths::findExecutable("pdfinfo");

@@ -1,4 +1,5 @@
 #include "cloud_fixture.h"
+#include "wait_for.h"
 
 namespace cloudtest {
 
@@ -16,7 +17,7 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<> task)
 }
 } // namespace
 
-std::optional<QString> failureOf(QCoro::Task<> task) { return QCoro::waitFor(catching(std::move(task))); }
+std::optional<QString> failureOf(QCoro::Task<> task) { return testing_support::waitFor(catching(std::move(task))); }
 
 void CloudTest::SetUp()
 {

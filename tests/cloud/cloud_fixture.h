@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_http.h"
+#include "wait_for.h"
 
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
@@ -20,7 +21,7 @@ std::optional<QString> failureOf(QCoro::Task<> task);
 template<typename T>
 T resultOf(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return testing_support::waitFor(std::move(task));
 }
 
 // A fresh store and secure store per test, Cloud reset, and a fake backend

@@ -1,6 +1,7 @@
 // The HTTP client on its own: how answers, refusals, silence and a dead
 // port come out, what a PATCH reports, and the token's renewal.
 #include "cloud_fixture.h"
+#include "wait_for.h"
 
 #include "data/cloud/backend_client.h"
 
@@ -160,7 +161,7 @@ TEST_F(ClientTest, EveryCallEndsWithinItsLimitsOnASilentServer)
                 kind = e.kind();
             }
         };
-        QCoro::waitFor(attempt());
+        testing_support::waitFor(attempt());
         EXPECT_EQ(kind, std::optional(BackendError::Kind::Timeout)) << name;
         EXPECT_LT(t.elapsed(), 3000) << name << " waited past its limits";
     }
@@ -169,7 +170,7 @@ TEST_F(ClientTest, EveryCallEndsWithinItsLimitsOnASilentServer)
 TEST_F(ClientTest, RequestsCarryTheKeyAndTheSessionToken)
 {
     BackendClient client(config());
-    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    testing_support::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
     ASSERT_TRUE(client.hasSession());
     EXPECT_EQ(client.session().userId, QStringLiteral("u-br1"));
     resultOf(attemptSelect(&client));
@@ -181,7 +182,7 @@ TEST_F(ClientTest, RequestsCarryTheKeyAndTheSessionToken)
 TEST_F(ClientTest, AnExpiredTokenIsRenewedOnceAndTheCallRepeated)
 {
     BackendClient client(config());
-    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    testing_support::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
     const QString first = client.session().accessToken;
     int sessionChanges = 0;
     QObject::connect(&client, &BackendClient::sessionChanged, [&] { ++sessionChanges; });
@@ -239,7 +240,7 @@ namespace {
 TEST_F(ClientTest, ParallelCallsWithAnExpiredTokenRenewItOnce)
 {
     BackendClient client(config());
-    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    testing_support::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
     Session old = client.session();
     old.expiresAt = clock->nowMicros() / 1000000 - 10; // ran out while the program was closed
     client.restoreSession(old);

@@ -1,5 +1,6 @@
 // The sign-in screen and the synchronisation status page.
 #include "cloud_fixture.h"
+#include "wait_for.h"
 #include "screen_support.h"
 
 #include "core/theme.h"
@@ -137,9 +138,9 @@ TEST_F(LoginTest, ARememberedSignInFillsTheFieldsUnlessTheUserTypedFirst)
     EXPECT_EQ(resultOf(SavedLogin::read()), std::nullopt);
     secure->failing = true;
     EXPECT_EQ(resultOf(SavedLogin::read()), std::nullopt);
-    QCoro::waitFor(SavedLogin::save(QStringLiteral("x"), QStringLiteral("1"))); // never fails
+    testing_support::waitFor(SavedLogin::save(QStringLiteral("x"), QStringLiteral("1"))); // never fails
     secure->failing = false;
-    QCoro::waitFor(SavedLogin::save(QStringLiteral(" br01 "), QStringLiteral(" 55 ")));
+    testing_support::waitFor(SavedLogin::save(QStringLiteral(" br01 "), QStringLiteral(" 55 ")));
     EXPECT_EQ(secure->entries.value(QStringLiteral("varnod_login_user")), QStringLiteral("BR01"));
     EXPECT_EQ(secure->entries.value(QStringLiteral("varnod_login_code")), QStringLiteral("55"));
 }
@@ -154,7 +155,7 @@ TEST_F(LoginTest, SignInRemembersOrForgetsOnlyOnSuccess)
     user(*page)->setText(QStringLiteral("br000001"));
     code(*page)->setText(QStringLiteral("1"));
     page->findChild<QCheckBox *>(QStringLiteral("remember"))->setChecked(false);
-    QCoro::waitFor(page->signIn());
+    testing_support::waitFor(page->signIn());
     EXPECT_EQ(page->error(), QStringLiteral("اسم المستخدم أو الرمز غير صحيح"));
     EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("error"))->isVisibleTo(page.get()));
     EXPECT_EQ(secure->entries.value(QStringLiteral("varnod_login_user")), QStringLiteral("OLD")) << "a failure neither saves nor forgets";
@@ -162,7 +163,7 @@ TEST_F(LoginTest, SignInRemembersOrForgetsOnlyOnSuccess)
     shot(*page, "login_error");
 
     code(*page)->setText(QStringLiteral("22222222"));
-    QCoro::waitFor(page->signIn());
+    testing_support::waitFor(page->signIn());
     EXPECT_TRUE(page->error().isEmpty());
     EXPECT_FALSE(secure->entries.contains(QStringLiteral("varnod_login_user")));
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("branch"));
@@ -181,7 +182,7 @@ TEST_F(LoginTest, TheRememberedSignInFillsTheScreenAfterASignOutOrItSaysNothingI
         user(*page)->setText(QStringLiteral("br000001"));
         code(*page)->setText(QStringLiteral("22222222"));
         ASSERT_TRUE(page->findChild<QCheckBox *>(QStringLiteral("remember"))->isChecked());
-        QCoro::waitFor(page->signIn());
+        testing_support::waitFor(page->signIn());
         ASSERT_TRUE(page->error().isEmpty()) << page->error().toStdString();
     }
     settle();
@@ -228,7 +229,7 @@ TEST_F(LoginTest, TheBootstrapShowsOnlyOnAClearNoAndFillsTheNewCredentials)
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(QStringLiteral("close")) != nullptr; }));
     EXPECT_TRUE(page->busy());
     page->findChild<QPushButton *>(QStringLiteral("close"))->click();
-    QCoro::waitFor(std::move(task));
+    testing_support::waitFor(std::move(task));
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(user(*page)->text(), QStringLiteral("AD123456"));
     EXPECT_EQ(code(*page)->text(), QStringLiteral("87654321"));
@@ -277,7 +278,7 @@ TEST_F(LoginTest, TheScreenIsWholeInBothLooksWideAndNarrow)
             // A failed sign-in: its text in the danger colour of this look.
             user(*page)->setText(QStringLiteral("br000001"));
             code(*page)->setText(QStringLiteral("1"));
-            QCoro::waitFor(page->signIn());
+            testing_support::waitFor(page->signIn());
             auto *error = page->findChild<QLabel *>(QStringLiteral("error"));
             ASSERT_TRUE(error->isVisible());
             EXPECT_EQ(error->palette().color(QPalette::WindowText), theme::current().pal.danger);
@@ -299,7 +300,7 @@ TEST_F(LoginTest, TheScreenIsWholeInBothLooksWideAndNarrow)
             EXPECT_TRUE(button->text().isEmpty());
             EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("busyRing"))->isVisible());
             shot(*page, qPrintable(QStringLiteral("login_busy_") + look));
-            QCoro::waitFor(std::move(busy));
+            testing_support::waitFor(std::move(busy));
             backend->intercept = nullptr;
             EXPECT_FALSE(button->text().isEmpty());
         }
@@ -440,7 +441,7 @@ TEST_F(SyncPageTest, TheCardFollowsTheStateAndTheCountsLeaveBillsOut)
         return slow;
     };
     backend->http.handler = nullptr; // fails fast
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     ASSERT_FALSE(cloud.lastError().isEmpty());
     backend->http.handler = [](const fake::Request &) { return fake::Response::json(200, "[]"); };
     cloud.sync();
@@ -466,7 +467,7 @@ TEST_F(SyncPageTest, ALostSessionOffersTheWayBackInAndSaysTheStoreCannotKeepIt)
     ui::SyncPage page;
     page.resize(1360, 860);
     page.show();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(page.line(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
     EXPECT_TRUE(page.signInAgainButton()->isVisibleTo(&page));
     EXPECT_EQ(page.storeNote(), QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ جلسة الدخول على هذا "

@@ -2,6 +2,7 @@
 // administrator, a branch account made through the accounts function, two
 // devices of that branch exchanging rows, deletions and a conflict.
 #include "cloud_fixture.h"
+#include "wait_for.h"
 
 #include "backend_fixture.h"
 #include "devices.h"
@@ -64,7 +65,7 @@ protected:
 
     void syncOk()
     {
-        QCoro::waitFor(cloud.sync());
+        testing_support::waitFor(cloud.sync());
         ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     }
 
@@ -169,7 +170,7 @@ TEST_F(StandinTest, TwoDevicesOfABranchShareRowsDeletionsAndTheNewerEdit)
     use(office);
     tick();
     Repo::instance().upsert(QStringLiteral("reader_rows"), row, {{QStringLiteral("home_amount"), 270000}});
-    QCoro::waitFor(cloud.pull({QStringLiteral("reader_rows")}));
+    testing_support::waitFor(cloud.pull({QStringLiteral("reader_rows")}));
     EXPECT_EQ(count(QStringLiteral("SELECT home_amount FROM reader_rows")), 270000);
     EXPECT_EQ(count(QStringLiteral("SELECT synced FROM reader_rows")), 0);
     syncOk();
@@ -246,7 +247,7 @@ TEST_F(CloudTest, KillChildRun)
     // however long start-up took on a busy machine.
     std::printf("%s\n", kSyncStarts);
     std::fflush(stdout);
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
 }
 
 TEST_F(StandinTest, SyncsKilledAtRandomLoseNothingAndDuplicateNothing)

@@ -1,6 +1,7 @@
 // The forced-update check: which manifest answers count, and the gate
 // that covers the program while a newer build is published.
 #include "cloud_fixture.h"
+#include "wait_for.h"
 
 #include "data/cloud/updates.h"
 #include "ui/frame/update_gate.h"
@@ -137,7 +138,7 @@ TEST_F(GateTest, BlocksAt27AcrossARestartOfflineAndLiftsAt26)
         auto gate = makeGate(p);
         EXPECT_TRUE(gate->screen()->isVisible());
         answer = 26;
-        QCoro::waitFor(gate->ask());
+        testing_support::waitFor(gate->ask());
         EXPECT_FALSE(gate->screen()->isVisible());
         EXPECT_FALSE(ui::UpdateGate::blocked());
         QTest::mouseClick(p.button, Qt::LeftButton);
@@ -155,7 +156,7 @@ TEST_F(GateTest, AnEqualAnswerWritesNothingAndJunkReadsAsZero)
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("latest_build")), QStringLiteral("26"))
         << "an answer is stored even at 26 over an unreadable value";
     QSignalSpy notes(&Repo::instance(), &Repo::changed);
-    QCoro::waitFor(gate->ask());
+    testing_support::waitFor(gate->ask());
     EXPECT_EQ(notes.count(), 0);
     EXPECT_FALSE(gate->screen()->isVisible());
 }

@@ -1,6 +1,7 @@
 // Account administration through the accounts function and the account
 // reads, against the local backend.
 #include "admin_world.h"
+#include "wait_for.h"
 
 using namespace admintest;
 using namespace models;
@@ -115,7 +116,7 @@ TEST_F(Accounts, ABranchSideAccountKeepsItsBranchsGovernorateAcrossRestarts)
     settle();
     cloud.resetForTests();
     startReal();
-    QCoro::waitFor(cloud.refreshAccount());
+    testing_support::waitFor(cloud.refreshAccount());
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("auditor"));
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("governorate")), QStringLiteral("البصرة"));
     ASSERT_TRUE(cloud.hasSession()) << "the refresh must have run with the kept session";

@@ -1,6 +1,7 @@
 // Notices from the management to the branches and back, against the local
 // backend.
 #include "admin_world.h"
+#include "wait_for.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -83,8 +84,8 @@ TEST_F(Notices, SentWithdrawnEscalatedAndRead)
     const QString warning = sql("select id from notices where kind = 'warning' order by created_at desc limit 1");
     // (past the row stamp, which keeps a notice's time as sent)
     sql(QStringLiteral("set session_replication_role = replica; update notices set created_at = now() - interval '10 days' where id = '%1'").arg(warning));
-    QCoro::waitFor(cloud.escalate());
-    QCoro::waitFor(cloud.escalate()); // one summons, however often asked
+    testing_support::waitFor(cloud.escalate());
+    testing_support::waitFor(cloud.escalate()); // one summons, however often asked
     EXPECT_EQ(sql(QStringLiteral("select count(*), min(kind) from notices where follows = '%1'").arg(warning)), "1|summons");
     bool summoned = false;
     for (const Notice &n : resultOf(cloud.sentNotices()))
@@ -93,7 +94,7 @@ TEST_F(Notices, SentWithdrawnEscalatedAndRead)
 
     // The branch: received, cached, read.
     signInAs(w.br1);
-    QCoro::waitFor(cloud.refreshNotices());
+    testing_support::waitFor(cloud.refreshNotices());
     EXPECT_TRUE(titles(Cloud::notices()).contains("تبليغ للعمارة"));
     EXPECT_TRUE(titles(Cloud::notices()).contains("طلب تقرير للجميع"));
     EXPECT_FALSE(titles(Cloud::notices()).contains("تبليغ التجاوزات")) << "another mode";
@@ -102,10 +103,10 @@ TEST_F(Notices, SentWithdrawnEscalatedAndRead)
     ASSERT_GT(Cloud::unreadNotices(), 0);
 
     QSignalSpy stored(&Repo::instance(), &Repo::changed);
-    QCoro::waitFor(cloud.refreshNotices());
+    testing_support::waitFor(cloud.refreshNotices());
     EXPECT_EQ(stored.count(), 0) << "nothing new, nothing stored";
 
-    QCoro::waitFor(cloud.markNoticesRead());
+    testing_support::waitFor(cloud.markNoticesRead());
     EXPECT_EQ(Cloud::unreadNotices(), 0);
     // Only the notices of the mode in view were opened, so only they reach
     // the server: the management must not see the violations notice read.
@@ -117,17 +118,17 @@ TEST_F(Notices, SentWithdrawnEscalatedAndRead)
     Repo::instance().saveSettings({{"branch_mode", "overruns"}});
     EXPECT_EQ(Cloud::unreadNotices(), 0) << "marked locally with the rest of the cache";
     Repo::instance().saveSettings({{"branch_mode", ""}});
-    QCoro::waitFor(cloud.refreshNotices());
+    testing_support::waitFor(cloud.refreshNotices());
     EXPECT_EQ(Cloud::unreadNotices(), 0) << "read on the server";
     Repo::instance().saveSettings({{"branch_mode", "overruns"}});
     EXPECT_EQ(titles(Cloud::notices()), QStringList{"تبليغ التجاوزات"});
     EXPECT_EQ(Cloud::unreadNotices(), 1) << "the other mode's notice comes back unread until opened";
-    QCoro::waitFor(cloud.markNoticesRead());
+    testing_support::waitFor(cloud.markNoticesRead());
     EXPECT_EQ(sql(readsOf.arg(overrunsId, w.b1)), "1") << "opened in its own mode";
 
     // Nothing unread: nothing written, nothing sent.
     stored.clear();
-    QCoro::waitFor(cloud.markNoticesRead());
+    testing_support::waitFor(cloud.markNoticesRead());
     EXPECT_EQ(stored.count(), 0);
 
     // A broken cache is no notices.
@@ -143,12 +144,12 @@ TEST_F(Notices, AnotherDeviceOfTheBranchFindsThemRead)
     signInAs(w.adminA);
     ASSERT_FALSE(failureOf(cloud.sendNotice("", w.b2, NoticeKind::general, "تبليغ للمجر")).has_value());
     signInAs(w.br2);
-    QCoro::waitFor(cloud.refreshNotices());
+    testing_support::waitFor(cloud.refreshNotices());
     ASSERT_TRUE(titles(Cloud::notices()).contains("تبليغ للمجر"));
     // A mark already on the server does not stop the others.
     const QString id = sql("select id from notices where title = 'تبليغ للمجر'");
     sql(QStringLiteral("insert into notice_reads (notice_id, branch_id) values ('%1', '%2')").arg(id, w.b2));
-    QCoro::waitFor(cloud.markNoticesRead());
+    testing_support::waitFor(cloud.markNoticesRead());
     EXPECT_EQ(sql(QStringLiteral("select count(*) from notice_reads r join notices n on n.id = r.notice_id "
                                  "where r.branch_id = '%1' and not n.deleted and n.overruns = false")
                       .arg(w.b2)),
@@ -157,6 +158,6 @@ TEST_F(Notices, AnotherDeviceOfTheBranchFindsThemRead)
                       .arg(w.b2)));
     // The other device starts from an empty cache.
     Repo::instance().saveSettings({{"notices_cache", ""}});
-    QCoro::waitFor(cloud.refreshNotices());
+    testing_support::waitFor(cloud.refreshNotices());
     EXPECT_EQ(Cloud::unreadNotices(), 0);
 }

@@ -5,6 +5,8 @@
 #include "core/format.h"
 #include "data/records/registry.h"
 
+#include <QTimer>
+
 using namespace admintest;
 using namespace models;
 
@@ -225,7 +227,7 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
 {
     const World &w = world();
     signInAs(w.sysadmin);
-    cloud.setStarredPerCall(2);
+    cloud.setAccountsPerCall(2);
     registry::RegisterFile big = fileOf("250301", {1, 2, 3, 4, 5, 6, 7});
     for (int s : {1, 2, 3, 4, 5})
         big.starred.insert(account("250301", s));
@@ -257,4 +259,111 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
     const QJsonObject again = resultOf(cloud.uploadRegister(w.b1, next, "ب.xlsx", false));
     EXPECT_EQ(std::tuple(member(again, "starred"), member(again, "reserved_new")), std::tuple(5, 3));
     EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250302' and not deleted"), "1");
+}
+
+
+// Two uploads of one branch's register sent 150 ms apart, four times: the
+// branch ends with the ranges of one upload, the later one, and the earlier
+// caller has its own summary or is told that another upload came after it.
+TEST_F(Registers, TwoUploadsOfOneBranchAtOnceLeaveTheRangesOfTheLaterOne)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    for (int run = 0; run < 4; ++run) {
+        const QString prefix = QStringLiteral("25060") + QString::number(run);
+        registry::RegisterFile a;
+        for (int s = 1; s <= 99999; ++s)
+            a.accounts.append(account(prefix, s));
+        for (int s = 1; s <= 20000; ++s)
+            a.starred.insert(account(prefix, s * 4));
+        QList<int> serials;
+        for (int s = 1; s <= 300; ++s)
+            serials.append(s);
+        const registry::RegisterFile b = fileOf(prefix, serials);
+        std::optional<QString> first, second; // each answer: its summary's ranges, or the refusal
+        int ended = 0;
+        const auto send = [](Cloud *c, QString branch, registry::RegisterFile f, std::optional<QString> *out,
+                             int *ended) -> QCoro::Task<> {
+            try {
+                auto call = c->uploadRegister(branch, std::move(f), QStringLiteral("r.xlsx"), false);
+                const QJsonObject r = co_await std::move(call);
+                *out = QString::number(r.value(QStringLiteral("ranges")).toInt());
+            } catch (const RepoError &e) {
+                *out = e.message();
+            }
+            ++*ended;
+        };
+        send(&cloud, w.b2, a, &first, &ended);
+        QTimer::singleShot(150, [&] { send(&cloud, w.b2, b, &second, &ended); });
+        ASSERT_TRUE(testing_support::waitUntil([&] { return ended == 2; }, 120000)) << run;
+        EXPECT_EQ(sql("select string_agg(from_serial || '-' || to_serial, ',') from account_ranges where branch_id = '" +
+                      w.b2 + "' and prefix = '" + prefix + "' and not deleted"),
+                  "1-300")
+            << run;
+        EXPECT_EQ(second.value_or(""), "1") << run;
+        EXPECT_TRUE(first == QStringLiteral("1")
+                    || first->contains(QStringLiteral("بدأ بعد هذا الملف رفع ملف آخر للسجل نفسه في هذا الفرع")))
+            << run << ": " << first->toStdString();
+    }
+}
+
+// A register of more ranges than one call takes is refused before anything
+// is sent, with what to do; so is one of 500,000 stray numbers.
+TEST_F(Registers, ARegisterOfTooManyRangesIsRefusedBeforeItIsSent)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    const QString before = sql("select count(*) from account_uploads");
+    registry::RegisterFile gaps;
+    for (int s = 0; s < 2 * (Cloud::kRangesPerCall + 1); s += 2)
+        gaps.accounts.append(account("250700", s));
+    EXPECT_EQ(failureOfValue(cloud.uploadRegister(w.b1, gaps, "فجوات.xlsx", false)).value_or(""),
+              Cloud::tooManyRanges(Cloud::kRangesPerCall + 1));
+    EXPECT_TRUE(Cloud::tooManyRanges(10001).contains(QStringLiteral("قسّم الملف حسب السجل")));
+    registry::RegisterFile strays = fileOf("250701", {1, 2, 3});
+    for (int p = 0; p < 50000; ++p)
+        for (int s = 0; s < 10; ++s)
+            strays.accounts.append(account(QStringLiteral("3%1").arg(p, 5, 10, QLatin1Char('0')), s));
+    const qsizetype many = strays.ranges().size();
+    EXPECT_GT(many, 400000);
+    EXPECT_EQ(failureOfValue(cloud.uploadRegister(w.b1, strays, "شاردة.xlsx", false)).value_or(""),
+              Cloud::tooManyRanges(many));
+    EXPECT_EQ(sql("select count(*) from account_uploads"), before) << "nothing was sent";
+}
+
+// A report 01 bigger than one call goes up in parts: the summary counts
+// every part and the page hears how far it is; when a later part is
+// refused, the text says what stays reserved.
+TEST_F(Registers, ABigReportGoesUpInParts)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    resultOf(cloud.uploadRegister(w.b3, fileOf("250801", {1, 2, 3, 4, 5, 6, 7, 8}), "سجل.xlsx", false));
+    cloud.setAccountsPerCall(3);
+    registry::RegisterFile report;
+    report.accounts = {account("250801", 1), account("250801", 2), account("250801", 3), account("250901", 1),
+                       account("250801", 4), account("250801", 5), account("250801", 6)};
+    QList<std::pair<qint64, qint64>> heard;
+    const QJsonObject r = resultOf(cloud.uploadReserved(w.b3, report, "01.xlsx", false,
+                                                        [&](qint64 sent, qint64 all) { heard.append({sent, all}); }));
+    EXPECT_EQ(std::tuple(member(r, "listed"), member(r, "inside"), member(r, "outside"), member(r, "reserved_new")),
+              std::tuple(7, 6, 1, 6));
+    EXPECT_EQ(r.value("outside_sample").toArray(), (QJsonArray{account("250901", 1)}));
+    EXPECT_EQ(heard, (QList<std::pair<qint64, qint64>>{{3, 7}, {6, 7}, {7, 7}}));
+    EXPECT_EQ(sql("select count(*) from account_uploads where file_name = '01.xlsx'"), "1");
+
+    // The next report loses its right after its first part.
+    registry::RegisterFile next;
+    next.accounts = {account("250801", 7), account("250801", 8), account("250901", 2), account("250901", 3)};
+    const QString demote = "update accounts set role = 'director' where username = '" + w.sysadmin.username + "'";
+    const auto failure = failureOfValue(cloud.uploadReserved(w.b3, next, "ب.xlsx", false, [&](qint64 sent, qint64) {
+        if (sent == 3)
+            sql(demote);
+    }));
+    sql("update accounts set role = 'sysadmin' where username = '" + w.sysadmin.username + "'");
+    EXPECT_EQ(failure.value_or(""), "لا تملك صلاحية هذا الإجراء — توقّف الرفع بعد 3 من 4 حساب في التقرير؛ ما حُجز منها "
+                                     "يبقى محجوزاً — ارفع التقرير من جديد لإكماله");
+    EXPECT_EQ(sql("select count(*) from reserved_accounts where account_no in ('" + account("250801", 7) + "', '" +
+                  account("250801", 8) + "')"),
+              "2");
 }

@@ -3,6 +3,7 @@
 // Run by desktop_session.sh, which gives the program its display, D-Bus
 // session, keyring and home folder, and takes them all down afterwards.
 #include "backend_fixture.h"
+#include "wait_for.h"
 #include "devices.h"
 #include "testsupport.h"
 
@@ -49,7 +50,7 @@ namespace {
 template<class T>
 T resultOf(QCoro::Task<T> &task)
 {
-    return QCoro::waitFor(std::move(task));
+    return testing_support::waitFor(std::move(task));
 }
 
 // Long enough for a loaded machine; a dialog that never hands its answer back

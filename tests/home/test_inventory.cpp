@@ -1,6 +1,7 @@
 // The annual inventory: the branch's two sources, the list of years, one
 // year's page, its month taps and its printing.
 #include "frame_fixture.h"
+#include "wait_for.h"
 #include "load_sums.h"
 #include "screen_support.h"
 
@@ -165,13 +166,13 @@ TEST_F(Inventory, EachBranchSourceCountsOnlyItsTwoBooks)
         EXPECT_TRUE(source.subject.isEmpty());
         EXPECT_EQ(bool(source.monthReport), c.reports);
         QCoro::Task<QList<InventoryPage::Year>> loading = InventoryPage::load(source);
-        const QList<InventoryPage::Year> years = QCoro::waitFor(loading);
+        const QList<InventoryPage::Year> years = testing_support::waitFor(loading);
         QList<int> listed;
         for (const auto &y : years)
             listed << y.year;
         EXPECT_EQ(listed, c.years);
         QCoro::Task<MonthLoads> reading = source.loads(2026);
-        const MonthLoads loads = QCoro::waitFor(reading);
+        const MonthLoads loads = testing_support::waitFor(reading);
         QMap<QString, qint64> totals;
         for (auto it = loads.begin(); it != loads.end(); ++it)
             totals[it.key()] = it.value().total();
@@ -179,7 +180,7 @@ TEST_F(Inventory, EachBranchSourceCountsOnlyItsTwoBooks)
     }
     // The violations' 2025 is the electronic violations book alone.
     QCoro::Task<QList<InventoryPage::Year>> loading = InventoryPage::load(inv::branchInventory(true));
-    const QList<InventoryPage::Year> years = QCoro::waitFor(loading);
+    const QList<InventoryPage::Year> years = testing_support::waitFor(loading);
     ASSERT_EQ(years.size(), 2);
     EXPECT_EQ(years[1].sums.commercial, 40000);
     EXPECT_EQ(years[1].sums.total(), 40000);
@@ -603,7 +604,7 @@ TEST_F(Inventory, Shots)
                     ASSERT_TRUE(
                         testing_support::waitUntil([&] { return preview() && !preview()->pages().isEmpty(); }, 20000));
                     QCoro::Task<QByteArray> making = reports::ReportPrinter::pdfOf(preview()->pages());
-                    const QByteArray pdf = QCoro::waitFor(making);
+                    const QByteArray pdf = testing_support::waitFor(making);
                     QFile file(QDir(qEnvironmentVariable("VARNOD_SHOTS")).filePath(u"inventory_2026.pdf"_s));
                     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
                     file.write(pdf);

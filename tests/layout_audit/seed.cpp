@@ -1,4 +1,5 @@
 #include "audit.h"
+#include "wait_for.h"
 
 #include "testsupport.h"
 
@@ -125,7 +126,7 @@ void seedReaderDays(const models::Reader &reader)
             b.overrun = overrun;
             b.pay = pay;
             b.checkLimit = std::chrono::milliseconds(0);
-            QCoro::waitFor(repo.addBill(std::move(b)));
+            testing_support::waitFor(repo.addBill(std::move(b)));
         });
     };
     auto send = [&](bool overrun = false) {

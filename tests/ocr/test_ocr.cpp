@@ -2,6 +2,7 @@
 // through the bill reading like a camera's. The recogniser is a module loaded
 // at the first one made; one that cannot be loaded says why.
 #include "testsupport.h"
+#include "wait_for.h"
 
 #include "core/theme.h"
 #include "data/records/bill_reader.h"
@@ -51,7 +52,7 @@ TEST(Ocr, ReadsADrawnBill)
     std::unique_ptr<platform::TextRecognizer> recognizer = platform::tesseractRecognition()->create();
     QElapsedTimer t;
     t.start();
-    const platform::RecognizedText text = QCoro::waitFor(recognizer->recognize(input));
+    const platform::RecognizedText text = testing_support::waitFor(recognizer->recognize(input));
     const qint64 ms = t.elapsed();
     QStringList seen;
     QList<models::TextBit> words;

@@ -1,4 +1,5 @@
 #include "builders_fixture.h"
+#include "wait_for.h"
 
 #include "printing/reports/period.h"
 
@@ -258,7 +259,7 @@ TEST_F(BuildersTest, EachFamilyPrintsAsA4Pages)
                                     {{u"العمارة"_s, QString(), 1000000, 850000, 85.0, u"جيد"_s}})},
     };
     for (const auto &[name, report] : family) {
-        const QList<QByteArray> pages = QCoro::waitFor(ReportPrinter::pages(report));
+        const QList<QByteArray> pages = testing_support::waitFor(ReportPrinter::pages(report));
         ASSERT_FALSE(pages.isEmpty()) << name;
         QImage first;
         ASSERT_TRUE(first.loadFromData(pages[0], "PNG")) << name;

@@ -1,4 +1,5 @@
 #include "builders_fixture.h"
+#include "wait_for.h"
 
 #include "printing/report_printer.h"
 #include "printing/reports/reader_day.h"
@@ -181,7 +182,7 @@ TEST_F(BuildersTest, IntroAndEveryInfoPairReachThePaper)
         EXPECT_GE(lines.size(), 2);
         EXPECT_EQ(page.top(1), ReportPage::bodyTop(1) + (lines.size() - 1) * ReportPage::introLineHeight);
         EXPECT_EQ(page.top(2), ReportPage::bodyTop(2));
-        const QList<QByteArray> pages = QCoro::waitFor(ReportPrinter::pages(r));
+        const QList<QByteArray> pages = testing_support::waitFor(ReportPrinter::pages(r));
         ASSERT_FALSE(pages.isEmpty());
         if (const QString shots = qEnvironmentVariable("VARNOD_SHOTS"); !shots.isEmpty()) {
             QDir().mkpath(shots);

@@ -1,6 +1,7 @@
 // Awaiting a signal whose sender may be gone by the wake: a dialog deleted
 // on close, a keychain job that deletes itself.
 #include "core/await_signal.h"
+#include "wait_for.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -18,7 +19,7 @@ namespace {
 template<class T>
 T resultOf(QCoro::Task<T> &task)
 {
-    return QCoro::waitFor(std::move(task));
+    return testing_support::waitFor(std::move(task));
 }
 
 class Sender : public QObject

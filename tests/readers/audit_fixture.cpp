@@ -1,4 +1,5 @@
 #include "audit_fixture.h"
+#include "wait_for.h"
 #include "screen_support.h"
 
 #include "core/theme.h"
@@ -48,7 +49,7 @@ Bill AuditTest::collect(const QString &account, qint64 amount, std::optional<qin
     b.accountType = type;
     b.overrun = overrun;
     try {
-        return QCoro::waitFor(Repo::instance().addBill(b));
+        return testing_support::waitFor(Repo::instance().addBill(b));
     } catch (const RepoError &e) {
         ADD_FAILURE() << "refused: " << e.message().toStdString();
     }

@@ -1,4 +1,5 @@
 #include "reader_fixture.h"
+#include "wait_for.h"
 #include "screen_support.h"
 
 #include "data/store/repo.h"
@@ -42,7 +43,7 @@ models::Bill ReaderTest::addBill(const QString &account, qint64 amount, models::
     b.printedTotal = printedTotal;
     b.overrun = overrun;
     b.accountType = type;
-    return QCoro::waitFor(Repo::instance().addBill(std::move(b)));
+    return testing_support::waitFor(Repo::instance().addBill(std::move(b)));
 }
 
 ui::ReaderPage *ReaderTest::shell(int width, int height)

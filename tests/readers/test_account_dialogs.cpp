@@ -2,6 +2,7 @@
 // made after the synchronisation that carries his row, the reader and auditor
 // account dialogs in each state, and their failures offline.
 #include "audit_fixture.h"
+#include "wait_for.h"
 #include "e2e_fixture.h"
 #include "screen_support.h"
 
@@ -337,7 +338,7 @@ TEST_F(Accounts, APageGoneDuringTheWaitsMakesNoAccount)
     e2e::settle();
     QTest::qWait(ui::readers_page::syncPollMs * 3);
     e2e::settle();
-    const auto accounts = QCoro::waitFor(Cloud::instance().readerAccounts());
+    const auto accounts = testing_support::waitFor(Cloud::instance().readerAccounts());
     EXPECT_TRUE(accounts.isEmpty()) << "a code nobody sees must not be made";
     EXPECT_TRUE(running.isReady());
 }

@@ -6,6 +6,7 @@
 // the reader's home counts the auditor's edit, the day's card shows each
 // status and the statement may be printed.
 #include "e2e_fixture.h"
+#include "wait_for.h"
 
 #include "core/format.h"
 #include "main.h"
@@ -53,7 +54,7 @@ protected:
     }
     void syncOk()
     {
-        QCoro::waitFor(cloud.sync());
+        testing_support::waitFor(cloud.sync());
         settle();
         EXPECT_EQ(cloud.lastError(), QString());
     }
@@ -151,7 +152,7 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
         Repo::NewBill b;
         b.accountNo = taken;
         b.amount = 9000;
-        QCoro::waitFor(repo.addBill(b));
+        testing_support::waitFor(repo.addBill(b));
     }
     syncOk();
 
@@ -173,7 +174,7 @@ TEST_F(ReaderDayRoad, FromTheReadersHomeToTheCashBoxAndBack)
         Repo::NewBill b;
         b.accountNo = taken;
         b.amount = 7000;
-        QCoro::waitFor(repo.addBill(b));
+        testing_support::waitFor(repo.addBill(b));
     }
     syncOk();
     Repo::BillFilter mine;

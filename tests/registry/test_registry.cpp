@@ -1,4 +1,5 @@
 #include "data/records/registry.h"
+#include "wait_for.h"
 #include "core/format.h"
 
 #include <gtest/gtest.h>
@@ -347,7 +348,7 @@ TEST(RegisterXlsx, RefusesWhatIsNoWorkbook)
 TEST(RegisterXlsx, ParsesOnAWorkerAndResumesOnTheCallersThread)
 {
     QThread *caller = QThread::currentThread();
-    const RegisterFile f = QCoro::waitFor([&]() -> QCoro::Task<RegisterFile> {
+    const RegisterFile f = testing_support::waitFor([&]() -> QCoro::Task<RegisterFile> {
         RegisterFile file = co_await RegisterFile::xlsxInBackground(workbook());
         EXPECT_EQ(QThread::currentThread(), caller);
         co_return file;
@@ -355,7 +356,7 @@ TEST(RegisterXlsx, ParsesOnAWorkerAndResumesOnTheCallersThread)
     EXPECT_EQ(f.accounts, RegisterFile::xlsx(workbook()).accounts);
 
     bool failed = false;
-    QCoro::waitFor([&]() -> QCoro::Task<> {
+    testing_support::waitFor([&]() -> QCoro::Task<> {
         try {
             co_await RegisterFile::xlsxInBackground(QByteArray("no archive"));
         } catch (const registry::FormatError &) {

@@ -1,6 +1,7 @@
 // A branch account against the local backend: signing in lands on the
 // shell, signing out from the settings page waits for the rows first.
 #include "settings_fixture.h"
+#include "wait_for.h"
 
 #include "backend_fixture.h"
 #include "devices.h"
@@ -75,7 +76,7 @@ TEST_F(BranchAccount, SignedInLandsOnTheShellAndSignsOutOnlyWithNothingWaiting)
 
     auto signIn = Cloud::instance().signIn(m_user.toLower(), QStringLiteral("4321"));
     ASSERT_TRUE(waitUntil([&] { return signIn.isReady(); }, 15000));
-    QCoro::waitFor(std::move(signIn)); // rethrows a failure
+    testing_support::waitFor(std::move(signIn)); // rethrows a failure
     settle();
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     ui::Shell *s = shell();
@@ -140,7 +141,7 @@ TEST_F(BranchAccount, TheSendingRowShowsTheLastRun)
 {
     auto signIn = Cloud::instance().signIn(m_user, QStringLiteral("4321"));
     ASSERT_TRUE(waitUntil([&] { return signIn.isReady(); }, 15000));
-    QCoro::waitFor(std::move(signIn));
+    testing_support::waitFor(std::move(signIn));
     settle();
     auto *page = new ui::AccountSettings;
     host(page, 800);

@@ -3,6 +3,7 @@
 // deleted and refused bills, day and half-month edges, odd stored classes
 // and amounts, and edit times in every shape the store may hold.
 #include "store_fixture.h"
+#include "wait_for.h"
 
 #include "core/format.h"
 
@@ -83,7 +84,7 @@ protected:
         b.pay = pay;
         b.overrun = overrun;
         b.accountType = type;
-        return QCoro::waitFor(repo().addBill(std::move(b)));
+        return testing_support::waitFor(repo().addBill(std::move(b)));
     }
     // A bill row as another device or an older version may have left it.
     QString row(const QString &reader, qint64 micros, const QVariant &amount, const QVariant &type,

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "wait_for.h"
 
 #include "costs_support.h"
 
@@ -114,7 +115,7 @@ protected:
         b.checkLimit = 150ms;
         return b;
     }
-    Outcome add(Repo::NewBill b) { return QCoro::waitFor(attemptAdd(std::move(b))); }
+    Outcome add(Repo::NewBill b) { return testing_support::waitFor(attemptAdd(std::move(b))); }
     Bill added(Repo::NewBill b)
     {
         Outcome o = add(std::move(b));

@@ -1,4 +1,5 @@
 #include "admin_world.h"
+#include "wait_for.h"
 
 #include <QCoreApplication>
 
@@ -25,7 +26,7 @@ bool g_built = false;
 
 } // namespace
 
-std::optional<QString> failureOf(QCoro::Task<> task) { return QCoro::waitFor(catching(std::move(task))); }
+std::optional<QString> failureOf(QCoro::Task<> task) { return testing_support::waitFor(catching(std::move(task))); }
 
 void AdminTest::SetUp()
 {
@@ -112,7 +113,7 @@ const World &AdminTest::world()
         startReal();
     const auto step = [&](auto task) -> std::optional<Credentials> {
         try {
-            return QCoro::waitFor(std::move(task));
+            return testing_support::waitFor(std::move(task));
         } catch (const RepoError &e) {
             w.error += e.message() + QLatin1Char(' ');
         }
@@ -127,7 +128,7 @@ const World &AdminTest::world()
     QJsonObject boot{{QStringLiteral("action"), QStringLiteral("bootstrap")},
                      {QStringLiteral("governorate"), QStringLiteral("ميسان")}};
     try {
-        w.adminA = Cloud::credentials(QCoro::waitFor(cloud.accountsCall(boot)));
+        w.adminA = Cloud::credentials(testing_support::waitFor(cloud.accountsCall(boot)));
     } catch (const RepoError &e) {
         w.error += QStringLiteral("bootstrap: ") + e.message();
         return w;

@@ -5,6 +5,7 @@
 // every management role signs in with.
 
 #include "backend_fixture.h"
+#include "wait_for.h"
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
 #include "fake_server.h"
@@ -25,7 +26,7 @@ std::optional<QString> failureOf(QCoro::Task<> task);
 template<typename T>
 T resultOf(QCoro::Task<T> task)
 {
-    return QCoro::waitFor(std::move(task));
+    return testing_support::waitFor(std::move(task));
 }
 
 // Fails with the RepoError text (or what() of anything else) a task threw.

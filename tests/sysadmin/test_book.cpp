@@ -2,6 +2,7 @@
 // answers for an earlier register dropped, rule edits saved one at a time
 // and reaching the branch's own book at its next synchronisation.
 #include "sysadmin_fixture.h"
+#include "wait_for.h"
 #include "core/format.h"
 
 #include "ui/admin/accounts_data.h"
@@ -201,7 +202,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     for (int s = 1; s <= 60; ++s)
         file.accounts.append(account(QStringLiteral("250401"), s));
     file.starred.insert(account(QStringLiteral("250401"), 10));
-    QCoro::waitFor(cloud.uploadRegister(w.b2, file, QStringLiteral("b2.xlsx"), false));
+    testing_support::waitFor(cloud.uploadRegister(w.b2, file, QStringLiteral("b2.xlsx"), false));
 
     window(1360, 860);
     auto *p = new SysBookPage(m_window.get());
@@ -209,14 +210,14 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->loading(); }, 20000));
     shot(m_window.get(), QStringLiteral("sysadmin_book_empty_1360_light"));
     BranchInfo b2, b3;
-    for (const BranchInfo &b : QCoro::waitFor(cloud.branches())) {
+    for (const BranchInfo &b : testing_support::waitFor(cloud.branches())) {
         if (b.id == w.b2)
             b2 = b;
         if (b.id == w.b3)
             b3 = b;
     }
     // A branch without registers says so and keeps the pick button.
-    QCoro::waitFor(p->choose(b3));
+    testing_support::waitFor(p->choose(b3));
     EXPECT_NE(p->findChild<ui::EmptyState *>(QStringLiteral("SysBookState")), nullptr);
     EXPECT_NE(p->findChild<QWidget *>(QStringLiteral("PickBranchButton")), nullptr);
     bool named = false;
@@ -224,7 +225,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
         named = named || l->text() == u"لم تُرفع سجلات ح.ط لفرع "_s + format::isolate(u"فرع مبيعات الزبير"_s) + u" بعد"_s;
     EXPECT_TRUE(named);
 
-    QCoro::waitFor(p->choose(b2));
+    testing_support::waitFor(p->choose(b2));
     ASSERT_NE(p->bookPage(), nullptr);
     EXPECT_EQ(p->bookPage()->current().prefix(), QStringLiteral("250401"));
     EXPECT_TRUE(p->bookPage()->current().isReserved(10));
@@ -244,11 +245,11 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     p->bookPage()->apply(rules);
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }, 20000));
     EXPECT_EQ(snack(m_window.get()), u"حُفظ — يصل الفروع في مزامنتها القادمة"_s);
-    EXPECT_EQ(QCoro::waitFor(cloud.slotRules()), rules);
+    EXPECT_EQ(testing_support::waitFor(cloud.slotRules()), rules);
 
     m_window.reset();
     signInAs(w.br2);
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     settle();
     EXPECT_EQ(Repo::instance().slotSettings(), rules);
     const RegisterBook book = Repo::instance().registerBook(QStringLiteral("250401"), false);
@@ -272,7 +273,7 @@ TEST_F(BookFake, TheUploadPagesRulesButton)
     ASSERT_NE(dlg, nullptr);
     dlg->all.size = 25;
     dlg->finish(true);
-    QCoro::waitFor(std::move(opening));
+    testing_support::waitFor(std::move(opening));
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(snack(m_window.get()), u"حُفظت الحصص — تصل الفروع في مزامنتها القادمة"_s);
     EXPECT_EQ(Repo::instance().slotSettings().all.size, 25);
@@ -285,14 +286,14 @@ TEST_F(BookFake, TheUploadPagesRulesButton)
     ASSERT_NE(dlg, nullptr);
     dlg->all.size = 26;
     dlg->finish(true);
-    QCoro::waitFor(std::move(reopening));
+    testing_support::waitFor(std::move(reopening));
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(snack(m_window.get()), u"تغيّرت قواعد الحجز من شاشة أخرى — لم يُحفظ تعديلك، افتح الحصص وأعده"_s);
     EXPECT_EQ(Repo::instance().slotSettings(), SlotSettings::decode(std::nullopt)) << "the held rules, not the edit";
     heldElsewhere.clear();
 
     fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
-    QCoro::waitFor(p->slotRules());
+    testing_support::waitFor(p->slotRules());
     EXPECT_EQ(snack(m_window.get()), u"تعذّر قراءة الإعداد — تأكّد من الإنترنت"_s);
     EXPECT_EQ(overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")), nullptr);
 }

@@ -1,6 +1,7 @@
 // The program administrator's small pieces without a backend: the upload
 // texts, the branch search, the governorate and branch fields, the choice.
 #include "sysadmin_fixture.h"
+#include "wait_for.h"
 
 #include "core/format.h"
 #include "ui/admin/accounts_data.h"
@@ -169,7 +170,7 @@ TEST_F(Pieces, BranchSearchFoldsTheQuery)
             const auto entries = dlg->findChildren<ui::TileRow *>(QStringLiteral("BranchEntry"));
             ASSERT_EQ(entries.size(), 1);
             entries.first()->tap();
-            const std::optional<BranchSearch::Pick> pick = QCoro::waitFor(std::move(task));
+            const std::optional<BranchSearch::Pick> pick = testing_support::waitFor(std::move(task));
             ASSERT_TRUE(pick.has_value());
             EXPECT_FALSE(pick->all);
             EXPECT_EQ(pick->branch.id, QStringLiteral("b3"));
@@ -218,7 +219,7 @@ TEST_F(Pieces, WhereFieldsAndTheirPicks)
     EXPECT_EQ(names, (QStringList{"b1", "b2"}));
     EXPECT_EQ(dlg->findChild<QWidget *>(QStringLiteral("AllBranches")), nullptr);
     mgmt::press(dlg, "CancelButton");
-    QCoro::waitFor(std::move(task));
+    testing_support::waitFor(std::move(task));
     EXPECT_EQ(branchCalls, 0);
 
     auto again = where->pickBranch();
@@ -226,7 +227,7 @@ TEST_F(Pieces, WhereFieldsAndTheirPicks)
     dlg = qobject_cast<BranchSearch *>(overlay(win, QStringLiteral("BranchSearch")));
     ASSERT_NE(dlg, nullptr);
     dlg->pick({false, branches().at(1)});
-    QCoro::waitFor(std::move(again));
+    testing_support::waitFor(std::move(again));
     EXPECT_EQ(branchCalls, 1);
     EXPECT_EQ(chosen->id, QStringLiteral("b2"));
 
@@ -245,7 +246,7 @@ TEST_F(Pieces, WhereFieldsAndTheirPicks)
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->shown().size(), 4);
     dlg->findChild<ui::TileRow *>(QStringLiteral("AllBranches"))->tap();
-    QCoro::waitFor(std::move(pickAll));
+    testing_support::waitFor(std::move(pickAll));
     EXPECT_FALSE(wide.has_value());
 }
 
@@ -324,7 +325,7 @@ TEST_F(Pieces, TheMessageDialog)
             EXPECT_TRUE(labelText(d, QStringLiteral("SayText")).contains(u"&lt;b&gt;"_s)) << "backend texts stay plain";
             shot(win, QStringLiteral("sysadmin_say_%1_%2").arg(width).arg(dark ? "dark" : "light"));
             mgmt::press(d, "OkButton");
-            QCoro::waitFor(std::move(said));
+            testing_support::waitFor(std::move(said));
         }
     applyLook(false);
 }

@@ -3,6 +3,7 @@
 // confirmed, uploaded one file at a time, and the branch's book built from
 // them at its next synchronisation.
 #include "sysadmin_fixture.h"
+#include "wait_for.h"
 #include "core/format.h"
 
 #include "ui/admin/accounts_data.h"
@@ -155,7 +156,7 @@ TEST_F(Uploads, ThreeChosenOneBadTwoCallsInOrderAndTheBranchBook)
     // The branch's next synchronisation builds its book from the ranges.
     m_window.reset();
     signInAs(w.br1);
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     settle();
     const auto registers = Repo::instance().bookRegisters();
     EXPECT_TRUE(registers.contains(std::pair(QStringLiteral("250301"), false)));
@@ -175,7 +176,8 @@ TEST_F(Uploads, NothingGoodNothingSent)
     p->setGovernorate(u"البصرة"_s);
     p->setBranch(branch(p, w.b3));
     const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
-    files->next = {path("مخالفات.xlsx"), path("بلا أوراق.xlsx"), path("بلا أرقام.xlsx"), path("ملاحظات.xlsx")};
+    files->next = {path("مخالفات.xlsx"), path("بلا أوراق.xlsx"), path("بلا أرقام.xlsx"), path("ملاحظات.xlsx"),
+                   path("فجوات.xlsx")};
     p->upload();
     ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
     ASSERT_NE(said, nullptr);
@@ -184,7 +186,8 @@ TEST_F(Uploads, NothingGoodNothingSent)
     EXPECT_EQ(sayText(said), I(u"مخالفات.xlsx"_s) + u": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: "_s
                                  + I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s)
                                  + u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) + u": لا توجد أرقام حسابات في الملف\n"_s
-                                 + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل"_s);
+                                 + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل\n"_s + I(u"فجوات.xlsx"_s) + u": "_s
+                                 + Cloud::tooManyRanges(Cloud::kRangesPerCall + 1));
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
@@ -194,7 +197,7 @@ TEST_F(Uploads, NothingGoodNothingSent)
     p->setReport(true);
     files->next.clear();
     files->asked.clear();
-    QCoro::waitFor(p->upload());
+    testing_support::waitFor(p->upload());
     EXPECT_EQ(files->asked, QStringList{u"one ملفات إكسل (*.xlsx)"_s});
     EXPECT_EQ(overlay(m_window.get()), nullptr);
     EXPECT_FALSE(p->busy());
@@ -206,7 +209,7 @@ TEST_F(Uploads, ReportCancelledAndNoBranch)
     const World &w = world();
     AccountsDataPage *p = page(420);
     files->next = {path("سجل ب.xlsx")};
-    QCoro::waitFor(p->upload());
+    testing_support::waitFor(p->upload());
     EXPECT_TRUE(files->asked.isEmpty()) << "no branch: no dialog";
     EXPECT_EQ(snack(m_window.get()), u"اختر المحافظة ثم الفرع"_s);
     shot(m_window.get(), QStringLiteral("sysadmin_accounts_data_420_light"));
@@ -229,6 +232,41 @@ TEST_F(Uploads, ReportCancelledAndNoBranch)
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
     EXPECT_EQ(p->logReads(), 1);
+}
+
+// A report 01 bigger than one call goes up in parts, the page saying how far
+// it is; its result counts every part.
+TEST_F(Uploads, AReportInPartsShowsHowFarItIs)
+{
+    write("250341", "250342", "959341");
+    const World &w = world();
+    AccountsDataPage *p = page();
+    p->setGovernorate(u"ميسان"_s);
+    p->setBranch(branch(p, w.b2));
+    p->setReport(true);
+    cloud.setAccountsPerCall(2);
+    files->next = {path("سجل ب.xlsx")};
+    p->upload();
+    ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
+    ASSERT_NE(ask, nullptr);
+    progress.clear();
+    mgmt::press(ask, "ConfirmButton");
+    ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_EQ(progress, (QStringList{u"رفع 1 من 1"_s, u"رفع 1 من 1 — 2 من 5 حساب في التقرير"_s,
+                                     u"رفع 1 من 1 — 4 من 5 حساب في التقرير"_s, u"رفع 1 من 1 — 5 من 5 حساب في التقرير"_s}));
+    QStringList outside;
+    for (int s = 1; s <= 5; ++s)
+        outside.append(format::isolate(account(QStringLiteral("250342"), s)));
+    EXPECT_EQ(sayText(said), format::isolate(u"سجل ب.xlsx"_s) + u" — في التقرير 5 حساب، حُجز منها جديداً 0 (0 محجوز "
+                                                                  u"مسبقاً)، و 5 خارج سجلات الفرع: "_s
+                                 + outside.join(u"، "_s));
+    mgmt::press(said, "OkButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads where branch_id = '%1' and kind = 'report'")
+                      .arg(w.b2)),
+              u"1"_s)
+        << "one entry for the whole report";
 }
 
 // The event loop keeps running while a big workbook is read and parsed.

@@ -542,6 +542,8 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                 problems.append(named + u": "_s + n(wrong.size()) + u" حساب "_s
                                 + (run.overruns ? u"أصولي (59)"_s : u"تجاوز (959)"_s) + u" — اخترت «"_s
                                 + sysadmin::sideLabel(run.overruns) + u"» (مثال: "_s + format::isolate(wrong.first()) + u")"_s);
+            else if (!run.report && checked.value.ranges.size() > Cloud::kRangesPerCall)
+                problems.append(named + u": "_s + Cloud::tooManyRanges(checked.value.ranges.size()));
             else
                 good.append({name, std::move(file), std::move(checked.value.ranges)});
         } catch (const registry::FormatError &) {
@@ -574,16 +576,16 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
             self->setProgress(u"رفع "_s + n(i + 1) + u" من "_s + n(sending));
         try {
             QJsonObject result;
+            // A big file goes up in parts: the run shows how far it is.
+            const auto progress = [self, i, sending, report = run.report](qint64 sent, qint64 all) {
+                if (self)
+                    self->setProgress(u"رفع "_s + n(i + 1) + u" من "_s + n(sending) + u" — "_s + n(sent) + u" من "_s
+                                      + n(all) + (report ? u" حساب في التقرير"_s : u" حساب منجّم"_s));
+            };
             if (run.report) {
-                auto call = cloud.uploadReserved(run.branch.id, g.file, g.name, run.overruns);
+                auto call = cloud.uploadReserved(run.branch.id, g.file, g.name, run.overruns, progress);
                 result = co_await std::move(call);
             } else {
-                // A big register goes up in parts: the run shows how far it is.
-                const auto progress = [self, i, sending](qint64 sent, qint64 all) {
-                    if (self)
-                        self->setProgress(u"رفع "_s + n(i + 1) + u" من "_s + n(sending) + u" — "_s + n(sent)
-                                          + u" من "_s + n(all) + u" حساب منجّم"_s);
-                };
                 auto call = cloud.uploadRegister(run.branch.id, g.file, g.name, run.overruns, progress);
                 result = co_await std::move(call);
             }

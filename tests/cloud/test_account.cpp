@@ -1,6 +1,7 @@
 // Start-up, sign-in, sign-out, the account refresh, the session in the
 // secure store, the roles and the debounce after local changes.
 #include "cloud_fixture.h"
+#include "wait_for.h"
 
 #include "data/cloud/saved_login.h"
 
@@ -240,7 +241,7 @@ TEST_F(AccountTest, ASessionTheStoreCannotKeepIsSaidAndTheDeviceSignsInAgainOver
     EXPECT_TRUE(cloud.sessionLost());
     EXPECT_TRUE(cloud.sessionStoreFailed());
     addReader();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
 
     // A wrong code changes nothing.
@@ -346,7 +347,7 @@ TEST_F(AccountTest, SignOutErasesSessionAndAccountEvenWhenTheBackendFails)
     save({{QStringLiteral("notices_cache"), QStringLiteral("[{\"id\":\"n1\"}]")},
           {QStringLiteral("hidden_costs"), QStringLiteral("3")},
           {QStringLiteral("theme"), QStringLiteral("dark")}});
-    QCoro::waitFor(SavedLogin::save(QStringLiteral("RD000001"), QStringLiteral("44444444")));
+    testing_support::waitFor(SavedLogin::save(QStringLiteral("RD000001"), QStringLiteral("44444444")));
     backend->logoutFails = true;
     const auto failure = failureOf(cloud.signOut());
     ASSERT_FALSE(failure) << failure->toStdString();
@@ -408,12 +409,12 @@ TEST_F(AccountTest, AccountRefreshFollowsTheServerAndSignsOutADisabledAccount)
     signInAs(QStringLiteral("AD000001"), QStringLiteral("11111111"));
     backend->accounts[0].role = QStringLiteral("director");
     backend->accounts[0].governorate = QStringLiteral("البصرة");
-    QCoro::waitFor(cloud.refreshAccount());
+    testing_support::waitFor(cloud.refreshAccount());
     EXPECT_EQ(setting("account_role"), QStringLiteral("director"));
     EXPECT_EQ(setting("governorate"), QStringLiteral("البصرة"));
 
     backend->accounts[0].disabled = true;
-    QCoro::waitFor(cloud.refreshAccount());
+    testing_support::waitFor(cloud.refreshAccount());
     EXPECT_TRUE(setting("account_role").isEmpty());
     EXPECT_FALSE(cloud.hasSession());
 }
@@ -434,7 +435,7 @@ TEST_F(AccountTest, ADisabledBranchWithWaitingRowsKeepsThem)
             return std::make_pair(status, status == 403 ? QStringLiteral("42501") : QString());
         };
         addReader();
-        QCoro::waitFor(cloud.refreshAccount());
+        testing_support::waitFor(cloud.refreshAccount());
         settle();
         EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
         EXPECT_EQ(Repo::instance().pendingTotal(), 1);

@@ -273,7 +273,7 @@ namespace {
 TEST_F(ClientTest, ARefusedRenewalEndsTheSessionAndNoCallGoesOutWithoutIt)
 {
     BackendClient client(config());
-    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    testing_support::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
     backend->endSessions(QStringLiteral("u-br1"));
     const Outcome ended = resultOf(attemptSelect(&client));
     EXPECT_TRUE(ended.failed);
@@ -289,7 +289,7 @@ TEST_F(ClientTest, ARefusedRenewalEndsTheSessionAndNoCallGoesOutWithoutIt)
     EXPECT_EQ(after.kind, BackendError::Kind::Session);
     EXPECT_EQ(backend->http.requests.size(), before) << "nothing was sent without the session";
 
-    QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+    testing_support::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
     EXPECT_FALSE(resultOf(attemptSelect(&client)).failed) << "a new sign-in works as before";
 }
 
@@ -316,7 +316,7 @@ TEST_F(ClientTest, ASessionCheckEndsTheSessionOnlyWhenTheAuthServiceNoLongerKnow
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         BackendClient client(config());
-        QCoro::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
+        testing_support::waitFor(client.signInWithPassword(QStringLiteral("br000001@example.test"), QStringLiteral("22222222")));
         backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
             if (r.path == QLatin1String("/auth/v1/user"))
                 return fake::Response::json(c.status, c.body);
@@ -330,7 +330,7 @@ TEST_F(ClientTest, ASessionCheckEndsTheSessionOnlyWhenTheAuthServiceNoLongerKnow
                 thrown = e.kind();
             }
         };
-        QCoro::waitFor(check());
+        testing_support::waitFor(check());
         EXPECT_EQ(thrown, c.thrown);
         EXPECT_EQ(client.hasSession(), c.kept);
         backend->intercept = nullptr;

@@ -2,6 +2,7 @@
 // 500, pages of 1000 with the overlap, watermarks only after a whole pull,
 // and rows the server would not take kept waiting.
 #include "cloud_fixture.h"
+#include "wait_for.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ TEST_F(SyncTest, WaitingRowsGoUpInPassesOf500AndTheirEchoesChangeNothing)
     branch();
     const QString sheet = addSheet();
     addReaderRows(sheet, 1234);
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_EQ(postedSizes(QStringLiteral("reader_rows")), (QList<int>{500, 500, 234}));
     EXPECT_EQ(backend->count(QStringLiteral("reader_rows")), 1234);
@@ -87,7 +88,7 @@ TEST_F(SyncTest, AThousandChangedRowsNeedASecondEmptyPageAndTheNextRunOverlaps)
 {
     branch();
     serverReaders(1000);
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     const QList<fake::Request> pages = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
     ASSERT_EQ(pages.size(), 2);
@@ -100,7 +101,7 @@ TEST_F(SyncTest, AThousandChangedRowsNeedASecondEmptyPageAndTheNextRunOverlaps)
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1000);
 
     backend->http.requests.clear();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     const QList<fake::Request> again = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
     ASSERT_GE(again.size(), 1);
     const QDateTime from = QDateTime::fromString(again[0].param(QStringLiteral("server_at")).mid(3), Qt::ISODateWithMs);
@@ -118,14 +119,14 @@ TEST_F(SyncTest, AFailedTableSavesNoWatermarkOfTheRun)
     };
     const QDateTime before = cloud.lastSyncAt();
     clock->advance(60 * 1000000LL);
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت"));
     EXPECT_EQ(cloud.lastSyncAt(), before);
     EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty()) << "readers came down, but their mark waits";
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 3);
 
     backend->intercept = nullptr;
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty());
     EXPECT_FALSE(setting(QStringLiteral("pull_readers")).isEmpty());
 }
@@ -141,7 +142,7 @@ TEST_F(SyncTest, PagesFetchedAheadAreAppliedInOrderAndAFailedPageStopsTheTable)
     QJsonObject broken = rows[1500].toObject();
     const QString brokenId = broken.take(QStringLiteral("id")).toString();
     rows[1500] = broken;
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_FALSE(cloud.lastError().isEmpty()) << "a page the store refused is a failed run";
     EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty()) << "no watermark before the table's last page";
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1000) << "the first page stays";
@@ -154,7 +155,7 @@ TEST_F(SyncTest, PagesFetchedAheadAreAppliedInOrderAndAFailedPageStopsTheTable)
     broken.insert(QStringLiteral("id"), brokenId);
     rows[1500] = broken;
     backend->http.requests.clear();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 2500);
     EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
@@ -170,7 +171,7 @@ TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
             return std::make_pair(400, QStringLiteral("23514"));
         return std::nullopt;
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_FALSE(cloud.lastError().isEmpty());
     EXPECT_EQ(Repo::instance().pendingTotal(), 3) << "the refused rows wait; the sheet before them went up";
     EXPECT_EQ(backend->count(QStringLiteral("sheets")), 1);
@@ -195,7 +196,7 @@ TEST_F(SyncTest, PassesOverlapAndOnlyTheStoredPassIsMarked)
         late.delayMs = 300;
         return late;
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_FALSE(cloud.lastError().isEmpty()) << "a refusal is never swallowed";
     EXPECT_EQ(posts, 2) << "the second pass left before the first was answered";
     auto &repo = Repo::instance();
@@ -207,7 +208,7 @@ TEST_F(SyncTest, PassesOverlapAndOnlyTheStoredPassIsMarked)
     }
 
     backend->intercept = nullptr;
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_EQ(backend->count(QStringLiteral("reader_rows")), 1000);
     EXPECT_EQ(repo.pendingTotal(), 0);
@@ -230,7 +231,7 @@ TEST_F(SyncTest, ARowEditedWhileOnTheWireGoesUpAgainInTheSameRun)
         }
         return std::nullopt;
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     // The two passes of the first sweep may reach the server in either order.
     QList<int> sizes = postedSizes(QStringLiteral("reader_rows"));
@@ -255,7 +256,7 @@ TEST_F(SyncTest, AnUploadedRowCarriesEveryColumnAsStored)
                                     {QStringLiteral("reader_name"), QStringLiteral("قارئ \"الحي\" \\ سطر\nثانٍ\t😀")},
                                     {QStringLiteral("home_amount"), Q_INT64_C(900000000000123)}});
     repo.exec(QStringLiteral("UPDATE reader_rows SET reader_id = NULL, server_at = '2026-03-04T10:00:00.000001Z' WHERE id = ?"), {id});
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     QJsonObject sent;
     for (const fake::Request &r : backend->http.to(QStringLiteral("/rest/v1/reader_rows"), "POST"))
@@ -289,7 +290,7 @@ TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerIsMarkedSentIntoTheRefusedLog)
                                  "VALUES (?, 'r1', '2026-03-05', 'received', '2026-03-05T09:00:00.000', "
                                  "'2026-03-05T09:00:00.000', 0)"),
                   {QString::fromLatin1(id)});
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(backend->count(QStringLiteral("reader_days")), 1) << "an update-only push creates nothing";
     EXPECT_EQ(backend->row(QStringLiteral("reader_days"), QStringLiteral("day-known")).value(QStringLiteral("status")).toString(),
               QStringLiteral("received"));
@@ -322,7 +323,7 @@ TEST_F(SyncTest, UnsentReservationsHoldTheSignOutAndTheirRefusalsAreReported)
             return refusal;
         return std::nullopt;
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts WHERE synced = 0")), 1);
     // The server answered: the refusal names the server's words, not the internet.
@@ -334,7 +335,7 @@ TEST_F(SyncTest, UnsentReservationsHoldTheSignOutAndTheirRefusalsAreReported)
 
     // Refused for good: logged, no longer waiting, and the sign-out goes.
     refusal = {400, QStringLiteral("22023")};
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QString());
     ASSERT_EQ(repo.refusedRows().size(), 1);
     EXPECT_EQ(repo.refusedRows().first().table, QStringLiteral("reserved_accounts"));
@@ -346,11 +347,11 @@ TEST_F(SyncTest, DeletionsGoUpAsWithdrawnRows)
 {
     branch();
     const QString sheet = addSheet();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     ASSERT_EQ(backend->count(QStringLiteral("sheets")), 1);
     Repo::instance().remove(QStringLiteral("sheets"), sheet);
     Repo::instance().notify();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(backend->row(QStringLiteral("sheets"), sheet).value(QStringLiteral("deleted")).toBool());
     EXPECT_EQ(Repo::instance().pendingTotal(), 0);
 }
@@ -370,7 +371,7 @@ TEST_F(SyncTest, RequestsDuringARunOfflineOrForManagementDoNothing)
     ASSERT_TRUE(cloud.syncing());
     const int during = notes.count();
     const int sent = backend->http.requests.size();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(notes.count(), during);
     EXPECT_GE(backend->http.requests.size(), sent);
     settle();
@@ -378,7 +379,7 @@ TEST_F(SyncTest, RequestsDuringARunOfflineOrForManagementDoNothing)
     save({{QStringLiteral("account_role"), QStringLiteral("admin")}});
     notes.clear();
     backend->http.requests.clear();
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(notes.count(), 0);
     EXPECT_TRUE(backend->http.requests.isEmpty());
 }
@@ -399,7 +400,7 @@ TEST_F(SyncTest, TheBranchRefreshTakesServerValuesUnlessALocalChoiceWaits)
                                                              {QStringLiteral("keep_bill_details"), false},
                                                              {QStringLiteral("slot_rules"), QJsonObject{{QStringLiteral("spares"), 2}}}});
     save({{QStringLiteral("bill_years_closed"), QStringLiteral("2026-03-04")}});
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_EQ(setting(QStringLiteral("branch_name")), QStringLiteral("فرع الكرادة"));
     EXPECT_EQ(setting(QStringLiteral("hidden_costs")), QStringLiteral("3,12"));
@@ -418,7 +419,7 @@ TEST_F(SyncTest, TheBranchRefreshTakesServerValuesUnlessALocalChoiceWaits)
         sent = a;
         return QJsonValue();
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(sent.value(QStringLiteral("codes")).toString(), QStringLiteral("5"));
     EXPECT_EQ(setting(QStringLiteral("hidden_costs_dirty")), QStringLiteral("0"));
     EXPECT_EQ(backend->http.to(QStringLiteral("/rest/v1/rpc/close_bill_years")).size(), 1) << "once a day";
@@ -428,7 +429,7 @@ TEST_F(SyncTest, NoSessionStopsTheRunWithItsOwnText)
 {
     start();
     save({{QStringLiteral("account_role"), QStringLiteral("branch")}});
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));
     EXPECT_FALSE(cloud.syncing());
 }
@@ -491,7 +492,7 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsLogsPermanentRefusalsAn
                 return std::make_pair(o.status, QString::fromLatin1(o.code));
         return std::nullopt;
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     auto &repo = Repo::instance();
     EXPECT_FALSE(backend->row(QStringLiteral("bills"), QStringLiteral("bill-ok")).isEmpty());
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = 'bill-ok'")), 1);
@@ -529,7 +530,7 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsLogsPermanentRefusalsAn
 
     // With the server taking them again the next run ends clean.
     backend->refuse = nullptr;
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills WHERE synced = 0")), 0);
 }
@@ -544,7 +545,7 @@ TEST_F(ReaderSyncTest, AOnlyDuplicateRefusalEndsTheRunWithoutError)
             return std::make_pair(409, QStringLiteral("23505"));
         return std::nullopt;
     };
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     EXPECT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     EXPECT_TRUE(cloud.lastSyncAt().isValid());
     EXPECT_EQ(bills::readRefusedLog(setting(QStringLiteral("refused_log"))).size(), 1);
@@ -634,7 +635,7 @@ protected:
         }
         case Held::branchDeletion: {
             const QString sheet = addSheet();
-            QCoro::waitFor(cloud.sync());
+            testing_support::waitFor(cloud.sync());
             EXPECT_EQ(backend->count(QStringLiteral("sheets")), 1);
             repo.remove(QStringLiteral("sheets"), sheet);
             repo.notify();
@@ -712,7 +713,7 @@ TEST_P(SessionEnding, ARowIsRefusedOnlyWhenALiveSessionsWriteOfItIsRefused)
             backend->tables.remove(QStringLiteral("sheets"));
         break;
     }
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     settle();
     auto &repo = Repo::instance();
 

@@ -1,4 +1,5 @@
 #include "devices.h"
+#include "wait_for.h"
 
 #include "core/platform/platform.h"
 
@@ -86,7 +87,7 @@ QCoro::Task<std::optional<QString>> catching(QCoro::Task<> task)
 
 std::optional<QString> failureOf(QCoro::Task<> task)
 {
-    return QCoro::waitFor(catching(std::move(task)));
+    return testing_support::waitFor(catching(std::move(task)));
 }
 
 Device newDevice(const QString &name)
@@ -134,7 +135,7 @@ void use(const Device &device)
     platform::setSecureStore(std::make_unique<FileSecureStore>(device.secrets()));
     Repo::instance().open(device.db());
     Cloud::instance().init(standinConfig());
-    QCoro::waitFor(Cloud::instance().sessionRestored());
+    testing_support::waitFor(Cloud::instance().sessionRestored());
     settle();
 }
 
@@ -244,13 +245,13 @@ void Office::bootstrap()
     m_device = newDevice(QStringLiteral("office"));
     use(m_device);
     Cloud &cloud = Cloud::instance();
-    EXPECT_EQ(QCoro::waitFor(cloud.hasAdmin()), std::optional<bool>(false)) << "a fresh system has no administrator";
+    EXPECT_EQ(testing_support::waitFor(cloud.hasAdmin()), std::optional<bool>(false)) << "a fresh system has no administrator";
     Credentials made;
     const auto failure =
         failureOf([](Credentials &out) -> QCoro::Task<> { out = co_await Cloud::instance().makeAdmin(); }(made));
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();
     ASSERT_FALSE(made.username.isEmpty());
-    EXPECT_EQ(QCoro::waitFor(cloud.hasAdmin()), std::optional<bool>(true));
+    EXPECT_EQ(testing_support::waitFor(cloud.hasAdmin()), std::optional<bool>(true));
     signIn(made);
     EXPECT_TRUE(Cloud::isAdmin());
     m_admin = made;

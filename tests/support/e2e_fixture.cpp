@@ -1,4 +1,5 @@
 #include "e2e_fixture.h"
+#include "wait_for.h"
 
 #include <QRegularExpression>
 
@@ -20,7 +21,7 @@ void DevicesTest::TearDown()
 
 void DevicesTest::syncOk()
 {
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     settle();
     EXPECT_EQ(cloud.lastError(), QString());
     EXPECT_EQ(repo.pendingTotal(), 0);

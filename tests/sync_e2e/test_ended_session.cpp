@@ -10,6 +10,7 @@
 // tried under the ended session is not stored, and after the next sign-in it
 // books.
 #include "e2e_fixture.h"
+#include "wait_for.h"
 
 #include "core/format.h"
 #include "data/records/reservation_book.h"
@@ -115,7 +116,7 @@ protected:
         Repo::NewBill in;
         in.accountNo = billAccount();
         in.amount = amount;
-        return QCoro::waitFor(repo.addBill(in)).id;
+        return testing_support::waitFor(repo.addBill(in)).id;
     }
     QString localStamp(const HeldRow &row)
     {
@@ -319,7 +320,7 @@ TEST_P(EndedSession, EveryRowTheDeviceHeldIsOnTheServerAfterTheNextSignIn)
         break;
     }
     }
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     settle();
     std::optional<QString> tried;
     if (c.role == Role::booker)

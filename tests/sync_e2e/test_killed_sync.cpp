@@ -4,6 +4,7 @@
 // complete. The killed runs happen in a child process: this very test
 // program, started again with VARNOD_SYNC_ONCE naming the device's folder.
 #include "e2e_fixture.h"
+#include "wait_for.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -163,7 +164,7 @@ class KilledSync : public DevicesTest
 protected:
     void syncOk(const char *who)
     {
-        QCoro::waitFor(cloud.sync());
+        testing_support::waitFor(cloud.sync());
         settle();
         EXPECT_EQ(cloud.lastError(), QString()) << who;
     }

@@ -2,6 +2,7 @@
 // shows after a synchronisation, a deletion travels, and an edit made on both
 // ends as the newer one on both.
 #include "e2e_fixture.h"
+#include "wait_for.h"
 #include "load_sums.h"
 
 using namespace e2e;
@@ -214,7 +215,7 @@ TEST_F(TwoDevices, AnEditMadeOnBothDevicesEndsAsTheNewerOneOnBoth)
             repo.saveReaderRow(sheet.id, c.row, reader(c.person), sums(3000), 1);
         }
     });
-    QCoro::waitFor(cloud.sync());
+    testing_support::waitFor(cloud.sync());
     settle();
     QObject::disconnect(hook);
     ASSERT_TRUE(edited) << "the run never reached its download";
@@ -374,7 +375,7 @@ TEST_F(TwoDevices, AnAuditorsTickAndAReadersCorrectionSurviveTheReadersClock)
             Repo::NewBill in;
             in.accountNo = QStringLiteral("1234567890%1").arg(10 * n + account);
             in.amount = amount;
-            const Bill b = QCoro::waitFor(repo.addBill(in));
+            const Bill b = testing_support::waitFor(repo.addBill(in));
             return b.id;
         };
         const auto billOf = [&](const QString &id) {

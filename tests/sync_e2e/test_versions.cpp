@@ -3,6 +3,7 @@
 // and a day the cash box received on a device whose sheet is then merged
 // away.
 #include "e2e_fixture.h"
+#include "wait_for.h"
 #include "load_sums.h"
 
 using namespace e2e;
@@ -165,7 +166,7 @@ TEST_F(Versions, ADayReceivedIntoAMergedSheetPointsAtTheKeptOne)
     Repo::NewBill bill;
     bill.accountNo = QStringLiteral("1234567890999");
     bill.amount = 25000;
-    QCoro::waitFor(repo.addBill(bill));
+    testing_support::waitFor(repo.addBill(bill));
     const QList<ReaderDay> days = repo.sendBills(false, PayKind::cash);
     ASSERT_EQ(days.size(), 1);
     const QString dayId = days.first().id;

@@ -286,7 +286,7 @@ TEST_F(Pieces, ABranchWithoutAGovernorateIsReached)
         ASSERT_EQ(entries.size(), 1);
         EXPECT_EQ(entries.first()->subtitleLabel()->text().remove(QChar(0x200F)), u"بلا محافظة"_s);
         entries.first()->tap();
-        QCoro::waitFor(std::move(task));
+        testing_support::waitFor(std::move(task));
         ASSERT_TRUE(chosen.has_value());
         EXPECT_EQ(chosen->id, QStringLiteral("b0"));
         where->set(gov, chosen);

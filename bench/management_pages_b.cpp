@@ -436,7 +436,7 @@ int main(int argc, char **argv)
     screen_bench::BenchApp app(argc, argv);
     QTemporaryDir dir;
     platform::setSecureStore(std::make_unique<platform::MemorySecureStore>());
-    Repo &repo = screen_bench::openStore(dir);
+    screen_bench::openStore(dir);
     screen_bench::programLook();
     admintest::FakeServer fake;
     BackendConfig config;

@@ -69,7 +69,7 @@ protected:
         return {};
     }
     // Waits for the overlay named `name`.
-    ui::OverlayDialog *waitOverlay(AccountsDataPage *p, const QString &name)
+    ui::OverlayDialog *waitOverlay(AccountsDataPage *, const QString &name)
     {
         ui::OverlayDialog *found = nullptr;
         mgmt::waitFor([&] { return (found = overlay(m_window.get(), name)) != nullptr; }, 20000);

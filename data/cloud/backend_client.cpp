@@ -472,6 +472,23 @@ QCoro::Task<> BackendClient::checkSession()
     throw sessionGone(r.status, r.body);
 }
 
+namespace {
+
+// The rows a write asked back. A 2xx whose body is not the backend's JSON (a
+// portal or proxy answering in its place) says nothing of what was stored:
+// the way there failed, and what was sent stays waiting.
+QJsonArray rowsAskedBack(int status, const QByteArray &body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isArray())
+        return doc.array();
+    if (doc.isObject())
+        return QJsonArray{doc.object()};
+    throw BackendError(BackendError::Kind::Network, status, {}, QStringLiteral("the answer is not the backend's"));
+}
+
+} // namespace
+
 QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
 {
     const Reply r = co_await call("GET", QStringLiteral("/rest/v1/") + table, query, {}, {});
@@ -556,7 +573,7 @@ QCoro::Task<QJsonArray> BackendClient::upsertJson(QString table, QByteArray rows
     const Reply r = co_await call("POST", QStringLiteral("/rest/v1/") + table, q, rows, prefer);
     if (returning.isEmpty())
         co_return QJsonArray{};
-    co_return QJsonDocument::fromJson(r.body).array();
+    co_return rowsAskedBack(r.status, r.body);
 }
 
 QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bool returning)
@@ -567,7 +584,7 @@ QCoro::Task<QJsonArray> BackendClient::insert(QString table, QJsonArray rows, bo
                                   QJsonDocument(rows).toJson(QJsonDocument::Compact), prefer);
     if (!returning)
         co_return QJsonArray{};
-    co_return QJsonDocument::fromJson(r.body).array();
+    co_return rowsAskedBack(r.status, r.body);
 }
 
 QCoro::Task<int> BackendClient::update(QString table, QUrlQuery filter, QJsonObject values)
@@ -583,14 +600,11 @@ QCoro::Task<QJsonArray> BackendClient::updateRows(QString table, QUrlQuery filte
         filter.addQueryItem(QStringLiteral("select"), returning);
     const Reply r = co_await call("PATCH", QStringLiteral("/rest/v1/") + table, filter,
                                   QJsonDocument(values).toJson(QJsonDocument::Compact), prefer);
-    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
-    if (doc.isArray())
-        co_return doc.array();
-    if (doc.isObject())
-        co_return QJsonArray{doc.object()};
     // No body: the server did not say, which only a server without
     // representation support does; count it as reached.
-    co_return r.status == 204 ? QJsonArray{QJsonObject{}} : QJsonArray{};
+    if (r.status == 204 && r.body.trimmed().isEmpty())
+        co_return QJsonArray{QJsonObject{}};
+    co_return rowsAskedBack(r.status, r.body);
 }
 
 QCoro::Task<QJsonValue> BackendClient::rpc(QString name, QJsonObject args, std::optional<Timeouts> limits)

@@ -306,6 +306,55 @@ TEST_F(SyncTest, AnUpdateOnlyRowMissingOnTheServerIsMarkedSentIntoTheRefusedLog)
     EXPECT_FALSE(setting(QStringLiteral("pull_reader_days")).isEmpty()) << "the rest of the run went on";
 }
 
+// A 2xx that is not the backend's own answer (a portal or proxy in its place:
+// a page of HTML, an empty body) stores nothing that can be known: the rows
+// of both push kinds wait, none is logged refused, and the next run with the
+// backend back sends them.
+TEST_F(SyncTest, AnAnswerThatIsNotTheBackendsLeavesEveryRowWaiting)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray body;
+    };
+    branch();
+    auto &repo = Repo::instance();
+    const QString sheet = addSheet();
+    int n = 0;
+    for (const Case &c : {Case{"a portal's page", QByteArray("<html><body>Sign in to the Wi-Fi</body></html>")},
+                          Case{"an empty body", QByteArray()}}) {
+        SCOPED_TRACE(c.name);
+        const QString day = QStringLiteral("day-%1").arg(++n);
+        backend->put(QStringLiteral("reader_days"),
+                     QJsonObject{{QStringLiteral("id"), day}, {QStringLiteral("status"), QStringLiteral("cashbox")}});
+        repo.exec(QStringLiteral("INSERT INTO reader_days (id, reader_id, date, status, created_at, updated_at, synced) "
+                                 "VALUES (?, 'r1', '2026-03-05', 'received', '2026-03-05T09:00:00.000', "
+                                 "'2026-03-05T09:00:00.000', 0)"),
+                  {day});
+        addReaderRows(sheet, 2);
+        const qint64 waiting = repo.pendingTotal();
+        ASSERT_GE(waiting, 2);
+        backend->intercept = [&c](const fake::Request &r) -> std::optional<fake::Response> {
+            if ((r.method == "POST" || r.method == "PATCH") && r.path.startsWith(QStringLiteral("/rest/v1/")))
+                return fake::Response{200, c.body, 0, {{"Content-Type", "text/html"}}};
+            return std::nullopt;
+        };
+        testing_support::waitFor(cloud.sync());
+        EXPECT_FALSE(cloud.lastError().isEmpty()) << "the run did not reach the backend";
+        EXPECT_EQ(repo.pendingTotal(), waiting) << "nothing was marked sent";
+        EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM reader_days WHERE id = ?"), {day}), 0);
+        EXPECT_TRUE(repo.refusedRows().isEmpty());
+
+        backend->intercept = nullptr;
+        testing_support::waitFor(cloud.sync());
+        EXPECT_EQ(cloud.lastError(), QString());
+        EXPECT_EQ(repo.pendingTotal(), 0);
+        EXPECT_EQ(backend->count(QStringLiteral("reader_rows")), 2 * n);
+        EXPECT_EQ(backend->row(QStringLiteral("reader_days"), day).value(QStringLiteral("status")).toString(),
+                  QStringLiteral("received"));
+    }
+}
+
 // Reservations wait outside the counted tables, but the wipe of a sign-out
 // would take the unsent ones: they hold the sign-out back, and what keeps
 // them waiting is reported like any other table's.

@@ -441,20 +441,38 @@ QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QS
                                 {QStringLiteral("created_at"), stamp},
                                 {QStringLiteral("updated_at"), stamp}});
     }
-    bool clash = false;
+    const QString offline = QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت");
+    bool clash = false, rights = false;
     QJsonArray stored;
     try {
         stored = co_await m_client->insert(kReserved, rows, true);
     } catch (const BackendError &e) {
+        if (e.sessionEnded())
+            throw RepoError(sessionLostWhy().isEmpty() ? e.text() : sessionLostWhy());
         if (!e.refused())
-            throw RepoError(QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت"));
-        if (e.code() != QLatin1String("23505"))
+            throw RepoError(offline);
+        // The caller's rights refused (a stopped account has no role): the
+        // server says below whether the session still stands.
+        rights = e.status() == 401 || e.status() == 403;
+        if (!rights && e.code() != QLatin1String("23505"))
             throw RepoError(e.text());
-        clash = true;
+        clash = !rights;
     } catch (const RepoError &) {
         throw;
     } catch (...) {
-        throw RepoError(QStringLiteral("تعذّر الحجز — تأكّد من الإنترنت"));
+        throw RepoError(offline);
+    }
+    if (rights) {
+        try {
+            co_await confirmSession();
+        } catch (const BackendError &e) {
+            if (e.sessionEnded())
+                throw RepoError(sessionLostWhy().isEmpty() ? e.text() : sessionLostWhy());
+            throw RepoError(offline);
+        } catch (...) {
+            throw RepoError(offline);
+        }
+        throw RepoError(QStringLiteral("لم يقبل الخادم الحجز بهذا الحساب — راجع الدائرة"));
     }
     if (clash) {
         // One of the numbers went to another device meanwhile: bring the

@@ -362,6 +362,7 @@ TEST_P(EndedSession, EveryRowTheDeviceHeldIsOnTheServerAfterTheNextSignIn)
     }
     if (c.role == Role::booker) {
         EXPECT_TRUE(tried.has_value()) << "a booking of an ended session is refused";
+        EXPECT_EQ(tried.value_or(QString()), why) << "and says why in the device's own words";
         EXPECT_EQ(reservationsOf(booking), 0);
     } else {
         EXPECT_EQ(cloud.lastError(), QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد"));

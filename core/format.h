@@ -16,6 +16,9 @@ namespace format {
 QString money(qint64 amount);
 // money() followed by " د.ع".
 QString moneyIqd(qint64 amount);
+// moneyIqd() for a figure inside a sentence that may wrap: a no-break space
+// before "د.ع", so no line parts the figure from it.
+QString moneyInText(qint64 amount);
 // Arabic-Indic (U+0660..U+0669) and Extended Arabic-Indic (U+06F0..U+06F9)
 // digits become ASCII digits; everything else stays as it is, in place.
 QString latinDigits(const QString &text);

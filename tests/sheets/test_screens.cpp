@@ -391,8 +391,10 @@ TEST_F(Screens, ReceivingDays)
     ASSERT_TRUE(receive);
     receive->click();
     const sheetstest::Overlay q = answer(win, true);
-    EXPECT_EQ(q.message, QStringLiteral("استلمت من علي — ختم 1 مبلغ 500 د.ع (1 قائمة)؟\n"
-                                        "يُضاف إلى سطره في كشف اليوم — الجباية اليومية."));
+    // The name isolated, the figure held to its suffix by a no-break space.
+    EXPECT_EQ(q.message, QStringLiteral("استلمت من ") + format::isolate(QStringLiteral("علي — ختم 1"))
+                             + QStringLiteral(" مبلغ 500\u00A0د.ع (1 قائمة)؟\n"
+                                              "يُضاف إلى سطره في كشف اليوم — الجباية اليومية."));
     waitUntil([&] { return !snack(win).isEmpty(); });
     EXPECT_EQ(snack(win), QStringLiteral("أُضيف إلى الجباية اليومية بتاريخ اليوم"));
     const QList<ReaderRow> rows = repo().readerRows(todays.id);

@@ -85,7 +85,8 @@ QString TransferCard::detailText(const ReaderDay &day, bool waiting)
 
 QString TransferCard::confirmText(const ReaderDay &day, const QString &who)
 {
-    return QStringLiteral("استلمت من ") + who + QStringLiteral(" مبلغ ") + format::moneyIqd(day.sums.sums.total()) +
+    return QStringLiteral("استلمت من ") + format::isolate(who) + QStringLiteral(" مبلغ ") +
+           format::moneyInText(day.sums.sums.total()) +
            QStringLiteral(" (") + QString::number(day.sums.count) + QStringLiteral(" قائمة)؟") + QLatin1Char('\n') +
            QStringLiteral("يُضاف إلى سطره في كشف اليوم — ") + models::label(Repo::channelOf(day)) +
            QStringLiteral(".");

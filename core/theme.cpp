@@ -63,8 +63,11 @@ QString styleSheetOf(const theme::Theme &t)
                         " selection-background-color: %4; selection-color: %2; outline: none; }\n")
              .arg(css(p.surface), css(p.ink), css(p.line), css(p.soft));
     // Buttons: filled by default; kind="text" for text buttons, kind="danger" for red ones.
+    // The alignment is named so that the style sheet lays out icon and label
+    // itself: the platform's layout parts them in a right-to-left button wider
+    // than the two, the label going to the far end.
     s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                        " padding: 9px 20px; font-weight: 700; min-height: 22px; }\n"
+                        " padding: 9px 20px; font-weight: 700; min-height: 22px; text-align: center; }\n"
                         "QPushButton:hover { background: %4; }\n"
                         "QPushButton:pressed { background: %5; }\n"
                         "QPushButton:disabled { background: %6; color: %7; }\n")

@@ -103,9 +103,10 @@ QString styleSheetOf(const theme::Theme &t)
                         " QPushButton[kind=\"danger\"][iconButton=\"true\"], QPushButton[kind=\"tonal\"][iconButton=\"true\"],"
                         " QPushButton[kind=\"outlined\"][iconButton=\"true\"] { padding: 0; font-weight: 400; }\n");
     s += QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; padding: 6px; color: %2; }\n"
-                        "QToolButton:hover { background: %3; }\n")
+                        "QToolButton:hover { background: %3; }\n"
+                        "QToolButton:focus { border: 2px solid %4; padding: 4px; }\n")
              .arg(formal ? r : 20)
-             .arg(css(p.ink), css(theme::alpha(p.ink, 0.08)));
+             .arg(css(p.ink), css(theme::alpha(p.ink, 0.08)), css(p.accent));
     s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 8px; }\n").arg(css(p.ink));
     s += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 6px; }\n"
                         "QMenu::item { padding: 8px 18px; border-radius: %5px; }\n"

@@ -390,19 +390,7 @@ void OverlayDialog::keepFocusInside(QWidget *now)
 
 bool OverlayDialog::focusNextPrevChild(bool next)
 {
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
-            chain.append(w);
-    if (chain.isEmpty())
-        return true;
-    const int at = chain.indexOf(QApplication::focusWidget());
-    int to;
-    if (at < 0)
-        to = next ? 0 : int(chain.size()) - 1;
-    else
-        to = (at + (next ? 1 : int(chain.size()) - 1)) % int(chain.size());
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    cycleFocusWithin(this, next);
     return true;
 }
 
@@ -886,6 +874,7 @@ DayCalendar::DayCalendar(const DayRange &range, const QDate &initial, QWidget *p
     , m_selected(initial)
 {
     setObjectName(QStringLiteral("DayCalendar"));
+    markPressable(this);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -287,6 +288,7 @@ AuditBillRow::AuditBillRow(QWidget *page, const Bill &bill, bool sent, QWidget *
     , m_sent(sent)
 {
     setObjectName(QStringLiteral("AuditBillRow"));
+    markPressable(this);
     setFocusPolicy(Qt::StrongFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);

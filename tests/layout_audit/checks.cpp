@@ -29,7 +29,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextDocument>
-#include <QTextLayout>
 
 namespace layout_audit {
 namespace {
@@ -138,31 +137,20 @@ QString moneyCut(const QLabel *l)
     return {};
 }
 
-// Where a wrapped label parts a figure from its "د.ع" (empty when it does
-// not): a line of the label that begins with the suffix.
+// Where a label that wraps can part a figure from its "د.ع" (empty when it
+// cannot): an ordinary space between the two, which a narrower window or a
+// longer name turns into a line break. format::moneyInText joins them with a
+// no-break space.
 QString suffixParted(const QLabel *l)
 {
-    static const QString suffix = QStringLiteral("د.ع");
-    if (!l->wordWrap() || richText(l) || !l->text().contains(suffix))
+    static const QRegularExpression breakable(
+        QStringLiteral("\\d[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]* [\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]*د\\.ع"));
+    if (!l->wordWrap() || richText(l))
         return {};
-    const int width = textRoom(l).width();
-    if (width <= 0)
+    const QRegularExpressionMatch m = breakable.match(l->text());
+    if (!m.hasMatch())
         return {};
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    option.setTextDirection(l->layoutDirection());
-    for (const QString &paragraph : l->text().split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, l->font());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            if (line.textStart() > 0 && paragraph.mid(line.textStart()).trimmed().startsWith(suffix))
-                return QStringLiteral("a line begins with \"%1\"").arg(paragraph.mid(line.textStart(), 20));
-        }
-        layout.endLayout();
-    }
-    return {};
+    return QStringLiteral("\"%1\" can wrap between them").arg(l->text().mid(qMax(0, int(m.capturedStart()) - 8), 20));
 }
 
 QString buttonCut(const QPushButton *b)
@@ -439,7 +427,7 @@ QStringList faults(QWidget *window, int expectedWidth)
             if (l->objectName() == QLatin1String("AmountSuffix") && !qobject_cast<QLineEdit *>(l->parentWidget()))
                 out << QStringLiteral("a dinar suffix outside its amount field: ") + describe(w, window);
             if (const QString why = suffixParted(l); !why.isEmpty())
-                out << QStringLiteral("a figure parted from its suffix (%1): ").arg(why) + describe(w, window);
+                out << QStringLiteral("a figure a wrap can part from its suffix (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area
                 && !QRect(QPoint(0, 0), area->viewport()->size())
                         .contains(QRect(l->mapTo(area->viewport(), QPoint(0, 0)), l->size())))

@@ -305,6 +305,7 @@ TEST_F(Screens, TheRowFormShowsItsTotalWhereTheWindowHasRoom)
         EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing of the form hides below";
         QWidget *panel = scroll->parentWidget();
         EXPECT_TRUE(win->rect().contains(QRect(panel->mapTo(win, QPoint(0, 0)), panel->size())));
+        shot(win, QStringLiteral("reader_row_form_%1x%2").arg(c.width).arg(c.height));
         answer(win, false);
         ASSERT_TRUE(waitUntil([&] { return overlay(win) == nullptr; }));
     }

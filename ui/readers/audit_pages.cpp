@@ -593,7 +593,7 @@ QString AuditDayPage::auditMessage(int unticked)
 
 QString AuditDayPage::cashboxMessage(const ReaderDay &day)
 {
-    return QString::number(day.sums.count) + u" قائمة بمبلغ "_s + format::moneyIqd(day.sums.sums.total()) +
+    return QString::number(day.sums.count) + u" قائمة بمبلغ "_s + format::moneyInText(day.sums.sums.total()) +
            u" تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس."_s;
 }
 

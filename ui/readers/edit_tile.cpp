@@ -48,7 +48,7 @@ QString valueText(const models::BillEdit &e, const QString &value)
         return value;
     bool ok = false;
     const qint64 n = value.trimmed().toLongLong(&ok);
-    return format::moneyIqd(ok ? n : 0);
+    return format::moneyInText(ok ? n : 0);
 }
 
 } // namespace

@@ -252,7 +252,7 @@ QString CalcTransfersBanner::subtitleFor(int waiting, qint64 amount)
 {
     if (waiting == 0)
         return QStringLiteral("لا توجد كشوفات مدقّقة بانتظار الاستلام");
-    return format::moneyIqd(amount) + QStringLiteral(" — اضغط «تم الاستلام» أمام كل قارئ لتُضاف إلى كشف اليوم");
+    return format::moneyInText(amount) + QStringLiteral(" — اضغط «تم الاستلام» أمام كل قارئ لتُضاف إلى كشف اليوم");
 }
 
 namespace {

@@ -391,6 +391,8 @@ Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
 Shell::~Shell()
 {
     qApp->removeEventFilter(this);
+    // The pages' widgets go after this: their focus leaving is none of ours.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void Shell::setClockForTests(std::function<QDateTime()> clock)

@@ -232,7 +232,9 @@ theme::Theme VarnodApp::themeFromSettings()
 
 void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool forText)
 {
-    ui::pressButtonsWithEnter(qobject_cast<QApplication *>(QCoreApplication::instance()));
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    ui::pressButtonsWithEnter(app);
+    ui::tidyTabStops(app);
     const theme::Theme &cur = theme::current();
     static bool appliedOnce = false;
     const bool same = appliedOnce && cur.pal == t.pal && cur.formal == t.formal && cur.fontFamily == t.fontFamily
@@ -246,7 +248,6 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool forText)
     if (forText)
         theme::loadFontFiles(t.fontFamily);
     theme::setCurrent(t);
-    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     if (!app)
         return;
     QFont f = t.fontFamily.isEmpty() ? platformFont() : QFont(t.fontFamily);

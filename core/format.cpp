@@ -122,6 +122,8 @@ QString money(qint64 amount)
 
 QString moneyIqd(qint64 amount) { return money(amount) + QStringLiteral(" د.ع"); }
 
+QString moneyInText(qint64 amount) { return money(amount) + QChar(0x00A0) + QStringLiteral("د.ع"); }
+
 QString latinDigits(const QString &text)
 {
     // The one place digits are made Latin, for every field, search and

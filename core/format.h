@@ -16,6 +16,9 @@ namespace format {
 QString money(qint64 amount);
 // money() followed by " د.ع".
 QString moneyIqd(qint64 amount);
+// moneyIqd() for a figure inside a sentence that may wrap: a no-break space
+// before "د.ع", so no line parts the figure from it.
+QString moneyInText(qint64 amount);
 // Every decimal digit of another script becomes the ASCII digit of the same
 // value: Arabic-Indic (U+0660..U+0669), Extended Arabic-Indic (Persian,
 // U+06F0..U+06F9), full-width (U+FF10..U+FF19) and the rest of Unicode's

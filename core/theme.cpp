@@ -63,8 +63,11 @@ QString styleSheetOf(const theme::Theme &t)
                         " selection-background-color: %4; selection-color: %2; outline: none; }\n")
              .arg(css(p.surface), css(p.ink), css(p.line), css(p.soft));
     // Buttons: filled by default; kind="text" for text buttons, kind="danger" for red ones.
+    // The alignment is named so that the style sheet lays out icon and label
+    // itself: the platform's layout parts them in a right-to-left button wider
+    // than the two, the label going to the far end.
     s += QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                        " padding: 9px 20px; font-weight: 700; min-height: 22px; }\n"
+                        " padding: 9px 20px; font-weight: 700; min-height: 22px; text-align: center; }\n"
                         "QPushButton:hover { background: %4; }\n"
                         "QPushButton:pressed { background: %5; }\n"
                         "QPushButton:disabled { background: %6; color: %7; }\n")
@@ -100,9 +103,10 @@ QString styleSheetOf(const theme::Theme &t)
                         " QPushButton[kind=\"danger\"][iconButton=\"true\"], QPushButton[kind=\"tonal\"][iconButton=\"true\"],"
                         " QPushButton[kind=\"outlined\"][iconButton=\"true\"] { padding: 0; font-weight: 400; }\n");
     s += QStringLiteral("QToolButton { background: transparent; border: none; border-radius: %1px; padding: 6px; color: %2; }\n"
-                        "QToolButton:hover { background: %3; }\n")
+                        "QToolButton:hover { background: %3; }\n"
+                        "QToolButton:focus { border: 2px solid %4; padding: 4px; }\n")
              .arg(formal ? r : 20)
-             .arg(css(p.ink), css(theme::alpha(p.ink, 0.08)));
+             .arg(css(p.ink), css(theme::alpha(p.ink, 0.08)), css(p.accent));
     s += QStringLiteral("QCheckBox, QRadioButton { color: %1; spacing: 8px; }\n").arg(css(p.ink));
     s += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; border-radius: %4px; padding: 6px; }\n"
                         "QMenu::item { padding: 8px 18px; border-radius: %5px; }\n"

@@ -51,6 +51,28 @@ QString text(const QJsonValue &v)
     return {};
 }
 
+// What the device keeps of the account signed in besides who it is, with the
+// value each goes back to when the device changes hands: the homes' modes
+// and the governorate in view, the reader's pinned pay kind, refusals and
+// corrections seen, the branch's notices, cycle and limits, and the day its
+// bill years were closed. Kept, the next account opened on them: the
+// director's violations mode reddened the program administrator's home. The
+// device's own choices stay (look, theme, font, keep place, side bar, tablet,
+// the newest build seen, the book's rules, which every branch shares).
+QMap<QString, QString> accountState()
+{
+    const QString empty;
+    QMap<QString, QString> out;
+    for (const char *key : {"account_id", "account_username", "account_role", "branch_id", "reader_id", "branch_name",
+                            "governorate", "reader_name", "reader_seal", "hidden_costs", "branch_mode", "admin_mode",
+                            "reader_mode", "director_gov", "pay_pin", "edits_seen", "refused_log", "refused_seen",
+                            "notices_cache", "monthly_cycle", "pct_good", "pct_min", "warn_days", "bill_years_closed"})
+        out.insert(QLatin1String(key), empty);
+    out.insert(QStringLiteral("hidden_costs_dirty"), QStringLiteral("0"));
+    out.insert(QStringLiteral("booking_required"), QStringLiteral("0"));
+    return out;
+}
+
 // A branch-side account's governorate is its branch's (the account row
 // itself carries none); a management account carries its own.
 QString governorateOf(const QJsonObject &account)
@@ -390,8 +412,12 @@ QCoro::Task<> Cloud::signInAs(QString username, QString code, bool again)
         }
         throw RepoError(kOtherAccount);
     }
-    if (setting("account_role").isEmpty() || setting("branch_id") != branchId)
+    if (setting("account_role").isEmpty() || setting("branch_id") != branchId) {
         Repo::instance().wipeData();
+        // A device signed out before the whole account state was cleared
+        // still holds some: nothing of it reaches the new account.
+        saveSettings(accountState());
+    }
 
     const QJsonObject branch = acc.value(QStringLiteral("branches")).toObject();
     const QString governorate = governorateOf(acc);
@@ -496,21 +522,11 @@ QCoro::Task<> Cloud::signOutHere()
     } catch (...) {
     }
     Repo::instance().wipeData();
-    const QString empty;
-    saveSettings({{QStringLiteral("account_id"), empty},
-                  {QStringLiteral("account_username"), empty},
-                  {QStringLiteral("account_role"), empty},
-                  {QStringLiteral("branch_id"), empty},
-                  {QStringLiteral("reader_id"), empty},
-                  {QStringLiteral("branch_name"), empty},
-                  {QStringLiteral("governorate"), empty},
-                  {QStringLiteral("hidden_costs"), empty},
-                  {QStringLiteral("hidden_costs_dirty"), QStringLiteral("0")},
-                  {QStringLiteral("booking_required"), QStringLiteral("0")},
-                  // The next account on this device must not see these.
-                  {QStringLiteral("reader_name"), empty},
-                  {QStringLiteral("reader_seal"), empty}});
-    // notices_cache stays: the first refresh after the next sign-in replaces it.
+    saveSettings(accountState());
+    m_lastSyncAt = {};
+    m_lastError.clear();
+    m_refusedWhy.clear();
+    m_kept.clear();
 }
 
 QCoro::Task<> Cloud::refreshAccount()

@@ -175,7 +175,7 @@ TEST_P(Road, AReaderDayFromTheReaderThroughTheAuditorToTheCashBox)
     EXPECT_TRUE(yes().startsWith(QStringLiteral("1 قائمة لم تُعلَّم بعد")));
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(QStringLiteral("CashboxButton")) != nullptr; }));
     page->findChild<QPushButton *>(QStringLiteral("CashboxButton"))->click();
-    EXPECT_EQ(yes(), QStringLiteral("5 قائمة بمبلغ 15,500 د.ع تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس."));
+    EXPECT_EQ(yes(), QStringLiteral("5 قائمة بمبلغ 15,500\u00a0د.ع تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس."));
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(cashDay.id).status == DayStatus::cashbox; }));
     Repo::instance().auditDay(Repo::instance().readerDay(redDay.id), auditorCreds.username);
     Repo::instance().sendDayToCashbox(Repo::instance().readerDay(redDay.id));

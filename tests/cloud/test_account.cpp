@@ -356,12 +356,55 @@ TEST_F(AccountTest, SignOutErasesSessionAndAccountEvenWhenTheBackendFails)
     for (const char *key : {"account_id", "account_username", "account_role", "branch_id", "reader_id", "branch_name",
                             "governorate", "hidden_costs", "reader_name", "reader_seal"})
         EXPECT_TRUE(setting(key).isEmpty()) << key;
-    EXPECT_EQ(setting("notices_cache"), QStringLiteral("[{\"id\":\"n1\"}]")) << "replaced by the next refresh";
+    EXPECT_TRUE(setting("notices_cache").isEmpty()) << "the branch's notices go with it";
     EXPECT_EQ(setting("hidden_costs_dirty"), QStringLiteral("0"));
     EXPECT_EQ(setting("booking_required"), QStringLiteral("0"));
     EXPECT_EQ(setting("theme"), QStringLiteral("dark")) << "the device's own choices stay";
     EXPECT_TRUE(secure->entries.contains(QStringLiteral("varnod_login_user"))) << "the remembered sign-in stays";
     ASSERT_TRUE(waitUntil([&] { return backend->count(QStringLiteral("sign_ins")) == 2; }));
+}
+
+// What the account left on the device goes with it; the device's own choices
+// stay. A device signed out before holding some of it gives none of it to the
+// next account either (its first run may fill some anew from the server).
+TEST_F(AccountTest, TheNextAccountFindsNothingOfTheLastOne)
+{
+    const QMap<QString, QString> leftovers{
+        {"admin_mode", "overruns"},   {"branch_mode", "electronic"}, {"reader_mode", "overruns"},
+        {"director_gov", "البصرة"},   {"pay_pin", "electronic"},     {"edits_seen", "2020-01-02T08:00:00"},
+        {"refused_log", "[{\"account\":\"591234000170\"}]"},       {"refused_seen", "2020-01-02T08:00:00"},
+        {"notices_cache", "[{\"id\":\"n1\"}]"},                    {"monthly_cycle", "90000000"},
+        {"pct_good", "91"},           {"pct_min", "71"},             {"warn_days", "5"},
+        {"bill_years_closed", "2020-01-02"},
+    };
+    const QMap<QString, QString> device{{"theme", "dark"}, {"font", "cairo"},         {"look", "formal"},
+                                        {"keep_place", "1"}, {"sidebar_open", "1"}, {"latest_build", "26"}};
+    const auto deviceStays = [&] {
+        for (auto it = device.cbegin(); it != device.cend(); ++it)
+            EXPECT_EQ(Repo::instance().setting(it.key()), it.value()) << "the device's own " << it.key().toStdString();
+    };
+    start();
+    save(device);
+
+    // A branch leaves its modes, figures and more behind, then signs out.
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    ASSERT_FALSE(cloud.lastSyncAt().isNull());
+    save(leftovers);
+    ASSERT_FALSE(failureOf(cloud.signOut()));
+    EXPECT_TRUE(cloud.lastSyncAt().isNull()) << "its last run is not the next account's";
+    for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it)
+        EXPECT_TRUE(Repo::instance().setting(it.key()).isEmpty()) << "after the sign-out: " << it.key().toStdString();
+    EXPECT_EQ(Repo::instance().branchMode(), models::HomeMode::ordinary);
+    EXPECT_EQ(Repo::instance().pctGood(), 80);
+    deviceStays();
+
+    // Signed out before all of it was cleared: the department (which runs
+    // no synchronisation to fill anything anew) takes none of it.
+    save(leftovers);
+    signInAs(QStringLiteral("AD000001"), QStringLiteral("11111111"));
+    for (auto it = leftovers.cbegin(); it != leftovers.cend(); ++it)
+        EXPECT_TRUE(Repo::instance().setting(it.key()).isEmpty()) << "after the sign-in: " << it.key().toStdString();
+    deviceStays();
 }
 
 TEST_F(AccountTest, AnAdministratorSignsOutWithoutAConnection)

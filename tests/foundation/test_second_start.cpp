@@ -9,6 +9,7 @@
 #include "main.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -71,6 +72,10 @@ protected:
         m_holder->kill();
         m_holder->waitForFinished(5000);
         m_holder.reset();
+        m_heard += '\n';
+        for (const QByteArray &line : m_heard.split('\n'))
+            if (line.startsWith("dir /"))
+                QDir(QString::fromLocal8Bit(line.mid(4))).removeRecursively();
     }
 
     std::unique_ptr<QProcess> m_holder;
@@ -93,7 +98,9 @@ TEST_F(SecondStart, HolderOfTheFolder)
         std::printf("asked\n");
         std::fflush(stdout);
     });
-    std::printf("ready\n");
+    // Killed, this process never removes its own temporary folder: the test
+    // that started it does.
+    std::printf("dir %s\nready\n", qPrintable(this->support()));
     std::fflush(stdout);
     waitUntil([] { return false; }, 120000); // until killed
 }

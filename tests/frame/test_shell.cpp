@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QToolTip>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -419,6 +420,73 @@ TEST_F(ShellTest, KeyboardReachesTheBarsAndTheirTooltipsShowAbove)
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(c.owner, &leave);
         EXPECT_FALSE(tip->shown());
+    }
+}
+
+// The arrows walk the side bar round: past its first or last stop they come
+// back in at the other end instead of leaving for the page.
+TEST_F(ShellTest, TheArrowsNeverWalkOutOfTheSideBar)
+{
+    reduceMotion(true);
+    Shell *s = shell(1000);
+    ui::SideBar *bar = s->sideBar();
+    ui::HomeLogo *logo = bar->findChild<ui::HomeLogo *>();
+    ASSERT_NE(logo, nullptr);
+    const QList<ui::SideButton *> buttons = bar->buttons();
+    ASSERT_FALSE(buttons.isEmpty());
+    struct Case
+    {
+        QWidget *from;
+        Qt::Key key;
+    };
+    const Case cases[] = {{logo, Qt::Key_Up}, {buttons.last(), Qt::Key_Down}, {bar->toggle(), Qt::Key_Up},
+                          {buttons.first(), Qt::Key_Up}};
+    for (const Case &c : cases) {
+        c.from->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.from);
+        QTest::keyClick(c.from, c.key);
+        QWidget *to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        EXPECT_TRUE(bar->isAncestorOf(to)) << c.from->objectName().toStdString() << " "
+                                           << (c.key == Qt::Key_Up ? "up" : "down") << " went to "
+                                           << to->metaObject()->className();
+        EXPECT_NE(to, c.from);
+    }
+}
+
+// A focused control of the page that goes away leaves the keyboard in the
+// page: the next Tab reaches a control of the page, not the side bar.
+TEST_F(ShellTest, TheKeyboardStaysInThePageWhenItsFocusedControlGoes)
+{
+    reduceMotion(true);
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "deleted" : "hidden");
+        Shell *s = shell(1000);
+        QApplication::setActiveWindow(s->window());
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("buttons"));
+        auto *first = new QPushButton(QStringLiteral("أول"), page);
+        auto *second = new QPushButton(QStringLiteral("ثان"), page);
+        first->move(10, 10);
+        second->move(10, 60);
+        [](QWidget *w, QWidget *p) -> QCoro::Task<> { co_await ui::ShellScope::push(w, p); }(s, page);
+        ASSERT_TRUE(testing_support::waitUntil([&] { return second->isVisible(); }));
+        first->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), first);
+        if (deleted)
+            delete first;
+        else
+            first->hide();
+        QTest::qWait(30);
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << "the focus went nowhere";
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget *to = QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        EXPECT_TRUE(s->isAncestorOf(to) && !s->sideBar()->isAncestorOf(to))
+            << "Tab went to " << to->metaObject()->className() << " " << to->objectName().toStdString();
+        EXPECT_TRUE(to == second || to->objectName() == QLatin1String("AppBarBack"))
+            << "a control of the page: " << to->objectName().toStdString();
     }
 }
 

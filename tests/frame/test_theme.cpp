@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -183,6 +185,77 @@ TEST_F(ThemeSettings, ButtonKindsAreDrawnAsTheirKind)
                                l.dark ? QStringLiteral("dark") : QStringLiteral("light"),
                                l.formal ? QStringLiteral("-formal") : QString()));
         }
+    }
+}
+
+// A button's icon stands beside its label, on the side the label is read from,
+// however wide the button is laid out, under the theme's kinds and under a
+// sheet of the button's own (the settings page's outlined buttons). The
+// program lays its buttons out right to left.
+TEST_F(ThemeSettings, AButtonsIconStandsByItsLabel)
+{
+    struct Case
+    {
+        const char *kind;
+        const char *ownSheet;
+        int width; // 0: the button's own width
+    };
+    const char *settingsSheet = "QPushButton { background: transparent; color: #336699; border: 1px solid #c0c0c0;"
+                                " border-radius: 20px; padding: 8px 18px; }";
+    const Case cases[] = {
+        {"outlined", "", 360}, {"outlined", "", 0}, {"outlined", settingsSheet, 360},
+        {"", "", 360},         {"text", "", 360},   {"tonal", "", 360},
+    };
+    applyLook(false, false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("kind \"") + c.kind + "\" sheet \"" + c.ownSheet + "\" width "
+                     + std::to_string(c.width));
+        QWidget *win = window(420, 100);
+        win->setAutoFillBackground(true);
+        auto *b = new QPushButton(QStringLiteral("سجل الدخول"), win);
+        if (*c.kind)
+            b->setProperty("kind", QString::fromLatin1(c.kind));
+        if (*c.ownSheet)
+            b->setStyleSheet(QString::fromLatin1(c.ownSheet));
+        QPixmap mark(18, 18);
+        mark.fill(QColor(255, 0, 255));
+        b->setIcon(QIcon(mark));
+        b->setIconSize(QSize(18, 18));
+        b->ensurePolished();
+        b->setGeometry(30, 26, c.width ? c.width : b->sizeHint().width(), 48);
+        b->show();
+        QCoreApplication::processEvents();
+        const QImage img = win->grab().toImage().copy(b->geometry());
+        const auto isMark = [](QColor px) { return px.red() > 200 && px.green() < 80 && px.blue() > 200; };
+        const QColor ground = img.pixelColor(6, img.height() / 2);
+        const auto isInk = [&](QColor px) {
+            return !isMark(px) && qAbs(px.red() - ground.red()) + qAbs(px.green() - ground.green())
+                                          + qAbs(px.blue() - ground.blue()) > 120;
+        };
+        int markLeft = img.width(), markRight = -1, inkLeft = img.width(), inkRight = -1;
+        // The middle band, clear of the rounded corners' border.
+        for (int x = 4; x < img.width() - 4; ++x) {
+            for (int y = img.height() / 2 - 8; y <= img.height() / 2 + 8; ++y) {
+                const QColor px = img.pixelColor(x, y);
+                if (isMark(px)) {
+                    markLeft = qMin(markLeft, x);
+                    markRight = qMax(markRight, x);
+                } else if (isInk(px)) {
+                    inkLeft = qMin(inkLeft, x);
+                    inkRight = qMax(inkRight, x);
+                }
+            }
+        }
+        ASSERT_GE(markRight, 0) << "the icon is drawn";
+        ASSERT_GE(inkRight, 0) << "the label is drawn";
+        EXPECT_LT(inkRight, markLeft) << "the label reads on from the icon, leftwards";
+        EXPECT_LE(markLeft - inkRight, 10) << "label " << inkLeft << ".." << inkRight << ", icon " << markLeft << ".."
+                                           << markRight;
+        const int middle = (qMin(inkLeft, markLeft) + qMax(inkRight, markRight)) / 2;
+        EXPECT_NEAR(middle, img.width() / 2, 6) << "icon and label stand together in the middle";
+        shot(win, QStringLiteral("button-icon-%1-%2")
+                      .arg(*c.kind ? QString::fromLatin1(c.kind) : QStringLiteral("filled"))
+                      .arg(c.width));
     }
 }
 

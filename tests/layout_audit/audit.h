@@ -5,8 +5,10 @@
 // areas' own files (audit_<area>.cpp), at 1360 × 860 and 420 × 860, light and
 // dark, over seeded data. It fails on a visible widget reaching outside the
 // window or its scroll area, a scroll area that overflows sideways without a
-// sign, a text cut without an ellipsis, a dialog that is not centred, a button
-// kind the theme does not style and a form refusal out of view.
+// sign, a text cut without an ellipsis, a figure a wrap can part from its
+// dinar suffix, a dialog that is not centred, a button kind the theme does not
+// style, a form refusal out of view, and a Tab stop that is off screen, shows
+// no focus or does nothing on Enter or Space.
 
 #include <QString>
 #include <QStringList>

@@ -103,6 +103,19 @@ Registrar readerSavedByKey{{QStringLiteral("sheets/reader saved by key"), QStrin
                                 EXPECT_EQ(f, second) << "after a save the focus is not on the next reader";
                             }}};
 
+// The cash box's question before it receives a reader's day: its figure
+// stays on one line with its suffix, however the question wraps.
+Registrar receiptQuestion{{QStringLiteral("sheets/receipt question"), QStringLiteral("branch"), [](Screen &s) {
+                               if (!s.open(u"تحويلات الحاسبة"_s))
+                                   return;
+                               Screen::waitFor([&] { return s.find(QStringLiteral("ReceiveButton")) != nullptr; });
+                               if (!s.click(QStringLiteral("ReceiveButton"))) {
+                                   ADD_FAILURE() << "no reader's day waits in the cash box";
+                                   return;
+                               }
+                               Screen::waitFor([&] { return ui::OverlayDialog::topMost(s.window) != nullptr; });
+                           }}};
+
 } // namespace
 
 namespace {

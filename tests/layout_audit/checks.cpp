@@ -7,9 +7,19 @@
 #include "ui/frame/keyboard.h"
 #include "ui/frame/widgets.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QApplication>
 #include <QHash>
+#include <QSet>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -136,6 +146,22 @@ QString moneySmall(const QLabel *l)
     return px < ui::legibleMoneyPx ? QStringLiteral("%1 px").arg(px, 0, 'f', 1) : QString();
 }
 
+// Where a label that wraps can part a figure from its "د.ع" (empty when it
+// cannot): an ordinary space between the two, which a narrower window or a
+// longer name turns into a line break. format::moneyInText joins them with a
+// no-break space.
+QString suffixParted(const QLabel *l)
+{
+    static const QRegularExpression breakable(
+        QStringLiteral("\\d[\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]* [\\x{200E}\\x{200F}\\x{2066}-\\x{2069}]*د\\.ع"));
+    if (!l->wordWrap() || richText(l))
+        return {};
+    const QRegularExpressionMatch m = breakable.match(l->text());
+    if (!m.hasMatch())
+        return {};
+    return QStringLiteral("\"%1\" can wrap between them").arg(l->text().mid(qMax(0, int(m.capturedStart()) - 8), 20));
+}
+
 QString buttonCut(const QPushButton *b)
 {
     QString text = b->text();
@@ -258,11 +284,99 @@ QStringList rowOrderFaults(QWidget *window)
     return out;
 }
 
+// Widgets that act on keys by their kind: buttons (Space, and Enter for push
+// and tool buttons), fields (what is typed), sliders, lists and tab rows (the
+// arrows); drawn widgets say so with ui::markPressable.
+bool acts(const QWidget *w)
+{
+    return ui::pressable(w) || qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w)
+        || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QComboBox *>(w)
+        || qobject_cast<const QTextEdit *>(w) || qobject_cast<const QPlainTextEdit *>(w)
+        || qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w)
+        || qobject_cast<const QTabBar *>(w);
+}
+
+// The part of `w` that shows: its rectangle cut by every parent's, in the
+// window's coordinates.
+QRect shownPart(const QWidget *w, QWidget *window)
+{
+    QRect shown(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
+        shown &= QRect(p->mapTo(window, QPoint(0, 0)), p->size());
+        if (p == window)
+            break;
+    }
+    return shown;
+}
+
+// The window as drawn over `w`'s rectangle.
+QImage drawnOver(QWidget *w, QWidget *window)
+{
+    return window->grab(QRect(w->mapTo(window, QPoint(0, 0)), w->size())).toImage();
+}
+
+// Tab walks round from the focus as it stands (the page's controls, or the
+// top-most overlay's): every stop it lands on shows on screen, is drawn
+// otherwise once Tab has left it (it shows its focus), and acts on Enter or
+// Space.
+QStringList focusStopFaults(QWidget *window)
+{
+    QStringList out;
+    if (QApplication::activeWindow() != window)
+        return out;
+    QPointer<QWidget> start = QApplication::focusWidget();
+    QSet<QWidget *> seen;
+    QSet<QString> told;
+    const auto tell = [&](QWidget *w, const QString &what) {
+        const QString line = what + describe(w, window);
+        if (!told.contains(line))
+            out << line;
+        told.insert(line);
+    };
+    // The round scrolls what it reaches into view; the other checks see the
+    // window as it was.
+    QList<QPair<QPointer<QScrollBar>, int>> places;
+    for (QAbstractScrollArea *area : window->findChildren<QAbstractScrollArea *>())
+        for (QScrollBar *bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            places.append({bar, bar->value()});
+    QPointer<QWidget> last;
+    QImage lastDrawn;
+    for (int step = 0; step < 300; ++step) {
+        QWidget *from = QApplication::focusWidget();
+        QTest::keyClick(from ? from : window, Qt::Key_Tab);
+        Screen::settle();
+        QWidget *w = QApplication::focusWidget();
+        if (last && last != w && last->isVisible() && !lastDrawn.isNull()) {
+            const QImage now = drawnOver(last, window);
+            if (now.size() == lastDrawn.size() && now == lastDrawn)
+                tell(last, QStringLiteral("a Tab stop that does not show its focus: "));
+        }
+        if (!w || !inside(w, window) || seen.contains(w))
+            break;
+        seen.insert(w);
+        if (shownPart(w, window).isEmpty() || w->visibleRegion().isEmpty())
+            tell(w, QStringLiteral("a Tab stop not on screen: "));
+        if (!acts(w))
+            tell(w, QStringLiteral("a Tab stop that does nothing on Enter or Space: "));
+        last = w;
+        lastDrawn = drawnOver(w, window);
+    }
+    if (start)
+        start->setFocus(Qt::OtherFocusReason);
+    Screen::settle();
+    for (const auto &[bar, value] : places)
+        if (bar)
+            bar->setValue(value);
+    Screen::settle();
+    return out;
+}
+
 } // namespace
 
 QStringList faults(QWidget *window, int expectedWidth)
 {
     QStringList out = rowOrderFaults(window);
+    out << focusStopFaults(window);
     out << overlayKeyFaults(window);
     if (window->width() != expectedWidth)
         out << QStringLiteral("the window is %1 wide instead of %2: a page's minimum width pushes it")
@@ -325,6 +439,10 @@ QStringList faults(QWidget *window, int expectedWidth)
                            + describe(w, window);
             if (const QString why = labelCut(l); !why.isEmpty())
                 out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
+            if (l->objectName() == QLatin1String("AmountSuffix") && !qobject_cast<QLineEdit *>(l->parentWidget()))
+                out << QStringLiteral("a dinar suffix outside its amount field: ") + describe(w, window);
+            if (const QString why = suffixParted(l); !why.isEmpty())
+                out << QStringLiteral("a figure a wrap can part from its suffix (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area
                 && !QRect(QPoint(0, 0), area->viewport()->size())
                         .contains(QRect(l->mapTo(area->viewport(), QPoint(0, 0)), l->size())))

@@ -3,6 +3,8 @@
 // over chosen replies.
 #include "chosen_replies.h"
 
+#include "core/format.h"
+
 #include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/app_bar.h"
@@ -227,7 +229,7 @@ TEST_F(Cycle, ASaveFromARowGoesOnToTheNextRow)
 
 // The amount rule holds for every branch's text, not only the one in the
 // field: a fraction typed for one branch stops the save with its reason,
-// and nothing is sent.
+// naming that branch when another is on show, and nothing is sent.
 TEST_F(Cycle, ARefusedCycleOfAnyBranchStopsTheSave)
 {
     as(QStringLiteral("admin"), maysan);
@@ -247,6 +249,15 @@ TEST_F(Cycle, ARefusedCycleOfAnyBranchStopsTheSave)
         }
     mgmt::press(dialog, "SaveButton");
     ASSERT_TRUE(mgmt::waitFor([&] { return formError(dialog) && formError(dialog)->isVisible(); }));
+    EXPECT_EQ(formError(dialog)->text(), QStringLiteral("دورة ") + format::isolate(QStringLiteral("A"))
+                                             + QStringLiteral(" — المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور"));
+    EXPECT_TRUE(replies.cycles.isEmpty());
+    // Back on that branch: the field shows the refusal, the form the bare reason.
+    for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("CycleLine")))
+        if (w->property("branchId").toString() == QLatin1String("a"))
+            QTest::mouseClick(w, Qt::LeftButton);
+    mgmt::press(dialog, "SaveButton");
+    ASSERT_TRUE(mgmt::waitFor([&] { return formError(dialog) && formError(dialog)->text().startsWith(QStringLiteral("المبلغ")); }));
     EXPECT_EQ(formError(dialog)->text(), QStringLiteral("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور"));
     EXPECT_TRUE(replies.cycles.isEmpty());
 }

@@ -268,7 +268,7 @@ TEST_F(Audit, TicksAuditAndSendWithBothConfirmations)
     EXPECT_EQ(snack(m_window.get()), QString()) << "no snack after the audit";
 
     page->findChild<QPushButton *>(QStringLiteral("CashboxButton"))->click();
-    EXPECT_EQ(answer(true), (QStringList{"إرسال للصندوق", "3 قائمة بمبلغ 19,000 د.ع تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس.", "إرسال"}));
+    EXPECT_EQ(answer(true), (QStringList{"إرسال للصندوق", "3 قائمة بمبلغ 19,000\u00a0د.ع تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس.", "إرسال"}));
     EXPECT_EQ(waitSnack(), QStringLiteral("أُرسل الكشف للصندوق")) << "offline too";
     EXPECT_EQ(Repo::instance().readerDay(day.id).status, DayStatus::cashbox);
     ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget *>(QStringLiteral("DoneCard")) != nullptr; }));

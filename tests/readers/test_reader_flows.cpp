@@ -242,7 +242,7 @@ TEST_F(ReaderTest, SendMakesOneDayPerLocalDate)
     QCoreApplication::processEvents();
     auto *message = m_window->findChild<QLabel *>(QStringLiteral("ConfirmMessage"));
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->text(), u"3 قائمة نقدي بمبلغ 35,000 د.ع.\nبعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."_s);
+    EXPECT_EQ(message->text(), u"3 قائمة نقدي بمبلغ 35,000\u00a0د.ع.\nبعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."_s);
     m_window->findChild<QPushButton *>(QStringLiteral("ConfirmButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return sent; }));
     EXPECT_EQ(snackText(), u"أُرسلت إلى مدقق الحاسبة"_s);

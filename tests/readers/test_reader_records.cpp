@@ -110,9 +110,9 @@ TEST_F(ReaderTest, EditTileSaysWhoChangedWhat)
         const char *title, *subtitle;
     };
     const Case cases[] = {
-        {"amount", "12000", "11000", true, "سعد", "— المبلغ", "من 12,000 د.ع إلى 11,000 د.ع\nقارئ المقياس (سعد) — "},
-        {"amount", "x", "5000", false, "", "— المبلغ", "من 0 د.ع إلى 5,000 د.ع\nمدقق الحاسبة — "},
-        {"account_no", "1", "2", false, "علي", "— رقم الحساب", "من 1 إلى 2\nمدقق الحاسبة (علي) — "},
+        {"amount", "12000", "11000", true, "سعد", "— المبلغ", "من 12,000\u00a0د.ع إلى 11,000\u00a0د.ع\nقارئ المقياس (\u2068سعد\u2069) — "},
+        {"amount", "x", "5000", false, "", "— المبلغ", "من 0\u00a0د.ع إلى 5,000\u00a0د.ع\nمدقق الحاسبة — "},
+        {"account_no", "1", "2", false, "علي", "— رقم الحساب", "من \u20681\u2069 إلى \u20682\u2069\nمدقق الحاسبة (\u2068علي\u2069) — "},
         {"account_type", "منزلي", "تجاري", true, "", "— نوع الحساب", "من منزلي إلى تجاري\nقارئ المقياس — "},
         {"pay", "نقدي", "إلكتروني", true, "", "— نوع الاستلام", "من نقدي إلى إلكتروني\nقارئ المقياس — "},
         {"partial", "كامل", "قسط", true, "", "— كامل أو قسط", "من كامل إلى قسط\nقارئ المقياس — "},
@@ -127,7 +127,8 @@ TEST_F(ReaderTest, EditTileSaysWhoChangedWhat)
         e.editedByName = QString::fromUtf8(c.name);
         e.accountNo = n1;
         e.createdAt = QDateTime::fromMSecsSinceEpoch(localMicros(2026, 3, 5, 14, 7) / 1000);
-        EXPECT_EQ(ui::EditTile::titleText(e), u"القائمة "_s + n1 + QLatin1Char(' ') + QString::fromUtf8(c.title)) << c.field;
+        EXPECT_EQ(ui::EditTile::titleText(e), u"القائمة "_s + format::isolate(n1) + QLatin1Char(' ') + QString::fromUtf8(c.title))
+            << c.field;
         EXPECT_EQ(ui::EditTile::subtitleText(e),
                   QString::fromUtf8(c.subtitle) + format::dayLabel(QStringLiteral("2026-03-05")) + u" 14:07"_s)
             << c.field;
@@ -299,7 +300,10 @@ TEST_F(ReaderTest, SeenRulesClearTheBadges)
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Repo::instance().refusedLog().size(), 1);
-    EXPECT_EQ(refused->findChildren<QLabel *>(QStringLiteral("CardTitle")).size(), 1);
+    const QList<QLabel *> titles = refused->findChildren<QLabel *>(QStringLiteral("CardTitle"));
+    ASSERT_EQ(titles.size(), 1);
+    // The account number isolated, the amount kept whole on a wrap.
+    EXPECT_EQ(titles.first()->text(), u"القائمة "_s + format::isolate(n2) + u" — 5,000\u00a0د.ع"_s);
     // Back home: it reloads what it missed while covered.
     page->back();
     ASSERT_TRUE(waitDone());

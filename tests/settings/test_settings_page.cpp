@@ -2,6 +2,7 @@
 #include "settings_fixture.h"
 
 #include "build_config.h"
+#include "core/format.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/account/about_page.h"
@@ -436,7 +437,8 @@ TEST_F(Settings, AccountSettingsFollowTheRole)
         auto *page = new ui::AccountSettings;
         host(page, 800);
         EXPECT_EQ(page->row(QStringLiteral("account"))->title(), QString::fromUtf8(c.title));
-        EXPECT_EQ(page->row(QStringLiteral("account"))->subtitle(), QStringLiteral("BR1 — فرع الجمهورية"));
+        EXPECT_EQ(page->row(QStringLiteral("account"))->subtitle(),
+                  format::isolate(QStringLiteral("BR1")) + QStringLiteral(" — ") + format::isolate(QStringLiteral("فرع الجمهورية")));
         EXPECT_EQ(page->row(QStringLiteral("send"))->title(), QString::fromUtf8(c.send));
         EXPECT_EQ(page->row(QStringLiteral("send"))->subtitle(), QStringLiteral("تُرسل تلقائياً عند الاتصال"));
         EXPECT_EQ(page->shows(QStringLiteral("archive")), c.archive);

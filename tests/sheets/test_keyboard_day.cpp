@@ -3,6 +3,7 @@
 // are sent; after every save the keyboard goes on in the page, never down
 // the side bar.
 #include "sheets_fixture.h"
+#include "keyboard_day.h"
 
 #include "core/format.h"
 #include "data/records/reservation_book.h"
@@ -28,7 +29,7 @@ using testing_support::waitUntil;
 
 namespace {
 
-class KeyboardDay : public SheetsTest
+class KeyboardDay : public SheetsTest, protected testing_support::KeyboardDriver
 {
 protected:
     void SetUp() override
@@ -46,116 +47,15 @@ protected:
                        {QStringLiteral("stray"), 0}});
         repo().saveSettings({{"font", "tajawal"}, {"theme", "light"}, {"account_role", "branch"},
                              {"branch_name", "فرع السلام"}});
-        app = std::make_unique<VarnodApp>();
-        app->setLayoutDirection(Qt::RightToLeft);
-        app->resize(1360, 860);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        ASSERT_TRUE(waitUntil([this] { return !app->showIntro(); }, 5000));
-        settle(120);
-        shell = app->findChild<ui::Shell *>();
-        ASSERT_TRUE(shell);
+        ASSERT_TRUE(start());
     }
     void TearDown() override
     {
-        app.reset();
+        stop();
         SheetsTest::TearDown();
     }
 
-    static QWidget *focused() { return QApplication::focusWidget(); }
-    static std::string describe(QWidget *w)
-    {
-        if (!w)
-            return "nothing";
-        return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString() + " \""
-            + w->accessibleName().toStdString() + "\"";
-    }
-    bool inSideBar(QWidget *w) const
-    {
-        ui::SideBar *bar = shell->sideBar();
-        return w && bar && (w == bar || bar->isAncestorOf(w));
-    }
-    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QWidget *to = focused() ? focused() : app.get();
-        const std::string from = describe(to);
-        QTest::keyClick(to, Qt::Key(k), mods);
-        QTest::qWait(20);
-        if (k == Qt::Key_Tab || k == Qt::Key_Backtab) {
-            ++tabs;
-            if (!enteringBar && inSideBar(focused()) && !inSideBar(to))
-                ADD_FAILURE() << "a Tab went from " << from << " into the side bar";
-            if (!enteringBar && inSideBar(focused()))
-                ++tabsIntoBar;
-        }
-    }
-    // Key events for each character; Arabic letters go as the key's text.
-    void type(const QString &text)
-    {
-        for (const QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(focused(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-        QTest::qWait(20);
-    }
-    // Tabs on until `wanted` holds for the focus widget.
-    bool tabTo(const std::function<bool(QWidget *)> &wanted, bool back = false)
-    {
-        for (int i = 0; i < 60; ++i) {
-            if (focused() && wanted(focused()))
-                return true;
-            key(back ? Qt::Key_Backtab : Qt::Key_Tab);
-        }
-        return focused() && wanted(focused());
-    }
-    static std::function<bool(QWidget *)> named(const QString &name)
-    {
-        return [name](QWidget *w) { return w->objectName() == name; };
-    }
-    static std::function<bool(QWidget *)> texted(const QString &text)
-    {
-        return [text](QWidget *w) {
-            auto *b = qobject_cast<QPushButton *>(w);
-            return b && b->text().startsWith(text);
-        };
-    }
-    // Into the side bar from the page (Shift-Tab from its first control),
-    // down the bar with the arrow keys, and Enter on `label`.
-    bool openByBar(const QString &label)
-    {
-        enteringBar = true;
-        const bool reached = tabTo([](QWidget *w) { return qobject_cast<ui::SideButton *>(w) != nullptr; }, true);
-        enteringBar = false;
-        if (!reached) {
-            ADD_FAILURE() << "Shift-Tab never reached the side bar; focus on " << describe(focused());
-            return false;
-        }
-        // Entered from its end: up the bar, then down.
-        for (int i = 0; i < 20 && inSideBar(focused()) && focused()->accessibleName() != label; ++i)
-            key(Qt::Key_Up);
-        for (int i = 0; i < 20 && inSideBar(focused()) && focused()->accessibleName() != label; ++i)
-            key(Qt::Key_Down);
-        if (focused()->accessibleName() != label) {
-            ADD_FAILURE() << "the arrows never reached " << label.toStdString() << "; focus on " << describe(focused());
-            return false;
-        }
-        key(Qt::Key_Return);
-        settle(150);
-        if (!focused() || inSideBar(focused()))
-            ADD_FAILURE() << "after Enter on " << label.toStdString() << " the focus is on " << describe(focused());
-        return focused() && !inSideBar(focused());
-    }
-    ui::OverlayDialog *overlay() const { return ui::OverlayDialog::topMost(app.get()); }
-    bool closed() { return waitUntil([this] { return overlay() == nullptr; }, 2000); }
-
     QList<Reader> readers;
-    std::unique_ptr<VarnodApp> app;
-    ui::Shell *shell = nullptr;
-    int tabs = 0;
-    int tabsIntoBar = 0;
-    bool enteringBar = false;
 };
 
 } // namespace
@@ -163,11 +63,10 @@ protected:
 TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
 {
     // The first Tab of the window, then the bar.
-    key(Qt::Key_Tab);
-    ASSERT_TRUE(openByBar(QStringLiteral("الجباية اليومية")));
+    ASSERT_TRUE(enterBy(QStringLiteral("الجباية اليومية")));
     ASSERT_TRUE(tabTo(named(QStringLiteral("NewDayButton"))));
     key(Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([this] { return overlay() != nullptr; }));
+    ASSERT_TRUE(waitUntil([this] { return topOverlay() != nullptr; }));
     key(Qt::Key_Return); // today
     ASSERT_TRUE(waitUntil([this] { return shell->stack(shell->index())->depth() == 2; }));
     settle(150);
@@ -263,7 +162,7 @@ TEST_F(KeyboardDay, AClerksDayWithTheKeyboardAlone)
     ASSERT_TRUE(openByBar(QStringLiteral("الترحيل")));
     ASSERT_TRUE(tabTo(named(QStringLiteral("DoneTransfer"))));
     key(Qt::Key_Return);
-    if (waitUntil([this] { return overlay() != nullptr; }, 1000)) {
+    if (waitUntil([this] { return topOverlay() != nullptr; }, 1000)) {
         ASSERT_TRUE(tabTo(named(QStringLiteral("ConfirmButton"))));
         key(Qt::Key_Return);
     }

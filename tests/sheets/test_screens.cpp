@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace models;
@@ -264,6 +266,51 @@ TEST_F(Screens, RowEditorSavesAndRefuses)
     EXPECT_EQ(rows.first().receipts, 12345);
 }
 
+// The form's total stays in sight, opened and with its further amounts shown,
+// in every window tall enough to hold the whole form.
+TEST_F(Screens, TheRowFormShowsItsTotalWhereTheWindowHasRoom)
+{
+    struct Case
+    {
+        int width, height;
+    };
+    for (const Case c : {Case{1440, 900}, Case{1360, 860}, Case{1920, 1080}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.width).arg(c.height).toStdString());
+        auto *page = new ReaderSheetPage(day.id);
+        QWidget *win = host(page, c.width, c.height);
+        ASSERT_TRUE(content(win));
+        ReaderTotal t;
+        t.readerId = ali.id;
+        t.name = ali.name;
+        t.sealNo = ali.sealNo;
+        ReaderSheetPage::editRow(page, repo().sheet(day.id), t, std::nullopt);
+        ASSERT_TRUE(waitUntil([&] { return win->findChild<ReaderRowForm *>() != nullptr; }));
+        auto *form = win->findChild<ReaderRowForm *>();
+        settle(120);
+        auto *more = form->findChild<MoreArrow *>();
+        ASSERT_TRUE(more);
+        QTest::mouseClick(more, Qt::LeftButton, {}, more->rect().center());
+        ASSERT_TRUE(waitUntil([&] {
+            auto *section = form->findChild<QWidget *>(QStringLiteral("MoreSection"));
+            return section && section->isVisible() && section->height() >= section->sizeHint().height();
+        }));
+        settle(200);
+        auto *scroll = win->findChild<QScrollArea *>(QStringLiteral("FormScroll"));
+        ASSERT_TRUE(scroll);
+        QWidget *totalBox = form->findChild<QLabel *>(QStringLiteral("FormTotal"))->parentWidget();
+        const QRect inView(totalBox->mapTo(scroll->viewport(), QPoint(0, 0)), totalBox->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+            << "the total box at " << inView.y() << "+" << inView.height() << " in a view "
+            << scroll->viewport()->height() << " high";
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "nothing of the form hides below";
+        QWidget *panel = scroll->parentWidget();
+        EXPECT_TRUE(win->rect().contains(QRect(panel->mapTo(win, QPoint(0, 0)), panel->size())));
+        shot(win, QStringLiteral("reader_row_form_%1x%2").arg(c.width).arg(c.height));
+        answer(win, false);
+        ASSERT_TRUE(waitUntil([&] { return overlay(win) == nullptr; }));
+    }
+}
+
 TEST_F(Screens, ListsSheetOfCardPaymentsAndCosts)
 {
     const Sheet cards = sheet(Channel::ePayments, QStringLiteral("2026-03-05"));
@@ -391,8 +438,10 @@ TEST_F(Screens, ReceivingDays)
     ASSERT_TRUE(receive);
     receive->click();
     const sheetstest::Overlay q = answer(win, true);
-    EXPECT_EQ(q.message, QStringLiteral("استلمت من علي — ختم 1 مبلغ 500 د.ع (1 قائمة)؟\n"
-                                        "يُضاف إلى سطره في كشف اليوم — الجباية اليومية."));
+    // The name isolated, the figure held to its suffix by a no-break space.
+    EXPECT_EQ(q.message, QStringLiteral("استلمت من ") + format::isolate(QStringLiteral("علي — ختم 1"))
+                             + QStringLiteral(" مبلغ 500\u00A0د.ع (1 قائمة)؟\n"
+                                              "يُضاف إلى سطره في كشف اليوم — الجباية اليومية."));
     waitUntil([&] { return !snack(win).isEmpty(); });
     EXPECT_EQ(snack(win), QStringLiteral("أُضيف إلى الجباية اليومية بتاريخ اليوم"));
     const QList<ReaderRow> rows = repo().readerRows(todays.id);

@@ -5,6 +5,7 @@
 #include "ui/readers/account_dialogs.h"
 
 #include "build_config.h"
+#include "core/format.h"
 #include "core/icons.h"
 #include "core/platform/file_dialogs.h"
 #include "core/theme.h"
@@ -690,7 +691,8 @@ void AccountSettings::follow()
     who->titleLabel()->setText(booker    ? u"حساب شعبة الحجز"_s
                                : auditor ? u"حساب مدقق الحاسبة"_s
                                          : u"حساب قارئ المقياس"_s);
-    who->setSubtitle(r.setting(QStringLiteral("account_username")) + u" — "_s + r.setting(QStringLiteral("branch_name")));
+    who->setSubtitle(format::isolate(r.setting(QStringLiteral("account_username"))) + u" — "_s
+                     + format::isolate(r.setting(QStringLiteral("branch_name"))));
 
     TileRow *send = row(QStringLiteral("send"));
     send->iconLabel()->setName(c.syncing() ? QStringLiteral("sync") : QStringLiteral("cloud_done"));

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/platform/platform.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 
@@ -238,6 +239,7 @@ SlotList::SlotList(QWidget *parent)
     , m_anim(new QPropertyAnimation(this))
 {
     setObjectName(QStringLiteral("SlotList"));
+    markPressable(this);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);

@@ -6,6 +6,7 @@
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
 #include "printing/book_statements.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
 #include "ui/costs/cost_editor.h"
@@ -180,6 +181,7 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
     , m_wide(wide)
 {
     setObjectName(QStringLiteral("CostTile"));
+    markPressable(this);
     setFocusPolicy(Qt::TabFocus);
     const theme::Theme &t = theme::current();
     auto *row = new QHBoxLayout(this);

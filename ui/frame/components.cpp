@@ -749,6 +749,7 @@ MoreArrow::MoreArrow(bool open, const QString &label, std::function<void()> onTa
     , m_breath(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("MoreArrow"));
+    markPressable(this);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     connect(m_turnAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {

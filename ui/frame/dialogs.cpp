@@ -393,19 +393,7 @@ void OverlayDialog::keepFocusInside(QWidget *now)
 
 bool OverlayDialog::focusNextPrevChild(bool next)
 {
-    QList<QWidget *> chain;
-    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
-        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled())
-            chain.append(w);
-    if (chain.isEmpty())
-        return true;
-    const int at = chain.indexOf(QApplication::focusWidget());
-    int to;
-    if (at < 0)
-        to = next ? 0 : int(chain.size()) - 1;
-    else
-        to = (at + (next ? 1 : int(chain.size()) - 1)) % int(chain.size());
-    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    cycleFocusWithin(this, next);
     return true;
 }
 
@@ -565,6 +553,72 @@ bool formOpensAsDialog(int windowWidth)
     return windowWidth >= dialogMinWidth;
 }
 
+int formScrollRoom(const QScrollArea *scroll)
+{
+    const QWidget *window = scroll ? scroll->window() : nullptr;
+    if (!window)
+        return 0;
+    if (!scroll->property("formInDialog").toBool())
+        return int(window->height() * 0.55);
+    // The panel's height less the area's share of it is what the title,
+    // the refusal and the buttons take.
+    const QWidget *panel = scroll->parentWidget();
+    int others = 0;
+    if (panel && panel->layout()) {
+        const int own = qMax(scroll->sizeHint().height(), scroll->minimumHeight());
+        others = qMax(0, panel->layout()->sizeHint().height() - own);
+    }
+    return qMax(0, window->height() - 2 * OverlayDialog::margin - others);
+}
+
+namespace {
+
+// Fits a form's scrolling area to its content whenever the content's layout
+// changes (a section opening, a refusal, a redraw) or the window is resized.
+class FormFit : public QObject
+{
+public:
+    FormFit(QScrollArea *scroll, QWidget *content, QWidget *window)
+        : QObject(scroll)
+        , m_scroll(scroll)
+        , m_content(content)
+    {
+        scroll->widget()->installEventFilter(this);
+        window->installEventFilter(this);
+    }
+
+    void fit()
+    {
+        // The holder's layout keeps the content box's size from before the
+        // content arrived until a layout request runs; drop that first.
+        m_content->updateGeometry();
+        const int h = m_scroll->widget()->sizeHint().height();
+        m_scroll->setMinimumHeight(qMin(h, formScrollRoom(m_scroll)));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const bool relevant = (watched == m_scroll->widget() && event->type() == QEvent::LayoutRequest) ||
+                              (watched != m_scroll->widget() && event->type() == QEvent::Resize);
+        if (relevant && !m_queued) {
+            m_queued = true;
+            QTimer::singleShot(0, this, [this] {
+                m_queued = false;
+                fit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QScrollArea *m_scroll;
+    QWidget *m_content;
+    bool m_queued = false;
+};
+
+} // namespace
+
 using detail::SaveState;
 
 namespace {
@@ -669,14 +723,11 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         Q_UNUSED(dlg);
     };
     (*redraw)();
-    // The scrolling area takes the content's height, up to most of the window.
-    auto fit = [scroll, holder, contentBox, window, asDialog]() {
-        // The holder's layout keeps the content box's size from before the
-        // content arrived until a layout request runs; drop that first.
-        contentBox->updateGeometry();
-        const int h = holder->sizeHint().height();
-        scroll->setMinimumHeight(qMin(h, int(window->height() * (asDialog ? 0.6 : 0.55))));
-    };
+    // The scrolling area takes the content's height, up to the room the
+    // window leaves it.
+    scroll->setProperty("formInDialog", asDialog);
+    auto *fitter = new FormFit(scroll, contentBox, window);
+    auto fit = [fitter]() { fitter->fit(); };
     fit();
     // Content that grows while the form is open (an amount's refusal under
     // its field) grows the form, instead of standing hidden under the
@@ -718,6 +769,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         cancel->setEnabled(!busy);
     };
     dlg->setDefaultButton(saveButton);
+    fit(); // again, now that the buttons take their share of the panel
     QObject::connect(cancel, &QPushButton::clicked, dlg, [dlg] { dlg->finish(false); });
     QObject::connect(saveButton, &QPushButton::clicked, dlg, [=]() {
         if (state->running)
@@ -864,6 +916,7 @@ DayCalendar::DayCalendar(const DayRange &range, const QDate &initial, QWidget *p
     , m_selected(initial)
 {
     setObjectName(QStringLiteral("DayCalendar"));
+    markPressable(this);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);

@@ -71,6 +71,12 @@ QCoro::Task<std::optional<QDate>> pickDay(QWidget *context, std::optional<QDate>
 constexpr int dialogMinWidth = 600;
 bool formOpensAsDialog(int windowWidth);
 
+// The height a form's scrolling area (the QScrollArea "FormScroll" of
+// formDialog) may take: in a dialog all the window leaves once the dialog's
+// margins and the rest of its panel are counted, in a bottom sheet a little
+// over half the window.
+int formScrollRoom(const QScrollArea *scroll);
+
 namespace detail {
 // What a running save of a form settles to, kept apart from the form's
 // widgets so it outlives a form closed meanwhile.
@@ -117,6 +123,8 @@ public:
     // Finishing with true moves the focus from the row it came back to on
     // to the next row of the same list (a form saved from a row).
     void setAdvanceOnSave(bool advance) { m_advance = advance; }
+    // The room a dialog keeps clear at each side of the window.
+    static constexpr int margin = 24;
 
 Q_SIGNALS:
     void finished(bool value);
@@ -151,7 +159,6 @@ private:
     // The panel's minimum width as its maker set it, and as place() capped it.
     int m_minAsked = 0;
     int m_minSet = -1;
-    static constexpr int margin = 24;
 };
 
 // The month calendar of pickDay. Keys: the arrows move the day (in the

@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QFocusEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -183,6 +187,101 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// Scrolls `area` until `w` shows whole in its viewport, or its start when it
+// is larger. Unlike QScrollArea::ensureWidgetVisible, right to left too: there
+// a larger value of the horizontal bar shows content further left.
+void scrollIntoView(QScrollArea *area, QWidget *w)
+{
+    const int margin = 8;
+    const QRect room = area->viewport()->rect().adjusted(margin, margin, -margin, -margin);
+    const QRect r(w->mapTo(area->viewport(), QPoint(0, 0)), w->size());
+    const bool rtl = area->isRightToLeft();
+    // How far the content has to move up and to the left (negative: down, right).
+    int dy = 0;
+    if (r.top() < room.top() || r.height() > room.height())
+        dy = r.top() - room.top();
+    else if (r.bottom() > room.bottom())
+        dy = r.bottom() - room.bottom();
+    int dx = 0;
+    if (r.width() > room.width())
+        dx = rtl ? r.right() - room.right() : r.left() - room.left();
+    else if (r.left() < room.left())
+        dx = r.left() - room.left();
+    else if (r.right() > room.right())
+        dx = r.right() - room.right();
+    if (dy)
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->value() + dy);
+    if (dx)
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->value() + (rtl ? -dx : dx));
+}
+
+class TabStops : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish) {
+            if (auto *area = qobject_cast<QScrollArea *>(watched)) {
+                // StrongFocus is what QAbstractScrollArea gives itself.
+                if (area->focusPolicy() == Qt::StrongFocus)
+                    area->setFocusPolicy(Qt::ClickFocus);
+            } else if (auto *arrow = qobject_cast<QToolButton *>(watched);
+                       arrow && qobject_cast<QTabBar *>(arrow->parentWidget())) {
+                arrow->setFocusPolicy(Qt::NoFocus);
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            auto *w = qobject_cast<QWidget *>(watched);
+            if (w && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason))
+                for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+                    if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+                        scrollIntoView(area, w);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void tidyTabStops(QApplication *app)
+{
+    if (!app || app->findChild<QObject *>(QStringLiteral("TabStops"), Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new TabStops(app);
+    filter->setObjectName(QStringLiteral("TabStops"));
+    app->installEventFilter(filter);
+}
+
+void cycleFocusWithin(QWidget *root, bool next)
+{
+    QList<QWidget *> chain;
+    for (QWidget *w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
+        if (root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(root) && w->isEnabled())
+            chain.append(w);
+    if (chain.isEmpty())
+        return;
+    const int at = int(chain.indexOf(QApplication::focusWidget()));
+    int to;
+    if (at < 0)
+        to = next ? 0 : int(chain.size()) - 1;
+    else
+        to = (at + (next ? 1 : int(chain.size()) - 1)) % int(chain.size());
+    chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void markPressable(QWidget *w)
+{
+    if (w)
+        w->setProperty("pressable", true);
+}
+
+bool pressable(const QWidget *w) { return w && w->property("pressable").toBool(); }
 
 void pressButtonsWithEnter(QApplication *app)
 {

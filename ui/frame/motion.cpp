@@ -2,6 +2,7 @@
 
 #include "core/platform/platform.h"
 #include "core/theme.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/kept_paint.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ public:
         , m_options(options)
     {
         target->installEventFilter(this);
+        markPressable(target);
     }
 
 protected:

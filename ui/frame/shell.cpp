@@ -356,7 +356,20 @@ Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
     , m_barAnim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Shell"));
-    setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus when the focused control went away (Esc still goes
+    // back), but Tab never stops on it: it shows nothing of a focus.
+    setFocusPolicy(Qt::ClickFocus);
+    // A focused control of the page deleted (a row or a button built anew)
+    // leaves the focus with nothing; Tab would then start over in the side
+    // bar. The shell takes it, and Tab goes on in the page.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now || !old || !m_pageArea->isAncestorOf(old))
+            return;
+        QTimer::singleShot(0, this, [this] {
+            if (!QApplication::focusWidget() && isVisible() && window()->isActiveWindow())
+                setFocus(Qt::OtherFocusReason);
+        });
+    });
     m_pageArea->setObjectName(QStringLiteral("PageArea"));
     m_pageLayout->addWidget(m_placeholder);
     m_tabs.resize(m_items->size());
@@ -378,6 +391,8 @@ Shell::Shell(const Destinations *destinations, int split, QWidget *parent)
 Shell::~Shell()
 {
     qApp->removeEventFilter(this);
+    // The pages' widgets go after this: their focus leaving is none of ours.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
 }
 
 void Shell::setClockForTests(std::function<QDateTime()> clock)

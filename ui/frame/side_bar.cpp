@@ -1,3 +1,4 @@
+#include "ui/frame/keyboard.h"
 #include "ui/frame/side_bar.h"
 
 #include "core/icons.h"
@@ -5,6 +6,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/widgets.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -25,6 +27,16 @@
 namespace ui {
 
 namespace {
+
+// Up and Down walk the bar's stops round, never out of the bar into the page.
+void walkBar(QWidget *from, bool down)
+{
+    QWidget *bar = from;
+    while (bar && !qobject_cast<SideBar *>(bar))
+        bar = bar->parentWidget();
+    if (bar)
+        cycleFocusWithin(bar, down);
+}
 
 constexpr qreal kPi = 3.14159265358979323846;
 
@@ -66,18 +78,8 @@ void animate(QVariantAnimation *a, qreal from, qreal to, int ms, QEasingCurve::T
     a->start();
 }
 
-// The focus ring of the bars' buttons: the dark look's accent, which reads on
-// the dark capsule in both looks, 2 wide just inside `box`.
-void drawFocusRing(QPainter &p, const QRectF &box, qreal radius, const QColor &colour)
-{
-    p.save();
-    p.setClipping(false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(colour, 2));
-    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-    p.restore();
-}
-
+// The focus ring of the bars' buttons on the dark capsule: the dark look's
+// accent, which reads on it in both looks.
 QColor capsuleRing() { return Palette::dark().accent; }
 
 } // namespace
@@ -319,7 +321,7 @@ void SideButton::keyPressEvent(QKeyEvent *e)
 {
     // Up and down walk the bar's buttons.
     if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
-        focusNextPrevChild(e->key() == Qt::Key_Down);
+        walkBar(this, e->key() == Qt::Key_Down);
         return;
     }
     QWidget::keyPressEvent(e);
@@ -568,7 +570,7 @@ qreal HomeLogo::pulse() const
 void SideToggle::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)
-        focusNextPrevChild(e->key() == Qt::Key_Down);
+        walkBar(this, e->key() == Qt::Key_Down);
     else
         QWidget::keyPressEvent(e);
 }
@@ -576,7 +578,7 @@ void SideToggle::keyPressEvent(QKeyEvent *e)
 void HomeLogo::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up)
-        focusNextPrevChild(e->key() == Qt::Key_Down);
+        walkBar(this, e->key() == Qt::Key_Down);
     else
         QWidget::keyPressEvent(e);
 }
@@ -882,6 +884,7 @@ GlassBar::GlassBar(const QList<int> &items, int selection, std::function<void(in
     , m_pulse(new HomePulse(this))
 {
     setObjectName(QStringLiteral("phone-bar"));
+    markPressable(this);
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus); // the keyboard's: a click leaves no ring behind
     setCursor(Qt::PointingHandCursor);

@@ -76,6 +76,17 @@ void restyle(QWidget *root)
     root->update();
 }
 
+void drawFocusRing(QPainter &p, const QRectF &box, qreal radius, const QColor &colour)
+{
+    p.save();
+    p.setClipping(false);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour.isValid() ? colour : PaletteOf::pal().accent, 2));
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
+}
+
 // ---- Card ---------------------------------------------------------------------------------
 
 Card::Card(int innerSpace, QWidget *parent)
@@ -195,14 +206,19 @@ void TileRow::tap()
 
 void TileRow::paintEvent(QPaintEvent *)
 {
-    if (!m_hover || !m_tap)
+    const bool focus = hasFocus();
+    if (!(m_hover && m_tap) && !focus)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(theme::alpha(PaletteOf::pal().soft, 0.5));
     const qreal r = theme::rr(12);
-    p.drawRoundedRect(QRectF(rect()), r, r);
+    if (m_hover && m_tap) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme::alpha(PaletteOf::pal().soft, 0.5));
+        p.drawRoundedRect(QRectF(rect()), r, r);
+    }
+    if (focus)
+        drawFocusRing(p, QRectF(rect()), r);
 }
 
 void TileRow::enterEvent(QEnterEvent *)
@@ -269,6 +285,8 @@ protected:
         p.setPen(isEnabled() ? pal.ink : pal.muted);
         p.setFont(font());
         p.drawText(QRect(right - iconW - gap - textW, 0, textW, height()), Qt::AlignCenter, shown);
+        if (hasFocus())
+            drawFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), qMin(theme::rr(18), (height() - 4) / 2.0));
     }
 
 private:
@@ -415,6 +433,8 @@ void Toggle::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? pal.surface : pal.muted);
     p.drawEllipse(QRectF(x, track.top() + 4, d, d));
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()), (height() - 2) / 2.0);
 }
 
 // ---- FlowLayout ---------------------------------------------------------------------------

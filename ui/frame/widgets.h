@@ -12,6 +12,7 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QPainter;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -28,6 +29,10 @@ QFont sized(qreal pixelSize, int weight = QFont::Normal);
 // the pages call it when the theme changes.
 void tone(QWidget *w, const char *role);
 void restyle(QWidget *root);
+
+// The keyboard focus of a drawn widget: a ring 2 wide just inside `box`, in
+// `colour` (the palette's accent when none is given).
+void drawFocusRing(QPainter &p, const QRectF &box, qreal radius, const QColor &colour = QColor());
 
 // A card: the palette's card fill and border, the theme's card radius.
 class Card : public QFrame

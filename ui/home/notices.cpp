@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/components.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
@@ -312,6 +313,7 @@ NoticeBanner::NoticeBanner(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("NoticeBanner"));
+    markPressable(this);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     const theme::Theme &t = theme::current();

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/widgets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,7 +68,7 @@ PendingFigure::PendingFigure(const Repo::Untransferred &summary, bool compact, Q
     setObjectName(QStringLiteral("PendingFigure"));
     tapWith(this, [this] { m_tap(); }, [this] { return bool(m_tap); });
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
+    setFocusPolicy(Qt::NoFocus); // a Tab stop once it has a tap
     setAccessibleName(QStringLiteral("غير مرحّلة"));
     const theme::Theme &t = theme::current();
     auto *col = new QVBoxLayout(this);
@@ -154,10 +155,13 @@ QSize PendingFigure::minimumSizeHint() const
 
 void PendingFigure::paintEvent(QPaintEvent *)
 {
+    QPainter p(this);
+    // The card beneath is always dark: the ring is white.
+    if (hasFocus())
+        drawFocusRing(p, QRectF(rect()), theme::rr(10), theme::alpha(Qt::white, 0.8));
     if (!m_compact)
         return;
     // One line from the start edge, cut with an ellipsis where it runs out.
-    QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QStringList runs = compactRuns();
     const QList<QFont> fonts = compactFonts();
@@ -182,6 +186,12 @@ void PendingFigure::paintEvent(QPaintEvent *)
         at += rtl ? -w : w;
         room -= w;
     }
+}
+
+void PendingFigure::setOnTap(std::function<void()> tap)
+{
+    m_tap = std::move(tap);
+    setFocusPolicy(m_tap ? Qt::TabFocus : Qt::NoFocus);
 }
 
 QString PendingFigure::headText() const { return QStringLiteral("غير مرحّلة — ") + sheetsText(m_summary.sheets); }

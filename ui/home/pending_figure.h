@@ -24,7 +24,8 @@ public:
     // Feeds a new summary without rebuilding (a large figure counts on from
     // the amount it shows).
     void setSummary(const Repo::Untransferred &summary);
-    void setOnTap(std::function<void()> tap) { m_tap = std::move(tap); }
+    // A figure with a tap is a Tab stop; one without is none.
+    void setOnTap(std::function<void()> tap);
 
     // Working days after `dayKey` up to and including today; Friday and
     // Saturday skipped, holidays not. 0 for today, a later day or a key that

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
@@ -61,6 +62,7 @@ HolidayToggle::HolidayToggle(std::function<void()> reload, QWidget *parent)
     , m_long(new QTimer(this))
 {
     setObjectName(QStringLiteral("HolidayToggle"));
+    markPressable(this);
     setCheckable(true);
     setAccessibleName(QStringLiteral("وضع العطلة"));
     setCursor(Qt::PointingHandCursor);

@@ -594,9 +594,12 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
     Action save = [ed]() -> QCoro::Task<> {
         if (AmountField *f = ed->field)
             ed->texts[ed->current] = f->text();
+        // A branch not on show is named: its field is out of sight.
         for (const BranchInfo &b : ed->branches)
             if (const QString why = format::readAmount(ed->texts.value(b.id)).error; !why.isEmpty())
-                throw RepoError(why);
+                throw RepoError(b.id == ed->current ? why
+                                                    : QStringLiteral("دورة ") + format::isolate(b.name)
+                                                          + QStringLiteral(" — ") + why);
         for (const BranchInfo &b : ed->branches) {
             const qint64 amount = cycle::amountOf(ed->texts.value(b.id));
             if (amount == b.monthlyCycle)

@@ -6,6 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -287,6 +288,7 @@ AuditBillRow::AuditBillRow(QWidget *page, const Bill &bill, bool sent, QWidget *
     , m_sent(sent)
 {
     setObjectName(QStringLiteral("AuditBillRow"));
+    markPressable(this);
     setFocusPolicy(Qt::StrongFocus);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(2, 2, 2, 2);
@@ -591,7 +593,7 @@ QString AuditDayPage::auditMessage(int unticked)
 
 QString AuditDayPage::cashboxMessage(const ReaderDay &day)
 {
-    return QString::number(day.sums.count) + u" قائمة بمبلغ "_s + format::moneyIqd(day.sums.sums.total()) +
+    return QString::number(day.sums.count) + u" قائمة بمبلغ "_s + format::moneyInText(day.sums.sums.total()) +
            u" تظهر في «تحويلات الحاسبة» عند أمين الصندوق، ويستلمها من قارئ المقياس."_s;
 }
 

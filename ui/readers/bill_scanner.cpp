@@ -7,6 +7,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
@@ -473,6 +474,12 @@ void BillScannerPage::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool BillScannerPage::focusNextPrevChild(bool next)
+{
+    cycleFocusWithin(this, next);
+    return true;
 }
 
 void BillScannerPage::resizeEvent(QResizeEvent *event)

@@ -73,6 +73,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The page covers the window: Tab stays on it, off the pages beneath.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QCoro::Task<> onFrame(platform::CameraFrame frame);

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
@@ -109,6 +110,7 @@ FullOrPart::FullOrPart(bool partial, std::function<void(bool)> onChanged, QWidge
     , m_anim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("FullOrPart"));
+    markPressable(this);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(42);
@@ -193,6 +195,7 @@ public:
         , m_onChanged(std::move(onChanged))
     {
         setObjectName(QStringLiteral("PayHalves"));
+        markPressable(this);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(54);
@@ -464,10 +467,16 @@ ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::Confir
     m_amount->setMinimumHeight(52);
     latinDigits(m_amount);
     ar->addWidget(m_amount, 1);
-    auto *suffixLabel = plain(QStringLiteral(" د.ع"), 16, QFont::Bold, amountRow);
+    // The dinar suffix inside the field, at its left, before the digits.
+    auto *suffixLabel = plain(QStringLiteral("د.ع"), 16, QFont::Bold, m_amount);
     suffixLabel->setObjectName(QStringLiteral("AmountSuffix"));
     colour(suffixLabel, pal.muted);
-    ar->insertWidget(0, suffixLabel); // the left of the field in right to left
+    suffixLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    suffixLabel->setAlignment(Qt::AlignVCenter);
+    suffixLabel->adjustSize();
+    suffixLabel->setFixedHeight(52);
+    suffixLabel->move(14, 0);
+    m_amount->setTextMargins(suffixLabel->width() + 12, 0, 0, 0);
     m_pulse = new Pulse(amountRow, this);
     col->addWidget(m_pulse);
 

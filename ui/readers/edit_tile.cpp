@@ -42,18 +42,20 @@ private:
 
 QString valueText(const models::BillEdit &e, const QString &value)
 {
+    if (e.field == QLatin1String("account_no"))
+        return format::isolate(value);
     if (e.field != QLatin1String("amount"))
         return value;
     bool ok = false;
     const qint64 n = value.trimmed().toLongLong(&ok);
-    return format::moneyIqd(ok ? n : 0);
+    return format::moneyInText(ok ? n : 0);
 }
 
 } // namespace
 
 QString EditTile::titleText(const models::BillEdit &e)
 {
-    return QStringLiteral("القائمة ") + e.accountNo + QStringLiteral(" — ") + e.fieldLabel();
+    return QStringLiteral("القائمة ") + format::isolate(e.accountNo) + QStringLiteral(" — ") + e.fieldLabel();
 }
 
 QString EditTile::subtitleText(const models::BillEdit &e)
@@ -61,7 +63,7 @@ QString EditTile::subtitleText(const models::BillEdit &e)
     const QDateTime local = e.createdAt.toLocalTime();
     QString who = e.byReader ? QStringLiteral("قارئ المقياس") : QStringLiteral("مدقق الحاسبة");
     if (!e.editedByName.isEmpty())
-        who += QStringLiteral(" (") + e.editedByName + QStringLiteral(")");
+        who += QStringLiteral(" (") + format::isolate(e.editedByName) + QStringLiteral(")");
     return QStringLiteral("من ") + valueText(e, e.oldValue) + QStringLiteral(" إلى ") + valueText(e, e.newValue) +
            QLatin1Char('\n') + who + QStringLiteral(" — ") + format::dayLabel(format::dayKey(local.date())) +
            QLatin1Char(' ') + format::two(local.time().hour()) + QLatin1Char(':') + format::two(local.time().minute());

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/chip.h"
@@ -71,6 +72,7 @@ ReaderDayTile::ReaderDayTile(const models::ReaderDay &day, const std::optional<Q
     , m_onTap(std::move(onTap))
 {
     setObjectName(QStringLiteral("ReaderDayTile"));
+    markPressable(this);
     setAttribute(Qt::WA_Hover);
     const Palette &pal = PaletteOf::pal();
     if (m_onTap) {

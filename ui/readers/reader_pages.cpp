@@ -199,7 +199,7 @@ QString ReaderCollectionPage::titleFor(PayKind pay, bool overrun)
 QString ReaderCollectionPage::sendMessage(const models::BillSums &sums, PayKind pay, bool overrun)
 {
     return QString::number(sums.count) + u" قائمة "_s + models::label(pay) + (overrun ? u" (المتجاوزين)"_s : QString()) +
-           u" بمبلغ "_s + format::moneyIqd(sums.total()) + u"."_s + QLatin1Char('\n') +
+           u" بمبلغ "_s + format::moneyInText(sums.total()) + u"."_s + QLatin1Char('\n') +
            u"بعد الإرسال لا تُعدّل ولا تُحذف — التصحيح عند مدقق الحاسبة."_s;
 }
 
@@ -663,7 +663,7 @@ RefusedBillsPage::RefusedBillsPage(QWidget *parent)
                     const models::RefusedBill &r = log.at(i);
                     const QDateTime t = r.at.toLocalTime();
                     return new NoteCard(QStringLiteral("block"), PaletteOf::pal().danger,
-                                        u"القائمة "_s + r.accountNo + u" — "_s + format::moneyIqd(r.amount),
+                                        u"القائمة "_s + format::isolate(r.accountNo) + u" — "_s + format::moneyInText(r.amount),
                                         u"السبب: "_s + r.reason + QLatin1Char('\n') +
                                             format::dayLabel(format::dayKey(t.date())) + QLatin1Char(' ') + hhmm(t),
                                         p);

@@ -8,6 +8,7 @@
 #include "data/store/repo_error.h"
 #include "printing/file_names.h"
 #include "printing/report_printer.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -77,6 +78,7 @@ PageViewer::PageViewer(QWidget *parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    ui::markPressable(this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::OpenHandCursor);
     m_scaled.setMaxCost(80 * 1024); // KiB: a handful of decoded pages

@@ -85,7 +85,8 @@ QString TransferCard::detailText(const ReaderDay &day, bool waiting)
 
 QString TransferCard::confirmText(const ReaderDay &day, const QString &who)
 {
-    return QStringLiteral("استلمت من ") + who + QStringLiteral(" مبلغ ") + format::moneyIqd(day.sums.sums.total()) +
+    return QStringLiteral("استلمت من ") + format::isolate(who) + QStringLiteral(" مبلغ ") +
+           format::moneyInText(day.sums.sums.total()) +
            QStringLiteral(" (") + QString::number(day.sums.count) + QStringLiteral(" قائمة)؟") + QLatin1Char('\n') +
            QStringLiteral("يُضاف إلى سطره في كشف اليوم — ") + models::label(Repo::channelOf(day)) +
            QStringLiteral(".");
@@ -251,7 +252,7 @@ QString CalcTransfersBanner::subtitleFor(int waiting, qint64 amount)
 {
     if (waiting == 0)
         return QStringLiteral("لا توجد كشوفات مدقّقة بانتظار الاستلام");
-    return format::moneyIqd(amount) + QStringLiteral(" — اضغط «تم الاستلام» أمام كل قارئ لتُضاف إلى كشف اليوم");
+    return format::moneyInText(amount) + QStringLiteral(" — اضغط «تم الاستلام» أمام كل قارئ لتُضاف إلى كشف اليوم");
 }
 
 namespace {

@@ -100,8 +100,7 @@ void fitFormScroll(QWidget *content)
     if (!scroll || !scroll->widget())
         return;
     const int wanted = scroll->widget()->sizeHint().height() + 4;
-    const int room = int(content->window()->height() * 0.6);
-    scroll->setMinimumHeight(std::max(scroll->minimumHeight(), std::min(wanted, room)));
+    scroll->setMinimumHeight(std::max(scroll->minimumHeight(), std::min(wanted, formScrollRoom(scroll))));
 }
 
 QLabel *plainLabel(const QString &text, qreal pixelSize, int weight, const QColor &color, QWidget *parent)
@@ -676,8 +675,9 @@ PhoneMenu::PhoneMenu(std::function<void()> onEdit, std::function<void()> onDelet
     setFixedSize(40, 40);
     setCursor(Qt::PointingHandCursor);
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; } QToolButton::menu-indicator { image: none; }")
-                      .arg(pal.muted.name()));
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; } QToolButton:focus { border: 2px solid %2; }"
+                                 " QToolButton::menu-indicator { image: none; }")
+                      .arg(pal.muted.name(), pal.accent.name()));
     auto *menu = new QMenu(this);
     m_edit = menu->addAction(icons::icon(QStringLiteral("edit_outlined"), pal.accent, 20), QStringLiteral("تعديل"));
     m_delete = menu->addAction(icons::icon(QStringLiteral("delete_outline"), pal.danger, 20), QStringLiteral("حذف"));

@@ -247,7 +247,7 @@ QWidget *lineDivider(int indent, QWidget *parent = nullptr);
 QWidget *pageOf(QWidget *w);
 
 // Lets the scrolling area of the form holding `content` take the height the
-// content asks for once it is laid out (up to most of the window).
+// content asks for once it is laid out (up to the room the window leaves it).
 void fitFormScroll(QWidget *content);
 
 // A label of outside text (names, numbers): never read as rich text.

@@ -11,7 +11,9 @@ Answer Replies::answer(const Seen &s)
 {
     const QString name = s.path.section(QLatin1Char('/'), -1);
     ++counts[name];
-    const auto json = [](const QJsonArray &a) { return Answer{200, QJsonDocument(a).toJson(QJsonDocument::Compact)}; };
+    const auto json = [this](const QJsonArray &a) {
+        return Answer{200, QJsonDocument(a).toJson(QJsonDocument::Compact), readDelayMs};
+    };
     if (name == QLatin1String("branches"))
         return json(branches);
     if (name == QLatin1String("collection_by_month"))

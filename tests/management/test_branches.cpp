@@ -208,6 +208,8 @@ TEST_F(Branches, ASentWarningStaysSentUntilItsReloadHasSettled)
     const int loads = p->view()->loadsStarted();
     // The backend now holds the warning (what the reload will read).
     replies.notices = {notice(QStringLiteral("w9"), QStringLiteral("b1"), NoticeKind::warning, format::localNow())};
+    // The reload answers slowly, so it is still running when the send is seen stored.
+    replies.readDelayMs = 400;
     box->tap();
     EXPECT_EQ(p->warnBox(QStringLiteral("b1"))->view().kind, WarnBox::Kind::sending);
     ASSERT_TRUE(mgmt::waitFor([&] { return replies.sentNotices.size() == 1 && p->view()->loadsStarted() > loads; }));

@@ -6,6 +6,7 @@
 #include "wait_for.h"
 #include "devices.h"
 #include "testsupport.h"
+#include "screen_support.h"
 
 #include "core/format.h"
 #include "core/platform/file_dialogs.h"
@@ -19,6 +20,7 @@
 #include "plugins.h"
 #include "printing/archive.h"
 #include "printing/report.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/qt_translations.h"
 #include "ui/reports/archive_dialog.h"
 #include "ui/reports/report_preview.h"
@@ -35,9 +37,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 
@@ -224,6 +229,90 @@ TEST_F(DesktopTest, AStatementIsSavedAsPdfThroughTheSaveDialog)
         EXPECT_EQ(head(saved, 5), QByteArray("%PDF-"));
         EXPECT_GE(pdfPages(saved), 1);
     }
+}
+
+// A fresh home has no Documents folder: the save dialog still opens in it,
+// with the suggested name, and accepting both as they are saves the PDF
+// there, and the preview says where it went.
+TEST_F(DesktopTest, AStatementIsSavedUnderTheSuggestedNameOnAFreshHome)
+{
+    const QString root = qEnvironmentVariable("VARNOD_DESKTOP_ROOT");
+    platform::setDocumentsDir({});
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (root.isEmpty() || !docs.startsWith(root + QLatin1Char('/')))
+        GTEST_SKIP() << "only inside the home desktop_session.sh makes";
+    ASSERT_TRUE(QDir(docs).removeRecursively());
+    ASSERT_FALSE(QFileInfo::exists(docs));
+    ReportPreviewPage *page = openPreview();
+    auto sharing = page->share();
+    QFileDialog *d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
+    EXPECT_EQ(QDir(d->directory().absolutePath()).canonicalPath(), QDir(docs).canonicalPath())
+        << "the dialog lists " << d->directory().absolutePath().toStdString();
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("varnod_cash_2026-03-05.pdf"));
+    QTest::qWait(300); // the folder is listed by Qt's gatherer thread
+    if (QCompleter *c = name->completer(); c && c->popup() && c->popup()->isVisible())
+        c->popup()->hide();
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sharing.isReady(); }, kBound)) << "the save dialog's answer never came back";
+    const QString saved = QDir(docs).filePath(QStringLiteral("varnod_cash_2026-03-05.pdf"));
+    EXPECT_EQ(head(saved, 5), QByteArray("%PDF-"));
+    QString told;
+    for (QWidget *bar : window->findChildren<QWidget *>(QStringLiteral("SnackBar")))
+        told = bar->property("snackText").toString();
+    EXPECT_EQ(told, QStringLiteral("حُفظ الملف في ") + QChar(0x2066) + saved + QChar(0x2069));
+    QDir(docs).removeRecursively();
+}
+
+// The day picker's month arrows as the display shows them: in right to left
+// the previous month's arrow stands on the right pointing right, the next
+// month's on the left pointing left, one the other's mirror.
+TEST_F(DesktopTest, TheDayPickersArrowsPointOppositeOnTheDisplay)
+{
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto *cal = new ui::DayCalendar(ui::pickDayRange(QDate(2026, 3, 9)), QDate(2026, 3, 9), window.get());
+    cal->resize(420, 420);
+    cal->show();
+    cal->showMonth(QDate(2026, 2, 1)); // both arrows enabled
+    QTest::qWait(200);
+    auto *prev = cal->findChild<QPushButton *>(QStringLiteral("PrevMonth"));
+    auto *next = cal->findChild<QPushButton *>(QStringLiteral("NextMonth"));
+    ASSERT_TRUE(prev && next);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kBound));
+    EXPECT_GT(prev->mapTo(cal, QPoint()).x(), next->mapTo(cal, QPoint()).x());
+    // What the X server holds, not a rendering of our own.
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    const qreal dpr = screen.devicePixelRatio();
+    const auto onScreen = [&](QWidget *b) {
+        const QRect r(b->mapTo(window.get(), QPoint()) * dpr, b->size() * dpr);
+        return screen.copy(r).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage p = onScreen(prev), n = onScreen(next);
+    if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty()) {
+        p.save(QDir(dir).filePath(QStringLiteral("arrow_prev.png")));
+        n.save(QDir(dir).filePath(QStringLiteral("arrow_next.png")));
+    }
+    EXPECT_EQ(pointing(p), 1) << "the previous month's arrow";
+    EXPECT_EQ(pointing(n), -1) << "the next month's arrow";
+    // Mirrored, the one is the other: ink where the other has ink.
+    ASSERT_EQ(p.size(), n.size());
+    const QImage mirrored = p.mirrored(true, false);
+    const auto ink = [](const QImage &im, int x, int y) {
+        return qAbs(qGray(im.pixel(x, y)) - qGray(im.pixel(0, 0))) > 60;
+    };
+    int inked = 0, apart = 0;
+    for (int y = 0; y < n.height(); ++y)
+        for (int x = 0; x < n.width(); ++x) {
+            inked += ink(n, x, y);
+            // A pixel's slack either way: the glyph may sit half a pixel off.
+            if (ink(n, x, y) && !ink(mirrored, x, y) && !(x > 0 && ink(mirrored, x - 1, y))
+                && !(x + 1 < n.width() && ink(mirrored, x + 1, y)))
+                ++apart;
+        }
+    EXPECT_GT(inked, 10) << "no arrow drawn";
+    EXPECT_LE(apart, inked / 10) << "the arrows are not each other's mirror";
 }
 
 // Qt's own dialog in Arabic: the buttons, the columns and the dates.
@@ -432,6 +521,26 @@ TEST(DesktopSession, SignInRestartSecondStartAndAKill)
     EXPECT_EQ(runStep(device, QStringLiteral("second"), who, &log), 0) << log.toStdString();
     EXPECT_TRUE(waitUntil([&] { return (said += running.readAll()).contains("brought forward"); }, 10000))
         << "the running program was not asked forward: " << said.toStdString();
+    // The program itself, started a second time as a person would, says so
+    // and ends by itself, and the running one comes forward again.
+    said.clear();
+    QProcess program;
+    QProcess setup;
+    prepareStep(setup, device, QString(), who);
+    program.setProcessEnvironment(setup.processEnvironment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(qEnvironmentVariable("VARNOD_BUILD_DIR") + QStringLiteral("/varnod"), {});
+    ASSERT_TRUE(program.waitForStarted(kBound)) << program.errorString().toStdString();
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << "a second start of the program did not end by itself";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return (said += running.readAll()).contains("brought forward"); }, 10000))
+        << "the running program was not asked forward by the second program";
 
     // Killed mid-session: its lock stays behind, naming a process gone.
     running.kill();
@@ -464,7 +573,15 @@ TEST(DesktopChild, Step)
                 refused->grab().save(QDir(dir).filePath(b == theme::Brightness::Dark ? "second_start_dark.png"
                                                                                        : "second_start_light.png"));
             }
-        refused->close();
+        // In the middle of the screen, and gone by itself a little later.
+        const QPoint middle = refused->screen()->availableGeometry().center();
+        EXPECT_LE((refused->frameGeometry().center() - middle).manhattanLength(), 40)
+            << "the window stands at " << refused->x() << "," << refused->y();
+        QPointer<QWidget> shown(refused);
+        EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }, 20000))
+            << "the second start's window stays";
+        if (shown)
+            shown->close();
         QApplication::processEvents();
         return;
     }

@@ -79,6 +79,7 @@ LoginPage::LoginPage(QWidget *parent)
     col->setSpacing(0);
 
     auto *logo = new LogoBadge(card);
+    logo->setObjectName(QStringLiteral("logo"));
     logo->setFixedSize(88, 88);
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(18);

@@ -212,20 +212,6 @@ void LoginPage::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The card's own width, or the window's less its margins when narrower.
     m_card->setFixedWidth(qMin(cardWidth, qMax(240, width() - 32)));
-    fitCard();
-}
-
-void LoginPage::fitCard()
-{
-    // Its wrapped notes and the bootstrap come and go: the card is never
-    // given less height than its lines take at its width, so nothing is
-    // cut at its edge.
-    QLayout *l = m_card->layout();
-    if (!l)
-        return;
-    l->activate();
-    const int w = m_card->width();
-    m_card->setMinimumHeight(l->hasHeightForWidth() ? l->totalHeightForWidth(w) : l->totalMinimumSize().height());
 }
 
 void LoginPage::showEvent(QShowEvent *event)
@@ -288,7 +274,6 @@ void LoginPage::refresh()
     m_makeAdmin->setEnabled(!m_busy);
     // Unknown is not enough: only a clear "no" offers the bootstrap.
     m_bootstrap->setVisible(m_adminExists.has_value() && !*m_adminExists);
-    fitCard();
 }
 
 void LoginPage::setBusy(bool busy)
@@ -325,7 +310,6 @@ QCoro::Task<> LoginPage::readSaved()
         m_code->setText(found.login->second);
     }
     m_storeNote->setVisible(found.storeMissing);
-    fitCard();
     Q_EMIT savedLoginRead();
 }
 

@@ -37,7 +37,6 @@ public:
     // "" unless the secure store cannot be reached: then nothing is
     // remembered on this device, and this says so under the check box.
     QString storeNote() const;
-    void fitCard();
     void setCodeHidden(bool hidden);
     // Width of the card in a wide window.
     static constexpr int cardWidth = 420;

@@ -716,9 +716,12 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
     auto *head = new QWidget(card);
     head->setObjectName(QStringLiteral("branchHead"));
     head->setAttribute(Qt::WA_StyledBackground);
-    head->setStyleSheet(QStringLiteral("#branchHead { background: %1; border-radius: %2px; }")
+    // Its border stays clear until Tab reaches it.
+    head->setStyleSheet(QStringLiteral("#branchHead { background: %1; border-radius: %2px; border: 2px solid transparent; }"
+                                       "#branchHead:focus { border-color: %3; }")
                             .arg(theme::alpha(p.soft, 0.45).name(QColor::HexArgb))
-                            .arg(qRound(theme::rr(12))));
+                            .arg(qRound(theme::rr(12)))
+                            .arg(p.accent.name()));
     head->setFocusPolicy(Qt::StrongFocus);
     head->setCursor(Qt::PointingHandCursor);
     // Narrow, the chip and the print button go under the name.

@@ -38,6 +38,25 @@ namespace ui::dashboard {
 
 namespace {
 
+// A shortcut of the dashboard's row: its disc, then its name. Reached by Tab,
+// it rings its disc.
+class ShortcutButton : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!hasFocus())
+            return;
+        QPainter p(this);
+        // The disc stands 2 px below the top; the ring goes round it.
+        drawFocusRing(p, QRectF((width() - 60) / 2.0 - 2, 0, 64, 64), 32);
+    }
+};
+
+
 const QString dinar = QStringLiteral(" د.ع");
 
 QLabel *textLabel(const QString &text, qreal size, int weight, QWidget *parent)
@@ -740,7 +759,7 @@ Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QW
     h->setSpacing(14);
     const Palette &pal = PaletteOf::pal();
     for (const Item &item : items) {
-        auto *b = new QWidget(row);
+        auto *b = new ShortcutButton(row);
         b->setObjectName(QStringLiteral("Shortcut"));
         b->setProperty("index", item.index);
         b->setAccessibleName(item.label);

@@ -266,7 +266,8 @@ TEST_F(LoginTest, TheScreenIsWholeInBothLooksWideAndNarrow)
 
             auto *title = page->findChild<QLabel *>(QStringLiteral("title"));
             auto *lead = page->findChild<QLabel *>(QStringLiteral("lead"));
-            auto *logo = page->findChild<QWidget *>(QStringLiteral("LogoBadge"));
+            auto *logo = page->findChild<QWidget *>(QStringLiteral("logo"));
+            ASSERT_TRUE(title && lead && logo);
             EXPECT_GT(title->font().pixelSize(), lead->font().pixelSize() + 8);
             const QRect logoBox(logo->mapTo(page.get(), QPoint()), logo->size());
             const QRect titleBox(title->mapTo(page.get(), QPoint()), title->size());

@@ -5,6 +5,7 @@
 #include "backend_fixture.h"
 #include "wait_for.h"
 #include "devices.h"
+#include "fake_server.h"
 #include "testsupport.h"
 #include "screen_support.h"
 
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -345,8 +347,9 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
         EXPECT_TRUE(date.data().toString().contains(format::monthName(QDate::currentDate().month())));
     }
     for (auto *b : d->findChildren<QPushButton *>()) {
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_FALSE(b->text().contains(latin)) << b->text().toStdString();
+        }
     }
     d->reject();
     ASSERT_TRUE(waitUntil([&] { return picking.isReady(); }, kBound));
@@ -488,6 +491,87 @@ int runStep(const e2e::Device &device, const QString &step, const Credentials &w
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
+// The program's first start where no keyring answers, over a backend that
+// has no administrator yet: at the window sizes of a laptop and an office
+// screen, in both looks, the note that nothing is kept shows, and "دخول" and
+// the bootstrap's button lie whole inside the card and show whole once
+// scrolled to.
+void firstStartWithoutAKeyring()
+{
+    admintest::FakeServer server;
+    server.handler = [](const admintest::Seen &seen) {
+        if (seen.path == QLatin1String("/rest/v1/rpc/has_admin"))
+            return admintest::Answer{200, "false"};
+        return admintest::Answer{200, "[]"};
+    };
+    BackendConfig config;
+    config.url = server.url();
+    config.key = QStringLiteral("anon");
+    config.signInDomain = qEnvironmentVariable(e2e::kChildDomain);
+    Cloud &cloud = Cloud::instance();
+    cloud.init(config);
+    auto root = std::make_unique<VarnodApp>();
+    placeMainWindow(*root);
+    root->show();
+    QWidget *login = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (login = root->findChild<QWidget *>(QStringLiteral("LoginPage"))) && login->isVisible(); },
+        kBound));
+    const auto child = [&](const char *name) { return login->findChild<QWidget *>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QWidget *note = child("storeNote");
+            QWidget *boot = child("makeAdmin");
+            return note && note->isVisible() && boot && boot->isVisible();
+        },
+        kBound))
+        << "the keyring's note and the bootstrap";
+    // The intro lies over the first screen until it has played.
+    ASSERT_TRUE(waitUntil([&] { return !root->intro() || !root->intro()->isVisible(); }, kBound)) << "the intro stays";
+    auto *scroll = qobject_cast<QScrollArea *>(child("scroll"));
+    QWidget *card = child("card");
+    QWidget *title = child("title");
+    QWidget *logo = child("logo");
+    ASSERT_TRUE(scroll && card && title && logo);
+    const QSize sizes[] = {{1360, 860}, {1366, 768}};
+    for (const auto b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        // The installation's own font, in either look.
+        VarnodApp::applyTheme(theme::buildTheme(b, Repo::instance().fontFamily(), Repo::instance().formalLook()));
+        for (const QSize &size : sizes) {
+            const std::string where = QStringLiteral("%1×%2 %3")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(b == theme::Brightness::Dark ? QStringLiteral("dark")
+                                                                            : QStringLiteral("light"))
+                                          .toStdString();
+            root->resize(size);
+            EXPECT_TRUE(waitUntil([&] { return root->size() == size; }, kBound)) << where;
+            QTest::qWait(200);
+            for (const char *name : {"signIn", "makeAdmin"}) {
+                QWidget *button = child(name);
+                ASSERT_TRUE(button) << name;
+                const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(card->rect().contains(inCard)) << where << ": " << name << " cut by the card";
+                EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()))
+                    << where << ": " << name << " cut by its parent";
+                scroll->ensureWidgetVisible(button, 0, 0);
+                QTest::qWait(50);
+                EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << where << ": " << name << " not whole";
+            }
+            EXPECT_GE(title->mapTo(card, QPoint(0, 0)).y() - logo->mapTo(card, QPoint(0, logo->height())).y(), 8)
+                << where << ": the title touches the logo";
+            if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+                root->grab().save(QDir(dir).filePath(QStringLiteral("first_start_no_keyring_%1x%2_%3.png")
+                                                         .arg(size.width())
+                                                         .arg(size.height())
+                                                         .arg(b == theme::Brightness::Dark ? "dark" : "light")));
+        }
+    }
+    root->close();
+    root.reset();
+    cloud.resetForTests();
+}
+
 } // namespace
 
 // A branch device on the real desktop: signs in through the sign-in screen,
@@ -548,6 +632,31 @@ TEST(DesktopSession, SignInRestartSecondStartAndAKill)
     ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
 }
 
+// The first start of a new installation on a desktop whose session has no
+// Secret Service: the sign-in screen says nothing is kept on this device and
+// still shows its buttons, the bootstrap's too, whole in the window.
+TEST(DesktopSession, TheFirstStartWithoutASecretServiceShowsItsButtonsWhole)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+    const e2e::Device device = e2e::newDevice(QStringLiteral("nokeyring"));
+    QProcess child;
+    prepareStep(child, device, QStringLiteral("nokeyring"), Credentials{});
+    // A session bus nobody listens on: no keyring answers.
+    QProcessEnvironment env = child.processEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + device.folder + QStringLiteral("/no-bus"));
+    child.setProcessEnvironment(env);
+    child.start();
+    const bool ended = child.waitForFinished(40000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QString log = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(ended) << "no end in 40 s: " << log.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
+}
+
 // One start of the program as the Linux entry makes it (its plug-ins, its
 // preparation, the root window), over the device of DesktopSession; skipped
 // unless that test runs it. The build names no backend, so the client is
@@ -586,6 +695,10 @@ TEST(DesktopChild, Step)
         return;
     }
     ASSERT_FALSE(refused) << refused->objectName().toStdString();
+    if (step == QStringLiteral("nokeyring")) {
+        firstStartWithoutAKeyring();
+        return;
+    }
     BackendConfig config;
     config.url = qEnvironmentVariable(e2e::kChildUrl);
     config.key = qEnvironmentVariable(e2e::kChildKey);

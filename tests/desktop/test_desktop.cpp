@@ -43,6 +43,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QStyle>
+#include <QHeaderView>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
@@ -195,6 +197,11 @@ protected:
         // The last entry is Qt's "print to file (PDF)".
         printers->setCurrentIndex(printers->count() - 1);
         file->setText(pdf);
+        QTest::qWait(100);
+        // The whole path shows in its field, not its tail alone.
+        EXPECT_LE(file->fontMetrics().horizontalAdvance(pdf) + 8, file->contentsRect().width())
+            << "the output path is cut in a field " << file->width() << " wide";
+        EXPECT_TRUE(d->rect().contains(QRect(file->mapTo(d, QPoint(0, 0)), file->size())));
         shots(d, shot);
         auto *buttons = d->findChild<QDialogButtonBox *>();
         if (!buttons || !buttons->button(button))
@@ -345,6 +352,15 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
                   name == QStringLiteral("مجلد") ? QStringLiteral("مجلد") : QStringLiteral("ملف PDF"));
         EXPECT_FALSE(date.data().toString().contains(latin)) << date.data().toString().toStdString();
         EXPECT_TRUE(date.data().toString().contains(format::monthName(QDate::currentDate().month())));
+        // The whole date in its cell, inside the cell's own margins.
+        const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        EXPECT_LE(tree->fontMetrics().horizontalAdvance(date.data().toString()) + margins, tree->visualRect(date).width())
+            << "the date is cut: " << date.data().toString().toStdString();
+    }
+    // Whatever the month: the longest month's date fits the column too.
+    for (const QString &month : format::monthNames()) {
+        const QString longest = QStringLiteral("28 %1 2026  22:22").arg(month);
+        EXPECT_LE(tree->fontMetrics().horizontalAdvance(longest), tree->header()->sectionSize(3)) << month.toStdString();
     }
     for (auto *b : d->findChildren<QPushButton *>()) {
         if (b->isVisible()) {

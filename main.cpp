@@ -10,11 +10,14 @@
 #include "core/platform/platform.h"
 #include "core/platform/single_program.h"
 
+#include "core/format.h"
+#include "core/path_text.h"
 #include "core/icons.h"
 #include "data/cloud/cloud.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
+#include "ui/frame/widgets.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
@@ -30,6 +33,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QLabel>
 #include <QImage>
 #include <QPainter>
@@ -348,46 +352,75 @@ void bringWindowsForward()
 
 QWidget *secondStartWindow(const QString &folder, bool forwarded)
 {
+    // The store is not open here, so the look is the program's first one:
+    // its own font and palette, light or dark as the desktop is.
+    VarnodApp::applyTheme(theme::buildTheme(VarnodApp::systemIsDark() ? theme::Brightness::Dark : theme::Brightness::Light,
+                                            QStringLiteral("Tajawal"), false),
+                          nullptr, true);
     const QString S1 = QStringLiteral("البرنامج مفتوح مسبقاً على بيانات هذا الجهاز");
     const QString S2 = forwarded
         ? QStringLiteral("أُظهرت نافذته المفتوحة. لا يعمل برنامجان على مجلد بيانات واحد، فتابع العمل فيها.")
         : QStringLiteral("لم تستجب نافذته المفتوحة. أغلق البرنامج المفتوح أولاً ثم افتحه من جديد.");
+    // This start ends by itself: at once it has said why, a little later
+    // when the running window did not come and there is more to read.
+    const int seconds = forwarded ? 5 : 15;
     auto *window = new QWidget;
     window->setObjectName(QStringLiteral("SecondStart"));
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAutoFillBackground(true);
     window->setWindowTitle(QString::fromLatin1(host::kWindowTitle));
     window->setProperty("forwarded", forwarded);
-    auto *col = new QVBoxLayout(window);
-    col->setContentsMargins(28, 24, 28, 20);
+    window->setProperty("endsAfterMs", seconds * 1000);
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(20, 20, 20, 20);
+    auto *card = new ui::Card(24, window);
+    outer->addWidget(card);
+    QVBoxLayout *col = card->column();
     col->setSpacing(10);
-    auto *title = new QLabel(S1, window);
+    auto *title = new QLabel(S1, card);
     title->setObjectName(QStringLiteral("title"));
-    QFont big = title->font();
-    big.setPixelSize(19);
-    big.setBold(true);
-    title->setFont(big);
+    title->setFont(ui::sized(19, QFont::Bold));
     title->setWordWrap(true);
+    ui::tone(title, "ink");
     col->addWidget(title);
-    auto *line = new QLabel(S2, window);
+    auto *line = new QLabel(S2, card);
     line->setObjectName(QStringLiteral("line"));
+    line->setFont(ui::sized(14));
     line->setWordWrap(true);
+    ui::tone(line, "ink");
     col->addWidget(line);
     // The folder in its own direction, so its separators stay in place.
-    auto *where = new QLabel(QChar(0x2066) + QDir::toNativeSeparators(folder) + QChar(0x2069), window);
+    auto *where = new QLabel(format::isolatePath(folder), card);
     where->setObjectName(QStringLiteral("folder"));
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    where->setForegroundRole(QPalette::PlaceholderText);
+    where->setFont(ui::sized(13));
     where->setWordWrap(true);
+    ui::tone(where, "muted");
     col->addWidget(where);
+    auto *ends = new QLabel(QStringLiteral("تُغلق هذه النافذة من تلقاء نفسها بعد %1 ثوانٍ.").arg(seconds), card);
+    ends->setObjectName(QStringLiteral("ends"));
+    ends->setFont(ui::sized(13));
+    ends->setWordWrap(true);
+    ui::tone(ends, "muted");
+    col->addWidget(ends);
     col->addSpacing(6);
-    auto *close = new QPushButton(QStringLiteral("إغلاق"), window);
+    auto *close = new QPushButton(QStringLiteral("إغلاق"), card);
     close->setObjectName(QStringLiteral("close"));
     close->setDefault(true);
     close->setMinimumWidth(120);
+    close->setMinimumHeight(40);
     QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
     col->addWidget(close, 0, Qt::AlignLeft);
-    window->setMinimumWidth(460);
+    ui::restyle(window);
+    window->setMinimumWidth(500);
     window->adjustSize();
+    // In the middle of the screen, where the running window comes forward.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    QTimer::singleShot(seconds * 1000, window, &QWidget::close);
     return window;
 }
 

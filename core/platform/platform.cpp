@@ -124,9 +124,14 @@ QString &documentsOverride()
 
 QString documentsDir()
 {
-    if (!documentsOverride().isEmpty())
-        return documentsOverride();
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString dir = documentsOverride().isEmpty()
+        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+        : documentsOverride();
+    // A fresh home has no documents folder yet: a save dialog opened on one
+    // that is missing lists some other folder, and the suggested path fails.
+    if (!dir.isEmpty() && QDir().mkpath(dir))
+        return dir;
+    return QDir::homePath();
 }
 
 void setDocumentsDir(const QString &dir) { documentsOverride() = dir; }

@@ -15,13 +15,13 @@ namespace {
 class SaveAs final : public Sharing
 {
 public:
-    QCoro::Task<bool> share(QByteArray bytes, QString fileName) override
+    QCoro::Task<QString> share(QByteArray bytes, QString fileName) override
     {
         const QString suggested = QDir(documentsDir()).filePath(fileName);
         const QString path =
             co_await fileDialogs().saveFile(QStringLiteral("حفظ الملف"), suggested, QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())
-            co_return false;
+            co_return QString();
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw PlatformError(file.errorString());
@@ -32,7 +32,7 @@ public:
         }
         if (!file.commit())
             throw PlatformError(file.errorString());
-        co_return true;
+        co_return path;
     }
 };
 

@@ -16,9 +16,10 @@ class Sharing
 {
 public:
     virtual ~Sharing() = default;
-    // False when the user cancelled; throws PlatformError (with the reason)
-    // when the file could not be written.
-    virtual QCoro::Task<bool> share(QByteArray bytes, QString fileName) = 0;
+    // Where the file went (its full path on the desktop), to be told to the
+    // user; empty when the user cancelled. Throws PlatformError (with the
+    // reason) when the file could not be written.
+    virtual QCoro::Task<QString> share(QByteArray bytes, QString fileName) = 0;
 };
 
 Sharing &sharing();

@@ -332,23 +332,37 @@ TEST_F(Accounts, ADoublePressMakesOneCall)
 
 TEST_F(Accounts, FailuresShowTheirTexts)
 {
-    startFake();
-    fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
-    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")}});
-    window(1000, 800);
-    auto *page = new AccountsPage;
-    hold(page);
-    EXPECT_FALSE(loaded(page->view()));
-    const QList<QWidget *> empty = shown(page, "LoadedViewError");
-    ASSERT_EQ(empty.size(), 1);
-    const QList<QLabel *> labels = empty[0]->findChildren<QLabel *>();
-    QStringList texts;
-    for (QLabel *l : labels)
-        texts << l->text();
-    EXPECT_TRUE(texts.contains(QStringLiteral("تعذّر جلب الحسابات")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("تعذّر جلب الحسابات — تأكّد من الإنترنت"))) << texts.join('|').toStdString();
-    m_window.reset();
-    cloud.resetForTests();
+    // A failed load: signed in, the page's own words and the internet; with
+    // the session gone, that it ended and where to sign in again.
+    struct Case
+    {
+        bool signedIn;
+        const char *title;
+        const char *text;
+    } cases[] = {{true, "تعذّر جلب الحسابات", "تعذّر جلب الحسابات — تأكّد من الإنترنت"},
+                 {false, "انتهت جلسة الدخول", "سجّل الدخول من جديد من صفحة الإعدادات"}};
+    AccountsPage *page = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.signedIn ? "signed in" : "session gone");
+        startFake(c.signedIn);
+        fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+        Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")}});
+        window(1000, 800);
+        page = new AccountsPage;
+        hold(page);
+        EXPECT_FALSE(loaded(page->view()));
+        const QList<QWidget *> empty = shown(page, "LoadedViewError");
+        ASSERT_EQ(empty.size(), 1);
+        const QList<QLabel *> labels = empty[0]->findChildren<QLabel *>();
+        QStringList texts;
+        for (QLabel *l : labels)
+            texts << l->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.title))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.text))) << texts.join('|').toStdString();
+        m_window.reset();
+        cloud.resetForTests();
+        testing_support::waitFor(platform::secureStore().remove(QStringLiteral("varnod_session")));
+    }
 
     // A refused action: the backend's text in a red snack, the list kept.
     page = open(QStringLiteral("admin"), everyRole());

@@ -79,7 +79,7 @@ class NoticesPageTest : public LiveTest
 
 TEST_F(NoticesPageTest, OnlyTheDepartmentWritesAndFailuresShow)
 {
-    startFake();
+    startFake(true);
     bool fail = false;
     QStringList patched;
     fake->handler = [&](const Seen &s) -> Answer {

@@ -231,7 +231,8 @@ TEST_F(ArchiveDialogTest, SavesUnderTheChosenNameWithZip)
         saveAndWait(d);
         const QString saved = out.filePath(c.saved);
         EXPECT_EQ(read(saved), archive->bytes) << c.typed;
-        EXPECT_EQ(d->message(), u"حُفظ الأرشيف (3 سجل) في:\n"_s + saved);
+        // The path left to right on its line, its pieces in their order.
+        EXPECT_EQ(d->message(), u"حُفظ الأرشيف (3 سجل) في:\n\u2066"_s + saved + u"\u2069"_s);
         EXPECT_FALSE(d->busy());
     }
     EXPECT_FALSE(QFileInfo::exists(out.filePath("upper.ZIP.zip")));
@@ -293,7 +294,7 @@ TEST_F(ArchiveDialogTest, AFailedWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(read(existing), QByteArray("old"));
     bool error = false;
-    EXPECT_EQ(snack(&error), u"تعذّر حفظ الأرشيف: تعذّر كتابة الملف: "_s + existing);
+    EXPECT_EQ(snack(&error), u"تعذّر حفظ الأرشيف: تعذّر كتابة الملف: \u2066"_s + existing + u"\u2069"_s);
     EXPECT_TRUE(error);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"kept.zip"});
     EXPECT_EQ(d->message(), QString());

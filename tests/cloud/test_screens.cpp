@@ -5,7 +5,12 @@
 
 #include "core/theme.h"
 #include "data/cloud/saved_login.h"
+#include "data/cloud/backend_client.h"
 #include "ui/account/login_page.h"
+#include "ui/account/session_notes.h"
+#include "ui/account/settings_page.h"
+#include "ui/admin/admin_settings.h"
+#include "ui/frame/loader.h"
 #include "ui/account/sync_page.h"
 #include "ui/readers/readers_page.h"
 #include "data/records/models.h"
@@ -28,6 +33,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 using namespace cloudtest;
 using testing_support::waitUntil;
@@ -259,7 +266,8 @@ TEST_F(LoginTest, TheScreenIsWholeInBothLooksWideAndNarrow)
 
             auto *title = page->findChild<QLabel *>(QStringLiteral("title"));
             auto *lead = page->findChild<QLabel *>(QStringLiteral("lead"));
-            auto *logo = page->findChild<QWidget *>(QStringLiteral("LogoBadge"));
+            auto *logo = page->findChild<QWidget *>(QStringLiteral("logo"));
+            ASSERT_TRUE(title && lead && logo);
             EXPECT_GT(title->font().pixelSize(), lead->font().pixelSize() + 8);
             const QRect logoBox(logo->mapTo(page.get(), QPoint()), logo->size());
             const QRect titleBox(title->mapTo(page.get(), QPoint()), title->size());
@@ -498,6 +506,86 @@ TEST_F(SyncPageTest, ALostSessionOffersTheWayBackInAndSaysTheStoreCannotKeepIt)
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers WHERE name = 'أحمد'")), 1);
     EXPECT_FALSE(page.storeNote().isEmpty()) << "the store still cannot keep the new session";
     EXPECT_EQ(page.title(), QStringLiteral("متزامن مع الخادم المركزي"));
+}
+
+// Every role's settings say that the session ended and offer the way back
+// in, as the branch's sync page does; a screen loaded from the backend says
+// the session ended instead of asking to check the internet; the keyring's
+// note goes when the keyring keeps the session again.
+TEST_F(SyncPageTest, EveryRolesSettingsOfferTheWayBackInAfterALostSession)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    secure->failing = true;
+    cloud.resetForTests();
+    start();
+    theme::loadFonts();
+    ASSERT_TRUE(waitUntil([&] { return cloud.sessionLost(); }));
+    const QString storeNote = QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ جلسة الدخول على هذا "
+                                             "الجهاز: بعد إعادة تشغيل البرنامج يلزم الدخول من جديد بالرمز.");
+    const auto pageOf = [](const QString &role) -> QWidget * {
+        if (role == QLatin1String("branch"))
+            return new ui::SettingsPage;
+        if (role == QLatin1String("reader") || role == QLatin1String("auditor") || role == QLatin1String("booker"))
+            return new ui::AccountSettings;
+        return new ui::AdminSettingsPage;
+    };
+    for (const QString &role : {u"branch"_s, u"reader"_s, u"booker"_s, u"director"_s, u"admin"_s, u"sysadmin"_s}) {
+        Repo::instance().saveSettings({{"account_role", role}});
+        const std::unique_ptr<QWidget> page(pageOf(role));
+        page->resize(1360, 860);
+        page->show();
+        QCoreApplication::processEvents();
+        auto *notes = page->findChild<ui::SessionNotes *>();
+        ASSERT_TRUE(notes) << role.toStdString();
+        EXPECT_EQ(notes->lostText(), cloud.sessionLostWhy()) << role.toStdString();
+        EXPECT_FALSE(notes->lostText().isEmpty()) << role.toStdString();
+        EXPECT_TRUE(notes->signInAgainButton()->isVisibleTo(page.get())) << role.toStdString();
+        EXPECT_EQ(notes->storeNote(), storeNote) << role.toStdString();
+    }
+
+    // A management screen over a request the ended session refused.
+    ui::LoadedView loader(
+        std::function<QCoro::Task<int>()>([]() -> QCoro::Task<int> {
+            throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"),
+                               QStringLiteral("no session"));
+            co_return 0;
+        }),
+        std::function<QWidget *(QWidget *, const int &, ui::ScreenLoader::Reload)>(
+            [](QWidget *parent, const int &, ui::ScreenLoader::Reload) { return new QWidget(parent); }));
+    loader.setErrorTexts(ui::ScreenLoader::fallbackTitle(), QStringLiteral("تعمل على الإنترنت — تأكّد من الاتصال"));
+    loader.resize(800, 600);
+    loader.show();
+    ASSERT_TRUE(waitUntil([&] { return loader.state() == ui::ScreenLoader::State::Failed; }));
+    EXPECT_EQ(loader.failure(), cloud.sessionLostWhy());
+    QStringList shown;
+    for (QLabel *l : loader.findChildren<QLabel *>())
+        if (l->isVisibleTo(&loader))
+            shown << l->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("انتهت جلسة الدخول"))) << shown.join(u" | "_s).toStdString();
+    EXPECT_FALSE(shown.join(u" "_s).contains(QStringLiteral("تأكّد من الاتصال"))) << shown.join(u" | "_s).toStdString();
+
+    // The way back in with the keyring answering again.
+    Repo::instance().saveSettings({{"account_role", u"branch"_s}});
+    secure->failing = false;
+    ui::AdminSettingsPage page;
+    page.resize(1360, 860);
+    page.show();
+    auto *notes = page.findChild<ui::SessionNotes *>();
+    ASSERT_TRUE(notes);
+    notes->signInAgainButton()->click();
+    ui::OverlayDialog *form = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (form = page.findChild<ui::OverlayDialog *>()) != nullptr; }));
+    auto *field = form->findChild<QLineEdit *>(QStringLiteral("code"));
+    ASSERT_TRUE(field);
+    typeInto(field, QStringLiteral("22222222"));
+    form->findChild<QPushButton *>(QStringLiteral("SaveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return cloud.hasSession() && !cloud.sessionStoreFailed(); }, 15000))
+        << cloud.lastError().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(notes->lostText().isEmpty());
+    EXPECT_TRUE(notes->storeNote().isEmpty()) << "the keyring keeps the session again";
+    EXPECT_FALSE(notes->isVisibleTo(&page));
 }
 
 // The page looks like the program's other pages: the frame's title bar,

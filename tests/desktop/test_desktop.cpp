@@ -5,7 +5,9 @@
 #include "backend_fixture.h"
 #include "wait_for.h"
 #include "devices.h"
+#include "fake_server.h"
 #include "testsupport.h"
+#include "screen_support.h"
 
 #include "core/format.h"
 #include "core/platform/file_dialogs.h"
@@ -19,6 +21,7 @@
 #include "plugins.h"
 #include "printing/archive.h"
 #include "printing/report.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/qt_translations.h"
 #include "ui/reports/archive_dialog.h"
 #include "ui/reports/report_preview.h"
@@ -35,9 +38,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QStyle>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTreeView>
 
@@ -188,6 +197,11 @@ protected:
         // The last entry is Qt's "print to file (PDF)".
         printers->setCurrentIndex(printers->count() - 1);
         file->setText(pdf);
+        QTest::qWait(100);
+        // The whole path shows in its field, not its tail alone.
+        EXPECT_LE(file->fontMetrics().horizontalAdvance(pdf) + 8, file->contentsRect().width())
+            << "the output path is cut in a field " << file->width() << " wide";
+        EXPECT_TRUE(d->rect().contains(QRect(file->mapTo(d, QPoint(0, 0)), file->size())));
         shots(d, shot);
         auto *buttons = d->findChild<QDialogButtonBox *>();
         if (!buttons || !buttons->button(button))
@@ -226,6 +240,90 @@ TEST_F(DesktopTest, AStatementIsSavedAsPdfThroughTheSaveDialog)
     }
 }
 
+// A fresh home has no Documents folder: the save dialog still opens in it,
+// with the suggested name, and accepting both as they are saves the PDF
+// there, and the preview says where it went.
+TEST_F(DesktopTest, AStatementIsSavedUnderTheSuggestedNameOnAFreshHome)
+{
+    const QString root = qEnvironmentVariable("VARNOD_DESKTOP_ROOT");
+    platform::setDocumentsDir({});
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (root.isEmpty() || !docs.startsWith(root + QLatin1Char('/')))
+        GTEST_SKIP() << "only inside the home desktop_session.sh makes";
+    ASSERT_TRUE(QDir(docs).removeRecursively());
+    ASSERT_FALSE(QFileInfo::exists(docs));
+    ReportPreviewPage *page = openPreview();
+    auto sharing = page->share();
+    QFileDialog *d = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
+    EXPECT_EQ(QDir(d->directory().absolutePath()).canonicalPath(), QDir(docs).canonicalPath())
+        << "the dialog lists " << d->directory().absolutePath().toStdString();
+    auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), QStringLiteral("varnod_cash_2026-03-05.pdf"));
+    QTest::qWait(300); // the folder is listed by Qt's gatherer thread
+    if (QCompleter *c = name->completer(); c && c->popup() && c->popup()->isVisible())
+        c->popup()->hide();
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return sharing.isReady(); }, kBound)) << "the save dialog's answer never came back";
+    const QString saved = QDir(docs).filePath(QStringLiteral("varnod_cash_2026-03-05.pdf"));
+    EXPECT_EQ(head(saved, 5), QByteArray("%PDF-"));
+    QString told;
+    for (QWidget *bar : window->findChildren<QWidget *>(QStringLiteral("SnackBar")))
+        told = bar->property("snackText").toString();
+    EXPECT_EQ(told, QStringLiteral("حُفظ الملف في ") + QChar(0x2066) + saved + QChar(0x2069));
+    QDir(docs).removeRecursively();
+}
+
+// The day picker's month arrows as the display shows them: in right to left
+// the previous month's arrow stands on the right pointing right, the next
+// month's on the left pointing left, one the other's mirror.
+TEST_F(DesktopTest, TheDayPickersArrowsPointOppositeOnTheDisplay)
+{
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto *cal = new ui::DayCalendar(ui::pickDayRange(QDate(2026, 3, 9)), QDate(2026, 3, 9), window.get());
+    cal->resize(420, 420);
+    cal->show();
+    cal->showMonth(QDate(2026, 2, 1)); // both arrows enabled
+    QTest::qWait(200);
+    auto *prev = cal->findChild<QPushButton *>(QStringLiteral("PrevMonth"));
+    auto *next = cal->findChild<QPushButton *>(QStringLiteral("NextMonth"));
+    ASSERT_TRUE(prev && next);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kBound));
+    EXPECT_GT(prev->mapTo(cal, QPoint()).x(), next->mapTo(cal, QPoint()).x());
+    // What the X server holds, not a rendering of our own.
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    const qreal dpr = screen.devicePixelRatio();
+    const auto onScreen = [&](QWidget *b) {
+        const QRect r(b->mapTo(window.get(), QPoint()) * dpr, b->size() * dpr);
+        return screen.copy(r).convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage p = onScreen(prev), n = onScreen(next);
+    if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty()) {
+        p.save(QDir(dir).filePath(QStringLiteral("arrow_prev.png")));
+        n.save(QDir(dir).filePath(QStringLiteral("arrow_next.png")));
+    }
+    EXPECT_EQ(pointing(p), 1) << "the previous month's arrow";
+    EXPECT_EQ(pointing(n), -1) << "the next month's arrow";
+    // Mirrored, the one is the other: ink where the other has ink.
+    ASSERT_EQ(p.size(), n.size());
+    const QImage mirrored = p.mirrored(true, false);
+    const auto ink = [](const QImage &im, int x, int y) {
+        return qAbs(qGray(im.pixel(x, y)) - qGray(im.pixel(0, 0))) > 60;
+    };
+    int inked = 0, apart = 0;
+    for (int y = 0; y < n.height(); ++y)
+        for (int x = 0; x < n.width(); ++x) {
+            inked += ink(n, x, y);
+            // A pixel's slack either way: the glyph may sit half a pixel off.
+            if (ink(n, x, y) && !ink(mirrored, x, y) && !(x > 0 && ink(mirrored, x - 1, y))
+                && !(x + 1 < n.width() && ink(mirrored, x + 1, y)))
+                ++apart;
+        }
+    EXPECT_GT(inked, 10) << "no arrow drawn";
+    EXPECT_LE(apart, inked / 10) << "the arrows are not each other's mirror";
+}
+
 // Qt's own dialog in Arabic: the buttons, the columns and the dates.
 TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
 {
@@ -254,10 +352,20 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
                   name == QStringLiteral("مجلد") ? QStringLiteral("مجلد") : QStringLiteral("ملف PDF"));
         EXPECT_FALSE(date.data().toString().contains(latin)) << date.data().toString().toStdString();
         EXPECT_TRUE(date.data().toString().contains(format::monthName(QDate::currentDate().month())));
+        // The whole date in its cell, inside the cell's own margins.
+        const int margins = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+        EXPECT_LE(tree->fontMetrics().horizontalAdvance(date.data().toString()) + margins, tree->visualRect(date).width())
+            << "the date is cut: " << date.data().toString().toStdString();
+    }
+    // Whatever the month: the longest month's date fits the column too.
+    for (const QString &month : format::monthNames()) {
+        const QString longest = QStringLiteral("28 %1 2026  22:22").arg(month);
+        EXPECT_LE(tree->fontMetrics().horizontalAdvance(longest), tree->header()->sectionSize(3)) << month.toStdString();
     }
     for (auto *b : d->findChildren<QPushButton *>()) {
-        if (b->isVisible())
+        if (b->isVisible()) {
             EXPECT_FALSE(b->text().contains(latin)) << b->text().toStdString();
+        }
     }
     d->reject();
     ASSERT_TRUE(waitUntil([&] { return picking.isReady(); }, kBound));
@@ -399,6 +507,87 @@ int runStep(const e2e::Device &device, const QString &step, const Credentials &w
     return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
 }
 
+// The program's first start where no keyring answers, over a backend that
+// has no administrator yet: at the window sizes of a laptop and an office
+// screen, in both looks, the note that nothing is kept shows, and "دخول" and
+// the bootstrap's button lie whole inside the card and show whole once
+// scrolled to.
+void firstStartWithoutAKeyring()
+{
+    admintest::FakeServer server;
+    server.handler = [](const admintest::Seen &seen) {
+        if (seen.path == QLatin1String("/rest/v1/rpc/has_admin"))
+            return admintest::Answer{200, "false"};
+        return admintest::Answer{200, "[]"};
+    };
+    BackendConfig config;
+    config.url = server.url();
+    config.key = QStringLiteral("anon");
+    config.signInDomain = qEnvironmentVariable(e2e::kChildDomain);
+    Cloud &cloud = Cloud::instance();
+    cloud.init(config);
+    auto root = std::make_unique<VarnodApp>();
+    placeMainWindow(*root);
+    root->show();
+    QWidget *login = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (login = root->findChild<QWidget *>(QStringLiteral("LoginPage"))) && login->isVisible(); },
+        kBound));
+    const auto child = [&](const char *name) { return login->findChild<QWidget *>(QString::fromLatin1(name)); };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            QWidget *note = child("storeNote");
+            QWidget *boot = child("makeAdmin");
+            return note && note->isVisible() && boot && boot->isVisible();
+        },
+        kBound))
+        << "the keyring's note and the bootstrap";
+    // The intro lies over the first screen until it has played.
+    ASSERT_TRUE(waitUntil([&] { return !root->intro() || !root->intro()->isVisible(); }, kBound)) << "the intro stays";
+    auto *scroll = qobject_cast<QScrollArea *>(child("scroll"));
+    QWidget *card = child("card");
+    QWidget *title = child("title");
+    QWidget *logo = child("logo");
+    ASSERT_TRUE(scroll && card && title && logo);
+    const QSize sizes[] = {{1360, 860}, {1366, 768}};
+    for (const auto b : {theme::Brightness::Light, theme::Brightness::Dark}) {
+        // The installation's own font, in either look.
+        VarnodApp::applyTheme(theme::buildTheme(b, Repo::instance().fontFamily(), Repo::instance().formalLook()));
+        for (const QSize &size : sizes) {
+            const std::string where = QStringLiteral("%1×%2 %3")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(b == theme::Brightness::Dark ? QStringLiteral("dark")
+                                                                            : QStringLiteral("light"))
+                                          .toStdString();
+            root->resize(size);
+            EXPECT_TRUE(waitUntil([&] { return root->size() == size; }, kBound)) << where;
+            QTest::qWait(200);
+            for (const char *name : {"signIn", "makeAdmin"}) {
+                QWidget *button = child(name);
+                ASSERT_TRUE(button) << name;
+                const QRect inCard(button->mapTo(card, QPoint(0, 0)), button->size());
+                EXPECT_TRUE(card->rect().contains(inCard)) << where << ": " << name << " cut by the card";
+                EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()))
+                    << where << ": " << name << " cut by its parent";
+                scroll->ensureWidgetVisible(button, 0, 0);
+                QTest::qWait(50);
+                EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << where << ": " << name << " not whole";
+            }
+            EXPECT_GE(title->mapTo(card, QPoint(0, 0)).y() - logo->mapTo(card, QPoint(0, logo->height())).y(), 8)
+                << where << ": the title touches the logo";
+            if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+                root->grab().save(QDir(dir).filePath(QStringLiteral("first_start_no_keyring_%1x%2_%3.png")
+                                                         .arg(size.width())
+                                                         .arg(size.height())
+                                                         .arg(b == theme::Brightness::Dark ? "dark" : "light")));
+        }
+    }
+    root->close();
+    root.reset();
+    cloud.resetForTests();
+}
+
 } // namespace
 
 // A branch device on the real desktop: signs in through the sign-in screen,
@@ -432,11 +621,56 @@ TEST(DesktopSession, SignInRestartSecondStartAndAKill)
     EXPECT_EQ(runStep(device, QStringLiteral("second"), who, &log), 0) << log.toStdString();
     EXPECT_TRUE(waitUntil([&] { return (said += running.readAll()).contains("brought forward"); }, 10000))
         << "the running program was not asked forward: " << said.toStdString();
+    // The program itself, started a second time as a person would, says so
+    // and ends by itself, and the running one comes forward again.
+    said.clear();
+    QProcess program;
+    QProcess setup;
+    prepareStep(setup, device, QString(), who);
+    program.setProcessEnvironment(setup.processEnvironment());
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(qEnvironmentVariable("VARNOD_BUILD_DIR") + QStringLiteral("/varnod"), {});
+    ASSERT_TRUE(program.waitForStarted(kBound)) << program.errorString().toStdString();
+    const bool ended = program.waitForFinished(30000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    EXPECT_TRUE(ended) << "a second start of the program did not end by itself";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return (said += running.readAll()).contains("brought forward"); }, 10000))
+        << "the running program was not asked forward by the second program";
 
     // Killed mid-session: its lock stays behind, naming a process gone.
     running.kill();
     ASSERT_TRUE(running.waitForFinished(5000));
     ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
+}
+
+// The first start of a new installation on a desktop whose session has no
+// Secret Service: the sign-in screen says nothing is kept on this device and
+// still shows its buttons, the bootstrap's too, whole in the window.
+TEST(DesktopSession, TheFirstStartWithoutASecretServiceShowsItsButtonsWhole)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+    const e2e::Device device = e2e::newDevice(QStringLiteral("nokeyring"));
+    QProcess child;
+    prepareStep(child, device, QStringLiteral("nokeyring"), Credentials{});
+    // A session bus nobody listens on: no keyring answers.
+    QProcessEnvironment env = child.processEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + device.folder + QStringLiteral("/no-bus"));
+    child.setProcessEnvironment(env);
+    child.start();
+    const bool ended = child.waitForFinished(40000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    const QString log = QString::fromUtf8(child.readAll());
+    ASSERT_TRUE(ended) << "no end in 40 s: " << log.toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << log.toStdString();
 }
 
 // One start of the program as the Linux entry makes it (its plug-ins, its
@@ -464,11 +698,23 @@ TEST(DesktopChild, Step)
                 refused->grab().save(QDir(dir).filePath(b == theme::Brightness::Dark ? "second_start_dark.png"
                                                                                        : "second_start_light.png"));
             }
-        refused->close();
+        // In the middle of the screen, and gone by itself a little later.
+        const QPoint middle = refused->screen()->availableGeometry().center();
+        EXPECT_LE((refused->frameGeometry().center() - middle).manhattanLength(), 40)
+            << "the window stands at " << refused->x() << "," << refused->y();
+        QPointer<QWidget> shown(refused);
+        EXPECT_TRUE(waitUntil([&] { return !shown || !shown->isVisible(); }, 20000))
+            << "the second start's window stays";
+        if (shown)
+            shown->close();
         QApplication::processEvents();
         return;
     }
     ASSERT_FALSE(refused) << refused->objectName().toStdString();
+    if (step == QStringLiteral("nokeyring")) {
+        firstStartWithoutAKeyring();
+        return;
+    }
     BackendConfig config;
     config.url = qEnvironmentVariable(e2e::kChildUrl);
     config.key = qEnvironmentVariable(e2e::kChildKey);

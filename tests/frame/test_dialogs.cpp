@@ -805,33 +805,6 @@ TEST_F(OverlayFocusTest, ASaveFromARowMovesOnToTheNextRow)
     }
 }
 
-// Which way a chevron drawn on `image` points: +1 right, -1 left, 0 unknown.
-// Its tip is the ink of the middle row farthest from the middle.
-static int pointing(const QImage &image)
-{
-    const QRgb bg = image.pixel(0, 0);
-    auto ink = [&](int x, int y) { return qAbs(qGray(image.pixel(x, y)) - qGray(bg)) > 60; };
-    int left = image.width(), right = -1, top = image.height(), bottom = -1;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (ink(x, y)) {
-                left = qMin(left, x), right = qMax(right, x);
-                top = qMin(top, y), bottom = qMax(bottom, y);
-            }
-    if (right < 0)
-        return 0;
-    // On the middle row a "<" has ink only near its left edge, a ">" near its right.
-    const int mid = (top + bottom) / 2;
-    int sum = 0, n = 0;
-    for (int x = left; x <= right; ++x)
-        if (ink(x, mid))
-            sum += x, ++n;
-    if (!n)
-        return 0;
-    const double centre = (left + right) / 2.0;
-    return sum / double(n) > centre ? 1 : -1;
-}
-
 // The day picker's month arrows point away from each other: in right to
 // left the previous month lies to the right and its arrow points right.
 TEST_F(DialogTest, TheMonthArrowsPointOpposite)
@@ -846,8 +819,8 @@ TEST_F(DialogTest, TheMonthArrowsPointOpposite)
     auto *next = cal->findChild<QPushButton *>(QStringLiteral("NextMonth"));
     ASSERT_TRUE(prev && next);
     EXPECT_GT(prev->mapTo(cal, QPoint()).x(), next->mapTo(cal, QPoint()).x());
-    EXPECT_EQ(pointing(prev->grab().toImage()), 1) << "the previous month's arrow";
-    EXPECT_EQ(pointing(next->grab().toImage()), -1) << "the next month's arrow";
+    EXPECT_EQ(testing_support::pointing(prev->grab().toImage()), 1) << "the previous month's arrow";
+    EXPECT_EQ(testing_support::pointing(next->grab().toImage()), -1) << "the next month's arrow";
     shot(win, QStringLiteral("day_picker_arrows"));
 }
 

@@ -20,6 +20,7 @@ using namespace Qt::StringLiterals;
 namespace layout_audit::backend {
 
 bool longNames = false;
+bool noAdmin = false;
 
 namespace {
 
@@ -313,7 +314,9 @@ admintest::Answer answer(const admintest::Seen &s)
             return {200, within(overruns(), s)};
         if (name == u"people_by_month"_s)
             return {200, within(peopleSums(), s)};
-        if (name == u"has_director"_s || name == u"has_admin"_s)
+        if (name == u"has_admin"_s)
+            return {200, noAdmin ? "false" : "true"};
+        if (name == u"has_director"_s)
             return {200, "true"};
         return {200, ok}; // escalate_warnings and the writes
     }

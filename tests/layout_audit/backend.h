@@ -25,5 +25,7 @@ QStringList failedLoads(QWidget *window);
 // While set, the branches and the notices come with one branch whose name
 // no window holds.
 extern bool longNames;
+// While set, the backend has no administrator yet (a new installation).
+extern bool noAdmin;
 
 } // namespace layout_audit::backend

@@ -3,6 +3,7 @@
 
 #include "testsupport.h"
 
+#include "core/platform/secure_store.h"
 #include "data/store/repo.h"
 #include "main.h"
 #include "ui/frame/dialogs.h"
@@ -295,6 +296,73 @@ TEST_F(LayoutAudit, RegisteredCases)
     for (const Case &c : cases())
         EXPECT_TRUE(std::any_of(roles().begin(), roles().end(), [&](const Role &r) { return r.code == c.role; }))
             << c.name.toStdString() << " names an unknown role " << c.role.toStdString();
+}
+
+// The first start of a new installation on a desktop without a keyring:
+// the sign-in card with the secure store's note and the administrator's
+// bootstrap fits whole, its title clear of the logo, at the common laptop
+// sizes as at the audit's own.
+TEST_F(LayoutAudit, TheFirstStartWithoutTheSecureStore)
+{
+    auto store = std::make_unique<platform::MemorySecureStore>();
+    store->failing = true;
+    platform::setSecureStore(std::move(store));
+    backend::noAdmin = true;
+    // Put back whatever ends the test.
+    struct Restore
+    {
+        ~Restore()
+        {
+            backend::noAdmin = false;
+            platform::setSecureStore(nullptr);
+        }
+    } restore;
+    backend::serve();
+    Repo::instance().saveSettings({{"account_role", ""}});
+    Screen::settle();
+    QWidget *login = m_app->home();
+    ASSERT_TRUE(login && login->objectName() == QLatin1String("LoginPage"));
+    const auto shown = [login](const char *name) {
+        auto *w = login->findChild<QWidget *>(QString::fromLatin1(name));
+        return w && w->isVisible();
+    };
+    EXPECT_TRUE(Screen::waitFor([&] { return shown("storeNote") && shown("makeAdmin"); }, 5000))
+        << "the keyring's note and the bootstrap";
+    const QSize sizes[] = {{1360, 860}, {1366, 768}, {420, 860}};
+    for (const char *l : looks) {
+        look(l);
+        for (const QSize &size : sizes) {
+            m_width = size.width();
+            m_app->resize(size);
+            Screen::settle();
+            const QString where = QStringLiteral("first start without the keyring [%1×%2, %3]")
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(QString::fromLatin1(l));
+            check(where);
+            // Every part of the card shows whole inside the card.
+            QWidget *card = login->findChild<QWidget *>(QStringLiteral("card"));
+            ASSERT_TRUE(card);
+            for (QWidget *w : card->findChildren<QWidget *>()) {
+                if (!w->isVisible() || w->isWindow())
+                    continue;
+                const QRect box(w->mapTo(card, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(card->rect().contains(box)) << where.toStdString() << ": " << w->metaObject()->className()
+                                                         << " " << w->objectName().toStdString() << " cut by the card";
+                const QRect inParent(w->pos(), w->size());
+                EXPECT_TRUE(w->parentWidget()->rect().contains(inParent))
+                    << where.toStdString() << ": " << w->metaObject()->className() << " "
+                    << w->objectName().toStdString() << " cut by its parent";
+            }
+            QWidget *title = login->findChild<QWidget *>(QStringLiteral("title"));
+            QWidget *logo = login->findChild<QWidget *>(QStringLiteral("logo"));
+            ASSERT_TRUE(title && logo);
+            EXPECT_GE(title->mapTo(card, QPoint(0, 0)).y() - logo->mapTo(card, QPoint(0, logo->height())).y(), 8)
+                << where.toStdString() << ": the title touches the logo";
+        }
+    }
+    look("light");
+    m_width = 1360;
 }
 
 } // namespace

@@ -319,6 +319,10 @@ TEST_F(Branches, AReloadAndAChipChangeKeepScrollShownCountAndFocus)
 
 TEST_F(Branches, NoBranchesAndAFailedRead)
 {
+    // Signed in: a failed read is the internet's, not an ended session's.
+    cloud.resetForTests();
+    startFake(true);
+    fake->handler = [this](const Seen &s) { return replies.answer(s); };
     BranchesPage *p = page(420, 860);
     ASSERT_EQ(p->view()->state(), LoadedView::State::Data);
     EXPECT_TRUE(p->cards().isEmpty());

@@ -372,7 +372,8 @@ class Fake : public LiveTest
 
 TEST_F(Fake, TheHolidaysPageShowsAFailedReadAndCountsItsReads)
 {
-    startFake();
+    // Signed in: a failed read is the internet's, not an ended session's.
+    startFake(true);
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")},
                                    {QStringLiteral("governorate"), QStringLiteral("ميسان")}});
     bool fail = true;

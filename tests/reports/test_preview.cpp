@@ -67,7 +67,7 @@ public:
         : m_calls(calls)
     {
     }
-    QCoro::Task<bool> share(QByteArray bytes, QString fileName) override
+    QCoro::Task<QString> share(QByteArray bytes, QString fileName) override
     {
         Calls *c = m_calls;
         c->most = std::max(c->most, ++c->running);
@@ -78,7 +78,7 @@ public:
         c->pdfSizes.append(int(bytes.size()));
         if (c->fail)
             throw platform::PlatformError(*c->fail);
-        co_return true;
+        co_return QStringLiteral("/home/كاتب/Documents/") + fileName;
     }
 
 private:
@@ -279,6 +279,12 @@ TEST_F(PreviewTest, PrintAndShareReachTheServicesOnceAtATime)
     p->printButton()->click();
     ASSERT_TRUE(testing_support::waitUntil([&] { return !p->busy(); }));
     EXPECT_EQ(calls.files, QStringList{QStringLiteral("varnod_reader_12_7_ _أحمد___.pdf")});
+    // The saved file is confirmed with where it went, the path left to right.
+    QString told;
+    for (QWidget *bar : m_window->findChildren<QWidget *>(QStringLiteral("SnackBar")))
+        if (!bar->property("snackError").toBool())
+            told = bar->property("snackText").toString();
+    EXPECT_EQ(told, QStringLiteral("حُفظ الملف في \u2066/home/كاتب/Documents/varnod_reader_12_7_ _أحمد___.pdf\u2069"));
     EXPECT_EQ(calls.jobs.size(), 1);
     EXPECT_EQ(calls.most, 1);
     for (int size : calls.pdfSizes)

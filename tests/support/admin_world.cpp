@@ -2,6 +2,7 @@
 #include "wait_for.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 namespace admintest {
 
@@ -72,9 +73,18 @@ void AdminTest::startReal()
     settle();
 }
 
-void AdminTest::startFake()
+void AdminTest::startFake(bool signedIn)
 {
     fake = std::make_unique<FakeServer>();
+    if (signedIn) {
+        Session kept;
+        kept.accessToken = QStringLiteral("fake-access");
+        kept.refreshToken = QStringLiteral("fake-refresh");
+        kept.userId = QStringLiteral("fake-user");
+        kept.expiresAt = QDateTime::currentSecsSinceEpoch() + 3600;
+        testing_support::waitFor(
+            platform::secureStore().write(QStringLiteral("varnod_session"), QString::fromUtf8(kept.toJson())));
+    }
     cloud.init(fakeConfig());
     settle();
     fake->seen.clear();

@@ -55,9 +55,10 @@ protected:
 
     BackendConfig realConfig() const;
     BackendConfig fakeConfig() const;
-    // Cloud against the stand-in, or against the fake server.
+    // Cloud against the stand-in, or against the fake server (signed in:
+    // with a session kept on the device, as after a restart).
     void startReal();
-    void startFake();
+    void startFake(bool signedIn = false);
     void signInAs(const Credentials &who);
     const World &world();
     // Superuser SQL; fails the test on error and returns psql's rows.

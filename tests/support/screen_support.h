@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QTest>
 #include <QVBoxLayout>
@@ -122,6 +123,33 @@ inline void saveShot(QWidget *w, const QString &name)
     QDir().mkpath(dir);
     QTest::qWait(260);
     w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Which way a chevron drawn on `image` points: +1 right, -1 left, 0 unknown.
+// Its tip is the ink of the middle row farthest from the middle.
+inline int pointing(const QImage &image)
+{
+    const QRgb bg = image.pixel(0, 0);
+    auto ink = [&](int x, int y) { return qAbs(qGray(image.pixel(x, y)) - qGray(bg)) > 60; };
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ink(x, y)) {
+                left = qMin(left, x), right = qMax(right, x);
+                top = qMin(top, y), bottom = qMax(bottom, y);
+            }
+    if (right < 0)
+        return 0;
+    // On the middle row a "<" has ink only near its left edge, a ">" near its right.
+    const int mid = (top + bottom) / 2;
+    int sum = 0, n = 0;
+    for (int x = left; x <= right; ++x)
+        if (ink(x, mid))
+            sum += x, ++n;
+    if (!n)
+        return 0;
+    const double centre = (left + right) / 2.0;
+    return sum / double(n) > centre ? 1 : -1;
 }
 
 } // namespace testing_support

@@ -70,8 +70,18 @@ LoginPage::LoginPage(QWidget *parent)
     card->setObjectName(QStringLiteral("card"));
     card->setMaximumWidth(cardWidth);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Centred between stretches, not by alignment: an aligned item is asked
+    // its height at the page's whole width, where the wrapped notes take one
+    // line, and is then given less height than its lines need at the card's
+    // own width. Here the card's height is asked at its width, so the scroll
+    // area makes room for every note and the bootstrap.
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    row->addWidget(card);
+    row->addStretch();
     pageLayout->addStretch();
-    pageLayout->addWidget(card, 0, Qt::AlignHCenter);
+    pageLayout->addLayout(row);
     pageLayout->addStretch();
     setScrollContent(m_scroll, page);
 
@@ -79,6 +89,7 @@ LoginPage::LoginPage(QWidget *parent)
     col->setSpacing(0);
 
     auto *logo = new LogoBadge(card);
+    logo->setObjectName(QStringLiteral("logo"));
     logo->setFixedSize(88, 88);
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(18);

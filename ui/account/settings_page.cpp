@@ -1,4 +1,5 @@
 #include "ui/account/settings_page.h"
+#include "ui/account/session_notes.h"
 
 #include "ui/account/login_page.h"
 #include "ui/account/sign_ins_page.h"
@@ -285,6 +286,8 @@ QWidget *SettingsPage::buildGroupOne()
     buttons->addWidget(out);
     buttons->addStretch(1);
     a->addLayout(buttons);
+    // A session gone or not kept: said in the account's card, with the way back in.
+    a->addWidget(new SessionNotes(account));
     connect(log, &QPushButton::clicked, this, [this] { openPushed(new SignInsPage()); });
     connect(out, &QPushButton::clicked, this, [this] { signOut(); });
     col->addWidget(account);
@@ -621,6 +624,7 @@ AccountSettings::AccountSettings(QWidget *parent)
     account->column()->addWidget(divider(account));
     account->column()->addWidget(send);
     col->addWidget(account);
+    col->addWidget(new SessionNotes(body));
 
     // 2. Archiving (not for a booker).
     auto *archive = new TileRow(QStringLiteral("archive"), u"أرشفة البيانات"_s, QString());

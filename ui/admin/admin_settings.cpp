@@ -1,4 +1,6 @@
 #include "ui/admin/admin_settings.h"
+
+#include "ui/account/session_notes.h"
 #include "core/names.h"
 
 #include "build_config.h"
@@ -145,6 +147,8 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
     buttons->addWidget(log);
     buttons->addWidget(out);
     account->column()->addWidget(buttonRow);
+    // A session gone or not kept: said under the account, with the way back in.
+    account->column()->addWidget(new SessionNotes(account));
     col->addWidget(account);
 
     // 2. The looks.

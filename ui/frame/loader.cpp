@@ -2,6 +2,8 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/cloud/backend_client.h"
+#include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/app_bar.h"
@@ -195,20 +197,32 @@ void ScreenLoader::fail(std::exception_ptr failure)
     m_state = State::Failed;
     m_result.reset();
     QString text;
+    // A request refused because the session ended is no matter of the
+    // internet: the screen says so, whatever its own words for a failure.
+    QString sessionWhy;
     if (m_source == Source::Store) {
         text = failureText(failure);
     } else {
         text = fallbackTitle();
         try {
             std::rethrow_exception(failure);
+        } catch (const BackendError &e) {
+            if (e.sessionEnded())
+                sessionWhy = Cloud::instance().sessionLostWhy().isEmpty() ? e.text() : Cloud::instance().sessionLostWhy();
+            else
+                std::fprintf(stderr, "varnod: a management load failed: %s\n", e.what());
         } catch (const RepoError &e) {
             text = e.message();
+            if (Cloud::instance().sessionLost())
+                sessionWhy = Cloud::instance().sessionLostWhy();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "varnod: a management load failed: %s\n", e.what());
         } catch (...) {
             std::fprintf(stderr, "varnod: a management load failed\n");
         }
     }
+    if (!sessionWhy.isEmpty())
+        text = sessionWhy;
     m_failure = text;
     const QString ownTitle = m_source == Source::Store ? QStringLiteral("تعذّر التحميل: ") + text : text;
     auto *box = new QWidget(this);
@@ -216,8 +230,11 @@ void ScreenLoader::fail(std::exception_ptr failure)
     auto *col = new QVBoxLayout(box);
     col->addStretch(1);
     const QString icon = m_source == Source::Store ? QStringLiteral("error_outline") : QStringLiteral("cloud_off");
-    auto *empty = m_failureTitle ? new EmptyState(icon, *m_failureTitle, text, box)
-                                 : new EmptyState(icon, m_errorTitle.value_or(ownTitle), m_errorSubtitle, box);
+    auto *empty = !sessionWhy.isEmpty()
+        ? new EmptyState(QStringLiteral("lock_outlined"), QStringLiteral("انتهت جلسة الدخول"),
+                         QStringLiteral("سجّل الدخول من جديد من صفحة الإعدادات"), box)
+        : m_failureTitle ? new EmptyState(icon, *m_failureTitle, text, box)
+                         : new EmptyState(icon, m_errorTitle.value_or(ownTitle), m_errorSubtitle, box);
     col->addWidget(empty);
     auto *retry = new QPushButton(QStringLiteral("إعادة المحاولة"), box);
     retry->setObjectName(QStringLiteral("retry"));

@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QStyle>
+#include <QTreeView>
 
 namespace {
 
@@ -39,16 +42,19 @@ public:
             return info.suffix().isEmpty() ? QStringLiteral("ملف") : QStringLiteral("ملف ") + info.suffix().toUpper();
         default: {
             const QDateTime at = files->lastModified(source);
-            if (!at.isValid())
-                return QString();
-            const QDate d = at.date();
-            return QStringLiteral("%1 %2 %3  %4")
-                .arg(d.day())
-                .arg(format::monthName(d.month()))
-                .arg(d.year())
-                .arg(at.time().toString(QStringLiteral("HH:mm")));
+            return at.isValid() ? dateText(at) : QString();
         }
         }
+    }
+
+    static QString dateText(const QDateTime &at)
+    {
+        const QDate d = at.date();
+        return QStringLiteral("%1 %2 %3  %4")
+            .arg(d.day())
+            .arg(format::monthName(d.month()))
+            .arg(d.year())
+            .arg(at.time().toString(QStringLiteral("HH:mm")));
     }
 
 private:
@@ -67,6 +73,23 @@ private:
     }
 };
 
+// Qt sizes the date column for a short Latin date: it is made as wide as
+// the longest Arabic date, whatever the month.
+void fitDateColumn(QFileDialog *dialog)
+{
+    auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!tree)
+        return;
+    const QFontMetrics fm(tree->font());
+    int widest = fm.horizontalAdvance(tree->model() ? tree->model()->headerData(3, Qt::Horizontal).toString() : QString());
+    for (int month = 1; month <= 12; ++month)
+        widest = qMax(widest, fm.horizontalAdvance(ArabicFileColumns::dateText(
+                                  QDateTime(QDate(2000, month, 28), QTime(22, 22)))));
+    // The cell's own margins on either side, and a little air.
+    const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) + 12;
+    tree->header()->resizeSection(3, widest + margin);
+}
+
 // A dialog that goes when closed, its file list in Arabic.
 QFileDialog *newDialog(const QString &title)
 {
@@ -75,6 +98,7 @@ QFileDialog *newDialog(const QString &title)
     dialog->setProxyModel(new ArabicFileColumns(dialog));
     // Room for the date column (Qt's own size cuts it).
     dialog->resize(860, 520);
+    fitDateColumn(dialog);
     return dialog;
 }
 

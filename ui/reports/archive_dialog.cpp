@@ -2,6 +2,7 @@
 
 #include "core/await_signal.h"
 #include "core/format.h"
+#include "core/path_text.h"
 #include "core/icons.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform.h"
@@ -260,7 +261,7 @@ QCoro::Task<> ArchiveDialog::save()
         }
         archive_dialog::writeFile(path, built.zip);
         if (self)
-            m_message = u"حُفظ الأرشيف ("_s + QString::number(built.records) + u" سجل) في:"_s + u'\n' + path;
+            m_message = u"حُفظ الأرشيف ("_s + QString::number(built.records) + u" سجل) في:"_s + u'\n' + format::isolatePath(path);
     } catch (...) {
         const QString text = ui::failureText(std::current_exception());
         if (self)
@@ -277,7 +278,7 @@ namespace archive_dialog {
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    const QString failed = u"تعذّر كتابة الملف: "_s + path;
+    const QString failed = u"تعذّر كتابة الملف: "_s + format::isolatePath(path);
     if (!file.open(QIODevice::WriteOnly))
         throw RepoError(failed);
     if (file.write(bytes) != bytes.size()) {

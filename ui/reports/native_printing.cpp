@@ -8,15 +8,36 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 
 #include <memory>
 
 namespace {
+
+// Qt's field for the output file is a few words wide and shows a path's
+// tail only: it takes the room of its whole path, up to most of the screen,
+// and the dialog grows with it.
+void fitOutputPath(QPrintDialog *dialog)
+{
+    auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!file)
+        return;
+    const auto fit = [file] {
+        const QScreen *screen = file->screen();
+        const int most = screen ? screen->availableGeometry().width() * 3 / 5 : 800;
+        // The frame's and the text's own margins around the path.
+        const int room = file->fontMetrics().horizontalAdvance(file->text()) + 24;
+        file->setMinimumWidth(qMin(most, qMax(room, file->sizeHint().width())));
+    };
+    QObject::connect(file, &QLineEdit::textChanged, file, fit);
+    fit();
+}
 
 class DialogPrinting final : public platform::Printing
 {
@@ -31,6 +52,7 @@ public:
         auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
+        fitOutputPath(dialog);
         if (co_await ui::awaitDialog(dialog) != QDialog::Accepted)
             co_return false;
 

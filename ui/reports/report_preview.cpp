@@ -1,5 +1,7 @@
 #include "ui/reports/report_preview.h"
 
+#include "core/format.h"
+#include "core/path_text.h"
 #include "core/icons.h"
 #include "core/platform/platform.h"
 #include "core/platform/printing.h"
@@ -572,11 +574,12 @@ QCoro::Task<> ReportPreviewPage::share()
     const QList<QByteArray> pages = m_pages;
     const QString fileName = safeFileName(m_report.fileName) + QStringLiteral(".pdf");
     QString failure;
+    QString savedAt;
     try {
         QCoro::Task<QByteArray> making = ReportPrinter::pdfOf(pages);
         QByteArray pdf = co_await making;
-        QCoro::Task<bool> sharing = platform::sharing().share(std::move(pdf), fileName);
-        co_await sharing;
+        QCoro::Task<QString> sharing = platform::sharing().share(std::move(pdf), fileName);
+        savedAt = co_await sharing;
     } catch (const RepoError &e) {
         failure = e.message();
     } catch (const platform::PlatformError &e) {
@@ -589,6 +592,8 @@ QCoro::Task<> ReportPreviewPage::share()
     m_busy = false;
     if (!failure.isEmpty())
         ui::showSnack(this, failure, true);
+    else if (!savedAt.isEmpty())
+        ui::showSnack(this, QStringLiteral("حُفظ الملف في ") + format::isolatePath(savedAt));
 }
 
 void ReportPreviewPage::close() { m_bar->goBack(); }

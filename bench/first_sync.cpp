@@ -362,6 +362,32 @@ void jsonRead(const QString &branchId)
         die(QStringLiteral("the JSON read failed: ") + QString::fromUtf8(psql.readAllStandardError()));
 }
 
+// With VARNOD_BENCH_PLAN=1: PostgreSQL's plan of a page of the pull as the
+// branch's account asks it (its role, its row-level security), for a table
+// whose rows fill many pages, from the middle of them.
+void pagePlan(const QString &username, const QString &table)
+{
+    const QString sql = QStringLiteral(
+        "BEGIN;\n"
+        "SELECT set_config('request.jwt.claims', json_build_object('sub', a.id, 'role', 'authenticated')::text, true) "
+        "FROM public.accounts a WHERE a.username = '%1';\n"
+        "SET LOCAL ROLE authenticated;\n"
+        "SELECT server_at AS mid FROM public.%2 ORDER BY server_at OFFSET (SELECT count(*) / 2 FROM public.%2) LIMIT 1 "
+        "\\gset\n"
+        "EXPLAIN (ANALYZE, BUFFERS) SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*)::text, "
+        "CASE WHEN count(*) = 1 THEN (json_agg(_r) -> 0)::text END FROM (SELECT _s0.* FROM public.%2 _s0 "
+        "WHERE _s0.server_at > :'mid' ORDER BY _s0.server_at ASC LIMIT 1000) _r;\n"
+        "ROLLBACK;\n").arg(username, table);
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), LocalBackend::instance().serviceConnection(),
+                                        QStringLiteral("-f"), QStringLiteral("-")});
+    psql.write(sql.toUtf8());
+    psql.closeWriteChannel();
+    psql.waitForFinished(60000);
+    std::printf("\nA page of %s as the branch reads it:\n%s", qPrintable(table), psql.readAll().constData());
+}
+
 QString errorOf()
 {
     return Cloud::instance().lastError();
@@ -517,9 +543,15 @@ void download(const Credentials &admin, int years)
         }
     });
     Repo::instance().wipeData();
+    // As the pull applies them: up to ten pages of a table in one call.
     const Phase apply = timed([&] {
-        for (const auto &[t, rows] : pages)
+        for (qsizetype i = 0; i < pages.size();) {
+            Rows rows;
+            const QString &t = pages.at(i).first;
+            for (int n = 0; n < 10 && i < pages.size() && pages.at(i).first == t; ++n, ++i)
+                rows.append(pages.at(i).second);
             Repo::instance().applyRemote(t, rows);
+        }
     });
 
     std::printf("\nFirst download of %d year(s) of the benchmarks' branch: %lld rows (seconds)\n", years,
@@ -532,7 +564,7 @@ void download(const Credentials &admin, int years)
     line("device 2: sign-in and its first run", firstRun);
     line("device 2: download alone (Cloud::pull)", pull);
     line("  fetching the pages (HTTP, JSON)", fetch);
-    line("  applying them (Repo::applyRemote)", apply);
+    line("  applying them (Repo::applyRemote, 10 pages a call)", apply);
     std::printf("wall = elapsed; the others are CPU seconds of this process, the stand-in and PostgreSQL\n");
     const double p = median(pulls), a = median(anchors);
     std::printf("Download against a JSON read of the same rows, %d pairs in turns (anchor first on even pairs), "
@@ -544,6 +576,8 @@ void download(const Credentials &admin, int years)
     std::printf("\n  Cloud::pull into an emptied store            %8.2f  (%.0f rows/s)\n", p, rows / p);
     std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
     std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
+    if (qEnvironmentVariableIntValue("VARNOD_BENCH_PLAN") == 1)
+        pagePlan(branch.username, QStringLiteral("reader_rows"));
     std::fflush(stdout);
 }
 

@@ -21,7 +21,6 @@ constexpr int kPassRows = 500;
 constexpr int kMaxPasses = 40;
 constexpr int kPageRows = 1000;
 constexpr int kMaxPages = 200;
-constexpr int kApplyRows = 10 * kPageRows;
 constexpr int kOverlapSecs = 120;
 
 const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
@@ -566,35 +565,6 @@ QCoro::Task<> Cloud::pushDeletions()
 
 // ---- pull ------------------------------------------------------------------------------
 
-namespace {
-
-// Pulled pages of one table into the store in one call. When the store
-// refuses them together, they go in one by one: a page it refuses fails as
-// it would alone, the pages before it applied.
-void applyPages(const QString &table, const QList<Rows> &pages)
-{
-    auto &repo = Repo::instance();
-    if (pages.size() == 1) {
-        repo.applyRemote(table, pages.first());
-        return;
-    }
-    Rows all;
-    qsizetype n = 0;
-    for (const Rows &p : pages)
-        n += p.size();
-    all.reserve(n);
-    for (const Rows &p : pages)
-        all.append(p);
-    try {
-        repo.applyRemote(table, all);
-    } catch (...) {
-        for (const Rows &p : pages)
-            repo.applyRemote(table, p);
-    }
-}
-
-} // namespace
-
 QCoro::Task<> Cloud::pull(QStringList tables)
 {
     auto &repo = Repo::instance();
@@ -619,47 +589,34 @@ QCoro::Task<> Cloud::pull(QStringList tables)
             q.addQueryItem(QStringLiteral("limit"), QString::number(kPageRows));
             return m_client->select(table, q);
         };
-        // The next page is on its way while this one is taken: two pages at
-        // most, applied in server order, the watermark saved only after the
-        // table's last page is in. Pages go into the store up to ten at a time,
-        // in one transaction: the rows' ids are random, so each commit writes
-        // again every index page that its rows reach, and a commit per page
-        // wrote the whole primary key again every few pages once a table held
-        // some tens of thousands of rows.
+        // The next page is on its way while this one is applied: two pages
+        // at most, applied in server order, the watermark saved only after
+        // the table's last page is in.
         std::optional<QCoro::Task<QJsonArray>> ahead;
         ahead.emplace(fetch(after));
-        QList<Rows> taken;
-        qsizetype takenRows = 0;
-        QString takenLast;
         for (int page = 0; page < kMaxPages && ahead; ++page) {
             QCoro::Task<QJsonArray> current = std::move(*ahead);
             ahead.reset();
             const QJsonArray got = co_await current;
-            if (!got.isEmpty()) {
-                takenLast = got.last().toObject().value(QStringLiteral("server_at")).toString();
-                if (got.size() >= kPageRows && page + 1 < kMaxPages) {
-                    ahead.emplace(fetch(takenLast));
-                    // The request leaves from the event loop: let it go
-                    // before the store holds the thread.
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                }
-                Rows rows;
-                rows.reserve(got.size());
-                for (const QJsonValue &v : got)
-                    rows.append(fromJson(v.toObject()));
-                takenRows += rows.size();
-                taken.append(std::move(rows));
+            if (got.isEmpty())
+                break;
+            const QString last = got.last().toObject().value(QStringLiteral("server_at")).toString();
+            if (got.size() >= kPageRows && page + 1 < kMaxPages) {
+                ahead.emplace(fetch(last));
+                // The request leaves from the event loop: let it go before
+                // the store holds the thread.
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
             }
-            if (taken.isEmpty() || (ahead && takenRows < kApplyRows))
-                continue;
+            Rows rows;
+            rows.reserve(got.size());
+            for (const QJsonValue &v : got)
+                rows.append(fromJson(v.toObject()));
             std::exception_ptr failed;
             try {
-                applyPages(table, taken);
+                repo.applyRemote(table, rows);
             } catch (...) {
                 failed = std::current_exception();
             }
-            taken.clear();
-            takenRows = 0;
             if (failed) {
                 // The page on its way ends before the failure goes on: the
                 // client must not answer into a run that is over.
@@ -675,8 +632,8 @@ QCoro::Task<> Cloud::pull(QStringList tables)
             }
             // Pages come in server order, so a later page is never older;
             // the instant test only guards against a server that is not.
-            if (newest.isEmpty() || !(instant(takenLast) < instant(newest)))
-                newest = takenLast;
+            if (newest.isEmpty() || !(instant(last) < instant(newest)))
+                newest = last;
         }
         if (newest != was)
             marks.insert(key, newest);

@@ -1,16 +1,23 @@
-// A branch's first synchronisation of 50,000 rows against the local stand-in
-// on loopback: one device uploads them (five times, each into a new branch,
-// with the median), a fresh device of the last branch downloads them. Prints where the time goes: the upload, the download (and
-// within it the fetching of pages and the store's applying of them), and the
-// CPU that the stand-in and PostgreSQL spent meanwhile. Then five pairs of
-// the download into an emptied store against its anchor, the same rows read
-// as JSON from PostgreSQL, with their medians and ratio.
+// A branch's first synchronisation against the local stand-in on loopback.
+// First its upload: 50,000 rows from one device, five times, each into a new
+// branch, with the median. Then its download: a branch of the benchmarks'
+// store (bench/branch_year.h) at 1 and at 5 years, uploaded by one device and
+// downloaded by a fresh one; where the download's time goes (the fetching of
+// pages and the store's applying of them, and the CPU that the stand-in and
+// PostgreSQL spent meanwhile), then 7 pairs of the download into an emptied
+// store against its anchor, the same rows read as JSON from PostgreSQL, the
+// anchor first on every other pair, with their medians, ratio and the load
+// average.
 //
-// Run: build/bench_first_sync   (needs build/backend/varnod-standin and the
-// PostgreSQL server binaries; VARNOD_SOURCE_DIR/VARNOD_BUILD_DIR as for the
-// tests when run from elsewhere)
+// Run: build/bench_first_sync [years=N] [pairs=N] [download]
+//   years=N  only that many years (1 to 5) instead of 1 and 5
+//   pairs=N  pairs of download and anchor (7 unless named)
+//   download leave the upload of 50,000 rows out
+// (needs build/backend/varnod-standin and the PostgreSQL server binaries;
+// VARNOD_SOURCE_DIR/VARNOD_BUILD_DIR as for the tests when run from elsewhere)
 
 #include "backend_fixture.h"
+#include "branch_year.h"
 #include "wait_for.h"
 
 #include "core/platform/platform.h"
@@ -32,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -320,7 +328,7 @@ Rows storeRows(const QJsonArray &page)
     return rows;
 }
 
-constexpr int kPairs = 5;
+constexpr int kUploads = 5;
 
 double median(QList<double> v)
 {
@@ -354,9 +362,223 @@ void jsonRead(const QString &branchId)
         die(QStringLiteral("the JSON read failed: ") + QString::fromUtf8(psql.readAllStandardError()));
 }
 
+// With VARNOD_BENCH_PLAN=1: PostgreSQL's plan of a page of the pull as the
+// branch's account asks it (its role, its row-level security), for a table
+// whose rows fill many pages, from the middle of them.
+void pagePlan(const QString &username, const QString &table)
+{
+    const QString sql = QStringLiteral(
+        "BEGIN;\n"
+        "SELECT set_config('request.jwt.claims', json_build_object('sub', a.id, 'role', 'authenticated')::text, true) "
+        "FROM public.accounts a WHERE a.username = '%1';\n"
+        "SET LOCAL ROLE authenticated;\n"
+        "SELECT server_at AS mid FROM public.%2 ORDER BY server_at OFFSET (SELECT count(*) / 2 FROM public.%2) LIMIT 1 "
+        "\\gset\n"
+        "EXPLAIN (ANALYZE, BUFFERS) SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*)::text, "
+        "CASE WHEN count(*) = 1 THEN (json_agg(_r) -> 0)::text END FROM (SELECT _s0.* FROM public.%2 _s0 "
+        "WHERE _s0.server_at > :'mid' ORDER BY _s0.server_at ASC LIMIT 1000) _r;\n"
+        "ROLLBACK;\n").arg(username, table);
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), LocalBackend::instance().serviceConnection(),
+                                        QStringLiteral("-f"), QStringLiteral("-")});
+    psql.write(sql.toUtf8());
+    psql.closeWriteChannel();
+    psql.waitForFinished(60000);
+    std::printf("\nA page of %s as the branch reads it:\n%s", qPrintable(table), psql.readAll().constData());
+}
+
 QString errorOf()
 {
     return Cloud::instance().lastError();
+}
+
+// What the command line asked for: `years=N` (1 to 5; both 1 and 5 unless
+// named), `pairs=N` (7 unless named), `download` to leave the upload out.
+struct Options
+{
+    QList<int> years{1, 5};
+    int pairs = 7;
+    bool upload = true;
+};
+Options &options()
+{
+    static Options o;
+    return o;
+}
+
+double loadAverage()
+{
+    double l[1] = {0};
+    return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
+// A branch's first upload of kTotalRows rows, five times into new branches.
+void firstUploads(const Credentials &admin)
+{
+    Phase write, push;
+    QList<double> uploads;
+    for (int run = 0; run < kUploads; ++run) {
+        const Credentials branch = branchAccount(admin, run);
+        device(QStringLiteral("one%1").arg(run));
+        signIn(branch);
+        write = timed(writeRows);
+        const qint64 waiting = Repo::instance().pendingTotal();
+        if (waiting != kTotalRows)
+            die(QStringLiteral("%1 rows wait, not %2").arg(waiting).arg(kTotalRows));
+        push = timed([] {
+            try {
+                testing_support::waitFor(Cloud::instance().push(kTables, false, {QStringLiteral("reader_days")}));
+            } catch (const std::exception &e) {
+                die(QStringLiteral("push: %1").arg(QString::fromUtf8(e.what())));
+            }
+        });
+        uploads.append(push.wall);
+        if (Repo::instance().pendingTotal() != 0)
+            die(QStringLiteral("rows still wait after the upload"));
+    }
+    std::printf("\nFirst upload of %d rows on loopback (seconds)\n", kTotalRows);
+    std::printf("%-44s %8s %8s %8s %8s\n", "phase", "wall", "client", "stand-in", "postgres");
+    const auto line = [](const char *what, const Phase &p) {
+        std::printf("%-44s %8.2f %8.2f %8.2f %8.2f\n", what, p.wall, p.client, p.standin, p.postgres);
+    };
+    line("write the rows into device 1's store", write);
+    line("device 1: upload (passes of 500, the last run)", push);
+    std::printf("wall = elapsed; the others are CPU seconds of this process, the stand-in and PostgreSQL\n");
+    std::printf("Upload of the %d rows, median of %d first uploads: %.2f s, %.0f rows/s (aim: under 5; runs:",
+                kTotalRows, int(uploads.size()), median(uploads), kTotalRows / median(uploads));
+    for (double u : uploads)
+        std::printf(" %.2f", u);
+    std::printf(")\n");
+}
+
+// The rows of each table in the store.
+QMap<QString, qint64> counts()
+{
+    QMap<QString, qint64> n;
+    for (const QString &t : kTables)
+        n.insert(t, Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)));
+    return n;
+}
+
+qint64 total(const QMap<QString, qint64> &n)
+{
+    qint64 sum = 0;
+    for (qint64 v : n)
+        sum += v;
+    return sum;
+}
+
+// A branch of `years` years (bench/branch_year.h) uploaded by one device; a
+// second device's first run downloads it, then the download from an emptied
+// store is paired with its anchor, first and second by turns.
+void download(const Credentials &admin, int years)
+{
+    const Credentials branch = branchAccount(admin, 100 + years);
+    device(QStringLiteral("seed%1").arg(years));
+    signIn(branch);
+    branch_year::fill(Repo::instance(), years);
+    const QMap<QString, qint64> seeded = counts();
+    const qint64 rows = total(seeded);
+    // A run uploads at most 20,000 rows of a table: as many runs as it takes.
+    const Phase upload = timed([] {
+        for (int run = 0; run < 40 && Repo::instance().pendingTotal() > 0; ++run) {
+            settle();
+            testing_support::waitFor(Cloud::instance().sync());
+            if (!errorOf().isEmpty())
+                die(QStringLiteral("upload: ") + errorOf());
+        }
+    });
+    if (Repo::instance().pendingTotal() != 0)
+        die(QStringLiteral("rows still wait after the upload"));
+
+    device(QStringLiteral("down%1").arg(years));
+    const Phase firstRun = timed([&] { signIn(branch); });
+    if (!errorOf().isEmpty())
+        die(QStringLiteral("first run: ") + errorOf());
+    if (counts() != seeded)
+        die(QStringLiteral("%1 rows came down, not %2").arg(total(counts())).arg(rows));
+
+    const QString branchId = Repo::instance().setting(QStringLiteral("branch_id"));
+    QList<double> pulls, anchors;
+    Phase pull;
+    const double load0 = loadAverage();
+    for (int pair = 0; pair < options().pairs; ++pair) {
+        const auto anchor = [&] { anchors.append(timed([&] { jsonRead(branchId); }).wall); };
+        if (pair % 2 == 0)
+            anchor();
+        Repo::instance().wipeData();
+        pull = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
+        pulls.append(pull.wall);
+        if (pair % 2 == 1)
+            anchor();
+        if (counts() != seeded)
+            die(QStringLiteral("the download brought %1 rows, not %2").arg(total(counts())).arg(rows));
+        if (Repo::instance().pendingTotal() != 0)
+            die(QStringLiteral("the download left rows waiting"));
+    }
+    const double load1 = loadAverage();
+
+    // Its two halves: fetching the pages, and applying them.
+    QList<QPair<QString, Rows>> pages;
+    const Phase fetch = timed([&] {
+        BackendClient *client = Cloud::instance().client();
+        for (const QString &t : kTables) {
+            QString after;
+            for (;;) {
+                QUrlQuery q;
+                q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+                if (!after.isEmpty())
+                    q.addQueryItem(QStringLiteral("server_at"), BackendClient::filter("gt", after));
+                q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
+                q.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
+                const QJsonArray got = await(client->select(t, q));
+                if (got.isEmpty())
+                    break;
+                pages.append({t, storeRows(got)});
+                after = got.last().toObject().value(QStringLiteral("server_at")).toString();
+                if (got.size() < 1000)
+                    break;
+            }
+        }
+    });
+    Repo::instance().wipeData();
+    // As the pull applies them: up to ten pages of a table in one call.
+    const Phase apply = timed([&] {
+        for (qsizetype i = 0; i < pages.size();) {
+            Rows rows;
+            const QString &t = pages.at(i).first;
+            for (int n = 0; n < 10 && i < pages.size() && pages.at(i).first == t; ++n, ++i)
+                rows.append(pages.at(i).second);
+            Repo::instance().applyRemote(t, rows);
+        }
+    });
+
+    std::printf("\nFirst download of %d year(s) of the benchmarks' branch: %lld rows (seconds)\n", years,
+                static_cast<long long>(rows));
+    std::printf("%-44s %8s %8s %8s %8s\n", "phase", "wall", "client", "stand-in", "postgres");
+    const auto line = [](const char *what, const Phase &p) {
+        std::printf("%-44s %8.2f %8.2f %8.2f %8.2f\n", what, p.wall, p.client, p.standin, p.postgres);
+    };
+    line("device 1: upload (its runs)", upload);
+    line("device 2: sign-in and its first run", firstRun);
+    line("device 2: download alone (Cloud::pull)", pull);
+    line("  fetching the pages (HTTP, JSON)", fetch);
+    line("  applying them (Repo::applyRemote, 10 pages a call)", apply);
+    std::printf("wall = elapsed; the others are CPU seconds of this process, the stand-in and PostgreSQL\n");
+    const double p = median(pulls), a = median(anchors);
+    std::printf("Download against a JSON read of the same rows, %d pairs in turns (anchor first on even pairs), "
+                "load average %.2f -> %.2f\n",
+                int(pulls.size()), load0, load1);
+    std::printf("  pairs (pull / anchor):");
+    for (int i = 0; i < pulls.size(); ++i)
+        std::printf(" %.2f/%.2f", pulls.at(i), anchors.at(i));
+    std::printf("\n  Cloud::pull into an emptied store            %8.2f  (%.0f rows/s)\n", p, rows / p);
+    std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
+    std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
+    if (qEnvironmentVariableIntValue("VARNOD_BENCH_PLAN") == 1)
+        pagePlan(branch.username, QStringLiteral("reader_rows"));
+    std::fflush(stdout);
 }
 
 void BM_FirstSync(benchmark::State &state)
@@ -364,124 +586,15 @@ void BM_FirstSync(benchmark::State &state)
     if (!LocalBackend::instance().ok())
         die(QStringLiteral("local backend: ") + LocalBackend::instance().error());
     const Credentials admin = adminAccount();
-
-    Phase write, push, echo, firstRun, pull, fetch, apply;
-    QList<double> pulls, anchors, uploads;
-    qint64 pulledRows = 0;
     for (auto _ : state) {
-        // ---- device 1: writes its rows and uploads them, into a new branch
-        // each time (a first upload meets no rows on the server); the last
-        // branch goes on to the download.
-        Credentials branch;
-        for (int run = 0; run < kPairs; ++run) {
-            branch = branchAccount(admin, run);
-            device(QStringLiteral("one%1").arg(run));
-            signIn(branch);
-            write = timed(writeRows);
-            const qint64 waiting = Repo::instance().pendingTotal();
-            if (waiting != kTotalRows)
-                die(QStringLiteral("%1 rows wait, not %2").arg(waiting).arg(kTotalRows));
-            push = timed([] {
-                try {
-                    testing_support::waitFor(Cloud::instance().push(kTables, false, {QStringLiteral("reader_days")}));
-                } catch (const std::exception &e) {
-                    die(QStringLiteral("push: %1").arg(QString::fromUtf8(e.what())));
-                }
-            });
-            uploads.append(push.wall);
-            if (Repo::instance().pendingTotal() != 0)
-                die(QStringLiteral("rows still wait after the upload"));
-        }
-        // The same run's download then meets the echoes of those rows.
-        echo = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
-
-        // ---- device 2: signs in and its first run downloads everything
-        device(QStringLiteral("two"));
-        firstRun = timed([&] { signIn(branch); });
-        if (!errorOf().isEmpty())
-            die(QStringLiteral("first run: ") + errorOf());
-        for (const QString &t : kTables)
-            pulledRows += Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
-        if (pulledRows != kTotalRows)
-            die(QStringLiteral("%1 rows came down, not %2").arg(pulledRows).arg(kTotalRows));
-
-        // The download alone, from an emptied store, paired run by run with
-        // the anchor: the same rows read as JSON straight from PostgreSQL.
-        const QString branchId = Repo::instance().setting(QStringLiteral("branch_id"));
-        for (int pair = 0; pair < kPairs; ++pair) {
-            anchors.append(timed([&] { jsonRead(branchId); }).wall);
-            Repo::instance().wipeData();
-            pull = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
-            pulls.append(pull.wall);
-            if (Repo::instance().pendingTotal() != 0)
-                die(QStringLiteral("the download left rows waiting"));
-        }
-
-        // Its two halves: fetching the pages, and applying them.
-        QList<QPair<QString, Rows>> pages;
-        fetch = timed([&] {
-            BackendClient *client = Cloud::instance().client();
-            for (const QString &t : kTables) {
-                QString after;
-                for (;;) {
-                    QUrlQuery q;
-                    q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
-                    if (!after.isEmpty())
-                        q.addQueryItem(QStringLiteral("server_at"),
-                                       QStringLiteral("gt.") +
-                                           QString(after).replace(QLatin1Char('+'), QStringLiteral("%2B")));
-                    q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
-                    q.addQueryItem(QStringLiteral("limit"), QStringLiteral("1000"));
-                    const QJsonArray got = await(client->select(t, q));
-                    if (got.isEmpty())
-                        break;
-                    pages.append({t, storeRows(got)});
-                    after = got.last().toObject().value(QStringLiteral("server_at")).toString();
-                    if (got.size() < 1000)
-                        break;
-                }
-            }
-        });
-        Repo::instance().wipeData();
-        apply = timed([&] {
-            for (const auto &[t, rows] : pages)
-                Repo::instance().applyRemote(t, rows);
-        });
-        state.SetIterationTime(push.wall + firstRun.wall);
+        QElapsedTimer t;
+        t.start();
+        if (options().upload)
+            firstUploads(admin);
+        for (int years : options().years)
+            download(admin, years);
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
-    state.counters["rows"] = kTotalRows;
-    state.counters["push_s"] = push.wall;
-    state.counters["first_run_s"] = firstRun.wall;
-    state.counters["pull_s"] = pull.wall;
-    state.counters["apply_s"] = apply.wall;
-    state.counters["standin_cpu_s"] = push.standin + firstRun.standin;
-    state.counters["postgres_cpu_s"] = push.postgres + firstRun.postgres;
-
-    std::printf("\nFirst synchronisation of %d rows on loopback (seconds)\n", kTotalRows);
-    std::printf("%-44s %8s %8s %8s %8s\n", "phase", "wall", "client", "stand-in", "postgres");
-    const auto line = [](const char *what, const Phase &p) {
-        std::printf("%-44s %8.2f %8.2f %8.2f %8.2f\n", what, p.wall, p.client, p.standin, p.postgres);
-    };
-    line("write the rows into device 1's store", write);
-    line("device 1: upload (passes of 500, the last run)", push);
-    line("device 1: download of its own echoes", echo);
-    line("device 2: sign-in and its first run", firstRun);
-    line("device 2: download alone (Cloud::pull)", pull);
-    line("  fetching the pages (HTTP, JSON)", fetch);
-    line("  applying them (Repo::applyRemote)", apply);
-    std::printf("wall = elapsed; the others are CPU seconds of this process, the stand-in and PostgreSQL\n");
-    std::printf("upload %.0f rows/s, download %.0f rows/s\n", kTotalRows / push.wall, kTotalRows / pull.wall);
-    const double p = median(pulls), a = median(anchors);
-    std::printf("\nDownload of the %d rows against a JSON read of them, %d pairs (medians, seconds)\n", kTotalRows,
-                int(pulls.size()));
-    std::printf("  Cloud::pull into an emptied store            %8.2f\n", p);
-    std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
-    std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
-    std::printf("Upload of the %d rows, median of %d first uploads: %.2f s (aim: under 5; runs:", kTotalRows,
-                int(uploads.size()), median(uploads));
-    for (double u : uploads)
-        std::printf(" %.2f", u);
-    std::printf(")\n");
 }
 
 BENCHMARK(BM_FirstSync)->Unit(benchmark::kSecond)->Iterations(1)->UseManualTime();
@@ -494,6 +607,15 @@ int main(int argc, char **argv)
         qputenv("TZ", "Asia/Baghdad");
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("years="))
+            options().years = {branch_year::yearsOf(argc, argv)};
+        else if (a.startsWith("pairs="))
+            options().pairs = std::max(1, a.mid(6).toInt());
+        else if (a == "download")
+            options().upload = false;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Cloud::instance().resetForTests();

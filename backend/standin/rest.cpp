@@ -467,6 +467,31 @@ void checkRow(const Table &t, const QJsonObject &row)
             checkJsonValue(c->type, it.value());
 }
 
+// Whether every number of a JSON text is written as a plain whole number
+// (no fraction, no exponent), so that PostgreSQL reads it as the checks
+// above did: a whole number written as 1500.0 or 1.5e3 must reach it as
+// 1500, which only writing the body again gives.
+bool wholeNumbersOnly(const QByteArray &json)
+{
+    bool inString = false;
+    const char *p = json.constData();
+    const qsizetype n = json.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '.' || c == 'E' || (c == 'e' && i > 0 && p[i - 1] >= '0' && p[i - 1] <= '9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
 ApiError badBody(const QString &detail)
 {
     return ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
@@ -751,7 +776,11 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         QStringLiteral("public.%1(%2)").arg(quoteName(chosen->name), callArgs.join(QStringLiteral(", ")));
     QString from;
     if (!recordCols.isEmpty()) {
-        st.params.push_back(QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
+        // The body goes as it came when its numbers read the same either way;
+        // written again, a list of hundreds of thousands of ranges costs as
+        // much as its reading.
+        st.params.push_back(wholeNumbersOnly(payload) ? payload.toStdString()
+                                                      : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
         from = QStringLiteral("json_to_record($1::json) AS _a(%1)").arg(recordCols.join(QStringLiteral(", ")));
     }
     if (chosen->returnsVoid)

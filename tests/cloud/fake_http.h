@@ -87,13 +87,14 @@ public:
     void put(const QString &table, QJsonObject row);
     int count(const QString &table) const { return int(tables.value(table).size()); }
     QJsonObject row(const QString &table, const QString &id) const;
+    // The next server stamp, for rows a test appends to `tables` itself.
+    QString stamp();
 
     Http http;
 
 private:
     Response handle(const Request &r);
     Response auth(const Request &r);
-    QString stamp();
     qint64 m_clock = 0;
     int m_tokens = 0;
     QMap<QString, QString> m_tokenUser; // access token -> account id

@@ -161,6 +161,47 @@ TEST_F(SyncTest, PagesFetchedAheadAreAppliedInOrderAndAFailedPageStopsTheTable)
     EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
 }
 
+// A first download of many pages whose connection is cut after the store
+// took some of them, then run again: every row comes down exactly once, the
+// pages before the cut stay, and the watermark waits for the table's end.
+TEST_F(SyncTest, ADownloadCutAfterManyPagesResumesWithEveryRowOnce)
+{
+    branch();
+    // Appended straight to the server's table (new ids, in stamp order).
+    QJsonArray &rows = backend->tables[QStringLiteral("readers")];
+    for (int i = 0; i < 12500; ++i)
+        rows.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
+                                {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
+                                {QStringLiteral("seal_no"), QString::number(i)},
+                                {QStringLiteral("active"), 1},
+                                {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                {QStringLiteral("branch_id"), QStringLiteral("b1")},
+                                {QStringLiteral("deleted"), false},
+                                {QStringLiteral("server_at"), backend->stamp()}});
+    const QString cutAfter = rows[10999].toObject().value(QStringLiteral("server_at")).toString();
+    backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method == "GET" && r.path == QLatin1String("/rest/v1/readers") &&
+            r.param(QStringLiteral("server_at")) == QStringLiteral("gt.") + cutAfter)
+            return fake::Response::json(503, R"({"message":"down"})");
+        return std::nullopt;
+    };
+    testing_support::waitFor(cloud.sync());
+    EXPECT_FALSE(cloud.lastError().isEmpty()) << "a cut download is a failed run";
+    EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty()) << "no watermark before the table's last page";
+    const qint64 kept = Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers"));
+    EXPECT_GE(kept, 10000) << "the pages the store took before the cut stay";
+    EXPECT_LE(kept, 11000);
+
+    backend->intercept = nullptr;
+    backend->http.requests.clear();
+    testing_support::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 12500);
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
+    EXPECT_EQ(Repo::instance().pendingTotal(), 0) << "pulled rows wait for nothing";
+}
+
 TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
 {
     branch();

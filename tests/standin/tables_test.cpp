@@ -306,6 +306,12 @@ TEST_F(TablesTest, ProceduresTakeNamedArguments)
     const Case cases[] = {
         {"st_add", R"({"a":1})", 200, "11"},
         {"st_add", R"({"a":1,"b":2})", 200, "3"},
+        // Whole numbers with a fraction or an exponent, and a string holding
+        // a dot beside a plain one: each reaches the function as a number.
+        {"st_add", R"({"a":1500.0,"b":2e0})", 200, "1502"},
+        {"st_add", R"({"a":-3,"b":1.5E1})", 200, "12"},
+        {"st_echo", R"({"p_list":["1.5","e1"],"p_obj":{"k":[1,20]}})", 200,
+         R"({"n": 2, "obj": {"k": [1, 20]}, "list": ["1.5", "e1"]})"},
         {"st_echo", R"({"p_list":["x,y","it's \"q\"",""],"p_obj":{"k":[1,2]}})", 200,
          R"({"n": 3, "obj": {"k": [1, 2]}, "list": ["x,y", "it's \"q\"", ""]})"},
         {"st_touch", "", 204, ""},

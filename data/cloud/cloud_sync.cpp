@@ -1,6 +1,7 @@
 // The two-way synchronisation of the branch-side roles: push in passes,
 // pull in pages by server time, and the small steps around them.
 #include "data/cloud/cloud.h"
+#include "data/cloud/sync_plan.h"
 
 #include "core/platform/platform.h"
 
@@ -257,31 +258,33 @@ QCoro::Task<> Cloud::sync()
 
 QCoro::Task<> Cloud::runPlan()
 {
-    const QStringList mine{QStringLiteral("bills"), QStringLiteral("bill_edits"), QStringLiteral("reader_days")};
-    if (isReader()) {
-        co_await push(mine, true);
-        co_await pull(mine);
-        co_await syncAccounts(false);
-    } else if (isBooker()) {
-        co_await syncAccounts(false);
-    } else if (isAuditor()) {
-        const QSet<QString> updateOnly{QStringLiteral("bills"), QStringLiteral("reader_days")};
-        const QStringList pulled = QStringList{QStringLiteral("readers")} + mine;
-        co_await push(mine, true, updateOnly);
-        co_await pull(pulled);
-        co_await syncAccounts(false);
-    } else {
-        const QStringList branch{QStringLiteral("readers"),     QStringLiteral("transfers"), QStringLiteral("sheets"),
-                                 QStringLiteral("reader_rows"), QStringLiteral("payments"),  QStringLiteral("costs"),
-                                 QStringLiteral("closures"),    QStringLiteral("reader_days")};
-        const QSet<QString> updateOnly{QStringLiteral("reader_days")};
-        co_await push(branch, false, updateOnly);
-        co_await pushCostChoice();
-        co_await pull(branch);
-        co_await syncAccounts(true);
-        co_await refreshBranch();
-        co_await escalate();
-        co_await refreshNotices();
+    using sync_plan::Step;
+    for (const sync_plan::Stage &stage : sync_plan::stagesOf(setting("account_role"))) {
+        // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
+        const QStringList tables = stage.tableNames();
+        switch (stage.step) {
+        case Step::Push:
+            co_await push(tables, stage.forgiving, stage.updateOnly);
+            break;
+        case Step::CostChoice:
+            co_await pushCostChoice();
+            break;
+        case Step::Pull:
+            co_await pull(tables);
+            break;
+        case Step::Accounts:
+            co_await syncAccounts(stage.upload);
+            break;
+        case Step::RefreshBranch:
+            co_await refreshBranch();
+            break;
+        case Step::Escalate:
+            co_await escalate();
+            break;
+        case Step::Notices:
+            co_await refreshNotices();
+            break;
+        }
     }
 }
 
@@ -536,9 +539,9 @@ QCoro::Task<> Cloud::pushDeletions()
     // A merged sheet goes only once the rows moved off it are up: withdrawn
     // first, it would leave them standing on nothing on the server.
     bool rowsWaiting = false;
-    for (const char *child : {"reader_rows", "payments", "costs"})
-        rowsWaiting = rowsWaiting
-            || repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(QLatin1String(child))) > 0;
+    const QStringList onSheet = synced_tables::in(synced_tables::OnSheet);
+    for (const QString &child : onSheet)
+        rowsWaiting = rowsWaiting || repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(child)) > 0;
     Rows dead;
     for (const Row &t : repo.unsyncedDeletions())
         if (!rowsWaiting || t.value(QStringLiteral("table_name")).toString() != QLatin1String("sheets"))
@@ -693,7 +696,7 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                     break;
             }
         }
-        const QStringList books{QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts")};
+        const QStringList books = synced_tables::in(synced_tables::Book);
         co_await pull(books);
     } catch (...) {
     }

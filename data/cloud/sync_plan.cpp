@@ -4,25 +4,37 @@ namespace sync_plan {
 
 using namespace synced_tables;
 
+namespace {
+
+Stage push(unsigned tables, bool forgiving, QSet<QString> updateOnly = {})
+{
+    return Stage{Step::Push, tables, forgiving, std::move(updateOnly), false};
+}
+Stage pull(unsigned tables) { return Stage{Step::Pull, tables, false, {}, false}; }
+Stage accounts(bool upload) { return Stage{Step::Accounts, 0, false, {}, upload}; }
+Stage step(Step s) { return Stage{s, 0, false, {}, false}; }
+
+} // namespace
+
 const QList<RolePlan> &rolePlans()
 {
     static const QList<RolePlan> plans = {
         {QStringLiteral("reader"),
          {
-             {Step::Push, Readings, true, {}},
-             {Step::Pull, Readings},
-             {Step::Accounts},
+             push(Readings, true),
+             pull(Readings),
+             accounts(false),
          }},
         {QStringLiteral("booker"),
          {
-             {Step::Accounts},
+             accounts(false),
          }},
         // The auditor corrects bills and days but never makes one.
         {QStringLiteral("auditor"),
          {
-             {Step::Push, Readings, true, {QStringLiteral("bills"), QStringLiteral("reader_days")}},
-             {Step::Pull, AuditorReads | Readings},
-             {Step::Accounts},
+             push(Readings, true, {QStringLiteral("bills"), QStringLiteral("reader_days")}),
+             pull(AuditorReads | Readings),
+             accounts(false),
          }},
     };
     return plans;
@@ -32,13 +44,13 @@ const QList<Stage> &branchPlan()
 {
     // The days come from the readers' devices; the branch only receives them.
     static const QList<Stage> stages = {
-        {Step::Push, Branch, false, {QStringLiteral("reader_days")}},
-        {Step::CostChoice},
-        {Step::Pull, Branch},
-        {Step::Accounts, 0, false, {}, true},
-        {Step::RefreshBranch},
-        {Step::Escalate},
-        {Step::Notices},
+        push(Branch, false, {QStringLiteral("reader_days")}),
+        step(Step::CostChoice),
+        pull(Branch),
+        accounts(true),
+        step(Step::RefreshBranch),
+        step(Step::Escalate),
+        step(Step::Notices),
     };
     return stages;
 }

@@ -442,12 +442,15 @@ qint64 Repo::pendingTotal()
 
 void Repo::wipeData()
 {
-    static const QStringList order = {
-        QStringLiteral("bill_edits"),  QStringLiteral("bills"),      QStringLiteral("reader_days"),
-        QStringLiteral("closures"),    QStringLiteral("costs"),      QStringLiteral("payments"),
-        QStringLiteral("reader_rows"), QStringLiteral("sheets"),     QStringLiteral("transfers"),
-        QStringLiteral("readers"),     QStringLiteral("tombstones"),
-    };
+    // Every synchronised table but the register book's, rows before the rows
+    // they point to, then the deletion log.
+    static const QStringList order = [] {
+        QStringList tables;
+        for (const synced_tables::Table &t : synced_tables::all())
+            if (!(t.groups & synced_tables::Book))
+                tables.prepend(t.name);
+        return tables + QStringList{QStringLiteral("tombstones")};
+    }();
     Tx tx(*this);
     for (const QString &table : order)
         exec(QStringLiteral("DELETE FROM %1").arg(table));

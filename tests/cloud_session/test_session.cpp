@@ -1,6 +1,7 @@
 // The session on its own, with a client of its own and no Cloud: the sign-in
 // and what it keeps, a new start reading the session back, the check that a
 // session still stands, and the way back in for the stored account only.
+#include "failure_of.h"
 #include "fake_http.h"
 #include "testsupport.h"
 #include "wait_for.h"
@@ -14,6 +15,8 @@
 #include <optional>
 
 namespace {
+
+using testing_support::failureOf;
 
 class SessionTest : public testing_support::TempSupport
 {
@@ -44,28 +47,7 @@ protected:
         platform::setSecureStore(nullptr);
         TempSupport::TearDown();
     }
-    std::unique_ptr<BackendClient> newClient()
-    {
-        BackendConfig config;
-        config.url = backend->url();
-        config.key = QStringLiteral("publishable-test-key");
-        config.signInDomain = backend->domain;
-        return std::make_unique<BackendClient>(config);
-    }
-    // The text of what `task` threw, or none.
-    static std::optional<QString> failureOf(QCoro::Task<> task)
-    {
-        return testing_support::waitFor([](QCoro::Task<> t) -> QCoro::Task<std::optional<QString>> {
-            try {
-                co_await std::move(t);
-            } catch (const RepoError &e) {
-                co_return e.message();
-            } catch (const std::exception &e) {
-                co_return QString::fromUtf8(e.what());
-            }
-            co_return std::nullopt;
-        }(std::move(task)));
-    }
+    std::unique_ptr<BackendClient> newClient() { return std::make_unique<BackendClient>(backend->config()); }
     QString setting(const char *key) const { return Repo::instance().setting(QLatin1String(key)); }
     void signIn()
     {

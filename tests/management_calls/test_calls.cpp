@@ -2,6 +2,7 @@
 // their own and no Cloud: nothing goes out before a start, listeners hear of
 // a change only after the server took it, and a booking that met a clash
 // brings the book up to date through its hook.
+#include "failure_of.h"
 #include "fake_http.h"
 #include "testsupport.h"
 #include "wait_for.h"
@@ -17,6 +18,8 @@
 #include <optional>
 
 namespace {
+
+using testing_support::failureOf;
 
 const QString kNoServer = QStringLiteral("لا يوجد اتصال بالخادم");
 
@@ -38,11 +41,7 @@ protected:
         backend = std::make_unique<fake::Backend>();
         backend->accounts = {{QStringLiteral("u-admin"), QStringLiteral("AD000001"), QStringLiteral("11111111"),
                               QStringLiteral("admin"), {}, QStringLiteral("بغداد"), {}}};
-        BackendConfig config;
-        config.url = backend->url();
-        config.key = QStringLiteral("publishable-test-key");
-        config.signInDomain = backend->domain;
-        client = std::make_unique<BackendClient>(config);
+        client = std::make_unique<BackendClient>(backend->config());
         testing_support::waitFor(
             client->signInWithPassword(QStringLiteral("ad000001@") + backend->domain, QStringLiteral("11111111")));
         session.attach(client.get());
@@ -60,18 +59,6 @@ protected:
     {
         ++bookRefreshes;
         co_return;
-    }
-    template<typename T>
-    static std::optional<QString> failureOf(QCoro::Task<T> task)
-    {
-        return testing_support::waitFor([](QCoro::Task<T> t) -> QCoro::Task<std::optional<QString>> {
-            try {
-                co_await std::move(t);
-            } catch (const RepoError &e) {
-                co_return e.message();
-            }
-            co_return std::nullopt;
-        }(std::move(task)));
     }
     // The accounts function answers `status` with `body`.
     void functionAnswers(int status, QByteArray body)

@@ -30,11 +30,7 @@ protected:
         backend = std::make_unique<fake::Backend>();
         backend->accounts = {{QStringLiteral("u-br1"), QStringLiteral("BR000001"), QStringLiteral("22222222"),
                               QStringLiteral("branch"), QStringLiteral("b1"), QStringLiteral("بغداد"), {}}};
-        BackendConfig config;
-        config.url = backend->url();
-        config.key = QStringLiteral("publishable-test-key");
-        config.signInDomain = backend->domain;
-        client = std::make_unique<BackendClient>(config);
+        client = std::make_unique<BackendClient>(backend->config());
         testing_support::waitFor(client->signInWithPassword(QStringLiteral("br000001@") + backend->domain, QStringLiteral("22222222")));
         Repo::instance().saveSettings({{QStringLiteral("branch_id"), QStringLiteral("b1")},
                                        {QStringLiteral("account_role"), QStringLiteral("branch")},

@@ -161,6 +161,8 @@ private:
     QDateTime m_lastSyncAt;
     QTimer *m_debounce = nullptr;
     QTimer *m_periodic = nullptr;
+    // The program's one client, which the three parts are attached to (the
+    // management calls keep their own pointer to it, and their own ready flag).
     std::unique_ptr<BackendClient> m_client;
     CloudSession m_session;
     std::unique_ptr<SyncEngine> m_engine;

@@ -1,8 +1,10 @@
 // Account administration: the actions of the hosted accounts function and
 // the account reads of the management screens.
-#include "data/cloud/cloud.h"
+#include "data/cloud/management_calls.h"
+
 #include "data/cloud/cloud_management.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -27,9 +29,102 @@ BranchAccount plainAccount(const QJsonObject &row, const QString &role)
 
 } // namespace
 
+// ---- the calls' client --------------------------------------------------------------
+
+ManagementCalls::ManagementCalls(Hooks hooks)
+    : m_hooks(std::move(hooks))
+{
+}
+
+void ManagementCalls::attach(BackendClient *client, CloudSession *session)
+{
+    m_client = client;
+    m_session = session;
+    m_ready = client != nullptr;
+}
+
+void ManagementCalls::resetCalls()
+{
+    attach(nullptr, nullptr);
+    m_accountsPerCall = kAccountsPerCall;
+}
+
+// ---- the sign-in log -------------------------------------------------------------------
+
+SignInEvent SignInEvent::fromJson(const QJsonObject &row)
+{
+    SignInEvent e;
+    e.isSignIn = row.value(QStringLiteral("action")).toString() == QLatin1String("sign_in");
+    e.isPhone = row.value(QStringLiteral("device")).toString() == QLatin1String("phone");
+    e.deviceName = row.value(QStringLiteral("device_name")).toString();
+    e.username = row.value(QStringLiteral("accounts")).toObject().value(QStringLiteral("username")).toString();
+    e.appVersion = row.value(QStringLiteral("app_version")).toString();
+    e.at = QDateTime::fromString(row.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs);
+    return e;
+}
+
+QCoro::Task<QList<SignInEvent>> ManagementCalls::signIns(std::optional<QString> accountId)
+{
+    if (!m_ready)
+        throw RepoError(noServer);
+    QList<SignInEvent> out;
+    try {
+        QUrlQuery q;
+        q.addQueryItem(QStringLiteral("select"), QStringLiteral("*,accounts(username)"));
+        if (accountId)
+            q.addQueryItem(QStringLiteral("account_id"), BackendClient::filter("eq", *accountId));
+        q.addQueryItem(QStringLiteral("order"), QStringLiteral("at.desc"));
+        q.addQueryItem(QStringLiteral("limit"), QStringLiteral("200"));
+        const QJsonArray rows = co_await m_client->select(QStringLiteral("sign_ins"), q);
+        for (const QJsonValue &r : rows)
+            out.append(SignInEvent::fromJson(r.toObject()));
+    } catch (...) {
+        throw RepoError(QStringLiteral("تعذّر جلب سجل الدخول — تأكّد من الإنترنت"));
+    }
+    co_return out;
+}
+
+QCoro::Task<QJsonObject> ManagementCalls::accountsCall(QJsonObject body)
+{
+    if (!m_ready)
+        throw RepoError(noServer);
+    int status = 0;
+    QByteArray reply;
+    try {
+        const HttpAnswer a = co_await m_client->functionReply(QStringLiteral("accounts"), body);
+        status = a.status;
+        reply = a.body;
+    } catch (const BackendError &) {
+        status = 0; // no reply at all
+    } catch (...) {
+        throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(reply);
+    const QJsonValue error = doc.isObject() ? doc.object().value(QStringLiteral("error")) : QJsonValue(QJsonValue::Undefined);
+    const bool refused = !error.isUndefined() && !error.isNull();
+    if (status >= 200 && status <= 299) {
+        if (!doc.isObject())
+            throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
+        if (refused)
+            throw RepoError(plainText(error));
+        co_return doc.object();
+    }
+    if (refused)
+        throw RepoError(plainText(error));
+    throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(status));
+}
+
+QCoro::Task<Credentials> ManagementCalls::makeAdmin()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("action"), QStringLiteral("bootstrap"));
+    const QJsonObject o = co_await accountsCall(body);
+    co_return Credentials{plainText(o.value(QStringLiteral("username"))), plainText(o.value(QStringLiteral("code")))};
+}
+
 // ---- the function's actions ------------------------------------------------------------
 
-Credentials Cloud::credentials(const QJsonObject &reply)
+Credentials ManagementCalls::credentials(const QJsonObject &reply)
 {
     const QJsonValue user = reply.value(QStringLiteral("username"));
     const QJsonValue code = reply.value(QStringLiteral("code"));
@@ -38,28 +133,28 @@ Credentials Cloud::credentials(const QJsonObject &reply)
     return Credentials{user.toString(), code.toString()};
 }
 
-QCoro::Task<Credentials> Cloud::accountsAction(QString action, QJsonObject body)
+QCoro::Task<Credentials> ManagementCalls::accountsAction(QString action, QJsonObject body)
 {
     body.insert(QStringLiteral("action"), action);
     const QJsonObject reply = co_await accountsCall(body);
     co_return credentials(reply);
 }
 
-QCoro::Task<Credentials> Cloud::createDepartment(QString governorate)
+QCoro::Task<Credentials> ManagementCalls::createDepartment(QString governorate)
 {
     QJsonObject body;
     body.insert(QStringLiteral("governorate"), governorate);
     co_return co_await accountsAction(QStringLiteral("create_department"), body);
 }
 
-QCoro::Task<Credentials> Cloud::createBranch(QString name)
+QCoro::Task<Credentials> ManagementCalls::createBranch(QString name)
 {
     QJsonObject body;
     body.insert(QStringLiteral("name"), name);
     co_return co_await accountsAction(QStringLiteral("create_branch"), body);
 }
 
-QCoro::Task<> Cloud::renameBranch(QString accountId, QString name)
+QCoro::Task<> ManagementCalls::renameBranch(QString accountId, QString name)
 {
     QJsonObject body{{QStringLiteral("action"), QStringLiteral("rename_branch")},
                      {QStringLiteral("account_id"), accountId},
@@ -67,38 +162,39 @@ QCoro::Task<> Cloud::renameBranch(QString accountId, QString name)
     co_await accountsCall(body);
 }
 
-QCoro::Task<Credentials> Cloud::makeSysadmin() { co_return co_await accountsAction(QStringLiteral("make_sysadmin")); }
+QCoro::Task<Credentials> ManagementCalls::makeSysadmin() { co_return co_await accountsAction(QStringLiteral("make_sysadmin")); }
 
-QCoro::Task<Credentials> Cloud::makeDirector() { co_return co_await accountsAction(QStringLiteral("make_director")); }
+QCoro::Task<Credentials> ManagementCalls::makeDirector() { co_return co_await accountsAction(QStringLiteral("make_director")); }
 
-QCoro::Task<Credentials> Cloud::resetCode(QString accountId)
+QCoro::Task<Credentials> ManagementCalls::resetCode(QString accountId)
 {
     QJsonObject body;
     body.insert(QStringLiteral("account_id"), accountId);
     co_return co_await accountsAction(QStringLiteral("reset_code"), body);
 }
 
-QCoro::Task<> Cloud::setDisabled(QString accountId, bool disabled)
+QCoro::Task<> ManagementCalls::setDisabled(QString accountId, bool disabled)
 {
     QJsonObject body{{QStringLiteral("action"), QStringLiteral("set_disabled")},
                      {QStringLiteral("account_id"), accountId},
                      {QStringLiteral("disabled"), disabled}};
     co_await accountsCall(body);
-    Q_EMIT changed();
+    if (m_hooks.changed)
+        m_hooks.changed();
 }
 
-QCoro::Task<Credentials> Cloud::createReaderAccount(QString readerId)
+QCoro::Task<Credentials> ManagementCalls::createReaderAccount(QString readerId)
 {
     QJsonObject body;
     body.insert(QStringLiteral("reader_id"), readerId);
     co_return co_await accountsAction(QStringLiteral("create_reader"), body);
 }
 
-QCoro::Task<Credentials> Cloud::createAuditorAccount() { co_return co_await accountsAction(QStringLiteral("create_auditor")); }
+QCoro::Task<Credentials> ManagementCalls::createAuditorAccount() { co_return co_await accountsAction(QStringLiteral("create_auditor")); }
 
-QCoro::Task<Credentials> Cloud::createBookerAccount() { co_return co_await accountsAction(QStringLiteral("create_booker")); }
+QCoro::Task<Credentials> ManagementCalls::createBookerAccount() { co_return co_await accountsAction(QStringLiteral("create_booker")); }
 
-QCoro::Task<qint64> Cloud::renewCodes(std::optional<QString> branchId, bool management)
+QCoro::Task<qint64> ManagementCalls::renewCodes(std::optional<QString> branchId, bool management)
 {
     QJsonObject body{{QStringLiteral("action"), QStringLiteral("renew_codes")}, {QStringLiteral("only_missing"), true}};
     if (branchId)
@@ -112,7 +208,7 @@ QCoro::Task<qint64> Cloud::renewCodes(std::optional<QString> branchId, bool mana
 
 // ---- reads --------------------------------------------------------------------------------
 
-QCoro::Task<QList<BranchAccount>> Cloud::accounts()
+QCoro::Task<QList<BranchAccount>> ManagementCalls::accounts()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -130,7 +226,7 @@ QCoro::Task<QList<BranchAccount>> Cloud::accounts()
     co_return out;
 }
 
-QCoro::Task<QList<AccountEntry>> Cloud::everyAccount()
+QCoro::Task<QList<AccountEntry>> ManagementCalls::everyAccount()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -147,7 +243,7 @@ QCoro::Task<QList<AccountEntry>> Cloud::everyAccount()
     co_return out;
 }
 
-QCoro::Task<QSet<QString>> Cloud::keptCodeIds()
+QCoro::Task<QSet<QString>> ManagementCalls::keptCodeIds()
 {
     if (!m_client)
         throw RepoError(noServer);
@@ -160,7 +256,7 @@ QCoro::Task<QSet<QString>> Cloud::keptCodeIds()
     co_return out;
 }
 
-QCoro::Task<QMap<QString, QString>> Cloud::keptCodesOf(QStringList ids)
+QCoro::Task<QMap<QString, QString>> ManagementCalls::keptCodesOf(QStringList ids)
 {
     if (!m_client)
         throw RepoError(noServer);
@@ -186,7 +282,7 @@ QCoro::Task<QMap<QString, QString>> Cloud::keptCodesOf(QStringList ids)
     co_return out;
 }
 
-QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::readerNames()
+QCoro::Task<QMap<QString, std::pair<QString, QString>>> ManagementCalls::readerNames()
 {
     if (!m_client)
         throw RepoError(noServer);
@@ -203,7 +299,7 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::readerNames()
     co_return out;
 }
 
-QCoro::Task<QMap<QString, BranchAccount>> Cloud::readerAccounts()
+QCoro::Task<QMap<QString, BranchAccount>> ManagementCalls::readerAccounts()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -223,7 +319,7 @@ QCoro::Task<QMap<QString, BranchAccount>> Cloud::readerAccounts()
     co_return out;
 }
 
-QCoro::Task<QList<BranchAccount>> Cloud::roleAccounts(QString role, QString failure)
+QCoro::Task<QList<BranchAccount>> ManagementCalls::roleAccounts(QString role, QString failure)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -241,17 +337,17 @@ QCoro::Task<QList<BranchAccount>> Cloud::roleAccounts(QString role, QString fail
     co_return out;
 }
 
-QCoro::Task<QList<BranchAccount>> Cloud::auditorAccounts()
+QCoro::Task<QList<BranchAccount>> ManagementCalls::auditorAccounts()
 {
     co_return co_await roleAccounts(QStringLiteral("auditor"), QStringLiteral("تعذّر جلب حسابات المدققين — تأكّد من الإنترنت"));
 }
 
-QCoro::Task<QList<BranchAccount>> Cloud::bookerAccounts()
+QCoro::Task<QList<BranchAccount>> ManagementCalls::bookerAccounts()
 {
     co_return co_await roleAccounts(QStringLiteral("booker"), QStringLiteral("تعذّر جلب حساب شعبة الحجز — تأكّد من الإنترنت"));
 }
 
-QCoro::Task<bool> Cloud::hasDirector()
+QCoro::Task<bool> ManagementCalls::hasDirector()
 {
     try {
         if (!m_client)

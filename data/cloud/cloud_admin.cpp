@@ -1,6 +1,7 @@
 // Management reads across branches, the management's limits, holidays and
 // cycles, and the reads of the server archive.
-#include "data/cloud/cloud.h"
+#include "data/cloud/management_calls.h"
+
 #include "data/cloud/cloud_management.h"
 
 #include "core/format.h"
@@ -56,15 +57,15 @@ QList<QJsonObject> objectList(const QJsonValue &reply)
 // rows, a tenth of a second of the event loop. The worker hands back a value,
 // never an exception. Not a coroutine: GCC 12 destroys a callable passed by
 // value into one once too often.
-QFuture<std::optional<Cloud::CollectionMap>> readCollection(QByteArray body)
+QFuture<std::optional<ManagementCalls::CollectionMap>> readCollection(QByteArray body)
 {
-    return QtConcurrent::run([body = std::move(body)]() -> std::optional<Cloud::CollectionMap> {
+    return QtConcurrent::run([body = std::move(body)]() -> std::optional<ManagementCalls::CollectionMap> {
         try {
             // A scalar answer is valid JSON too: wrapped, as every answer is read.
             const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]");
             if (body.trimmed().isEmpty() || !doc.isArray() || doc.array().isEmpty())
                 return std::nullopt;
-            Cloud::CollectionMap out;
+            ManagementCalls::CollectionMap out;
             for (const QJsonObject &row : objectList(doc.array().first())) {
                 const QString branch = json::text(row, QStringLiteral("branch_id"));
                 const QString month = json::text(row, QStringLiteral("month"));
@@ -89,7 +90,7 @@ QJsonArray scopeNames(const QList<TransferScope> &scopes)
 
 // ---- paging ------------------------------------------------------------------------
 
-QCoro::Task<QJsonArray> Cloud::selectAll(QString table, QUrlQuery query)
+QCoro::Task<QJsonArray> ManagementCalls::selectAll(QString table, QUrlQuery query)
 {
     // Whole-table reads go in pages: the service caps a single answer, and a
     // cut list would look complete.
@@ -107,7 +108,7 @@ QCoro::Task<QJsonArray> Cloud::selectAll(QString table, QUrlQuery query)
     co_return all;
 }
 
-QCoro::Task<OrderedRows> Cloud::selectAllOrdered(QString table, QUrlQuery query)
+QCoro::Task<OrderedRows> ManagementCalls::selectAllOrdered(QString table, QUrlQuery query)
 {
     OrderedRows all;
     QSet<QString> seen;
@@ -130,7 +131,7 @@ QCoro::Task<OrderedRows> Cloud::selectAllOrdered(QString table, QUrlQuery query)
 
 // ---- management queries ------------------------------------------------------------
 
-QCoro::Task<QList<BranchInfo>> Cloud::branches()
+QCoro::Task<QList<BranchInfo>> ManagementCalls::branches()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -147,7 +148,7 @@ QCoro::Task<QList<BranchInfo>> Cloud::branches()
     co_return out;
 }
 
-QCoro::Task<Cloud::CollectionMap> Cloud::collection(QString firstDay, QString lastDay, QList<TransferScope> scopes)
+QCoro::Task<ManagementCalls::CollectionMap> ManagementCalls::collection(QString firstDay, QString lastDay, QList<TransferScope> scopes)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -168,7 +169,7 @@ QCoro::Task<Cloud::CollectionMap> Cloud::collection(QString firstDay, QString la
     co_return read;
 }
 
-QCoro::Task<Cloud::PeopleSums> Cloud::peopleSums(QString firstDay, QString lastDay)
+QCoro::Task<ManagementCalls::PeopleSums> ManagementCalls::peopleSums(QString firstDay, QString lastDay)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -190,7 +191,7 @@ QCoro::Task<Cloud::PeopleSums> Cloud::peopleSums(QString firstDay, QString lastD
     co_return out;
 }
 
-QCoro::Task<QList<Person>> Cloud::people()
+QCoro::Task<QList<Person>> ManagementCalls::people()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -208,7 +209,7 @@ QCoro::Task<QList<Person>> Cloud::people()
     co_return out;
 }
 
-QCoro::Task<QList<OverrunMonth>> Cloud::overrunsByMonth(QString firstDay, QString lastDay)
+QCoro::Task<QList<OverrunMonth>> ManagementCalls::overrunsByMonth(QString firstDay, QString lastDay)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -224,7 +225,7 @@ QCoro::Task<QList<OverrunMonth>> Cloud::overrunsByMonth(QString firstDay, QStrin
     co_return out;
 }
 
-QCoro::Task<OverrunsMonthSums> Cloud::overrunsMonth(QString branchId, QString monthKey)
+QCoro::Task<OverrunsMonthSums> ManagementCalls::overrunsMonth(QString branchId, QString monthKey)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -293,7 +294,7 @@ QCoro::Task<OverrunsMonthSums> Cloud::overrunsMonth(QString branchId, QString mo
     co_return sums;
 }
 
-QCoro::Task<QList<PendingDay>> Cloud::pendingDays()
+QCoro::Task<QList<PendingDay>> ManagementCalls::pendingDays()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -309,7 +310,7 @@ QCoro::Task<QList<PendingDay>> Cloud::pendingDays()
     co_return out;
 }
 
-QCoro::Task<QList<int>> Cloud::collectionYears()
+QCoro::Task<QList<int>> ManagementCalls::collectionYears()
 {
     const qint64 us = platform::clock().nowMicros();
     const int current = QDateTime::fromMSecsSinceEpoch(us / 1000).toLocalTime().date().year();
@@ -339,7 +340,7 @@ QCoro::Task<QList<int>> Cloud::collectionYears()
 
 // ---- limits, holidays, cycles ---------------------------------------------------------
 
-QCoro::Task<QMap<QString, AdminLimits>> Cloud::allLimits()
+QCoro::Task<QMap<QString, AdminLimits>> ManagementCalls::allLimits()
 {
     QMap<QString, AdminLimits> out;
     try {
@@ -358,7 +359,7 @@ QCoro::Task<QMap<QString, AdminLimits>> Cloud::allLimits()
     co_return out;
 }
 
-QCoro::Task<AdminLimits> Cloud::limitsFor(QString governorate)
+QCoro::Task<AdminLimits> ManagementCalls::limitsFor(QString governorate)
 {
     if (!m_client)
         co_return AdminLimits::defaults();
@@ -382,9 +383,9 @@ QCoro::Task<AdminLimits> Cloud::limitsFor(QString governorate)
     co_return AdminLimits::defaults();
 }
 
-QCoro::Task<AdminLimits> Cloud::limits() { co_return co_await limitsFor(setting("governorate")); }
+QCoro::Task<AdminLimits> ManagementCalls::limits() { co_return co_await limitsFor(setting("governorate")); }
 
-QCoro::Task<> Cloud::setLimits(AdminLimits limits)
+QCoro::Task<> ManagementCalls::setLimits(AdminLimits limits)
 {
     if (limits.pctMin > limits.pctGood)
         throw RepoError(QStringLiteral("الحد الأدنى لا يكون أعلى من نسبة «جيد»"));
@@ -411,7 +412,7 @@ QCoro::Task<> Cloud::setLimits(AdminLimits limits)
     }
 }
 
-QCoro::Task<QList<Holiday>> Cloud::holidays(std::optional<QString> governorate, bool all)
+QCoro::Task<QList<Holiday>> ManagementCalls::holidays(std::optional<QString> governorate, bool all)
 {
     try {
         auto task = listHolidays(governorate, all);
@@ -421,7 +422,7 @@ QCoro::Task<QList<Holiday>> Cloud::holidays(std::optional<QString> governorate, 
     }
 }
 
-QCoro::Task<QList<Holiday>> Cloud::listHolidays(std::optional<QString> governorate, bool all)
+QCoro::Task<QList<Holiday>> ManagementCalls::listHolidays(std::optional<QString> governorate, bool all)
 {
     const QString inUse = governorate.value_or(setting("governorate"));
     if (!m_client)
@@ -444,7 +445,7 @@ QCoro::Task<QList<Holiday>> Cloud::listHolidays(std::optional<QString> governora
     co_return out;
 }
 
-QCoro::Task<> Cloud::addHoliday(QDate firstDay, int days, QString note)
+QCoro::Task<> ManagementCalls::addHoliday(QDate firstDay, int days, QString note)
 {
     if (days < 1 || days > 60)
         throw RepoError(QStringLiteral("عدد أيام العطلة من 1 إلى 60"));
@@ -461,7 +462,7 @@ QCoro::Task<> Cloud::addHoliday(QDate firstDay, int days, QString note)
     }
 }
 
-QCoro::Task<> Cloud::removeHoliday(QString id)
+QCoro::Task<> ManagementCalls::removeHoliday(QString id)
 {
     try {
         if (!m_client)
@@ -475,7 +476,7 @@ QCoro::Task<> Cloud::removeHoliday(QString id)
     }
 }
 
-QCoro::Task<> Cloud::setMonthlyCycle(QString branchId, qint64 amount)
+QCoro::Task<> ManagementCalls::setMonthlyCycle(QString branchId, qint64 amount)
 {
     try {
         if (!m_client)
@@ -487,7 +488,7 @@ QCoro::Task<> Cloud::setMonthlyCycle(QString branchId, qint64 amount)
     }
 }
 
-QCoro::Task<> Cloud::setBookingRequired(bool required)
+QCoro::Task<> ManagementCalls::setBookingRequired(bool required)
 {
     if (!m_ready)
         throw RepoError(QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت"));
@@ -524,7 +525,7 @@ const QList<std::pair<QString, QString>> &archiveTables()
 
 } // namespace
 
-bool Cloud::isArchiveTable(const QString &table)
+bool ManagementCalls::isArchiveTable(const QString &table)
 {
     for (const auto &t : archiveTables())
         if (t.first == table)
@@ -532,7 +533,7 @@ bool Cloud::isArchiveTable(const QString &table)
     return false;
 }
 
-std::optional<QString> Cloud::archiveDateColumn(const QString &table)
+std::optional<QString> ManagementCalls::archiveDateColumn(const QString &table)
 {
     for (const auto &t : archiveTables())
         if (t.first == table && !t.second.isEmpty())
@@ -540,7 +541,7 @@ std::optional<QString> Cloud::archiveDateColumn(const QString &table)
     return std::nullopt;
 }
 
-QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::archiveBranches()
+QCoro::Task<QMap<QString, std::pair<QString, QString>>> ManagementCalls::archiveBranches()
 {
     if (!m_client)
         throw RepoError(noServer);
@@ -556,7 +557,7 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> Cloud::archiveBranches()
     co_return out;
 }
 
-QCoro::Task<OrderedRows> Cloud::archiveRows(QString table, std::optional<QString> column,
+QCoro::Task<OrderedRows> ManagementCalls::archiveRows(QString table, std::optional<QString> column,
                                             std::optional<QString> pattern)
 {
     if (!m_ready)

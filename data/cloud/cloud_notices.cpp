@@ -1,6 +1,7 @@
 // Notices: sent and withdrawn by the management, received, kept and marked
 // read by the branch.
-#include "data/cloud/cloud.h"
+#include "data/cloud/management_calls.h"
+
 #include "data/cloud/cloud_management.h"
 
 #include "core/format.h"
@@ -33,7 +34,7 @@ QString encoded(const QJsonArray &list) { return QString::fromUtf8(QJsonDocument
 
 // ---- management side -----------------------------------------------------------------------
 
-QCoro::Task<QList<Notice>> Cloud::sentNotices()
+QCoro::Task<QList<Notice>> ManagementCalls::sentNotices()
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -58,7 +59,7 @@ QCoro::Task<QList<Notice>> Cloud::sentNotices()
     co_return out;
 }
 
-QCoro::Task<> Cloud::sendNotice(QString body, std::optional<QString> branchId, NoticeKind kind, QString title,
+QCoro::Task<> ManagementCalls::sendNotice(QString body, std::optional<QString> branchId, NoticeKind kind, QString title,
                                 bool overruns)
 {
     const QString heading = title.trimmed();
@@ -81,12 +82,12 @@ QCoro::Task<> Cloud::sendNotice(QString body, std::optional<QString> branchId, N
     }
 }
 
-QCoro::Task<> Cloud::sendWarning(QString branchId, QList<PendingDay> days)
+QCoro::Task<> ManagementCalls::sendWarning(QString branchId, QList<PendingDay> days)
 {
     co_await sendNotice(warningBody(days), branchId, NoticeKind::warning, QStringLiteral("تحذير — يرجى الترحيل"));
 }
 
-QString Cloud::warningBody(const QList<PendingDay> &days)
+QString ManagementCalls::warningBody(const QList<PendingDay> &days)
 {
     QStringList lines;
     for (const PendingDay &d : days) {
@@ -104,7 +105,7 @@ QString Cloud::warningBody(const QList<PendingDay> &days)
          + QStringLiteral("يرجى ترحيلها خلال يومي دوام: اليوم والذي يليه مباشرة، وإلا يُستدعى أمين الصندوق لتقديم أسباب التأخير.");
 }
 
-QCoro::Task<> Cloud::withdrawNotice(QString id)
+QCoro::Task<> ManagementCalls::withdrawNotice(QString id)
 {
     try {
         if (!m_client)
@@ -120,7 +121,7 @@ QCoro::Task<> Cloud::withdrawNotice(QString id)
 
 // ---- branch side --------------------------------------------------------------------------
 
-QList<Notice> Cloud::notices()
+QList<Notice> ManagementCalls::notices()
 {
     const bool overruns = Repo::instance().setting(QStringLiteral("branch_mode")) == QLatin1String("overruns");
     QList<Notice> out;
@@ -136,7 +137,7 @@ QList<Notice> Cloud::notices()
     return out;
 }
 
-int Cloud::unreadNotices()
+int ManagementCalls::unreadNotices()
 {
     int n = 0;
     for (const Notice &notice : notices())
@@ -145,7 +146,7 @@ int Cloud::unreadNotices()
     return n;
 }
 
-QCoro::Task<> Cloud::markNoticesRead()
+QCoro::Task<> ManagementCalls::markNoticesRead()
 {
     const QString branchId = setting("branch_id");
     // Only the notices this branch mode shows were opened, so only they are
@@ -195,7 +196,7 @@ QCoro::Task<> Cloud::markNoticesRead()
     }
 }
 
-QCoro::Task<> Cloud::refreshNotices()
+QCoro::Task<> ManagementCalls::refreshNotices()
 {
     const QString branchId = setting("branch_id");
     if (branchId.isEmpty() || !m_client)

@@ -1,7 +1,8 @@
 // Account registers and reservations on the backend: uploads by the program
 // administrator, the books across branches, the book rules and booking new
 // account numbers straight on the server.
-#include "data/cloud/cloud.h"
+#include "data/cloud/management_calls.h"
+
 #include "data/cloud/cloud_management.h"
 
 #include "core/format.h"
@@ -46,12 +47,12 @@ Row storeRow(const QJsonObject &o)
 
 // ---- uploads -------------------------------------------------------------------------------
 
-QCoro::Task<QJsonObject> Cloud::rpcMap(QString name, QJsonObject params)
+QCoro::Task<QJsonObject> ManagementCalls::rpcMap(QString name, QJsonObject params)
 {
     co_return co_await rpcMapJson(std::move(name), QJsonDocument(params).toJson(QJsonDocument::Compact));
 }
 
-QCoro::Task<QJsonObject> Cloud::rpcMapJson(QString name, QByteArray params)
+QCoro::Task<QJsonObject> ManagementCalls::rpcMapJson(QString name, QByteArray params)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -161,18 +162,18 @@ QString reportStoppedAfter(const QString &why, qint64 sent, qint64 all)
 
 } // namespace
 
-QString Cloud::tooManyRanges(qsizetype ranges)
+QString ManagementCalls::tooManyRanges(qsizetype ranges)
 {
     return u"في الملف "_s + QString::number(ranges) + u" مدى من الأرقام المتتابعة، وأكثر ما يُرفع في المرة الواحدة "_s
          + QString::number(kRangesPerCall) + u" — قسّم الملف حسب السجل وارفع كل قسم وحده"_s;
 }
 
-QCoro::Task<QJsonObject> Cloud::sendInParts(QString partName, QString lastName, QList<QByteArray> parts, QByteArray last,
+QCoro::Task<QJsonObject> ManagementCalls::sendInParts(QString partName, QString lastName, QList<QByteArray> parts, QByteArray last,
                                             qint64 per, qint64 all, std::function<QString(QString, qint64, qint64)> stopped,
                                             std::function<void(qint64, qint64)> progress)
 {
     // A call after stored parts fails with what those parts left behind.
-    const auto call = [](Cloud *self, QString name, QByteArray params, qint64 sent, qint64 all,
+    const auto call = [](ManagementCalls *self, QString name, QByteArray params, qint64 sent, qint64 all,
                          std::function<QString(QString, qint64, qint64)> stopped) -> QCoro::Task<QJsonObject> {
         try {
             co_return co_await self->rpcMapJson(std::move(name), std::move(params));
@@ -197,7 +198,7 @@ QCoro::Task<QJsonObject> Cloud::sendInParts(QString partName, QString lastName, 
     co_return result;
 }
 
-QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
+QCoro::Task<QJsonObject> ManagementCalls::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
                                                bool overruns, std::function<void(qint64, qint64)> progress)
 {
     if (!m_ready)
@@ -223,7 +224,7 @@ QCoro::Task<QJsonObject> Cloud::uploadRegister(QString branchId, registry::Regis
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
+QCoro::Task<QJsonObject> ManagementCalls::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
                                                bool overruns, std::function<void(qint64, qint64)> progress)
 {
     if (!m_ready)
@@ -243,7 +244,7 @@ QCoro::Task<QJsonObject> Cloud::uploadReserved(QString branchId, registry::Regis
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()
+QCoro::Task<QList<AccountUpload>> ManagementCalls::accountUploads()
 {
     if (!m_client)
         throw RepoError(noServer);
@@ -259,7 +260,7 @@ QCoro::Task<QList<AccountUpload>> Cloud::accountUploads()
 
 // ---- registers and books ---------------------------------------------------------------------
 
-QCoro::Task<QList<std::pair<QString, bool>>> Cloud::branchRegisters(QString branchId)
+QCoro::Task<QList<std::pair<QString, bool>>> ManagementCalls::branchRegisters(QString branchId)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -286,7 +287,7 @@ QCoro::Task<QList<std::pair<QString, bool>>> Cloud::branchRegisters(QString bran
     co_return out;
 }
 
-QCoro::Task<Cloud::Book> Cloud::branchBook(QString branchId, QString prefix, bool overruns)
+QCoro::Task<ManagementCalls::Book> ManagementCalls::branchBook(QString branchId, QString prefix, bool overruns)
 {
     if (!m_ready)
         throw RepoError(noServer);
@@ -327,7 +328,7 @@ QCoro::Task<Cloud::Book> Cloud::branchBook(QString branchId, QString prefix, boo
     co_return book;
 }
 
-QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringList> branchIds, QString firstDay,
+QCoro::Task<QList<ReservedAccount>> ManagementCalls::reservations(std::optional<QStringList> branchIds, QString firstDay,
                                                      bool overruns, QString lastDay)
 {
     if (!m_client)
@@ -363,7 +364,7 @@ reservation_book::SlotSettings rulesOf(const QJsonValue &rules)
 
 } // namespace
 
-QCoro::Task<Cloud::SlotRules> Cloud::slotRulesCopy()
+QCoro::Task<ManagementCalls::SlotRules> ManagementCalls::slotRulesCopy()
 {
     if (!m_client)
         throw RepoError(noServer);
@@ -379,13 +380,13 @@ QCoro::Task<Cloud::SlotRules> Cloud::slotRulesCopy()
     co_return out;
 }
 
-QCoro::Task<reservation_book::SlotSettings> Cloud::slotRules()
+QCoro::Task<reservation_book::SlotSettings> ManagementCalls::slotRules()
 {
     SlotRules copy = co_await slotRulesCopy();
     co_return copy.rules;
 }
 
-QCoro::Task<Cloud::SlotRulesSave> Cloud::setSlotRules(reservation_book::SlotSettings rules, qint64 version)
+QCoro::Task<ManagementCalls::SlotRulesSave> ManagementCalls::setSlotRules(reservation_book::SlotSettings rules, qint64 version)
 {
     const QString failed = QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت");
     QJsonValue reply;
@@ -414,7 +415,7 @@ QCoro::Task<Cloud::SlotRulesSave> Cloud::setSlotRules(reservation_book::SlotSett
 
 // ---- booking ----------------------------------------------------------------------------------
 
-QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QString holderPhone, QString kind,
+QCoro::Task<> ManagementCalls::bookAccounts(QStringList accountNumbers, QString holder, QString holderPhone, QString kind,
                                   bool overruns, QString parent, int plotSlots)
 {
     if (!m_ready)
@@ -447,8 +448,9 @@ QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QS
     try {
         stored = co_await m_client->insert(kReserved, rows, true);
     } catch (const BackendError &e) {
+        const QString lostWhy = m_session ? m_session->lostWhy() : QString();
         if (e.sessionEnded())
-            throw RepoError(sessionLostWhy().isEmpty() ? e.text() : sessionLostWhy());
+            throw RepoError(lostWhy.isEmpty() ? e.text() : lostWhy);
         if (!e.refused())
             throw RepoError(offline);
         // The caller's rights refused (a stopped account has no role): the
@@ -464,10 +466,13 @@ QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QS
     }
     if (rights) {
         try {
-            co_await confirmSession();
+            if (!m_session)
+                throw RepoError(offline);
+            co_await m_session->confirm();
         } catch (const BackendError &e) {
+            const QString lostWhy = m_session->lostWhy();
             if (e.sessionEnded())
-                throw RepoError(sessionLostWhy().isEmpty() ? e.text() : sessionLostWhy());
+                throw RepoError(lostWhy.isEmpty() ? e.text() : lostWhy);
             throw RepoError(offline);
         } catch (...) {
             throw RepoError(offline);
@@ -477,7 +482,8 @@ QCoro::Task<> Cloud::bookAccounts(QStringList accountNumbers, QString holder, QS
     if (clash) {
         // One of the numbers went to another device meanwhile: bring the
         // book up to date before the user asks for new suggestions.
-        co_await syncAccounts(false);
+        if (m_hooks.bookChanged)
+            co_await m_hooks.bookChanged();
         throw RepoError(QStringLiteral("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر") + QLatin1Char('\n')
                         + QStringLiteral("اقترح الحسابات من جديد"));
     }

@@ -8,6 +8,7 @@
 #include "data/store/row_statements.h"
 #include "data/store/sheet_sums.h"
 #include "data/store/schema.h"
+#include "data/store/synced_tables.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -97,13 +98,7 @@ const QString &Repo::dataFolderName()
 
 const QStringList &Repo::syncedTables()
 {
-    static const QStringList tables = {
-        QStringLiteral("readers"),  QStringLiteral("sheets"),         QStringLiteral("reader_rows"),
-        QStringLiteral("payments"), QStringLiteral("costs"),          QStringLiteral("transfers"),
-        QStringLiteral("closures"), QStringLiteral("bills"),          QStringLiteral("bill_edits"),
-        QStringLiteral("reader_days"), QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts"),
-    };
-    return tables;
+    return synced_tables::names();
 }
 
 const QStringList &Repo::allTables()

@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "data/store/row_statements.h"
+#include "data/store/synced_tables.h"
 #include "data/store/version_rule.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -191,9 +192,9 @@ void Repo::insertPulled(const QString &table, const QVariantMap &values)
     Savepoint sp(*this);
     exec(QStringLiteral("UPDATE sheets SET transfer_id = '-' WHERE id = ?"), {localSheet});
     exec(sql, args);
-    for (const char *child : {"reader_rows", "payments", "costs"})
+    for (const QString &child : synced_tables::in(synced_tables::OnSheet))
         exec(QStringLiteral("UPDATE %1 SET sheet_id = ?, updated_at = ?, synced = 0 WHERE sheet_id = ?")
-                 .arg(QLatin1String(child)),
+                 .arg(child),
              {pulledId, stamp, localSheet});
     // A day received into our sheet now stands in the kept one: pointing at
     // the withdrawn sheet, it would read as transferred on every device.
@@ -372,8 +373,8 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
 
 bool Repo::sheetHoldsRows(const QString &sheetId)
 {
-    for (const char *child : {"reader_rows", "payments", "costs"})
-        if (!queryOne(QStringLiteral("SELECT 1 FROM %1 WHERE sheet_id = ? LIMIT 1").arg(QLatin1String(child)), {sheetId})
+    for (const QString &child : synced_tables::in(synced_tables::OnSheet))
+        if (!queryOne(QStringLiteral("SELECT 1 FROM %1 WHERE sheet_id = ? LIMIT 1").arg(child), {sheetId})
                  .isEmpty())
             return true;
     return false;
@@ -441,12 +442,15 @@ qint64 Repo::pendingTotal()
 
 void Repo::wipeData()
 {
-    static const QStringList order = {
-        QStringLiteral("bill_edits"),  QStringLiteral("bills"),      QStringLiteral("reader_days"),
-        QStringLiteral("closures"),    QStringLiteral("costs"),      QStringLiteral("payments"),
-        QStringLiteral("reader_rows"), QStringLiteral("sheets"),     QStringLiteral("transfers"),
-        QStringLiteral("readers"),     QStringLiteral("tombstones"),
-    };
+    // Every synchronised table but the register book's, rows before the rows
+    // they point to, then the deletion log.
+    static const QStringList order = [] {
+        QStringList tables;
+        for (const synced_tables::Table &t : synced_tables::all())
+            if (!(t.groups & synced_tables::Book))
+                tables.prepend(t.name);
+        return tables + QStringList{QStringLiteral("tombstones")};
+    }();
     Tx tx(*this);
     for (const QString &table : order)
         exec(QStringLiteral("DELETE FROM %1").arg(table));

@@ -1,5 +1,7 @@
 #include "data/store/schema.h"
 
+#include "data/store/synced_tables.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QRegularExpression>
@@ -77,10 +79,11 @@ const char *const kReservedDay =
 const char *const kSheetsOpenDay =
     "CREATE UNIQUE INDEX sheets_open_day ON sheets(channel, date) WHERE transfer_id IS NULL";
 
-QString add(const char *table, const char *declaration)
+QString add(const QString &table, const char *declaration)
 {
-    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QLatin1String(table), QLatin1String(declaration));
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, QLatin1String(declaration));
 }
+QString add(const char *table, const char *declaration) { return add(QString::fromLatin1(table), declaration); }
 
 #define INT0 " INTEGER NOT NULL DEFAULT 0"
 
@@ -101,9 +104,6 @@ const char *const kHolderPhone = "holder_phone TEXT NOT NULL DEFAULT ''";
 // The backend's stamp of the version a row was last pulled at: sent back with
 // an edit, it tells the backend which version the edit was made on.
 const char *const kServerAt = "server_at TEXT";
-const char *const kVersionedTables[] = {"readers",    "sheets",      "reader_rows",    "payments",
-                                        "costs",      "transfers",   "closures",       "bills",
-                                        "bill_edits", "reader_days", "account_ranges", "reserved_accounts"};
 
 // Indexes that a created database has but older upgrade steps never made.
 const char *const kReaderRowsSheet = "CREATE INDEX IF NOT EXISTS reader_rows_sheet ON reader_rows(sheet_id)";
@@ -112,10 +112,9 @@ const char *const kCostsTransfer = "CREATE INDEX IF NOT EXISTS costs_transfer ON
 
 // What waits for upload is counted and read after every quiet period: a
 // partial index holds only the waiting rows, so neither grows with history.
-QString waitingIndex(const char *table)
+QString waitingIndex(const QString &table)
 {
-    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_waiting ON %1(synced) WHERE synced = 0")
-        .arg(QLatin1String(table));
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1_waiting ON %1(synced) WHERE synced = 0").arg(table);
 }
 // The waiting dots ask which channels have days in the cash box; the index
 // answers it without reading a day.
@@ -214,9 +213,9 @@ void rebuildSheets(SQLite::Database &db)
 
 void addLookupIndexes(SQLite::Database &db)
 {
-    for (const char *table : kVersionedTables)
+    for (const QString &table : synced_tables::names())
         run(db, waitingIndex(table));
-    run(db, waitingIndex("tombstones"));
+    run(db, waitingIndex(QStringLiteral("tombstones")));
     run(db, kReaderDaysStatus);
     run(db, kTransfersScopeDate);
     run(db, kSheetsTransfer);
@@ -290,7 +289,7 @@ void create(SQLite::Database &db)
     };
     for (const QString &s : statements)
         run(db, s);
-    for (const char *table : kVersionedTables)
+    for (const QString &table : synced_tables::names())
         run(db, add(table, kServerAt));
     addLookupIndexes(db);
     addSheetIndexes(db);
@@ -377,7 +376,7 @@ void upgrade(SQLite::Database &db, int v, const QString &now, const std::functio
         tolerant(db, add("reserved_accounts", kPlotSlots));
     }
     if (v < 18) {
-        for (const char *table : kVersionedTables)
+        for (const QString &table : synced_tables::names())
             tolerant(db, add(table, kServerAt));
     }
     // The deletion log and the three lookup indexes exist in every created

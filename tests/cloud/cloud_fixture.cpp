@@ -1,23 +1,10 @@
 #include "cloud_fixture.h"
+#include "failure_of.h"
 #include "wait_for.h"
 
 namespace cloudtest {
 
-namespace {
-QCoro::Task<std::optional<QString>> catching(QCoro::Task<> task)
-{
-    try {
-        co_await task;
-    } catch (const RepoError &e) {
-        co_return e.message();
-    } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
-    }
-    co_return std::nullopt;
-}
-} // namespace
-
-std::optional<QString> failureOf(QCoro::Task<> task) { return testing_support::waitFor(catching(std::move(task))); }
+std::optional<QString> failureOf(QCoro::Task<> task) { return testing_support::failureOf(std::move(task)); }
 
 void CloudTest::SetUp()
 {
@@ -52,14 +39,7 @@ void CloudTest::TearDown()
     TempSupport::TearDown();
 }
 
-BackendConfig CloudTest::config() const
-{
-    BackendConfig c;
-    c.url = backend->url();
-    c.key = QStringLiteral("publishable-test-key");
-    c.signInDomain = backend->domain;
-    return c;
-}
+BackendConfig CloudTest::config() const { return backend->config(); }
 
 void CloudTest::start()
 {

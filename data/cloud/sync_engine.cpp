@@ -1,6 +1,8 @@
 // The two-way synchronisation of the branch-side roles: push in passes,
 // pull in pages by server time, and the small steps around them.
-#include "data/cloud/cloud.h"
+#include "data/cloud/sync_engine.h"
+
+#include "data/cloud/sync_plan.h"
 
 #include "core/platform/platform.h"
 
@@ -23,8 +25,6 @@ constexpr int kPageRows = 1000;
 constexpr int kMaxPages = 200;
 constexpr int kOverlapSecs = 120;
 
-const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
-const QString kSessionGone = QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
 const QString kDuplicateBill = QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر");
 const QString kBadBill = QStringLiteral("رفضها الخادم — بيانات القائمة غير صحيحة");
 
@@ -180,134 +180,84 @@ UploadPage readPage(const QString &table, qint64 after, const QString &branchId)
 
 // ---- the run -------------------------------------------------------------------
 
-QCoro::Task<> Cloud::sync()
+SyncEngine::SyncEngine(BackendClient &client, Hooks hooks)
+    : m_client(&client)
+    , m_hooks(std::move(hooks))
 {
-    if (!m_ready || m_syncing || m_wiping || !isSyncRole())
-        co_return;
-    if (m_restoring) {
-        // Hold the place of a run while the kept session is read back.
-        m_syncing = true;
-        co_await sessionRestored();
-        m_syncing = false;
-        Q_EMIT runEnded(); // a sign-out may be waiting for this place
-        if (m_wiping || !isSyncRole())
-            co_return;
-    }
-    if (!m_client->hasSession()) {
-        m_lastError = kSessionGone;
-        Q_EMIT changed();
-        co_return;
-    }
-    setSyncing(true);
-    m_kept.clear();
-    m_refusedWhy.clear();
-    m_foundNoServer = false;
-    QString failure;
-    bool askSession = false;
-    m_held.clear();
-    try {
-        co_await runPlan();
-        co_await closeBillYears();
-    } catch (const RepoError &e) {
-        failure = e.message();
-    } catch (const BackendError &e) {
-        failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
-        m_foundNoServer = !e.sessionEnded() && (!e.refused() || e.status() >= 500);
-        // A refusal of the caller's rights (the branch's push stops at the
-        // first) may be an ended session's: the server is asked below.
-        askSession = e.refused() && (e.status() == 401 || e.status() == 403) && m_client->hasSession();
-        // The server answered and would not take them (a refusal of the
-        // rows, not a gateway or a missing service): a sign-out refused for
-        // it must not send the user looking for the internet.
-        const int status = e.status();
-        if (e.refused() && m_client->hasSession() && status >= 400 && status < 500 && status != 404 && status != 408
-            && status != 429)
-            m_refusedWhy = e.message().isEmpty() ? QString::number(e.status()) : e.message();
-    } catch (...) {
-        failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
-    }
-    m_held.clear();
-    if (askSession) {
-        try {
-            co_await confirmSession();
-        } catch (...) {
-        }
-    }
-    if (!m_client->hasSession()) {
-        // The session ended during the run: whatever the steps after it
-        // swallowed, the run did not go through, and its rows wait.
-        failure = kSessionGone;
-        m_refusedWhy.clear();
-        m_foundNoServer = false;
-    }
-    if (failure.isEmpty() && !m_kept.isEmpty()) {
-        // The run went through, but the server would not take some rows:
-        // they stay waiting, and the user must learn of them.
-        failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_kept.size());
-        m_refusedWhy = failure;
-    }
-    if (failure.isEmpty()) {
-        m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);
-        m_lastError.clear();
-    } else {
-        m_lastError = failure;
-    }
-    setSyncing(false);
 }
 
-QCoro::Task<> Cloud::runPlan()
+void SyncEngine::beginRun()
 {
-    const QStringList mine{QStringLiteral("bills"), QStringLiteral("bill_edits"), QStringLiteral("reader_days")};
-    if (isReader()) {
-        co_await push(mine, true);
-        co_await pull(mine);
-        co_await syncAccounts(false);
-    } else if (isBooker()) {
-        co_await syncAccounts(false);
-    } else if (isAuditor()) {
-        const QSet<QString> updateOnly{QStringLiteral("bills"), QStringLiteral("reader_days")};
-        const QStringList pulled = QStringList{QStringLiteral("readers")} + mine;
-        co_await push(mine, true, updateOnly);
-        co_await pull(pulled);
-        co_await syncAccounts(false);
-    } else {
-        const QStringList branch{QStringLiteral("readers"),     QStringLiteral("transfers"), QStringLiteral("sheets"),
-                                 QStringLiteral("reader_rows"), QStringLiteral("payments"),  QStringLiteral("costs"),
-                                 QStringLiteral("closures"),    QStringLiteral("reader_days")};
-        const QSet<QString> updateOnly{QStringLiteral("reader_days")};
-        co_await push(branch, false, updateOnly);
-        co_await pushCostChoice();
-        co_await pull(branch);
-        co_await syncAccounts(true);
-        co_await refreshBranch();
-        co_await escalate();
-        co_await refreshNotices();
+    m_kept.clear();
+    m_held.clear();
+}
+
+QCoro::Task<> SyncEngine::confirmSession()
+{
+    if (!m_hooks.confirmSession)
+        co_return;
+    co_await m_hooks.confirmSession();
+}
+
+void SyncEngine::saveSettings(const QMap<QString, QString> &values) { Repo::instance().saveSettings(values); }
+
+QCoro::Task<> SyncEngine::run(QString role)
+{
+    using sync_plan::Step;
+    for (const sync_plan::Stage &stage : sync_plan::stagesOf(role)) {
+        // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
+        const QStringList tables = stage.tableNames();
+        switch (stage.step) {
+        case Step::Push:
+            co_await push(tables, stage.forgiving, stage.updateOnly);
+            break;
+        case Step::CostChoice:
+            co_await pushCostChoice();
+            break;
+        case Step::Pull:
+            co_await pull(tables);
+            break;
+        case Step::Accounts:
+            co_await syncAccounts(stage.upload);
+            break;
+        case Step::RefreshBranch:
+            co_await refreshBranch();
+            break;
+        case Step::Escalate:
+            co_await escalate();
+            break;
+        case Step::Notices:
+            if (m_hooks.refreshNotices)
+                co_await m_hooks.refreshNotices();
+            break;
+        }
     }
+    co_await closeBillYears();
 }
 
 // ---- push ---------------------------------------------------------------------------
 
-void Cloud::keepWaiting(const QString &table, const QString &id, const QString &why)
+void SyncEngine::keepWaiting(const QString &table, const QString &id, const QString &why)
 {
     std::fprintf(stderr, "varnod: %s %s kept waiting: %s\n", qPrintable(table), qPrintable(id), qPrintable(why));
     m_kept.append(table + QLatin1Char(' ') + id.left(8));
 }
 
-void Cloud::refuseBill(const Row &bill, const QString &reason) { Repo::instance().refuseBill(bill, reason); }
+void SyncEngine::refuseBill(const Row &bill, const QString &reason) { Repo::instance().refuseBill(bill, reason); }
 
-void Cloud::refuseRow(const QString &table, const Row &row, const QString &message)
+void SyncEngine::refuseRow(const QString &table, const Row &row, const QString &message)
 {
     std::fprintf(stderr, "varnod: %s %s refused: %s\n", qPrintable(table),
                  qPrintable(row.value(QStringLiteral("id")).toString()), qPrintable(message));
     Repo::instance().refuseRow(table, row, message);
 }
 
-void Cloud::holdRefusal(const QString &table, const Row &row, const QString &message, bool bill)
+void SyncEngine::holdRefusal(const QString &table, const Row &row, const QString &message, bool bill)
 {
     m_held.append({table, row, message, bill});
 }
 
-QCoro::Task<> Cloud::settleRefusals()
+QCoro::Task<> SyncEngine::settleRefusals()
 {
     if (m_held.isEmpty())
         co_return;
@@ -327,7 +277,7 @@ QCoro::Task<> Cloud::settleRefusals()
     }
 }
 
-QCoro::Task<> Cloud::settleFirstRefusal(bool &asked)
+QCoro::Task<> SyncEngine::settleFirstRefusal(bool &asked)
 {
     // The first refusal of a pass asks at once: an ended session would meet
     // every row of it alike.
@@ -337,7 +287,7 @@ QCoro::Task<> Cloud::settleFirstRefusal(bool &asked)
     co_await settleRefusals();
 }
 
-QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
+QCoro::Task<> SyncEngine::push(QStringList tables, bool forgiving, QSet<QString> updateOnly)
 {
     const QString branchId = setting("branch_id");
     for (const QString &table : tables) {
@@ -347,7 +297,7 @@ QCoro::Task<> Cloud::push(QStringList tables, bool forgiving, QSet<QString> upda
     co_await pushDeletions();
 }
 
-QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QString branchId)
+QCoro::Task<> SyncEngine::pushRows(QString table, bool forgiving, bool updateOnly, QString branchId)
 {
     if (updateOnly)
         co_await pushUpdates(table, forgiving, branchId);
@@ -355,7 +305,7 @@ QCoro::Task<> Cloud::pushRows(QString table, bool forgiving, bool updateOnly, QS
         co_await pushPages(table, forgiving, branchId);
 }
 
-QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId)
+QCoro::Task<> SyncEngine::pushUpdates(QString table, bool forgiving, QString branchId)
 {
     auto &repo = Repo::instance();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
@@ -404,7 +354,7 @@ QCoro::Task<> Cloud::pushUpdates(QString table, bool forgiving, QString branchId
     }
 }
 
-QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
+QCoro::Task<bool> SyncEngine::pushAlone(QString table, QJsonArray rows)
 {
     auto &repo = Repo::instance();
     Rows sent;
@@ -454,7 +404,7 @@ QCoro::Task<bool> Cloud::pushAlone(QString table, QJsonArray rows)
 // or a kill never marks a row the server did not store. A sweep that sent
 // full passes is followed by another from the start, which takes up the rows
 // edited while they were on their way.
-QCoro::Task<> Cloud::pushPages(QString table, bool forgiving, QString branchId)
+QCoro::Task<> SyncEngine::pushPages(QString table, bool forgiving, QString branchId)
 {
     auto &repo = Repo::instance();
     std::deque<InFlight> flight;
@@ -530,15 +480,15 @@ QCoro::Task<> Cloud::pushPages(QString table, bool forgiving, QString branchId)
     std::rethrow_exception(failed);
 }
 
-QCoro::Task<> Cloud::pushDeletions()
+QCoro::Task<> SyncEngine::pushDeletions()
 {
     auto &repo = Repo::instance();
     // A merged sheet goes only once the rows moved off it are up: withdrawn
     // first, it would leave them standing on nothing on the server.
     bool rowsWaiting = false;
-    for (const char *child : {"reader_rows", "payments", "costs"})
-        rowsWaiting = rowsWaiting
-            || repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(QLatin1String(child))) > 0;
+    const QStringList onSheet = synced_tables::in(synced_tables::OnSheet);
+    for (const QString &child : onSheet)
+        rowsWaiting = rowsWaiting || repo.sum(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE synced = 0").arg(child)) > 0;
     Rows dead;
     for (const Row &t : repo.unsyncedDeletions())
         if (!rowsWaiting || t.value(QStringLiteral("table_name")).toString() != QLatin1String("sheets"))
@@ -565,7 +515,7 @@ QCoro::Task<> Cloud::pushDeletions()
 
 // ---- pull ------------------------------------------------------------------------------
 
-QCoro::Task<> Cloud::pull(QStringList tables)
+QCoro::Task<> SyncEngine::pull(QStringList tables)
 {
     auto &repo = Repo::instance();
     QMap<QString, QString> marks;
@@ -644,7 +594,7 @@ QCoro::Task<> Cloud::pull(QStringList tables)
 
 // ---- around the run ------------------------------------------------------------------------
 
-QCoro::Task<> Cloud::syncAccounts(bool upload_)
+QCoro::Task<> SyncEngine::syncAccounts(bool upload_)
 {
     try {
         if (upload_) {
@@ -693,14 +643,14 @@ QCoro::Task<> Cloud::syncAccounts(bool upload_)
                     break;
             }
         }
-        const QStringList books{QStringLiteral("account_ranges"), QStringLiteral("reserved_accounts")};
+        const QStringList books = synced_tables::in(synced_tables::Book);
         co_await pull(books);
     } catch (...) {
     }
     co_await pullSlotRules();
 }
 
-QCoro::Task<> Cloud::pullSlotRules()
+QCoro::Task<> SyncEngine::pullSlotRules()
 {
     try {
         QUrlQuery q;
@@ -719,7 +669,7 @@ QCoro::Task<> Cloud::pullSlotRules()
     }
 }
 
-QCoro::Task<> Cloud::pushCostChoice()
+QCoro::Task<> SyncEngine::pushCostChoice()
 {
     if (setting("hidden_costs_dirty") != QLatin1String("1"))
         co_return;
@@ -729,7 +679,7 @@ QCoro::Task<> Cloud::pushCostChoice()
     saveSettings({{QStringLiteral("hidden_costs_dirty"), QStringLiteral("0")}});
 }
 
-QCoro::Task<> Cloud::refreshBranch()
+QCoro::Task<> SyncEngine::refreshBranch()
 {
     const QString id = setting("branch_id");
     if (id.isEmpty())
@@ -780,7 +730,7 @@ QCoro::Task<> Cloud::refreshBranch()
     saveSettings(values);
 }
 
-QCoro::Task<> Cloud::refreshCycle(QString branchId)
+QCoro::Task<> SyncEngine::refreshCycle(QString branchId)
 {
     try {
         QUrlQuery q;
@@ -829,7 +779,7 @@ QCoro::Task<> Cloud::refreshCycle(QString branchId)
     }
 }
 
-QCoro::Task<> Cloud::closeBillYears()
+QCoro::Task<> SyncEngine::closeBillYears()
 {
     const QString today = Repo::instance().now().left(10);
     if (setting("bill_years_closed") == today)
@@ -850,21 +800,20 @@ QCoro::Task<> Cloud::closeBillYears()
     saveSettings({{QStringLiteral("bill_years_closed"), today}});
 }
 
-QCoro::Task<> Cloud::escalate()
+QCoro::Task<> SyncEngine::escalate()
 {
     try {
-        if (m_ready)
-            co_await m_client->rpc(QStringLiteral("escalate_warnings"));
+        co_await m_client->rpc(QStringLiteral("escalate_warnings"));
     } catch (...) {
     }
 }
 
-QCoro::Task<bool> Cloud::billTaken(QString account)
+QCoro::Task<bool> SyncEngine::billTaken(QString account, int limitMs)
 {
-    if (!m_ready || !m_client->hasSession())
+    if (!m_client->hasSession())
         co_return false;
     try {
-        Timeouts limit{billTakenMs, billTakenMs, billTakenMs, billTakenMs};
+        Timeouts limit{limitMs, limitMs, limitMs, limitMs};
         QJsonObject args;
         args.insert(QStringLiteral("account"), account);
         const QJsonValue v = co_await m_client->rpc(QStringLiteral("bill_taken"), args, limit);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/cloud/backend_client.h"
+
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -63,6 +65,8 @@ class Backend
 public:
     Backend();
     QString url() const { return http.url(); }
+    // A client's configuration for this backend.
+    BackendConfig config() const;
 
     struct Account
     {

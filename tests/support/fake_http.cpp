@@ -174,6 +174,15 @@ QJsonObject Backend::row(const QString &table, const QString &id) const
     return {};
 }
 
+BackendConfig Backend::config() const
+{
+    BackendConfig c;
+    c.url = url();
+    c.key = QStringLiteral("publishable-test-key");
+    c.signInDomain = domain;
+    return c;
+}
+
 void Backend::endSessions(const QString &accountId)
 {
     for (auto it = m_tokenUser.begin(); it != m_tokenUser.end();) {

@@ -3,6 +3,7 @@
 #include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
 
+#include <QBackingStore>
 #include <QEasingCurve>
 #include <QHash>
 #include <QPainter>
@@ -316,7 +317,15 @@ void LiveLogo::keepBeneath()
     QWidget *top = window();
     const qreal dpr = devicePixelRatioF();
     const QRect mine(mapTo(top, QPoint()), size());
-    m_beneath = QImage((QSizeF(size()) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // In the window's own pixels where it keeps them in an image: a step
+    // then copies it down as it stands, converting nothing.
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    if (QBackingStore *store = top->backingStore())
+        if (QPaintDevice *device = store->paintDevice(); device && device->devType() == QInternal::Image)
+            if (const QImage::Format shown = static_cast<const QImage *>(device)->format();
+                shown == QImage::Format_RGB32 || shown == QImage::Format_ARGB32_Premultiplied)
+                format = shown;
+    m_beneath = QImage((QSizeF(size()) * dpr).toSize(), format);
     m_beneath.setDevicePixelRatio(dpr);
     m_beneath.fill(Qt::transparent);
     for (const QPointer<QWidget> &w : std::as_const(m_under))

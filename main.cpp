@@ -482,7 +482,19 @@ int varnodMain(int argc, char **argv)
     root.show();
     traceStart("show");
     const int code = app.exec();
+    endRun();
+    return code;
+}
+
+void endRun()
+{
+    // A log left behind is read through at the next open to rebuild its
+    // index, before the first frame; emptied here, the next start skips that.
+    // Busy (another reader) or closed: it stays, nothing is lost.
+    try {
+        Repo::instance().query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const std::exception &) {
+    }
     // The folder is free for the next start at once.
     folder_lock::release();
-    return code;
 }

@@ -87,6 +87,11 @@ void bringWindowsForward();
 void traceStart(const char *step);
 void setStartListener(void (*listener)(const char *step));
 
+// What the program does as it ends after its event loop: the store's log
+// goes into the database (the next start has none to read through; a start
+// after a crash or a kill still has) and the folder's lock is let go.
+void endRun();
+
 // The application entry: prepares Qt, registers the platform plug-ins, opens the store, initialises the
 // backend client and shows the root. Returns the event loop's exit code.
 int varnodMain(int argc, char **argv);

@@ -1,13 +1,15 @@
-// Idle cost of the frame: the branch home in the shell on the drifting
-// backdrop, left alone (ten seconds, or the seconds given) offscreen, in
-// seven spans taken in turns with a bare window's (the anchor; the bare
-// window first on even spans, the home first on odd ones, the other one
-// hidden meanwhile, half a second to settle after each show). Prints the
-// process's CPU time over the spans as a share of one core, the UI thread's
-// wake-ups a second (its context switches) and how often the backdrop
-// painted, with the same for the bare window.
+// Idle cost of the frame: each role's home in the shell on the drifting
+// backdrop over a year of the benchmarks' branch (branch_year.h), left alone
+// (ten seconds a role, or the seconds given) offscreen, in seven spans taken
+// in turns with a bare window's (the anchor; the bare window first on even
+// spans, the home first on odd ones, the other one hidden meanwhile, half a
+// second to settle after each show). Prints, per role, the process's CPU time
+// over the spans as a share of one core (the median span and the whole), the
+// UI thread's wake-ups a second (its context switches) and how often the
+// backdrop painted, with the same for the bare window.
 //
-//   bench_frame_idle [seconds] [pairs=N]
+//   bench_frame_idle [seconds] [pairs=N] [years=N] [roles=branch,reader,...]
+#include "branch_year.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "main.h"
@@ -26,6 +28,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -139,14 +142,23 @@ int main(int argc, char **argv)
     PaintTimingApp app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QTemporaryDir dir;
-    screen_bench::openStore(dir);
-    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
-                                   {QStringLiteral("theme"), QStringLiteral("light")}});
+    Repo &repo = screen_bench::openStore(dir);
+    const int years = branch_year::yearsOf(argc, argv);
+    branch_year::fill(repo, years);
+    repo.saveSettings({{QStringLiteral("account_role"), QStringLiteral("branch")},
+                       {QStringLiteral("theme"), QStringLiteral("light")}});
     const int seconds = argc > 1 && QString::fromLatin1(argv[1]).toInt() > 0 ? QString::fromLatin1(argv[1]).toInt() : 10;
     int pairs = 7;
-    for (int i = 1; i < argc; ++i)
-        if (QByteArray(argv[i]).startsWith("pairs="))
-            pairs = std::max(1, QByteArray(argv[i]).mid(6).toInt());
+    QStringList roles = {QStringLiteral("branch"), QStringLiteral("reader"), QStringLiteral("auditor"),
+                         QStringLiteral("booker"), QStringLiteral("admin"), QStringLiteral("director"),
+                         QStringLiteral("sysadmin")};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("pairs="))
+            pairs = std::max(1, a.mid(6).toInt());
+        else if (a.startsWith("roles="))
+            roles = QString::fromLatin1(a.mid(6)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
     const int spanMs = std::max(200, seconds * 1000 / pairs);
     const auto settleFor = [](int ms) {
         QElapsedTimer t;
@@ -193,10 +205,7 @@ int main(int argc, char **argv)
         app.installEventFilter(&who);
 
     // Let the intro end and the first frames settle.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 4500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    settleFor(4500);
 
     // VARNOD_BENCH_MOTIONS names the idle motions left moving (logo, toggle,
     // drift; all by default): what each costs alone.
@@ -212,15 +221,13 @@ int main(int argc, char **argv)
         if (!motions.contains(QLatin1String("drift")))
             ui::IdleTick::instance().stop(root.backdrop());
     };
-    stopMotions();
-    if (qEnvironmentVariableIsSet("XP_FILLS"))
-        for (QWidget *w : root.findChildren<QWidget *>())
-            if (w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground)))
-                std::printf("fills %s %s auto %d styled %d size %dx%d parent %s\n", w->metaObject()->className(),
-                            qPrintable(w->objectName()), w->autoFillBackground(), w->testAttribute(Qt::WA_StyledBackground),
-                            w->width(), w->height(), w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-");
-    if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
-        root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT"));
+    // The visible logo of the home on screen, if it has one.
+    const auto shownLogo = [&]() -> ui::LiveLogo * {
+        for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
+            if (logo->isVisible() && !logo->visibleRegion().isEmpty())
+                return logo;
+        return nullptr;
+    };
     // While the window is still shown (quitting closes it).
     auto measurePieces = [&] {
         // What one repaint of each moving piece costs, through everything
@@ -248,14 +255,42 @@ int main(int argc, char **argv)
             std::printf("  %-40s median %.3f ms, least %.3f ms (cpu), %.1f thread switches\n", what, v[20], v[0],
                         switches / 41.0);
         };
-        auto *logo = root.findChild<ui::LiveLogo *>();
+        // The spans' own counts are printed after.
+        const QMap<QString, int> spanPaints = who.paints;
+        const QMap<QString, qint64> spanNs = app.paintNs;
+        ui::LiveLogo *logo = shownLogo();
         auto *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle"));
-        if (logo)
+        if (logo) {
+            // What a step of the logo paints, by widget: as a step, opaque
+            // over what it keeps of what lies beneath it.
+            const auto step = [logo] {
+                logo->setAttribute(Qt::WA_OpaquePaintEvent);
+                logo->update();
+            };
+            app.paintNs.clear();
+            app.timing = true;
+            who.paints.clear();
+            who.on = true;
+            for (int i = 0; i < 5; ++i) {
+                step();
+                QCoreApplication::sendPostedEvents();
+            }
+            who.on = false;
+            app.timing = false;
+            for (auto it = who.paints.cbegin(); it != who.paints.cend(); ++it)
+                std::printf("    a logo step paints %4.1f x %8.3f ms  %s\n", it.value() / 5.0,
+                            app.paintNs.value(it.key()) / 5e6, qPrintable(it.key()));
+            timed("logo step", step);
             timed("logo repaint (with all beneath)", [&] { logo->update(); });
+        }
         if (toggle)
             timed("side toggle repaint (with all beneath)", [&] { toggle->update(); });
         if (logo && toggle)
-            timed("logo and toggle together (one step)", [&] { logo->update(); toggle->update(); });
+            timed("logo and toggle together (one step)", [&] {
+                logo->setAttribute(Qt::WA_OpaquePaintEvent);
+                logo->update();
+                toggle->update();
+            });
         // A drift step repaints the whole window: which widgets it costs.
         app.paintNs.clear();
         app.paintSwitches.clear();
@@ -302,84 +337,109 @@ int main(int argc, char **argv)
             std::sort(own.begin(), own.end());
             std::printf("  %-40s median %.3f ms, least %.3f ms (cpu)\n", "logo as strokes", own[20], own[0]);
         }
+        who.paints = spanPaints;
+        app.paintNs = spanNs;
     };
-    // The spans in turns; the home's own counters run only in its spans.
-    Span home, anchor;
-    std::vector<double> homeShares, anchorShares;
-    bool drifting = false;
-    int paints = 0;
-    double stepCpu = 0, updateCpu = 0;
-    for (int pair = 0; pair < pairs; ++pair) {
-        const bool last = pair + 1 == pairs;
-        const auto bareSpan = [&] {
-            root.hide();
-            bare.show();
-            settleFor(500);
-            const Span s = idleSpan(spanMs);
-            anchor.cpu += s.cpu;
-            anchor.secs += s.secs;
-            anchor.wakes += s.wakes;
-            anchorShares.push_back(100.0 * s.cpu / s.secs);
-            bare.hide();
-        };
-        const auto homeSpan = [&](bool measureAfter) {
-            root.show();
-            stopMotions();
-            settleFor(500);
-            counter.paints = 0;
-            who.on = true;
-            app.timing = listWho;
-            app.stepCpu = app.updateCpu = 0;
-            const Span s = idleSpan(spanMs, [&] {
-                drifting = root.backdrop()->drifting();
-                paints += counter.paints;
-                who.on = false;
-                app.timing = false;
-                stepCpu += app.stepCpu;
-                updateCpu += app.updateCpu;
-                if (measureAfter)
-                    measurePieces();
-            });
-            home.cpu += s.cpu;
-            home.secs += s.secs;
-            home.wakes += s.wakes;
-            homeShares.push_back(100.0 * s.cpu / s.secs);
-        };
-        // The pieces are measured after the last span of the home, while it
-        // is still shown.
-        if (pair % 2 == 0) {
-            bareSpan();
-            homeSpan(listWho && last);
-        } else {
-            homeSpan(listWho && last);
-            bareSpan();
+
+    std::printf("every role's home over %d year(s) of the branch, %d spans of %.1f s each in turns with a bare "
+                "window\n", years, pairs, spanMs / 1000.0);
+    for (const QString &role : roles) {
+        repo.saveSettings({{QStringLiteral("account_role"), role}});
+        // The root builds the role's home; its entries (the logo draws in
+        // for 2.2 s) end.
+        settleFor(3000);
+        stopMotions();
+        if (qEnvironmentVariableIsSet("XP_FILLS"))
+            for (QWidget *w : root.findChildren<QWidget *>())
+                if (w->isVisible() && (w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground)))
+                    std::printf("fills %s %s auto %d styled %d size %dx%d parent %s\n", w->metaObject()->className(),
+                                qPrintable(w->objectName()), w->autoFillBackground(),
+                                w->testAttribute(Qt::WA_StyledBackground), w->width(), w->height(),
+                                w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-");
+        if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
+            root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role));
+        // The spans in turns; the home's own counters run only in its spans.
+        Span home, anchor;
+        std::vector<double> homeShares, anchorShares;
+        bool drifting = false;
+        int paints = 0;
+        double stepCpu = 0, updateCpu = 0;
+        app.updates.clear();
+        who.timers.clear();
+        who.paints.clear();
+        app.paintNs.clear();
+        for (int pair = 0; pair < pairs; ++pair) {
+            const bool last = pair + 1 == pairs;
+            const auto bareSpan = [&] {
+                root.hide();
+                bare.show();
+                settleFor(500);
+                const Span s = idleSpan(spanMs);
+                anchor.cpu += s.cpu;
+                anchor.secs += s.secs;
+                anchor.wakes += s.wakes;
+                anchorShares.push_back(100.0 * s.cpu / s.secs);
+                bare.hide();
+            };
+            const auto homeSpan = [&](bool measureAfter) {
+                root.show();
+                stopMotions();
+                settleFor(500);
+                counter.paints = 0;
+                who.on = true;
+                app.timing = listWho;
+                app.stepCpu = app.updateCpu = 0;
+                const Span s = idleSpan(spanMs, [&] {
+                    drifting = root.backdrop()->drifting();
+                    paints += counter.paints;
+                    who.on = false;
+                    app.timing = false;
+                    stepCpu += app.stepCpu;
+                    updateCpu += app.updateCpu;
+                    if (measureAfter)
+                        measurePieces();
+                });
+                home.cpu += s.cpu;
+                home.secs += s.secs;
+                home.wakes += s.wakes;
+                homeShares.push_back(100.0 * s.cpu / s.secs);
+            };
+            // The pieces are measured after the last span of the home, while
+            // it is still shown.
+            if (pair % 2 == 0) {
+                bareSpan();
+                homeSpan(listWho && last);
+            } else {
+                homeSpan(listWho && last);
+                bareSpan();
+            }
         }
-    }
-    std::sort(homeShares.begin(), homeShares.end());
-    std::sort(anchorShares.begin(), anchorShares.end());
-    const double secs = home.secs, cpu = home.cpu;
-    const long long wakes = home.wakes;
-    std::printf("bare window idle %.1f s: cpu %.2f %% of one core (median of %d spans %.2f %%), %.1f wake-ups/s\n",
-                anchor.secs, 100.0 * anchor.cpu / anchor.secs, pairs, anchorShares[anchorShares.size() / 2],
-                anchor.wakes / anchor.secs);
-    std::printf("home idle median of %d spans: %.2f %% of one core\n", pairs, homeShares[homeShares.size() / 2]);
-    std::printf("home idle %.1f s: cpu %.3f s = %.2f %% of one core, %.1f wake-ups/s; backdrop painted %d times "
-                "(%.1f/s); drifting %s\n",
-                secs, cpu, 100.0 * cpu / secs, wakes / secs, paints, paints / secs,
-                drifting ? "yes" : "no");
-    if (listWho) {
-        std::printf("  of it: %.3f s in the steps' timers (their updates painted at once included), %.3f s in posted "
-                    "window updates\n", stepCpu, updateCpu);
-        QList<double> u = app.updates.mid(0, qsizetype(secs * 12));
-        std::sort(u.begin(), u.end());
-        if (!u.isEmpty())
-            std::printf("  window updates: %lld, median %.3f ms, p90 %.3f, max %.3f\n", qsizetype(u.size()) * 1LL,
-                        u[u.size() / 2], u[u.size() * 9 / 10], u.last());
-        for (auto it = who.timers.cbegin(); it != who.timers.cend(); ++it)
-            std::printf("  timer events %6d  %s\n", it.value(), qPrintable(it.key()));
-        for (auto it = who.paints.cbegin(); it != who.paints.cend(); ++it)
-            std::printf("  paints       %6d  %8.2f ms  %s\n", it.value(), app.paintNs.value(it.key()) / 1e6,
-                        qPrintable(it.key()));
+        std::sort(homeShares.begin(), homeShares.end());
+        std::sort(anchorShares.begin(), anchorShares.end());
+        const double secs = home.secs, cpu = home.cpu;
+        const long long wakes = home.wakes;
+        std::printf("%-9s home %.2f %% of one core (median span; spans %.2f-%.2f), whole %.1f s %.2f %%, %.1f "
+                    "wake-ups/s, backdrop painted %.1f/s%s; bare window %.2f %% (median; whole %.2f %%), %.1f "
+                    "wake-ups/s; logo %s\n",
+                    qPrintable(role), homeShares[homeShares.size() / 2], homeShares.front(), homeShares.back(), secs,
+                    100.0 * cpu / secs, wakes / secs, paints / secs, drifting ? ", drifting" : "",
+                    anchorShares[anchorShares.size() / 2], 100.0 * anchor.cpu / anchor.secs,
+                    anchor.wakes / anchor.secs, shownLogo() ? "turning" : "none");
+        std::fflush(stdout);
+        if (listWho) {
+            std::printf("  of it: %.3f s in the steps' timers (their updates painted at once included), %.3f s in "
+                        "posted window updates\n", stepCpu, updateCpu);
+            QList<double> u = app.updates.mid(0, qsizetype(secs * 12));
+            std::sort(u.begin(), u.end());
+            if (!u.isEmpty())
+                std::printf("  window updates: %lld, median %.3f ms, p90 %.3f, max %.3f\n", qsizetype(u.size()) * 1LL,
+                            u[u.size() / 2], u[u.size() * 9 / 10], u.last());
+            for (auto it = who.timers.cbegin(); it != who.timers.cend(); ++it)
+                std::printf("  timer events %6d  %s\n", it.value(), qPrintable(it.key()));
+            for (auto it = who.paints.cbegin(); it != who.paints.cend(); ++it)
+                std::printf("  paints       %6d  %8.2f ms  %s\n", it.value(), app.paintNs.value(it.key()) / 1e6,
+                            qPrintable(it.key()));
+        }
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // One start of the program for bench_startup: the entry the varnod
 // executable runs (varnodMain) over the same libraries, with a watcher that
-// reports the first frame and ends the run there; a traced start (see
+// reports the first frame and ends the run there as the program ends; a traced start (see
 // traceStart) goes on for a second, to show what follows. With
 // VARNOD_START_HOME set the run goes on until the home is built and reports
 // it too ("home" on stdout). The support folder comes from XDG_DATA_HOME, as
@@ -28,6 +28,16 @@ void printStep(const char *step)
 bool framed = false;
 bool homeBuilt = false;
 
+// The run ends there, as the program ends after its loop (endRun), so that
+// the next start meets what a closed program leaves; with
+// VARNOD_START_KILLED set, as a killed one leaves it (its log and its lock).
+[[noreturn]] void endHere()
+{
+    if (qEnvironmentVariableIsEmpty("VARNOD_START_KILLED"))
+        endRun();
+    std::_Exit(0);
+}
+
 // The untraced start that waits for the home: ends at whichever of the first
 // frame and the home comes last.
 void homeStep(const char *step)
@@ -38,7 +48,7 @@ void homeStep(const char *step)
     std::printf("home\n");
     std::fflush(stdout);
     if (framed)
-        std::_Exit(0);
+        endHere();
 }
 
 // Called inside QApplication's constructor, before varnodMain goes on.
@@ -46,10 +56,13 @@ void watch()
 {
     new first_frame::Watcher([] {
         framed = true;
-        if (qEnvironmentVariableIsEmpty("VARNOD_START_TRACE"))
-            return !qEnvironmentVariableIsEmpty("VARNOD_START_HOME") && !homeBuilt;
+        if (qEnvironmentVariableIsEmpty("VARNOD_START_TRACE")) {
+            if (!qEnvironmentVariableIsEmpty("VARNOD_START_HOME") && !homeBuilt)
+                return true;
+            endHere();
+        }
         traceStart("first frame");
-        QTimer::singleShot(1000, [] { std::_Exit(0); });
+        QTimer::singleShot(1000, [] { endHere(); });
         return true;
     });
 }

@@ -164,6 +164,27 @@ TEST_F(SecondStart, TakesOverTheLockOfAProgramThatWasKilled)
     EXPECT_FALSE(QFileInfo::exists(lock));
 }
 
+// A normal end puts the store's log into the database, so the next start
+// reads none through before its first frame, and lets go of the folder;
+// every row is still there at the next open.
+TEST_F(SecondStart, ANormalEndLeavesNoLogAndNoLock)
+{
+    if (!qEnvironmentVariableIsEmpty(kHoldEnv))
+        GTEST_SKIP();
+    openRepo();
+    Repo &repo = Repo::instance();
+    repo.saveSettings({{QStringLiteral("branch_name"), QStringLiteral("فرع الكرخ")}});
+    const QString db = repo.dbPath();
+    const QString lock = QDir(platform::supportDir()).filePath(QString::fromLatin1(folder_lock::fileName));
+    ASSERT_GT(QFileInfo(db + QStringLiteral("-wal")).size(), 0);
+    endRun();
+    EXPECT_EQ(QFileInfo(db + QStringLiteral("-wal")).size(), 0) << "the log stays for the next start to read";
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    repo.open(db);
+    EXPECT_EQ(repo.setting(QStringLiteral("branch_name")), QStringLiteral("فرع الكرخ"));
+    EXPECT_TRUE(QFileInfo::exists(lock));
+}
+
 TEST_F(SecondStart, TheStoreLockFollowsAMoveOfTheDataFolder)
 {
     if (!qEnvironmentVariableIsEmpty(kHoldEnv))

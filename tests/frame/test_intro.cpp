@@ -5,6 +5,8 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/side_bar.h"
 
+#include <QBackingStore>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -248,6 +250,86 @@ TEST_F(IntroRun, TurningStepsAtACappedRate)
     EXPECT_GT(logo->stepMs(), 100) << "a small logo steps less often";
     logo->hide();
     EXPECT_FALSE(logo->turning());
+}
+
+// A flat card that counts its paints and says which colour it painted.
+class PaintedCard : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor colour = QColor(0x20, 0x60, 0xA0);
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+// A step of the turning logo repaints its own rect alone: nothing beneath it
+// (its card, the window) paints again, and what shows around its rings is
+// what lies beneath, also after the card beneath changed (a label lies over
+// the logo, as on the homes).
+TEST_F(IntroRun, TurningLogoStepsWithoutPaintingBeneath)
+{
+    QWidget *w = window(400, 300);
+    auto *card = new PaintedCard(w);
+    card->setGeometry(20, 20, 360, 260);
+    auto *logo = new ui::LiveLogo(0.3, card);
+    logo->setFixedSize(200, 200);
+    logo->move(-30, -40); // partly outside the card, as on the homes
+    auto *over = new QLabel(QStringLiteral("أهلاً"), card);
+    over->setGeometry(40, 10, 120, 30);
+    // Drawn in at once (reduced motion), then turning from its last picture.
+    reduceMotion(true);
+    card->show();
+    over->show();
+    logo->show();
+    logo->hide();
+    reduceMotion(false);
+    logo->show();
+    ASSERT_TRUE(logo->turning());
+    int logoPaints = 0;
+    struct Counter : QObject
+    {
+        int *n;
+        explicit Counter(int *count) : n(count) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*n;
+            return false;
+        }
+    } counter(&logoPaints);
+    logo->installEventFilter(&counter);
+    // What the window shows at a point of the logo's rect its rings leave
+    // alone (its far corner, inside the card) and at a point outside it.
+    const auto shown = [&](QPoint at) {
+        const auto *screen = static_cast<const QImage *>(w->backingStore()->paintDevice());
+        return QColor(screen->pixel(at * screen->devicePixelRatio()));
+    };
+    const QPoint corner = card->mapTo(w, QPoint(166, 156));
+    const QPoint beside = card->mapTo(w, QPoint(300, 200));
+    // Once the logo has kept what lies beneath it (painting the card for
+    // that once), its steps paint nothing else.
+    ASSERT_TRUE(testing_support::waitUntil([&] { return logoPaints >= 3; }, 3000));
+    const int cardPaints = card->paints;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return logoPaints >= 8; }, 3000));
+    EXPECT_EQ(card->paints, cardPaints) << "a step painted the card beneath the logo";
+    EXPECT_EQ(shown(corner), card->colour);
+
+    card->colour = QColor(0xC0, 0x40, 0x30);
+    card->update();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return card->paints > cardPaints; }, 3000));
+    const int after = logoPaints;
+    ASSERT_TRUE(testing_support::waitUntil([&] { return logoPaints >= after + 3; }, 3000));
+    EXPECT_EQ(shown(corner), card->colour) << "a step laid down the card as it was before it changed";
+    EXPECT_EQ(shown(beside), card->colour);
+    // A grab draws the logo over what lies beneath as ever.
+    EXPECT_EQ(QColor(w->grab().toImage().pixel(corner)), card->colour);
+    logo->removeEventFilter(&counter);
 }
 
 // The idle motions share one timer at the fastest interval any of them asks:

@@ -3,9 +3,11 @@
 #include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
 
+#include <QBackingStore>
 #include <QEasingCurve>
 #include <QHash>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QTimer>
 #include <QWindow>
@@ -263,6 +265,7 @@ void LiveLogo::showEvent(QShowEvent *)
         update();
         return;
     }
+    m_beneathStale = true;
     if (m_entry->state() == QAbstractAnimation::Stopped && m_entry->currentTime() == 0)
         m_entry->start();
     if (!turning()) {
@@ -292,8 +295,89 @@ void LiveLogo::step()
     const QWindow *shownIn = window()->windowHandle();
     if (shownIn && !shownIn->isExposed())
         return;
-    if (!visibleRegion().isEmpty())
-        update();
+    if (visibleRegion().isEmpty())
+        return;
+    // The step alone repaints this rect only, opaque: what lies beneath is
+    // laid down from what was kept. The paint that follows sees through
+    // again, so that any other paint, a grab or a snapshot of a page draws
+    // the logo over what Qt paints beneath it, as ever.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    update();
+}
+
+bool LiveLogo::beneathKept() const
+{
+    const qreal dpr = devicePixelRatioF();
+    return !m_beneathStale && !m_beneath.isNull() && m_beneath.devicePixelRatio() == dpr
+        && m_beneath.size() == (QSizeF(size()) * dpr).toSize() && m_beneathAt == mapTo(window(), QPoint());
+}
+
+void LiveLogo::keepBeneath()
+{
+    QWidget *top = window();
+    const qreal dpr = devicePixelRatioF();
+    const QRect mine(mapTo(top, QPoint()), size());
+    // In the window's own pixels where it keeps them in an image: a step
+    // then copies it down as it stands, converting nothing.
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    if (QBackingStore *store = top->backingStore())
+        if (QPaintDevice *device = store->paintDevice(); device && device->devType() == QInternal::Image)
+            if (const QImage::Format shown = static_cast<const QImage *>(device)->format();
+                shown == QImage::Format_RGB32 || shown == QImage::Format_ARGB32_Premultiplied)
+                format = shown;
+    m_beneath = QImage((QSizeF(size()) * dpr).toSize(), format);
+    m_beneath.setDevicePixelRatio(dpr);
+    m_beneath.fill(Qt::transparent);
+    for (const QPointer<QWidget> &w : std::as_const(m_under))
+        if (w)
+            w->removeEventFilter(this);
+    m_under.clear();
+    m_keeping = true;
+    QRect shown;
+    // In the order the window paints: each widget, then its children from
+    // the lowest up, until this one; each alone, within this rect.
+    const std::function<bool(QWidget *, const QRect &)> walk = [&](QWidget *w, const QRect &clip) {
+        const QPoint at = w->mapTo(top, QPoint());
+        const QRect inside = clip & QRect(at, w->size());
+        if (w == this) {
+            shown = inside;
+            return true;
+        }
+        const QRect part = inside & mine;
+        if (part.isEmpty() && !w->isAncestorOf(this))
+            return false;
+        if (!part.isEmpty()) {
+            w->render(&m_beneath, part.topLeft() - mine.topLeft(), QRegion(part.translated(-at)),
+                      w == top ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+            w->installEventFilter(this);
+            m_under.append(w);
+        }
+        for (QObject *child : w->children()) {
+            auto *c = qobject_cast<QWidget *>(child);
+            if (c && !c->isWindow() && c->isVisible() && walk(c, inside))
+                return true;
+        }
+        return false;
+    };
+    walk(top, QRect(QPoint(), top->size()));
+    m_keeping = false;
+    m_beneathShown = shown;
+    m_beneathAt = mine.topLeft();
+    m_beneathStale = false;
+}
+
+bool LiveLogo::eventFilter(QObject *watched, QEvent *event)
+{
+    // A widget beneath paints where this rect is, or up to its edge (the
+    // rect of an opaque child is left out of its parent's paint): what was
+    // kept is old.
+    if (event->type() == QEvent::Paint && !m_keeping && !m_beneathStale && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        const QRect edge = m_beneathShown.adjusted(-1, -1, 1, 1).translated(-w->mapTo(window(), QPoint()));
+        if (static_cast<QPaintEvent *>(event)->region().intersects(edge))
+            m_beneathStale = true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 namespace {
@@ -442,7 +526,20 @@ void LiveLogo::paintTurned(QPainter &p, qreal rotation)
 
 void LiveLogo::paintEvent(QPaintEvent *)
 {
+    // A step's paint: the window left this rect to it. Any paint after it
+    // sees through again (the window takes it as it paints it).
+    const bool alone = testAttribute(Qt::WA_OpaquePaintEvent);
+    if (alone) {
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        if (!beneathKept())
+            keepBeneath();
+    }
     QPainter p(this);
+    if (alone) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPointF(0, 0), m_beneath);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     const LogoPainter lp = painter();
     if (m_entry->state() == QAbstractAnimation::Running) {
         m_still = QPixmap();

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
 
@@ -58,9 +59,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    // Watches the widgets beneath for paints that reach its rect.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void step();
+    // What the window paints beneath the logo, in its rect: a step lays it
+    // down and the turned logo over it, opaque, so that nothing beneath it
+    // (the backdrop, the banner) and no parent paints again for a step.
+    void keepBeneath();
+    bool beneathKept() const;
     // What a step needs, made once per size: the bolt at its opacity and,
     // for every pixel a ring can cover in any turn, where it stands.
     void keepPictures();
@@ -98,6 +106,12 @@ private:
     qreal m_turnedAt = -1;
     QSize m_picturesAt;
     qreal m_picturesDpr = 0;
+    QImage m_beneath;
+    QPoint m_beneathAt;  // where this widget stood in the window then
+    QRect m_beneathShown; // the part of it shown then, in the window
+    bool m_beneathStale = true;
+    bool m_keeping = false; // while it is made: the paints seen are its own
+    QList<QPointer<QWidget>> m_under; // the widgets it holds, watched
 };
 
 } // namespace ui

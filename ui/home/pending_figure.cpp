@@ -35,6 +35,17 @@ void restyle(QWidget *w, const QString &sheet)
         w->setStyleSheet(sheet);
 }
 
+// A line of the large figure, drawn from a layout made once for its text
+// and font: on the home it lies over the turning logo, whose steps repaint
+// it ten times a second. Its least width stays its text's, so it is never
+// cut.
+class FigureLine : public ElidedLabel
+{
+public:
+    using ElidedLabel::ElidedLabel;
+    QSize minimumSizeHint() const override { return QLabel::minimumSizeHint(); }
+};
+
 } // namespace
 
 int PendingFigure::workAge(const QString &dayKey)
@@ -77,8 +88,7 @@ PendingFigure::PendingFigure(const Repo::Untransferred &summary, bool compact, Q
     if (compact) {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     } else {
-        m_head = new QLabel(this);
-        m_head->setTextFormat(Qt::PlainText);
+        m_head = new FigureLine(this);
         m_head->setFont(t.font(13.5));
         col->addWidget(m_head);
         col->addSpacing(2);
@@ -86,8 +96,7 @@ PendingFigure::PendingFigure(const Repo::Untransferred &summary, bool compact, Q
         big.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
         m_amount = new CountUp(summary.total, big, Qt::white, QStringLiteral(" د.ع"), this);
         col->addWidget(m_amount, 0, Qt::AlignLeading);
-        m_ageLine = new QLabel(this);
-        m_ageLine->setTextFormat(Qt::PlainText);
+        m_ageLine = new FigureLine(this);
         m_ageLine->setFont(t.font(13));
         col->addWidget(m_ageLine);
     }

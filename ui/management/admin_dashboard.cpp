@@ -369,9 +369,9 @@ AdminDashboard::AdminDashboard(Load load, QWidget *parent)
             if (self)
                 self->reload();
         };
-        hooks.open = [self](int index) {
+        hooks.open = [self](Dest key) {
             if (self)
-                ShellScope::openAt(self, index);
+                ShellScope::openAt(self, key);
         };
         hooks.switchMode = [self](admin_dashboard::AdminMode mode) {
             admin_dashboard::setAdminMode(mode);

@@ -701,24 +701,24 @@ QList<Shortcuts::Item> Shortcuts::itemsFor(bool sysadmin, bool director)
 {
     QList<Item> out;
     if (director)
-        out.append({1, QStringLiteral("map"), QStringLiteral("المحافظات")});
-    out.append({AdminAt::branches(), QStringLiteral("storefront"), QStringLiteral("الأفرع")});
-    out.append({AdminAt::ranking(), QStringLiteral("leaderboard"), QStringLiteral("الترتيب")});
-    out.append({AdminAt::cycle(), QStringLiteral("donut_large"), QStringLiteral("النسبة")});
-    out.append({AdminAt::people(), QStringLiteral("groups"), QStringLiteral("القرّاء")});
-    out.append({AdminAt::overruns(), QStringLiteral("report"), QStringLiteral("التجاوزات")});
+        out.append({Dest::governorates, QStringLiteral("map"), QStringLiteral("المحافظات")});
+    out.append({Dest::branches, QStringLiteral("storefront"), QStringLiteral("الأفرع")});
+    out.append({Dest::ranking, QStringLiteral("leaderboard"), QStringLiteral("الترتيب")});
+    out.append({Dest::cycle, QStringLiteral("donut_large"), QStringLiteral("النسبة")});
+    out.append({Dest::people, QStringLiteral("groups"), QStringLiteral("القرّاء")});
+    out.append({Dest::overruns, QStringLiteral("report"), QStringLiteral("التجاوزات")});
     if (sysadmin) {
-        out.append({AdminAt::notices(), QStringLiteral("dataset"), QStringLiteral("بيانات ح.ط")});
-        out.append({8, QStringLiteral("fact_check"), QStringLiteral("تقارير الحجز")});
-        out.append({10, QStringLiteral("badge"), QStringLiteral("البطاقات")});
+        out.append({Dest::accountsData, QStringLiteral("dataset"), QStringLiteral("بيانات ح.ط")});
+        out.append({Dest::reservations, QStringLiteral("fact_check"), QStringLiteral("تقارير الحجز")});
+        out.append({Dest::cards, QStringLiteral("badge"), QStringLiteral("البطاقات")});
     } else {
-        out.append({AdminAt::notices(), QStringLiteral("campaign"), QStringLiteral("التبليغات")});
-        out.append({AdminAt::accounts(), QStringLiteral("manage_accounts"), QStringLiteral("الحسابات")});
+        out.append({Dest::notices, QStringLiteral("campaign"), QStringLiteral("التبليغات")});
+        out.append({Dest::accounts, QStringLiteral("manage_accounts"), QStringLiteral("الحسابات")});
     }
     return out;
 }
 
-Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QWidget *parent)
+Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(Dest)> open, QWidget *parent)
     : QWidget(parent)
     , m_items(items)
 {
@@ -742,7 +742,6 @@ Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QW
     for (const Item &item : items) {
         auto *b = new QWidget(row);
         b->setObjectName(QStringLiteral("Shortcut"));
-        b->setProperty("index", item.index);
         b->setAccessibleName(item.label);
         b->setFixedSize(68, 92);
         b->setCursor(Qt::PointingHandCursor);
@@ -760,8 +759,8 @@ Shortcuts::Shortcuts(const QList<Item> &items, std::function<void(int)> open, QW
         tone(label, "ink");
         col->addWidget(disc, 0, Qt::AlignHCenter);
         col->addWidget(label);
-        const int index = item.index;
-        tapWith(b, [open, index] { open(index); });
+        const Dest key = item.key;
+        tapWith(b, [open, key] { open(key); });
         new Pressable(b);
         h->addWidget(b);
         m_buttons << b;
@@ -1004,14 +1003,14 @@ Body::Body(LoadedView *view, Hooks hooks, QWidget *parent)
     m_panels->setContentsMargins(0, 0, 0, 0);
     m_panels->setSpacing(14);
     m_followPanel = new Panel(QStringLiteral("تحتاج متابعة"), QStringLiteral("كل الأفرع"),
-                              [this] { m_hooks.open(AdminAt::branches()); }, panels);
+                              [this] { m_hooks.open(Dest::branches); }, panels);
     m_followPanel->setObjectName(QStringLiteral("FollowPanel"));
     m_followQuiet = new Quiet(m_followPanel);
     m_followQuiet->setText(QStringLiteral("لا يوجد فرع متأخر بالترحيل"));
     m_follow = new FollowList([this](const FollowUp &e) { m_hooks.compose(e); }, m_followPanel);
     m_followPanel->content()->addWidget(m_followQuiet);
     m_followPanel->content()->addWidget(m_follow);
-    m_top = new TopPanel([this] { m_hooks.open(AdminAt::ranking()); }, panels);
+    m_top = new TopPanel([this] { m_hooks.open(Dest::ranking); }, panels);
     m_panels->addWidget(m_followPanel, 1);
     m_panels->addWidget(m_top, 1);
     col->addWidget(enter(panels));
@@ -1100,17 +1099,17 @@ void Body::apply(const AdminOverview &scoped)
                   late + warned > 0 ? QString::number(late) + QStringLiteral(" أحمر • ") + QString::number(warned)
                                           + QStringLiteral(" برتقالي")
                                     : QStringLiteral("كل المستلم يُرحَّل في وقته"),
-                  AdminAt::branches()};
+                  Dest::branches};
     m_tiles[0]->set(t1);
     // 2. Pending now.
     m_tiles[1]->set({QStringLiteral("account_balance_wallet"), PaletteOf::pal().accent2,
                      QStringLiteral("غير مرحّلة الآن"), view.pendingTotal(), QString(),
-                     QString::number(view.pending.size()) + QStringLiteral(" يوم مستلم في الأفرع"), AdminAt::branches()});
+                     QString::number(view.pending.size()) + QStringLiteral(" يوم مستلم في الأفرع"), Dest::branches});
     // 3. By mode.
     if (view.forOverruns) {
         const auto [cash, el] = view.overrunsMonth();
         m_tiles[2]->set({QStringLiteral("call_split"), PaletteOf::overrun(), QStringLiteral("النقدية والإلكترونية"), cash,
-                         QString(), QStringLiteral("الإلكترونية ") + format::money(el) + dinar, AdminAt::overruns()});
+                         QString(), QStringLiteral("الإلكترونية ") + format::money(el) + dinar, Dest::overruns});
     } else if (view.forElectronic) {
         const AdminOverview whole = scoped.ordinaryView();
         const auto share = AdminOverview::electronicShare(view, whole);
@@ -1118,26 +1117,26 @@ void Body::apply(const AdminOverview &scoped)
                          std::nullopt, share ? QString::number(*share, 'f', 1) + QLatin1Char('%') : QStringLiteral("—"),
                          QStringLiteral("من ") + format::money(whole.monthTotal()) + dinar
                              + QStringLiteral(" نقدي وإلكتروني"),
-                         AdminAt::branches()});
+                         Dest::branches});
     } else {
         const GradeCounts g = view.gradeCounts();
         m_tiles[2]->set({QStringLiteral("donut_large"), gradeOfCounts(g.low > 0, g.minimum > 0),
                          QStringLiteral("النسبة الشهرية"), std::nullopt, QString::number(g.good) + QStringLiteral(" جيد"),
                          QString::number(g.minimum) + QStringLiteral(" حد أدنى • ") + QString::number(g.low)
                              + QStringLiteral(" منخفض"),
-                         AdminAt::cycle()});
+                         Dest::cycle});
     }
     // 4. By role.
     if (sysadmin) {
         m_tiles[3]->set({QStringLiteral("dataset"), PaletteOf::pal().accent, QStringLiteral("بيانات الحسابات"),
-                         std::nullopt, QStringLiteral("ح.ط و 01"), QStringLiteral("رفع السجلات وتقارير الحجز"), 7});
+                         std::nullopt, QStringLiteral("ح.ط و 01"), QStringLiteral("رفع السجلات وتقارير الحجز"), Dest::accountsData});
     } else {
         const int unread = view.unreadByAll();
         m_tiles[3]->set({QStringLiteral("campaign"), gradeOfCounts(false, unread > 0), QStringLiteral("التبليغات"),
                          std::nullopt, QString::number(view.notices.size()) + QStringLiteral(" مُرسل"),
                          unread > 0 ? QString::number(unread) + QStringLiteral(" لم تُقرأ من كل الأفرع بعد")
                                     : QStringLiteral("كلها مقروءة"),
-                         AdminAt::notices()});
+                         Dest::notices});
     }
 
     // Strips: the ordinary mode's two read the scope-cut overview itself.

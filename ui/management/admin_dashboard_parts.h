@@ -5,6 +5,7 @@
 // follow-up list's length and the ranking's pick, and replays no entrance.
 
 #include "ui/frame/components.h"
+#include "ui/frame/shell.h"
 #include "ui/management/admin_overview.h"
 
 #include <QColor>
@@ -52,7 +53,7 @@ public:
         std::optional<qint64> amount; // else `text`
         QString text;
         QString subtitle;
-        int opens = 0; // destination index
+        Dest opens = Dest::home; // the destination a tap opens
         bool operator==(const Spec &other) const;
     };
     explicit Tile(QWidget *parent = nullptr);
@@ -223,12 +224,12 @@ class Shortcuts : public QWidget
 public:
     struct Item
     {
-        int index;
+        Dest key;
         QString icon;
         QString label;
     };
     static QList<Item> itemsFor(bool sysadmin, bool director);
-    Shortcuts(const QList<Item> &items, std::function<void(int)> open, QWidget *parent = nullptr);
+    Shortcuts(const QList<Item> &items, std::function<void(Dest)> open, QWidget *parent = nullptr);
     QList<QWidget *> buttons() const { return m_buttons; }
     const QList<Item> &items() const { return m_items; }
 
@@ -294,7 +295,7 @@ public:
         std::function<void()> reload;
         std::function<void(const std::optional<FollowUp> &)> compose; // none: to all branches
         std::function<void(admin_dashboard::AdminMode)> switchMode;
-        std::function<void(int)> open;
+        std::function<void(Dest)> open;
     };
     Body(LoadedView *view, Hooks hooks, QWidget *parent = nullptr);
     // The overview cut to the scope; the mode is read from the settings.

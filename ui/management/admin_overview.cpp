@@ -426,20 +426,6 @@ std::optional<double> AdminOverview::electronicShare(const AdminOverview &electr
     return double(electronicView.monthTotal()) * 100.0 / double(whole);
 }
 
-// ---- AdminAt -----------------------------------------------------------------------------
-
-namespace {
-int shift() { return Cloud::isDirector() || Cloud::isSysadmin() ? 1 : 0; }
-} // namespace
-
-int AdminAt::branches() { return 1 + shift(); }
-int AdminAt::ranking() { return 2 + shift(); }
-int AdminAt::cycle() { return 3 + shift(); }
-int AdminAt::people() { return 4 + shift(); }
-int AdminAt::overruns() { return 5 + shift(); }
-int AdminAt::notices() { return 6 + shift(); }
-int AdminAt::accounts() { return Cloud::seesAll() ? 8 : 7; }
-
 // ---- the load ----------------------------------------------------------------------------
 
 namespace admin_dashboard {

@@ -120,18 +120,6 @@ struct AdminOverview
     static QString currentMonth();
 };
 
-// The tab indices of the management shells, for ShellScope::openAt.
-struct AdminAt
-{
-    static int branches();
-    static int ranking();
-    static int cycle();
-    static int people();
-    static int overruns();
-    static int notices();
-    static int accounts();
-};
-
 namespace admin_dashboard {
 // One snapshot of the backend, its calls one after another in a fixed
 // order; branches, collection and pending days fail it, the rest degrade.

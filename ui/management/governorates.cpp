@@ -336,7 +336,7 @@ void GovCard::chooseScope()
         auto t = attempt(card, action([governorate] { GovScope::choose(governorate); }));
         const bool ok = co_await std::move(t);
         if (ok && card && card->isVisible())
-            ShellScope::openAt(card, 0);
+            ShellScope::openAt(card, Dest::home);
     }(QPointer<GovCard>(this), m_gov.governorate);
 }
 

@@ -9,7 +9,7 @@
 #include "main.h"
 #include "ui/frame/figures.h"
 #include "ui/management/admin_dashboard.h"
-#include "ui/management/admin_dashboard_parts.h"
+#include "ui/management/dashboard_body.h"
 #include "ui/frame/loader.h"
 
 #include "screen_bench.h"

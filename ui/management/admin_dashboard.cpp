@@ -10,7 +10,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_dashboard_parts.h"
+#include "ui/management/dashboard_body.h"
 #include "ui/management/admin_home.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"

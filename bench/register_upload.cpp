@@ -17,7 +17,7 @@
 #include "fake_server.h"
 #include "data/store/repo.h"
 #include "main.h"
-#include "ui/admin/accounts_data.h"
+#include "ui/sysadmin/accounts_data.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/loader.h"

@@ -3,7 +3,7 @@
 #include "management_fixture.h"
 
 #include "data/cloud/cloud.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/roles/role_table.h"

@@ -18,7 +18,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/holidays.h"
 #include "ui/reports/archive_dialog.h"

@@ -11,7 +11,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/dashboard_body.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/holidays.h"

@@ -2,7 +2,7 @@
 
 #include "data/cloud/cloud.h"
 #include "data/records/overview.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_mode.h"
 
 #include <QCoro/QCoroTask>

@@ -4,7 +4,7 @@
 #include "core/theme.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 
 #include <QLabel>
 #include <QPainter>

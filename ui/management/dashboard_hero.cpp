@@ -14,7 +14,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_dashboard.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/dashboard_drawing.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"

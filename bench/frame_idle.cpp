@@ -10,7 +10,7 @@
 //   bench_frame_idle [seconds] [pairs=N]
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"

@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/figures.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/dashboard_body.h"

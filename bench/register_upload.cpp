@@ -16,7 +16,7 @@
 #include "data/records/registry.h"
 #include "fake_server.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/sysadmin/accounts_data.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"

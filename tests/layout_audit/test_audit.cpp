@@ -4,7 +4,7 @@
 #include "testsupport.h"
 
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/shell.h"

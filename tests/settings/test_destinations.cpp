@@ -3,7 +3,7 @@
 #include "settings_fixture.h"
 
 #include "data/store/repo.h"
-#include "plugins.h"
+#include "app/plugins.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
 #include "ui/frame/shell.h"

@@ -8,7 +8,7 @@
 #include "core/platform/platform.h"
 #include "data/records/bill_reader.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/readers/reader_home.h"
 #include "screen_bench.h"

@@ -11,7 +11,7 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/records/reservation_book.h"
-#include "main.h"
+#include "app/main.h"
 #include "testsupport.h"
 #include "ui/book/book_page.h"
 #include "screen_bench.h"

@@ -12,7 +12,7 @@
 #include "branch_year.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"

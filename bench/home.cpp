@@ -8,7 +8,7 @@
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
 #include "ui/home/home_page.h"

@@ -6,10 +6,10 @@
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/figures.h"
 #include "ui/management/admin_dashboard.h"
-#include "ui/management/admin_dashboard_parts.h"
+#include "ui/management/dashboard_body.h"
 #include "ui/frame/loader.h"
 
 #include "screen_bench.h"
@@ -82,10 +82,10 @@ void printSpans(ui::AdminDashboard *page, const ui::AdminOverview &next)
         std::printf("    %-28s %.2f ms\n", what, t.nsecsElapsed() / 5e6);
     };
     QTest::qWait(1500); // the entrances and count-ups of the build are over
-    const ui::AdminOverview scoped = next.only();
+    const ui::AdminOverview scoped = ui::onlyInScope(next);
     const ui::AdminOverview v = scoped.view(ui::admin_dashboard::adminMode());
     std::printf("  spans:\n");
-    span("scope cut", [&] { (void)next.only(); });
+    span("scope cut", [&] { (void)ui::onlyInScope(next); });
     span("mode view", [&] { (void)scoped.view(ui::admin_dashboard::adminMode()); });
     span("late and warned days", [&] {
         (void)v.late(models::CycleGrade::low);
@@ -105,12 +105,12 @@ void printSpans(ui::AdminDashboard *page, const ui::AdminOverview &next)
     });
     const ui::AdminOverview first = overview(0);
     int k = 0;
-    span("widgets take a result", [&] { page->body()->apply((k++ % 2 ? next : first).only()); });
+    span("widgets take a result", [&] { page->body()->apply(ui::onlyInScope(k++ % 2 ? next : first)); });
     PaintWatch watch;
     page->body()->hero()->month()->installEventFilter(&watch);
     QElapsedTimer t;
     t.start();
-    page->body()->apply(next.only());
+    page->body()->apply(ui::onlyInScope(next));
     const double applied = t.nsecsElapsed() / 1e6;
     waitFor([&] { return watch.painted; });
     std::printf("    %-28s %.2f ms\n", "then layout and paint", t.nsecsElapsed() / 1e6 - applied);

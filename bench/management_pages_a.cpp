@@ -7,7 +7,7 @@
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"

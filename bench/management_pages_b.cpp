@@ -16,7 +16,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "fake_server.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/accounts_page.h"
 #include "ui/frame/app_bar.h"

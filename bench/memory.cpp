@@ -13,7 +13,7 @@
 #include "branch_year.h"
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/shell.h"
 #include "screen_bench.h"
 

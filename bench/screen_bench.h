@@ -7,7 +7,7 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -21,7 +21,7 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/costs/costs_page.h"
 #include "data/store/cost_writes.h"
 #include "ui/frame/components.h"

@@ -4,7 +4,7 @@
 // row form starts no load.
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/components.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"

@@ -15,7 +15,7 @@
 // only that save at the three sizes of history.
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "pulled_rows.h"
 #include "screen_bench.h"
 

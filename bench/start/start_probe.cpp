@@ -6,7 +6,7 @@
 // it too ("home" on stdout). The support folder comes from XDG_DATA_HOME, as
 // for the program itself.
 #include "first_frame.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <chrono>
 #include <cstdio>

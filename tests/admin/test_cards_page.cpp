@@ -4,7 +4,7 @@
 #include "admin_test.h"
 #include "recording_proxy.h"
 
-#include "ui/admin/sys_accounts.h"
+#include "ui/sysadmin/sys_accounts.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // renewal's texts and one action at a time.
 #include "admin_test.h"
 
-#include "ui/admin/sys_accounts.h"
+#include "ui/sysadmin/sys_accounts.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "ui/admin/accounts_page.h"
 #include "ui/frame/credentials.h"
 #include "ui/admin/notices_admin.h"
-#include "ui/admin/sys_accounts.h"
+#include "ui/sysadmin/sys_accounts.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>

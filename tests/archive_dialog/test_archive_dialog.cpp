@@ -6,7 +6,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
-#include "main.h"
+#include "app/main.h"
 #include "printing/archive.h"
 #include "ui/frame/dialogs.h"
 #include "ui/reports/archive_dialog.h"

@@ -8,7 +8,7 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/readers/audit_pages.h"

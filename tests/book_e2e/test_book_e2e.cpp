@@ -12,7 +12,7 @@
 #include "core/theme.h"
 #include "data/records/reservation_book.h"
 #include "data/store/repo_error.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/book/book_page.h"
 #include "ui/roles/booker_shell.h"
 #include "ui/book/booking_unit.h"

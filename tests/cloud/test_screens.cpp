@@ -17,7 +17,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <algorithm>
 

@@ -10,7 +10,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/account/login_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/roles/admin_shell.h"

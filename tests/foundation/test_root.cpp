@@ -2,7 +2,7 @@
 
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <QDir>
 #include <QLabel>

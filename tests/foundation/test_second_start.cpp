@@ -6,7 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "frame_fixture.h"
 #include "screen_support.h"
 
-#include "main.h"
+#include "app/main.h"
 
 #include <QApplication>
 

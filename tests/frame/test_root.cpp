@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"

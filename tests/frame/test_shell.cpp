@@ -34,16 +34,19 @@ const ui::Destinations &testList()
         home.label = QStringLiteral("الرئيسية");
         home.builder = page(QStringLiteral("home"));
         home.primary = true;
+        home.key = ui::Dest::home;
         d.append(home);
         ui::Destination one;
         one.icon = QStringLiteral("payments_outlined");
         one.label = QStringLiteral("الجباية اليومية");
         one.builder = page(QStringLiteral("one"));
+        one.key = ui::Dest::sheets;
         d.append(one);
         ui::Destination two;
         two.icon = QStringLiteral("fact_check_outlined");
         two.label = QStringLiteral("الكشوفات");
         two.builder = page(QStringLiteral("two"));
+        two.key = ui::Dest::statements;
         d.append(two);
         ui::Destination pick;
         pick.icon = QStringLiteral("report_outlined");
@@ -51,12 +54,14 @@ const ui::Destinations &testList()
         pick.alert = true;
         pick.onPick = [] { ++g_picks; };
         pick.builder = page(QStringLiteral("never"));
+        pick.key = ui::Dest::overruns;
         d.append(pick);
         ui::Destination four;
         four.icon = QStringLiteral("settings_outlined");
         four.label = QStringLiteral("الإعدادات");
         four.builder = page(QStringLiteral("four"));
         four.primary = true;
+        four.key = ui::Dest::settings;
         d.append(four);
         return d;
     }();
@@ -118,19 +123,19 @@ TEST_F(ShellTest, ThresholdBetweenSideBarAndPhoneBar)
 TEST_F(ShellTest, OpenAtPushesOnHomeWhenNarrow)
 {
     Shell *s = shell(700);
-    ui::ShellScope::openAt(s->currentPage(), 2);
+    ui::ShellScope::openAt(s->currentPage(), ui::Dest::statements);
     EXPECT_EQ(s->index(), 0);
     EXPECT_EQ(s->stack(0)->depth(), 2);
     EXPECT_EQ(top(s), QStringLiteral("two"));
     EXPECT_FALSE(s->visited(2));
     // A second open first pops tab 0 to its home page.
-    ui::ShellScope::openAt(s->currentPage(), 1);
+    ui::ShellScope::openAt(s->currentPage(), ui::Dest::sheets);
     EXPECT_EQ(s->stack(0)->depth(), 2);
     EXPECT_EQ(top(s), QStringLiteral("one"));
     EXPECT_EQ(s->back(), Shell::BackResult::Popped);
     EXPECT_EQ(top(s), QStringLiteral("home"));
     // A primary destination is a tab of its own.
-    ui::ShellScope::openAt(s->currentPage(), 4);
+    ui::ShellScope::openAt(s->currentPage(), ui::Dest::settings);
     EXPECT_EQ(s->index(), 4);
     EXPECT_THROW(s->open(5), std::out_of_range);
 }
@@ -138,14 +143,14 @@ TEST_F(ShellTest, OpenAtPushesOnHomeWhenNarrow)
 TEST_F(ShellTest, OpenAtSwitchesTabWhenWide)
 {
     Shell *s = shell(1000);
-    ui::ShellScope::openAt(s->currentPage(), 2);
+    ui::ShellScope::openAt(s->currentPage(), ui::Dest::statements);
     EXPECT_EQ(s->index(), 2);
     EXPECT_EQ(s->stack(0)->depth(), 1);
     EXPECT_TRUE(s->visited(2));
     EXPECT_EQ(top(s), QStringLiteral("two"));
     // Outside a shell nothing happens.
     QLabel stray;
-    ui::ShellScope::openAt(&stray, 2);
+    ui::ShellScope::openAt(&stray, ui::Dest::statements);
 }
 
 TEST_F(ShellTest, ActionEntriesShowHome)

@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"

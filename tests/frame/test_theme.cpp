@@ -2,7 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/dialogs.h"
 
 #include <QDir>

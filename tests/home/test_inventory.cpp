@@ -366,7 +366,7 @@ TEST_F(Inventory, EmbeddedHasNoBarOfItsOwn)
         }
     }
     // The shell's destination is the collection inventory.
-    std::unique_ptr<QWidget> made(ui::shell::destinations().value(7).builder());
+    std::unique_ptr<QWidget> made(ui::shell::destinations().value(ui::indexOf(ui::shell::destinations(), ui::Dest::inventory)).builder());
     auto *destination = qobject_cast<InventoryPage *>(made.get());
     ASSERT_NE(destination, nullptr);
     EXPECT_FALSE(destination->embedded());

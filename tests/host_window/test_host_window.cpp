@@ -1,5 +1,5 @@
-#include "main.h"
-#include "plugins.h"
+#include "app/main.h"
+#include "app/plugins.h"
 
 #include "core/platform/file_dialogs.h"
 #include "core/platform/printing.h"

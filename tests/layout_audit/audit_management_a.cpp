@@ -4,7 +4,7 @@
 #include "audit.h"
 
 #include "ui/frame/shell.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/cycle.h"
 #include "ui/frame/loader.h"
 #include "ui/management/people.h"

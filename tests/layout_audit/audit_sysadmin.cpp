@@ -1,8 +1,8 @@
 // The program administrator's dialogs that the walk of its destinations does not open.
 #include "audit.h"
 
-#include "ui/admin/accounts_data.h"
-#include "ui/admin/where.h"
+#include "ui/sysadmin/accounts_data.h"
+#include "ui/sysadmin/where.h"
 #include "ui/frame/dialogs.h"
 
 using namespace Qt::StringLiterals;

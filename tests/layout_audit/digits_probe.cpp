@@ -14,7 +14,7 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/frame/amounts.h"
 #include "ui/frame/dialogs.h"

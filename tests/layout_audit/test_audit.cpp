@@ -5,7 +5,7 @@
 
 #include "core/platform/secure_store.h"
 #include "data/store/repo.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/shell.h"

@@ -63,13 +63,13 @@ protected:
         QCoreApplication::processEvents();
         return page;
     }
-    // The role's home with destination `index` open: its page, once loaded.
+    // The role's home with destination `key` open: its page, once loaded.
     template<class P>
-    P *openIn(ui::Shell *shell, int index, int w = 1360, int h = 860)
+    P *openIn(ui::Shell *shell, ui::Dest key, int w = 1360, int h = 860)
     {
         window(w, h);
         hold(shell);
-        shell->open(index);
+        shell->open(key);
         QCoreApplication::processEvents();
         auto *page = qobject_cast<P *>(shell->currentPage());
         EXPECT_NE(page, nullptr);

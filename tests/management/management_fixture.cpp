@@ -2,7 +2,7 @@
 #include "screen_support.h"
 
 #include "core/theme.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -12,7 +12,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"

@@ -7,7 +7,14 @@
 #include "ui/frame/shell.h"
 #include "ui/roles/sysadmin_shell.h"
 #include "ui/management/admin_dashboard.h"
-#include "ui/management/admin_dashboard_parts.h"
+#include "ui/management/dashboard_body.h"
+#include "ui/management/dashboard_follow_list.h"
+#include "ui/management/dashboard_hero.h"
+#include "ui/management/dashboard_rank_line.h"
+#include "ui/management/dashboard_shortcuts.h"
+#include "ui/management/dashboard_strip.h"
+#include "ui/management/dashboard_tile.h"
+#include "ui/management/dashboard_top_panel.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
@@ -150,7 +157,7 @@ QStringList shown(Body *b)
     out << QString::number(b->bannerBox()->isVisibleTo(b));
     for (Tile *t : b->tiles())
         out << t->spec().title << t->valueText() << t->spec().subtitle << t->spec().color.name()
-            << QString::number(t->spec().opens);
+            << QString::number(int(t->spec().opens));
     for (Strip *s : {b->overrunsStrip(), b->electronicStrip(), b->backStrip()}) {
         out << QString::number(s->isVisibleTo(b));
         for (const auto &[caption, value] : s->pairs())
@@ -368,7 +375,7 @@ TEST_F(Dashboard, SysadminShortcutsOpenTheirDestinations)
     Shortcuts *s = m_window->findChild<Shortcuts *>();
     QStringList labels;
     for (const Shortcuts::Item &i : s->items())
-        labels << QStringLiteral("%1:%2").arg(i.label).arg(i.index);
+        labels << QStringLiteral("%1:%2").arg(i.label).arg(indexOf(list, i.key));
     EXPECT_EQ(labels, QStringList({"المحافظات:1", "الأفرع:2", "الترتيب:3", "النسبة:4", "القرّاء:5", "التجاوزات:6",
                                    "بيانات ح.ط:7", "تقارير الحجز:8", "البطاقات:10"}));
     const std::pair<int, const char *> opens[] = {{6, "بيانات الحسابات"}, {7, "تقارير الحجز"}, {8, "البطاقات"}};

@@ -9,9 +9,12 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/management/admin_dashboard.h"
-#include "ui/management/admin_dashboard_parts.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/dashboard_body.h"
+#include "ui/management/dashboard_rank_line.h"
+#include "ui/management/dashboard_shortcuts.h"
+#include "ui/management/shared.h"
 #include "ui/management/holidays.h"
+#include "ui/roles/sysadmin_shell.h"
 #include "ui/frame/loader.h"
 
 #include <QDateTime>
@@ -197,7 +200,7 @@ TEST_F(Live, TheProgramAdministrator)
     EXPECT_TRUE(b->shortcuts()->isVisibleTo(d));
     QList<int> indices;
     for (const Shortcuts::Item &i : b->shortcuts()->items())
-        indices << i.index;
+        indices << indexOf(sysadmin::sysadminDestinations(), i.key);
     EXPECT_TRUE(indices.contains(7) && indices.contains(8) && indices.contains(10));
     EXPECT_EQ(b->tiles()[3]->valueText(), QStringLiteral("ح.ط و 01"));
 }

@@ -203,7 +203,7 @@ TEST_F(LivePages, TheDirectorAndTheProgramAdministrator)
             QCoreApplication::processEvents();
             EXPECT_EQ(shell->currentPage()->objectName(), pages.value(shell->items()[i].label));
         }
-    EXPECT_EQ(shell->items()[AdminAt::ranking()].label, QStringLiteral("ترتيب المبيعات"));
-    EXPECT_EQ(shell->items()[AdminAt::cycle()].label, QStringLiteral("النسبة الشهرية"));
-    EXPECT_EQ(shell->items()[AdminAt::people()].label, QStringLiteral("القرّاء والأمناء"));
+    EXPECT_EQ(shell->items()[shell->indexOf(Dest::ranking)].label, QStringLiteral("ترتيب المبيعات"));
+    EXPECT_EQ(shell->items()[shell->indexOf(Dest::cycle)].label, QStringLiteral("النسبة الشهرية"));
+    EXPECT_EQ(shell->items()[shell->indexOf(Dest::people)].label, QStringLiteral("القرّاء والأمناء"));
 }

@@ -257,7 +257,7 @@ TEST_F(People, ABranchOpensFromItsCardAndGoesBack)
     as(QStringLiteral("director"));
     replies.branches = {branch("a", QStringLiteral("فرع مبيعات العمارة"), maysan, 0)};
     replies.readers = {person("p1", "a", "حسن", "12")};
-    auto *page = openIn<PeoplePage>(new DirectorPage, AdminAt::people());
+    auto *page = openIn<PeoplePage>(new DirectorPage, Dest::people);
     ASSERT_NE(page, nullptr);
     auto *shell = qobject_cast<Shell *>(m_window->findChild<DirectorPage *>());
     page->list()->row(0)->findChild<TileRow *>(QStringLiteral("PeopleBranch"))->tap();

@@ -323,7 +323,7 @@ TEST_F(Ranking, ThePrintFollowsTheScreen)
                         branch("d", QStringLiteral("فرع مبيعات أبو الخصيب"), basra, 0)};
     replies.collection = {collected("a", "2026-03", 500), collected("b", "2026-03", 500),
                           collected("c", "2026-03", 1900), collected("d", "2026-03", 300)};
-    auto *page = openIn<RankingPage>(new DirectorPage, AdminAt::ranking());
+    auto *page = openIn<RankingPage>(new DirectorPage, Dest::ranking);
     ASSERT_NE(page, nullptr);
     page->setGovernorate(maysan);
     QCoreApplication::processEvents();

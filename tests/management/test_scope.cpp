@@ -3,9 +3,10 @@
 #include "management_fixture.h"
 
 #include "data/cloud/cloud.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
+#include "ui/roles/role_table.h"
 
 #include <QMenu>
 
@@ -194,20 +195,28 @@ TEST(Grading, Percent)
 
 TEST_F(Scope, ShellIndicesByRole)
 {
+    // The last two columns: the department's and the director's notices and
+    // accounts, the program administrator's accounts data and reservations.
     struct Case
     {
         const char *role;
+        roles::Role table;
+        Dest sixth, seventh;
         int branches, ranking, cycle, people, overruns, notices, accounts;
     };
-    const Case cases[] = {{"admin", 1, 2, 3, 4, 5, 6, 7}, {"director", 2, 3, 4, 5, 6, 7, 8}, {"sysadmin", 2, 3, 4, 5, 6, 7, 8}};
+    const Case cases[] = {{"admin", roles::Role::admin, Dest::notices, Dest::accounts, 1, 2, 3, 4, 5, 6, 7},
+                          {"director", roles::Role::director, Dest::notices, Dest::accounts, 2, 3, 4, 5, 6, 7, 8},
+                          {"sysadmin", roles::Role::sysadmin, Dest::accountsData, Dest::reservations, 2, 3, 4, 5, 6, 7,
+                           8}};
     for (const Case &c : cases) {
         role(QString::fromUtf8(c.role));
-        EXPECT_EQ(AdminAt::branches(), c.branches) << c.role;
-        EXPECT_EQ(AdminAt::ranking(), c.ranking) << c.role;
-        EXPECT_EQ(AdminAt::cycle(), c.cycle) << c.role;
-        EXPECT_EQ(AdminAt::people(), c.people) << c.role;
-        EXPECT_EQ(AdminAt::overruns(), c.overruns) << c.role;
-        EXPECT_EQ(AdminAt::notices(), c.notices) << c.role;
-        EXPECT_EQ(AdminAt::accounts(), c.accounts) << c.role;
+        const Destinations &list = *roles::of(c.table).destinations();
+        EXPECT_EQ(indexOf(list, Dest::branches), c.branches) << c.role;
+        EXPECT_EQ(indexOf(list, Dest::ranking), c.ranking) << c.role;
+        EXPECT_EQ(indexOf(list, Dest::cycle), c.cycle) << c.role;
+        EXPECT_EQ(indexOf(list, Dest::people), c.people) << c.role;
+        EXPECT_EQ(indexOf(list, Dest::overruns), c.overruns) << c.role;
+        EXPECT_EQ(indexOf(list, c.sixth), c.notices) << c.role;
+        EXPECT_EQ(indexOf(list, c.seventh), c.accounts) << c.role;
     }
 }

@@ -3,8 +3,8 @@
 #include "management_fixture.h"
 
 #include "ui/management/admin_dashboard.h"
-#include "ui/management/admin_dashboard_parts.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/dashboard_body.h"
+#include "ui/management/shared.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
 #include "ui/frame/loader.h"

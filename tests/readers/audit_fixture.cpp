@@ -3,7 +3,7 @@
 #include "screen_support.h"
 
 #include "core/theme.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>

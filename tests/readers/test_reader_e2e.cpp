@@ -9,7 +9,7 @@
 #include "wait_for.h"
 
 #include "core/format.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/shell.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/confirm_sheet.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/file_dialogs.h"
-#include "main.h"
+#include "app/main.h"
 #include "testsupport.h"
 
 #include <QCoroTask>

@@ -3,7 +3,7 @@
 #include "settings_fixture.h"
 
 #include "data/store/repo.h"
-#include "plugins.h"
+#include "app/plugins.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
 #include "ui/frame/shell.h"
@@ -99,9 +99,9 @@ TEST_F(Destinations, TwelveEntriesInTheOrderTheBranchHomeOpensThemBy)
             EXPECT_EQ(a->windowTitle(), d.label);
         }
     }
-    // The home opens these by the tab indices, not by looking the labels up.
-    EXPECT_EQ(list[ui::shell::readersTab].label, QString::fromUtf8("قارئو المقياس"));
-    EXPECT_EQ(list[ui::shell::settingsTab].label, QString::fromUtf8("الإعدادات"));
+    // The home opens these by their keys, not by looking the labels up.
+    EXPECT_EQ(list[ui::indexOf(list, ui::Dest::readers)].label, QString::fromUtf8("قارئو المقياس"));
+    EXPECT_EQ(list[ui::indexOf(list, ui::Dest::settings)].label, QString::fromUtf8("الإعدادات"));
     EXPECT_TRUE(qobject_cast<ui::SettingsPage *>(std::unique_ptr<QWidget>(list[11].builder()).get()));
     EXPECT_TRUE(qobject_cast<ui::SyncPage *>(std::unique_ptr<QWidget>(list[10].builder()).get()));
     EXPECT_TRUE(qobject_cast<ui::TransferPage *>(std::unique_ptr<QWidget>(list[4].builder()).get()));

@@ -74,7 +74,7 @@ protected:
         auto *shell = qobject_cast<ui::Shell *>(m_root->home());
         if (!shell)
             return nullptr;
-        shell->select(ui::shell::settingsTab);
+        shell->select(shell->indexOf(ui::Dest::settings));
         QApplication::processEvents();
         return qobject_cast<ui::SettingsPage *>(shell->currentPage());
     }
@@ -387,7 +387,7 @@ TEST_F(RootSettings, PrivacyAndAboutOpenOnTheSettingsTab)
     for (const Case c : {Case{"privacy", "PrivacyPage", "سياسة الخصوصية"}, Case{"about", "AboutPage", "حول البرنامج"}}) {
         page->row(QString::fromUtf8(c.row))->tap();
         QApplication::processEvents();
-        ui::PageStack *stack = shell->stack(ui::shell::settingsTab);
+        ui::PageStack *stack = shell->stack(shell->indexOf(ui::Dest::settings));
         ASSERT_EQ(stack->depth(), 2) << c.row;
         EXPECT_EQ(stack->top()->objectName(), QString::fromUtf8(c.page));
         EXPECT_EQ(stack->top()->windowTitle(), QString::fromUtf8(c.title));

@@ -92,7 +92,7 @@ TEST_F(BranchAccount, SignedInLandsOnTheShellAndSignsOutOnlyWithNothingWaiting)
                                    QStringLiteral("المزامنة"), QStringLiteral("الإعدادات")}));
     EXPECT_EQ(s->index(), 0);
 
-    s->select(ui::shell::settingsTab);
+    s->select(s->indexOf(ui::Dest::settings));
     auto *page = qobject_cast<ui::SettingsPage *>(s->currentPage());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->figureValue(QStringLiteral("branch")), QStringLiteral("فرع الجمهورية"));

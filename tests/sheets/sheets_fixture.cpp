@@ -1,7 +1,7 @@
 #include "sheets_fixture.h"
 #include "screen_support.h"
 
-#include "main.h"
+#include "app/main.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"

@@ -7,7 +7,7 @@
 
 #include "core/format.h"
 #include "data/records/reservation_book.h"
-#include "main.h"
+#include "app/main.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_type_picker.h"
 #include "ui/frame/components.h"

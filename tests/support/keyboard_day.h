@@ -9,7 +9,7 @@
 
 #include "testsupport.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"

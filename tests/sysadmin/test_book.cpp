@@ -5,10 +5,10 @@
 #include "wait_for.h"
 #include "core/format.h"
 
-#include "ui/admin/accounts_data.h"
-#include "ui/admin/sys_book.h"
+#include "ui/sysadmin/accounts_data.h"
+#include "ui/sysadmin/sys_book.h"
 #include "ui/book/book_rules_dialogs.h"
-#include "ui/admin/where.h"
+#include "ui/sysadmin/where.h"
 #include "ui/frame/components.h"
 
 #include <QJsonDocument>

@@ -4,8 +4,8 @@
 #include "wait_for.h"
 
 #include "core/format.h"
-#include "ui/admin/accounts_data.h"
-#include "ui/admin/where.h"
+#include "ui/sysadmin/accounts_data.h"
+#include "ui/sysadmin/where.h"
 #include "ui/frame/widgets.h"
 
 #include <QComboBox>

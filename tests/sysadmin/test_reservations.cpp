@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "printing/report.h"
 #include "printing/report_printer.h"
-#include "ui/admin/sys_reservations.h"
+#include "ui/sysadmin/sys_reservations.h"
 #include "ui/frame/components.h"
 #include "ui/frame/loader.h"
 

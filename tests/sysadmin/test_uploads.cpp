@@ -6,7 +6,7 @@
 #include "wait_for.h"
 #include "core/format.h"
 
-#include "ui/admin/accounts_data.h"
+#include "ui/sysadmin/accounts_data.h"
 #include "ui/frame/loader.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/holidays.h"
 #include "ui/reports/archive_dialog.h"
@@ -213,7 +213,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
              u"من أي نسبة يكون الفرع جيداً (أخضر) أو في الحد الأدنى (برتقالي)"_s,
              [this] { admin_home::editPercentLimits(this); });
         link(limits, QStringLiteral("cycle"), QStringLiteral("edit_note"), u"الدورة الشهرية للأفرع"_s,
-             u"مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"_s, [this] { ShellScope::openAt(this, AdminAt::cycle()); });
+             u"مبلغ الدورة الذي تُقاس عليه نسبة كل فرع"_s, [this] { ShellScope::openAt(this, Dest::cycle); });
         link(limits, QStringLiteral("holidays"), QStringLiteral("beach_access_outlined"), u"وضع العطلة"_s,
              u"العطل الرسمية والأعياد، لا تُحسب أيامها تأخيراً"_s,
              [this] { admin_home::open(this, new HolidaysPage); });
@@ -226,7 +226,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
         auto *cards = section(u"الحسابات"_s, body);
         link(cards, QStringLiteral("cards"), QStringLiteral("badge_outlined"), u"البطاقات"_s,
              u"حسابات كل الأفرع والقرّاء والإدارة، رمز جديد، إيقاف، وطباعة البطاقات"_s,
-             [this] { ShellScope::openAt(this, 10); });
+             [this] { ShellScope::openAt(this, Dest::cards); });
         col->addWidget(cards);
     } else {
         auto *accounts = section(director ? u"المحافظات والحسابات"_s : u"الأفرع والحسابات"_s, body);
@@ -234,7 +234,7 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
              director ? u"حسابات أقسام المحافظات"_s : u"حسابات الأفرع"_s,
              director ? u"إنشاء حساب قسم مبيعات لكل محافظة، رمز جديد، إيقاف"_s
                       : u"إنشاء حساب فرع، تعديل الاسم، رمز جديد، إيقاف"_s,
-             [this] { ShellScope::openAt(this, AdminAt::accounts()); });
+             [this] { ShellScope::openAt(this, Dest::accounts); });
         if (admin)
             accounts->column()->addWidget(new DirectorAccountTile(accounts));
         col->addWidget(accounts);

@@ -172,11 +172,10 @@ Shell *of(const QWidget *w)
     return nullptr;
 }
 
-void openAt(const QWidget *w, int index)
+void openAt(const QWidget *w, Dest key)
 {
-    // An index that names no destination (a stale section code) does nothing.
-    if (Shell *s = of(w); s && index >= 0 && index < s->items().size())
-        s->open(index);
+    if (Shell *s = of(w))
+        s->open(key);
 }
 
 void goHome(const QWidget *w)
@@ -492,6 +491,17 @@ void Shell::select(int i)
     runSwap();
 }
 
+int Shell::indexOf(Dest key) const
+{
+    return ui::indexOf(*m_items, key);
+}
+
+void Shell::open(Dest key)
+{
+    if (const int i = indexOf(key); i >= 0)
+        open(i);
+}
+
 void Shell::open(int i)
 {
     if (i < 0 || i >= m_items->size())
@@ -786,11 +796,20 @@ void Shell::hookScrolls(QWidget *root)
     }
 }
 
-Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
-                        std::function<QWidget *()> builder, bool alert, std::function<void()> onPick,
+int indexOf(const Destinations &list, Dest key)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list[i].key == key)
+            return i;
+    return -1;
+}
+
+Destination destination(Dest key, const QString &icon, const QString &selectedIcon, const QString &label,
+                        bool primary, std::function<QWidget *()> builder, bool alert, std::function<void()> onPick,
                         QList<models::Channel> channels)
 {
     Destination d;
+    d.key = key;
     d.icon = icon;
     d.onPick = std::move(onPick);
     d.channels = std::move(channels);

@@ -21,6 +21,40 @@ class GlassBar;
 class BarVeil;
 class PageStack;
 
+// What a destination is, whatever its place in a role's list: a page opens
+// another destination by its key, never by its position.
+enum class Dest {
+    none,
+    home,
+    sheets,
+    costs,
+    electronic,
+    transfer,
+    overruns,
+    statements,
+    inventory,
+    calcTransfers,
+    readers,
+    sync,
+    settings,
+    governorates,
+    branches,
+    ranking,
+    cycle,
+    people,
+    notices,
+    accounts,
+    accountsData,
+    reservations,
+    book,
+    cards,
+    yearRecord,
+    auditLists,
+    overrunners,
+    editsLog,
+    pendingBookings,
+};
+
 // One entry of a role's navigation list.
 struct Destination
 {
@@ -32,14 +66,18 @@ struct Destination
     QString label;                      // Arabic label
     std::function<QWidget *()> builder; // makes a new page at every call
     bool primary = false;               // has a phone-bar item
+    Dest key = Dest::none;              // what pages open it by
 };
 using Destinations = QList<Destination>;
 
+// The place of the destination `key` in `list`; -1 when the list has none.
+int indexOf(const Destinations &list, Dest key);
+
 // One entry of a role's navigation list, its fields in the order the lists
 // are written; only the branch's entries have waiting-dot channels.
-Destination destination(const QString &icon, const QString &selectedIcon, const QString &label, bool primary,
-                        std::function<QWidget *()> builder, bool alert = false, std::function<void()> onPick = {},
-                        QList<models::Channel> channels = {});
+Destination destination(Dest key, const QString &icon, const QString &selectedIcon, const QString &label,
+                        bool primary, std::function<QWidget *()> builder, bool alert = false,
+                        std::function<void()> onPick = {}, QList<models::Channel> channels = {});
 
 // The destination list and split that the two bars show.
 struct ShellItems
@@ -100,6 +138,8 @@ public:
     const Destinations &items() const { return *m_items; }
     int split() const { return m_split; }
     int index() const { return m_index; }
+    // The place of the destination `key` in this shell's list (-1: none).
+    int indexOf(Dest key) const;
     bool wide() const { return m_wide; }
     bool barHidden() const { return m_barHidden; }
     qreal scrollSum() const { return m_scrollSum; }
@@ -121,6 +161,8 @@ public:
     // The shell's operations (its contract with the bars and pages).
     void select(int i);
     void open(int i);
+    // Opens the destination `key`; nothing when this role has none.
+    void open(Dest key);
     void home();
     void barSelect(int i);
     // One scroll update from the page area: delta > 0 when scrolling down.
@@ -183,8 +225,9 @@ private:
 namespace ShellScope {
 // The nearest shell above `w`, or null.
 Shell *of(const QWidget *w);
-// Opens destination `index` of the role's list; nothing outside a shell.
-void openAt(const QWidget *w, int index);
+// Opens the destination `key` of the role's list; nothing outside a shell
+// or when the role has no such destination.
+void openAt(const QWidget *w, Dest key);
 // Goes home; outside a shell only the branch home mode is reset.
 void goHome(const QWidget *w);
 // Pushes `page` on the current tab of the nearest shell; completes when the

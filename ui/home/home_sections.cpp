@@ -3,7 +3,6 @@
 #include "core/theme.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/branch_modes.h"
-#include "ui/home/branch_tabs.h"
 #include "ui/home/hubs.h"
 #include "ui/home/overruns_page.h"
 #include "ui/home/statements_page.h"
@@ -33,7 +32,27 @@ HomeSection readersSection()
 
 int homeReaders()
 {
-    return shell::readersTab;
+    return 9;
+}
+
+std::optional<Dest> sectionDestination(int code)
+{
+    switch (code) {
+    case 1:
+        return Dest::sheets;
+    case 2:
+        return Dest::costs;
+    case 3:
+        return Dest::electronic;
+    case 4:
+        return Dest::transfer;
+    case 6:
+        return Dest::statements;
+    case 9:
+        return Dest::readers;
+    default:
+        return std::nullopt;
+    }
 }
 
 QList<HomeSection> homeSections(const models::HomeStats &s)
@@ -140,7 +159,8 @@ void openHomeSection(const QWidget *context, int code)
         }(context, page);
         return;
     }
-    ShellScope::openAt(context, code);
+    if (const std::optional<Dest> key = sectionDestination(code))
+        ShellScope::openAt(context, *key);
 }
 
 QList<Channel> dotChannels(int code)

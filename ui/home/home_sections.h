@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
+#include "ui/frame/shell.h"
 
 #include <QColor>
 #include <QList>
@@ -26,15 +27,18 @@ struct HomeSection
 
 namespace home_page {
 
-// Index of the branch shell's "قارئو المقياس" destination.
+// The code of the "قارئو المقياس" section.
 int homeReaders();
+// The branch shell's destination a section's code opens; none for a code
+// whose page is pushed on the current tab.
+std::optional<Dest> sectionDestination(int code);
 // The current mode's six sections with their counts from `stats`.
 QList<HomeSection> homeSections(const models::HomeStats &stats);
 // The page a code pushes on the current tab; null for a code that names a
 // shell destination.
 QWidget *sectionPage(int code);
-// Pushes the code's page, or opens the shell destination of that index;
-// outside a shell, or for an index that names no destination, nothing.
+// Pushes the code's page, or opens the shell destination of that code;
+// outside a shell, or for a code that names neither, nothing.
 void openHomeSection(const QWidget *context, int code);
 // The channels of a section's waiting dot; empty for a card without one.
 QList<models::Channel> dotChannels(int code);

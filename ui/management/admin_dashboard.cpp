@@ -10,8 +10,8 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_dashboard_parts.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/dashboard_body.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/holidays.h"
@@ -369,9 +369,9 @@ AdminDashboard::AdminDashboard(Load load, QWidget *parent)
             if (self)
                 self->reload();
         };
-        hooks.open = [self](int index) {
+        hooks.open = [self](Dest key) {
             if (self)
-                ShellScope::openAt(self, index);
+                ShellScope::openAt(self, key);
         };
         hooks.switchMode = [self](admin_dashboard::AdminMode mode) {
             admin_dashboard::setAdminMode(mode);
@@ -381,7 +381,7 @@ AdminDashboard::AdminDashboard(Load load, QWidget *parent)
         hooks.compose = [self](const std::optional<FollowUp> &entry) {
             if (!self || !self->m_view->value<AdminOverview>())
                 return;
-            const QList<BranchInfo> branches = self->m_view->value<AdminOverview>()->only().branches;
+            const QList<BranchInfo> branches = onlyInScope(*self->m_view->value<AdminOverview>()).branches;
             [](QPointer<AdminDashboard> page, QList<BranchInfo> offered, std::optional<FollowUp> e) -> QCoro::Task<> {
                 std::optional<QString> body, branch;
                 NoticeKind kind = NoticeKind::general;
@@ -406,7 +406,7 @@ AdminDashboard::AdminDashboard(Load load, QWidget *parent)
             }(self, branches, entry);
         };
         auto *body = new dashboard::Body(m_view, hooks, parent);
-        body->apply(data.only());
+        body->apply(onlyInScope(data));
         return body;
     };
     m_view = new LoadedView(noted, build, {}, this);
@@ -415,7 +415,7 @@ AdminDashboard::AdminDashboard(Load load, QWidget *parent)
         auto *body = qobject_cast<dashboard::Body *>(content);
         if (!body)
             return false;
-        body->apply(data.only());
+        body->apply(onlyInScope(data));
         return true;
     });
     col->addWidget(m_view);
@@ -444,7 +444,7 @@ void AdminDashboard::follow()
     // The scope or the mode may have moved: the last result re-cut in place.
     if (dashboard::Body *b = body())
         if (const AdminOverview *data = m_view->value<AdminOverview>())
-            b->apply(data->only());
+            b->apply(onlyInScope(*data));
     const bool overruns = admin_dashboard::adminMode() == admin_dashboard::AdminMode::overruns;
     if (m_view->loadsStarted() == 0 || overruns == m_state->startedInOverruns || m_reloadScheduled)
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "data/records/overview.h"
+
 #include <QString>
 
 // The management home's mode, kept in the setting `admin_mode`.
 namespace ui::admin_dashboard {
 
-enum class AdminMode { ordinary, electronic, overruns };
+using AdminMode = standings::OverviewMode;
 
 // From the settings held in memory: "overruns", "electronic", else ordinary.
 AdminMode adminMode();

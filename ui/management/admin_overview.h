@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/cloud/cloud.h"
-#include "data/records/server_records.h"
-#include "ui/management/admin_home.h"
+#include "data/records/overview.h"
+#include "ui/management/shared.h"
 #include "ui/management/admin_mode.h"
 
 #include <QCoro/QCoroTask>
@@ -12,125 +12,20 @@
 
 #include <optional>
 
-// The management dashboard's one snapshot of the backend, its three mode
-// views and every figure the dashboard shows. Plain values: no widgets.
+// The management dashboard's snapshot: its load from the backend and its cut
+// to the governorate in view. No widgets.
 namespace ui {
 
-struct AdminOverview;
+// The snapshot and its figures are plain values (data/records/overview.h).
+using standings::AdminOverview;
+using standings::ElectronicStripFigures;
+using standings::FollowUp;
+using standings::GradeCounts;
+using standings::OverrunsStripFigures;
+using standings::RankRow;
 
-// A branch that needs following up.
-struct FollowUp
-{
-    enum class Reason { late, warned, lowMonth };
-    models::BranchInfo branch;
-    Reason reason = Reason::late;
-    qint64 oldestAge = 0;
-    QList<models::PendingDay> days; // the branch's pending days
-};
-
-// One line of the month's ranking.
-struct RankRow
-{
-    QString name;        // the branch's name, or the governorate
-    QString governorate; // the branch's (empty for a governorate line)
-    QString branchId;    // empty for a governorate line
-    qint64 amount = 0;
-    std::optional<double> percent;
-    models::CycleGrade grade = models::CycleGrade::none;
-    std::optional<double> share; // the views without cycles
-};
-
-struct GradeCounts
-{
-    int good = 0;
-    int minimum = 0;
-    int low = 0;
-};
-
-// The strips of the ordinary mode.
-struct OverrunsStripFigures
-{
-    qint64 cash = 0;
-    qint64 electronic = 0;
-    qint64 costs = 0;
-    qint64 total() const { return cash + electronic + costs; }
-    qint64 pending = 0;
-    int lateDays = 0; // late or warned
-};
-
-struct ElectronicStripFigures
-{
-    qint64 month = 0;
-    qint64 pending = 0;
-    int lateDays = 0;
-};
-
-struct AdminOverview
-{
-    Cloud::CollectionMap electronic; // electronic scope only
-    bool forElectronic = false;
-    bool forOverruns = false;
-    QList<models::OverrunMonth> overrunMonths;
-    std::optional<models::Holiday> holiday;
-    QMap<QString, models::AdminLimits> allLimits;
-    QList<models::BranchInfo> branches;
-    Cloud::CollectionMap collection; // cash and electronic
-    QList<models::PendingDay> pending;
-    models::AdminLimits limits;
-    QList<models::Notice> notices;
-
-    // The governorate in view (GovScope): branches and everything keyed by
-    // branch; notices, limits and holiday unchanged.
-    AdminOverview only() const;
-    // The same cut to an explicit set of branches (tests, the ranking pick).
-    AdminOverview onlyBranches(const QList<models::BranchInfo> &kept) const;
-    AdminOverview ordinaryView() const;
-    AdminOverview electronicView() const;
-    AdminOverview overrunsView() const;
-    AdminOverview view(admin_dashboard::AdminMode mode) const;
-
-    models::AdminLimits limitsFor(const QString &branchId) const;
-    // The current month's sums of a branch (six zeros when none).
-    models::LoadSums monthOf(const QString &branchId) const;
-    qint64 monthTotal() const;
-    qint64 yearTotal() const;
-    qint64 pendingTotal() const;
-    // (cash, electronic) of the violations books this month.
-    std::pair<qint64, qint64> overrunsMonth() const;
-    // The pending days of lateness `grade` (low: late, minimum: warned).
-    QList<models::PendingDay> late(models::CycleGrade grade) const;
-
-    std::optional<double> monthPercent(const models::BranchInfo &branch) const;
-    models::CycleGrade monthGrade(const models::BranchInfo &branch) const;
-    GradeCounts gradeCounts() const;
-    // In the branches' order; `dayOfMonth` is today's (21 on: low months count).
-    QList<FollowUp> followUps(int dayOfMonth) const;
-    QList<FollowUp> followUps() const;
-    // Notices fewer branches in view have read than expected.
-    int unreadByAll() const;
-    QList<RankRow> governorateRanking() const;
-    // Every branch (or those of `governorate`), ranked; the dashboard shows 5.
-    QList<RankRow> branchRanking(const std::optional<QString> &governorate = std::nullopt) const;
-    OverrunsStripFigures overrunsStrip() const;
-    ElectronicStripFigures electronicStrip() const;
-    // This (electronic) view's month against the ordinary month, in percent.
-    static std::optional<double> electronicShare(const AdminOverview &electronic, const AdminOverview &ordinary);
-
-    // The month key the figures read (the program clock's).
-    static QString currentMonth();
-};
-
-// The tab indices of the management shells, for ShellScope::openAt.
-struct AdminAt
-{
-    static int branches();
-    static int ranking();
-    static int cycle();
-    static int people();
-    static int overruns();
-    static int notices();
-    static int accounts();
-};
+// The overview cut to the governorate in view (GovScope).
+AdminOverview onlyInScope(const AdminOverview &o);
 
 namespace admin_dashboard {
 // One snapshot of the backend, its calls one after another in a fixed

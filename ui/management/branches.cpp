@@ -11,7 +11,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"

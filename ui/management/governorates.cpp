@@ -13,7 +13,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
 #include "ui/frame/loader.h"
@@ -336,7 +336,7 @@ void GovCard::chooseScope()
         auto t = attempt(card, action([governorate] { GovScope::choose(governorate); }));
         const bool ok = co_await std::move(t);
         if (ok && card && card->isVisible())
-            ShellScope::openAt(card, 0);
+            ShellScope::openAt(card, Dest::home);
     }(QPointer<GovCard>(this), m_gov.governorate);
 }
 

@@ -15,7 +15,7 @@
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/overruns_page.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/frame/loader.h"

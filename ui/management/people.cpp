@@ -12,7 +12,7 @@
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/load_table.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/frame/loader.h"

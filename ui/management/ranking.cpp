@@ -11,7 +11,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/frame/loader.h"

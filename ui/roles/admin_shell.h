@@ -15,11 +15,10 @@ public:
 };
 
 namespace admin_home {
-// The department's destinations; other pages open them by index, so the
-// order is a contract. Built once, kept for the run.
+// The department's destinations; other pages open them by key. Built once,
+// kept for the run.
 const Destinations &adminDestinations();
-// Where the side bar's spacer stands: before "حسابات الأفرع", the index
-// AdminAt::accounts() gives this role.
+// Where the side bar's spacer stands: before "حسابات الأفرع".
 constexpr int split = 7;
 } // namespace admin_home
 

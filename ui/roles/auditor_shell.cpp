@@ -11,13 +11,15 @@ namespace {
 Destinations build()
 {
     Destinations d;
-    d << destination(u"playlist_add_check_circle_outlined"_s, u"playlist_add_check_circle"_s, u"تدقيق القوائم"_s, true,
-                      [] { return new AuditDaysPage(false); });
-    d << destination(u"report_outlined"_s, u"report_rounded"_s, u"المتجاوزين"_s, true,
-                      [] { return new AuditDaysPage(true); }, true);
-    d << destination(u"history"_s, u"history"_s, u"سجل التعديلات"_s, true, [] { return new EditsLogPage; });
-    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
-                      [] { return new AccountSettings; });
+    d << destination(Dest::auditLists, u"playlist_add_check_circle_outlined"_s, u"playlist_add_check_circle"_s,
+                     u"تدقيق القوائم"_s, true, [] { return new AuditDaysPage(false); });
+    d << destination(
+        Dest::overrunners, u"report_outlined"_s, u"report_rounded"_s, u"المتجاوزين"_s, true,
+        [] { return new AuditDaysPage(true); }, true);
+    d << destination(Dest::editsLog, u"history"_s, u"history"_s, u"سجل التعديلات"_s, true,
+                     [] { return new EditsLogPage; });
+    d << destination(Dest::settings, u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
+                     [] { return new AccountSettings; });
     return d;
 }
 

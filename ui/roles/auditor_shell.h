@@ -15,8 +15,8 @@ public:
 };
 
 namespace bills_audit_page {
-// The role's destinations, built once and kept for the run; their indices
-// are what other pages open.
+// The role's destinations, built once and kept for the run; other pages
+// open them by key.
 const Destinations &auditorDestinations();
 constexpr int split = 3;
 } // namespace bills_audit_page

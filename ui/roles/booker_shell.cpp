@@ -12,12 +12,12 @@ namespace {
 Destinations build()
 {
     Destinations d;
-    d << destination(u"menu_book_outlined"_s, u"menu_book_rounded"_s, u"دفتر الحجز"_s, true,
-                      [] { return new BranchBookPage; });
-    d << destination(u"hourglass_top_outlined"_s, u"hourglass_top_rounded"_s, u"غير المكتملة"_s, true,
-                      [] { return new PendingBookingsPage; });
-    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
-                      [] { return new AccountSettings; });
+    d << destination(Dest::book, u"menu_book_outlined"_s, u"menu_book_rounded"_s, u"دفتر الحجز"_s, true,
+                     [] { return new BranchBookPage; });
+    d << destination(Dest::pendingBookings, u"hourglass_top_outlined"_s, u"hourglass_top_rounded"_s, u"غير المكتملة"_s,
+                     true, [] { return new PendingBookingsPage; });
+    d << destination(Dest::settings, u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
+                     [] { return new AccountSettings; });
     return d;
 }
 

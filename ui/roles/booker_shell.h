@@ -15,8 +15,8 @@ public:
 };
 
 namespace booking_unit {
-// The role's destinations, built once and kept for the run; their indices
-// are what other pages open.
+// The role's destinations, built once and kept for the run; other pages
+// open them by key.
 const Destinations &bookerDestinations();
 constexpr int split = 2;
 } // namespace booking_unit

@@ -29,28 +29,29 @@ Destinations build()
     using models::Channel;
     using models::HomeMode;
     Destinations d;
-    d << destination(u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
-                      [] { return new HomePage; });
-    d << destination(u"payments_outlined"_s, {}, u"الجباية اليومية"_s, false,
-                      [] { return new SheetsPage(Channel::cash); }, false, {}, {Channel::cash});
-    d << destination(u"receipt_long_outlined"_s, {}, u"الكلف"_s, false,
-                      [] { return new CostsPage(models::TransferScope::cash); });
-    d << destination(u"credit_card"_s, {}, u"الجباية الإلكترونية"_s, false, [] { return new ElectronicPage; },
-                      false, setMode(HomeMode::electronic), {Channel::eReaders});
-    d << destination(u"outbox_outlined"_s, {}, u"الترحيل"_s, false,
-                      [] { return new TransferPage(models::TransferScope::cash); });
-    d << destination(u"report_outlined"_s, {}, u"التجاوزات"_s, false, [] { return new OverrunsPage; }, true,
-                      setMode(HomeMode::overruns), {Channel::overruns, Channel::eOverruns});
-    d << destination(u"fact_check_outlined"_s, {}, u"الكشوفات"_s, false, [] { return new StatementsPage; });
-    d << destination(u"inventory_2_outlined"_s, {}, u"الجرد السنوي"_s, false,
-                      [] { return new InventoryPage(inventory_page::branchInventory(false), false); });
-    d << destination(u"move_to_inbox_outlined"_s, {}, u"تحويلات الحاسبة"_s, false,
-                      [] { return new CalcTransfersPage(); });
-    d << destination(u"badge_outlined"_s, u"people_alt_rounded"_s, u"قارئو المقياس"_s, true,
-                      [] { return new ReadersPage; });
-    d << destination(u"sync"_s, u"cloud_sync_rounded"_s, u"المزامنة"_s, true, [] { return new SyncPage; });
-    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
-                      [] { return new SettingsPage; });
+    d << destination(Dest::home, u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
+                     [] { return new HomePage; });
+    d << destination(Dest::sheets, u"payments_outlined"_s, {}, u"الجباية اليومية"_s, false,
+                     [] { return new SheetsPage(Channel::cash); }, false, {}, {Channel::cash});
+    d << destination(Dest::costs, u"receipt_long_outlined"_s, {}, u"الكلف"_s, false,
+                     [] { return new CostsPage(models::TransferScope::cash); });
+    d << destination(Dest::electronic, u"credit_card"_s, {}, u"الجباية الإلكترونية"_s, false,
+                     [] { return new ElectronicPage; }, false, setMode(HomeMode::electronic), {Channel::eReaders});
+    d << destination(Dest::transfer, u"outbox_outlined"_s, {}, u"الترحيل"_s, false,
+                     [] { return new TransferPage(models::TransferScope::cash); });
+    d << destination(Dest::overruns, u"report_outlined"_s, {}, u"التجاوزات"_s, false, [] { return new OverrunsPage; },
+                     true, setMode(HomeMode::overruns), {Channel::overruns, Channel::eOverruns});
+    d << destination(Dest::statements, u"fact_check_outlined"_s, {}, u"الكشوفات"_s, false,
+                     [] { return new StatementsPage; });
+    d << destination(Dest::inventory, u"inventory_2_outlined"_s, {}, u"الجرد السنوي"_s, false,
+                     [] { return new InventoryPage(inventory_page::branchInventory(false), false); });
+    d << destination(Dest::calcTransfers, u"move_to_inbox_outlined"_s, {}, u"تحويلات الحاسبة"_s, false,
+                     [] { return new CalcTransfersPage(); });
+    d << destination(Dest::readers, u"badge_outlined"_s, u"people_alt_rounded"_s, u"قارئو المقياس"_s, true,
+                     [] { return new ReadersPage; });
+    d << destination(Dest::sync, u"sync"_s, u"cloud_sync_rounded"_s, u"المزامنة"_s, true, [] { return new SyncPage; });
+    d << destination(Dest::settings, u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
+                     [] { return new SettingsPage; });
     return d;
 }
 

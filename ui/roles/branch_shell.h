@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/frame/shell.h"
-#include "ui/home/branch_tabs.h"
 
 namespace ui {
 
@@ -16,8 +15,7 @@ public:
 };
 
 namespace shell {
-// The branch office's destinations in the order of shell::BranchTab. The
-// branch home opens them by index, so the order is part of its contract.
+// The branch office's destinations; the branch home opens them by key.
 // Built once on first use and shared for the rest of the run.
 const Destinations &destinations();
 constexpr int split = 9;

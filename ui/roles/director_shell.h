@@ -15,10 +15,10 @@ public:
 };
 
 namespace director {
-// The role's destinations, built once and kept for the run; their indices
-// are what other pages open.
+// The role's destinations, built once and kept for the run; other pages
+// open them by key.
 const Destinations &directorDestinations();
-// Above the side bar's spacer: the first AdminAt::accounts() of them.
+// Above the side bar's spacer: those before "حسابات المحافظات".
 constexpr int split = 8;
 } // namespace director
 

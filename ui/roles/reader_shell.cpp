@@ -12,12 +12,12 @@ namespace {
 Destinations build()
 {
     Destinations d;
-    d << destination(u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
-                      [] { return new ReaderHome; });
-    d << destination(u"calendar_month_outlined"_s, u"calendar_month_rounded"_s, u"السجل السنوي"_s, true,
-                      [] { return new ReaderYear; });
-    d << destination(u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
-                      [] { return new AccountSettings; });
+    d << destination(Dest::home, u"space_dashboard_outlined"_s, u"home_rounded"_s, u"الرئيسية"_s, true,
+                     [] { return new ReaderHome; });
+    d << destination(Dest::yearRecord, u"calendar_month_outlined"_s, u"calendar_month_rounded"_s, u"السجل السنوي"_s,
+                     true, [] { return new ReaderYear; });
+    d << destination(Dest::settings, u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
+                     [] { return new AccountSettings; });
     return d;
 }
 

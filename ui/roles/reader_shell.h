@@ -14,8 +14,8 @@ public:
 };
 
 namespace reader_app {
-// The role's destinations, built once and kept for the run; their indices
-// are what other pages open.
+// The role's destinations, built once and kept for the run; other pages
+// open them by key.
 const Destinations &readerDestinations();
 constexpr int split = 2;
 } // namespace reader_app

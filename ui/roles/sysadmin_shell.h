@@ -15,8 +15,8 @@ public:
 };
 
 namespace sysadmin {
-// The role's destinations, built once and kept for the run; their indices
-// are what other pages open.
+// The role's destinations, built once and kept for the run; other pages
+// open them by key.
 const Destinations &sysadminDestinations();
 constexpr int split = 11;
 } // namespace sysadmin

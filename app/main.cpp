@@ -1,5 +1,5 @@
-#include "main.h"
-#include "plugins.h"
+#include "app/main.h"
+#include "app/plugins.h"
 
 #include "host/geometry.h"
 
@@ -21,14 +21,7 @@
 #include "ui/frame/intro.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
-#include "ui/account/login_page.h"
-#include "ui/roles/admin_shell.h"
-#include "ui/roles/sysadmin_shell.h"
-#include "ui/roles/booker_shell.h"
-#include "ui/roles/branch_shell.h"
-#include "ui/roles/director_shell.h"
-#include "ui/roles/auditor_shell.h"
-#include "ui/roles/reader_shell.h"
+#include "ui/roles/role_table.h"
 
 #include <QApplication>
 #include <QDir>
@@ -172,41 +165,7 @@ QWidget *VarnodApp::home()
 
 QString VarnodApp::homeName()
 {
-    if (Repo::instance().needsSetup())
-        return QStringLiteral("LoginPage");
-    if (Cloud::isReader())
-        return QStringLiteral("ReaderPage");
-    if (Cloud::isAuditor())
-        return QStringLiteral("AuditorPage");
-    if (Cloud::isBooker())
-        return QStringLiteral("BookerPage");
-    if (Cloud::isSysadmin())
-        return QStringLiteral("SysadminPage");
-    if (Cloud::isDirector())
-        return QStringLiteral("DirectorPage");
-    if (Cloud::isAdmin())
-        return QStringLiteral("AdminPage");
-    return QStringLiteral("Shell");
-}
-
-QWidget *VarnodApp::makeHome()
-{
-    const QString name = homeName();
-    if (name == QLatin1String("LoginPage"))
-        return new ui::LoginPage;
-    if (name == QLatin1String("ReaderPage"))
-        return new ui::ReaderPage;
-    if (name == QLatin1String("AuditorPage"))
-        return new ui::AuditorPage;
-    if (name == QLatin1String("BookerPage"))
-        return new ui::BookerPage;
-    if (name == QLatin1String("SysadminPage"))
-        return new ui::SysadminPage;
-    if (name == QLatin1String("DirectorPage"))
-        return new ui::DirectorPage;
-    if (name == QLatin1String("AdminPage"))
-        return new ui::AdminPage;
-    return new ui::BranchShell;
+    return ui::roles::of(ui::roles::current()).name;
 }
 
 bool VarnodApp::systemIsDark()
@@ -294,15 +253,15 @@ void VarnodApp::rebuild()
         // The home is replaced only when the role's choice changes, so a
         // store notification does not throw away the state of the page on
         // screen.
-        const QString name = homeName();
-        if (!m_home || name != m_homeName) {
-            QWidget *next = makeHome();
+        const ui::roles::Role role = ui::roles::current();
+        if (!m_home || role != m_role) {
+            QWidget *next = ui::roles::of(role).make();
             m_stack->addWidget(next);
             m_stack->setCurrentWidget(next);
             if (m_home)
                 m_home->deleteLater();
             m_home = next;
-            m_homeName = name;
+            m_role = role;
         }
     }
     if (m_showIntro && m_intro) {

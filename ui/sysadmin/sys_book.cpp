@@ -1,10 +1,10 @@
-#include "ui/admin/sys_book.h"
+#include "ui/sysadmin/sys_book.h"
 
 #include "core/format.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/admin/where.h"
+#include "ui/sysadmin/where.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"

@@ -1,7 +1,7 @@
 // The UI engine the Windows host drives: Qt, behind the host's C table
 // (host/engine.h). Built only for Windows, into the application library.
 #include "host/engine.h"
-#include "main.h"
+#include "app/main.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "ui/admin/where.h"
+#include "ui/sysadmin/where.h"
 
 #include "core/await_signal.h"
 #include "core/icons.h"

@@ -1,4 +1,4 @@
-#include "ui/admin/accounts_data.h"
+#include "ui/sysadmin/accounts_data.h"
 
 #include "core/await_signal.h"
 #include "core/format.h"
@@ -8,7 +8,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "printing/worker.h"
-#include "ui/admin/where.h"
+#include "ui/sysadmin/where.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"

@@ -1,4 +1,4 @@
-#include "plugins.h"
+#include "app/plugins.h"
 
 #include "core/platform/secure_store.h"
 #include "core/platform/sharing.h"

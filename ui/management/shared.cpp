@@ -1,4 +1,4 @@
-#include "ui/management/admin_home.h"
+#include "ui/management/shared.h"
 
 #include "core/format.h"
 #include "core/theme.h"

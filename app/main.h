@@ -12,6 +12,9 @@ namespace ui {
 class AppBackdrop;
 class TabletFrame;
 class UpdateGate;
+namespace roles {
+enum class Role;
+} // namespace roles
 } // namespace ui
 
 // The root screen: picks the home from the stored account role, builds the
@@ -26,7 +29,7 @@ public:
     explicit VarnodApp(QWidget *parent = nullptr);
 
     // The object name of the home for the current settings (for the window
-    // title and tests).
+    // title and tests), from the role table.
     static QString homeName();
     // The home on screen. The first one is built after the intro's first
     // frame (see the constructor); asked for before that, it is built now.
@@ -50,7 +53,6 @@ private:
     void rebuild();
     void introDone();
     void paintHomeAhead();
-    static QWidget *makeHome();
 
     ui::TabletFrame *m_frame = nullptr;
     ui::AppBackdrop *m_backdrop = nullptr;
@@ -59,7 +61,8 @@ private:
     QStackedLayout *m_stack = nullptr;
     QPointer<QWidget> m_home;
     QPointer<ui::IntroScreen> m_intro;
-    QString m_homeName;
+    // The role whose home is on screen.
+    ui::roles::Role m_role{};
     // The settings the theme was last built from.
     QStringList m_looks;
     bool m_showIntro = true;

@@ -1,4 +1,4 @@
-#include "ui/admin/sys_accounts.h"
+#include "ui/sysadmin/sys_accounts.h"
 #include "core/names.h"
 
 #include "core/format.h"

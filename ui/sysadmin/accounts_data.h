@@ -2,7 +2,7 @@
 
 #include "data/records/registry.h"
 #include "data/records/server_records.h"
-#include "ui/admin/where.h"
+#include "ui/sysadmin/where.h"
 #include "ui/frame/components.h"
 
 #include <QCoro/QCoroTask>

@@ -59,6 +59,20 @@ bool touched(const QString &sheetId, const Mark &mark)
     return l.at.value(sheetId.toUtf8(), 0) > mark.at;
 }
 
+std::optional<QStringList> since(const Mark &mark)
+{
+    const Log &l = log();
+    if (mark.at < l.from || mark.at > l.now)
+        return std::nullopt;
+    QStringList out;
+    if (mark.at == l.now)
+        return out;
+    for (auto it = l.at.cbegin(); it != l.at.cend(); ++it)
+        if (it.value() > mark.at)
+            out << QString::fromUtf8(it.key());
+    return out;
+}
+
 const QStringList &tables()
 {
     static const QStringList t{QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"),

@@ -9,6 +9,9 @@
 // written.
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 struct sqlite3;
 
@@ -25,6 +28,9 @@ Mark mark();
 // Whether a write since `mark` may have changed the rows of sheet `sheetId`
 // (its own row in "sheets", its reader rows, lists or costs).
 bool touched(const QString &sheetId, const Mark &mark);
+// The sheets written since `mark`, each once, in no order; none when the
+// store cannot say which (every sheet counts as written then).
+std::optional<QStringList> since(const Mark &mark);
 // The tables whose rows belong to one sheet, as Repo::allTables() names them.
 const QStringList &tables();
 

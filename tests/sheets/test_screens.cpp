@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace models;
 using namespace ui;
@@ -687,4 +688,69 @@ TEST_F(Screens, ReloadKeepsTheSlotsUnlessTheirFiguresChange)
     EXPECT_NE(shownActions(), before.data());
     EXPECT_TRUE(shownActions()->labels().contains(QStringLiteral("إلغاء التجهيز")));
     EXPECT_EQ(strip->grandTotal()->value(), 2500);
+}
+
+// A list of sheets after a write reads again only the sheets written into
+// the list it read before: it must stand as a whole read does, through new
+// sheets between others, deleted and readied ones, a day's sheets of two
+// kinds and what the store cannot follow (a raw statement).
+TEST_F(Screens, SheetListsAfterWritesStandAsAWholeRead)
+{
+    row(day, ali, home(1500));
+    const Sheet later = sheet(Channel::cash, QStringLiteral("2026-03-09"));
+    row(later, ali, home(100));
+    auto *all = new SheetList(Channel::cash, std::nullopt);
+    auto *open = new SheetList(Channel::cash, false);
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->addWidget(all);
+    col->addWidget(open);
+    host(box, 1360);
+    settle(120);
+    QString between, early;
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+    } steps[] = {
+        {"a row saved", [&] { row(day, saad, home(700)); }},
+        {"a sheet between", [&] {
+             between = sheet(Channel::cash, QStringLiteral("2026-03-07")).id;
+             row(repo().sheet(between), ali, home(40));
+         }},
+        {"a sheet before all", [&] {
+             early = sheet(Channel::cash, QStringLiteral("2026-03-01")).id;
+             row(repo().sheet(early), saad, home(9));
+         }},
+        {"a sheet of another book", [&] { row(sheet(Channel::eReaders, QStringLiteral("2026-03-08")), ali, home(5)); }},
+        {"a sheet readied", [&] { repo().setSheetReady(between, true); }},
+        {"a list saved", [&] {
+             repo().savePayment(later.id, {}, QStringLiteral("595555000002"), AccountType::home, 50, mona, {});
+         }},
+        {"a sheet deleted", [&] {
+             repo().remove(QStringLiteral("sheets"), early);
+             repo().notify();
+         }},
+        {"a raw statement", [&] {
+             repo().exec(QStringLiteral("INSERT OR REPLACE INTO reader_rows SELECT * FROM reader_rows WHERE 0"));
+             repo().notify();
+         }},
+        {"a transfer", [&] { repo().transfer(models::TransferScope::cash, QStringLiteral("2026-03-07")); }},
+    };
+    const auto same = [](const QList<Sheet> &a, const QList<Sheet> &b) {
+        QStringList x, y;
+        for (const Sheet &s : a)
+            x << s.id + u'|' + s.date + u'|' + QString::number(int(s.status)) + u'|' + QString::number(s.total);
+        for (const Sheet &s : b)
+            y << s.id + u'|' + s.date + u'|' + QString::number(int(s.status)) + u'|' + QString::number(s.total);
+        return x == y ? QString() : x.join(u',') + QStringLiteral(" against ") + y.join(u',');
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        settle(120);
+        EXPECT_EQ(same(all->sheets(), sheets_page::listed(repo().sheets(Channel::cash), std::nullopt)), QString());
+        EXPECT_EQ(same(open->sheets(), sheets_page::listed(repo().sheets(Channel::cash), false)), QString());
+    }
+    EXPECT_GE(all->sheets().size(), 3);
 }

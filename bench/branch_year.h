@@ -21,6 +21,8 @@ struct Year
     QString openRow;      // one of its rows
     models::Reader reader; // that row's reader
     QString bigSheet;     // an open sheet of 200 readers
+    QString bigRow;       // one of its rows
+    models::Reader bigReader; // that row's reader
 };
 
 // The years a benchmark was asked for (its argument `years=N`, else 1).
@@ -114,6 +116,11 @@ inline Year fill(Repo &repo, int years = 1)
     for (int r = 0; r < 200; ++r)
         repo.saveReaderRow(y.bigSheet, {}, readers.at(r), models::LoadSums::of(models::AccountType::home, 1000 + r), 1);
     tx.commit();
+    const models::ReaderRow big = repo.readerRows(y.bigSheet).constFirst();
+    y.bigRow = big.id;
+    for (const models::Reader &r : readers)
+        if (r.id == big.readerId)
+            y.bigReader = r;
     return y;
 }
 

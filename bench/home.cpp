@@ -1,9 +1,12 @@
 // The branch home over 1 to 5 years of a branch (branch_year.h): the time
-// from building the page to its first paint, and from one saved reader row
-// to the repaint of the home, against a 16 ms frame, with the share of the
-// loaders (the home's and the two mode cards') and each of its reads.
+// from building the page to its first paint, and from the store's
+// notification of one saved reader row (the commit taken out) to the repaint
+// of the home's changed figure, each paired with a label's repaint in the
+// same window (the anchor, first on even rounds, last on odd ones), with the
+// share of the loaders (the home's and the two mode cards') and each of its
+// reads. Before each save the program idles as between two keystrokes.
 //
-//   bench_home [years=N]
+//   bench_home [years=N] [pause=MS]
 #include "branch_year.h"
 #include "core/format.h"
 #include "core/platform/platform.h"
@@ -18,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,49 +116,76 @@ int main(int argc, char **argv)
         breakdown();
     }
 
+    const int pauseMs = screen_bench::pauseOf(argc, argv);
+    std::printf("medians of 7 alternating pairs, %d ms idle before each save; load average %s\n", pauseMs,
+                screen_bench::loadAverage().constData());
+    // When the notification starts: the commit is over by then.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 notifiedAt = 0;
+    QObject::connect(&repo, &Repo::changed, &app, [&] { notifiedAt = clock.nsecsElapsed(); });
     for (const int width : {1360, 400}) {
-        std::vector<double> opens, reloads, loads, openLoads;
+        std::vector<double> opens, reloads, loads, openLoads, anchorOpens, anchors;
         for (int round = 0; round < 7; ++round) {
             QWidget win;
             win.setLayoutDirection(Qt::RightToLeft);
             win.resize(width, 860);
             auto *col = new QVBoxLayout(&win);
             col->setContentsMargins(0, 0, 0, 0);
+            // The anchor: a label of the same window, repainted with a new text.
+            auto *anchor = new QLabel(QStringLiteral("0"), &win);
+            col->addWidget(anchor);
             win.show();
             QCoreApplication::processEvents();
+            const auto anchorRun = [&](std::vector<double> &into) {
+                const qint64 start = clock.nsecsElapsed();
+                anchor->setText(QString::number(round + 1000 * int(into.size())));
+                anchor->repaint();
+                into.push_back((clock.nsecsElapsed() - start) / 1e6);
+            };
 
             openLoads.push_back(loaders());
+            if (round % 2 == 0)
+                anchorRun(anchorOpens);
             QElapsedTimer t;
             t.start();
             auto *page = new ui::HomePage;
-            col->addWidget(page);
+            col->addWidget(page, 1);
             PaintWatch watch;
             waitFor([&] { return page->builder()->state() == ui::RepoBuilder::State::Data; });
             QWidget *view = page->view();
             view->installEventFilter(&watch);
             waitFor([&] { return watch.painted; });
             opens.push_back(t.nsecsElapsed() / 1e6);
+            if (round % 2 == 1)
+                anchorRun(anchorOpens);
             QTest::qWait(100);
 
             // The first section card's count changes with today's cash.
             QWidget *changed = page->view()->wide() ? static_cast<QWidget *>(page->view()->wide()->today()->total())
                                                     : page->view()->phone()->todayCard()->amount();
-            watch.painted = false;
             changed->installEventFilter(&watch);
-            t.restart();
+            screen_bench::pause(pauseMs);
+            if (round % 2 == 0)
+                anchorRun(anchors);
+            watch.painted = false;
             repo.saveReaderRow(year.openSheet, year.openRow, year.reader,
                                models::LoadSums::of(models::AccountType::home, 5000 + round), 3);
             waitFor([&] { return watch.painted; });
-            reloads.push_back(t.nsecsElapsed() / 1e6);
+            reloads.push_back((clock.nsecsElapsed() - notifiedAt) / 1e6);
+            if (round % 2 == 1)
+                anchorRun(anchors);
             loads.push_back(loaders());
             changed->removeEventFilter(&watch);
         }
         std::printf("home at %d x 860 over %d year(s) (median of %zu)\n", width, years, opens.size());
-        std::printf("  opened (construction to first paint): %.1f ms (%.1f frames of 16 ms), loaders %.1f ms\n",
-                    median(opens), median(opens) / 16.0, median(openLoads));
-        std::printf("  reloaded after one saved reader row (notification to repaint): %.1f ms (%.1f frames), "
-                    "loaders %.1f ms (%.0f %%)\n",
-                    median(reloads), median(reloads) / 16.0, median(loads), 100.0 * median(loads) / median(reloads));
+        std::printf("  opened (construction to first paint): %.1f ms, loaders %.1f ms; anchor %.2f ms (%.0fx)\n",
+                    median(opens), median(openLoads), median(anchorOpens), median(opens) / median(anchorOpens));
+        std::printf("  reloaded after one saved reader row (notification to repaint): %.1f ms, loaders %.1f ms "
+                    "(%.0f %%); anchor %.2f ms (%.0fx)\n",
+                    median(reloads), median(loads), 100.0 * median(loads) / median(reloads), median(anchors),
+                    median(reloads) / median(anchors));
     }
+    std::printf("load average at the end %s\n", screen_bench::loadAverage().constData());
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
 
@@ -65,6 +66,16 @@ inline void pause(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::max<qint64>(1, ms - t.elapsed())));
+}
+
+// The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg has it.
+inline QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArrayLiteral("?");
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() >= 3 ? parts.at(0) + ' ' + parts.at(1) + ' ' + parts.at(2) : QByteArrayLiteral("?");
 }
 
 // Runs the posted events and the deferred deletions out, three rounds.

@@ -5,7 +5,8 @@
 // reader days, 300 of the auditor's edits, a few bills of today unsent),
 // offscreen 1360 x 860: the time from the store's notification
 // (the commit taken out) to the repaint of the screen, after a saved reader
-// row on an open sheet, after a saved cost and after a bill entered, paired
+// row on today's open sheet, a saved row of the sheet of 200, a new cost, an
+// edited cost and a bill entered, paired
 // run by run with a
 // QLabel's repaint in the same window (the anchor), the two taken in turns
 // (anchor first on even runs, the screen first on odd ones). Prints medians
@@ -18,6 +19,7 @@
 // before every save (200, as a person types; 0 back to back).
 #include "branch_year.h"
 #include "wait_for.h"
+#include "core/format.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -46,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -145,8 +148,10 @@ int main(int argc, char **argv)
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_days"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits"))));
-    std::printf("offscreen 1360x860, medians of %d alternating pairs, %d ms idle before each save; %s\n", runs,
-                pauseMs, everyTable ? "every builder reloads at every notification (before)" : "builders name their tables");
+    std::printf("offscreen 1360x860, medians of %d alternating pairs, %d ms idle before each save; %s; load average %s\n",
+                runs, pauseMs,
+                everyTable ? "every builder reloads at every notification (before)" : "builders name their tables",
+                screen_bench::loadAverage().constData());
 
     QWidget window;
     window.setLayoutDirection(Qt::RightToLeft);
@@ -172,6 +177,7 @@ int main(int argc, char **argv)
     const QString bigSheet = year.bigSheet;
     const std::vector<Screen> screens = {
         {"home", [] { return new ui::HomePage(); }},
+        {"open sheet (25 readers)", [openSheet = year.openSheet] { return new ui::ReaderSheetPage(openSheet); }},
         {"sheets page (cash, 300 sheets)", [] { return new ui::SheetsPage(models::Channel::cash); }},
         {"reader sheet of 200 readers", [bigSheet] { return new ui::ReaderSheetPage(bigSheet); }},
         {"costs page (2,000 costs)", [] { return new ui::CostsPage(models::TransferScope::cash); }},
@@ -187,11 +193,27 @@ int main(int argc, char **argv)
         std::function<void(int)> run;
     };
     QString costId = repo.costs(models::TransferScope::cash, false).constFirst().id;
+    qint64 newCosts = 0;
     const std::vector<Write> writes = {
         {"a reader row saved",
          [&](int i) {
              repo.saveReaderRow(year.openSheet, year.openRow, year.reader,
                                 models::LoadSums::of(models::AccountType::home, 200000 + i), 3);
+         }},
+        {"a row of the 200 saved",
+         [&](int i) {
+             repo.saveReaderRow(year.bigSheet, year.bigRow, year.bigReader,
+                                models::LoadSums::of(models::AccountType::home, 300000 + i), 2);
+         }},
+        {"a new cost saved",
+         [&](int i) {
+             Repo::CostInput in;
+             in.type = models::costTypes().at(i % 22);
+             in.parts = {{models::CostPart::labor, 2000 + i}};
+             in.accountNo = QString::number(595557000000LL + newCosts++);
+             in.holder = QStringLiteral("مشترك جديد");
+             in.date = format::todayKey();
+             repo.saveCost(in);
          }},
         {"a cost saved",
          [&](int i) {
@@ -249,12 +271,15 @@ int main(int argc, char **argv)
             // Of that, the list's read after a saved cost: the whole book
             // against the days of the costs written, in turns.
             std::vector<double> whole, since;
+            const Write &costSaved = *std::find_if(writes.begin(), writes.end(), [](const Write &w) {
+                return std::strcmp(w.name, "a cost saved") == 0;
+            });
             const auto list = repo.costs(models::TransferScope::cash, false);
             for (int run = 0; run < runs; ++run) {
                 // The page's list as read at its mark.
                 cost_writes::Mark mark;
                 const QList<models::Cost> kept = cost_writes::since(models::TransferScope::cash, false, {}, mark);
-                writes.at(1).run(100 + run);
+                costSaved.run(100 + run);
                 const auto timeWhole = [&] {
                     const qint64 start = clock.nsecsElapsed();
                     (void)repo.costs(models::TransferScope::cash, false);
@@ -284,5 +309,6 @@ int main(int argc, char **argv)
         delete page;
         settle();
     }
+    std::printf("load average at the end %s\n", screen_bench::loadAverage().constData());
     return 0;
 }

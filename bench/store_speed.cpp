@@ -1,12 +1,13 @@
 // The store's writes next to SQLite's own C API on the same schema, in one
-// run, pair by pair (project, then anchor, on fresh files each time), with the
+// run, pair by pair (the anchor first in every other pair, on fresh files), with the
 // median of each side and their ratio:
 //   - applyRemote of 100,000 pulled reader rows in one call, and in pages of
 //     1,000 (as a pull hands them over), against one prepared INSERT in one
 //     transaction, and one transaction per 1,000 rows;
 //   - upsert of 20,000 new rows in one Tx against a prepared INSERT making
 //     the same UUIDs;
-//   - one saveReaderRow against BEGIN / INSERT / COMMIT of one row;
+//   - one saveReaderRow against BEGIN / INSERT / COMMIT of one row, each
+//     through the one connection of its own file of the same history;
 // and the whole save in the running program (store write, notification,
 // every listening widget's reload, repaint, to the end of the event loop's
 // work) with 1, 10,000 and 100,000 rows of history, 30 % of them as reader
@@ -321,31 +322,52 @@ models::Reader someReader(int i)
 
 void onePairs(Pair &out)
 {
-    const QString file = freshStore("save.db");
+    // Each side writes through the one connection of its own file, both of
+    // the same schema and history: the anchor's file is made by the store,
+    // then closed and opened by the C API alone.
     Repo &repo = Repo::instance();
+    const QString anchorFile = freshStore("save-anchor.db");
+    makeHistory(1000);
+    const QString anchorSheet =
+        repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate)).id;
+    repo.resetForTests();
+    freshStore("save.db");
     makeHistory(1000);
     const models::Sheet sheet = repo.openSheet(models::Channel::cash, QDate::currentDate().toString(Qt::ISODate));
-    sqlite3 *db = openRaw(file);
+    sqlite3 *db = openRaw(anchorFile);
     sqlite3_stmt *st = nullptr;
     must(sqlite3_prepare_v2(db, kRawInsert, -1, &st, nullptr), db);
     Row target;
-    target.insert(QStringLiteral("id"), sheet.id);
-    const RawRows raw(bench_rows::pulledReaderRows(Rows{target}, 4 * g_pairs + 1));
+    target.insert(QStringLiteral("id"), anchorSheet);
+    const int pairs = 4 * g_pairs + 1;
+    const RawRows raw(bench_rows::pulledReaderRows(Rows{target}, pairs));
     const QByteArray stamp = repo.now().toUtf8();
-    for (int pair = 0; pair < 4 * g_pairs + 1; ++pair) {
-        QElapsedTimer t;
-        t.start();
-        repo.saveReaderRow(sheet.id, {}, someReader(pair), models::LoadSums::of(models::AccountType::home, 1000 + pair),
-                           3);
-        out.project.push_back(t.nsecsElapsed() / 1e3);
-
-        t.restart();
-        must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
-        bindRaw(st, raw, pair, stamp, {}, 0);
-        must(sqlite3_step(st), db);
-        sqlite3_reset(st);
-        must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
-        out.anchor.push_back(t.nsecsElapsed() / 1e3);
+    for (int pair = 0; pair < pairs; ++pair) {
+        const auto project = [&] {
+            QElapsedTimer t;
+            t.start();
+            repo.saveReaderRow(sheet.id, {}, someReader(pair),
+                               models::LoadSums::of(models::AccountType::home, 1000 + pair), 3);
+            out.project.push_back(t.nsecsElapsed() / 1e3);
+        };
+        const auto anchor = [&] {
+            QElapsedTimer t;
+            t.start();
+            must(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db);
+            bindRaw(st, raw, pair, stamp, {}, 0);
+            must(sqlite3_step(st), db);
+            sqlite3_reset(st);
+            must(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+            out.anchor.push_back(t.nsecsElapsed() / 1e3);
+        };
+        // The anchor first in every other pair.
+        if (pair % 2 == 0) {
+            anchor();
+            project();
+        } else {
+            project();
+            anchor();
+        }
     }
     sqlite3_finalize(st);
     sqlite3_close(db);

@@ -126,7 +126,7 @@ QList<Cost> since(TransferScope scope, std::optional<bool> transferred, const QL
             days << r.value(QStringLiteral("date")).toString();
     const QString dayRead =
         QStringLiteral("SELECT c.*, t.date AS transfer_date FROM costs c LEFT JOIN transfers t ON t.id = c.transfer_id "
-                       "WHERE %1 AND c.date = ? ORDER BY c.created_at DESC")
+                       "WHERE %1 AND c.date = ? ORDER BY c.created_at DESC, c.rowid")
             .arg(where);
     const QSet<QString> gone(written.cbegin(), written.cend());
     const QSet<QString> reread(days.cbegin(), days.cend());

@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "data/store/cost_writes.h"
+#include "data/store/sheet_writes.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo_internal.h"
 #include "data/store/row_statements.h"
@@ -404,6 +405,10 @@ int costsIndex()
 }
 // Beside a mask of tables: the hook sees every cost the statement writes.
 constexpr quint32 kCostRowsSeen = quint32(1) << 31;
+// Beside a mask of tables: the statement is a plain update or deletion by
+// condition, whose every row written (cascades and triggers too) goes
+// through the hook.
+constexpr quint32 kRowsSeen = quint32(1) << 30;
 } // namespace
 
 int Repo::exec(const QString &sql, const QVariantList &args)
@@ -428,8 +433,14 @@ int Repo::exec(const QString &sql, const QVariantList &args)
         static const QRegularExpression plainCostWrite(
             QStringLiteral("^\\s*(UPDATE\\s+costs|DELETE\\s+FROM\\s+costs)\\s.*\\bWHERE\\b"),
             QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        if (!sql.contains(QLatin1String("REPLACE"), Qt::CaseInsensitive) && plainCostWrite.match(sql).hasMatch())
+        static const QRegularExpression plainWrite(
+            QStringLiteral("^\\s*(UPDATE\\s+\\w+|DELETE\\s+FROM\\s+\\w+)\\s.*\\bWHERE\\b"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const bool replaces = sql.contains(QLatin1String("REPLACE"), Qt::CaseInsensitive);
+        if (!replaces && plainCostWrite.match(sql).hasMatch())
             mask |= kCostRowsSeen;
+        if (!replaces && plainWrite.match(sql).hasMatch())
+            mask |= kRowsSeen;
         if (m_execTables.size() >= 1024)
             m_execTables.clear();
         named = m_execTables.insert(sql, mask);
@@ -508,6 +519,7 @@ void Repo::rowTouched(void *self, const char *table)
 
 void Repo::touchTables(quint32 mask)
 {
+    static_assert(trackedTables < 30, "the two bits above the tables");
     if (mask == 0)
         return;
     for (int i = 0; i < trackedTables; ++i)
@@ -516,9 +528,19 @@ void Repo::touchTables(quint32 mask)
     ++m_tableGen[trackedTables];
     if ((mask & (quint32(1) << costsIndex())) && !(mask & kCostRowsSeen))
         cost_writes::forget();
+    // Rows the hook did not name may stand on any sheet (a plain write by
+    // condition goes through the hook, row by row).
+    static const quint32 sheetRows = [] {
+        quint32 m = 0;
+        for (const QString &t : sheet_writes::tables())
+            m |= quint32(1) << allTables().indexOf(t);
+        return m;
+    }();
+    if ((mask & sheetRows) && !(mask & kRowsSeen))
+        sheet_writes::forget();
 }
 
-void Repo::touchAllTables() { touchTables(~kCostRowsSeen); }
+void Repo::touchAllTables() { touchTables(~(kCostRowsSeen | kRowsSeen)); }
 
 quint64 Repo::tableGeneration(const QString &table) const
 {

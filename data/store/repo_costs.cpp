@@ -177,7 +177,7 @@ QList<Cost> Repo::costs(TransferScope scope, std::optional<bool> transferred)
     if (transferred.has_value())
         where += *transferred ? QStringLiteral(" AND c.transfer_id IS NOT NULL")
                               : QStringLiteral(" AND c.transfer_id IS NULL");
-    return readCosts(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY c.date DESC, c.created_at DESC")
+    return readCosts(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY c.date DESC, c.created_at DESC, c.rowid")
                          .arg(kCostColumns, kCostsJoined, where),
                      {models::name(scope)});
 }

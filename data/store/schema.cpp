@@ -124,6 +124,9 @@ const char *const kReaderDaysStatus =
 // start from that period's transfers and reach their sheets and rows, instead
 // of reading every row the branch ever had.
 const char *const kTransfersScopeDate = "CREATE INDEX IF NOT EXISTS transfers_scope_date ON transfers(scope, date)";
+// A book's open costs of one day (a kept list reads again only the days of
+// the costs written), without a pass over every open cost.
+const char *const kCostsScopeDate = "CREATE INDEX IF NOT EXISTS costs_scope_date ON costs(scope, date)";
 const char *const kSheetsTransfer = "CREATE INDEX IF NOT EXISTS sheets_transfer ON sheets(transfer_id)";
 // The home reads the sheets of today and of the last week by channel, and
 // counts the sheets ready for transfer, after every save.
@@ -293,6 +296,7 @@ void create(SQLite::Database &db)
         run(db, add(table, kServerAt));
     addLookupIndexes(db);
     addSheetIndexes(db);
+    run(db, kCostsScopeDate);
 }
 
 void upgrade(SQLite::Database &db, int v, const QString &now, const std::function<QString()> &newId)
@@ -390,6 +394,8 @@ void upgrade(SQLite::Database &db, int v, const QString &now, const std::functio
         addLookupIndexes(db);
     if (v < 20)
         addSheetIndexes(db);
+    if (v < 21)
+        run(db, kCostsScopeDate);
 }
 
 } // namespace schema

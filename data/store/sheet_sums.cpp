@@ -4,6 +4,7 @@
 #include "data/store/sheet_sums.h"
 
 #include "data/store/cost_writes.h"
+#include "data/store/sheet_writes.h"
 
 #include "data/store/repo_error.h"
 
@@ -126,6 +127,7 @@ void SheetSumsCache::attach(sqlite3 *db)
     m_col.costSheet = columnOf(db, "costs", "sheet_id");
     m_col.costAmount = columnOf(db, "costs", "amount");
     cost_writes::attach(columnOf(db, "costs", "id"));
+    sheet_writes::attach(m_col.readerSheet, m_col.listSheet, m_col.costSheet, columnOf(db, "sheets", "id"));
     sqlite3_preupdate_hook(db, &SheetSumsCache::preUpdate, this);
     sqlite3_rollback_hook(db, &SheetSumsCache::rolledBack, this);
     watching().insert(db, this);
@@ -154,6 +156,10 @@ void SheetSumsCache::preUpdate(void *self, sqlite3 *db, int op, const char *base
         cache->m_touched(cache->m_touchedContext, table);
     if (std::strcmp(table, "costs") == 0 && std::strcmp(base, "main") == 0)
         cost_writes::written(db, op);
+    if (std::strcmp(base, "main") == 0)
+        sheet_writes::written(db, table, op);
+    else
+        sheet_writes::forget();
     if (cache->m_sums.isEmpty() || std::strcmp(base, "main") != 0)
         return;
     Kind kind;

@@ -9,6 +9,7 @@
 #include "ui/frame/widgets.h"
 
 #include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
@@ -371,6 +372,91 @@ TEST_F(ComponentTest, PagedListGrowsByTen)
     auto *many = new ui::ShowMore(12, [](QWidget *p, int) { return new QLabel(p); }, 8, m_window.get());
     ASSERT_TRUE(many->moreButton());
     EXPECT_EQ(many->moreButton()->remaining(), 2);
+}
+
+// An in-place update inserts and takes out only the rows that come and go;
+// the column must then stand exactly as a list built afresh with the same
+// keys: the same rows, gaps, more button and stretch in the same places.
+TEST_F(ComponentTest, KeyedRowsUpdatedStandAsBuiltAfresh)
+{
+    QWidget *win = window(600, 4000);
+    auto *col = new QHBoxLayout(win);
+    const auto label = [](const QStringList &keys) {
+        return [keys](QWidget *parent, int i) -> QWidget * {
+            auto *l = new QLabel(keys.at(i), parent);
+            l->setFixedHeight(20 + keys.at(i).at(0).unicode() % 3 * 7);
+            return l;
+        };
+    };
+    const auto gap = [](QWidget *parent, int) -> QWidget * {
+        auto *g = new QWidget(parent);
+        g->setFixedHeight(12);
+        return g;
+    };
+    const auto keysOf = [](const char *text) { return QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts); };
+    // Each step from the one before.
+    const QList<const char *> steps{
+        "a b c d e",
+        "n a b c d e",               // one at the top
+        "n a c d e",                 // one out of the middle
+        "n a c d e f",               // one at the end
+        "m n a c d e f g h i j k l", // past ten: a more button
+        "n a c d e f g h i j k l",   // the first out, the eleventh comes into view
+        "a",                         // all but one out
+        "x y a z",                   // around the one kept
+        "z y x a",                   // moved: laid out whole
+        "",                          // none
+        "p q",
+    };
+    for (const bool separated : {true, false}) {
+        QStringList keys = keysOf(steps.first());
+        auto *list = new ui::PagedListView(int(keys.size()), 0, label(keys), separated ? gap : ui::ItemBuilder(), {},
+                                           win);
+        list->setKeys(keys);
+        col->addWidget(list);
+        for (const char *step : steps) {
+            const QStringList next = keysOf(step);
+            QHash<QString, QWidget *> before;
+            for (int i = 0; i < list->visibleRows(); ++i)
+                before.insert(keys.value(i), list->row(i));
+            keys = next;
+            list->updateRows(keys, label(keys));
+            auto *fresh = new ui::PagedListView(int(keys.size()), 0, label(keys), separated ? gap : ui::ItemBuilder(),
+                                                {}, win);
+            col->addWidget(fresh);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            const std::string at = std::string(separated ? "separated, " : "spaced, ") + step;
+            ASSERT_EQ(list->visibleRows(), fresh->visibleRows()) << at;
+            for (int i = 0; i < list->visibleRows(); ++i) {
+                QWidget *row = list->row(i);
+                ASSERT_TRUE(row) << at;
+                EXPECT_EQ(qobject_cast<QLabel *>(row)->text(), keys.at(i)) << at;
+                EXPECT_TRUE(row->isVisible()) << at;
+                EXPECT_EQ(row->geometry(), fresh->row(i)->geometry()) << at << " row " << i;
+                if (before.contains(keys.at(i))) {
+                    EXPECT_EQ(row, before.value(keys.at(i))) << at << " kept row " << i;
+                }
+            }
+            ASSERT_EQ(bool(list->moreButton()), bool(fresh->moreButton())) << at;
+            if (list->moreButton()) {
+                EXPECT_EQ(list->moreButton()->geometry(), fresh->moreButton()->geometry()) << at;
+            }
+            // Nothing else shows in the column: what went is hidden.
+            QWidget *column = list->row(0) ? list->row(0)->parentWidget() : nullptr;
+            if (column) {
+                int shown = 0;
+                for (QWidget *w : column->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                    shown += w->isVisible() ? 1 : 0;
+                int expected = list->visibleRows() + (list->moreButton() ? 1 : 0);
+                if (separated)
+                    expected += std::max(0, list->visibleRows() - 1) + (list->moreButton() ? 1 : 0);
+                EXPECT_EQ(shown, expected) << at;
+            }
+            delete fresh;
+        }
+        delete list;
+    }
 }
 
 // A row built anew by an in-place update joins the window's focus chain at

@@ -28,11 +28,25 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace models;
 using namespace ui;
 using sheetstest::SheetsTest;
 using testing_support::waitUntil;
+
+namespace {
+
+// The first widget of that kind shown in `root`.
+template <class W> W *shownOf(QWidget *root)
+{
+    for (W *w : root->findChildren<W *>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -607,31 +621,26 @@ TEST_F(Screens, EmptyListsSayWhatToDo)
     }
 }
 
-// A reload after a write that changes nothing the sheet shows keeps the
-// widgets around its reader table (and the focus on them); a change of its
-// own amounts makes them anew with the new figures.
+// A write that touches nothing the sheet shows (another sheet's rows, a
+// cost of no sheet) starts no load and keeps the widgets around its reader
+// table (and the focus on them); a saved row of its own moves the totals in
+// place and leaves the lists and buttons; a list saved makes the lists anew.
 TEST_F(Screens, ReloadKeepsTheSlotsUnlessTheirFiguresChange)
 {
     row(day, ali, home(1500), 4);
     auto *page = new ReaderSheetPage(day.id);
     QWidget *win = host(page, 1360);
     ASSERT_TRUE(content(win));
-    const auto shownActions = [win]() -> SheetActions * {
-        for (SheetActions *a : win->findChildren<SheetActions *>())
-            if (a->isVisible())
-                return a;
-        return nullptr;
-    };
+    const auto shownActions = [win] { return shownOf<SheetActions>(win); };
+    const auto shownStrip = [win] { return shownOf<TotalsStrip>(win); };
+    const auto shownLists = [win] { return shownOf<ListsCard>(win); };
     QPointer<SheetActions> before = shownActions();
     ASSERT_TRUE(before);
-    const auto shownStrip = [win]() -> TotalsStrip * {
-        for (TotalsStrip *t : win->findChildren<TotalsStrip *>())
-            if (t->isVisible())
-                return t;
-        return nullptr;
-    };
     QPointer<TotalsStrip> strip = shownStrip();
     ASSERT_TRUE(strip);
+    QPointer<ListsCard> lists = shownLists();
+    ASSERT_TRUE(lists);
+    const int loads = page->builder()->loadsStarted();
 
     const Sheet other = sheet(Channel::cash, QStringLiteral("2026-03-06"));
     row(other, saad, home(700));
@@ -642,15 +651,106 @@ TEST_F(Screens, ReloadKeepsTheSlotsUnlessTheirFiguresChange)
                    {QStringLiteral("scope"), QStringLiteral("cash")}});
     repo().notify();
     settle(120);
+    EXPECT_EQ(page->builder()->loadsStarted(), loads) << "another sheet's rows loaded this one again";
     EXPECT_EQ(shownActions(), before.data()) << "a write elsewhere made the slots anew";
     EXPECT_EQ(shownStrip(), strip.data());
+    EXPECT_EQ(shownLists(), lists.data());
 
+    // A row of its own: the totals move in place, lists and buttons stay.
     row(day, saad, home(700));
     settle(120);
-    SheetActions *after = shownActions();
-    ASSERT_TRUE(after);
-    EXPECT_NE(after, before.data()) << "the sheet's new figures were not shown";
-    ASSERT_TRUE(shownStrip());
-    EXPECT_NE(shownStrip(), strip.data());
+    EXPECT_GT(page->builder()->loadsStarted(), loads);
     EXPECT_EQ(repo().sheet(day.id).total, 2200);
+    ASSERT_EQ(shownStrip(), strip.data()) << "the totals were made anew";
+    EXPECT_EQ(strip->grandTotal()->value(), 2200) << "the sheet's new total was not shown";
+    EXPECT_EQ(strip->amounts().first()->value(), 2200) << "the home amount was not shown";
+    EXPECT_EQ(shownActions(), before.data());
+    EXPECT_EQ(shownLists(), lists.data()) << "a saved row made the lists anew";
+    ASSERT_EQ(content(win)->readerLines().size(), 2);
+
+    // A list saved: the lists are made anew with it, the totals take it.
+    repo().savePayment(day.id, {}, QStringLiteral("595555000001"), models::AccountType::home, 300, mona, {});
+    settle(120);
+    ASSERT_TRUE(shownLists());
+    EXPECT_NE(shownLists(), lists.data()) << "a new list left the lists as they were";
+    EXPECT_EQ(shownStrip(), strip.data());
+    EXPECT_EQ(strip->grandTotal()->value(), 2500);
+    bool listed = false;
+    for (SheetLine *l : shownLists()->findChildren<SheetLine *>())
+        listed = listed || l->cells().contains(QStringLiteral("595555000001"));
+    EXPECT_TRUE(listed) << "the new list is not in the lists";
+    EXPECT_EQ(shownActions(), before.data());
+
+    // Readied: the buttons change with the status; the strip keeps its labels.
+    repo().setSheetReady(day.id, true);
+    settle(120);
+    ASSERT_TRUE(shownActions());
+    EXPECT_NE(shownActions(), before.data());
+    EXPECT_TRUE(shownActions()->labels().contains(QStringLiteral("إلغاء التجهيز")));
+    EXPECT_EQ(strip->grandTotal()->value(), 2500);
+}
+
+// A list of sheets after a write reads again only the sheets written into
+// the list it read before: it must stand as a whole read does, through new
+// sheets between others, deleted and readied ones, a day's sheets of two
+// kinds and what the store cannot follow (a raw statement).
+TEST_F(Screens, SheetListsAfterWritesStandAsAWholeRead)
+{
+    row(day, ali, home(1500));
+    const Sheet later = sheet(Channel::cash, QStringLiteral("2026-03-09"));
+    row(later, ali, home(100));
+    auto *all = new SheetList(Channel::cash, std::nullopt);
+    auto *open = new SheetList(Channel::cash, false);
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->addWidget(all);
+    col->addWidget(open);
+    host(box, 1360);
+    settle(120);
+    QString between, early;
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+    } steps[] = {
+        {"a row saved", [&] { row(day, saad, home(700)); }},
+        {"a sheet between", [&] {
+             between = sheet(Channel::cash, QStringLiteral("2026-03-07")).id;
+             row(repo().sheet(between), ali, home(40));
+         }},
+        {"a sheet before all", [&] {
+             early = sheet(Channel::cash, QStringLiteral("2026-03-01")).id;
+             row(repo().sheet(early), saad, home(9));
+         }},
+        {"a sheet of another book", [&] { row(sheet(Channel::eReaders, QStringLiteral("2026-03-08")), ali, home(5)); }},
+        {"a sheet readied", [&] { repo().setSheetReady(between, true); }},
+        {"a list saved", [&] {
+             repo().savePayment(later.id, {}, QStringLiteral("595555000002"), AccountType::home, 50, mona, {});
+         }},
+        {"a sheet deleted", [&] {
+             repo().remove(QStringLiteral("sheets"), early);
+             repo().notify();
+         }},
+        {"a raw statement", [&] {
+             repo().exec(QStringLiteral("INSERT OR REPLACE INTO reader_rows SELECT * FROM reader_rows WHERE 0"));
+             repo().notify();
+         }},
+        {"a transfer", [&] { repo().transfer(models::TransferScope::cash, QStringLiteral("2026-03-07")); }},
+    };
+    const auto same = [](const QList<Sheet> &a, const QList<Sheet> &b) {
+        QStringList x, y;
+        for (const Sheet &s : a)
+            x << s.id + u'|' + s.date + u'|' + QString::number(int(s.status)) + u'|' + QString::number(s.total);
+        for (const Sheet &s : b)
+            y << s.id + u'|' + s.date + u'|' + QString::number(int(s.status)) + u'|' + QString::number(s.total);
+        return x == y ? QString() : x.join(u',') + QStringLiteral(" against ") + y.join(u',');
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        settle(120);
+        EXPECT_EQ(same(all->sheets(), sheets_page::listed(repo().sheets(Channel::cash), std::nullopt)), QString());
+        EXPECT_EQ(same(open->sheets(), sheets_page::listed(repo().sheets(Channel::cash), false)), QString());
+    }
+    EXPECT_GE(all->sheets().size(), 3);
 }

@@ -1,6 +1,8 @@
 #include "store_fixture.h"
 #include "load_sums.h"
 
+#include "data/store/sheet_writes.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
 
@@ -126,4 +128,72 @@ TEST_F(Touched, ATableNameWhereAnotherStoodCountsForItsOwnTable)
     Repo::rowTouchedForTests(name);
     EXPECT_EQ(repo().tablesStamp(costs), costsBefore + 1);
     EXPECT_EQ(repo().tablesStamp(readers), readersBefore + 1) << "counted for the table that stood there before";
+}
+
+// A write names the sheets whose rows it changed, by any path the hook sees
+// (a row saved, a list, a cost of the sheet, a row moved between sheets, a
+// sheet deleted with its rows), and leaves the others; what the store cannot
+// follow row by row (a raw statement over those tables, a pull, another
+// connection's commit, a reopen) counts for every sheet.
+TEST_F(Touched, SheetWritesNameTheSheetsTheyChanged)
+{
+    const QString a = repo().openSheet(Channel::cash, QStringLiteral("2026-03-05")).id;
+    const QString b = repo().openSheet(Channel::cash, QStringLiteral("2026-03-06")).id;
+    const QString c = repo().openSheet(Channel::cash, QStringLiteral("2026-03-07")).id;
+    const models::Reader ali = person(QStringLiteral("علي"), QStringLiteral("12"));
+    const models::Reader mona = person(QStringLiteral("منى"), {}, models::PersonRole::cashier);
+    const QString rowA = repo().saveReaderRow(a, {}, ali, sums(1500), 2);
+    repo().saveReaderRow(c, {}, ali, sums(100), 0);
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> write;
+        QStringList touched; // of a, b, c
+        QStringList left;    // untouched
+    };
+    const QStringList all{a, b, c};
+    const std::vector<Case> cases = {
+        {"a row saved", [&] { repo().saveReaderRow(a, rowA, ali, sums(900), 2); }, {a}, {b, c}},
+        {"a list saved",
+         [&] { repo().savePayment(b, {}, QStringLiteral("595555000001"), models::AccountType::home, 300, mona, {}); },
+         {b}, {a, c}},
+        {"a cost of a sheet",
+         [&] { cost({{QStringLiteral("sheet_id"), b}, {QStringLiteral("date"), QStringLiteral("2026-03-06")}}); }, {b},
+         {a, c}},
+        {"a cost of no sheet", [&] { cost({}); }, {}, all},
+        {"a row moved to another sheet",
+         [&] { repo().upsert(QStringLiteral("reader_rows"), rowA, {{QStringLiteral("sheet_id"), b}}); }, {a, b}, {c}},
+        // Its rows' held marks go by a plain update by condition.
+        {"a sheet readied", [&] { repo().setSheetReady(c, true); }, {c}, {a, b}},
+        {"a sheet deleted with its rows", [&] { repo().remove(QStringLiteral("sheets"), c); }, {c}, {a, b}},
+        {"a setting", [&] { repo().saveSettings({{QStringLiteral("pct_good"), QStringLiteral("85")}}); }, {}, all},
+        {"a raw statement over reader rows",
+         [&] { repo().exec(QStringLiteral("INSERT OR REPLACE INTO reader_rows SELECT * FROM reader_rows WHERE 0")); },
+         all, {}},
+        {"a pulled page of payments", [&] { repo().applyRemote(QStringLiteral("payments"), {}); }, all, {}},
+        {"another connection's commit",
+         [&] {
+             {
+                 SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
+                 other.exec("INSERT INTO settings (key, value) VALUES ('from_another_copy', '1')");
+             }
+             repo().notify();
+         },
+         all, {}},
+        {"a reopen", [&] { openRepo(); }, all, {}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const sheet_writes::Mark mark = sheet_writes::mark();
+        k.write();
+        const auto name = [&](const QString &s) { return s == a ? "a" : s == b ? "b" : "c"; };
+        for (const QString &s : k.touched)
+            EXPECT_TRUE(sheet_writes::touched(s, mark)) << name(s);
+        for (const QString &s : k.left)
+            EXPECT_FALSE(sheet_writes::touched(s, mark)) << name(s);
+        // Nothing since: no sheet counts as written.
+        const sheet_writes::Mark after = sheet_writes::mark();
+        EXPECT_FALSE(sheet_writes::touched(a, after));
+    }
 }

@@ -94,8 +94,9 @@ public:
 };
 
 // Every kind of write against every list screen: the screen loads again
-// exactly when the write touched a table it reads, and what it shows then is
-// what a screen built afresh shows.
+// exactly when the write touched a table it reads (a sheet's page: rows of
+// its own sheet, so a cost outside the sheets costs it nothing), and what it
+// shows then is what a screen built afresh shows.
 TEST_F(Reloads, EachWriteReloadsOnlyTheScreensThatReadItAndNoneIsStale)
 {
     QString open, cost, closure;
@@ -154,7 +155,7 @@ TEST_F(Reloads, EachWriteReloadsOnlyTheScreensThatReadItAndNoneIsStale)
         {"sheets page", [] { return new ui::SheetsPage(Channel::cash); },
          [](QWidget *w) { return static_cast<ui::SheetsPage *>(w)->list(0)->builder(); }, "RR----R"},
         {"reader sheet", [&] { return new ui::ReaderSheetPage(open); },
-         [](QWidget *w) { return static_cast<ui::ReaderSheetPage *>(w)->builder(); }, "RR-RR-R"},
+         [](QWidget *w) { return static_cast<ui::ReaderSheetPage *>(w)->builder(); }, "R--RR-R"},
         {"costs", [] { return new ui::CostsPage(TransferScope::cash); },
          [](QWidget *w) { return static_cast<ui::CostsPage *>(w)->builder(); }, "-R----R"},
         {"new transfer", [] { return new ui::NewTransfer(TransferScope::cash); },

@@ -302,7 +302,6 @@ QHash<QString, QWidget *> KeyedRows::rowsByKey() const
 void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill &fill)
 {
     QWidget *parent = m_column.parent;
-    QVBoxLayout *col = m_column.layout;
     // The row holding the focus, to hand it to the row's new widget.
     int focusedAt = -1;
     if (QWidget *f = QApplication::focusWidget()) {
@@ -340,22 +339,68 @@ void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill
     const bool moreSame = remaining > 0 ? m_more && m_more->remaining() == remaining : !m_more;
     if (m_placed && moreSame && rows == m_rows)
         return; // the same rows in the same places: nothing laid out again
-    m_placed = true;
     const QList<QPointer<QWidget>> oldRows = m_rows;
-    const QList<QPointer<QWidget>> oldGaps = m_gaps;
-    while (QLayoutItem *item = col->takeAt(0))
-        delete item; // the kept rows stay, only their places go
+    // Kept rows stay in the column where they can (their layout items keep
+    // the sizes they measured); only the rows and gaps that come or go move.
+    if (!(m_placed && edit(rows, remaining, moreSame)))
+        relay(rows, remaining, moreSame);
+    m_placed = true;
+    for (const QPointer<QWidget> &w : oldRows)
+        if (w && !reused.contains(w))
+            retire(w);
+    // Rows built now joined the focus chain at its end: Tab follows the rows as shown.
+    if (!reused.isEmpty() && reused.size() < m_rows.size())
+        chainRows(QList<QPointer<QWidget>>(m_rows) << QPointer<QWidget>(m_more.data()));
+    if (focusedAt >= 0 && focusedAt < m_rows.size() && m_rows.at(focusedAt)
+        && !reused.contains(m_rows.at(focusedAt))) {
+        QWidget *row = m_rows.at(focusedAt);
+        if (row->focusPolicy() != Qt::NoFocus)
+            row->setFocus(Qt::OtherFocusReason);
+        else if (QWidget *inner = row->nextInFocusChain(); inner && row->isAncestorOf(inner))
+            inner->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void KeyedRows::placeMore(int remaining, bool moreSame)
+{
+    QWidget *parent = m_column.parent;
     if (!moreSame) {
         retire(m_more);
         m_more = nullptr;
     }
+    if (remaining > 0) {
+        if (!m_more)
+            m_more = new MoreButton(remaining, [this, parent] {
+                m_shown += 10;
+                QTimer::singleShot(0, parent, [this] { place(rowsByKey(), false, {}); });
+            }, parent);
+        m_column.layout->addWidget(m_more);
+        ++m_tail;
+        m_more->show();
+    }
+    if (m_column.stretch) {
+        m_column.layout->addStretch(1);
+        ++m_tail;
+    }
+}
+
+void KeyedRows::relay(const QList<QPointer<QWidget>> &rows, int remaining, bool moreSame)
+{
+    QWidget *parent = m_column.parent;
+    QVBoxLayout *col = m_column.layout;
+    const QList<QPointer<QWidget>> oldGaps = m_gaps;
+    while (QLayoutItem *item = col->takeAt(0))
+        delete item; // the kept rows stay, only their places go
     m_rows = rows;
     m_gaps.clear();
+    m_tail = 0;
+    m_alternating = true;
     int gapsUsed = 0;
+    // Whether a gap took a place in the column.
     auto gap = [&](int i) {
         if (!m_column.separator) {
             col->addSpacing(m_column.gap);
-            return;
+            return true;
         }
         QWidget *s = nullptr;
         // Gaps stand between rows whatever they hold: kept by place.
@@ -368,42 +413,141 @@ void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill
             col->addWidget(s);
             m_gaps << s;
         }
+        return s != nullptr;
     };
+    const int visible = int(m_rows.size());
     for (int i = 0; i < visible; ++i) {
-        if (i > 0)
-            gap(i - 1);
+        if (i > 0 && !gap(i - 1))
+            m_alternating = false;
         col->addWidget(m_rows.at(i));
         m_rows.at(i)->show();
     }
-    if (remaining > 0) {
-        if (visible > 0 || !m_column.separator)
-            gap(visible - 1);
-        if (!m_more)
-            m_more = new MoreButton(remaining, [this, parent] {
-                m_shown += 10;
-                QTimer::singleShot(0, parent, [this] { place(rowsByKey(), false, {}); });
-            }, parent);
-        col->addWidget(m_more);
-        m_more->show();
-    }
-    if (m_column.stretch)
-        col->addStretch(1);
-    for (const QPointer<QWidget> &w : oldRows)
-        if (w && !reused.contains(w))
-            retire(w);
+    if (remaining > 0 && (visible > 0 || !m_column.separator) && gap(visible - 1))
+        ++m_tail;
+    placeMore(remaining, moreSame);
     for (int i = gapsUsed; i < oldGaps.size(); ++i)
         retire(oldGaps.at(i));
-    // Rows built now joined the focus chain at its end: Tab follows the rows as shown.
-    if (!reused.isEmpty() && reused.size() < m_rows.size())
-        chainRows(QList<QPointer<QWidget>>(m_rows) << QPointer<QWidget>(m_more.data()));
-    if (focusedAt >= 0 && focusedAt < m_rows.size() && m_rows.at(focusedAt)
-        && !reused.contains(m_rows.at(focusedAt))) {
-        QWidget *row = m_rows.at(focusedAt);
-        if (row->focusPolicy() != Qt::NoFocus)
-            row->setFocus(Qt::OtherFocusReason);
-        else if (QWidget *inner = row->nextInFocusChain(); inner && row->isAncestorOf(inner))
-            inner->setFocus(Qt::OtherFocusReason);
+}
+
+bool KeyedRows::edit(const QList<QPointer<QWidget>> &rows, int remaining, bool moreSame)
+{
+    QVBoxLayout *col = m_column.layout;
+    const QList<QPointer<QWidget>> &old = m_rows;
+    const int was = int(old.size());
+    // The column holds row, gap, row, … and then the tail (a gap and the
+    // more button, the stretch), as the last placing left it.
+    if (!m_alternating || col->count() != std::max(0, 2 * was - 1) + m_tail)
+        return false;
+    QSet<QWidget *> before, after;
+    for (const QPointer<QWidget> &w : old) {
+        if (!w)
+            return false;
+        before.insert(w);
     }
+    for (const QPointer<QWidget> &w : rows)
+        after.insert(w);
+    // Only rows that come and go: kept rows in the same order as before.
+    QList<QWidget *> keptBefore, keptAfter;
+    for (const QPointer<QWidget> &w : old)
+        if (after.contains(w))
+            keptBefore << w;
+    for (const QPointer<QWidget> &w : rows)
+        if (before.contains(w))
+            keptAfter << w;
+    if (keptBefore != keptAfter || after.size() != rows.size())
+        return false;
+    // Every gap the new places need, made before the column is touched (a
+    // separator may give none, and then the column is laid out whole).
+    const int gapsBetween = std::max(0, int(rows.size()) - 1);
+    const bool tailGap = remaining > 0 && (!rows.isEmpty() || !m_column.separator);
+    QList<QWidget *> spare;
+    if (m_column.separator) {
+        for (const QPointer<QWidget> &g : std::as_const(m_gaps))
+            if (g)
+                spare << g;
+        const int need = gapsBetween + (tailGap ? 1 : 0);
+        const int made = int(spare.size());
+        for (int i = made; i < need; ++i) {
+            QWidget *s = m_column.separator(m_column.parent, i);
+            if (!s) {
+                for (int k = made; k < spare.size(); ++k)
+                    retire(spare.at(k));
+                return false;
+            }
+            spare << s;
+        }
+    }
+    int nextGap = 0;
+    const auto insertGap = [&](int at) {
+        if (m_column.separator) {
+            col->insertWidget(at, spare.at(nextGap++));
+        } else {
+            col->insertSpacing(at, m_column.gap);
+        }
+    };
+    // The tail out.
+    for (int t = 0; t < m_tail; ++t)
+        delete col->takeAt(col->count() - 1);
+    m_tail = 0;
+    // Rows that go, each with the gap beside it.
+    int laid = was;
+    for (int j = was - 1; j >= 0; --j) {
+        if (after.contains(old.at(j)))
+            continue;
+        delete col->takeAt(2 * j);
+        if (j > 0)
+            delete col->takeAt(2 * j - 1);
+        else if (laid > 1)
+            delete col->takeAt(0);
+        --laid;
+    }
+    // Gaps still standing are those of the first places: give them first.
+    if (m_column.separator) {
+        QList<QWidget *> standing;
+        for (int i = 1; i < col->count(); i += 2)
+            if (QWidget *w = col->itemAt(i)->widget())
+                standing << w;
+        QList<QWidget *> rest;
+        for (QWidget *g : std::as_const(spare))
+            if (!standing.contains(g))
+                rest << g;
+        spare = rest;
+    }
+    // Rows that come, in their places.
+    for (int i = 0; i < rows.size(); ++i) {
+        QWidget *row = rows.at(i);
+        if (before.contains(row))
+            continue;
+        if (i < laid) {
+            col->insertWidget(2 * i, row);
+            insertGap(2 * i + 1);
+        } else {
+            if (i > 0)
+                insertGap(2 * i - 1);
+            col->insertWidget(2 * i, row);
+        }
+        ++laid;
+        row->show();
+    }
+    if (tailGap) {
+        insertGap(col->count());
+        ++m_tail;
+    }
+    placeMore(remaining, moreSame);
+    m_rows = rows;
+    // The gaps as they stand now (between rows, and before the tail); the
+    // spares left go.
+    m_gaps.clear();
+    if (m_column.separator) {
+        const int n = int(rows.size());
+        for (int i = 1; i < 2 * n - 1; i += 2)
+            m_gaps << col->itemAt(i)->widget();
+        if (tailGap)
+            m_gaps << col->itemAt(2 * n - 1)->widget();
+        for (int k = nextGap; k < spare.size(); ++k)
+            retire(spare.at(k));
+    }
+    return true;
 }
 
 // ---- PagedListView -------------------------------------------------------------------------

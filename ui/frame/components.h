@@ -123,6 +123,13 @@ public:
 
 private:
     void place(QHash<QString, QWidget *> kept, bool settle, const RowFill &fill);
+    // The column laid out whole for `rows`; or only the rows that come and
+    // go inserted and taken out (false, touching nothing, when kept rows
+    // changed order or the column is not as the last placing left it).
+    void relay(const QList<QPointer<QWidget>> &rows, int remaining, bool moreSame);
+    bool edit(const QList<QPointer<QWidget>> &rows, int remaining, bool moreSame);
+    // The more button (when rows remain) and the stretch, at the column's end.
+    void placeMore(int remaining, bool moreSame);
     QHash<QString, QWidget *> rowsByKey() const;
     Column m_column;
     int m_count;
@@ -133,6 +140,9 @@ private:
     int m_shown = 10;
     QPointer<MoreButton> m_more;
     bool m_placed = false;
+    bool m_alternating = true; // a gap stands between every two rows
+    int m_tail = 0;            // items after the last row
+
 };
 
 // A scrolling list that builds ten rows at a time.

@@ -278,6 +278,29 @@ TotalsStrip::TotalsStrip(const QList<LabelledAmount> &items, const QSet<int> &co
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+bool TotalsStrip::setItems(const QList<LabelledAmount> &items)
+{
+    if (items.size() != m_items.size())
+        return false;
+    for (int i = 0; i < items.size(); ++i)
+        if (items.at(i).first != m_items.at(i).first)
+            return false;
+    if (items == m_items)
+        return true;
+    const int w = width();
+    const int before = place(w, false);
+    m_items = items;
+    for (int i = 0; i < items.size(); ++i)
+        m_amounts[i]->setValue(items.at(i).second);
+    if (!items.isEmpty())
+        m_totalAmount->setValue(items.last().second);
+    if (place(w, false) != before)
+        updateGeometry();
+    if (w > 0)
+        place(w, true);
+    return true;
+}
+
 bool TotalsStrip::wraps(qreal innerWidth, int items)
 {
     return innerWidth >= 520 || items < 2;

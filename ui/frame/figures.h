@@ -88,6 +88,9 @@ class TotalsStrip : public QWidget
 
 public:
     TotalsStrip(const QList<LabelledAmount> &items, const QSet<int> &counts = {}, QWidget *parent = nullptr);
+    // Other amounts under the same labels, in place (each figure counts from
+    // the one shown); false, changing nothing, when the labels differ.
+    bool setItems(const QList<LabelledAmount> &items);
     // Whether the items flow in one wrapping row at this inner width.
     static bool wraps(qreal innerWidth, int items);
     // Rows of the narrow layout: items per row for the non-total items

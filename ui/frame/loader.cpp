@@ -44,8 +44,11 @@ ScreenLoader::ScreenLoader(Source source, const QString &name, AnyLoad load, Any
     m_layout->addWidget(wait);
     if (source == Source::Store)
         connect(&Repo::instance(), &Repo::changed, this, [this] {
-            if (m_started && !stale())
+            if (m_started && !stale()) {
+                // Nothing it reads moved: later writes count from here.
+                markLoaded();
                 return;
+            }
             if (isVisible())
                 reload();
             else
@@ -75,13 +78,46 @@ QString ScreenLoader::failureLine(std::exception_ptr failure)
 void ScreenLoader::setTables(const QStringList &tables)
 {
     m_tables = tables;
-    m_loadedStamp = Repo::instance().tablesStamp(m_tables);
+    setSheet(m_sheet);
+}
+
+void ScreenLoader::setSheet(const QString &sheetId)
+{
+    m_sheet = sheetId;
+    m_otherTables.clear();
+    if (!m_sheet.isEmpty())
+        for (const QString &t : std::as_const(m_tables))
+            if (!sheet_writes::tables().contains(t))
+                m_otherTables << t;
+    markLoaded();
+}
+
+void ScreenLoader::markLoaded()
+{
+    if (m_tables.isEmpty())
+        return;
+    Repo &repo = Repo::instance();
+    m_loadedStamp = repo.tablesStamp(m_tables);
+    if (!m_sheet.isEmpty()) {
+        m_otherStamp = repo.tablesStamp(m_otherTables);
+        m_sheetMark = sheet_writes::mark();
+    }
 }
 
 bool ScreenLoader::stale() const
 {
-    return m_restyled || (m_source == Source::Store
-                          && (m_tables.isEmpty() || Repo::instance().tablesStamp(m_tables) != m_loadedStamp));
+    if (m_restyled)
+        return true;
+    if (m_source != Source::Store)
+        return false;
+    if (m_tables.isEmpty())
+        return true;
+    Repo &repo = Repo::instance();
+    if (repo.tablesStamp(m_tables) == m_loadedStamp)
+        return false;
+    // Only sheet rows moved: stale when they may be this sheet's.
+    return m_sheet.isEmpty() || repo.tablesStamp(m_otherTables) != m_otherStamp
+           || sheet_writes::touched(m_sheet, m_sheetMark);
 }
 
 void ScreenLoader::setErrorTexts(std::optional<QString> title, const QString &subtitle)
@@ -120,8 +156,7 @@ void ScreenLoader::reload()
     m_started = true;
     m_missed = false;
     // Taken before the load: a write during it makes the next notification load again.
-    if (!m_tables.isEmpty())
-        m_loadedStamp = Repo::instance().tablesStamp(m_tables);
+    markLoaded();
     const int generation = ++m_generation;
     setBusy(true);
     // The coroutine holds its own copy of the load and only a guarded

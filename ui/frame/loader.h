@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/store/sheet_writes.h"
+
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QStringList>
@@ -52,6 +54,10 @@ public:
     // tables every notification reloads. A store source only.
     void setTables(const QStringList &tables);
     QStringList tables() const { return m_tables; }
+    // The load reads the rows of this one sheet only (of the tables it
+    // names, those of sheet_writes::tables()): a notification whose writes
+    // touched only other sheets' rows starts no load. Empty: any sheet's.
+    void setSheet(const QString &sheetId);
 
     // The failure view's title and line under it (by default the failure's
     // text: "تعذّر التحميل: …" from the store, the backend's own text or
@@ -111,6 +117,9 @@ private:
     void setBusy(bool busy);
     // Whether a write may have changed what the last load read.
     bool stale() const;
+    // Where the tables it reads stand now (before a load, or when a
+    // notification moved nothing it reads).
+    void markLoaded();
 
     Source m_source;
     AnyLoad m_load;
@@ -119,6 +128,12 @@ private:
     QVariant m_key;
     QStringList m_tables;
     quint64 m_loadedStamp = 0;
+    // With a sheet: the named tables outside the sheet's own, their stamp
+    // and where the sheet writes stood at the load.
+    QString m_sheet;
+    QStringList m_otherTables;
+    quint64 m_otherStamp = 0;
+    sheet_writes::Mark m_sheetMark;
     QVBoxLayout *m_layout;
     QPointer<QWidget> m_content;
     State m_state = State::Waiting;

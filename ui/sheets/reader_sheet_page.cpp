@@ -279,7 +279,7 @@ ReaderSheetContent::ReaderSheetContent(QWidget *page, const ReaderSheetData &dat
     col->addWidget(m_scroll, 1);
     if (page)
         page->window()->installEventFilter(this);
-    fill();
+    fill(nullptr);
     buildReaders();
 }
 
@@ -301,53 +301,86 @@ void ReaderSheetContent::fillSlot(QWidget *slot, QWidget *child)
     slot->setVisible(child != nullptr);
 }
 
-void ReaderSheetContent::fill()
+namespace {
+
+bool sameRows(const QList<ReaderRow> &a, const QList<ReaderRow> &b)
 {
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ReaderRow &x, const ReaderRow &y) {
+        return x.id == y.id && x.sheetId == y.sheetId && x.readerId == y.readerId && x.readerName == y.readerName
+               && x.sums == y.sums && x.receipts == y.receipts && x.held == y.held;
+    });
+}
+
+} // namespace
+
+void ReaderSheetContent::fill(const ReaderSheetData *was)
+{
+    // Each slot is made anew only when what it shows changed since `was`
+    // (all of them at the first fill and at a change of width): a saved row
+    // moves the totals in place and leaves the lists, buttons and banner.
+    const bool all = !was || m_slotsWide != m_wide;
     m_slotsWide = m_wide;
     const Sheet &sheet = m_data.sheet;
+    // The buttons and the lists' rows act on the sheet's id, book, day and
+    // status, which they keep from the data they were made from.
+    const bool sameSheet = !all && was->sheet.id == sheet.id && was->sheet.channel == sheet.channel
+                           && was->sheet.date == sheet.date && was->sheet.status == sheet.status;
     QPointer<QWidget> page = m_page;
-    if (sheet.status == SheetStatus::open) {
-        const Sheet copy = sheet;
-        auto *add = new WideAddButton(QStringLiteral("إضافة قائمة إلى الصندوق"), QStringLiteral("point_of_sale"), [page, copy] {
-            if (page)
-                sheets_page::editList(page, Sheet(copy));
-        });
-        add->setObjectName(QStringLiteral("AddListButton"));
-        fillSlot(m_addSlot, add);
-    } else {
-        fillSlot(m_addSlot, nullptr);
+    if (!sameSheet) {
+        if (sheet.status == SheetStatus::open) {
+            const Sheet copy = sheet;
+            auto *add = new WideAddButton(QStringLiteral("إضافة قائمة إلى الصندوق"), QStringLiteral("point_of_sale"), [page, copy] {
+                if (page)
+                    sheets_page::editList(page, Sheet(copy));
+            });
+            add->setObjectName(QStringLiteral("AddListButton"));
+            fillSlot(m_addSlot, add);
+        } else {
+            fillSlot(m_addSlot, nullptr);
+        }
     }
     const std::optional<QString> banner = ReaderSheetPage::bannerText(sheet);
-    fillSlot(m_bannerSlot, banner ? new LockedBanner(*banner) : nullptr);
+    if (all || banner != ReaderSheetPage::bannerText(was->sheet))
+        fillSlot(m_bannerSlot, banner ? new LockedBanner(*banner) : nullptr);
     const QList<ReaderRow> held = m_data.heldRows();
-    fillSlot(m_heldSlot, held.isEmpty() ? nullptr : new HeldNote(held));
-    fillSlot(m_stripSlot, new TotalsStrip(ReaderSheetPage::stripItems(sheet, m_data.listsTotal())));
-
-    const QList<ReaderTotal> high = m_data.highLoadReaders();
-    if (m_wide && !high.isEmpty()) {
-        auto *box = new QWidget;
-        auto *bcol = new QVBoxLayout(box);
-        bcol->setContentsMargins(0, 0, 0, 0);
-        bcol->setSpacing(8);
-        bcol->addWidget(new SectionTitle(QStringLiteral("bolt"), QStringLiteral("جدول الأحمال العالية"), {}, box));
-        QList<HighLoadTable::Row> rows;
-        for (const ReaderTotal &t : high)
-            rows.append({QStringList{t.name, t.sealNo}, t.sums});
-        bcol->addWidget(new HighLoadTable(rows, {QStringLiteral("الاسم"), QStringLiteral("رقم الختم")}, box));
-        fillSlot(m_highSlot, box);
-    } else {
-        fillSlot(m_highSlot, nullptr);
+    if (all || !sameRows(held, was->heldRows()))
+        fillSlot(m_heldSlot, held.isEmpty() ? nullptr : new HeldNote(held));
+    const QList<QPair<QString, qint64>> items = ReaderSheetPage::stripItems(sheet, m_data.listsTotal());
+    if (all || !m_strip || !m_strip->setItems(items)) {
+        m_strip = new TotalsStrip(items);
+        fillSlot(m_stripSlot, m_strip);
     }
 
-    auto *lists = new QWidget;
-    auto *lcol = new QVBoxLayout(lists);
-    lcol->setContentsMargins(0, 0, 0, 0);
-    lcol->setSpacing(8);
-    lcol->addWidget(new SectionTitle(QStringLiteral("point_of_sale"), QStringLiteral("قوائم أمناء الصندوق"),
-                                     QString::number(m_data.payments.size()) + QStringLiteral(" قائمة"), lists));
-    lcol->addWidget(new ListsCard(page, sheet, m_data.payments, m_wide, lists));
-    fillSlot(m_listsSlot, lists);
-    fillSlot(m_actionsSlot, new SheetActions(sheet));
+    const QList<ReaderTotal> high = m_data.highLoadReaders();
+    if (all || high != was->highLoadReaders()) {
+        if (m_wide && !high.isEmpty()) {
+            auto *box = new QWidget;
+            auto *bcol = new QVBoxLayout(box);
+            bcol->setContentsMargins(0, 0, 0, 0);
+            bcol->setSpacing(8);
+            bcol->addWidget(new SectionTitle(QStringLiteral("bolt"), QStringLiteral("جدول الأحمال العالية"), {}, box));
+            QList<HighLoadTable::Row> rows;
+            for (const ReaderTotal &t : high)
+                rows.append({QStringList{t.name, t.sealNo}, t.sums});
+            bcol->addWidget(new HighLoadTable(rows, {QStringLiteral("الاسم"), QStringLiteral("رقم الختم")}, box));
+            fillSlot(m_highSlot, box);
+        } else {
+            fillSlot(m_highSlot, nullptr);
+        }
+    }
+
+    if (!sameSheet || m_data.payments != was->payments) {
+        auto *lists = new QWidget;
+        auto *lcol = new QVBoxLayout(lists);
+        lcol->setContentsMargins(0, 0, 0, 0);
+        lcol->setSpacing(8);
+        lcol->addWidget(new SectionTitle(QStringLiteral("point_of_sale"), QStringLiteral("قوائم أمناء الصندوق"),
+                                         QString::number(m_data.payments.size()) + QStringLiteral(" قائمة"), lists));
+        lcol->addWidget(new ListsCard(page, sheet, m_data.payments, m_wide, lists));
+        fillSlot(m_listsSlot, lists);
+    }
+    if (!sameSheet)
+        fillSlot(m_actionsSlot, new SheetActions(sheet));
     m_foot->setFixedHeight(barRoom(this) + 40 - 12);
 }
 
@@ -570,21 +603,17 @@ bool ReaderSheetContent::updateReaders()
 bool ReaderSheetContent::update(const ReaderSheetData &data)
 {
     // The slots around the reader table (buttons, banner, held rows, totals,
-    // high loads, lists, actions) are made anew only when what they show
-    // changed: a reload after a write elsewhere keeps them, and the focus.
-    const auto sameRows = [](const QList<ReaderRow> &a, const QList<ReaderRow> &b) {
-        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const ReaderRow &x, const ReaderRow &y) {
-            return x.id == y.id && x.sheetId == y.sheetId && x.readerId == y.readerId
-                   && x.readerName == y.readerName && x.sums == y.sums && x.receipts == y.receipts
-                   && x.held == y.held;
-        });
-    };
+    // high loads, lists, actions) are left alone when nothing they show
+    // changed (a reload after a write elsewhere keeps them, and the focus),
+    // else each is updated in place or made anew by itself.
     const bool slotsKept = m_slotsWide == m_wide && data.sheet == m_data.sheet && data.payments == m_data.payments
                            && data.totals == m_data.totals && sameRows(data.heldRows(), m_data.heldRows());
+    // A copy first: `data` may be m_data itself (a change of width).
+    const ReaderSheetData was = m_data;
     m_data = data;
     const int scroll = m_scroll->verticalScrollBar()->value();
     if (!slotsKept)
-        fill();
+        fill(&was);
     if (!updateReaders())
         buildReaders();
     m_scroll->verticalScrollBar()->setValue(scroll);

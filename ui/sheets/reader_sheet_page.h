@@ -17,6 +17,7 @@ namespace ui {
 
 class RepoBuilder;
 class SheetLine;
+class TotalsStrip;
 class PhoneRow;
 
 // What the reader sheet shows, read together at every store notification.
@@ -86,7 +87,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void fill();
+    // Fills the slots around the reader table from m_data; with the data
+    // shown before, only the slots whose content changed.
+    void fill(const ReaderSheetData *was);
     void buildReaders();
     bool updateReaders();
     void setLine(int i);
@@ -105,6 +108,7 @@ private:
     QScrollArea *m_scroll;
     QWidget *m_bannerSlot, *m_heldSlot, *m_stripSlot, *m_readersSlot, *m_highSlot, *m_listsSlot, *m_actionsSlot;
     QWidget *m_foot;
+    QPointer<TotalsStrip> m_strip;
     QList<QWidget *> m_lines;
     QStringList m_keys;
     QList<int> m_kinds;

@@ -65,6 +65,8 @@ RepoBuilder *sheetBuilder(QWidget *page, PageAppBar *bar, const QString &sheetId
     builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"),
                         QStringLiteral("costs"), QStringLiteral("transfers"), QStringLiteral("readers"),
                         QStringLiteral("settings")});
+    // Another sheet's rows written cost it nothing.
+    builder->setSheet(sheetId);
     return builder;
 }
 

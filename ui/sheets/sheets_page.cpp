@@ -1,5 +1,8 @@
 #include "ui/sheets/sheets_page.h"
 
+#include <QHash>
+#include <QSet>
+
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
@@ -174,14 +177,8 @@ SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *
     col->setContentsMargins(0, 0, 0, 0);
     QPointer<SheetList> self(this);
     m_builder = RepoBuilder::ofSync<QList<Sheet>>(
-        [channel, transferred] {
-            // The untransferred tab reads only the sheets it lists, not the year behind them.
-            if (transferred && !*transferred)
-                return sheets_page::listed(
-                    Repo::instance().sheetsWhere(QStringLiteral("s.channel = ? AND s.status <> ?"),
-                                                 {models::code(channel), models::name(SheetStatus::transferred)}),
-                    transferred);
-            return sheets_page::listed(Repo::instance().sheets(channel), transferred);
+        [self, transferred] {
+            return self ? sheets_page::listed(self->readSheets(), transferred) : QList<Sheet>();
         },
         [self](QWidget *parent, const QList<Sheet> &sheets) -> QWidget * {
             return self ? self->build(parent, sheets) : new QWidget(parent);
@@ -191,6 +188,71 @@ SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *
     // A sheet's card shows its sums and its transfer.
     m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers")});
     col->addWidget(m_builder);
+}
+
+QList<Sheet> SheetList::readSheets()
+{
+    Repo &repo = Repo::instance();
+    // The untransferred tab reads only the sheets it lists, not the year behind them.
+    const bool open = m_transferred && !*m_transferred;
+    QString where = open ? QStringLiteral("s.channel = ? AND s.status <> ?") : QStringLiteral("s.channel = ?");
+    QVariantList args{models::code(m_channel)};
+    if (open)
+        args << models::name(SheetStatus::transferred);
+    // A written transfer may move the transfer date any sheet shows.
+    const quint64 transfers = repo.tableGeneration(QStringLiteral("transfers"));
+    const std::optional<QStringList> written =
+        m_readValid && transfers == m_readTransfers ? sheet_writes::since(m_readMark) : std::nullopt;
+    const sheet_writes::Mark mark = sheet_writes::mark();
+    constexpr qsizetype kReadAgain = 50;
+    if (!written || written->size() > kReadAgain) {
+        m_read = repo.sheetsWhere(where, args);
+    } else if (!written->isEmpty()) {
+        QString marks;
+        for (const QString &id : *written) {
+            marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+            args << id;
+        }
+        // In the store's order (day, newest first, then as stored).
+        const QList<Sheet> fresh = repo.sheetsWhere(where + QStringLiteral(" AND s.id IN (%1)").arg(marks), args);
+        QHash<QString, Sheet> byId;
+        for (const Sheet &f : fresh)
+            byId.insert(f.id, f);
+        const QSet<QString> again(written->cbegin(), written->cend());
+        QList<Sheet> out;
+        out.reserve(m_read.size() + fresh.size());
+        QSet<QString> placed;
+        bool moved = false;
+        for (const Sheet &s : std::as_const(m_read)) {
+            if (!again.contains(s.id)) {
+                out << s;
+                continue;
+            }
+            // Read again in its place; gone when no longer read.
+            const auto f = byId.constFind(s.id);
+            if (f == byId.cend())
+                continue;
+            moved = moved || f->date != s.date;
+            out << *f;
+            placed.insert(s.id);
+        }
+        // New ones after the sheets of their day and later days: a new sheet
+        // is stored after every sheet there is.
+        for (const Sheet &f : fresh) {
+            if (placed.contains(f.id))
+                continue;
+            qsizetype at = 0;
+            while (at < out.size() && out.at(at).date >= f.date)
+                ++at;
+            out.insert(at, f);
+        }
+        // A sheet of another day stands among that day's as stored: read whole.
+        m_read = moved ? repo.sheetsWhere(where, args.mid(0, open ? 2 : 1)) : out;
+    }
+    m_readMark = mark;
+    m_readTransfers = transfers;
+    m_readValid = true;
+    return m_read;
 }
 
 void SheetList::showEvent(QShowEvent *event)
@@ -220,17 +282,33 @@ SheetsSummary *SheetList::summary() const
 
 namespace {
 
-// What a card shows: a card whose stamp stays keeps its widgets.
+// What a card shows: a card whose stamp stays keeps its widgets. Its
+// figures go in as they are, four characters to a number (a list of
+// thousands of sheets keys every one at each reload: no number is written
+// out in digits).
 QString sheetKey(const Sheet &s)
 {
-    QString key = s.id;
-    key += QLatin1Char('|') + QString::number(int(s.status)) + QLatin1Char('|') + s.date + QLatin1Char('|')
-           + s.transferDate.value_or(QString()) + QLatin1Char('|') + QString::number(s.rowCount) + QLatin1Char('|')
-           + QString::number(s.total);
+    const QString transfer = s.transferDate.value_or(QString());
+    QString key;
+    key.reserve(s.id.size() + s.date.size() + transfer.size() + 3 + 16 * 4);
+    key += s.id;
+    key += QLatin1Char('|');
+    key += s.date;
+    key += QLatin1Char('|');
+    key += transfer;
+    key += QLatin1Char('|');
+    const auto put = [&key](qint64 v) {
+        const auto u = quint64(v);
+        for (int shift = 0; shift < 64; shift += 16)
+            key += QChar(char16_t((u >> shift) & 0xffff));
+    };
+    put(int(s.status));
+    put(s.rowCount);
+    put(s.total);
     for (const models::LoadSums *sums : {&s.readerSums, &s.listSums})
         for (qint64 v : {sums->home, sums->commercial, sums->agricultural, sums->government, sums->industrial,
                          sums->highCommercial})
-            key += QLatin1Char('|') + QString::number(v);
+            put(v);
     return key;
 }
 

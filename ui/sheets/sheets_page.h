@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/store/sheet_writes.h"
+
 #include "data/records/models.h"
 
 #include <QCoro/QCoroTask>
@@ -65,6 +67,8 @@ public:
     RepoBuilder *builder() const { return m_builder; }
     SheetsSummary *summary() const;
     bool summaryInline() const { return m_inline; }
+    // The sheets listed now.
+    const QList<models::Sheet> &sheets() const { return m_sheets; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -77,6 +81,10 @@ private:
     std::function<SheetsSummary *()> summaryMaker(const QList<models::Sheet> &sheets, QString *stamp);
     ItemBuilder cardBuilder(const QList<models::Sheet> &sheets, int lead, std::function<SheetsSummary *()> makeSummary);
     static QStringList keysOf(const QList<models::Sheet> &sheets, const QString &leadStamp);
+    // The channel's sheets this list reads (all, or the untransferred), in
+    // the store's order: after a write of a few sheets only those are read
+    // again into the list read before.
+    QList<models::Sheet> readSheets();
     models::Channel m_channel;
     std::optional<bool> m_transferred;
     RepoBuilder *m_builder;
@@ -85,6 +93,10 @@ private:
     bool m_expanded = false;
     bool m_inline = false;
     bool m_watching = false;
+    QList<models::Sheet> m_read;     // the last read, before the empty open sheets go
+    sheet_writes::Mark m_readMark;   // where the sheet writes stood at it
+    quint64 m_readTransfers = 0;     // the count of "transfers" at it
+    bool m_readValid = false;
 };
 
 // The daily sheets of a channel in two tabs.

@@ -342,10 +342,20 @@ QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringLis
     if (branchIds && !branchIds->isEmpty())
         q.addQueryItem(QStringLiteral("branch_id"), inList(*branchIds));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("reserved_on.desc,account_no.desc"));
-    const QJsonArray rows = co_await selectAll(kReserved, q);
-    QList<ReservedAccount> out;
-    for (const QJsonValue &v : rows)
-        out.append(ReservedAccount::fromMap(v.toObject().toVariantMap()));
+    QJsonArray rows = co_await selectAll(kReserved, q);
+    // A month across every branch runs to tens of thousands: read on a
+    // worker, not in the event loop.
+    QFuture<Built<QList<ReservedAccount>>> reading = onWorker([rows = std::move(rows)] {
+        QList<ReservedAccount> out;
+        out.reserve(rows.size());
+        for (const QJsonValue &v : rows)
+            out.append(ReservedAccount::fromMap(v.toObject().toVariantMap()));
+        return out;
+    });
+    Built<QList<ReservedAccount>> read = co_await reading;
+    if (read.failed)
+        throw RepoError(QStringLiteral("تعذّر قراءة الحسابات المحجوزة"));
+    QList<ReservedAccount> out = std::move(read.value);
     co_return out;
 }
 

@@ -62,8 +62,10 @@ int main(int argc, char **argv)
     qint64 notifiedAt = 0;
     QObject::connect(&repo, &Repo::changed, &window, [&] { notifiedAt = clock.nsecsElapsed(); });
 
-    std::printf("auditor's day page: one reader day of %lld bills, 1360x860 offscreen, median of 15 runs\n",
-                static_cast<long long>(bills.size()));
+    const int pauseMs = screen_bench::pauseOf(argc, argv);
+    std::printf("auditor's day page: one reader day of %lld bills, 1360x860 offscreen, median of 15 runs, "
+                "%d ms idle before each tick\n",
+                static_cast<long long>(bills.size()), pauseMs);
     QList<double> opens, ticks, labels, writes;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
@@ -81,6 +83,8 @@ int main(int argc, char **argv)
             anchor->repaint();
             labels << (clock.nsecsElapsed() - start) / 1e6;
         };
+        // Idle as between two ticks of a person (pause=MS).
+        screen_bench::pause(pauseMs);
         if (run % 2 == 0)
             anchorRun();
         const int before = page->builder()->loadsStarted();

@@ -346,10 +346,21 @@ QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringLis
     // A month across every branch runs to tens of thousands: read on a
     // worker, not in the event loop.
     QFuture<Built<QList<ReservedAccount>>> reading = onWorker([rows = std::move(rows)] {
+        // The four fields read as a row map reads them, without making one
+        // of every row.
+        const auto text = [](const QJsonObject &o, QLatin1StringView key) {
+            const QJsonValue v = o.value(key);
+            if (v.isString())
+                return v.toString();
+            return v.isNull() || v.isUndefined() ? QString() : v.toVariant().toString();
+        };
         QList<ReservedAccount> out;
         out.reserve(rows.size());
-        for (const QJsonValue &v : rows)
-            out.append(ReservedAccount::fromMap(v.toObject().toVariantMap()));
+        for (const QJsonValue &v : rows) {
+            const QJsonObject o = v.toObject();
+            out.append({text(o, "account_no"_L1), text(o, "holder"_L1), text(o, "reserved_on"_L1),
+                        text(o, "branch_id"_L1)});
+        }
         return out;
     });
     Built<QList<ReservedAccount>> read = co_await reading;

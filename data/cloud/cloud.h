@@ -416,6 +416,9 @@ public:
 
 private:
     QCoro::Task<QJsonArray> selectAll(QString table, QUrlQuery query);
+    // The same read handing each page to `take` as it comes, so a long list
+    // is read while the later pages are on their way.
+    QCoro::Task<> selectEach(QString table, QUrlQuery query, std::function<void(const QJsonArray &page)> take);
     QCoro::Task<OrderedRows> selectAllOrdered(QString table, QUrlQuery query);
     QCoro::Task<QList<models::BranchAccount>> roleAccounts(QString role, QString failure);
     QCoro::Task<Credentials> accountsAction(QString action, QJsonObject body = {});

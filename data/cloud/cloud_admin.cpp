@@ -107,6 +107,19 @@ QCoro::Task<QJsonArray> Cloud::selectAll(QString table, QUrlQuery query)
     co_return all;
 }
 
+QCoro::Task<> Cloud::selectEach(QString table, QUrlQuery query, std::function<void(const QJsonArray &page)> take)
+{
+    for (qint64 offset = 0;; offset += kPage) {
+        QUrlQuery q = query;
+        q.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
+        q.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+        const QJsonArray page = co_await m_client->select(table, q);
+        take(page);
+        if (page.size() < kPage)
+            break;
+    }
+}
+
 QCoro::Task<OrderedRows> Cloud::selectAllOrdered(QString table, QUrlQuery query)
 {
     OrderedRows all;

@@ -342,32 +342,27 @@ QCoro::Task<QList<ReservedAccount>> Cloud::reservations(std::optional<QStringLis
     if (branchIds && !branchIds->isEmpty())
         q.addQueryItem(QStringLiteral("branch_id"), inList(*branchIds));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("reserved_on.desc,account_no.desc"));
-    QJsonArray rows = co_await selectAll(kReserved, q);
-    // A month across every branch runs to tens of thousands: read on a
-    // worker, not in the event loop.
-    QFuture<Built<QList<ReservedAccount>>> reading = onWorker([rows = std::move(rows)] {
-        // The four fields read as a row map reads them, without making one
-        // of every row.
+    // A month across every branch runs to tens of thousands: each page is
+    // read as it comes, not the whole list after the last answer. The four
+    // fields are read as a row map reads them, without making one of every row.
+    auto out = std::make_shared<QList<ReservedAccount>>();
+    std::function<void(const QJsonArray &)> take = [out](const QJsonArray &page) {
         const auto text = [](const QJsonObject &o, QLatin1StringView key) {
             const QJsonValue v = o.value(key);
             if (v.isString())
                 return v.toString();
             return v.isNull() || v.isUndefined() ? QString() : v.toVariant().toString();
         };
-        QList<ReservedAccount> out;
-        out.reserve(rows.size());
-        for (const QJsonValue &v : rows) {
+        for (const QJsonValue &v : page) {
             const QJsonObject o = v.toObject();
-            out.append({text(o, "account_no"_L1), text(o, "holder"_L1), text(o, "reserved_on"_L1),
-                        text(o, "branch_id"_L1)});
+            out->append({text(o, "account_no"_L1), text(o, "holder"_L1), text(o, "reserved_on"_L1),
+                         text(o, "branch_id"_L1)});
         }
-        return out;
-    });
-    Built<QList<ReservedAccount>> read = co_await reading;
-    if (read.failed)
-        throw RepoError(QStringLiteral("تعذّر قراءة الحسابات المحجوزة"));
-    QList<ReservedAccount> out = std::move(read.value);
-    co_return out;
+    };
+    auto reading = selectEach(kReserved, q, std::move(take));
+    co_await std::move(reading);
+    QList<ReservedAccount> read = std::move(*out);
+    co_return read;
 }
 
 // ---- book rules ------------------------------------------------------------------------------

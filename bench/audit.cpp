@@ -2,7 +2,10 @@
 // reload after one tick, from the store's notification (the write's commit
 // taken out, as in bench_screen_reloads) to the repaint of the page updated
 // in place, paired run by run with a label's repaint in the same window,
-// the two in alternating order. Against one 16 ms frame; medians of 15 runs.
+// the two in alternating order, each after an idle pause (pause=MS, 200
+// unless named). Against one 16 ms frame; medians of 15 runs.
+// VARNOD_BENCH_WHO=1 also prints what one tick painted: each widget class,
+// how often and its own paint time.
 #include "core/platform/platform.h"
 #include "wait_for.h"
 #include "core/theme.h"
@@ -21,10 +24,45 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cstdio>
 
 using screen_bench::settle;
 using screen_bench::median;
+
+namespace {
+
+// Each widget class's paint events and their own time while armed.
+class PaintsByClass : public QObject
+{
+public:
+    bool armed = false;
+    struct Seen
+    {
+        int count = 0;
+        double ms = 0;
+    };
+    std::map<std::string, Seen> seen;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (!armed || e->type() != QEvent::Paint || !o->isWidgetType())
+            return false;
+        armed = false; // the event itself, not the filters inside it
+        QElapsedTimer t;
+        t.start();
+        o->event(e);
+        Seen &s = seen[std::string(o->metaObject()->className()) + " " + o->objectName().toStdString()];
+        ++s.count;
+        s.ms += t.nsecsElapsed() / 1e6;
+        armed = true;
+        return true;
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -62,8 +100,10 @@ int main(int argc, char **argv)
     qint64 notifiedAt = 0;
     QObject::connect(&repo, &Repo::changed, &window, [&] { notifiedAt = clock.nsecsElapsed(); });
 
-    std::printf("auditor's day page: one reader day of %lld bills, 1360x860 offscreen, median of 15 runs\n",
-                static_cast<long long>(bills.size()));
+    const int pauseMs = screen_bench::pauseOf(argc, argv);
+    std::printf("auditor's day page: one reader day of %lld bills, 1360x860 offscreen, median of 15 runs, "
+                "%d ms idle before each tick\n",
+                static_cast<long long>(bills.size()), pauseMs);
     QList<double> opens, ticks, labels, writes;
     for (int run = 0; run < 15; ++run) {
         QElapsedTimer timer;
@@ -81,6 +121,8 @@ int main(int argc, char **argv)
             anchor->repaint();
             labels << (clock.nsecsElapsed() - start) / 1e6;
         };
+        // Idle as between two ticks of a person (pause=MS).
+        screen_bench::pause(pauseMs);
         if (run % 2 == 0)
             anchorRun();
         const int before = page->builder()->loadsStarted();
@@ -99,6 +141,22 @@ int main(int argc, char **argv)
             std::printf("  (no reload ran)\n");
         if (run % 2 == 1)
             anchorRun();
+        if (qEnvironmentVariableIsSet("VARNOD_BENCH_WHO") && run == 3) {
+            // One more tick, its paints by class (outside the figures).
+            PaintsByClass who;
+            qApp->installEventFilter(&who);
+            screen_bench::pause(pauseMs);
+            who.armed = true;
+            page->rows().at(9)->checkBox()->click();
+            settle();
+            who.armed = false;
+            qApp->removeEventFilter(&who);
+            std::printf("  one tick painted:\n");
+            for (const auto &[name, s] : who.seen)
+                std::printf("    %-60s %3d x %7.3f ms\n", name.c_str(), s.count, s.ms);
+            page->rows().at(9)->checkBox()->click();
+            settle();
+        }
         delete page;
         settle();
     }

@@ -34,6 +34,9 @@ const QString prefix = QStringLiteral("595555");
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// The idle time before each booking (pause=MS).
+int pauseMs = 200;
+
 struct Spread
 {
     double mean = 0, median = 0, worst = 0;
@@ -170,6 +173,8 @@ void run(const char *name, const RegisterBook &book, const reservation_book::Slo
     QList<QVariantMap> more = bookRows;
     for (int i = 0; i < 14; ++i) {
         const bool inPlace = i % 2;
+        // Idle as between two bookings of a person (pause=MS).
+        screen_bench::pause(pauseMs);
         // Each way's runs take the anchor first and last by turns.
         const bool anchorFirst = (i / 2) % 2 == 0;
         if (anchorFirst)
@@ -241,6 +246,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     screen_bench::programLook();
     platform::setMotion(nullptr);
+    pauseMs = screen_bench::pauseOf(argc, argv);
 
     {
         // 100,000 one-serial slots, one in four hundred reserved.

@@ -127,6 +127,7 @@ int main(int argc, char **argv)
     screen_bench::programLook();
 
     const bool spans = qEnvironmentVariableIsSet("VARNOD_BENCH_SPANS");
+    const int pauseMs = screen_bench::pauseOf(argc, argv);
     auto current = std::make_shared<ui::AdminOverview>(overview(0));
     const ui::AdminOverview second = overview(1);
     for (const int width : {1360, 420}) {
@@ -156,6 +157,20 @@ int main(int argc, char **argv)
             waitFor([&] { return watch.painted; });
             builds.push_back(t.nsecsElapsed() / 1e6);
             QTest::qWait(100);
+            // Idle as a person between two looks (pause=MS); the anchor
+            // first on every other round.
+            screen_bench::pause(pauseMs);
+            const auto anchorRun = [&] {
+                PaintWatch anchorWatch;
+                anchor->installEventFilter(&anchorWatch);
+                t.restart();
+                anchor->setText(QStringLiteral("مرساة %1").arg(round));
+                waitFor([&] { return anchorWatch.painted; });
+                anchors.push_back(t.nsecsElapsed() / 1e6);
+                anchor->removeEventFilter(&anchorWatch);
+            };
+            if (round % 2 == 0)
+                anchorRun();
 
             *current = second;
             watch.painted = false;
@@ -166,17 +181,14 @@ int main(int argc, char **argv)
             waitFor([&] { return !page->view()->busy() && watch.painted; });
             applies.push_back(t.nsecsElapsed() / 1e6);
 
+            if (round % 2 == 1)
+                anchorRun();
             if (spans && round == 0)
                 printSpans(page, second);
-            PaintWatch anchorWatch;
-            anchor->installEventFilter(&anchorWatch);
-            t.restart();
-            anchor->setText(QStringLiteral("مرساة %1").arg(round));
-            waitFor([&] { return anchorWatch.painted; });
-            anchors.push_back(t.nsecsElapsed() / 1e6);
         }
-        std::printf("dashboard at %d x 860: 200 branches, 12 months, 400 pending days (median of %zu)\n", width,
-                    builds.size());
+        std::printf("dashboard at %d x 860: 200 branches, 12 months, 400 pending days (median of %zu, %d ms idle "
+                    "before each apply)\n",
+                    width, builds.size(), pauseMs);
         std::printf("  built (construction to first paint): %.1f ms (%.1f frames of 16 ms)\n", median(builds),
                     median(builds) / 16.0);
         std::printf("  a new overview applied in place (reload to repaint): %.1f ms (%.2f frames)\n", median(applies),

@@ -4,12 +4,17 @@
 //   after one shown account was disabled;
 // - the sign-in log of 10,000 events, refreshed after one new event;
 // - the governorates page over 18 governorates of 50 branches with a year of
-//   months, reloaded after one branch's month changed.
+//   months, reloaded after one branch's month changed;
+// - the program administrator's reservations of a month over 900 branches
+//   (5,000 and 20,000 of them), refreshed after one more reservation.
 // Each from the reload to the list's repaint, and from the last answer
 // written to the repaint; for the governorates also the longest stall of the
 // UI thread meanwhile (a 1 ms timer's longest gap) beside the same timer over
 // an idle loop. Every run is paired with a label repainted in the same
-// window, the two taken in alternating order; medians of the runs.
+// window, the two taken in alternating order, after an idle pause as a person
+// works (`pause=MS`, 200 unless named); medians of the runs.
+//
+//   bench_management_pages_b [accounts|signins|governorates|reservations] [pause=MS]
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
@@ -19,6 +24,7 @@
 #include "app/main.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/accounts_page.h"
+#include "ui/admin/sys_reservations.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/management/gov_scope.h"
@@ -51,6 +57,8 @@ using screen_bench::PaintWatch;
 using screen_bench::waitFor;
 
 constexpr int kRuns = 9;
+// The idle time before each pair (pause=MS).
+int g_pauseMs = 200;
 
 QByteArray compact(const QJsonArray &a) { return QJsonDocument(a).toJson(QJsonDocument::Compact); }
 
@@ -159,6 +167,7 @@ struct Figures
 // One page measure and the anchor, in the order of the round.
 void paired(int round, Figures &f, QLabel *anchor, const std::function<void()> &measure)
 {
+    screen_bench::pause(g_pauseMs);
     if (round % 2 == 0) {
         f.anchors.push_back(anchorRepaint(anchor, round));
         QTest::qWait(30);
@@ -172,7 +181,7 @@ void paired(int round, Figures &f, QLabel *anchor, const std::function<void()> &
 
 void print(const char *what, const Figures &f)
 {
-    std::printf("%s (median of %zu pairs)\n", what, f.anchors.size());
+    std::printf("%s (median of %zu pairs, %d ms idle before each)\n", what, f.anchors.size(), g_pauseMs);
     std::printf("  reload to repaint          %7.2f ms\n", median(f.whole));
     if (f.afterAnswer.empty() && !f.toApplied.empty())
         std::printf("    of which the refresh's own work %.2f ms\n", median(f.toApplied));
@@ -429,6 +438,97 @@ void benchGovernorates(admintest::FakeServer &fake)
           f);
 }
 
+
+// ---- reservations -----------------------------------------------------------------------
+
+QJsonArray reservationBranches()
+{
+    QJsonArray a;
+    int n = 0;
+    for (const QString &g : ui::governorates())
+        for (int i = 0; i < 50; ++i, ++n)
+            a.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("b-%1").arg(n, 4, 10, QLatin1Char('0'))},
+                                 {QStringLiteral("name"), QStringLiteral("فرع مبيعات %1 %2").arg(g).arg(i)},
+                                 {QStringLiteral("governorate"), g},
+                                 {QStringLiteral("monthly_cycle"), 50000000},
+                                 {QStringLiteral("accounts"), QJsonArray{QJsonObject{
+                                                                  {QStringLiteral("disabled"), false},
+                                                                  {QStringLiteral("role"), QStringLiteral("branch")}}}}});
+    return a;
+}
+
+// `count` reservations of this month over the 900 branches, newest first.
+QJsonArray reservationRows(int count)
+{
+    const QDate first = format::localNow().date().addDays(1 - format::localNow().date().day());
+    QJsonArray a;
+    for (int i = 0; i < count; ++i) {
+        const QDate day = first.addDays(qMin(27, (count - 1 - i) * 28 / qMax(1, count)));
+        a.append(QJsonObject{{QStringLiteral("account_no"), QString::number(444400000000LL + count - i)},
+                             {QStringLiteral("holder"), i % 3 == 0 ? QString() : QStringLiteral("مشترك %1").arg(i)},
+                             {QStringLiteral("reserved_on"), day.toString(Qt::ISODate)},
+                             {QStringLiteral("overruns"), 0},
+                             {QStringLiteral("source"), QStringLiteral("cost")},
+                             {QStringLiteral("branch_id"), QStringLiteral("b-%1").arg(i % 900, 4, 10, QLatin1Char('0'))}});
+    }
+    return a;
+}
+
+void benchReservations(admintest::FakeServer &fake, int count)
+{
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")},
+                                   {QStringLiteral("governorate"), QString()}});
+    const QJsonArray branches = reservationBranches();
+    Figures f;
+    for (int round = 0; round < kRuns; ++round) {
+        QJsonArray served = reservationRows(count);
+        QElapsedTimer answered;
+        fake.handler = [&](const Seen &s) -> Answer {
+            Answer a{200, "[]"};
+            if (s.path.endsWith(QLatin1String("/branches")))
+                a = page(s, branches);
+            else if (s.path.endsWith(QLatin1String("/reserved_accounts")))
+                a = page(s, served);
+            answered.start();
+            return a;
+        };
+        Window w(1360);
+        auto *reservations = new ui::SysReservationsPage;
+        w.col->addWidget(reservations, 1);
+        w.win.show();
+        reservations->setMonthly(true);
+        waitFor([&] {
+            return reservations->view()->state() == ui::LoadedView::State::Data && !reservations->view()->busy();
+        });
+        QTest::qWait(300);
+        paired(round, f, w.anchor, [&] {
+            // One more, the newest: it comes first and every number under it moves.
+            QJsonArray next = reservationRows(count + 1);
+            served = next;
+            PaintsUnder watch(reservations->view());
+            watch.armed = false;
+            QObject::connect(reservations->view(), &ui::LoadedView::settled, &watch, [&] {
+                watch.armed = true;
+                f.toApplied.push_back(answered.nsecsElapsed() / 1e6);
+            });
+            const int before = reservations->view()->loadsStarted();
+            QElapsedTimer t;
+            t.start();
+            reservations->view()->reload();
+            waitFor([&] {
+                return reservations->view()->loadsStarted() > before && !reservations->view()->busy() && watch.painted;
+            });
+            f.whole.push_back(t.nsecsElapsed() / 1e6);
+            f.afterAnswer.push_back(answered.nsecsElapsed() / 1e6);
+        });
+    }
+    const QByteArray what = QStringLiteral("program administrator's reservations: %1 in the month over 900 branches, "
+                                           "one more, refreshed at 1360")
+                                .arg(count)
+                                .toUtf8();
+    print(what.constData(), f);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -446,12 +546,20 @@ int main(int argc, char **argv)
     Cloud::instance().init(config);
     waitFor([] { return !Cloud::instance().syncing(); });
 
-    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    g_pauseMs = screen_bench::pauseOf(argc, argv);
+    QString only;
+    for (int i = 1; i < argc; ++i)
+        if (!QByteArray(argv[i]).startsWith("pause="))
+            only = QString::fromLocal8Bit(argv[i]);
     if (only.isEmpty() || only == QLatin1String("accounts"))
         benchAccounts(fake);
     if (only.isEmpty() || only == QLatin1String("signins"))
         benchSignIns();
     if (only.isEmpty() || only == QLatin1String("governorates"))
         benchGovernorates(fake);
+    if (only.isEmpty() || only == QLatin1String("reservations")) {
+        benchReservations(fake, 5000);
+        benchReservations(fake, 20000);
+    }
     return 0;
 }

@@ -13,10 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QEvent>
 #include <QFile>
 #include <QObject>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -59,13 +61,17 @@ inline int pauseOf(int argc, char **argv)
 }
 
 // Lets the program idle for `ms`, its timers and posted events running as
-// they would between two keystrokes; the caller's clock is not running.
+// they would between two keystrokes; the caller's clock is not running. An
+// event loop that sleeps until its timer: processEvents with a time limit
+// never waits for events, so a loop over it spins and keeps every cache and
+// the processor's clock warm.
 inline void pause(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, static_cast<int>(std::max<qint64>(1, ms - t.elapsed())));
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg has it.

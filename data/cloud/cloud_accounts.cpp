@@ -5,7 +5,9 @@
 #include "data/cloud/cloud_management.h"
 
 #include <QJsonDocument>
+#include <QCoroFuture>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -217,9 +219,16 @@ QCoro::Task<QList<BranchAccount>> ManagementCalls::accounts()
         QUrlQuery q = selectQuery(
             QStringLiteral("id,username,role,disabled,created_at,governorate,branches(name,governorate)"));
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("created_at.desc,id"));
-        const QJsonArray rows = co_await selectAll(QStringLiteral("accounts"), q);
-        for (const QJsonValue &v : rows)
-            out.append(BranchAccount::fromMap(v.toObject()));
+        QJsonArray rows = co_await selectAll(QStringLiteral("accounts"), q);
+        // Thousands of accounts: read on a worker, not in the event loop.
+        QFuture<QList<BranchAccount>> reading = QtConcurrent::run([rows = std::move(rows)] {
+            QList<BranchAccount> read;
+            read.reserve(rows.size());
+            for (const QJsonValue &v : rows)
+                read.append(BranchAccount::fromMap(v.toObject()));
+            return read;
+        });
+        out = co_await reading;
     } catch (...) {
         throw RepoError(kAccountsFailed);
     }

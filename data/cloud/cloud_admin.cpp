@@ -108,6 +108,19 @@ QCoro::Task<QJsonArray> ManagementCalls::selectAll(QString table, QUrlQuery quer
     co_return all;
 }
 
+QCoro::Task<> ManagementCalls::selectEach(QString table, QUrlQuery query, std::function<void(const QJsonArray &page)> take)
+{
+    for (qint64 offset = 0;; offset += kPage) {
+        QUrlQuery q = query;
+        q.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
+        q.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+        const QJsonArray page = co_await m_client->select(table, q);
+        take(page);
+        if (page.size() < kPage)
+            break;
+    }
+}
+
 QCoro::Task<OrderedRows> ManagementCalls::selectAllOrdered(QString table, QUrlQuery query)
 {
     OrderedRows all;

@@ -343,11 +343,27 @@ QCoro::Task<QList<ReservedAccount>> ManagementCalls::reservations(std::optional<
     if (branchIds && !branchIds->isEmpty())
         q.addQueryItem(QStringLiteral("branch_id"), inList(*branchIds));
     q.addQueryItem(QStringLiteral("order"), QStringLiteral("reserved_on.desc,account_no.desc"));
-    const QJsonArray rows = co_await selectAll(kReserved, q);
-    QList<ReservedAccount> out;
-    for (const QJsonValue &v : rows)
-        out.append(ReservedAccount::fromMap(v.toObject().toVariantMap()));
-    co_return out;
+    // A month across every branch runs to tens of thousands: each page is
+    // read as it comes, not the whole list after the last answer. The four
+    // fields are read as a row map reads them, without making one of every row.
+    auto out = std::make_shared<QList<ReservedAccount>>();
+    std::function<void(const QJsonArray &)> take = [out](const QJsonArray &page) {
+        const auto text = [](const QJsonObject &o, QLatin1StringView key) {
+            const QJsonValue v = o.value(key);
+            if (v.isString())
+                return v.toString();
+            return v.isNull() || v.isUndefined() ? QString() : v.toVariant().toString();
+        };
+        for (const QJsonValue &v : page) {
+            const QJsonObject o = v.toObject();
+            out->append({text(o, "account_no"_L1), text(o, "holder"_L1), text(o, "reserved_on"_L1),
+                         text(o, "branch_id"_L1)});
+        }
+    };
+    auto reading = selectEach(kReserved, q, std::move(take));
+    co_await std::move(reading);
+    QList<ReservedAccount> read = std::move(*out);
+    co_return read;
 }
 
 // ---- book rules ------------------------------------------------------------------------------

@@ -249,6 +249,9 @@ private:
                                          qint64 per, qint64 all, std::function<QString(QString, qint64, qint64)> stopped,
                                          std::function<void(qint64, qint64)> progress);
     QCoro::Task<QJsonArray> selectAll(QString table, QUrlQuery query);
+    // The same read handing each page to `take` as it comes, so a long list
+    // is read while the later pages are on their way.
+    QCoro::Task<> selectEach(QString table, QUrlQuery query, std::function<void(const QJsonArray &page)> take);
     QCoro::Task<OrderedRows> selectAllOrdered(QString table, QUrlQuery query);
     QCoro::Task<QList<models::BranchAccount>> roleAccounts(QString role, QString failure);
     QCoro::Task<Credentials> accountsAction(QString action, QJsonObject body = {});

@@ -676,6 +676,46 @@ models::BillSums Repo::billSums(const BillFilter &f)
     return out;
 }
 
+namespace {
+
+// The reader's home reloads at every bill entered, but his months of days
+// and the edits of his bills move only with writes of their own tables: each
+// is kept with the stamp of the tables it was read at (the program has one
+// store). A rollback moves the transferred figures' count, so what a write
+// read before it was undone is read again.
+struct KeptMonths
+{
+    const Repo *repo = nullptr;
+    quint64 at = 0;
+    QString readerId;
+    bool overrun = false;
+    int months = 0;
+};
+
+struct KeptEdits
+{
+    const Repo *repo = nullptr;
+    quint64 at = 0;
+    QString readerId;
+    QString seen;
+    int edits = 0;
+    int newAuditorEdits = 0;
+};
+
+KeptMonths &keptMonths()
+{
+    static KeptMonths kept;
+    return kept;
+}
+
+KeptEdits &keptEdits()
+{
+    static KeptEdits kept;
+    return kept;
+}
+
+} // namespace
+
 Repo::ReaderTotals Repo::readerTotals(const QString &readerId, bool overrun, const QDate &day, const QString &editsSeen)
 {
     ReaderTotals t;
@@ -690,9 +730,32 @@ Repo::ReaderTotals Repo::readerTotals(const QString &readerId, bool overrun, con
     t.unsentCash = billSums(f);
     f.pay = PayKind::electronic;
     t.unsentElectronic = billSums(f);
-    t.months = int(sum(QStringLiteral("SELECT COUNT(DISTINCT substr(date, 1, 7)) FROM reader_days "
-                                      "WHERE reader_id = ? AND overrun = ? AND pay = ?"),
-                       {readerId, overrun ? 1 : 0, models::code(PayKind::cash)}));
+
+    // Another copy of the program's commit moves every table.
+    seeOthersWrites();
+    const quint64 undone = tableGeneration(QString::fromLatin1(transferredFigures));
+    const quint64 daysAt = tableGeneration(QStringLiteral("reader_days")) + undone;
+    KeptMonths &months = keptMonths();
+    if (months.repo != this || months.at != daysAt || months.readerId != readerId || months.overrun != overrun) {
+        months.months = int(sum(QStringLiteral("SELECT COUNT(DISTINCT substr(date, 1, 7)) FROM reader_days "
+                                               "WHERE reader_id = ? AND overrun = ? AND pay = ?"),
+                                {readerId, overrun ? 1 : 0, models::code(PayKind::cash)}));
+        months.repo = this;
+        months.at = daysAt;
+        months.readerId = readerId;
+        months.overrun = overrun;
+    }
+    t.months = months.months;
+
+    // The edits are counted through their bills: a bill written (pulled,
+    // its reader changed, gone) may bring or take edits too.
+    const quint64 editsAt = tableGeneration(QStringLiteral("bill_edits")) + tableGeneration(QStringLiteral("bills")) + undone;
+    KeptEdits &edits = keptEdits();
+    if (edits.repo == this && edits.at == editsAt && edits.readerId == readerId && edits.seen == editsSeen) {
+        t.edits = edits.edits;
+        t.newAuditorEdits = edits.newAuditorEdits;
+        return t;
+    }
     // From the edits to their bills, not from a year of bills to their
     // (few) edits.
     t.edits = int(sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits e CROSS JOIN bills b ON b.id = e.bill_id "
@@ -725,8 +788,15 @@ Repo::ReaderTotals Repo::readerTotals(const QString &readerId, bool overrun, con
         if (editStamp(QString::fromUtf8(c.getText(), c.getBytes())) > editsSeen)
             ++t.newAuditorEdits;
     }
+    edits.repo = this;
+    edits.at = editsAt;
+    edits.readerId = readerId;
+    edits.seen = editsSeen;
+    edits.edits = t.edits;
+    edits.newAuditorEdits = t.newAuditorEdits;
     return t;
 }
+
 
 QList<std::pair<QString, models::BillSums>> Repo::billMonths(int year, const QString &readerId)
 {

@@ -11,6 +11,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 using models::AccountType;
@@ -275,6 +277,68 @@ TEST_F(ReaderSums, EditsCountAgainstTheSeenMark)
     // .001Z, +03:00 is the same moment (no), 09:00:00.5 local is 06:00:00.5Z,
     // 06:00:01.123, 07:00Z on the 6th, an empty role, a number, another role.
     EXPECT_EQ(t.newAuditorEdits, 8);
+}
+
+// The months and the edits are kept between reloads: every write that may
+// move them (a day, an edit, a bill its edits wait for, a bill moved to
+// another reader, a raw statement, a write undone after it was read inside
+// it, another mark) gives the figures the records give.
+TEST_F(ReaderSums, KeptFiguresFollowEveryWriteThatMovesThem)
+{
+    const qint64 micros = localMicros(2026, 3, 5, 9, 0);
+    const models::Bill mine = enter(micros, QStringLiteral("591234000170"), 10000);
+    const QDate day(2026, 3, 5);
+    QString seen;
+    const auto dayRow = [this](const QString &date) {
+        return repo().upsert(QStringLiteral("reader_days"), {},
+                             {{QStringLiteral("reader_id"), QStringLiteral("r1")},
+                              {QStringLiteral("date"), date},
+                              {QStringLiteral("pay"), QStringLiteral("cash")},
+                              {QStringLiteral("overrun"), 0}});
+    };
+    const QString waiting = Repo::newId(); // a bill whose edit came first
+    struct Step
+    {
+        const char *name;
+        std::function<void()> write;
+    };
+    const QList<Step> steps{
+        {"nothing written", [] {}},
+        {"a day of another month", [&] { dayRow(QStringLiteral("2026-02-10")); }},
+        {"a day of the same month", [&] { dayRow(QStringLiteral("2026-02-11")); }},
+        {"an auditor's edit", [&] { edit(mine.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T07:00:00Z")); }},
+        {"an edit before its bill", [&] { edit(waiting, QStringLiteral("auditor"), QStringLiteral("2026-03-05T08:00:00Z")); }},
+        {"the bill it waited for",
+         [&] {
+             // Stored under the id its edit named.
+             const QString id = row(QStringLiteral("r1"), micros, 500, QStringLiteral("home"));
+             repo().exec(QStringLiteral("UPDATE bills SET id = ? WHERE id = ?"), {waiting, id});
+         }},
+        {"a bill moved to another reader",
+         [&] { repo().exec(QStringLiteral("UPDATE bills SET reader_id = 'r2' WHERE id = ?"), {mine.id}); }},
+        {"days gone by a raw statement", [&] { repo().exec(QStringLiteral("DELETE FROM reader_days")); }},
+        {"a day written, read and undone",
+         [&] {
+             Repo::Tx tx(repo());
+             dayRow(QStringLiteral("2026-01-03"));
+             EXPECT_EQ(repo().readerTotals(QStringLiteral("r1"), false, day, seen).months, 1);
+         }},
+        {"another seen mark", [&] { seen = QStringLiteral("2026-03-05T07:30:00.000Z"); }},
+        {"a bill entered", [&] { enter(micros + 60'000'000, QStringLiteral("591234000196"), 700); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        const Repo::ReaderTotals got = repo().readerTotals(QStringLiteral("r1"), false, day, seen);
+        const Repo::ReaderTotals want = fromRecords(repo(), QStringLiteral("r1"), false, day, seen);
+        EXPECT_EQ(got.months, want.months);
+        EXPECT_EQ(got.edits, want.edits);
+        EXPECT_EQ(got.newAuditorEdits, want.newAuditorEdits);
+        EXPECT_EQ(shown(got.today), shown(want.today));
+        // The other book's figures are kept apart.
+        EXPECT_EQ(repo().readerTotals(QStringLiteral("r1"), true, day, seen).months,
+                  fromRecords(repo(), QStringLiteral("r1"), true, day, seen).months);
+    }
 }
 
 namespace {

@@ -213,3 +213,94 @@ TEST_F(ReservationsFake, AGovernorateWithoutBranchesAsksNothing)
     EXPECT_NE(p->view()->content()->findChild<ui::EmptyState *>(), nullptr);
     EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(u"0 حساب حُجز — "_s));
 }
+
+// A refresh of the same filters takes the answer in place: the list stays,
+// the new reservation comes first, the entries shown before keep their
+// widgets under their new numbers and the count follows. After a failed
+// load the next answer builds the page again.
+TEST_F(ReservationsFake, ARefreshTakesANewReservationInPlaceAndAFailureIsLeftWhole)
+{
+    startFake();
+    auto rows = std::make_shared<QStringList>(QStringList{
+        QStringLiteral("{\"account_no\":\"444444000003\",\"holder\":\"صاحب ج\",\"reserved_on\":\"2026-03-05\",\"branch_id\":\"x1\"}"),
+        QStringLiteral("{\"account_no\":\"444444000002\",\"holder\":\"\",\"reserved_on\":\"2026-03-05\",\"branch_id\":\"x1\"}")});
+    auto failing = std::make_shared<bool>(false);
+    fake->handler = [rows, failing](const Seen &s) {
+        if (s.path.endsWith(QLatin1String("/branches")))
+            return Answer{200, QByteArray("[{\"id\":\"x1\",\"name\":\"فرع المجر\",\"governorate\":\"ميسان\"}]")};
+        if (s.path.endsWith(QLatin1String("/reserved_accounts"))) {
+            if (*failing)
+                return Answer{500, QByteArray("{\"message\":\"down\"}")};
+            return Answer{200, (u"["_s + rows->join(QLatin1Char(',')) + u"]"_s).toUtf8()};
+        }
+        return Answer{200, "[]"};
+    };
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
+    window(1360, 860);
+    auto *p = new SysReservationsPage(m_window.get());
+    hold(p);
+    const auto settledAfter = [p](int loads) {
+        return mgmt::waitFor([p, loads] { return p->view()->loadsStarted() > loads && !p->view()->busy(); });
+    };
+    ASSERT_TRUE(settledAfter(0));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p->view()->state(), ui::LoadedView::State::Data);
+    QWidget *content = p->view()->content();
+    auto *list = content->findChild<QWidget *>(QStringLiteral("ReservationsList"));
+    ASSERT_TRUE(list);
+    const QList<QWidget *> before = content->findChildren<QWidget *>(QStringLiteral("ReservationEntry"));
+    ASSERT_EQ(before.size(), 2);
+
+    rows->prepend(QStringLiteral(
+        "{\"account_no\":\"444444000004\",\"holder\":\"صاحب د\",\"reserved_on\":\"2026-03-05\",\"branch_id\":\"x1\"}"));
+    int loads = p->view()->loadsStarted();
+    p->view()->reload();
+    ASSERT_TRUE(settledAfter(loads));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->view()->content(), content) << "taken in place";
+    EXPECT_EQ(content->findChild<QWidget *>(QStringLiteral("ReservationsList")), list);
+    EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(u"3 حساب حُجز — "_s));
+    auto *more = content->findChild<ui::ShowMore *>(QStringLiteral("ReservationsRows"));
+    ASSERT_TRUE(more);
+    ASSERT_EQ(more->visibleRows(), 3);
+    const QStringList numbers{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    const QStringList accounts{QStringLiteral("444444000004"), QStringLiteral("444444000003"),
+                               QStringLiteral("444444000002")};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QWidget *e = more->row(i);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(labelText(e, QStringLiteral("ReservationAccount")), accounts.at(i));
+        EXPECT_EQ(labelText(e, QStringLiteral("ReservationPos")), numbers.at(i));
+        EXPECT_EQ(!e->findChild<QWidget *>(QStringLiteral("ReservationDivider"))->isHidden(), i > 0)
+            << "a line above every entry but the first";
+    }
+    EXPECT_EQ(more->row(1), before.at(0)) << "the entries shown before keep their widgets";
+    EXPECT_EQ(more->row(2), before.at(1));
+    EXPECT_TRUE(labelText(more->row(0), QStringLiteral("ReservationLine")).contains(u"صاحب د"_s));
+
+    // Down, then up again: the failure view, then the whole page.
+    *failing = true;
+    loads = p->view()->loadsStarted();
+    p->view()->reload();
+    ASSERT_TRUE(settledAfter(loads));
+    EXPECT_EQ(p->view()->state(), ui::LoadedView::State::Failed);
+    *failing = false;
+    rows->removeLast();
+    loads = p->view()->loadsStarted();
+    p->view()->reload();
+    ASSERT_TRUE(settledAfter(loads));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(p->view()->state(), ui::LoadedView::State::Data);
+    EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(u"2 حساب حُجز — "_s));
+    EXPECT_EQ(p->view()->content()->findChildren<QWidget *>(QStringLiteral("ReservationEntry")).size(), 2);
+
+    // Emptied: the empty state in place of the list.
+    rows->clear();
+    loads = p->view()->loadsStarted();
+    p->view()->reload();
+    ASSERT_TRUE(settledAfter(loads));
+    QCoreApplication::processEvents();
+    EXPECT_NE(p->view()->content()->findChild<ui::EmptyState *>(), nullptr);
+    EXPECT_TRUE(labelText(p, QStringLiteral("ReservationsCount")).startsWith(u"0 حساب حُجز — "_s));
+}

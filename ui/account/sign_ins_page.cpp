@@ -6,6 +6,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/loader.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
@@ -164,99 +165,108 @@ QString SignInsPage::titleFor(const std::optional<QString> &name)
 
 SignInsPage::SignInsPage(std::optional<QString> accountId, std::optional<QString> name, Loader load, QWidget *parent)
     : QWidget(parent)
-    , m_accountId(std::move(accountId))
-    , m_load(std::move(load))
+    , m_showUser(!accountId.has_value())
 {
     setObjectName(QStringLiteral("SignInsPage"));
     setProperty("ownAppBar", true);
     setWindowTitle(titleFor(name));
-    if (!m_load)
-        m_load = [](std::optional<QString> id) { return Cloud::instance().signIns(std::move(id)); };
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    if (!load)
+        load = [](std::optional<QString> id) { return Cloud::instance().signIns(std::move(id)); };
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     m_bar = new PageAppBar(titleFor(name), this);
+    // A refresh while a load runs starts another: the latest wins.
     QPushButton *again = m_bar->addAction(QStringLiteral("refresh"), u"تحديث"_s, [this] { refresh(); });
     again->setObjectName(QStringLiteral("RefreshButton"));
-    m_column->addWidget(m_bar);
-    auto *spinnerBox = new QWidget(this);
-    auto *center = new QVBoxLayout(spinnerBox);
-    center->addStretch(1);
-    center->addWidget(new Spinner(spinnerBox), 0, Qt::AlignHCenter);
-    center->addStretch(2);
-    show(spinnerBox, State::Loading);
-    refresh();
-}
-
-void SignInsPage::show(QWidget *next, State state)
-{
-    if (m_content)
-        m_content->deleteLater();
-    m_content = next;
-    m_state = state;
-    m_column->addWidget(next, 1);
-    next->show();
-}
-
-void SignInsPage::refresh()
-{
-    list(++m_generation);
-}
-
-QCoro::Task<> SignInsPage::list(int generation)
-{
-    QPointer<SignInsPage> self(this);
-    const std::optional<QString> id = m_accountId;
-    const Loader load = m_load;
-    QList<SignInEvent> events;
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<QList<SignInEvent>> pending = load(id);
-        events = co_await std::move(pending);
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    // The page may be gone, or a newer load started meanwhile.
-    if (!self || generation != self->m_generation)
-        co_return;
-    if (failure) {
-        auto *empty = new EmptyState(QStringLiteral("cloud_off"), u"تعذّر جلب سجل الدخول"_s, *failure, self);
-        self->show(empty, State::Failed);
-        co_return;
-    }
-    if (events.isEmpty()) {
-        auto *empty = new EmptyState(QStringLiteral("history"), u"لا توجد عمليات دخول مسجّلة بعد"_s,
-                                     u"يُسجَّل كل دخول وخروج من الحاسوب أو الهاتف هنا"_s, self);
-        self->show(empty, State::Empty);
-        co_return;
-    }
-    const bool showUser = !id.has_value();
-    ItemBuilder item = [events, showUser](QWidget *parent, int i) -> QWidget * {
-        return new Entrance(i, new EventCard(events.at(i), showUser), parent);
+    column->addWidget(m_bar);
+    // The load holds its own copies, never the page, which it may outlive.
+    std::function<QCoro::Task<QList<SignInEvent>>()> reading =
+        [load = std::move(load), id = std::move(accountId)]() -> QCoro::Task<QList<SignInEvent>> {
+        auto pending = load(id);
+        QList<SignInEvent> events = co_await std::move(pending);
+        co_return events;
     };
+    std::function<QWidget *(QWidget *, const QList<SignInEvent> &, LoadedView::Reload)> builder =
+        [this](QWidget *parent, const QList<SignInEvent> &events, LoadedView::Reload) { return build(parent, events); };
+    m_view = new LoadedView(reading, builder, {}, this);
+    m_view->setObjectName(QStringLiteral("SignInsView"));
+    m_view->setUpdate<QList<SignInEvent>>(
+        [this](QWidget *content, const QList<SignInEvent> &events) { return update(content, events); });
+    m_view->setFailureTitle(u"تعذّر جلب سجل الدخول"_s);
+    column->addWidget(m_view, 1);
+    // Loads as it opens, not at its first show.
+    m_view->start();
+}
+
+SignInsPage::State SignInsPage::state() const
+{
+    switch (m_view->state()) {
+    case LoadedView::State::Waiting:
+        return State::Loading;
+    case LoadedView::State::Failed:
+        return State::Failed;
+    case LoadedView::State::Data:
+        break;
+    }
+    return m_empty ? State::Empty : State::Events;
+}
+
+void SignInsPage::refresh() { m_view->reload(); }
+
+int SignInsPage::loadsStarted() const { return m_view->loadsStarted(); }
+
+QWidget *SignInsPage::content() const { return m_view->content(); }
+
+namespace {
+
+QStringList eventKeys(const QList<SignInEvent> &events)
+{
     QStringList keys;
     keys.reserve(events.size());
     for (const SignInEvent &e : events)
         keys << eventKey(e);
-    // A refresh over a list on screen takes the new log in place: the events
-    // already shown keep their cards and nothing plays its entrance again.
-    if (self->m_state == State::Events && self->m_content)
-        if (auto *shown = self->m_content->findChild<PagedListView *>(QStringLiteral("SignInsList"))) {
-            shown->updateRows(keys, std::move(item));
-            co_return;
-        }
+    return keys;
+}
+
+ItemBuilder eventItem(const QList<SignInEvent> &events, bool showUser)
+{
+    return [events, showUser](QWidget *parent, int i) -> QWidget * {
+        return new Entrance(i, new EventCard(events.at(i), showUser), parent);
+    };
+}
+
+} // namespace
+
+QWidget *SignInsPage::build(QWidget *parent, const QList<SignInEvent> &events)
+{
+    m_empty = events.isEmpty();
+    if (m_empty)
+        return new EmptyState(QStringLiteral("history"), u"لا توجد عمليات دخول مسجّلة بعد"_s,
+                              u"يُسجَّل كل دخول وخروج من الحاسوب أو الهاتف هنا"_s, parent);
     auto *view = new PagedListView(
-        int(events.size()), 0, item,
+        int(events.size()), 0, eventItem(events, m_showUser),
         [](QWidget *parent, int) -> QWidget * {
             auto *gap = new QWidget(parent);
             gap->setFixedHeight(8);
             return gap;
         },
-        QMargins(16, 12, 16, barRoom(self) + 32));
+        QMargins(16, 12, 16, barRoom(this) + 32));
     view->setObjectName(QStringLiteral("SignInsList"));
-    view->setKeys(keys);
-    auto *body = new PageBody(view, 760, self);
-    self->show(body, State::Events);
+    view->setKeys(eventKeys(events));
+    return new PageBody(view, 760, parent);
+}
+
+bool SignInsPage::update(QWidget *content, const QList<SignInEvent> &events)
+{
+    // A refresh over a list on screen takes the new log in place: the events
+    // already shown keep their cards and nothing plays its entrance again.
+    auto *shown = content->findChild<PagedListView *>(QStringLiteral("SignInsList"));
+    if (!shown || events.isEmpty())
+        return false;
+    shown->updateRows(eventKeys(events), eventItem(events, m_showUser));
+    m_empty = false;
+    return true;
 }
 
 } // namespace ui

@@ -9,10 +9,9 @@
 #include <functional>
 #include <optional>
 
-class QVBoxLayout;
-
 namespace ui {
 
+class LoadedView;
 class PageAppBar;
 
 // One sign-in or sign-out of the log: a tinted device badge, the action and
@@ -36,9 +35,10 @@ private:
     QColor m_color;
 };
 
-// The sign-in log of one account, or of every account the user may see.
-// It loads when opened and on "تحديث" only; the latest load wins and the
-// list on screen stays until the next one lands.
+// The sign-in log of one account, or of every account the user may see,
+// over the frame's loader: it loads when opened and on "تحديث" only, the
+// latest load wins and the list on screen stays until the next one lands,
+// which it takes in place.
 class SignInsPage : public QWidget
 {
     Q_OBJECT
@@ -51,24 +51,22 @@ public:
 
     static QString titleFor(const std::optional<QString> &name);
     enum class State { Loading, Failed, Empty, Events };
-    State state() const { return m_state; }
+    State state() const;
     // Starts a new load (what "تحديث" does).
     void refresh();
-    int loadsStarted() const { return m_generation; }
+    int loadsStarted() const;
     PageAppBar *appBar() const { return m_bar; }
-    QWidget *content() const { return m_content; }
+    QWidget *content() const;
+    LoadedView *view() const { return m_view; }
 
 private:
-    QCoro::Task<> list(int generation);
-    void show(QWidget *next, State state);
+    QWidget *build(QWidget *parent, const QList<SignInEvent> &events);
+    bool update(QWidget *content, const QList<SignInEvent> &events);
 
-    std::optional<QString> m_accountId;
-    Loader m_load;
+    bool m_showUser;
     PageAppBar *m_bar;
-    QVBoxLayout *m_column;
-    QPointer<QWidget> m_content;
-    State m_state = State::Loading;
-    int m_generation = 0;
+    LoadedView *m_view;
+    bool m_empty = false; // the last answer held no event
 };
 
 } // namespace ui

@@ -731,11 +731,20 @@ void AuditDayPage::retitle()
         return;
     const bool sent = m_data->day.status == DayStatus::sent;
     const QString icon = sent ? QStringLiteral("visibility_outlined") : QStringLiteral("print_outlined");
-    m_preview->setText(icons::glyph(icon));
-    m_preview->setFont(icons::font(icon, 24));
-    m_preview->setToolTip(sent ? u"معاينة"_s : u"معاينة وطباعة"_s);
-    if (m_day.overrun)
-        m_preview->setStyleSheet(QStringLiteral("QPushButton { color: white; }"));
+    // At every tick's reload: set only what moved, as a font or a style
+    // sheet set again lays the bar out and polishes the button anew.
+    const QString glyph = icons::glyph(icon);
+    if (m_preview->text() != glyph)
+        m_preview->setText(glyph);
+    const QFont font = icons::font(icon, 24);
+    if (m_preview->font() != font)
+        m_preview->setFont(font);
+    const QString tip = sent ? u"معاينة"_s : u"معاينة وطباعة"_s;
+    if (m_preview->toolTip() != tip)
+        m_preview->setToolTip(tip);
+    const QString sheet = QStringLiteral("QPushButton { color: white; }");
+    if (m_day.overrun && m_preview->styleSheet() != sheet)
+        m_preview->setStyleSheet(sheet);
 }
 
 std::pair<QString, QString> AuditDayPage::previewWho(const ReaderDay &day, const QString &label)

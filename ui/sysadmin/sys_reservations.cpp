@@ -40,6 +40,45 @@ QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFo
     return l;
 }
 
+bool sameBranches(const QList<BranchInfo> &a, const QList<BranchInfo> &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const BranchInfo &x, const BranchInfo &y) {
+        return x.id == y.id && x.name == y.name && x.governorate == y.governorate && x.monthlyCycle == y.monthlyCycle
+            && x.disabled == y.disabled;
+    });
+}
+
+// An entry's key: everything it shows but its number (each text after its
+// length, so no two entries read alike).
+QStringList entryKeys(const QList<ReservedAccount> &rows)
+{
+    QStringList keys;
+    keys.reserve(rows.size());
+    for (const ReservedAccount &r : rows) {
+        QString k;
+        k.reserve(r.accountNo.size() + r.holder.size() + r.reservedOn.size() + r.branchId.size() + 8);
+        for (const QString *part : {&r.accountNo, &r.holder, &r.reservedOn, &r.branchId}) {
+            k += QChar(char16_t(qMin<qsizetype>(part->size(), 0xFFFF)));
+            k += *part;
+        }
+        keys.append(k);
+    }
+    return keys;
+}
+
+QString countText(qsizetype count, const QString &period)
+{
+    return QString::number(count) + u" حساب حُجز — "_s + period;
+}
+
+QMap<QString, QString> branchNames(const QList<BranchInfo> &branches)
+{
+    QMap<QString, QString> names;
+    for (const BranchInfo &b : branches)
+        names.insert(b.id, b.name);
+    return names;
+}
+
 } // namespace
 
 SysReservationsPage::SysReservationsPage(QWidget *parent)
@@ -65,6 +104,7 @@ SysReservationsPage::SysReservationsPage(QWidget *parent)
     std::function<QWidget *(QWidget *, const Loaded &, LoadedView::Reload)> builder =
         [this](QWidget *parent, const Loaded &data, LoadedView::Reload) { return build(parent, data); };
     m_view = new LoadedView(loader, builder, key(*m_filters), this);
+    m_view->setUpdate<Loaded>([this](QWidget *content, const Loaded &data) { return update(content, data); });
     col->addWidget(m_view, 1);
     addRefreshAction(m_bar, m_view);
 }
@@ -168,8 +208,10 @@ void SysReservationsPage::setMonth(const QString &month)
 QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
 {
     const Filters &f = *m_filters;
+    m_builtBranches = data.branches;
     auto *scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("ReservationsScroll"));
+    scroll->setProperty("builtFor", key(f));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -209,8 +251,7 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
     col->addWidget(card);
 
     auto *line = new QHBoxLayout;
-    auto *count = label(QString::number(data.reservations.size()) + u" حساب حُجز — "_s + period(f), inner, 15,
-                        QFont::Bold);
+    auto *count = label(countText(data.reservations.size(), period(f)), inner, 15, QFont::Bold);
     count->setObjectName(QStringLiteral("ReservationsCount"));
     count->setWordWrap(true);
     line->addWidget(count, 1);
@@ -226,15 +267,15 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
     if (data.reservations.isEmpty()) {
         col->addWidget(new EmptyState(QStringLiteral("fact_check_outlined"), u"لم يُحجز حساب في هذه المدة"_s, {}, inner));
     } else {
-        QMap<QString, QString> names;
-        for (const BranchInfo &b : data.branches)
-            names.insert(b.id, b.name);
+        const QMap<QString, QString> names = branchNames(data.branches);
         auto *list = new Card(4, inner);
         list->setObjectName(QStringLiteral("ReservationsList"));
         const QList<ReservedAccount> rows = data.reservations;
         auto *more = new ShowMore(
             int(rows.size()),
             [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); }, 0, list);
+        more->setObjectName(QStringLiteral("ReservationsRows"));
+        more->setKeys(entryKeys(rows));
         list->column()->addWidget(more);
         col->addWidget(list);
     }
@@ -242,6 +283,40 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
     scroll->setWidget(new PageBody(inner, 900));
     restyle(scroll);
     return scroll;
+}
+
+bool SysReservationsPage::update(QWidget *content, const Loaded &data)
+{
+    // Other filters show other fields (a month or a day, a branch chosen):
+    // those build anew, as does a list that becomes or stops being empty.
+    if (content->property("builtFor").toString() != key(*m_filters) || !sameBranches(data.branches, m_builtBranches))
+        return false;
+    auto *count = content->findChild<QLabel *>(QStringLiteral("ReservationsCount"));
+    auto *more = content->findChild<ShowMore *>(QStringLiteral("ReservationsRows"));
+    const bool empty = data.reservations.isEmpty();
+    if (!count || (more == nullptr) != empty)
+        return false;
+    const QString text = countText(data.reservations.size(), period());
+    if (count->text() != text)
+        count->setText(text);
+    if (!more)
+        return true;
+    const QMap<QString, QString> names = branchNames(data.branches);
+    const QList<ReservedAccount> rows = data.reservations;
+    // A kept entry may stand at another place: its number and the line
+    // above it follow.
+    more->updateRows(
+        entryKeys(rows), [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); },
+        [](QWidget *row, int i) {
+            if (auto *pos = row->findChild<QLabel *>(QStringLiteral("ReservationPos"))) {
+                const QString n = QString::number(i + 1);
+                if (pos->text() != n)
+                    pos->setText(n);
+            }
+            if (auto *line = row->findChild<QWidget *>(QStringLiteral("ReservationDivider")))
+                line->setVisible(i > 0);
+        });
+    return true;
 }
 
 QWidget *SysReservationsPage::entry(const ReservedAccount &r, int index, const QMap<QString, QString> &names,
@@ -253,12 +328,16 @@ QWidget *SysReservationsPage::entry(const ReservedAccount &r, int index, const Q
     auto *outer = new QVBoxLayout(w);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    if (index > 0)
-        outer->addWidget(divider(w));
+    // Hidden over the first entry; kept, as an entry may move down.
+    QWidget *line = divider(w);
+    line->setObjectName(QStringLiteral("ReservationDivider"));
+    line->setVisible(index > 0);
+    outer->addWidget(line);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
     auto *pos = label(QString::number(index + 1), w, 13, QFont::Normal, "muted");
+    pos->setObjectName(QStringLiteral("ReservationPos"));
     pos->setMinimumWidth(28);
     row->addWidget(pos, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

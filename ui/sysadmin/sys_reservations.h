@@ -72,11 +72,17 @@ public:
 
 private:
     QWidget *build(QWidget *parent, const Loaded &data);
+    // A later answer for the filters the content was built for, taken in
+    // place: the count and the list's rows (kept by what they show, their
+    // numbers moved); false to build anew.
+    bool update(QWidget *content, const Loaded &data);
     QWidget *entry(const models::ReservedAccount &r, int index, const QMap<QString, QString> &names,
                    QWidget *parent) const;
     void reload();
 
     std::shared_ptr<Filters> m_filters;
+    // The branches the content's filter fields were built over.
+    QList<models::BranchInfo> m_builtBranches;
     PageAppBar *m_bar;
     LoadedView *m_view;
 };

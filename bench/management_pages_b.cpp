@@ -24,7 +24,7 @@
 #include "app/main.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/accounts_page.h"
-#include "ui/admin/sys_reservations.h"
+#include "ui/sysadmin/sys_reservations.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/management/gov_scope.h"

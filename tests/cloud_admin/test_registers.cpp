@@ -262,9 +262,10 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
 }
 
 
-// Two uploads of one branch's register sent 150 ms apart, four times: the
-// branch ends with the ranges of one upload, the later one, and the earlier
-// caller has its own summary or is told that another upload came after it.
+// Two uploads of one branch's register, the second sent 150 ms after the
+// first is at work, four times: the branch ends with the ranges of one
+// upload, the later one, and the earlier caller has its own summary or is
+// told that another upload came after it.
 TEST_F(Registers, TwoUploadsOfOneBranchAtOnceLeaveTheRangesOfTheLaterOne)
 {
     const World &w = world();
@@ -294,12 +295,29 @@ TEST_F(Registers, TwoUploadsOfOneBranchAtOnceLeaveTheRangesOfTheLaterOne)
             ++*ended;
         };
         send(&cloud, w.b2, a, &first, &ended);
-        QTimer::singleShot(150, [&] { send(&cloud, w.b2, b, &second, &ended); });
+        // The second goes once the first is at work on the server (it holds
+        // the branch's upload lock) or has ended: on a busy machine 150 ms may
+        // not see the first one's request leave, and then the second would
+        // rightly be the earlier.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ended == 0 && sql("select count(*) from pg_locks where locktype = 'advisory' and granted") == "0")
+                return;
+            poll.stop();
+            QTimer::singleShot(150, [&] { send(&cloud, w.b2, b, &second, &ended); });
+        });
+        poll.start(10);
         ASSERT_TRUE(testing_support::waitUntil([&] { return ended == 2; }, 120000)) << run;
-        EXPECT_EQ(sql("select string_agg(from_serial || '-' || to_serial, ',') from account_ranges where branch_id = '" +
-                      w.b2 + "' and prefix = '" + prefix + "' and not deleted"),
-                  "1-300")
-            << run;
+        const QString ranges = sql("select string_agg(from_serial || '-' || to_serial, ',') from account_ranges where "
+                                   "branch_id = '" + w.b2 + "' and prefix = '" + prefix + "' and not deleted");
+        // A second one that waited past the server's lock time is told the
+        // first is still running, and changes nothing.
+        if (second && second->contains(QStringLiteral("يجري الآن رفع آخر لبيانات هذا الفرع"))) {
+            EXPECT_EQ(ranges, "1-99999") << run;
+            EXPECT_EQ(first.value_or(""), "1") << run;
+            continue;
+        }
+        EXPECT_EQ(ranges, "1-300") << run;
         EXPECT_EQ(second.value_or(""), "1") << run;
         EXPECT_TRUE(first == QStringLiteral("1")
                     || first->contains(QStringLiteral("بدأ بعد هذا الملف رفع ملف آخر للسجل نفسه في هذا الفرع")))

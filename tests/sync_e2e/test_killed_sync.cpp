@@ -415,14 +415,15 @@ TEST_F(KilledSync, ARunKilledDuringUploadOrDownloadLosesNothingAndTheNextComplet
 {
     constexpr int kBranches = 4;
     // Runs go on until this many were killed (a child may finish before
-    // its kill), within a bound.
+    // its kill, more often when the machine's load changes after the
+    // uninterrupted run the kills are timed by), within a bound.
     // The benchmark build (bench_killed_sync) raises the count.
 #ifdef VARNOD_KILLED_SYNCS
     constexpr int kKills = VARNOD_KILLED_SYNCS;
 #else
     constexpr int kKills = 22;
 #endif
-    constexpr int kMaxAttempts = kKills + kKills / 2;
+    constexpr int kMaxAttempts = kKills * 3;
     QList<Branch> branches;
     for (int n = 0; n < kBranches; ++n)
         branches.append(makeBranch(n + 1));

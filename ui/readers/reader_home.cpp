@@ -301,9 +301,20 @@ QSize OverrunSwitch::sizeHint() const
     return {QFontMetrics(font()).horizontalAdvance(text()) + 22 + 6 + 28, 36};
 }
 
-void OverrunSwitch::paintEvent(QPaintEvent *)
+void OverrunSwitch::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    if (m_anim->state() == QAbstractAnimation::Running) {
+        m_kept.drop(); // no frame of the change of colour is kept
+        paintPill(p);
+        return;
+    }
+    const quint64 state = (quint64(m_fill.rgba()) << 2) | (m_overrun ? 2 : 0) | (hasFocus() ? 1 : 0);
+    m_kept.paint(p, this, event->region(), [this](QPainter &into) { paintPill(into); }, state);
+}
+
+void OverrunSwitch::paintPill(QPainter &p)
+{
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
     p.setPen(hasFocus() ? QPen(Qt::white, 2) : Qt::NoPen);

@@ -100,9 +100,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintPill(QPainter &p);
     bool m_overrun;
     QColor m_fill;
     QVariantAnimation *m_anim;
+    // The pill lies over the home's turning logo, which repaints it at each
+    // step: kept as a picture while it stands still.
+    KeptPaint m_kept;
 };
 
 // The greeting card with today's collection and the entry button.

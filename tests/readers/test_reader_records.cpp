@@ -254,6 +254,8 @@ TEST_F(ReaderTest, HomeUpdatesInPlace)
 
     // A second bill: today's total and the cash card move, nothing else.
     QTest::qWait(30);
+    // The cards keep their faces as pictures: a new figure must still show.
+    const QImage cashBefore = cards[0]->grab().toImage();
     Paints paints;
     for (HomeCard *c : cards)
         c->installEventFilter(&paints);
@@ -261,6 +263,7 @@ TEST_F(ReaderTest, HomeUpdatesInPlace)
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     same("a bill entered");
+    EXPECT_NE(cards[0]->grab().toImage(), cashBefore) << "the cash card shows its new total";
     EXPECT_EQ(welcome->todayCount()->text(), u"2 قائمة"_s);
     EXPECT_EQ(cards[0]->value(), format::moneyIqd(15000));
     for (int i = 1; i < 5; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/records/bills.h"
+#include "ui/frame/kept_paint.h"
 
 #include <QColor>
 #include <QPushButton>
@@ -55,9 +56,32 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // A text of the card where it stands, in its font and colour.
+    struct Line
+    {
+        QRectF rect;
+        int flags;
+        QFont font;
+        QColor color;
+        QString text;
+        bool glyph; // an icon: never mirrored
+    };
+    void paintFace(QPainter &p, const QTransform &lift);
+    void layOutLines();
+
     QString m_icon, m_title, m_value, m_subtitle;
     QColor m_color;
     int m_badge;
+    // The face (frame, icon ground, badge) is kept as a picture and the
+    // texts are laid out once, so the backdrop's drift, which repaints the
+    // window in front of it, shapes no text here.
+    KeptPaint m_kept;
+    QList<Line> m_lines;
+    std::vector<KeptText> m_texts;
+    QSize m_linesSize;
+    quint64 m_linesLook = 0;
+    bool m_linesStale = true;
+    Qt::LayoutDirection m_linesDirection = Qt::LayoutDirectionAuto;
 };
 
 // The pill that switches between the ordinary and the violations book.
@@ -76,9 +100,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void paintPill(QPainter &p);
     bool m_overrun;
     QColor m_fill;
     QVariantAnimation *m_anim;
+    // The pill lies over the home's turning logo, which repaints it at each
+    // step: kept as a picture while it stands still.
+    KeptPaint m_kept;
 };
 
 // The greeting card with today's collection and the entry button.

@@ -68,11 +68,19 @@ public:
 
     // A key unequal to the last one loads again.
     void setKey(const QVariant &key);
+    // With `clear`, a new key puts the spinner in place of the content or the
+    // failure view at once (what was shown answers another key, as a month
+    // stepped away from); by default it stays until the new load settles.
+    void setClearOnKey(bool clear) { m_clearOnKey = clear; }
     QVariant key() const { return m_key; }
     // Starts a new load now; the content or failure view stays until it settles.
     void reload();
     // Starts the first load now, if none ran yet (the first show does it).
     void start();
+    // Builds the content anew from the last result of a backend request,
+    // loading nothing (a width that wants another layout); a store screen
+    // loads again. Without data it does nothing.
+    void rebuild();
 
     enum class State { Waiting, Data, Failed };
     State state() const { return m_state; }
@@ -114,6 +122,8 @@ private:
     void settle(int generation, std::any data, std::exception_ptr failure);
     void fail(std::exception_ptr failure);
     void replaceContent(QWidget *next);
+    void build();
+    QWidget *waitingView();
     void setBusy(bool busy);
     // Whether a write may have changed what the last load read.
     bool stale() const;
@@ -145,6 +155,7 @@ private:
     int m_generation = 0;
     bool m_started = false;
     bool m_busy = false;
+    bool m_clearOnKey = false;
     bool m_missed = false; // a store notification or a look change came while hidden
     // The look changed since the content was built: the next result is built anew.
     bool m_restyled = false;

@@ -186,6 +186,56 @@ TEST_F(ComponentTest, RequestLoaderClearsOnANewKeyAndRebuildsWithoutLoading)
     EXPECT_EQ(shown(b), QStringLiteral("رابع"));
 }
 
+// A quiet refresh that fails leaves what is shown, data or failure view; one
+// that answers is applied like any load, and a newer load overtakes it.
+TEST_F(ComponentTest, AQuietRefreshsFailureChangesNothingShown)
+{
+    window(600, 400);
+    Loads loads;
+    auto *b = new ui::RepoBuilder(ui::ScreenLoader::Source::Request,
+                                  std::function<QCoro::Task<QString>()>([&loads] { return loads.load(); }),
+                                  std::function<QWidget *(QWidget *, const QString &)>(
+                                      [](QWidget *parent, const QString &v) { return new QLabel(v, parent); }),
+                                  m_window.get());
+    int settled = 0;
+    QObject::connect(b, &ui::ScreenLoader::settled, b, [&settled] { ++settled; });
+    b->show();
+    loads.complete(0, QStringLiteral("أول"));
+    b->refresh();
+    EXPECT_TRUE(b->busy());
+    loads.complete(1, QStringLiteral("الشبكة"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Data);
+    EXPECT_EQ(shown(b), QStringLiteral("أول"));
+    EXPECT_FALSE(b->busy());
+    EXPECT_EQ(settled, 2);
+    b->refresh();
+    loads.complete(2, QStringLiteral("ثاني"));
+    EXPECT_EQ(shown(b), QStringLiteral("ثاني"));
+
+    // A reload's failure shows; a quiet one after it keeps the failure view.
+    b->reload();
+    loads.complete(3, QStringLiteral("الشبكة"), true);
+    ASSERT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    b->refresh();
+    loads.complete(4, QStringLiteral("أخرى"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    EXPECT_EQ(b->failure(), QStringLiteral("الشبكة"));
+
+    // A reload after a quiet refresh is no quiet load: its failure shows.
+    b->refresh();
+    b->reload();
+    loads.complete(5, QStringLiteral("خامس"));
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed) << "overtaken";
+    loads.complete(6, QStringLiteral("سادس"));
+    EXPECT_EQ(shown(b), QStringLiteral("سادس"));
+    b->refresh();
+    b->reload();
+    loads.complete(8, QStringLiteral("السابع"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    loads.complete(7, QStringLiteral("قديم"));
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+}
+
 TEST_F(ComponentTest, RepoBuilderNothingKeepsWaitingAndHiddenDoesNotLoad)
 {
     window(600, 400);

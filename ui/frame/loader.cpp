@@ -178,13 +178,18 @@ void ScreenLoader::rebuild()
         Q_EMIT settled();
 }
 
-void ScreenLoader::reload()
+void ScreenLoader::reload() { load(false); }
+
+void ScreenLoader::refresh() { load(true); }
+
+void ScreenLoader::load(bool quiet)
 {
     m_started = true;
     m_missed = false;
     // Taken before the load: a write during it makes the next notification load again.
     markLoaded();
     const int generation = ++m_generation;
+    m_quietGeneration = quiet ? generation : 0;
     setBusy(true);
     // The coroutine holds its own copy of the load and only a guarded
     // pointer to the loader, so a loader gone meanwhile is never touched.
@@ -215,7 +220,9 @@ void ScreenLoader::settle(int generation, std::any data, std::exception_ptr fail
     if (generation != m_generation)
         return; // overtaken by a newer load
     QPointer<ScreenLoader> self(this);
-    if (failure) {
+    if (failure && generation == m_quietGeneration) {
+        // A quiet load's failure changes nothing shown.
+    } else if (failure) {
         fail(failure);
     } else if (data.has_value()) { // none yet: the indicator (or the old content) stays
         const bool inPlace = m_update && !m_restyled && m_state == State::Data && m_content;

@@ -75,6 +75,9 @@ public:
     QVariant key() const { return m_key; }
     // Starts a new load now; the content or failure view stays until it settles.
     void reload();
+    // A quiet reload (a timed refresh): its failure leaves the content or the
+    // failure view as it is; only the latest load still counts.
+    void refresh();
     // Starts the first load now, if none ran yet (the first show does it).
     void start();
     // Builds the content anew from the last result of a backend request,
@@ -119,6 +122,7 @@ protected:
     void setAnyUpdate(AnyUpdate update) { m_update = std::move(update); }
 
 private:
+    void load(bool quiet);
     void settle(int generation, std::any data, std::exception_ptr failure);
     void fail(std::exception_ptr failure);
     void replaceContent(QWidget *next);
@@ -153,6 +157,7 @@ private:
     QString m_errorSubtitle;
     std::optional<QString> m_failureTitle;
     int m_generation = 0;
+    int m_quietGeneration = 0; // the latest load, when it is a quiet one
     bool m_started = false;
     bool m_busy = false;
     bool m_clearOnKey = false;

@@ -129,6 +129,113 @@ TEST_F(ComponentTest, RepoBuilderLatestLoadWins)
     EXPECT_EQ(shown(b), QStringLiteral("جديد"));
 }
 
+// A request loader told to clear on a new key shows the spinner at once in
+// place of the other key's content or failure; rebuild builds the last
+// result again without loading.
+TEST_F(ComponentTest, RequestLoaderClearsOnANewKeyAndRebuildsWithoutLoading)
+{
+    window(600, 400);
+    Loads loads;
+    int builds = 0;
+    auto *b = new ui::RepoBuilder(ui::ScreenLoader::Source::Request,
+                                  std::function<QCoro::Task<QString>()>([&loads] { return loads.load(); }),
+                                  std::function<QWidget *(QWidget *, const QString &)>(
+                                      [&builds](QWidget *parent, const QString &v) {
+                                          ++builds;
+                                          return new QLabel(v, parent);
+                                      }),
+                                  m_window.get());
+    b->rebuild();
+    EXPECT_EQ(loads.started, 0) << "nothing to build yet, and rebuild loads nothing";
+    b->setClearOnKey(true);
+    b->show();
+    loads.complete(0, QStringLiteral("أول"));
+    ASSERT_EQ(shown(b), QStringLiteral("أول"));
+
+    b->rebuild();
+    EXPECT_EQ(loads.started, 1);
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(shown(b), QStringLiteral("أول"));
+
+    b->setKey(1);
+    ASSERT_EQ(loads.started, 2);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Waiting);
+    EXPECT_EQ(shown(b), QStringLiteral("RepoBuilderWaiting"));
+    b->rebuild();
+    EXPECT_EQ(builds, 2) << "no result while waiting";
+    loads.complete(1, QStringLiteral("معطّل"), true);
+    ASSERT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+
+    // The failure view gives way to the spinner too; a reload keeps it.
+    b->reload();
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    b->setKey(2);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Waiting);
+    EXPECT_EQ(shown(b), QStringLiteral("RepoBuilderWaiting"));
+    loads.complete(3, QStringLiteral("ثالث"));
+    EXPECT_EQ(shown(b), QStringLiteral("ثالث"));
+    loads.complete(2, QStringLiteral("قديم"));
+    EXPECT_EQ(shown(b), QStringLiteral("ثالث"));
+
+    // Without the option the content stays until the new key's load settles.
+    b->setClearOnKey(false);
+    b->setKey(3);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Data);
+    EXPECT_EQ(shown(b), QStringLiteral("ثالث"));
+    loads.complete(4, QStringLiteral("رابع"));
+    EXPECT_EQ(shown(b), QStringLiteral("رابع"));
+}
+
+// A quiet refresh that fails leaves what is shown, data or failure view; one
+// that answers is applied like any load, and a newer load overtakes it.
+TEST_F(ComponentTest, AQuietRefreshsFailureChangesNothingShown)
+{
+    window(600, 400);
+    Loads loads;
+    auto *b = new ui::RepoBuilder(ui::ScreenLoader::Source::Request,
+                                  std::function<QCoro::Task<QString>()>([&loads] { return loads.load(); }),
+                                  std::function<QWidget *(QWidget *, const QString &)>(
+                                      [](QWidget *parent, const QString &v) { return new QLabel(v, parent); }),
+                                  m_window.get());
+    int settled = 0;
+    QObject::connect(b, &ui::ScreenLoader::settled, b, [&settled] { ++settled; });
+    b->show();
+    loads.complete(0, QStringLiteral("أول"));
+    b->refresh();
+    EXPECT_TRUE(b->busy());
+    loads.complete(1, QStringLiteral("الشبكة"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Data);
+    EXPECT_EQ(shown(b), QStringLiteral("أول"));
+    EXPECT_FALSE(b->busy());
+    EXPECT_EQ(settled, 2);
+    b->refresh();
+    loads.complete(2, QStringLiteral("ثاني"));
+    EXPECT_EQ(shown(b), QStringLiteral("ثاني"));
+
+    // A reload's failure shows; a quiet one after it keeps the failure view.
+    b->reload();
+    loads.complete(3, QStringLiteral("الشبكة"), true);
+    ASSERT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    b->refresh();
+    loads.complete(4, QStringLiteral("أخرى"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    EXPECT_EQ(b->failure(), QStringLiteral("الشبكة"));
+
+    // A reload after a quiet refresh is no quiet load: its failure shows.
+    b->refresh();
+    b->reload();
+    loads.complete(5, QStringLiteral("خامس"));
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed) << "overtaken";
+    loads.complete(6, QStringLiteral("سادس"));
+    EXPECT_EQ(shown(b), QStringLiteral("سادس"));
+    b->refresh();
+    b->reload();
+    loads.complete(8, QStringLiteral("السابع"), true);
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+    loads.complete(7, QStringLiteral("قديم"));
+    EXPECT_EQ(b->state(), ui::RepoBuilder::State::Failed);
+}
+
 TEST_F(ComponentTest, RepoBuilderNothingKeepsWaitingAndHiddenDoesNotLoad)
 {
     window(600, 400);

@@ -37,12 +37,22 @@ BookingUnitDialog::BookingUnitDialog(QWidget *window)
 {
     setObjectName(QStringLiteral("BookingUnitDialog"));
     panel()->setMaximumWidth(520);
-    m_content = new QWidget(panel());
-    m_content->setObjectName(QStringLiteral("unitContent"));
-    m_contentColumn = new QVBoxLayout(m_content);
-    m_contentColumn->setContentsMargins(0, 0, 0, 0);
-    m_contentColumn->setSpacing(12);
-    body()->addWidget(m_content);
+    // A new key after every action: the spinner shows until the accounts are read again.
+    m_view = new LoadedView(
+        std::function<QCoro::Task<QList<models::BranchAccount>>()>([] { return Cloud::instance().bookerAccounts(); }),
+        std::function<QWidget *(QWidget *, const QList<models::BranchAccount> &, ScreenLoader::Reload)>(
+            [this](QWidget *parent, const QList<models::BranchAccount> &accounts, ScreenLoader::Reload) {
+                return build(parent, accounts);
+            }),
+        m_actions, panel());
+    m_view->setObjectName(QStringLiteral("unitContent"));
+    m_view->setClearOnKey(true);
+    connect(m_view, &ScreenLoader::settled, this, &BookingUnitDialog::follow);
+    body()->addWidget(m_view);
+    m_progress = new Spinner(panel());
+    m_progress->setObjectName(QStringLiteral("unitProgress"));
+    m_progress->hide();
+    body()->addWidget(m_progress, 0, Qt::AlignHCenter);
     body()->addSpacing(16);
     auto *actions = new QHBoxLayout;
     m_create = new QPushButton(u"إنشاء حساب الشعبة"_s, panel());
@@ -57,56 +67,45 @@ BookingUnitDialog::BookingUnitDialog(QWidget *window)
     actions->addStretch(1);
     actions->addWidget(close);
     body()->addLayout(actions);
-    rebuild();
-    load();
+    m_view->start();
+    follow();
 }
 
-QCoro::Task<> BookingUnitDialog::load()
+bool BookingUnitDialog::loading() const
 {
-    const int generation = ++m_generation;
-    QPointer<BookingUnitDialog> self(this);
-    m_loading = true;
-    rebuild();
-    std::optional<QString> failure;
-    QList<models::BranchAccount> accounts;
-    try {
-        accounts = co_await Cloud::instance().bookerAccounts();
-    } catch (...) {
-        failure = failureText(std::current_exception());
-    }
-    if (!self || generation != m_generation)
-        co_return;
-    m_loading = false;
-    m_failure = failure;
-    m_accounts = accounts;
-    rebuild();
+    return m_view->state() == ScreenLoader::State::Waiting || m_view->busy();
 }
 
-void BookingUnitDialog::rebuild()
+std::optional<QString> BookingUnitDialog::loadFailure() const
 {
-    while (QLayoutItem *item = m_contentColumn->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-    const Palette &pal = PaletteOf::pal();
-    const bool hasAccount = !m_loading && !m_failure && !m_accounts.isEmpty();
+    if (m_view->state() != ScreenLoader::State::Failed)
+        return std::nullopt;
+    return m_view->failure();
+}
+
+// The create button and the progress of an action follow the accounts read.
+void BookingUnitDialog::follow()
+{
+    const bool read = m_view->state() == ScreenLoader::State::Data && !m_view->busy();
+    if (m_view->state() != ScreenLoader::State::Data)
+        m_accounts.clear();
+    const bool hasAccount = read && !m_accounts.isEmpty();
     m_create->setVisible(!hasAccount);
-    m_create->setEnabled(!m_loading && !m_failure && !m_busy && m_accounts.isEmpty());
-    if (m_loading || m_busy) {
-        auto *spin = new Spinner(m_content);
-        spin->setObjectName(QStringLiteral("unitProgress"));
-        m_contentColumn->addWidget(spin, 0, Qt::AlignHCenter);
-        return;
-    }
-    if (m_failure) {
-        auto *f = text(*m_failure, m_content, 14, QFont::Bold, "danger");
-        f->setObjectName(QStringLiteral("unitFailure"));
-        m_contentColumn->addWidget(f);
-        return;
-    }
+    m_create->setEnabled(read && !m_busy && m_accounts.isEmpty());
+    m_view->setVisible(!m_busy);
+    m_progress->setVisible(m_busy);
+}
+
+QWidget *BookingUnitDialog::build(QWidget *parent, const QList<models::BranchAccount> &accounts)
+{
+    m_accounts = accounts;
+    auto *content = new QWidget(parent);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const Palette &pal = PaletteOf::pal();
     const bool bound = Repo::instance().setting(QStringLiteral("booking_required")) == QLatin1String("1");
-    auto *box = new QFrame(m_content);
+    auto *box = new QFrame(content);
     box->setObjectName(QStringLiteral("requiredBox"));
     box->setStyleSheet(QStringLiteral("#requiredBox { background: %1; border-radius: 12px; }")
                            .arg(theme::alpha(bound ? pal.warn : pal.line, 0.16).name(QColor::HexArgb)));
@@ -128,17 +127,17 @@ void BookingUnitDialog::rebuild()
         run([this, bound] { return setRequired(!bound); });
     });
     row->addWidget(toggle);
-    m_contentColumn->addWidget(box);
-    m_contentColumn->addWidget(text(u"حساب مستقل عن حساب الفرع: يحجز الحسابات من «دفتر الحجز» ويتابع غير المكتملة "
-                                     "منها. يدخل عليه أكثر من موظف بنفس الاسم والرمز."_s,
-                                    m_content, 12.5, QFont::Normal, "muted"));
-    if (m_accounts.isEmpty()) {
-        auto *none = text(u"لا يوجد حساب لشعبة الحجز بعد."_s, m_content, 14, QFont::Bold, "ink");
+    column->addWidget(box);
+    column->addWidget(text(u"حساب مستقل عن حساب الفرع: يحجز الحسابات من «دفتر الحجز» ويتابع غير المكتملة "
+                            "منها. يدخل عليه أكثر من موظف بنفس الاسم والرمز."_s,
+                           content, 12.5, QFont::Normal, "muted"));
+    if (accounts.isEmpty()) {
+        auto *none = text(u"لا يوجد حساب لشعبة الحجز بعد."_s, content, 14, QFont::Bold, "ink");
         none->setObjectName(QStringLiteral("noAccount"));
-        m_contentColumn->addWidget(none);
+        column->addWidget(none);
     }
-    for (const models::BranchAccount &a : m_accounts) {
-        auto *line = new QWidget(m_content);
+    for (const models::BranchAccount &a : accounts) {
+        auto *line = new QWidget(content);
         line->setObjectName(QStringLiteral("unitAccount"));
         auto *l = new QHBoxLayout(line);
         l->setContentsMargins(0, 0, 0, 0);
@@ -163,16 +162,17 @@ void BookingUnitDialog::rebuild()
                 [this, a] { run([this, a] { return setDisabled(a, !a.disabled); }); });
         l->addWidget(code);
         l->addWidget(flip);
-        m_contentColumn->addWidget(line);
+        column->addWidget(line);
     }
-    restyle(m_content);
+    restyle(content);
+    return content;
 }
 
 QCoro::Task<> BookingUnitDialog::run(Action action)
 {
     QPointer<BookingUnitDialog> self(this);
     m_busy = true;
-    rebuild();
+    follow();
     try {
         co_await action();
     } catch (...) {
@@ -183,7 +183,8 @@ QCoro::Task<> BookingUnitDialog::run(Action action)
     if (!self)
         co_return;
     m_busy = false;
-    load();
+    m_view->setKey(++m_actions);
+    follow();
 }
 
 QCoro::Task<> BookingUnitDialog::create()

@@ -2,6 +2,7 @@
 
 #include "data/cloud/cloud.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/loader.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -23,11 +24,11 @@ public:
     // again.
     QCoro::Task<> run(Action action);
     bool busy() const { return m_busy; }
-    bool loading() const { return m_loading; }
-    std::optional<QString> loadFailure() const { return m_failure; }
+    bool loading() const;
+    std::optional<QString> loadFailure() const;
     const QList<models::BranchAccount> &accounts() const { return m_accounts; }
     QPushButton *createButton() const { return m_create; }
-    QWidget *content() const { return m_content; }
+    LoadedView *view() const { return m_view; }
 
     // The actions (what the buttons do).
     QCoro::Task<> create();
@@ -36,16 +37,14 @@ public:
     QCoro::Task<> setRequired(bool required);
 
 private:
-    QCoro::Task<> load();
-    void rebuild();
-    QWidget *m_content = nullptr;
-    QVBoxLayout *m_contentColumn = nullptr;
+    QWidget *build(QWidget *parent, const QList<models::BranchAccount> &accounts);
+    void follow();
+    LoadedView *m_view = nullptr;
+    QWidget *m_progress = nullptr;
     QPushButton *m_create = nullptr;
     QList<models::BranchAccount> m_accounts;
-    std::optional<QString> m_failure;
-    bool m_loading = true;
     bool m_busy = false;
-    int m_generation = 0;
+    int m_actions = 0;
 };
 
 namespace booking_unit {

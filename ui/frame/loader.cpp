@@ -34,14 +34,8 @@ ScreenLoader::ScreenLoader(Source source, const QString &name, AnyLoad load, Any
     if (source == Source::Request)
         m_errorSubtitle = QStringLiteral("تأكّد من الإنترنت ثم أعد المحاولة");
     m_layout->setContentsMargins(0, 0, 0, 0);
-    auto *wait = new QWidget(this);
-    wait->setObjectName(name + QStringLiteral("Waiting"));
-    auto *col = new QVBoxLayout(wait);
-    col->addStretch(1);
-    col->addWidget(new Spinner(wait), 0, Qt::AlignCenter);
-    col->addStretch(1);
-    m_content = wait;
-    m_layout->addWidget(wait);
+    m_content = waitingView();
+    m_layout->addWidget(m_content);
     if (source == Source::Store)
         connect(&Repo::instance(), &Repo::changed, this, [this] {
             if (m_started && !stale()) {
@@ -66,6 +60,17 @@ ScreenLoader::ScreenLoader(Source source, const QString &name, AnyLoad load, Any
             else
                 m_missed = true;
         });
+}
+
+QWidget *ScreenLoader::waitingView()
+{
+    auto *wait = new QWidget(this);
+    wait->setObjectName(objectName() + QStringLiteral("Waiting"));
+    auto *col = new QVBoxLayout(wait);
+    col->addStretch(1);
+    col->addWidget(new Spinner(wait), 0, Qt::AlignCenter);
+    col->addStretch(1);
+    return wait;
 }
 
 QString ScreenLoader::fallbackTitle() { return QStringLiteral("تعذّر الجلب من الخادم"); }
@@ -147,17 +152,44 @@ void ScreenLoader::setKey(const QVariant &key)
     if (key == m_key)
         return;
     m_key = key;
-    if (m_started)
-        reload();
+    if (!m_started)
+        return;
+    if (m_clearOnKey && m_state != State::Waiting) {
+        m_state = State::Waiting;
+        m_result.reset();
+        m_failure.clear();
+        replaceContent(waitingView());
+    }
+    reload();
 }
 
-void ScreenLoader::reload()
+void ScreenLoader::rebuild()
+{
+    if (m_source == Source::Store) {
+        if (m_started)
+            reload();
+        return;
+    }
+    if (m_state != State::Data || !m_result.has_value())
+        return;
+    QPointer<ScreenLoader> self(this);
+    build();
+    if (self)
+        Q_EMIT settled();
+}
+
+void ScreenLoader::reload() { load(false); }
+
+void ScreenLoader::refresh() { load(true); }
+
+void ScreenLoader::load(bool quiet)
 {
     m_started = true;
     m_missed = false;
     // Taken before the load: a write during it makes the next notification load again.
     markLoaded();
     const int generation = ++m_generation;
+    m_quietGeneration = quiet ? generation : 0;
     setBusy(true);
     // The coroutine holds its own copy of the load and only a guarded
     // pointer to the loader, so a loader gone meanwhile is never touched.
@@ -188,7 +220,9 @@ void ScreenLoader::settle(int generation, std::any data, std::exception_ptr fail
     if (generation != m_generation)
         return; // overtaken by a newer load
     QPointer<ScreenLoader> self(this);
-    if (failure) {
+    if (failure && generation == m_quietGeneration) {
+        // A quiet load's failure changes nothing shown.
+    } else if (failure) {
         fail(failure);
     } else if (data.has_value()) { // none yet: the indicator (or the old content) stays
         const bool inPlace = m_update && !m_restyled && m_state == State::Data && m_content;
@@ -203,20 +237,8 @@ void ScreenLoader::settle(int generation, std::any data, std::exception_ptr fail
             fail(std::current_exception());
             done = true;
         }
-        if (!done) {
-            try {
-                QWidget *next = m_build(this, m_result, [self] {
-                    if (self)
-                        self->reload();
-                });
-                m_state = State::Data;
-                m_failure.clear();
-                m_restyled = false;
-                replaceContent(next ? next : new QWidget(this));
-            } catch (...) {
-                fail(std::current_exception());
-            }
-        }
+        if (!done)
+            build();
         // A store screen reads the store again at every load: it keeps no result.
         if (self && m_source == Source::Store)
             m_result.reset();
@@ -225,6 +247,23 @@ void ScreenLoader::settle(int generation, std::any data, std::exception_ptr fail
         return;
     setBusy(false);
     Q_EMIT settled();
+}
+
+void ScreenLoader::build()
+{
+    QPointer<ScreenLoader> self(this);
+    try {
+        QWidget *next = m_build(this, m_result, [self] {
+            if (self)
+                self->reload();
+        });
+        m_state = State::Data;
+        m_failure.clear();
+        m_restyled = false;
+        replaceContent(next ? next : new QWidget(this));
+    } catch (...) {
+        fail(std::current_exception());
+    }
 }
 
 void ScreenLoader::fail(std::exception_ptr failure)

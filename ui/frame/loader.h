@@ -68,11 +68,22 @@ public:
 
     // A key unequal to the last one loads again.
     void setKey(const QVariant &key);
+    // With `clear`, a new key puts the spinner in place of the content or the
+    // failure view at once (what was shown answers another key, as a month
+    // stepped away from); by default it stays until the new load settles.
+    void setClearOnKey(bool clear) { m_clearOnKey = clear; }
     QVariant key() const { return m_key; }
     // Starts a new load now; the content or failure view stays until it settles.
     void reload();
+    // A quiet reload (a timed refresh): its failure leaves the content or the
+    // failure view as it is; only the latest load still counts.
+    void refresh();
     // Starts the first load now, if none ran yet (the first show does it).
     void start();
+    // Builds the content anew from the last result of a backend request,
+    // loading nothing (a width that wants another layout); a store screen
+    // loads again. Without data it does nothing.
+    void rebuild();
 
     enum class State { Waiting, Data, Failed };
     State state() const { return m_state; }
@@ -111,9 +122,12 @@ protected:
     void setAnyUpdate(AnyUpdate update) { m_update = std::move(update); }
 
 private:
+    void load(bool quiet);
     void settle(int generation, std::any data, std::exception_ptr failure);
     void fail(std::exception_ptr failure);
     void replaceContent(QWidget *next);
+    void build();
+    QWidget *waitingView();
     void setBusy(bool busy);
     // Whether a write may have changed what the last load read.
     bool stale() const;
@@ -143,8 +157,10 @@ private:
     QString m_errorSubtitle;
     std::optional<QString> m_failureTitle;
     int m_generation = 0;
+    int m_quietGeneration = 0; // the latest load, when it is a quiet one
     bool m_started = false;
     bool m_busy = false;
+    bool m_clearOnKey = false;
     bool m_missed = false; // a store notification or a look change came while hidden
     // The look changed since the content was built: the next result is built anew.
     bool m_restyled = false;

@@ -11,6 +11,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/loader.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -331,6 +332,22 @@ OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> b
     flow->addWidget(m_print);
     m_column->addWidget(top);
     m_column->addSpacing(12);
+    // The month is the key: a month stepped to shows the spinner, not the month left.
+    m_view = new LoadedView(std::function<QCoro::Task<models::OverrunsMonthSums>()>([this] { return m_loader(m_month); }),
+                            std::function<QWidget *(QWidget *, const models::OverrunsMonthSums &, ScreenLoader::Reload)>(
+                                [this](QWidget *parent, const models::OverrunsMonthSums &sums, ScreenLoader::Reload) {
+                                    m_data = sums;
+                                    m_wide = wideWindow();
+                                    QWidget *shown = figures(parent, sums);
+                                    shown->setObjectName(QStringLiteral("MonthlyFigures"));
+                                    return shown;
+                                }),
+                            m_month, body);
+    m_view->setObjectName(QStringLiteral("Monthly"));
+    m_view->setClearOnKey(true);
+    m_view->setFailureTitle(u"تعذّر جلب التقرير"_s);
+    connect(m_view, &ScreenLoader::settled, this, &OverrunsMonthlyPage::follow);
+    m_column->addWidget(m_view);
     m_column->addStretch(1);
 
     scroll->setWidget(new PageBody(body, 1000));
@@ -339,9 +356,10 @@ OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> b
     restyle();
     connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
         restyle();
-        rebuild();
+        m_view->rebuild();
     });
-    go(m_month);
+    m_view->start();
+    follow();
 }
 
 void OverrunsMonthlyPage::restyle()
@@ -362,37 +380,41 @@ void OverrunsMonthlyPage::go(const QString &month)
 {
     m_month = month;
     m_stepper->setMonth(month);
-    m_state = State::Loading;
-    m_data.reset();
-    m_failure.clear();
-    const int generation = ++m_generation;
-    rebuild();
-    run(QPointer<OverrunsMonthlyPage>(this), m_loader, generation, month);
+    m_view->setKey(month);
+    follow();
 }
 
-QCoro::Task<> OverrunsMonthlyPage::run(QPointer<OverrunsMonthlyPage> page, Loader loader, int generation, QString month)
+OverrunsMonthlyPage::State OverrunsMonthlyPage::state() const
 {
-    std::optional<models::OverrunsMonthSums> sums;
-    QString failure;
-    try {
-        QCoro::Task<models::OverrunsMonthSums> load = loader(month);
-        sums = co_await std::move(load);
-    } catch (...) {
-        failure = failureText(std::current_exception());
+    switch (m_view->state()) {
+    case ScreenLoader::State::Data:
+        return State::Data;
+    case ScreenLoader::State::Failed:
+        return State::Failed;
+    case ScreenLoader::State::Waiting:
+        break;
     }
-    if (page)
-        page->settle(generation, std::move(sums), failure);
+    return State::Loading;
 }
 
-void OverrunsMonthlyPage::settle(int generation, std::optional<models::OverrunsMonthSums> sums, const QString &failure)
+QString OverrunsMonthlyPage::failure() const { return m_view->failure(); }
+
+QWidget *OverrunsMonthlyPage::content() const
 {
-    // A slower month must not land under a newer one.
-    if (generation != m_generation)
-        return;
-    m_data = std::move(sums);
-    m_failure = failure;
-    m_state = m_data ? State::Data : State::Failed;
-    rebuild();
+    QWidget *shown = m_view->content();
+    if (shown && m_view->state() == ScreenLoader::State::Failed)
+        if (auto *empty = shown->findChild<EmptyState *>())
+            return empty;
+    return shown;
+}
+
+// Print follows what is shown: only figures can be printed.
+void OverrunsMonthlyPage::follow()
+{
+    if (m_view->state() != ScreenLoader::State::Data)
+        m_data.reset();
+    m_print->setEnabled(m_view->state() == ScreenLoader::State::Data);
+    fitMargins();
 }
 
 bool OverrunsMonthlyPage::wideWindow() const
@@ -400,41 +422,7 @@ bool OverrunsMonthlyPage::wideWindow() const
     return window()->width() >= wideFrom;
 }
 
-void OverrunsMonthlyPage::rebuild()
-{
-    m_wide = wideWindow();
-    m_print->setEnabled(m_state == State::Data);
-    QWidget *body = m_column->parentWidget();
-    QWidget *next = nullptr;
-    switch (m_state) {
-    case State::Failed:
-        next = new EmptyState(QStringLiteral("cloud_off"), u"تعذّر جلب التقرير"_s, m_failure, body);
-        break;
-    case State::Loading: {
-        next = new QWidget(body);
-        auto *box = new QVBoxLayout(next);
-        box->setContentsMargins(0, 40, 0, 40);
-        box->addWidget(new Spinner(next), 0, Qt::AlignCenter);
-        break;
-    }
-    case State::Data:
-        next = figures(body, *m_data);
-        break;
-    }
-    next->setObjectName(m_state == State::Failed    ? QStringLiteral("MonthlyFailure")
-                        : m_state == State::Loading ? QStringLiteral("MonthlyLoading")
-                                                    : QStringLiteral("MonthlyFigures"));
-    if (m_content) {
-        m_column->replaceWidget(m_content, next);
-        // Hidden at once: it would show under the new one until deleted.
-        m_content->hide();
-        m_content->deleteLater();
-    } else {
-        m_column->insertWidget(m_column->count() - 1, next);
-    }
-    m_content = next;
-    m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40);
-}
+void OverrunsMonthlyPage::fitMargins() { m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40); }
 
 QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMonthSums &s) const
 {
@@ -478,7 +466,7 @@ QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMon
 
 void OverrunsMonthlyPage::print()
 {
-    if (m_state != State::Data || !m_data)
+    if (state() != State::Data || !m_data)
         return;
     QPointer<OverrunsMonthlyPage> page(this);
     const QString month = m_month;
@@ -497,8 +485,8 @@ void OverrunsMonthlyPage::print()
 void OverrunsMonthlyPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_state == State::Data && wideWindow() != m_wide)
-        rebuild();
+    if (state() == State::Data && wideWindow() != m_wide)
+        m_view->rebuild();
 }
 
 void OverrunsMonthlyPage::showEvent(QShowEvent *event)
@@ -507,13 +495,11 @@ void OverrunsMonthlyPage::showEvent(QShowEvent *event)
     // The phone bar's room changes with the shell's layout.
     if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
         m_followsShell = true;
-        connect(shell, &Shell::layoutChanged, this,
-                [this] { m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40); });
+        connect(shell, &Shell::layoutChanged, this, [this] { fitMargins(); });
     }
-    if (m_state == State::Data && wideWindow() != m_wide)
-        rebuild();
-    else
-        m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40);
+    if (state() == State::Data && wideWindow() != m_wide)
+        m_view->rebuild();
+    fitMargins();
 }
 
 OverrunsMonthlyPage::Loader overruns_page::storeLoader()

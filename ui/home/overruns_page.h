@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace ui {
 
 class CountUp;
+class LoadedView;
 class MonthStepper;
 class PageAppBar;
 
@@ -98,14 +99,15 @@ public:
     void print();
 
     QString month() const { return m_month; }
-    State state() const { return m_state; }
-    QString failure() const { return m_failure; }
+    State state() const;
+    QString failure() const;
     const std::optional<models::OverrunsMonthSums> &data() const { return m_data; }
     PageAppBar *appBar() const { return m_bar; }
     MonthStepper *stepper() const { return m_stepper; }
     QPushButton *printButton() const { return m_print; }
-    // What stands under the stepper: the figures, the progress or the failure.
-    QWidget *content() const { return m_content; }
+    // What stands under the stepper: the figures, the progress or the failure's EmptyState.
+    QWidget *content() const;
+    LoadedView *view() const { return m_view; }
 
     static constexpr int wideFrom = 600;
 
@@ -114,10 +116,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    static QCoro::Task<> run(QPointer<OverrunsMonthlyPage> page, Loader loader, int generation, QString month);
-    void settle(int generation, std::optional<models::OverrunsMonthSums> sums, const QString &failure);
+    void follow();
     bool wideWindow() const;
-    void rebuild();
+    void fitMargins();
     void restyle();
     QWidget *figures(QWidget *parent, const models::OverrunsMonthSums &sums) const;
 
@@ -125,10 +126,7 @@ private:
     std::optional<QString> m_branch;
     std::optional<QString> m_governorate;
     QString m_month;
-    State m_state = State::Loading;
-    QString m_failure;
     std::optional<models::OverrunsMonthSums> m_data;
-    int m_generation = 0;
     bool m_wide = true;
     bool m_followsShell = false;
 
@@ -136,7 +134,7 @@ private:
     MonthStepper *m_stepper;
     QPushButton *m_print;
     QVBoxLayout *m_column;
-    QWidget *m_content = nullptr;
+    LoadedView *m_view;
 };
 
 namespace overruns_page {

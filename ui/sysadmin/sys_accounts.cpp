@@ -13,6 +13,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/loader.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -265,14 +266,40 @@ SysAccountsPage::SysAccountsPage(QWidget *parent)
     m_filters->hide();
     body->addWidget(m_filters);
 
-    m_listHolder = new QWidget(inner);
-    m_list = new QVBoxLayout(m_listHolder);
-    m_list->setContentsMargins(0, 0, 0, 0);
-    m_list->setSpacing(12);
-    body->addWidget(m_listHolder);
-    auto *spinner = new Spinner(m_listHolder);
-    spinner->setObjectName(QStringLiteral("spinner"));
-    m_list->addWidget(spinner, 0, Qt::AlignHCenter);
+    // Every load that comes back counts, kept or overtaken.
+    QPointer<SysAccountsPage> self(this);
+    std::function<QCoro::Task<AccountsData>()> counted = [self]() -> QCoro::Task<AccountsData> {
+        std::exception_ptr failure;
+        AccountsData data;
+        try {
+            auto task = load();
+            data = co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (self)
+            ++self->m_loadsEnded;
+        if (failure)
+            std::rethrow_exception(failure);
+        co_return data;
+    };
+    m_view = new LoadedView(counted,
+                            std::function<QWidget *(QWidget *, const AccountsData &, ScreenLoader::Reload)>(
+                                [this](QWidget *parent, const AccountsData &data, ScreenLoader::Reload) {
+                                    return build(parent, data);
+                                }),
+                            {}, inner);
+    m_view->setObjectName(QStringLiteral("SysAccountsView"));
+    m_view->setFailureTitle(u"تعذّر جلب الحسابات"_s);
+    // A later answer goes into the list shown: scroll, focus and open branches stay.
+    m_view->setUpdate<AccountsData>([this](QWidget *, const AccountsData &data) {
+        if (!m_listHolder)
+            return false;
+        take(data);
+        return true;
+    });
+    connect(m_view, &ScreenLoader::settled, this, &SysAccountsPage::follow);
+    body->addWidget(m_view);
     body->addStretch(1);
     m_scroll->setWidget(outer);
     col->addWidget(m_scroll, 1);
@@ -290,7 +317,7 @@ void SysAccountsPage::showEvent(QShowEvent *event)
     if (!m_started) {
         m_started = true;
         m_timer->start();
-        reload();
+        m_view->start();
     }
 }
 
@@ -301,8 +328,9 @@ void SysAccountsPage::hideEvent(QHideEvent *event)
     // Nothing is built here: the page may be hiding because it goes.
     if (!m_revealed.isEmpty()) {
         dropCodes();
-        for (QPushButton *b : m_listHolder->findChildren<QPushButton *>(QStringLiteral("code")))
-            b->setText(QString(8, QChar(0x2022)));
+        if (m_listHolder)
+            for (QPushButton *b : m_listHolder->findChildren<QPushButton *>(QStringLiteral("code")))
+                b->setText(QString(8, QChar(0x2022)));
         QTimer::singleShot(0, this, [this] { rebuild(); });
     }
 }
@@ -332,51 +360,47 @@ void SysAccountsPage::setBusy(bool busy)
     rebuild();
 }
 
-void SysAccountsPage::reload()
-{
-    loadInto(++m_generation, false);
-}
+int SysAccountsPage::loadsStarted() const { return m_view->loadsStarted(); }
+
+void SysAccountsPage::reload() { m_view->reload(); }
 
 void SysAccountsPage::refresh()
 {
     if (m_busy)
         return;
-    loadInto(++m_generation, true);
+    m_view->refresh();
 }
 
-QCoro::Task<> SysAccountsPage::loadInto(int generation, bool quiet)
+QWidget *SysAccountsPage::build(QWidget *parent, const AccountsData &data)
 {
-    QPointer<SysAccountsPage> self(this);
-    std::optional<AccountsData> data;
-    QString failure;
-    try {
-        auto task = load();
-        data = co_await std::move(task);
-    } catch (...) {
-        failure = failureText(std::current_exception());
+    m_listHolder = new QWidget(parent);
+    m_list = new QVBoxLayout(m_listHolder);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(12);
+    take(data);
+    return m_listHolder;
+}
+
+void SysAccountsPage::take(const AccountsData &data)
+{
+    m_data = data;
+    // A row whose code is no longer kept is masked.
+    for (const QString &id : QSet<QString>(m_revealed))
+        if (!m_data->kept.contains(id))
+            mask(id);
+    rebuildFilters();
+    rebuild();
+}
+
+void SysAccountsPage::follow()
+{
+    // A failed load shows the failure alone: no list, and no code stays held.
+    if (m_view->state() == ScreenLoader::State::Failed) {
+        m_data.reset();
+        dropCodes();
+        rebuildFilters();
     }
-    if (self)
-        ++self->m_loadsEnded;
-    if (!self || generation != self->m_generation)
-        co_return;
-    if (data) {
-        self->m_data = std::move(data);
-        // A row whose code is no longer kept is masked.
-        for (const QString &id : QSet<QString>(self->m_revealed))
-            if (!self->m_data->kept.contains(id))
-                self->mask(id);
-        delete self->m_failure;
-        self->m_failure = nullptr;
-    } else if (!quiet) {
-        self->m_data.reset();
-        self->dropCodes();
-        delete self->m_failure;
-        self->m_failure = new EmptyState(QStringLiteral("cloud_off_outlined"), u"تعذّر جلب الحسابات"_s, failure);
-        self->m_failure->setObjectName(QStringLiteral("loadFailed"));
-    }
-    self->rebuildFilters();
-    self->rebuild();
-    Q_EMIT self->settled();
+    Q_EMIT settled();
 }
 
 void SysAccountsPage::rebuildFilters()
@@ -459,27 +483,19 @@ QList<SysAccountsPage::Group> SysAccountsPage::allGroups() const
 
 void SysAccountsPage::rebuild()
 {
+    if (m_printAll)
+        m_printAll->setEnabled(!m_busy);
+    if (!m_listHolder || !m_data)
+        return;
     const int scroll = m_scroll->verticalScrollBar()->value();
     QWidget *focused = focusWidget();
     const QString focusName = focused && m_listHolder->isAncestorOf(focused) ? focused->objectName() : QString();
     while (QLayoutItem *item = m_list->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             w->hide();
-            if (w != m_failure)
-                w->deleteLater();
+            w->deleteLater();
         }
         delete item;
-    }
-    if (m_printAll)
-        m_printAll->setEnabled(!m_busy);
-    if (m_failure) {
-        m_list->addWidget(m_failure);
-        m_failure->show();
-        return;
-    }
-    if (!m_data) {
-        m_list->addWidget(new Spinner(m_listHolder), 0, Qt::AlignHCenter);
-        return;
     }
     // The management section.
     const QList<AccountEntry> management = shownManagement();

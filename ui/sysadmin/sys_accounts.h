@@ -20,6 +20,7 @@ class QVBoxLayout;
 
 namespace ui {
 
+class LoadedView;
 class PageAppBar;
 
 // One load of the cards page. It holds which accounts have a kept code,
@@ -91,7 +92,7 @@ public:
     // Codes held on screen now (revealed rows only).
     int heldCodes() const { return int(m_codes.size()); }
     QTimer *timer() const { return m_timer; }
-    int loadsStarted() const { return m_generation; }
+    int loadsStarted() const;
     // Loads that have come back, whether their answer was kept or dropped.
     int loadsEnded() const { return m_loadsEnded; }
     QLineEdit *searchField() const { return m_search; }
@@ -109,7 +110,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    QCoro::Task<> loadInto(int generation, bool quiet);
+    QWidget *build(QWidget *parent, const AccountsData &data);
+    void take(const AccountsData &data);
+    void follow();
     void setBusy(bool busy);
     void dropCodes();
     void rebuild();
@@ -128,9 +131,10 @@ private:
     QLineEdit *m_search;
     QScrollArea *m_scroll;
     QWidget *m_filters;
-    QVBoxLayout *m_list;
-    QWidget *m_listHolder;
-    QWidget *m_failure = nullptr;
+    LoadedView *m_view;
+    // The list the loader shows; gone with a failure.
+    QPointer<QWidget> m_listHolder;
+    QVBoxLayout *m_list = nullptr;
     QTimer *m_timer;
     std::optional<AccountsData> m_data;
     std::optional<QString> m_governorate;
@@ -141,7 +145,6 @@ private:
     bool m_busy = false;
     bool m_wide = true;
     bool m_started = false;
-    int m_generation = 0;
     int m_loadsEnded = 0;
 };
 

@@ -5,7 +5,7 @@
 // the two in alternating order, each after an idle pause (pause=MS, 200
 // unless named). Against one 16 ms frame; medians of 15 runs.
 // VARNOD_BENCH_WHO=1 also prints what one tick painted: each widget class,
-// how often and its own paint time.
+// how often and its own paint time, and what it moved, resized or laid out.
 #include "core/platform/platform.h"
 #include "wait_for.h"
 #include "core/theme.h"
@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -44,11 +45,26 @@ public:
         double ms = 0;
     };
     std::map<std::string, Seen> seen;
+    std::map<std::string, int> moved;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (!armed || e->type() != QEvent::Paint || !o->isWidgetType())
+        if (!armed || !o->isWidgetType())
+            return false;
+        if (e->type() == QEvent::Resize || e->type() == QEvent::Move || e->type() == QEvent::LayoutRequest) {
+            std::string what = std::string(o->metaObject()->className()) + " " + o->objectName().toStdString();
+            if (e->type() == QEvent::Resize) {
+                const auto *r = static_cast<QResizeEvent *>(e);
+                what += " resized " + std::to_string(r->oldSize().width()) + "x" + std::to_string(r->oldSize().height())
+                        + " to " + std::to_string(r->size().width()) + "x" + std::to_string(r->size().height());
+            } else {
+                what += e->type() == QEvent::Move ? " moved" : " laid out";
+            }
+            ++moved[what];
+            return false;
+        }
+        if (e->type() != QEvent::Paint)
             return false;
         armed = false; // the event itself, not the filters inside it
         QElapsedTimer t;
@@ -154,6 +170,9 @@ int main(int argc, char **argv)
             std::printf("  one tick painted:\n");
             for (const auto &[name, s] : who.seen)
                 std::printf("    %-60s %3d x %7.3f ms\n", name.c_str(), s.count, s.ms);
+            std::printf("  one tick moved, resized or laid out:\n");
+            for (const auto &[name, n] : who.moved)
+                std::printf("    %-70s %3d x\n", name.c_str(), n);
             page->rows().at(9)->checkBox()->click();
             settle();
         }

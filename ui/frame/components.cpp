@@ -244,6 +244,10 @@ QVBoxLayout *scrolledColumn(QWidget *list, QScrollArea *scroll, QWidget *column,
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     QVBoxLayout *col = columnLayout(column, padding);
+    // The column paints nothing of its own: when it grows (a row taller, a
+    // row more) only what it newly covers is painted, with the rows that
+    // moved, not every row in view.
+    column->setAttribute(Qt::WA_StaticContents);
     scroll->setWidget(column);
     return col;
 }

@@ -500,6 +500,11 @@ QWidget *headerHolder(QWidget *page, const AuditDayPage::Data &data, QWidget *pa
 {
     auto *holder = new QWidget(parent);
     holder->setObjectName(QStringLiteral("HeaderHolder"));
+    // Its height is its own: a row below that grows (a tick shows the bill's
+    // new tile) is laid out once while the scrolled column still has its old
+    // height, and a header that could shrink took that room and got it back
+    // in the next pass, moving every row below twice.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *hcol = new QVBoxLayout(holder);
     hcol->setContentsMargins(0, 0, 0, 0);
     hcol->addWidget(dayHeader(page, data.day, data.bills, holder));

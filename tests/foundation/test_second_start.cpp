@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocalServer>
 #include <QProcess>
 #include <QPushButton>
 
@@ -73,9 +74,13 @@ protected:
         m_holder->waitForFinished(5000);
         m_holder.reset();
         m_heard += '\n';
-        for (const QByteArray &line : m_heard.split('\n'))
+        for (const QByteArray &line : m_heard.split('\n')) {
             if (line.startsWith("dir /"))
                 QDir(QString::fromLocal8Bit(line.mid(4))).removeRecursively();
+            // Killed, the holder leaves its channel's socket behind.
+            if (line.startsWith("channel "))
+                QLocalServer::removeServer(QString::fromLocal8Bit(line.mid(8)));
+        }
     }
 
     std::unique_ptr<QProcess> m_holder;
@@ -100,7 +105,8 @@ TEST_F(SecondStart, HolderOfTheFolder)
     });
     // Killed, this process never removes its own temporary folder: the test
     // that started it does.
-    std::printf("dir %s\nready\n", qPrintable(this->support()));
+    std::printf("dir %s\nchannel %s\nready\n", qPrintable(this->support()),
+                qPrintable(platform::programChannel(Repo::instance().dataFolder())));
     std::fflush(stdout);
     waitUntil([] { return false; }, 120000); // until killed
 }

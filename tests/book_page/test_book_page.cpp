@@ -816,8 +816,9 @@ TEST_F(BookPageTest, WrittenBookTakenInPlace)
         EXPECT_TRUE(page->current().isReserved(5000));
         EXPECT_EQ(page->current().plotOf(page->current().slotOf(2020)), page->current().slotOf(2000));
         EXPECT_EQ(page->current().freeSlots(), book.freeSlots());
-        if (c.filter == BookFilter::all)
+        if (c.filter == BookFilter::all) {
             EXPECT_EQ(page->list()->verticalScrollBar()->value(), scroll);
+        }
         EXPECT_EQ(page->list()->cursor(), 3000);
         EXPECT_TRUE(page->list()->hasFocus());
         ASSERT_EQ(page->picks().size(), 1);

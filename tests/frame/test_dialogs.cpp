@@ -172,8 +172,9 @@ TEST_F(DialogTest, DialogsStandCentredAndInsideTheWindow)
         dlg->present();
         QCoreApplication::processEvents();
         const QRect p = dlg->panel()->geometry();
-        if (c.expected > 0)
+        if (c.expected > 0) {
             EXPECT_EQ(p.width(), c.expected) << c.window;
+        }
         EXPECT_GE(p.left(), 24) << c.window;
         EXPECT_LE(p.right() + 1, c.window - 24) << c.window;
         EXPECT_NEAR(p.left(), c.window - p.right() - 1, 1) << c.window;

@@ -73,8 +73,9 @@ protected:
         QCoreApplication::processEvents();
         auto *page = qobject_cast<P *>(shell->currentPage());
         EXPECT_NE(page, nullptr);
-        if (page)
+        if (page) {
             EXPECT_TRUE(mgmt::waitFor([page] { return page->view()->state() != ui::LoadedView::State::Waiting && !page->view()->busy(); }));
+        }
         QCoreApplication::processEvents();
         return page;
     }

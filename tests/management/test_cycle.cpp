@@ -93,8 +93,9 @@ TEST_F(Cycle, RowsGradesAndLegend)
     };
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(cards[i]->chipText(), rows[i].chip) << rows[i].name;
-        if (!rows[i].figures.isEmpty())
+        if (!rows[i].figures.isEmpty()) {
             EXPECT_EQ(cards[i]->figureTexts(), rows[i].figures) << rows[i].name;
+        }
         EXPECT_NEAR(cards[i]->bar()->target(), rows[i].bar, 1e-9) << rows[i].name;
         EXPECT_NE(cards[i]->editButton(), nullptr);
     }
@@ -335,8 +336,9 @@ TEST_F(Cycle, ThePercentLimits)
             ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; })) << c.name;
         }
         EXPECT_EQ(replies.limitsSent.size(), c.sent) << c.name;
-        if (c.sent)
+        if (c.sent) {
             EXPECT_EQ(replies.limitsSent.last().value("good").toInt(), c.good.toInt()) << c.name;
+        }
     }
     EXPECT_EQ(page->version(), 1);
 }

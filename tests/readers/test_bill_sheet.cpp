@@ -121,15 +121,17 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
         EXPECT_EQ(sheet->picker()->type(), c.type) << c.name;
         EXPECT_EQ(sheet->firstFocus() == sheet->amountField(), c.focusOnAmount) << c.name;
         EXPECT_EQ(sheet->noteLabel()->isVisible(), *c.note != 0) << c.name;
-        if (*c.note)
+        if (*c.note) {
             EXPECT_EQ(sheet->noteLabel()->text(), QString::fromUtf8(c.note)) << c.name;
+        }
         EXPECT_EQ(sheet->pulse()->active(), c.missing) << c.name;
         EXPECT_EQ(sheet->heading(), c.heading) << c.name;
         EXPECT_FALSE(sheet->error().has_value()) << c.name;
         // The pay switch only with a pay kind; the pin only with onPin.
         EXPECT_EQ(sheet->payCapsule() != nullptr, c.options.pay.has_value()) << c.name;
-        if (sheet->payCapsule())
+        if (sheet->payCapsule()) {
             EXPECT_EQ(sheet->payCapsule()->pinButton(), nullptr) << c.name;
+        }
         EXPECT_EQ(sheet->badge(), nullptr) << c.name;
     }
 }

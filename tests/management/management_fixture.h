@@ -2,6 +2,7 @@
 
 #include "admin_world.h"
 #include "load_sums.h"
+#include "management_records.h"
 #include "testsupport.h"
 
 #include "data/records/server_records.h"
@@ -59,11 +60,9 @@ protected:
 namespace mgmt {
 
 // A branch, a pending day and an overrun month, briefly.
-models::BranchInfo branch(const QString &id, const QString &governorate, qint64 cycle = 0,
-                          const QString &name = {});
-models::PendingDay pendingDay(const QString &branchId, models::Channel channel, qint64 amount, qint64 age);
-models::OverrunMonth overrunMonth(const QString &branchId, const QString &month, models::TransferScope scope,
-                                  qint64 collected, qint64 costs);
+using testing_support::branch;
+using testing_support::overrunMonth;
+using testing_support::pendingDay;
 using testing_support::sums;
 // Waits on the event loop for `done`.
 bool waitFor(const std::function<bool()> &done, int ms = 10000);

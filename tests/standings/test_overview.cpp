@@ -1,6 +1,7 @@
 // The dashboard's snapshot without a screen: the three mode views and every
 // figure, on hand-made overviews (the program clock stands on 5 March 2026).
 #include "load_sums.h"
+#include "management_records.h"
 #include "testsupport.h"
 
 #include "data/records/overview.h"
@@ -9,6 +10,9 @@
 
 using namespace models;
 using namespace standings;
+using testing_support::branch;
+using testing_support::overrunMonth;
+using testing_support::pendingDay;
 using testing_support::sums;
 
 namespace {
@@ -17,39 +21,6 @@ const QString march = QStringLiteral("2026-03");
 const QString basra = QStringLiteral("البصرة");
 const QString maysan = QStringLiteral("ميسان");
 const QString dhiQar = QStringLiteral("ذي قار");
-
-BranchInfo branch(const QString &id, const QString &governorate, qint64 cycle = 0)
-{
-    BranchInfo b;
-    b.id = id;
-    b.name = QStringLiteral("فرع ") + id;
-    b.governorate = governorate;
-    b.monthlyCycle = cycle;
-    return b;
-}
-
-PendingDay pendingDay(const QString &branchId, Channel channel, qint64 amount, qint64 age)
-{
-    PendingDay d;
-    d.branchId = branchId;
-    d.channel = channel;
-    d.amount = amount;
-    d.workAge = age;
-    d.day = QStringLiteral("2026-01-01");
-    return d;
-}
-
-OverrunMonth overrunMonth(const QString &branchId, const QString &month, TransferScope scope, qint64 collected,
-                          qint64 costs)
-{
-    OverrunMonth m;
-    m.branchId = branchId;
-    m.month = month;
-    m.scope = scope;
-    m.collected = collected;
-    m.costs = costs;
-    return m;
-}
 
 } // namespace
 

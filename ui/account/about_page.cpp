@@ -4,6 +4,7 @@
 #include "data/cloud/updates.h"
 #include "ui/frame/components.h"
 #include "ui/frame/logo.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/account/settings_widgets.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -59,12 +60,7 @@ QVBoxLayout *scrollingBody(QWidget *page, int maxWidth, QWidget **bottom)
 {
     auto *outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(page, QStringLiteral("scroll"), ScrollGround::clear);
     outer->addWidget(scroll);
     auto *content = new QWidget;
     setScrollContent(scroll, content);

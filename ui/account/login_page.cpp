@@ -9,6 +9,7 @@
 #include "ui/frame/credentials.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/scroll_body.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -52,11 +53,7 @@ LoginPage::LoginPage(QWidget *parent)
     setObjectName(QStringLiteral("LoginPage"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("scroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollingArea(this, QStringLiteral("scroll"));
     // The first Tab stop is the user name, never the scroll area.
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->viewport()->setAutoFillBackground(false);

@@ -19,6 +19,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/account/settings_widgets.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -229,12 +230,7 @@ SettingsPage::SettingsPage(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new TitleBar(u"الإعدادات"_s, this));
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("scroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = scrollingArea(this, QStringLiteral("scroll"), ScrollGround::clear);
     outer->addWidget(m_scroll, 1);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("content"));
@@ -521,12 +517,7 @@ QVBoxLayout *settingsColumn(QWidget *page, int maxWidth, QWidget **bottom)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new TitleBar(u"الإعدادات"_s, page));
-    auto *scroll = new QScrollArea(page);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(page, QStringLiteral("scroll"), ScrollGround::clear);
     outer->addWidget(scroll, 1);
     auto *content = new QWidget;
     setScrollContent(scroll, content);

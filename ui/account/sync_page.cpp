@@ -8,6 +8,7 @@
 #include "ui/account/login_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QFrame>
@@ -49,12 +50,7 @@ SyncPage::SyncPage(QWidget *parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     outer->addWidget(new PageAppBar(windowTitle(), this));
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(this, QStringLiteral("scroll"), ScrollGround::clear);
     outer->addWidget(scroll, 1);
     auto *content = new QWidget;
     setScrollContent(scroll, content);

@@ -13,6 +13,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/branch_modes.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/reports/report_preview.h"
 
 #include <QComboBox>
@@ -669,12 +670,8 @@ void ReservationBookPage::setKind(const QString &kind)
 
 QWidget *ReservationBookPage::buildPanel()
 {
-    auto *scroll = new QScrollArea(m_wide);
-    scroll->setObjectName(QStringLiteral("RequestPanel"));
+    auto *scroll = scrollingArea(m_wide, QStringLiteral("RequestPanel"));
     scroll->setFixedWidth(340);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *card = new Card(16);
     auto *col = card->column();
     col->setSpacing(10);

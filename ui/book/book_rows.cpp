@@ -6,6 +6,7 @@
 #include "core/platform/platform.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QComboBox>
@@ -1061,11 +1062,7 @@ QCoro::Task<> showBookGuide(QWidget *context, int step)
     dlg->setObjectName(QStringLiteral("BookGuide"));
     dlg->panel()->setMaximumWidth(560);
     auto book = std::make_shared<RegisterBook>(guideBook());
-    auto *scroll = new QScrollArea(dlg->panel());
-    scroll->setObjectName(QStringLiteral("BookGuideScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(dlg->panel(), QStringLiteral("BookGuideScroll"));
     auto *content = new QWidget;
     auto *col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 0);

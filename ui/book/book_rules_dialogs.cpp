@@ -5,6 +5,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/book/book_rows.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QFrame>
@@ -85,10 +86,7 @@ QLineEdit *ltrField(const QString &value, const QString &hint, QWidget *parent, 
 // A scrolling content column inside a dialog panel.
 QVBoxLayout *scrollingColumn(OverlayDialog *dlg, QWidget **content)
 {
-    auto *scroll = new QScrollArea(dlg->panel());
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(dlg->panel());
     *content = new QWidget;
     auto *col = new QVBoxLayout(*content);
     col->setContentsMargins(0, 0, 8, 0);

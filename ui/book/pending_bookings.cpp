@@ -10,6 +10,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
@@ -237,18 +238,11 @@ QWidget *PendingBookingsPage::build(QWidget *parent, const QList<QVariantMap> &r
     if (rows.isEmpty())
         return new EmptyState(QStringLiteral("task_alt"), u"لا توجد حجوزات غير مكتملة"_s,
                               u"كل ما حجزته الشعبة عُملت كلفته في الصندوق"_s, parent);
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("PendingScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    m_list = new QVBoxLayout(column);
-    m_list->setContentsMargins(20, 4, 20, barRoom(this) + 24);
-    m_list->setSpacing(10);
-    scroll->setWidget(column);
+    const ScrollBody scrolled =
+        scrollBody(parent, QStringLiteral("PendingScroll"), {20, 4, 20, barRoom(this) + 24}, 10);
+    m_list = scrolled.column;
     fill();
-    return scroll;
+    return scrolled.area;
 }
 
 void PendingBookingsPage::fill()

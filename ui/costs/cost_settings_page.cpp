@@ -11,6 +11,7 @@
 #include "ui/frame/components.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 
 #include <QHBoxLayout>
@@ -79,15 +80,8 @@ CostSettingsPage::CostSettingsPage(QWidget *parent)
 QWidget *CostSettingsPage::build(QWidget *parent, const QSet<int> &hidden)
 {
     const theme::Theme &t = theme::current();
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("CostSettingsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(20, 12, 20, barRoom(this) + 40);
-    col->setSpacing(12);
+    const auto [scroll, column, col] = scrollBody(parent, QStringLiteral("CostSettingsScroll"),
+                                                  {20, 12, 20, barRoom(this) + 40}, 12, ScrollGround::filled, 760);
 
     auto *head = new Card(18, column);
     head->column()->setSpacing(8);
@@ -152,7 +146,6 @@ QWidget *CostSettingsPage::build(QWidget *parent, const QSet<int> &hidden)
     }
     col->addStretch(1);
     update(column, hidden);
-    scroll->setWidget(new PageBody(column, 760));
     return scroll;
 }
 

@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/records/cost_types.h"
+#include "ui/frame/labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -111,17 +112,6 @@ protected:
 private:
     QString m_text;
 };
-
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
-    return l;
-}
 
 QFrame *rule(QWidget *parent, int indent)
 {

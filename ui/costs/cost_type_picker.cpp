@@ -9,6 +9,7 @@
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>
@@ -159,9 +160,7 @@ CostTypePicker::CostTypePicker(const QSet<int> &hidden, QWidget *parent)
 
     m_scroll->setObjectName(QStringLiteral("CostTypeList"));
     m_scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from the field to the first row
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpScrollArea(m_scroll);
     m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false);
     m_listCol->setContentsMargins(0, 0, 0, 0);

@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-QString label(CostsFilter f)
+QString filterText(CostsFilter f)
 {
     switch (f) {
     case CostsFilter::open:
@@ -445,7 +445,7 @@ CostsPage::CostsPage(TransferScope scope, QWidget *parent)
     auto *flow = new FlowLayout(filterRow, 16, 10);
     QList<Segments::Item> items;
     for (CostsFilter f : {CostsFilter::open, CostsFilter::done, CostsFilter::all})
-        items.append({filterValue(f), label(f), {}, {}});
+        items.append({filterValue(f), filterText(f), {}, {}});
     auto *segments = new Segments(items, filterRow);
     segments->setMinimumWidth(300);
     segments->setSelected(filterValue(m_filter));

@@ -25,7 +25,7 @@ class PagedListView;
 
 // Which costs of the book the page lists.
 enum class CostsFilter { open, done, all };
-QString label(CostsFilter f);
+QString filterText(CostsFilter f);
 // What Repo::costs is asked for.
 std::optional<bool> transferredOf(CostsFilter f);
 
@@ -118,7 +118,7 @@ public:
         QList<models::Cost> costs;
         QString filterLabel;
     };
-    PrintJob printJob() const { return {m_costs, label(m_filter)}; }
+    PrintJob printJob() const { return {m_costs, filterText(m_filter)}; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

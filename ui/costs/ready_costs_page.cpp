@@ -11,6 +11,7 @@
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/reports/report_preview.h"
 
 #include <QPushButton>
@@ -56,15 +57,8 @@ QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs
                                   ? u"حدّد الكلف وجهّزها من «الكلف الإلكترونية»"_s
                                   : u"حدّد الكلف وجهّزها من خانة «الكلف»"_s,
                               parent);
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("ReadyCostsScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(20, 12, 20, barRoom(this) + 40);
-    col->setSpacing(16);
+    const auto [scroll, column, col] = scrollBody(parent, QStringLiteral("ReadyCostsScroll"),
+                                                  {20, 12, 20, barRoom(this) + 40}, 16, ScrollGround::filled, 1100);
 
     col->addWidget(new CostKindsCard(costs, u"أعداد أنواع الكلف"_s, u"لا توجد كلف"_s, false, column));
     col->addWidget(new SummaryHeading(u"المجاميع المالية"_s, column));
@@ -87,7 +81,6 @@ QWidget *ReadyCostsPage::build(QWidget *parent, const QList<models::Cost> &costs
     col->addWidget(print);
     col->addStretch(1);
 
-    scroll->setWidget(new PageBody(column, 1100));
     return scroll;
 }
 

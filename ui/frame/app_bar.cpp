@@ -2,6 +2,7 @@
 
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/shell.h"
 
 #include <QHBoxLayout>
@@ -14,8 +15,6 @@
 namespace ui {
 
 namespace {
-
-QString css(const QColor &c) { return c.name(QColor::HexArgb); }
 
 } // namespace
 
@@ -221,15 +220,15 @@ void PageAppBar::restyle()
     const Palette &p = t.pal;
     m_title->setFont(t.font(20, m_extraBold ? QFont::ExtraBold : QFont::Bold));
     const QColor ink = m_violations ? QColor(Qt::white) : m_titleColor.value_or(p.ink);
-    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(ink)));
+    m_title->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colorName(ink)));
     // Icon buttons in the ink colour with the palette's focus ring; on the
     // violations fill everything is white, the ring too.
     QString sheet = QStringLiteral("QPushButton#AppBarBack, QPushButton#AppBarAction { color: %1; padding: 0;"
                                    " font-weight: 400; border: 2px solid transparent; }\n"
                                    "QPushButton#AppBarBack:focus, QPushButton#AppBarAction:focus,"
                                    " QTabBar#AppBarTabs:focus { border: 2px solid %2; }\n")
-                        .arg(css(m_violations ? QColor(Qt::white) : p.ink),
-                             css(m_violations ? QColor(Qt::white) : p.accent));
+                        .arg(colorName(m_violations ? QColor(Qt::white) : p.ink),
+                             colorName(m_violations ? QColor(Qt::white) : p.accent));
     if (m_violations)
         sheet += QStringLiteral("QPushButton[kind=\"text\"] { color: white; background: transparent; }\n"
                                 "QPushButton[kind=\"text\"]:focus { border: 2px solid white; }\n"

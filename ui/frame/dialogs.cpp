@@ -8,6 +8,7 @@
 #include "data/store/repo_error.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -391,11 +392,7 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
     QPointer<OverlayDialog> guard(dlg);
     auto state = std::make_shared<SaveState>();
 
-    auto *scroll = new QScrollArea(dlg->panel());
-    scroll->setObjectName(QStringLiteral("FormScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(dlg->panel(), QStringLiteral("FormScroll"));
     auto *holder = new QWidget;
     auto *holderCol = new QVBoxLayout(holder);
     holderCol->setContentsMargins(asDialog ? 0 : 22, 0, asDialog ? 0 : 22, 0);

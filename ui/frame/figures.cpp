@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 
 #include <QEasingCurve>
@@ -21,15 +22,6 @@ namespace ui {
 namespace {
 
 const QString dinar = QStringLiteral(" د.ع");
-
-QLabel *label(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name(QColor::HexArgb)));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 QColor white(qreal a)
 {

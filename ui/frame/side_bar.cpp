@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 
@@ -687,10 +688,7 @@ int SideBar::totalWidth() const
 void SideBar::build()
 {
     const ShellItems items = ShellItems::of(this);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollingArea(this);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // No stop of its own: Tab and the arrows go from button to button, and
     // the area still scrolls to the one focused.

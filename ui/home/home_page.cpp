@@ -12,6 +12,8 @@
 #include "ui/frame/side_bar.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/branch_modes.h"
+#include "ui/frame/labels.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
 #include "ui/home/notices.h"
@@ -34,17 +36,6 @@ using models::HomeMode;
 namespace {
 
 QColor rgb(QRgb v) { return QColor::fromRgba(v); }
-
-QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
-
-QLabel *label(const QString &t, const QFont &font, const QColor &c, QWidget *parent)
-{
-    auto *l = new ElidedLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setStyleSheet(css(c));
-    return l;
-}
 
 void paintCard(QWidget *w, QPainter &p, const QTransform &lift)
 {
@@ -115,9 +106,10 @@ HomeHero::HomeHero(HomeMode mode, const Repo::Untransferred &pending, QWidget *p
                                   t.font(26, QFont::ExtraBold), Qt::white, greet),
                    0, Qt::AlignLeading);
     col->addSpacing(6);
-    col->addWidget(label(Repo::instance().orgName(), t.font(14), theme::alpha(Qt::white, 0.7), greet));
+    col->addWidget(label(Repo::instance().orgName(), t.font(14), theme::alpha(Qt::white, 0.7), greet, LabelFit::elide));
     col->addSpacing(10);
-    QLabel *day = label(format::dayLabel(format::todayKey()), t.font(13), theme::alpha(Qt::white, 0.85), greet);
+    QLabel *day =
+        label(format::dayLabel(format::todayKey()), t.font(13), theme::alpha(Qt::white, 0.85), greet, LabelFit::elide);
     day->setObjectName(QStringLiteral("HeroDay"));
     day->setStyleSheet(QStringLiteral("#HeroDay { color: %1; background: %2; border-radius: 20px; padding: 6px 12px; }")
                            .arg(theme::alpha(Qt::white, 0.85).name(QColor::HexArgb),
@@ -196,7 +188,7 @@ Today::Today(const models::HomeStats &stats, QWidget *parent)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 18, 18, 18);
     col->setSpacing(0);
-    col->addWidget(label(QStringLiteral("اليوم"), t.font(14, QFont::Bold), t.pal.muted, this));
+    col->addWidget(label(QStringLiteral("اليوم"), t.font(14, QFont::Bold), t.pal.muted, this, LabelFit::elide));
     col->addSpacing(4);
     m_total = new CountUp(0, t.font(28, QFont::ExtraBold), t.pal.ink, QStringLiteral(" د.ع"), this);
     col->addWidget(m_total, 0, Qt::AlignLeading);
@@ -215,7 +207,7 @@ Today::Today(const models::HomeStats &stats, QWidget *parent)
         dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(l.dot.name(QColor::HexArgb)));
         row->addWidget(dot);
         row->addSpacing(10);
-        QLabel *name = label(QString::fromUtf8(l.text), t.font(14), t.pal.ink, this);
+        QLabel *name = label(QString::fromUtf8(l.text), t.font(14), t.pal.ink, this, LabelFit::elide);
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(name, 1);
         auto *amount = new CountUp(0, t.font(14, QFont::Bold), t.pal.ink, QStringLiteral(" د.ع"), this);
@@ -265,7 +257,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     row->addSpacing(48 + 12); // the icon box, painted
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = label(section.title, t.font(18, QFont::ExtraBold), t.pal.ink, this);
+    m_title = label(section.title, t.font(18, QFont::ExtraBold), t.pal.ink, this, LabelFit::elide);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_title);
     // The subtitle wraps instead of being cut: it says what the card opens.
@@ -273,7 +265,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     m_subtitle->setObjectName(QStringLiteral("SectionSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setFont(t.font(13));
-    m_subtitle->setStyleSheet(css(t.pal.muted));
+    m_subtitle->setStyleSheet(colorSheet(t.pal.muted));
     m_subtitle->setWordWrap(true);
     m_subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_subtitle);
@@ -290,7 +282,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     col->addSpacing(8);
     auto *foot = new QHBoxLayout;
     foot->setSpacing(0);
-    m_badge = label(section.badge, t.font(14, QFont::Bold), t.pal.accent, this);
+    m_badge = label(section.badge, t.font(14, QFont::Bold), t.pal.accent, this, LabelFit::elide);
     foot->addWidget(m_badge);
     m_count = new CountUp(qMax<qint64>(0, section.count), t.font(14, QFont::ExtraBold), t.pal.accent,
                           section.money ? QStringLiteral(" د.ع") : QString(), this);
@@ -298,7 +290,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     foot->addStretch(1);
     auto *arrow = new QLabel(icons::glyph(QStringLiteral("arrow_back")), this);
     arrow->setFont(icons::font(QStringLiteral("arrow_back"), 18));
-    arrow->setStyleSheet(css(t.pal.muted));
+    arrow->setStyleSheet(colorSheet(t.pal.muted));
     foot->addWidget(arrow);
     col->addLayout(foot);
     const QList<models::Channel> dot = home_page::dotChannels(section.code);
@@ -436,11 +428,7 @@ WideHome::WideHome(const HomeData &data, const QList<HomeSection> &sections, QWi
     setObjectName(QStringLiteral("WideHome"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = scrollingArea(this, {}, ScrollGround::clear);
     outer->addWidget(m_scroll);
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);

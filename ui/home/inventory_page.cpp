@@ -10,6 +10,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/load_table.h"
@@ -475,14 +476,8 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
     const LoadSums year = inventory_page::yearSums(loads);
     const bool tappable = bool(m_source.monthReport);
 
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *column = new QWidget;
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(20, 12, 20, barRoom(this) + 40);
-    col->setSpacing(12);
+    const auto [scroll, column, col] =
+        scrollBody(parent, {}, {20, 12, 20, barRoom(this) + 40}, 12, ScrollGround::filled, 1100);
 
     col->addWidget(new TotalsStrip({{u"المنزلي"_s, year.home},
                                     {u"التجاري"_s, year.commercial},
@@ -547,7 +542,6 @@ QWidget *YearInventoryPage::build(QWidget *parent, const MonthLoads &loads)
         col->addLayout(cards);
     }
     col->addStretch(1);
-    scroll->setWidget(new PageBody(column, 1100));
     if (!m_refocus.isEmpty()) {
         // After the builder has put the new content in place.
         const QString key = std::exchange(m_refocus, QString());

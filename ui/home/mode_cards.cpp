@@ -8,6 +8,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/branch_modes.h"
+#include "ui/frame/labels.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,14 +26,12 @@ namespace {
 
 QColor rgb(QRgb v) { return QColor::fromRgba(v); }
 
-QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
-
 QLabel *whiteText(const QString &t, const QFont &font, qreal alpha, QWidget *parent)
 {
     auto *l = new ElidedLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
-    l->setStyleSheet(css(theme::alpha(Qt::white, alpha)));
+    l->setStyleSheet(colorSheet(theme::alpha(Qt::white, alpha)));
     return l;
 }
 

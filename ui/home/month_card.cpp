@@ -6,6 +6,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/figures.h"
 #include "ui/frame/kept_paint.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 
 #include <QConicalGradient>
@@ -31,14 +32,12 @@ namespace {
 
 QColor rgb(QRgb v) { return QColor::fromRgba(v); }
 
-QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
-
 QLabel *text(const QString &t, const QFont &font, const QColor &c, QWidget *parent)
 {
     auto *l = new QLabel(t, parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
-    l->setStyleSheet(css(c));
+    l->setStyleSheet(colorSheet(c));
     return l;
 }
 

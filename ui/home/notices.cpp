@@ -7,6 +7,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/components.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 
@@ -28,15 +29,13 @@ using models::NoticeKind;
 
 namespace {
 
-QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
-
 QLabel *text(const QString &t, const QFont &font, const QColor &c, QWidget *parent)
 {
     auto *l = new QLabel(t, parent);
     // Titles and bodies come from the server: never markup.
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
-    l->setStyleSheet(css(c));
+    l->setStyleSheet(colorSheet(c));
     return l;
 }
 
@@ -45,7 +44,7 @@ QLabel *glyph(const QString &name, qreal px, const QColor &c, QWidget *parent)
     auto *l = new QLabel(icons::glyph(name), parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(icons::font(name, px));
-    l->setStyleSheet(css(c));
+    l->setStyleSheet(colorSheet(c));
     // Glyphs are pictures: never mirrored by the right-to-left layout.
     l->setLayoutDirection(Qt::LeftToRight);
     return l;
@@ -149,7 +148,7 @@ NoticeCard::NoticeCard(const Notice &notice, bool fresh, QWidget *parent)
         m_body->setTextFormat(Qt::RichText);
         m_body->setWordWrap(true);
         m_body->setFont(t.font(14.5));
-        m_body->setStyleSheet(css(t.pal.ink));
+        m_body->setStyleSheet(colorSheet(t.pal.ink));
         m_body->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
                             .arg(notice.body.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
         col->addWidget(m_body);
@@ -362,15 +361,15 @@ void NoticeBanner::refresh()
     const theme::Theme &t = theme::current();
     m_icon->setText(icons::glyph(admin_notices::noticeIcon(n.kind)));
     m_icon->setFont(icons::font(admin_notices::noticeIcon(n.kind), 26));
-    m_icon->setStyleSheet(css(m_colour));
+    m_icon->setStyleSheet(colorSheet(m_colour));
     m_line->setText(unread.size() == 1 ? QStringLiteral("تبليغ جديد من قسم المبيعات")
                                        : QStringLiteral("%1 تبليغات جديدة من قسم المبيعات").arg(unread.size()));
-    m_line->setStyleSheet(css(m_colour));
+    m_line->setStyleSheet(colorSheet(m_colour));
     m_fullTitle = n.title;
     m_title->setText(n.title);
-    m_title->setStyleSheet(css(t.pal.ink));
-    m_view->setStyleSheet(css(m_colour));
-    m_chevron->setStyleSheet(css(m_colour));
+    m_title->setStyleSheet(colorSheet(t.pal.ink));
+    m_view->setStyleSheet(colorSheet(m_colour));
+    m_chevron->setStyleSheet(colorSheet(m_colour));
     setAccessibleName(m_line->text());
     show();
     update();

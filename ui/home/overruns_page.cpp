@@ -13,6 +13,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/loader.h"
 #include "ui/frame/month_stepper.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/load_table.h"
@@ -303,14 +304,10 @@ OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> b
     outer->setSpacing(0);
     outer->addWidget(m_bar);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget;
-    m_column = new QVBoxLayout(body);
-    m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40);
-    m_column->setSpacing(0);
+    const ScrollBody scrolled = scrollBody(this, {}, {20, 8, 20, barRoom(this) + 40}, 0, ScrollGround::filled, 1000);
+    auto *scroll = scrolled.area;
+    auto *body = scrolled.body;
+    m_column = scrolled.column;
 
     auto *top = new QWidget(body);
     top->setObjectName(QStringLiteral("MonthlyTop"));
@@ -350,7 +347,6 @@ OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> b
     m_column->addWidget(m_view);
     m_column->addStretch(1);
 
-    scroll->setWidget(new PageBody(body, 1000));
     outer->addWidget(scroll, 1);
 
     restyle();

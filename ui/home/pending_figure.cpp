@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 
@@ -25,8 +26,6 @@ QString sheetsText(int count)
 {
     return QString::number(count) + (count == 1 ? QStringLiteral(" كشف") : QStringLiteral(" كشوف"));
 }
-
-QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
 
 // Setting a style sheet repolishes and repaints even when it is the same text.
 void restyle(QWidget *w, const QString &sheet)
@@ -123,11 +122,11 @@ void PendingFigure::fill()
         return;
     }
     m_head->setText(headText());
-    restyle(m_head, css(caption));
+    restyle(m_head, colorSheet(caption));
     m_amount->setColor(amount);
     m_amount->setValue(m_summary.total);
     m_ageLine->setText(ageText());
-    restyle(m_ageLine, css(caption));
+    restyle(m_ageLine, colorSheet(caption));
 }
 
 QStringList PendingFigure::compactRuns() const

@@ -7,8 +7,10 @@
 #include "data/records/standings.h"
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
@@ -42,17 +44,6 @@ using models::HomeMode;
 namespace {
 
 QColor rgb(QRgb v) { return QColor::fromRgba(v); }
-
-QString css(const QColor &c) { return QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)); }
-
-QLabel *label(const QString &t, const QFont &font, const QColor &c, QWidget *parent)
-{
-    auto *l = new ElidedLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    l->setStyleSheet(css(c));
-    return l;
-}
 
 const QList<QColor> ordinaryCard = {rgb(0xFF1B3352), rgb(0xFF0E1826), rgb(0xFF16304D)};
 
@@ -346,7 +337,7 @@ QWidget *chip(const QString &text, qint64 amount, bool red, CountUp **value, QWi
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(0);
     row->addWidget(label(text + QStringLiteral("  "), t.font(11.5),
-                         red ? rgb(0xFFFF9A9C) : theme::alpha(Qt::white, 0.72), box));
+                         red ? rgb(0xFFFF9A9C) : theme::alpha(Qt::white, 0.72), box, LabelFit::elide));
     *value = new CountUp(amount, t.font(12, QFont::Bold), red ? rgb(0xFFFFB3B4) : QColor(Qt::white), {}, box);
     row->addWidget(*value);
     return box;
@@ -374,7 +365,7 @@ TodayCard::TodayCard(const models::HomeStats &stats, const Repo::Untransferred &
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(20, 18, 20, 16);
     col->setSpacing(0);
-    m_title = label(title(), t.font(13.5), theme::alpha(Qt::white, 0.72), this);
+    m_title = label(title(), t.font(13.5), theme::alpha(Qt::white, 0.72), this, LabelFit::elide);
     col->addWidget(m_title);
     col->addSpacing(4);
     QFont big = t.font(32, QFont::ExtraBold);
@@ -506,7 +497,7 @@ MonthSlide::MonthSlide(const QMap<QString, qint64> &monthByDay, QWidget *parent)
     col->setSpacing(0);
     col->addStretch(1);
     QLabel *head = label(QStringLiteral("ترحيل ") + format::monthLabel(format::monthKey(format::localNow())),
-                         t.font(13.5), theme::alpha(Qt::white, 0.72), this);
+                         t.font(13.5), theme::alpha(Qt::white, 0.72), this, LabelFit::elide);
     head->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->addWidget(head);
     col->addSpacing(4);
@@ -576,8 +567,10 @@ YearSoFarCard::YearSoFarCard(qint64 total, std::function<void()> onTap, QWidget 
     row->addSpacing(12);
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    col->addWidget(label(QStringLiteral("الجرد السنوي"), t.font(15.5, QFont::ExtraBold), Qt::white, this));
-    QLabel *sub = label(QStringLiteral("من 1/1 لغاية اليوم"), t.font(12), theme::alpha(Qt::white, 0.72), this);
+    col->addWidget(
+        label(QStringLiteral("الجرد السنوي"), t.font(15.5, QFont::ExtraBold), Qt::white, this, LabelFit::elide));
+    QLabel *sub =
+        label(QStringLiteral("من 1/1 لغاية اليوم"), t.font(12), theme::alpha(Qt::white, 0.72), this, LabelFit::elide);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->addWidget(sub);
     row->addLayout(col, 1);
@@ -586,7 +579,7 @@ YearSoFarCard::YearSoFarCard(qint64 total, std::function<void()> onTap, QWidget 
     row->addSpacing(4);
     auto *chev = new QLabel(icons::glyph(QStringLiteral("chevron_left")), this);
     chev->setFont(icons::font(QStringLiteral("chevron_left"), 22));
-    chev->setStyleSheet(css(theme::alpha(Qt::white, 0.72)));
+    chev->setStyleSheet(colorSheet(theme::alpha(Qt::white, 0.72)));
     row->addWidget(chev);
 }
 
@@ -873,7 +866,7 @@ PhoneSectionCell::PhoneSectionCell(const HomeSection &section, QWidget *parent)
     col->setSpacing(0);
     col->addSpacing(40); // the icon box, painted
     col->addStretch(1);
-    m_title = label(section.title, t.font(15, QFont::ExtraBold), t.pal.ink, this);
+    m_title = label(section.title, t.font(15, QFont::ExtraBold), t.pal.ink, this, LabelFit::elide);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     col->addWidget(m_title);
     col->addSpacing(2);
@@ -882,7 +875,7 @@ PhoneSectionCell::PhoneSectionCell(const HomeSection &section, QWidget *parent)
     m_count = new CountUp(qMax<qint64>(0, section.count), t.font(12.5, QFont::Bold), t.pal.accent,
                           section.money ? QStringLiteral(" د.ع") : QString(), this);
     line->addWidget(m_count);
-    m_badge = label(section.badge, t.font(12.5), t.pal.muted, this);
+    m_badge = label(section.badge, t.font(12.5), t.pal.muted, this, LabelFit::elide);
     m_badge->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(m_badge, 1);
     col->addLayout(line);
@@ -963,11 +956,7 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
     const theme::Theme &t = theme::current();
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = scrollingArea(this, {}, ScrollGround::clear);
     outer->addWidget(m_scroll);
     auto *body = new QWidget;
     auto *col = new QVBoxLayout(body);
@@ -984,11 +973,11 @@ PhoneHome::PhoneHome(const HomeData &data, const QList<HomeSection> &sections, Q
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     QLabel *hello = label(QStringLiteral("أهلاً بفرع • ") + format::dayLabel(format::todayKey()), t.font(12.5),
-                          t.pal.muted, header);
+                          t.pal.muted, header, LabelFit::elide);
     hello->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(hello);
     m_name = label(Repo::instance().setting(QStringLiteral("branch_name")), t.font(19, QFont::ExtraBold), t.pal.ink,
-                   header);
+                   header, LabelFit::elide);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     names->addWidget(m_name);
     hrow->addLayout(names, 1);

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
@@ -442,9 +443,7 @@ HighTitle::HighTitle(QWidget *parent)
 StatementTab::StatementTab(QWidget *parent)
     : QScrollArea(parent)
 {
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUpScrollArea(this);
     auto *inner = new QWidget;
     m_column = new QVBoxLayout(inner);
     m_column->setContentsMargins(20, 12, 20, barRoom(this) + 40);

@@ -8,6 +8,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/shared.h"
 #include "ui/management/admin_notices.h"
@@ -84,17 +85,17 @@ QWidget *dayCard(QWidget *parent, const PendingDay &d, const AdminLimits &limits
     row->setSpacing(12);
     auto *start = new QVBoxLayout;
     start->setSpacing(2);
-    auto *day = oversight::label(format::dayLabel(d.day), 15.5, QFont::DemiBold, "ink", card);
+    auto *day = label(format::dayLabel(d.day), 15.5, QFont::DemiBold, "ink", card, LabelFit::elide);
     day->setObjectName(QStringLiteral("DayLabel"));
     start->addWidget(day);
-    auto *section =
-        oversight::label(d.section() + QStringLiteral("  •  ") + label(d.status), 13, QFont::Normal, "muted", card);
+    auto *section = label(d.section() + QStringLiteral("  •  ") + label(d.status), 13, QFont::Normal, "muted", card,
+                          LabelFit::elide);
     section->setObjectName(QStringLiteral("DaySection"));
     start->addWidget(section);
     row->addLayout(start, 1);
     auto *end = new QVBoxLayout;
     end->setSpacing(4);
-    auto *amount = oversight::label(format::moneyIqd(d.amount), 16, 800, "accent", card);
+    auto *amount = label(format::moneyIqd(d.amount), 16, 800, "accent", card, LabelFit::elide);
     amount->setObjectName(QStringLiteral("DayAmount"));
     amount->setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
     end->addWidget(amount, 0, Qt::AlignLeft);

@@ -9,6 +9,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/shared.h"
@@ -315,7 +316,7 @@ public:
         auto *head = new QHBoxLayout;
         head->setSpacing(8);
         head->addWidget(oversight::glyph(QStringLiteral("storefront"), 22, PaletteOf::pal().accent2, card));
-        auto *title = oversight::label(c.branch.name, 17, 800, c.branch.disabled ? "muted" : "ink", card);
+        auto *title = label(c.branch.name, 17, 800, c.branch.disabled ? "muted" : "ink", card, LabelFit::elide);
         title->setObjectName(QStringLiteral("BranchName"));
         head->addWidget(title, 1);
         if (c.branch.disabled) {

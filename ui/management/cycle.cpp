@@ -15,6 +15,7 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/frame/loader.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/management/tint_chip.h"
 #include "ui/management/oversight_parts.h"
 
@@ -175,9 +176,7 @@ public:
         , m_page(page)
     {
         setObjectName(QStringLiteral("CycleBody"));
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setUpScrollArea(this);
         auto *inner = new QWidget;
         m_inner = inner;
         m_col = new QVBoxLayout(inner);
@@ -486,11 +485,7 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         }
     };
     FormBuilder build = [ed, choose, nameOf](QWidget *form, std::function<void()>) -> QWidget * {
-        auto *scroll = new QScrollArea(form);
-        scroll->setObjectName(QStringLiteral("CycleEditor"));
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *scroll = scrollingArea(form, QStringLiteral("CycleEditor"));
         scroll->setMaximumHeight(460);
         auto *box = new QWidget;
         auto *col = new QVBoxLayout(box);

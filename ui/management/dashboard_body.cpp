@@ -10,6 +10,7 @@
 #include "ui/frame/loader.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -43,11 +44,7 @@ Body::Body(LoadedView *view, Hooks hooks, QWidget *parent)
     setObjectName(QStringLiteral("DashboardBody"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("DashboardScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollingArea(this, QStringLiteral("DashboardScroll"));
     outer->addWidget(m_scroll);
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("DashboardColumn"));

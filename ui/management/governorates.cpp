@@ -10,6 +10,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -219,10 +220,10 @@ GovCard::GovCard(const Gov &gov, int rank, const AdminLimits &limits, QWidget *p
     top->addWidget(m_ring);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    m_title = oversight::label({}, 20, 800, "ink", this);
+    m_title = label({}, 20, 800, "ink", this, LabelFit::elide);
     m_title->setObjectName(QStringLiteral("GovTitle"));
     texts->addWidget(m_title);
-    m_state = oversight::label({}, 13.5, QFont::DemiBold, "muted", this);
+    m_state = label({}, 13.5, QFont::DemiBold, "muted", this, LabelFit::elide);
     m_state->setObjectName(QStringLiteral("GovState"));
     texts->addWidget(m_state);
     top->addLayout(texts, 1);

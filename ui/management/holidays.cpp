@@ -10,6 +10,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/loader.h"
+#include "ui/frame/scroll_body.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -174,11 +175,7 @@ void HolidaysPage::bump()
 QWidget *HolidaysPage::build(QWidget *parent, const QList<Holiday> &list)
 {
     const QDate today = format::localNow().date();
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("HolidaysScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(parent, QStringLiteral("HolidaysScroll"));
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(16, 16, 16, 16 + barRoom(this));

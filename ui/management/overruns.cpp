@@ -11,6 +11,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
@@ -202,23 +203,23 @@ public:
         col->setContentsMargins(20, 18, 20, 18);
         col->setSpacing(8);
         auto *top = new QHBoxLayout;
-        title = oversight::label({}, 17, 800, QColor(Qt::white), this);
+        title = label({}, 17, 800, QColor(Qt::white), this, LabelFit::elide);
         title->setObjectName(QStringLiteral("HeroTitle"));
         top->addWidget(title, 1);
-        pill = oversight::label({}, 12.5, QFont::DemiBold, QColor(255, 255, 255, 230), this);
+        pill = label({}, 12.5, QFont::DemiBold, QColor(255, 255, 255, 230), this, LabelFit::elide);
         pill->setObjectName(QStringLiteral("HeroPill"));
         top->addWidget(pill);
         col->addLayout(top);
         total = new CountUp(0, sized(30, 900), Qt::white, QStringLiteral(" د.ع"), this);
         total->setObjectName(QStringLiteral("HeroTotal"));
         col->addWidget(total);
-        line = oversight::label({}, 13.5, QFont::DemiBold, QColor(255, 255, 255, 220), this);
+        line = label({}, 13.5, QFont::DemiBold, QColor(255, 255, 255, 220), this, LabelFit::elide);
         line->setObjectName(QStringLiteral("HeroLine"));
         col->addWidget(line);
         auto *pills = new QWidget(this);
         auto *flow = new FlowLayout(pills, 8, 6);
         for (int i = 0; i < 3; ++i) {
-            parts[i] = oversight::label({}, 12.5, QFont::DemiBold, QColor(Qt::white), pills);
+            parts[i] = label({}, 12.5, QFont::DemiBold, QColor(Qt::white), pills, LabelFit::elide);
             parts[i]->setObjectName(QStringLiteral("HeroPart"));
             parts[i]->setContentsMargins(10, 4, 10, 4);
             parts[i]->setStyleSheet(
@@ -267,13 +268,13 @@ public:
         setObjectName(QStringLiteral("OverrunsTile"));
         auto *head = new QHBoxLayout;
         head->addWidget(oversight::glyph(icon, 22, red(), this));
-        auto *t = oversight::label(titleText, 13.5, QFont::DemiBold, "muted", this);
+        auto *t = label(titleText, 13.5, QFont::DemiBold, "muted", this, LabelFit::elide);
         head->addWidget(t, 1);
         column()->addLayout(head);
-        value = oversight::label({}, 18, 800, "ink", this);
+        value = label({}, 18, 800, "ink", this, LabelFit::elide);
         value->setObjectName(QStringLiteral("TileValue"));
         column()->addWidget(value);
-        under = oversight::label({}, 12.5, QFont::Normal, "muted", this);
+        under = label({}, 12.5, QFont::Normal, "muted", this, LabelFit::elide);
         under->setObjectName(QStringLiteral("TileUnder"));
         column()->addWidget(under);
     }
@@ -317,19 +318,18 @@ QWidget *branchCard(QWidget *parent, const Line &l, std::function<void()> open)
     head->addWidget(oversight::glyph(QStringLiteral("report"), 22, red(), card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = oversight::label(l.branch.name, 15.5, 800, "ink", card);
+    auto *name = label(l.branch.name, 15.5, 800, "ink", card, LabelFit::elide);
     name->setObjectName(QStringLiteral("LineName"));
     texts->addWidget(name);
-    auto *sub =
-        oversight::label(l.transfers > 0 ? QString::number(l.transfers) + QStringLiteral(" ترحيل • آخر ترحيل ") +
-                                               format::dayLabel(l.lastTransfer)
-                                         : QStringLiteral("لم يرحّل تجاوزات هذا الشهر"),
-                         12.5, QFont::Normal, "muted", card);
+    auto *sub = label(l.transfers > 0 ? QString::number(l.transfers) + QStringLiteral(" ترحيل • آخر ترحيل ") +
+                                            format::dayLabel(l.lastTransfer)
+                                      : QStringLiteral("لم يرحّل تجاوزات هذا الشهر"),
+                      12.5, QFont::Normal, "muted", card, LabelFit::elide);
     sub->setObjectName(QStringLiteral("LineSub"));
     texts->addWidget(sub);
     head->addLayout(texts, 1);
-    auto *total = l.monthTotal() ? oversight::label(format::moneyIqd(l.monthTotal()), 15.5, 800, red(), card)
-                                 : oversight::label(QStringLiteral("—"), 15.5, 800, "muted", card);
+    auto *total = l.monthTotal() ? label(format::moneyIqd(l.monthTotal()), 15.5, 800, red(), card, LabelFit::elide)
+                                 : label(QStringLiteral("—"), 15.5, 800, "muted", card, LabelFit::elide);
     total->setObjectName(QStringLiteral("LineTotal"));
     head->addWidget(total);
     card->column()->addLayout(head);
@@ -369,16 +369,15 @@ QWidget *lateRow(QWidget *parent, const Line &l, std::function<void()> open)
     h->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(oversight::label(l.branch.name, 14.5, 800, "ink", row));
-    auto *why = oversight::label(QStringLiteral("أقدم يوم ") + format::dayLabel(l.pending.first().day) +
-                                     QStringLiteral(" — ينتظر ") + QString::number(l.oldest()) +
-                                     QStringLiteral(" يوم دوام • ") + QString::number(l.pending.size()) +
-                                     QStringLiteral(" يوم غير مرحّل"),
-                                 12.5, QFont::DemiBold, c, row);
+    texts->addWidget(label(l.branch.name, 14.5, 800, "ink", row, LabelFit::elide));
+    auto *why = label(QStringLiteral("أقدم يوم ") + format::dayLabel(l.pending.first().day) +
+                          QStringLiteral(" — ينتظر ") + QString::number(l.oldest()) + QStringLiteral(" يوم دوام • ") +
+                          QString::number(l.pending.size()) + QStringLiteral(" يوم غير مرحّل"),
+                      12.5, QFont::DemiBold, c, row, LabelFit::elide);
     why->setObjectName(QStringLiteral("LateText"));
     texts->addWidget(why);
     h->addLayout(texts, 1);
-    h->addWidget(oversight::label(format::moneyIqd(l.heldAmount()), 14.5, 800, "ink", row));
+    h->addWidget(label(format::moneyIqd(l.heldAmount()), 14.5, 800, "ink", row, LabelFit::elide));
     row->column()->addLayout(h);
     row->setOnTap(std::move(open));
     return row;
@@ -411,8 +410,8 @@ QWidget *govCard(QWidget *parent, const GovFigures &g, const std::function<void(
     }
     auto *head = new QHBoxLayout;
     head->addWidget(oversight::glyph(QStringLiteral("location_on"), 22, red(), card));
-    head->addWidget(oversight::label(names::governorate(g.governorate), 16, 800, "ink", card), 1);
-    auto *sum = oversight::label(format::moneyIqd(total), 16, 800, red(), card);
+    head->addWidget(label(names::governorate(g.governorate), 16, 800, "ink", card, LabelFit::elide), 1);
+    auto *sum = label(format::moneyIqd(total), 16, 800, red(), card, LabelFit::elide);
     sum->setObjectName(QStringLiteral("GovTotal"));
     head->addWidget(sum);
     card->column()->addLayout(head);
@@ -889,15 +888,16 @@ BranchOverrunsPage::BranchOverrunsPage(BranchInfo branch, int year, QList<Overru
                     oversight::glyph(cost ? QStringLiteral("receipt_long") : QStringLiteral("report"), 22, c, row));
                 auto *texts = new QVBoxLayout;
                 texts->setSpacing(2);
-                texts->addWidget(oversight::label(format::dayLabel(d.day) + QStringLiteral(" — ") + d.section(), 14.5,
-                                                  QFont::DemiBold, "ink", row));
+                texts->addWidget(label(format::dayLabel(d.day) + QStringLiteral(" — ") + d.section(), 14.5,
+                                       QFont::DemiBold, "ink", row, LabelFit::elide));
                 const QString state =
                     (d.status == SheetStatus::ready ? QStringLiteral("مجهّز للترحيل") : QStringLiteral("مفتوح")) +
                     QStringLiteral(" • ينتظر ") + QString::number(d.ageDays()) + QStringLiteral(" يوم دوام");
-                texts->addWidget(g == CycleGrade::none ? oversight::label(state, 12.5, QFont::Normal, "muted", row)
-                                                       : oversight::label(state, 12.5, QFont::Bold, c, row));
+                texts->addWidget(g == CycleGrade::none
+                                     ? label(state, 12.5, QFont::Normal, "muted", row, LabelFit::elide)
+                                     : label(state, 12.5, QFont::Bold, c, row, LabelFit::elide));
                 h->addLayout(texts, 1);
-                h->addWidget(oversight::label(format::moneyIqd(d.amount), 14.5, 800, "ink", row));
+                h->addWidget(label(format::moneyIqd(d.amount), 14.5, 800, "ink", row, LabelFit::elide));
                 row->column()->addLayout(h);
                 return row;
             },
@@ -916,8 +916,8 @@ BranchOverrunsPage::BranchOverrunsPage(BranchInfo branch, int year, QList<Overru
     auto *table = new Card(0, s.inner);
     table->setObjectName(QStringLiteral("MonthTable"));
     const auto cell = [](const QString &t, QWidget *p, bool head, std::optional<QColor> color = std::nullopt) {
-        QLabel *l = color ? oversight::label(t, 13, head ? 800 : QFont::DemiBold, *color, p)
-                          : oversight::label(t, 13, head ? 800 : QFont::DemiBold, head ? "muted" : "ink", p);
+        QLabel *l = color ? label(t, 13, head ? 800 : QFont::DemiBold, *color, p, LabelFit::elide)
+                          : label(t, 13, head ? 800 : QFont::DemiBold, head ? "muted" : "ink", p, LabelFit::elide);
         l->setAlignment(Qt::AlignCenter);
         return l;
     };

@@ -5,8 +5,10 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/labels.h"
 #include "ui/reports/report_preview.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QApplication>
@@ -26,24 +28,6 @@ QLabel *glyph(const QString &icon, int size, const QColor &color, QWidget *paren
     l->setFixedSize(size + 4, size + 4);
     l->setAlignment(Qt::AlignCenter);
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return l;
-}
-
-QLabel *label(const QString &text, qreal size, int weight, const char *role, QWidget *parent)
-{
-    auto *l = new ElidedLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(sized(size, weight));
-    tone(l, role);
-    return l;
-}
-
-QLabel *label(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent)
-{
-    auto *l = new ElidedLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(sized(size, weight));
-    paint(l, color);
     return l;
 }
 
@@ -130,7 +114,7 @@ QWidget *heading(const QString &icon, const QString &title, const QColor &color,
     row->setContentsMargins(0, 8, 0, 0);
     row->setSpacing(8);
     row->addWidget(glyph(icon, 20, color, w));
-    auto *t = label(title, 15.5, 800, color, w);
+    auto *t = label(title, 15.5, 800, color, w, LabelFit::elide);
     t->setObjectName(QStringLiteral("HeadingTitle"));
     row->addWidget(t);
     auto *rule = new QFrame(w);
@@ -143,11 +127,7 @@ QWidget *heading(const QString &icon, const QString &title, const QColor &color,
 Scroll scrollBody(QWidget *parent, int maxWidth, const QString &name)
 {
     Scroll s;
-    s.area = new QScrollArea(parent);
-    s.area->setObjectName(name);
-    s.area->setWidgetResizable(true);
-    s.area->setFrameShape(QFrame::NoFrame);
-    s.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s.area = scrollingArea(parent, name);
     auto *outer = new QWidget;
     auto *h = new QHBoxLayout(outer);
     h->setContentsMargins(0, 0, 0, 0);
@@ -191,7 +171,8 @@ void feed(ShowMore *&list, const QStringList &keys, ItemBuilder item)
 
 void longTitle(PageAppBar *bar, const QString &text, std::optional<QColor> color)
 {
-    QLabel *title = color ? label(text, 20, 800, *color, bar) : label(text, 20, QFont::Bold, "ink", bar);
+    QLabel *title = color ? label(text, 20, 800, *color, bar, LabelFit::elide)
+                          : label(text, 20, QFont::Bold, "ink", bar, LabelFit::elide);
     title->setObjectName(QStringLiteral("PageTitle"));
     title->setMinimumHeight(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -205,10 +186,10 @@ QWidget *figure(const QString &caption, const QString &value, bool strong, QWidg
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(label(caption, 12.5, QFont::Normal, "muted", w));
+    col->addWidget(label(caption, 12.5, QFont::Normal, "muted", w, LabelFit::elide));
     // Values are often digits only: kept at the start edge.
-    QLabel *v = strong ? label(QString(QChar(0x200F)) + value, 17, QFont::ExtraBold, "accent", w)
-                       : label(QString(QChar(0x200F)) + value, 15, QFont::DemiBold, "ink", w);
+    QLabel *v = strong ? label(QString(QChar(0x200F)) + value, 17, QFont::ExtraBold, "accent", w, LabelFit::elide)
+                       : label(QString(QChar(0x200F)) + value, 15, QFont::DemiBold, "ink", w, LabelFit::elide);
     v->setObjectName(QStringLiteral("FigureValue"));
     col->addWidget(v);
     return w;

@@ -27,10 +27,6 @@ namespace ui::oversight {
 
 // An icon glyph from the icon font in a colour.
 QLabel *glyph(const QString &icon, int size, const QColor &color, QWidget *parent);
-// A label at a pixel size and weight, coloured by a palette role ("ink",
-// "muted", …) or by a colour; backend texts stay plain text.
-QLabel *label(const QString &text, qreal size, int weight, const char *role, QWidget *parent);
-QLabel *label(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent);
 void paint(QLabel *l, const QColor &color);
 
 // A card of the lists: the card fill, an optional 5-wide stripe along its

@@ -15,6 +15,7 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/frame/loader.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/management/tint_chip.h"
 #include "ui/management/oversight_parts.h"
 
@@ -315,9 +316,7 @@ public:
         , m_page(page)
     {
         setObjectName(QStringLiteral("RankingBody"));
-        setWidgetResizable(true);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setUpScrollArea(this);
         auto *inner = new QWidget;
         auto *col = new QVBoxLayout(inner);
         col->setContentsMargins(16, 16, 16, 16 + barRoom(page));

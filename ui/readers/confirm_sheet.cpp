@@ -7,7 +7,9 @@
 #include "ui/frame/keyboard.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/load_type_picker.h"
 
@@ -36,8 +38,6 @@ using models::PayKind;
 
 namespace {
 
-QString css(const QColor &c) { return c.name(QColor::HexArgb); }
-
 QLabel *plain(const QString &text, qreal px, int weight, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -48,7 +48,7 @@ QLabel *plain(const QString &text, qreal px, int weight, QWidget *parent)
 
 void colour(QLabel *l, const QColor &c)
 {
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(css(c)));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colorName(c)));
 }
 
 // A capsule of two halves drawn as one; `pos` slides the fill between them.
@@ -291,11 +291,11 @@ void PayCapsule::restylePin()
     m_pin->setStyleSheet(m_pinned ? QStringLiteral("QPushButton { border-radius: 17px; background: %1; color: white;"
                                                    " border: 2px solid %1; padding: 0; }"
                                                    " QPushButton:focus { border-color: %2; }")
-                                        .arg(css(pal.success), css(pal.ink))
+                                        .arg(colorName(pal.success), colorName(pal.ink))
                                   : QStringLiteral("QPushButton { border-radius: 17px; background: transparent;"
                                                    " color: %1; border: 1.5px solid %1; padding: 0; }"
                                                    " QPushButton:focus { border: 2px solid %2; }")
-                                        .arg(css(pal.muted), css(pal.accent)));
+                                        .arg(colorName(pal.muted), colorName(pal.accent)));
 }
 
 // ---- Pulse ------------------------------------------------------------------------------------
@@ -394,7 +394,7 @@ ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::Confir
         m_badge = plain(QStringLiteral("المتجاوزين"), 13, QFont::Bold, this);
         m_badge->setObjectName(QStringLiteral("OverrunBadge"));
         m_badge->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 10px; padding: 3px 10px;")
-                                   .arg(css(pal.danger)));
+                                   .arg(colorName(pal.danger)));
         head->addWidget(m_badge);
     }
     head->addStretch(1);
@@ -712,12 +712,7 @@ QCoro::Task<std::optional<BillEntry>> confirmBill(QWidget *context, std::optiona
     auto *dlg = new SheetDialog(window, sheet);
     if (auto *t = dlg->panel()->findChild<QLabel *>(QStringLiteral("OverlayTitle")))
         t->hide(); // the sheet draws its own heading, with the badge
-    auto *scroll = new QScrollArea(dlg->panel());
-    scroll->setObjectName(QStringLiteral("SheetScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(dlg->panel(), QStringLiteral("SheetScroll"), ScrollGround::clear);
     // Wide windows get a column, not a sheet stretched across them.
     auto *holder = new QWidget;
     auto *hl = new QHBoxLayout(holder);

@@ -4,6 +4,7 @@
 #include "core/theme.h"
 #include "data/records/bills.h"
 #include "ui/frame/components.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 
@@ -18,8 +19,6 @@ namespace ui {
 using models::AccountType;
 
 namespace {
-
-QString css(const QColor &c) { return c.name(QColor::HexArgb); }
 
 // A choice chip: filled with the accent when chosen.
 QPushButton *choiceChip(const QString &label, QWidget *parent)
@@ -196,7 +195,7 @@ void LoadTypePicker::refresh()
                        " background: transparent; font-weight: 600; }"
                        " QPushButton:checked { background: %3; border-color: %3; color: white; }"
                        " QPushButton:focus { border: 2px solid %4; }")
-            .arg(css(pal.line), css(pal.ink), css(pal.accent), css(pal.ink));
+            .arg(colorName(pal.line), colorName(pal.ink), colorName(pal.accent), colorName(pal.ink));
     for (int i = 0; i < 3; ++i) {
         m_chips[i]->setChecked(chosen[i]);
         m_chips[i]->setStyleSheet(chipSheet);
@@ -213,8 +212,8 @@ void LoadTypePicker::refresh()
                                                  " border-radius: 8px; padding: 4px 10px; background: transparent;"
                                                  " color: %1; font-weight: %2; }"
                                                  " QPushButton:focus { border-color: %3; }")
-                                      .arg(css(on ? pal.accent : pal.ink), on ? QStringLiteral("700") : QStringLiteral("500"),
-                                           css(pal.accent)));
+                                      .arg(colorName(on ? pal.accent : pal.ink),
+                                           on ? QStringLiteral("700") : QStringLiteral("500"), colorName(pal.accent)));
     }
 }
 

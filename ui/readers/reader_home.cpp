@@ -8,6 +8,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_pages.h"
@@ -562,16 +563,8 @@ QWidget *ReaderHome::banner() const
 
 QWidget *ReaderHome::build(QWidget *parent, const ReaderFigures &f)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("ReaderHomeScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *column = new QWidget;
-    auto *col = new QVBoxLayout(column);
-    col->setContentsMargins(16, 16, 16, barRoom(this) + 30);
-    col->setSpacing(14);
+    const auto [scroll, column, col] = scrollBody(parent, QStringLiteral("ReaderHomeScroll"),
+                                                  {16, 16, 16, barRoom(this) + 30}, 14, ScrollGround::clear, 720);
     col->addWidget(new Welcome(f, column));
     QPointer<ReaderHome> home(this);
     const auto opener = [home](std::function<QWidget *()> make) {
@@ -609,7 +602,6 @@ QWidget *ReaderHome::build(QWidget *parent, const ReaderFigures &f)
     g->setColumnStretch(1, 1);
     col->addWidget(grid);
     col->addStretch(1);
-    scroll->setWidget(new PageBody(column, 720));
     return scroll;
 }
 

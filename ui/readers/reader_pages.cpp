@@ -10,6 +10,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/floating_button.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/edit_tile.h"
@@ -52,11 +53,7 @@ QLabel *line(const QString &text, qreal px, int weight, const char *role, QWidge
 // (and a floating button) under it.
 QScrollArea *scrollColumn(QWidget *parent, QWidget *page, QVBoxLayout **col, int extraRoom = 0)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(parent, {}, ScrollGround::clear);
     auto *column = new QWidget;
     *col = new QVBoxLayout(column);
     (*col)->setContentsMargins(16, 12, 16, barRoom(page) + 30 + extraRoom);

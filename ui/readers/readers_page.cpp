@@ -11,6 +11,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/account_dialogs.h"
 
@@ -145,11 +146,7 @@ QWidget *buildPeople(QWidget *parent, const People &people)
     if (people.readers.isEmpty() && people.cashiers.isEmpty())
         return new EmptyState(QStringLiteral("badge_outlined"), u"لا يوجد قارئو مقياس ولا أمناء صندوق بعد"_s,
                               u"أضف قارئي المقياس بالاسم ورقم الختم، وأمناء الصندوق بالاسم"_s, parent);
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("PeopleScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(parent, QStringLiteral("PeopleScroll"));
     auto *holder = new QWidget;
     holder->setObjectName(QStringLiteral("PeopleHolder"));
     auto *outer = new QHBoxLayout(holder);

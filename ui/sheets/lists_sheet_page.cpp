@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/sheets/list_editor.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
@@ -256,10 +257,7 @@ ListsSheetContent::ListsSheetContent(QWidget *page, const ListsSheetData &data, 
     auto *acol = new QVBoxLayout(m_addSlot);
     acol->setContentsMargins(20, 12, 20, 4);
     col->addWidget(m_addSlot);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollingArea(this);
     m_body = nullptr;
     col->addWidget(m_scroll, 1);
     if (page)

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/list_editor.h"
 #include "ui/sheets/lists_sheet_page.h"
@@ -246,11 +247,7 @@ ReaderSheetContent::ReaderSheetContent(QWidget *page, const ReaderSheetData &dat
     new QVBoxLayout(m_addSlot);
     m_addSlot->layout()->setContentsMargins(20, 12, 20, 4);
     col->addWidget(m_addSlot);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("SheetScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollingArea(this, QStringLiteral("SheetScroll"));
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("SheetColumn"));
     auto *icol = new QVBoxLayout(inner);

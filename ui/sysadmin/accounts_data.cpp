@@ -13,8 +13,10 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/loader.h"
+#include "ui/frame/scroll_body.h"
 
 #include <QCoroFuture>
 #include <QFile>
@@ -66,17 +68,6 @@ QFuture<worker::Outcome<QByteArray>> readBytes(const QString &path)
             return f.readAll();
         },
         u"تعذّر فتح الملف "_s + format::isolate(QFileInfo(path).fileName()));
-}
-
-QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFont::Normal, const char *role = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setFont(sized(size, weight));
-    if (role)
-        tone(l, role);
-    return l;
 }
 
 // What the checks need of a parsed file, worked out on a worker too: the
@@ -221,20 +212,13 @@ void AccountsDataPage::refreshTexts()
 
 QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branches)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("AccountsDataScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *inner = new QWidget;
-    auto *col = new QVBoxLayout(inner);
-    col->setContentsMargins(16, 16, 16, 16 + barRoom(this));
-    col->setSpacing(12);
+    const auto [scroll, inner, col] = scrollBody(parent, QStringLiteral("AccountsDataScroll"),
+                                                 {16, 16, 16, 16 + barRoom(this)}, 12, ScrollGround::filled, 820);
 
     auto *card = new Card(16, inner);
     auto *cc = card->column();
     cc->setSpacing(10);
-    cc->addWidget(label(u"نوع التقرير"_s, card, 13, QFont::Bold, "muted"));
+    cc->addWidget(label(u"نوع التقرير"_s, 13, QFont::Bold, "muted", card, LabelFit::wrap));
     auto *kind = new Choice(m_report,
                             {{false, u"ح.ط — سجلات الحسابات"_s, QStringLiteral("dataset_outlined")},
                              {true, u"01 — الحسابات المحجوزة"_s, QStringLiteral("fact_check_outlined")}},
@@ -245,7 +229,7 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
         branches, m_governorate, m_branch, false, [this](std::optional<QString> g) { setGovernorate(std::move(g)); },
         [this](std::optional<BranchInfo> b) { setBranch(std::move(b)); }, card);
     cc->addWidget(m_where);
-    cc->addWidget(label(u"النظام"_s, card, 13, QFont::Bold, "muted"));
+    cc->addWidget(label(u"النظام"_s, 13, QFont::Bold, "muted", card, LabelFit::wrap));
     auto *system = new Choice(m_overruns,
                               {{false, sysadmin::sideLabel(false), QStringLiteral("bolt_outlined")},
                                {true, sysadmin::sideLabel(true), QStringLiteral("report_outlined")}},
@@ -259,10 +243,10 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
     m_spinner = new Spinner(card);
     m_spinner->setObjectName(QStringLiteral("UploadSpinner"));
     cc->addWidget(m_spinner, 0, Qt::AlignHCenter);
-    m_progress = label(QString(), card, 13, QFont::DemiBold, "accent");
+    m_progress = label(QString(), 13, QFont::DemiBold, "accent", card, LabelFit::wrap);
     m_progress->setObjectName(QStringLiteral("UploadProgress"));
     cc->addWidget(m_progress);
-    m_help = label(QString(), card, 12.5, QFont::Normal, "muted");
+    m_help = label(QString(), 12.5, QFont::Normal, "muted", card, LabelFit::wrap);
     m_help->setObjectName(QStringLiteral("UploadHelp"));
     cc->addWidget(m_help);
     col->addWidget(card);
@@ -270,7 +254,7 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
     setBusy(m_busy);
     setProgress(m_progressText);
 
-    auto *heading = label(u"سجل الرفع"_s, inner, 16, QFont::Bold);
+    auto *heading = label(u"سجل الرفع"_s, 16, QFont::Bold, nullptr, inner, LabelFit::wrap);
     heading->setObjectName(QStringLiteral("LogHeading"));
     col->addSpacing(4);
     col->addWidget(heading);
@@ -281,7 +265,6 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
     col->addStretch(1);
     showLog();
 
-    scroll->setWidget(new PageBody(inner, 820));
     restyle(scroll);
     return scroll;
 }
@@ -367,17 +350,17 @@ QWidget *AccountsDataPage::logEntry(const AccountUpload &u, QWidget *parent) con
     row->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = label(logTitle(u), w, 15, QFont::Bold);
+    auto *title = label(logTitle(u), 15, QFont::Bold, nullptr, w, LabelFit::wrap);
     title->setObjectName(QStringLiteral("UploadTitle"));
     texts->addWidget(title);
-    auto *file = label(sysadmin::sideLabel(u.overruns) + u" • "_s + format::isolate(u.fileName), w, 13,
-                       QFont::Normal, "muted");
+    auto *file = label(sysadmin::sideLabel(u.overruns) + u" • "_s + format::isolate(u.fileName), 13, QFont::Normal,
+                       "muted", w, LabelFit::wrap);
     file->setObjectName(QStringLiteral("UploadFile"));
     texts->addWidget(file);
-    auto *line = label(logLine(u), w, 13, QFont::Normal, "muted");
+    auto *line = label(logLine(u), 13, QFont::Normal, "muted", w, LabelFit::wrap);
     line->setObjectName(QStringLiteral("UploadLine"));
     texts->addWidget(line);
-    auto *when = label(whenLine(u.createdAt), w, 12.5, QFont::Normal, "muted");
+    auto *when = label(whenLine(u.createdAt), 12.5, QFont::Normal, "muted", w, LabelFit::wrap);
     when->setObjectName(QStringLiteral("UploadWhen"));
     texts->addWidget(when);
     row->addLayout(texts, 1);
@@ -616,11 +599,7 @@ QCoro::Task<> AccountsDataPage::say(QString title, QString text)
     auto *dlg = new OverlayDialog(window, OverlayDialog::Kind::Dialog, title);
     dlg->setObjectName(QStringLiteral("SayDialog"));
     dlg->panel()->setMinimumWidth(420);
-    auto *scroll = new QScrollArea(dlg->panel());
-    scroll->setObjectName(QStringLiteral("SayScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(dlg->panel(), QStringLiteral("SayScroll"));
     scroll->setMaximumHeight(440);
     auto *body = new QLabel;
     body->setObjectName(QStringLiteral("SayText"));

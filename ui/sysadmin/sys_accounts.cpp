@@ -13,8 +13,10 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/loader.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
@@ -45,15 +47,6 @@ int seedRank(const std::optional<QString> &seal)
     bool ok = false;
     const int n = seal ? seal->toInt(&ok) : 0;
     return ok ? n : (1 << 30);
-}
-
-QLabel *label(const QString &text, qreal size, int weight, const char *toneName, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(sized(size, weight));
-    tone(l, toneName);
-    return l;
 }
 
 QString ownUser() { return Repo::instance().setting(QStringLiteral("account_username")); }
@@ -214,11 +207,7 @@ SysAccountsPage::SysAccountsPage(QWidget *parent)
     m_bar->addActionWidget(m_printAll);
     col->addWidget(m_bar);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("SysAccountsScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = scrollingArea(this, QStringLiteral("SysAccountsScroll"));
     auto *outer = new QWidget;
     auto *centre = new QHBoxLayout(outer);
     centre->setContentsMargins(16, 12, 16, 16 + barRoom(this));

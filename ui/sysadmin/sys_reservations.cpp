@@ -10,9 +10,11 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/loader.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/reports/report_preview.h"
 
 #include <QHBoxLayout>
@@ -29,16 +31,6 @@ using namespace models;
 namespace ui {
 
 namespace {
-
-QLabel *label(const QString &text, QWidget *parent, qreal size, int weight = QFont::Normal, const char *role = nullptr)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(sized(size, weight));
-    if (role)
-        tone(l, role);
-    return l;
-}
 
 bool sameBranches(const QList<BranchInfo> &a, const QList<BranchInfo> &b)
 {
@@ -209,12 +201,8 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
 {
     const Filters &f = *m_filters;
     m_builtBranches = data.branches;
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("ReservationsScroll"));
+    auto *scroll = scrollingArea(parent, QStringLiteral("ReservationsScroll"));
     scroll->setProperty("builtFor", key(f));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *inner = new QWidget;
     auto *col = new QVBoxLayout(inner);
     col->setContentsMargins(16, 16, 16, 16 + barRoom(this));
@@ -251,7 +239,7 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
     col->addWidget(card);
 
     auto *line = new QHBoxLayout;
-    auto *count = label(countText(data.reservations.size(), period(f)), inner, 15, QFont::Bold);
+    auto *count = label(countText(data.reservations.size(), period(f)), 15, QFont::Bold, nullptr, inner);
     count->setObjectName(QStringLiteral("ReservationsCount"));
     count->setWordWrap(true);
     line->addWidget(count, 1);
@@ -336,13 +324,13 @@ QWidget *SysReservationsPage::entry(const ReservedAccount &r, int index, const Q
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
-    auto *pos = label(QString::number(index + 1), w, 13, QFont::Normal, "muted");
+    auto *pos = label(QString::number(index + 1), 13, QFont::Normal, "muted", w);
     pos->setObjectName(QStringLiteral("ReservationPos"));
     pos->setMinimumWidth(28);
     row->addWidget(pos, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *number = label(r.accountNo, w, 15.5, QFont::Bold);
+    auto *number = label(r.accountNo, 15.5, QFont::Bold, nullptr, w);
     number->setObjectName(QStringLiteral("ReservationAccount"));
     QFont nf = number->font();
     nf.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
@@ -357,7 +345,7 @@ QWidget *SysReservationsPage::entry(const ReservedAccount &r, int index, const Q
         parts.append(names.value(r.branchId));
     if (f.monthly)
         parts.append(format::dayLabel(r.reservedOn));
-    auto *sub = label(parts.join(u" • "_s), w, 13, QFont::Normal, "muted");
+    auto *sub = label(parts.join(u" • "_s), 13, QFont::Normal, "muted", w);
     sub->setObjectName(QStringLiteral("ReservationLine"));
     sub->setWordWrap(true);
     texts->addWidget(sub);

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "data/records/cost_types.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QComboBox>
@@ -91,11 +92,7 @@ BranchSearch::BranchSearch(QWidget *window, QList<BranchInfo> branches, bool all
     body()->addWidget(m_field);
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString &t) { setQuery(t); });
 
-    auto *scroll = new QScrollArea(panel());
-    scroll->setObjectName(QStringLiteral("BranchList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = scrollingArea(panel(), QStringLiteral("BranchList"));
     scroll->setMinimumHeight(260);
     scroll->setMaximumHeight(420);
     scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -9,6 +9,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/transfers/transfer_page.h"
 #include "ui/transfers/transfer_statements.h"
@@ -272,12 +273,7 @@ QWidget *Closures::build(QWidget *parent, const Data &data)
     const theme::Theme &t = theme::current();
     *m_data = data;
     *m_groups = groups(data.closures);
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("ClosuresScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(parent, QStringLiteral("ClosuresScroll"), ScrollGround::clear);
     auto *column = new QWidget;
     column->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(column);

@@ -13,6 +13,8 @@
 
 #include <QCoro/QCoroSignal>
 #include "ui/frame/figures.h"
+#include "ui/frame/labels.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
@@ -60,15 +62,6 @@ Channel costChannel(TransferScope s)
     return s == TransferScope::eOverruns ? Channel::eOverrunCosts : Channel::overrunCosts;
 }
 
-QLabel *label(const QString &text, const QFont &font, const char *role, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(font);
-    l->setWordWrap(true);
-    tone(l, role);
-    return l;
-}
-
 // A dense detail row: bold title over a muted subtitle, an amount at the end.
 QWidget *detailRow(const QString &title, bool titleMuted, const QString &subtitle, const QString &trailing,
                    QWidget *parent)
@@ -81,14 +74,14 @@ QWidget *detailRow(const QString &title, bool titleMuted, const QString &subtitl
     h->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *name = label(title, t.font(14.5, QFont::Bold), titleMuted ? "muted" : "ink", row);
+    auto *name = label(title, t.font(14.5, QFont::Bold), titleMuted ? "muted" : "ink", row, LabelFit::wrap);
     name->setObjectName(QStringLiteral("RowTitle"));
     texts->addWidget(name);
-    auto *sub = label(subtitle, t.font(12.5), "muted", row);
+    auto *sub = label(subtitle, t.font(12.5), "muted", row, LabelFit::wrap);
     sub->setObjectName(QStringLiteral("RowSubtitle"));
     texts->addWidget(sub);
     h->addLayout(texts, 1);
-    auto *amount = label(trailing, t.font(14.5, QFont::ExtraBold), "accent", row);
+    auto *amount = label(trailing, t.font(14.5, QFont::ExtraBold), "accent", row, LabelFit::wrap);
     amount->setObjectName(QStringLiteral("RowAmount"));
     amount->setWordWrap(false);
     amount->setVisible(!trailing.isEmpty());
@@ -204,7 +197,7 @@ TransferSection::TransferSection(const QString &title, const QString &hint, cons
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 14, 0, 10);
     col->setSpacing(0);
-    auto *head = label(title, t.font(16, QFont::ExtraBold), "ink", this);
+    auto *head = label(title, t.font(16, QFont::ExtraBold), "ink", this, LabelFit::wrap);
     head->setObjectName(QStringLiteral("SectionTitle"));
     head->setContentsMargins(16, 0, 16, 10);
     col->addWidget(head);
@@ -218,7 +211,7 @@ TransferSection::TransferSection(const QString &title, const QString &hint, cons
         auto *box = new QWidget(this);
         auto *boxCol = new QVBoxLayout(box);
         boxCol->setContentsMargins(20, 20, 20, 20);
-        auto *h = label(hint, t.font(13.5), "muted", box);
+        auto *h = label(hint, t.font(13.5), "muted", box, LabelFit::wrap);
         h->setObjectName(QStringLiteral("SectionHint"));
         boxCol->addWidget(h);
         col->addWidget(box);
@@ -293,12 +286,7 @@ QString NewTransfer::changedText()
 
 QWidget *NewTransfer::build(QWidget *parent, const reports::TransferContent &content)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setObjectName(QStringLiteral("NewTransferScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto *scroll = scrollingArea(parent, QStringLiteral("NewTransferScroll"), ScrollGround::clear);
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("NewTransferColumn"));
     column->setAutoFillBackground(false);
@@ -380,7 +368,7 @@ void NewTransfer::fill(QWidget *column, const reports::TransferContent &content)
     dateCard->setObjectName(QStringLiteral("DateCard"));
     auto *field = new DateField(u"تاريخ كشف الترحيل"_s, m_date, [this](const QString &d) { setDate(d); });
     field->setObjectName(QStringLiteral("TransferDate"));
-    auto *days = label(readyDaysText(transfer_page::readyDays(content)), t.font(14), "muted", nullptr);
+    auto *days = label(readyDaysText(transfer_page::readyDays(content)), t.font(14), "muted", nullptr, LabelFit::wrap);
     days->setObjectName(QStringLiteral("ReadyDays"));
     days->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
     dateCard->column()->addWidget(new SwitchRow(field, days, 480, 16, 10, false, dateCard));

@@ -8,6 +8,7 @@
 #include "data/store/repo.h"
 #include "app/main.h"
 
+#include <QLockFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -168,6 +169,30 @@ TEST_F(SecondStart, TakesOverTheLockOfAProgramThatWasKilled)
     // A normal end lets go of the folder.
     folder_lock::release();
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// The lock a start takes is the file and system lock QLockFile knows, so a
+// start of an earlier version (or QLockFile in a second start) sees a live
+// holder; this process refuses it too while it holds it.
+TEST_F(SecondStart, TheLockIsOneQLockFileReadsAsThisLiveProcess)
+{
+    if (!qEnvironmentVariableIsEmpty(kHoldEnv))
+        GTEST_SKIP();
+    folder_lock::take(platform::supportDir());
+    const QString lock = QDir(platform::supportDir()).filePath(QString::fromLatin1(folder_lock::fileName));
+    QLockFile other(lock);
+    other.setStaleLockTime(0);
+    EXPECT_FALSE(other.tryLock(0)) << "a live holder's lock is not taken";
+    EXPECT_EQ(other.error(), QLockFile::LockFailedError);
+    qint64 pid = 0;
+    QString host, program;
+    ASSERT_TRUE(other.getLockInfo(&pid, &host, &program));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(program, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_TRUE(QFileInfo::exists(lock)) << "the refused attempt left the lock alone";
+    folder_lock::release();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_TRUE(other.tryLock(0)) << "a released folder is free";
 }
 
 // A normal end puts the store's log into the database, so the next start

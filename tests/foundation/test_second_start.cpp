@@ -88,6 +88,13 @@ protected:
     QByteArray m_heard;
 };
 
+// The channel a started program listens on, once it listens.
+platform::ProgramChannel *listeningChannel()
+{
+    auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
+    return channel && channel->listening() ? channel : nullptr;
+}
+
 } // namespace
 
 // The holder's side, run only inside the process the tests start.
@@ -98,8 +105,8 @@ TEST_F(SecondStart, HolderOfTheFolder)
         GTEST_SKIP() << "run by the tests below as the program that holds a folder";
     platform::setSupportDir(support);
     ASSERT_EQ(prepareApplication(), nullptr);
-    auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
-    ASSERT_TRUE(channel && channel->listening());
+    ASSERT_TRUE(waitUntil([] { return listeningChannel() != nullptr; })) << "the channel is made after the first frame";
+    auto *channel = listeningChannel();
     QObject::connect(channel, &platform::ProgramChannel::asked, [] {
         std::printf("asked\n");
         std::fflush(stdout);
@@ -162,9 +169,8 @@ TEST_F(SecondStart, TakesOverTheLockOfAProgramThatWasKilled)
 
     EXPECT_EQ(prepareApplication(), nullptr) << "the stale lock is taken over";
     EXPECT_TRUE(Repo::instance().isOpen());
-    auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
-    ASSERT_TRUE(channel);
-    EXPECT_TRUE(channel->listening()) << "the socket the killed program left is replaced";
+    EXPECT_TRUE(waitUntil([] { return listeningChannel() != nullptr; }))
+        << "the socket the killed program left is replaced";
 
     // A normal end lets go of the folder.
     folder_lock::release();

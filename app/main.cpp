@@ -383,6 +383,53 @@ QWidget *secondStartWindow(const QString &folder, bool forwarded)
     return window;
 }
 
+namespace {
+
+// Runs `then` once, in the loop's turn after the first paint of any widget,
+// or after kFallbackMs when nothing paints (a start without a window).
+class AfterFirstFrame : public QObject
+{
+public:
+    static constexpr int kFallbackMs = 200;
+
+    explicit AfterFirstFrame(std::function<void()> then)
+        : QObject(QCoreApplication::instance())
+        , m_then(std::move(then))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QTimer::singleShot(kFallbackMs, this, [this] { run(); });
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !m_armed) {
+            m_armed = true;
+            QTimer::singleShot(0, this, [this] { run(); });
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_then)
+            return;
+        QCoreApplication::instance()->removeEventFilter(this);
+        const std::function<void()> then = std::move(m_then);
+        m_then = nullptr;
+        deleteLater();
+        then();
+    }
+
+    std::function<void()> m_then;
+    bool m_armed = false;
+};
+
+} // namespace
+
+void afterFirstFrame(std::function<void()> then) { new AfterFirstFrame(std::move(then)); }
+
 QWidget *prepareApplication()
 {
     QApplication::setApplicationName(QStringLiteral("varnod"));
@@ -410,15 +457,22 @@ QWidget *prepareApplication()
         return label;
     }
     traceStart("Repo::open");
-    auto *channel =
-        new platform::ProgramChannel(Repo::instance().dataFolder(), bringWindowsForward, QCoreApplication::instance());
-    // A move of the data folder takes its lock along, and the channel follows.
-    QObject::connect(&Repo::instance(), &Repo::changed, channel,
-                     [channel, last = Repo::instance().dataFolder()]() mutable {
-                         const QString now = Repo::instance().dataFolder();
-                         if (now != last)
-                             channel->setFolder(last = now);
-                     });
+    // The channel a second start asks over listens once the first frame is
+    // out: its socket is made in the temporary folder (a folder, the socket,
+    // a rename, the folder removed), 1 to 7 ms of a start before it. A
+    // second start meanwhile is still refused by the folder's lock, and says
+    // the window did not answer.
+    afterFirstFrame([] {
+        auto *channel = new platform::ProgramChannel(Repo::instance().dataFolder(), bringWindowsForward,
+                                                     QCoreApplication::instance());
+        // A move of the data folder takes its lock along, and the channel follows.
+        QObject::connect(&Repo::instance(), &Repo::changed, channel,
+                         [channel, last = Repo::instance().dataFolder()]() mutable {
+                             const QString now = Repo::instance().dataFolder();
+                             if (now != last)
+                                 channel->setFolder(last = now);
+                         });
+    });
     Cloud::instance().init();
     traceStart("Cloud::init");
     return nullptr;

@@ -3,6 +3,7 @@
 #include "core/theme.h"
 #include "ui/frame/intro.h"
 
+#include <functional>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,8 +79,13 @@ void placeMainWindow(QWidget &root);
 // window (not yet shown) that says why; else null, and the root may be built.
 // A second start over a data folder that a running program uses is
 // refused: the running program's window is brought forward and the window
-// returned says so ("SecondStart").
+// returned says so ("SecondStart"). The channel over which a later second
+// start asks (platform::ProgramChannel, a child of the application) is made
+// after the first frame (afterFirstFrame).
 QWidget *prepareApplication();
+// Runs `then` once, in the event loop's turn after the first paint of any
+// widget, or 200 ms after the call when nothing has painted by then.
+void afterFirstFrame(std::function<void()> then);
 // The second start's window; `forwarded`: the running program answered.
 QWidget *secondStartWindow(const QString &folder, bool forwarded);
 // Shows, raises and activates every visible window of this program.

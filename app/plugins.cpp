@@ -8,7 +8,10 @@
 
 void varnod_plugin_deep_links(void *) {}
 void varnod_plugin_file_dialogs(void *) { ui::registerNativeFileDialogs(); }
-void varnod_plugin_secure_store(void *) { platform::setDefaultSecureStore(&platform::keychainStore); }
+void varnod_plugin_secure_store(void *)
+{
+    platform::setDefaultSecureStore([] { return platform::keychainStore(); });
+}
 void varnod_plugin_printing(void *) { ui::registerDialogPrinting(); }
 void varnod_plugin_sharing(void *) { platform::setDefaultSharing(&platform::saveAsSharing); }
 void varnod_plugin_url_launcher(void *) { platform::setDefaultUrlLauncher(&platform::desktopUrlLauncher); }

@@ -7,7 +7,8 @@
 #include "data/store/repo_error.h"
 #include "printing/worker.h"
 
-#include <QBuffer>
+#include "core/zip.h"
+
 #include <QDate>
 #include <QFileDevice>
 #include <QJsonDocument>
@@ -17,9 +18,6 @@
 
 #include <QCoro/QCoroFuture>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -38,19 +36,9 @@ QString readMeName() { return u"00 اقرأني.txt"_s; }
 constexpr QFileDevice::Permissions entryPermissions =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-void addEntry(QuaZip &zip, const QString &name, const QByteArray &bytes)
+void addEntry(zip::Writer &archive, const QString &name, const QByteArray &bytes)
 {
-    QuaZipNewInfo info(name);
-    info.setPermissions(entryPermissions);
-    info.dateTime = format::localNow();
-    QuaZipFile file(&zip);
-    if (!file.open(QIODevice::WriteOnly, info))
-        throw std::runtime_error("zip entry could not be opened: " + name.toStdString());
-    if (file.write(bytes) != bytes.size())
-        throw std::runtime_error("zip entry could not be written: " + name.toStdString());
-    file.close();
-    if (file.getZipError() != 0)
-        throw std::runtime_error("zip entry could not be closed: " + name.toStdString());
+    archive.add({name, bytes, format::localNow(), entryPermissions});
 }
 
 QString labelOf(const QString &column, const QHash<QString, QString> &extra)
@@ -256,12 +244,7 @@ QString cleanName(const QString &name)
 Built zipArchive(const QList<Part> &parts, const QString &owner, const QString &line, std::optional<int> year,
                  const QHash<QString, QString> &extraLabels)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    QuaZip zip(&buffer);
-    zip.setUtf8Enabled(true);
-    if (!zip.open(QuaZip::mdCreate))
-        throw std::runtime_error("zip could not be created");
+    const std::unique_ptr<zip::Writer> archive = zip::writer();
 
     Built built;
     QList<qint64> counts;
@@ -279,7 +262,7 @@ Built zipArchive(const QList<Part> &parts, const QString &owner, const QString &
                 cells << cell(value(column, row.value(column)));
             csv += cells.join(u',') + QStringLiteral("\r\n");
         }
-        addEntry(zip, part.name + QStringLiteral(".csv"), csv.toUtf8());
+        addEntry(*archive, part.name + QStringLiteral(".csv"), csv.toUtf8());
         counts << part.rows.size();
         built.records += part.rows.size();
     }
@@ -298,12 +281,9 @@ Built zipArchive(const QList<Part> &parts, const QString &owner, const QString &
         readMe << u"- "_s + parts[i].name + u".csv — "_s + QString::number(counts[i]) + u" سجل"_s;
     readMe << QString() << u"المجموع: "_s + QString::number(built.records) + u" سجل."_s
            << u"المبالغ بالدينار العراقي. الأوقات كما أُدخلت."_s;
-    addEntry(zip, readMeName(), (QString(bom) + readMe.join(u'\n') + u'\n').toUtf8());
+    addEntry(*archive, readMeName(), (QString(bom) + readMe.join(u'\n') + u'\n').toUtf8());
 
-    zip.close();
-    if (zip.getZipError() != 0)
-        throw std::runtime_error("zip could not be finished");
-    built.zip = bytes;
+    built.zip = archive->finish();
     return built;
 }
 

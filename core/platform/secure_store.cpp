@@ -1,10 +1,12 @@
 #include "core/platform/secure_store.h"
 
-#include "core/await_signal.h"
+#include "core/platform/modules.h"
 #include "core/platform/service_slot.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
-#include <qt6keychain/keychain.h>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 #include <stdexcept>
@@ -12,58 +14,93 @@
 namespace platform {
 namespace {
 
-const QString kService = QStringLiteral("varnod");
+// The module's one entry (core/platform/keychain_keyring.cpp): a new store.
+using StoreEntry = SecureStore *(*)();
+constexpr char kStoreEntry[] = "varnod_keyring_store";
 
-// A job lives on the awaiting call's frame and is awaited to its end: a job
-// left to delete itself (autoDelete) would be gone by the wake, and its
-// answer with it. Returns the wake of its end, armed before the start.
-auto start(QKeychain::Job &job)
+struct Loaded
 {
-    job.setAutoDelete(false);
-    job.setInsecureFallback(false);
-    auto finished = async::awaitSignal(&job, &QKeychain::Job::finished);
-    job.start();
-    return finished;
-}
+    StoreEntry entry = nullptr;
+    QString error; // why the module did not load
+};
 
-// QtKeychain without its insecure fallback: a system without a keyring
-// fails instead of writing the secrets into a plain file.
+// The desktop's keyring through the module varnod_keyring. The module is
+// loaded at the first call, on a worker: the session's restore asks before
+// the first frame, and the window paints meanwhile. A module that does not
+// load fails that call as an unreachable keyring does (std::runtime_error),
+// and the next call tries again.
 class KeychainStore final : public SecureStore
 {
 public:
+    explicit KeychainStore(QString module = {})
+        : m_module(module.isEmpty() ? QStringLiteral("varnod_keyring") : std::move(module))
+    {
+    }
+
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        QKeychain::ReadPasswordJob job(kService);
-        job.setKey(key);
-        auto finished = start(job);
-        co_await std::move(finished);
-        if (job.error() == QKeychain::EntryNotFound)
-            co_return std::nullopt;
-        if (job.error() != QKeychain::NoError)
-            throw std::runtime_error(job.errorString().toStdString());
-        co_return job.textData();
+        auto loading = loaded();
+        SecureStore *store = co_await std::move(loading);
+        auto reading = store->read(std::move(key));
+        co_return co_await std::move(reading);
     }
 
     QCoro::Task<> write(QString key, QString value) override
     {
-        QKeychain::WritePasswordJob job(kService);
-        job.setKey(key);
-        job.setTextData(value);
-        auto finished = start(job);
-        co_await std::move(finished);
-        if (job.error() != QKeychain::NoError)
-            throw std::runtime_error(job.errorString().toStdString());
+        auto loading = loaded();
+        SecureStore *store = co_await std::move(loading);
+        auto writing = store->write(std::move(key), std::move(value));
+        co_await std::move(writing);
     }
 
     QCoro::Task<> remove(QString key) override
     {
-        QKeychain::DeletePasswordJob job(kService);
-        job.setKey(key);
-        auto finished = start(job);
-        co_await std::move(finished);
-        if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound)
-            throw std::runtime_error(job.errorString().toStdString());
+        auto loading = loaded();
+        SecureStore *store = co_await std::move(loading);
+        auto removing = store->remove(std::move(key));
+        co_await std::move(removing);
     }
+
+private:
+    QCoro::Task<SecureStore *> loaded()
+    {
+        if (!m_store) {
+            // Calls made while it loads wait for the same load.
+            if (!m_loading.isValid())
+                startLoading();
+            QFuture<Loaded> loading = m_loading;
+            const Loaded out = co_await loading;
+            if (!m_store) {
+                if (!out.entry) {
+                    m_loading = {};
+                    throw std::runtime_error(out.error.toStdString());
+                }
+                m_store.reset(out.entry());
+            }
+        }
+        co_return m_store.get();
+    }
+
+    // Not a coroutine: GCC 12 destroys a lambda handed on inside one once
+    // too often.
+    void startLoading()
+    {
+        m_loading = QtConcurrent::run([module = m_module] {
+            Loaded out;
+            try {
+                out.entry = reinterpret_cast<StoreEntry>(moduleEntry(module, kStoreEntry,
+                                                                     QStringLiteral("the keyring module is not installed"),
+                                                                     QStringLiteral("%1 is not a keyring module")));
+            } catch (const std::exception &e) {
+                out.error = QString::fromUtf8(e.what());
+            }
+            return out;
+        });
+    }
+
+    QString m_module;
+    QFuture<Loaded> m_loading;
+    std::unique_ptr<SecureStore> m_store;
 };
 
 detail::ServiceSlot<SecureStore, KeychainStore> &storeSlot()
@@ -80,7 +117,7 @@ void setDefaultSecureStore(std::function<std::unique_ptr<SecureStore>()> factory
 {
     storeSlot().setDefault(std::move(factory));
 }
-std::unique_ptr<SecureStore> keychainStore() { return std::make_unique<KeychainStore>(); }
+std::unique_ptr<SecureStore> keychainStore(const QString &module) { return std::make_unique<KeychainStore>(module); }
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {

@@ -27,13 +27,17 @@ public:
 };
 
 // The store in use: the one a test put, else the registered default, else
-// the QtKeychain one.
+// the QtKeychain one (keychainStore).
 SecureStore &secureStore();
 // A null pointer goes back to the default.
 void setSecureStore(std::unique_ptr<SecureStore> store);
 void setDefaultSecureStore(std::function<std::unique_ptr<SecureStore>()> factory);
-// The desktop's keyring through QtKeychain, without a plain-file fallback.
-std::unique_ptr<SecureStore> keychainStore();
+// The desktop's keyring through QtKeychain, without a plain-file fallback,
+// in the module varnod_keyring beside the libraries (`module`: another file,
+// for tests). The module is loaded on a worker at the first call; one that
+// is missing or does not load fails that call with std::runtime_error, as a
+// keyring that cannot be reached does, and the next call tries again.
+std::unique_ptr<SecureStore> keychainStore(const QString &module = {});
 
 // An in-memory store for tests. `failing` makes every call throw, as a
 // locked or missing keyring does.

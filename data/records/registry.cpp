@@ -2,14 +2,13 @@
 
 #include "core/format.h"
 
-#include <QBuffer>
+#include "core/zip.h"
+
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
 
 #include <algorithm>
 
@@ -139,33 +138,22 @@ RegisterFile RegisterFile::cells(const QStringList &texts)
 
 RegisterFile RegisterFile::xlsx(const QByteArray &bytes)
 {
-    QByteArray data = bytes; // QBuffer wants a non-const array
-    QBuffer buffer(&data);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip))
-        throw FormatError(QStringLiteral("تعذّر فتح الملف كأرشيف مضغوط (رمز الخطأ %1)").arg(zip.getZipError()));
+    int error = 0;
+    const std::optional<QList<zip::Entry>> entries = zip::read(
+        bytes,
+        [](const QString &name) {
+            return name == QLatin1String("xl/sharedStrings.xml")
+                || (name.startsWith(QLatin1String("xl/worksheets/")) && name.endsWith(QLatin1String(".xml")));
+        },
+        &error);
+    if (!entries)
+        throw FormatError(QStringLiteral("تعذّر فتح الملف كأرشيف مضغوط (رمز الخطأ %1)").arg(error));
 
     QStringList texts;
-    bool taken = false;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
-        if (name.endsWith(QLatin1Char('/')))
-            continue;
-        const bool wanted = name == QLatin1String("xl/sharedStrings.xml")
-                         || (name.startsWith(QLatin1String("xl/worksheets/")) && name.endsWith(QLatin1String(".xml")));
-        if (!wanted)
-            continue;
-        taken = true;
-        QuaZipFile entry(&zip);
-        QByteArray content;
-        if (entry.open(QIODevice::ReadOnly)) {
-            content = entry.readAll();
-            entry.close();
-        }
-        // fromUtf8 replaces malformed sequences rather than failing.
-        texts.append(QString::fromUtf8(content));
-    }
-    zip.close();
+    const bool taken = !entries->isEmpty();
+    // fromUtf8 replaces malformed sequences rather than failing.
+    for (const zip::Entry &entry : *entries)
+        texts.append(QString::fromUtf8(entry.bytes));
     if (!taken)
         throw FormatError(QStringLiteral("الملف ليس ملف إكسل"));
     return cells(texts);

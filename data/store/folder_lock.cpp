@@ -1,10 +1,21 @@
 #include "data/store/folder_lock.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace folder_lock {
 namespace {
@@ -13,7 +24,39 @@ struct Held
 {
     QString folder;
     std::unique_ptr<QLockFile> lock;
+    // A lock taken without QLockFile (below): its file and descriptor.
+    QString path;
+    int fd = -1;
 };
+
+#ifndef Q_OS_WIN
+// The common case, a folder whose lock file is absent, without QLockFile:
+// it syncs the new file to the disk, which costs a start 1 to 15 ms before
+// its first frame, and a lock needs no sync (after a crash the file, whole or
+// not, names a process that is gone). The file is what QLockFile writes
+// (process id, program name, host, machine and boot) and is held with the
+// same system lock, so QLockFile in another start reads it, sees a live
+// holder and refuses, and takes it over once this process is gone. A lock
+// file already there goes to QLockFile, which decides.
+int takeFresh(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    const QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
+    const QByteArray contents = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n'
+        + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
+        + QSysInfo::bootUniqueId() + '\n';
+    if (::write(fd, contents.constData(), size_t(contents.size())) != contents.size()
+        || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::unlink(file.constData());
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+#endif
 
 Held &held_()
 {
@@ -29,7 +72,16 @@ void take(const QString &folder)
     if (h.lock && h.folder == folder)
         return;
     release();
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QString::fromLatin1(fileName)));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(fileName));
+#ifndef Q_OS_WIN
+    if (const int fd = takeFresh(path); fd >= 0) {
+        h.folder = folder;
+        h.path = path;
+        h.fd = fd;
+        return;
+    }
+#endif
+    auto lock = std::make_unique<QLockFile>(path);
     // Never stale by age: only a lock whose process is gone is taken over.
     // QLockFile also keeps a system lock on the file while it holds it, so a
     // live holder's lock is never removed, even when its process name does
@@ -49,6 +101,15 @@ void release()
 {
     Held &h = held_();
     h.lock.reset();
+#ifndef Q_OS_WIN
+    if (h.fd >= 0) {
+        // Removed while still held, so no other start meets it unheld.
+        ::unlink(QFile::encodeName(h.path).constData());
+        ::close(h.fd);
+    }
+#endif
+    h.fd = -1;
+    h.path.clear();
     h.folder.clear();
 }
 

@@ -4,7 +4,7 @@
 #include "data/store/repo.h"
 #include "printing/report_tables.h"
 
-#include <quazip/quacrc32.h>
+#include <zlib.h>
 
 using namespace Qt::StringLiterals;
 
@@ -137,7 +137,9 @@ Report reservationsReport(bool overruns, const QString &period, const QList<mode
 QString inventoryFileName(int year, const QString &subject)
 {
     // CRC-32 rather than qHash, which is seeded anew in every process.
-    const quint32 crc = QuaCrc32().calculate(subject.toUtf8());
+    const QByteArray bytes = subject.toUtf8();
+    const quint32 crc = quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef *>(bytes.constData()),
+                                      uInt(bytes.size())));
     return u"varnod_inventory_"_s + num(year) + u'_' + QString::number(crc);
 }
 

@@ -2,6 +2,8 @@
 #include "wait_for.h"
 
 #include "data/store/repo.h"
+#include "core/zip.h"
+#include "data/store/repo_error.h"
 #include "printing/archive.h"
 
 #include <QBuffer>
@@ -192,6 +194,24 @@ TEST_F(ZipArchiveTest, AsyncBuildGivesTheSameEntries)
     const auto list = entries(built.zip);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(text(list[0]), u"المبلغ\r\n5\r\n"_s);
+}
+
+// ZIP archives are a module loaded at their first use: without it the
+// archive fails with the dialog's own words, and it is made once it is back.
+TEST_F(ZipArchiveTest, WithoutTheZipModuleTheArchiveFailsInWords)
+{
+    const QList<archive::Part> parts{{u"04 الكلف"_s, {"amount"}, {{{"amount", 5}}}}};
+    QTemporaryDir dir;
+    zip::useModule(QDir(dir.path()).filePath(u"libvarnod_zip.so"_s));
+    QString why;
+    try {
+        testing_support::waitFor(archive::zipArchiveAsync(parts, u"س"_s, u"خط"_s, 2026));
+    } catch (const RepoError &e) {
+        why = e.message();
+    }
+    zip::useModule({});
+    EXPECT_EQ(why, u"تعذّر تجهيز ملف الأرشيف"_s);
+    EXPECT_EQ(entries(testing_support::waitFor(archive::zipArchiveAsync(parts, u"س"_s, u"خط"_s, 2026)).zip).size(), 2);
 }
 
 // ---- sources ----------------------------------------------------------------

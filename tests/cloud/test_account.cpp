@@ -5,6 +5,8 @@
 
 #include "data/cloud/saved_login.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -203,6 +205,18 @@ TEST_F(AccountTest, SignOutIsRefusedWhileRowsWaitAndTheDataStays)
     EXPECT_EQ(setting("account_role"), QStringLiteral("branch"));
     EXPECT_EQ(Repo::instance().pendingTotal(), 1);
     EXPECT_TRUE(cloud.hasSession());
+}
+
+// The keyring is a module loaded at its first use: a start where it is
+// missing goes on as one on a desktop without a keyring, and says so.
+TEST_F(AccountTest, AStartWithoutTheKeyringModuleSaysTheSessionCannotBeKept)
+{
+    QTemporaryDir dir;
+    platform::setSecureStore(platform::keychainStore(QDir(dir.path()).filePath(QStringLiteral("libvarnod_keyring.so"))));
+    secure = nullptr;
+    start();
+    ASSERT_TRUE(waitUntil([&] { return cloud.sessionStoreFailed(); }));
+    EXPECT_FALSE(cloud.hasSession());
 }
 
 // Without a Secret Service the session cannot be kept: the run says so,

@@ -8,6 +8,7 @@
 #include "data/store/repo.h"
 #include "app/main.h"
 
+#include <QLockFile>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -87,6 +88,13 @@ protected:
     QByteArray m_heard;
 };
 
+// The channel a started program listens on, once it listens.
+platform::ProgramChannel *listeningChannel()
+{
+    auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
+    return channel && channel->listening() ? channel : nullptr;
+}
+
 } // namespace
 
 // The holder's side, run only inside the process the tests start.
@@ -97,8 +105,8 @@ TEST_F(SecondStart, HolderOfTheFolder)
         GTEST_SKIP() << "run by the tests below as the program that holds a folder";
     platform::setSupportDir(support);
     ASSERT_EQ(prepareApplication(), nullptr);
-    auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
-    ASSERT_TRUE(channel && channel->listening());
+    ASSERT_TRUE(waitUntil([] { return listeningChannel() != nullptr; })) << "the channel is made after the first frame";
+    auto *channel = listeningChannel();
     QObject::connect(channel, &platform::ProgramChannel::asked, [] {
         std::printf("asked\n");
         std::fflush(stdout);
@@ -161,13 +169,36 @@ TEST_F(SecondStart, TakesOverTheLockOfAProgramThatWasKilled)
 
     EXPECT_EQ(prepareApplication(), nullptr) << "the stale lock is taken over";
     EXPECT_TRUE(Repo::instance().isOpen());
-    auto *channel = QCoreApplication::instance()->findChild<platform::ProgramChannel *>();
-    ASSERT_TRUE(channel);
-    EXPECT_TRUE(channel->listening()) << "the socket the killed program left is replaced";
+    EXPECT_TRUE(waitUntil([] { return listeningChannel() != nullptr; }))
+        << "the socket the killed program left is replaced";
 
     // A normal end lets go of the folder.
     folder_lock::release();
     EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+// The lock a start takes is the file and system lock QLockFile knows, so a
+// start of an earlier version (or QLockFile in a second start) sees a live
+// holder; this process refuses it too while it holds it.
+TEST_F(SecondStart, TheLockIsOneQLockFileReadsAsThisLiveProcess)
+{
+    if (!qEnvironmentVariableIsEmpty(kHoldEnv))
+        GTEST_SKIP();
+    folder_lock::take(platform::supportDir());
+    const QString lock = QDir(platform::supportDir()).filePath(QString::fromLatin1(folder_lock::fileName));
+    QLockFile other(lock);
+    other.setStaleLockTime(0);
+    EXPECT_FALSE(other.tryLock(0)) << "a live holder's lock is not taken";
+    EXPECT_EQ(other.error(), QLockFile::LockFailedError);
+    qint64 pid = 0;
+    QString host, program;
+    ASSERT_TRUE(other.getLockInfo(&pid, &host, &program));
+    EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    EXPECT_EQ(program, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    EXPECT_TRUE(QFileInfo::exists(lock)) << "the refused attempt left the lock alone";
+    folder_lock::release();
+    EXPECT_FALSE(QFileInfo::exists(lock));
+    EXPECT_TRUE(other.tryLock(0)) << "a released folder is free";
 }
 
 // A normal end puts the store's log into the database, so the next start

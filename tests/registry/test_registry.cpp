@@ -1,10 +1,14 @@
 #include "data/records/registry.h"
 #include "wait_for.h"
 #include "core/format.h"
+#include "core/zip.h"
+#include "data/store/repo_error.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -364,6 +368,27 @@ TEST(RegisterXlsx, ParsesOnAWorkerAndResumesOnTheCallersThread)
         }
     }());
     EXPECT_TRUE(failed);
+}
+
+// ZIP archives are a module loaded at their first use: without it a workbook
+// is refused with the page's own words, and it reads once the module is back.
+TEST(RegisterXlsx, WithoutTheZipModuleTheWorkbookIsRefusedInWords)
+{
+    QTemporaryDir dir;
+    zip::useModule(QDir(dir.path()).filePath(QStringLiteral("libvarnod_zip.so")));
+    QString why;
+    testing_support::waitFor([&]() -> QCoro::Task<> {
+        try {
+            co_await RegisterFile::xlsxInBackground(workbook());
+        } catch (const registry::FormatError &) {
+            why = QStringLiteral("taken for no workbook");
+        } catch (const RepoError &e) {
+            why = e.message();
+        }
+    }());
+    zip::useModule({});
+    EXPECT_EQ(why, u("تعذّر قراءة الملف"));
+    EXPECT_FALSE(RegisterFile::xlsx(workbook()).accounts.isEmpty());
 }
 
 } // namespace

@@ -245,9 +245,9 @@ TEST_F(IntroRun, TurningStepsAtACappedRate)
     logo->show();
     EXPECT_TRUE(logo->turning());
     EXPECT_GE(logo->stepMs(), ui::LiveLogo::fastestStepMs);
-    EXPECT_LE(logo->stepMs(), 100);
+    EXPECT_LE(logo->stepMs(), ui::LiveLogo::fastestStepMs) << "a big logo steps at the cap";
     logo->resize(40, 40);
-    EXPECT_GT(logo->stepMs(), 100) << "a small logo steps less often";
+    EXPECT_GT(logo->stepMs(), ui::LiveLogo::fastestStepMs) << "a small logo steps less often";
     logo->hide();
     EXPECT_FALSE(logo->turning());
 }

@@ -152,3 +152,71 @@ TEST_F(Kept, ElidedLabelAfterAChangeMatchesAFreshLabel)
 }
 
 } // namespace
+
+namespace {
+
+// A label with kept text shows what a plain label shows after each change
+// of its text, size, font, colour, alignment, wrapping or state, and leaves
+// to QLabel what it cannot draw on one line.
+TEST_F(Kept, LabelWithKeptTextMatchesAPlainLabel)
+{
+    struct State
+    {
+        QString text = QStringLiteral("أهلاً أحمد");
+        QSize size = {260, 30};
+        qreal pixels = 19;
+        int weight = QFont::ExtraBold;
+        QString colour = QStringLiteral("rgba(255, 255, 255, 204)");
+        Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+        bool wrap = false;
+        bool enabled = true;
+    };
+    const std::function<void(State &)> steps[] = {
+        [](State &) {},
+        [](State &s) { s.text = QString(QChar(0x200F)) + QStringLiteral("1,250,000 د.ع"); },
+        [](State &s) { s.text = QStringLiteral("Branch 7 — 2026"); },
+        [](State &s) { s.size = {140, 44}; },
+        [](State &s) { s.pixels = 32; s.weight = QFont::Black; },
+        [](State &s) { s.colour = QStringLiteral("#1B2B3D"); },
+        [](State &s) { s.align = Qt::AlignHCenter | Qt::AlignBottom; },
+        [](State &s) {
+            s.text = QStringLiteral("الفرع الرئيسي — الأحد ٣ أيار");
+            s.pixels = 13.5;
+            s.wrap = true;
+            s.size = {300, 40};
+        },
+        [](State &s) { s.size = {90, 60}; }, // now on several lines
+        [](State &s) { s.enabled = false; },
+    };
+    const auto apply = [](QLabel *l, const State &s) {
+        l->setTextFormat(Qt::PlainText);
+        l->setText(s.text);
+        l->resize(s.size);
+        l->setFont(theme::current().font(s.pixels, s.weight));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(s.colour));
+        l->setAlignment(s.align);
+        l->setWordWrap(s.wrap);
+        l->setEnabled(s.enabled);
+    };
+    QWidget *host = window(500, 200);
+    host->setLayoutDirection(Qt::RightToLeft);
+    auto *kept = new QLabel(host);
+    ui::keepLabelText(kept);
+    State state;
+    for (const auto &step : steps) {
+        step(state);
+        apply(kept, state);
+        kept->show();
+        own(kept); // the next picture draws from the kept layout
+        auto *plain = new QLabel(host);
+        apply(plain, state);
+        plain->show();
+        EXPECT_TRUE(own(kept) == own(plain)) << state.text.toStdString() << " " << state.size.width() << "x"
+                                             << state.size.height() << " " << state.pixels << " "
+                                             << state.colour.toStdString() << " " << int(state.align) << " "
+                                             << state.wrap << " " << state.enabled;
+        delete plain;
+    }
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "core/theme.h"
 #include "ui/frame/motion.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QWidget>
@@ -147,6 +149,60 @@ void KeptText::draw(QPainter &p, const QRectF &rect, int flags, const QString &t
         return;
     }
     m_layout->draw(&p, rect.topLeft() + m_at);
+}
+
+namespace {
+
+class LabelTextKeeper : public QObject
+{
+public:
+    explicit LabelTextKeeper(QLabel *label)
+        : QObject(label)
+        , m_label(label)
+    {
+        label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label || event->type() != QEvent::Paint)
+            return false;
+        QLabel *l = m_label;
+        if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()))
+            || (l->textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard))
+            || !l->isEnabled() || l->frameWidth() != 0 || l->margin() != 0 || l->indent() > 0
+            || !l->pixmap().isNull() || l->hasScaledContents())
+            return false;
+        // QLabel's own place for its text (no frame, margin or indent here)
+        // and the direction it gives the text: the text's own.
+        const QRect rect = l->contentsRect();
+        const QString text = l->text();
+        const Qt::LayoutDirection direction = text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        const int flags = int(l->alignment() & ~Qt::Alignment(Qt::TextWordWrap));
+        QPainter p(l);
+        p.setFont(l->font());
+        p.setLayoutDirection(direction);
+        if (l->wordWrap() && m_text.advance(l->font(), direction, text) > rect.width()) {
+            p.end();
+            return false; // on several lines: QLabel lays them out
+        }
+        const QPalette &pal = l->palette();
+        p.setPen(pal.color(l->isActiveWindow() ? QPalette::Active : QPalette::Inactive, l->foregroundRole()));
+        m_text.draw(p, QRectF(rect), flags, text);
+        return true;
+    }
+
+private:
+    QLabel *m_label;
+    KeptText m_text;
+};
+
+} // namespace
+
+void keepLabelText(QLabel *label)
+{
+    new LabelTextKeeper(label);
 }
 
 void paintCardFace(KeptPaint &kept, QPainter &p, QWidget *card, const QRegion &exposed,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QPainter;
 class QTransform;
 class QWidget;
@@ -81,6 +82,13 @@ private:
     QPointF m_at; // the text's top left in its rectangle
     bool m_clipped = false;
 };
+
+// A plain label whose text is drawn from a layout made once (ui::KeptText),
+// for labels over a motion: a step of the turning logo beneath repaints them,
+// and QLabel shapes its text again at every paint. Draws what the label
+// draws; a rich or selectable text, a wrapped text longer than its line or a
+// disabled label is painted by QLabel as ever. The keeper lives with the label.
+void keepLabelText(QLabel *label);
 
 // Copies the exposed part of a picture drawn at the painter's origin (the
 // widget's own coordinates), in the picture's pixel ratio.

@@ -48,7 +48,8 @@ public:
     bool turning() const;
     static constexpr int turnMs = 22000;
     // The turning rings step when the outer rim has moved a pixel and a
-    // half, at most once an idle frame: as smooth to the eye as every frame.
+    // half, at most once an idle frame (a big logo's rim then moves a few
+    // pixels a step).
     static constexpr int fastestStepMs = IdleTick::frameMs;
     int stepMs() const;
     // Draws the turning logo at `rotation` from what it keeps (what a step

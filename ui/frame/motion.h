@@ -82,12 +82,14 @@ private:
 class IdleTick : public QObject
 {
 public:
-    // The idle motions' frame: 10 a second. They are slow (a turn in 22 s,
-    // a breath in 3.6 s): a step moves the logo's rim under two pixels and
-    // the toggle's glow by a twentieth, which the eye takes as smooth; and
-    // every wake-up of an idle program costs, whatever it paints (some
-    // 0.4 ms here for the home's logo, through everything beneath it).
-    static constexpr int frameMs = 100;
+    // The idle motions' frame: 5 a second. They are slow (a turn in 22 s,
+    // a breath in 3.6 s): a step moves the faint logo's rim three pixels or
+    // so and the toggle's glow by a tenth at most, which still reads as a
+    // slow turn and a breath. Each step costs the idle program a wake-up and
+    // Qt's repaint of the moved rects with what lies over them (0.3 to
+    // 0.6 ms here on a home with the logo): ten a second kept those homes
+    // above 1 % of a core, five take half that.
+    static constexpr int frameMs = 200;
     static IdleTick &instance();
     // Calls `step` about every `everyMs`, never sooner, until stop(who) or
     // the end of `who`; starting again changes the interval.

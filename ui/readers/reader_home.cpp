@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
+#include "ui/frame/kept_paint.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
@@ -367,6 +368,9 @@ Welcome::Welcome(const ReaderFigures &f, QWidget *parent)
     m_count = white(QString(), 13.5, QFont::DemiBold, 0.8, this);
     m_count->setObjectName(QStringLiteral("TodayCount"));
     col->addWidget(m_count);
+    // Over the turning logo: each of its steps repaints them.
+    for (QLabel *l : {m_hello, m_place, m_caption, m_total, m_count})
+        keepLabelText(l);
     col->addSpacing(12);
     m_entry = new QPushButton(u"إدخال يدوي"_s, this);
     m_entry->setObjectName(QStringLiteral("ManualEntry"));

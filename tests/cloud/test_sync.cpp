@@ -42,16 +42,20 @@ protected:
             sizes.append(int(QJsonDocument::fromJson(r.body).array().size()));
         return sizes;
     }
+    void serverReader(int i, const QString &branch = QStringLiteral("b1"))
+    {
+        backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
+                                                            {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
+                                                            {QStringLiteral("seal_no"), QString::number(i)},
+                                                            {QStringLiteral("active"), 1},
+                                                            {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                            {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                            {QStringLiteral("branch_id"), branch}});
+    }
     void serverReaders(int n)
     {
         for (int i = 0; i < n; ++i)
-            backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
-                                                                {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
-                                                                {QStringLiteral("seal_no"), QString::number(i)},
-                                                                {QStringLiteral("active"), 1},
-                                                                {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
-                                                                {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
-                                                                {QStringLiteral("branch_id"), QStringLiteral("b1")}});
+            serverReader(i);
     }
     void branch()
     {
@@ -303,22 +307,18 @@ INSTANTIATE_TEST_SUITE_P(Pull, UnreadablePage,
 TEST_F(SyncTest, APageNamesTheBranchAndBringsEveryRowOfItOnce)
 {
     branch();
-    for (int i = 0; i < 2400; ++i)
-        backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
-                                                            {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
-                                                            {QStringLiteral("seal_no"), QString::number(i)},
-                                                            {QStringLiteral("active"), 1},
-                                                            {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
-                                                            {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
-                                                            {QStringLiteral("branch_id"), i % 3 ? QStringLiteral("b2") : QStringLiteral("b1")}});
+    for (int i = 0; i < 4500; ++i)
+        serverReader(i, i % 3 ? QStringLiteral("b2") : QStringLiteral("b1"));
     testing_support::waitFor(cloud.sync());
     ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
     const QList<fake::Request> pages = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
     ASSERT_FALSE(pages.isEmpty());
     for (const fake::Request &r : pages)
         EXPECT_EQ(r.param(QStringLiteral("branch_id")), QStringLiteral("eq.b1"));
-    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 800);
-    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(DISTINCT id) FROM readers WHERE CAST(substr(id, 5) AS INTEGER) % 3 = 0")), 800);
+    EXPECT_EQ(pages.size(), 2) << "a full page of the branch's own rows, then the rest";
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1500);
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(DISTINCT id) FROM readers WHERE CAST(substr(id, 5) AS INTEGER) % 3 = 0")), 1500)
+        << "every row of the branch, once, and none of another";
     for (const QString &table : {QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("reserved_accounts")})
         for (const fake::Request &r : backend->http.to(QStringLiteral("/rest/v1/") + table, "GET"))
             EXPECT_EQ(r.param(QStringLiteral("branch_id")), QStringLiteral("eq.b1")) << table.toStdString();

@@ -500,6 +500,13 @@ QCoro::Task<QJsonArray> BackendClient::select(QString table, QUrlQuery query)
     throw BackendError(BackendError::Kind::Server, r.status, {}, QStringLiteral("unexpected answer"));
 }
 
+QCoro::Task<QByteArray> BackendClient::selectBody(QString table, QUrlQuery query)
+{
+    Reply r = co_await call("GET", QStringLiteral("/rest/v1/") + table, query, {}, {});
+    QByteArray body = std::move(r.body);
+    co_return body;
+}
+
 QCoro::Task<OrderedRows> BackendClient::selectOrdered(QString table, QUrlQuery query)
 {
     const Reply r = co_await call("GET", QStringLiteral("/rest/v1/") + table, query, {}, {});

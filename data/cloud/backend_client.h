@@ -151,6 +151,8 @@ public:
     QCoro::Task<QJsonArray> select(QString table, QUrlQuery query);
     // The same, with the column order of the answer.
     QCoro::Task<OrderedRows> selectOrdered(QString table, QUrlQuery query);
+    // The same, the answer's body as it came, unread.
+    QCoro::Task<QByteArray> selectBody(QString table, QUrlQuery query);
     // Upsert by primary key (merge into an existing row).
     QCoro::Task<> upsert(QString table, QJsonArray rows);
     // The same, returning the stored rows with the columns of `returning`.

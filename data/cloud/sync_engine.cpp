@@ -6,9 +6,11 @@
 
 #include "core/platform/platform.h"
 
+#include <QCoroFuture>
 #include <QCoroTimer>
 #include <QJsonDocument>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 #include <deque>
@@ -80,6 +82,101 @@ Row fromJson(const QJsonObject &o)
 }
 
 QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
+
+// What a page of a pull holds, found by walking its text's strings and
+// brackets without reading its rows: how many rows, and the stamp of the
+// last, enough to ask for the next page while this one is read.
+struct PageOutline
+{
+    bool rowsText = false; // a JSON array (or the one object a server may answer with)
+    qsizetype rows = 0;
+    QString last; // server_at of the last row
+};
+
+PageOutline outline(const QByteArray &body)
+{
+    PageOutline o;
+    qsizetype first = 0;
+    while (first < body.size() && QChar::isSpace(uchar(body.at(first))))
+        ++first;
+    if (first == body.size() || (body.at(first) != '[' && body.at(first) != '{'))
+        return o;
+    // A lone object is the one row; in an array the rows are its members.
+    const int rowDepth = body.at(first) == '[' ? 1 : 0;
+    int depth = 0;
+    bool inText = false, escaped = false;
+    qsizetype start = -1, lastStart = -1, lastEnd = -1;
+    for (qsizetype i = first; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+            continue;
+        }
+        if (c == '"') {
+            inText = true;
+        } else if (c == '{' || c == '[') {
+            if (depth == rowDepth)
+                start = i;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (--depth == rowDepth && start >= 0) {
+                ++o.rows;
+                lastStart = start;
+                lastEnd = i + 1;
+                start = -1;
+            }
+            if (depth < 0)
+                return {};
+        }
+    }
+    if (depth != 0 || inText)
+        return {};
+    o.rowsText = true;
+    if (lastStart >= 0)
+        o.last = QJsonDocument::fromJson(body.mid(lastStart, lastEnd - lastStart))
+                     .object()
+                     .value(QStringLiteral("server_at"))
+                     .toString();
+    return o;
+}
+
+// A page of a pull as the store takes it, read on a worker.
+struct PulledPage
+{
+    bool read = false; // the answer was a list of rows
+    Rows rows;
+    QString last; // server_at of the last row
+};
+
+// Reads a page's rows off the event loop's thread; hands back a value, never
+// an exception. Not a coroutine: GCC 12 destroys a callable passed by value
+// into one once too often.
+QFuture<PulledPage> readPulled(QByteArray body)
+{
+    return QtConcurrent::run([body = std::move(body)] {
+        PulledPage page;
+        try {
+            const QJsonDocument doc = QJsonDocument::fromJson(body);
+            if (!doc.isArray() && !doc.isObject())
+                return page;
+            const QJsonArray rows = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
+            page.rows.reserve(rows.size());
+            for (const QJsonValue &v : rows)
+                page.rows.append(fromJson(v.toObject()));
+            if (!rows.isEmpty())
+                page.last = rows.last().toObject().value(QStringLiteral("server_at")).toString();
+            page.read = true;
+        } catch (...) {
+            page = {};
+        }
+        return page;
+    });
+}
 
 // A refusal of the row itself, which sending it again cannot change.
 // Authentication (401, already renewed once), a missing table or route (404:
@@ -292,94 +389,65 @@ QCoro::Task<> SyncEngine::push(QStringList tables, bool forgiving, QSet<QString>
     const QString branchId = setting("branch_id");
     for (const QString &table : tables) {
         Repo::checkTable(table);
-        co_await pushRows(table, forgiving, updateOnly.contains(table), branchId);
+        if (updateOnly.contains(table))
+            co_await pushUpdates(table, forgiving, branchId);
+        else
+            co_await pushPages(table, forgiving, branchId);
     }
     co_await pushDeletions();
 }
 
-QCoro::Task<> SyncEngine::pushRows(QString table, bool forgiving, bool updateOnly, QString branchId)
-{
-    if (updateOnly)
-        co_await pushUpdates(table, forgiving, branchId);
-    else
-        co_await pushPages(table, forgiving, branchId);
-}
-
 QCoro::Task<> SyncEngine::pushUpdates(QString table, bool forgiving, QString branchId)
 {
-    auto &repo = Repo::instance();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        const Rows rows = repo.unsynced(table);
+        const Rows rows = Repo::instance().unsynced(table);
         if (rows.isEmpty())
             co_return;
-        Rows sent;
-        QHash<QString, QString> versions;
-        const qsizetype keptBefore = m_kept.size();
-        bool asked = false;
-        try {
-            for (const Row &row : rows) {
-                const QString id = row.value(QStringLiteral("id")).toString();
-                QUrlQuery filter;
-                filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
-                try {
-                    const QJsonArray reached =
-                        co_await m_client->updateRows(table, filter, upload(row, branchId, false), kStored);
-                    takeVersions(reached, Rows{row}, versions);
-                    if (!reached.isEmpty())
-                        sent.append(row);
-                    else
-                        holdRefusal(table, row, kNoServerRow); // an update-only row is never created
-                } catch (const BackendError &e) {
-                    if (!e.refused() || !forgiving)
-                        throw;
-                    if (permanent(e))
-                        holdRefusal(table, row, refusalText(e));
-                    else
-                        keepWaiting(table, id, e.text());
-                }
-                co_await settleFirstRefusal(asked);
-            }
-            co_await settleRefusals();
-        } catch (...) {
-            // What went up before the failure stays delivered; the refusals
-            // not yet confirmed leave their rows waiting.
-            m_held.clear();
-            repo.markSynced(table, sent, versions);
-            throw;
-        }
-        repo.markSynced(table, sent, versions);
+        QList<Outgoing> each;
+        each.reserve(rows.size());
+        for (const Row &row : rows)
+            each.append({row, upload(row, branchId, false)});
         // A pass whose every row stayed waiting would only fetch them again.
-        if (rows.size() < kPassRows || m_kept.size() - keptBefore >= rows.size())
+        if (!co_await pushEach(table, each, forgiving, true) || rows.size() < kPassRows)
             co_return;
     }
 }
 
-QCoro::Task<bool> SyncEngine::pushAlone(QString table, QJsonArray rows)
+QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool forgiving, bool updateOnly)
 {
     auto &repo = Repo::instance();
+    const bool bills = table == QLatin1String("bills");
     Rows sent;
     QHash<QString, QString> versions;
     const qsizetype keptBefore = m_kept.size();
     bool asked = false;
     try {
-        for (const QJsonValue &v : rows) {
-            const Row row = fromJson(v.toObject());
+        for (const Outgoing &out : rows) {
+            const QString id = out.row.value(QStringLiteral("id")).toString();
             try {
-                QJsonArray one;
-                one.append(v);
-                const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
-                takeVersions(stored, Rows{row}, versions);
-                sent.append(row);
+                QJsonArray stored;
+                if (updateOnly) {
+                    QUrlQuery filter;
+                    filter.addQueryItem(QStringLiteral("id"), BackendClient::filter("eq", id));
+                    stored = co_await m_client->updateRows(table, filter, out.body, kStored);
+                } else {
+                    const QJsonArray one{out.body};
+                    stored = co_await m_client->upsertRows(table, one, kStored);
+                }
+                takeVersions(stored, Rows{out.row}, versions);
+                if (!updateOnly || !stored.isEmpty())
+                    sent.append(out.row);
+                else
+                    holdRefusal(table, out.row, kNoServerRow); // an update-only row is never created
             } catch (const BackendError &e) {
-                if (!e.refused())
+                if (!e.refused() || !forgiving)
                     throw;
-                const QString id = row.value(QStringLiteral("id")).toString();
-                if (table == QLatin1String("bills") && e.code() == QLatin1String("23505"))
-                    holdRefusal(table, row, kDuplicateBill, true);
-                else if (table == QLatin1String("bills") && e.code() == QLatin1String("23514"))
-                    holdRefusal(table, row, kBadBill, true);
+                if (bills && !updateOnly && e.code() == QLatin1String("23505"))
+                    holdRefusal(table, out.row, kDuplicateBill, true);
+                else if (bills && !updateOnly && e.code() == QLatin1String("23514"))
+                    holdRefusal(table, out.row, kBadBill, true);
                 else if (permanent(e))
-                    holdRefusal(table, row, refusalText(e));
+                    holdRefusal(table, out.row, refusalText(e));
                 else
                     keepWaiting(table, id, e.text());
             }
@@ -449,7 +517,12 @@ QCoro::Task<> SyncEngine::pushPages(QString table, bool forgiving, QString branc
                 if (refused) {
                     // A pass whose every row stayed waiting ends the table:
                     // the rows after it would most likely fare the same.
-                    if (!co_await pushAlone(table, QJsonDocument::fromJson(done.page.json).array()))
+                    const QJsonArray sentRows = QJsonDocument::fromJson(done.page.json).array();
+                    QList<Outgoing> each;
+                    each.reserve(sentRows.size());
+                    for (const QJsonValue &v : sentRows)
+                        each.append({fromJson(v.toObject()), v.toObject()});
+                    if (!co_await pushEach(table, each, true, false))
                         stop = true;
                 } else {
                     QHash<QString, QString> versions;
@@ -518,6 +591,10 @@ QCoro::Task<> SyncEngine::pushDeletions()
 QCoro::Task<> SyncEngine::pull(QStringList tables)
 {
     auto &repo = Repo::instance();
+    // Every synchronised row the device may read is its own branch's: named
+    // in each page, the server reads that branch's rows alone. The read
+    // policies still decide; this only narrows what they let through.
+    const QString branchId = setting("branch_id");
     QMap<QString, QString> marks;
     for (const QString &table : tables) {
         Repo::checkTable(table);
@@ -530,60 +607,102 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                 after = w.addSecs(-kOverlapSecs).toUTC().toString(Qt::ISODateWithMs);
         }
         QString newest = was;
-        const auto fetch = [this, &table](const QString &from) {
+        const auto fetch = [this, &table, &branchId](const QString &from) {
             QUrlQuery q;
             q.addQueryItem(QStringLiteral("select"), QStringLiteral("*"));
+            if (!branchId.isEmpty())
+                q.addQueryItem(QStringLiteral("branch_id"), BackendClient::filter("eq", branchId));
             if (!from.isEmpty())
                 q.addQueryItem(QStringLiteral("server_at"), BackendClient::filter("gt", from));
             q.addQueryItem(QStringLiteral("order"), QStringLiteral("server_at.asc"));
             q.addQueryItem(QStringLiteral("limit"), QString::number(kPageRows));
-            return m_client->select(table, q);
+            return m_client->selectBody(table, q);
         };
-        // The next page is on its way while this one is applied: two pages
-        // at most, applied in server order, the watermark saved only after
-        // the table's last page is in.
-        std::optional<QCoro::Task<QJsonArray>> ahead;
+        // Three pages at once, each a stage further: one on the wire, the
+        // one before it read into rows on a worker, the one before that
+        // applied here. The next page is asked for as soon as a page's text
+        // is in (its outline names the last stamp); pages go into the store
+        // in server order, and the watermark is saved only after the
+        // table's last page is in.
+        std::optional<QCoro::Task<QByteArray>> ahead;
+        std::optional<QFuture<PulledPage>> reading, next;
+        PageOutline readingOutline;
+        int asked = 1;
         ahead.emplace(fetch(after));
-        for (int page = 0; page < kMaxPages && ahead; ++page) {
-            QCoro::Task<QJsonArray> current = std::move(*ahead);
-            ahead.reset();
-            const QJsonArray got = co_await current;
-            if (got.isEmpty())
-                break;
-            const QString last = got.last().toObject().value(QStringLiteral("server_at")).toString();
-            if (got.size() >= kPageRows && page + 1 < kMaxPages) {
-                ahead.emplace(fetch(last));
-                // The request leaves from the event loop: let it go before
-                // the store holds the thread.
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-            }
-            Rows rows;
-            rows.reserve(got.size());
-            for (const QJsonValue &v : got)
-                rows.append(fromJson(v.toObject()));
-            std::exception_ptr failed;
-            try {
-                repo.applyRemote(table, rows);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-            if (failed) {
-                // The page on its way ends before the failure goes on: the
-                // client must not answer into a run that is over.
+        std::exception_ptr failed;
+        try {
+            while (ahead || reading) {
+                next.reset();
+                PageOutline nextOutline;
+                // A page that does not come, or comes as no rows, ends the
+                // table after the page already read goes in.
+                std::exception_ptr cut;
                 if (ahead) {
-                    QCoro::Task<QJsonArray> pending = std::move(*ahead);
+                    QCoro::Task<QByteArray> current = std::move(*ahead);
                     ahead.reset();
                     try {
-                        co_await pending;
+                        QByteArray body = co_await current;
+                        nextOutline = outline(body);
+                        if (!nextOutline.rowsText)
+                            throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
+                        if (nextOutline.rows >= kPageRows && asked < kMaxPages) {
+                            ahead.emplace(fetch(nextOutline.last));
+                            ++asked;
+                            // The request leaves from the event loop: let it
+                            // go before the store holds the thread.
+                            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                        }
+                        // An empty page ends the table.
+                        if (nextOutline.rows > 0)
+                            next = readPulled(std::move(body));
                     } catch (...) {
+                        cut = std::current_exception();
                     }
                 }
-                std::rethrow_exception(failed);
+                if (reading) {
+                    QFuture<PulledPage> done = std::move(*reading);
+                    reading.reset();
+                    const PulledPage page = co_await done;
+                    // The rows as read must be the rows the outline counted,
+                    // or the next page was asked from a wrong place.
+                    if (!page.read || page.rows.size() != readingOutline.rows || page.last != readingOutline.last)
+                        throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
+                    repo.applyRemote(table, page.rows);
+                    // Pages come in server order, so a later page is never
+                    // older; the instant test only guards against a server
+                    // that is not.
+                    if (newest.isEmpty() || !(instant(page.last) < instant(newest)))
+                        newest = page.last;
+                }
+                if (cut)
+                    std::rethrow_exception(cut);
+                reading = std::exchange(next, std::nullopt);
+                readingOutline = nextOutline;
             }
-            // Pages come in server order, so a later page is never older;
-            // the instant test only guards against a server that is not.
-            if (newest.isEmpty() || !(instant(last) < instant(newest)))
-                newest = last;
+        } catch (...) {
+            failed = std::current_exception();
+        }
+        if (failed) {
+            // What is still on its way ends before the failure goes on: the
+            // client must not answer into a run that is over.
+            if (ahead) {
+                QCoro::Task<QByteArray> pending = std::move(*ahead);
+                ahead.reset();
+                try {
+                    co_await pending;
+                } catch (...) {
+                }
+            }
+            // At most one page is being read then: the failure met either
+            // the page before it or the page after.
+            if (next)
+                reading = std::exchange(next, std::nullopt);
+            if (reading) {
+                QFuture<PulledPage> pending = std::move(*reading);
+                reading.reset();
+                co_await pending;
+            }
+            std::rethrow_exception(failed);
         }
         if (newest != was)
             marks.insert(key, newest);

@@ -60,11 +60,18 @@ public:
     QCoro::Task<bool> billTaken(QString account, int limitMs);
 
 private:
-    QCoro::Task<> pushRows(QString table, bool forgiving, bool updateOnly, QString branchId);
+    // A waiting row and the body that carries it up.
+    struct Outgoing
+    {
+        Row row;
+        QJsonObject body;
+    };
     QCoro::Task<> pushUpdates(QString table, bool forgiving, QString branchId);
     QCoro::Task<> pushPages(QString table, bool forgiving, QString branchId);
-    // A refused page again row by row; false when every row stayed waiting.
-    QCoro::Task<bool> pushAlone(QString table, QJsonArray rows);
+    // Rows sent one request each: every row of an update-only table (a
+    // PATCH by id, which never creates a row), or a refused pass again row
+    // by row (an upsert each). False when every row stayed waiting.
+    QCoro::Task<bool> pushEach(QString table, QList<Outgoing> rows, bool forgiving, bool updateOnly);
     QCoro::Task<> pushDeletions();
     void keepWaiting(const QString &table, const QString &id, const QString &why);
     void refuseBill(const Row &bill, const QString &reason);

@@ -42,16 +42,20 @@ protected:
             sizes.append(int(QJsonDocument::fromJson(r.body).array().size()));
         return sizes;
     }
+    void serverReader(int i, const QString &branch = QStringLiteral("b1"))
+    {
+        backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
+                                                            {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
+                                                            {QStringLiteral("seal_no"), QString::number(i)},
+                                                            {QStringLiteral("active"), 1},
+                                                            {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                            {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                                            {QStringLiteral("branch_id"), branch}});
+    }
     void serverReaders(int n)
     {
         for (int i = 0; i < n; ++i)
-            backend->put(QStringLiteral("readers"), QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
-                                                                {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
-                                                                {QStringLiteral("seal_no"), QString::number(i)},
-                                                                {QStringLiteral("active"), 1},
-                                                                {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
-                                                                {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
-                                                                {QStringLiteral("branch_id"), QStringLiteral("b1")}});
+            serverReader(i);
     }
     void branch()
     {
@@ -148,7 +152,7 @@ TEST_F(SyncTest, PagesFetchedAheadAreAppliedInOrderAndAFailedPageStopsTheTable)
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1000) << "the first page stays";
     const QList<fake::Request> pages = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
     ASSERT_GE(pages.size(), 2);
-    EXPECT_LE(pages.size(), 3) << "never more than one page ahead";
+    EXPECT_LE(pages.size(), 3) << "never more than two pages ahead of the one applied";
     EXPECT_EQ(pages[1].param(QStringLiteral("server_at")),
               QStringLiteral("gt.") + rows[999].toObject().value(QStringLiteral("server_at")).toString());
 
@@ -200,6 +204,124 @@ TEST_F(SyncTest, ADownloadCutAfterManyPagesResumesWithEveryRowOnce)
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 12500);
     EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
     EXPECT_EQ(Repo::instance().pendingTotal(), 0) << "pulled rows wait for nothing";
+}
+
+// Pages of the pull are asked ahead and read on a worker, yet the store
+// takes them one after the other in server order, each once, however late
+// the server answers some of them.
+TEST_F(SyncTest, PagesReadAheadGoIntoTheStoreInServerOrder)
+{
+    branch();
+    serverReaders(4500);
+    // Every other page is answered late, so the pages read on the worker and
+    // those on the wire end in every order against the store's work.
+    int asked = 0;
+    const auto answer = backend->http.handler;
+    backend->http.handler = [&asked, answer](const fake::Request &r) {
+        fake::Response res = answer(r);
+        if (r.method == "GET" && r.path == QLatin1String("/rest/v1/readers") && ++asked % 2 == 0)
+            res.delayMs = 60;
+        return res;
+    };
+    QList<QPair<qint64, QString>> seen; // rows and the newest stamp after each change of readers
+    QObject::connect(&Repo::instance(), &Repo::changed, &Repo::instance(), [&seen] {
+        const Row r = Repo::instance().queryOne(QStringLiteral("SELECT COUNT(*) AS n, MAX(server_at) AS at FROM readers"));
+        if (seen.isEmpty() || seen.last().first != r.value(QStringLiteral("n")).toLongLong())
+            seen.append({r.value(QStringLiteral("n")).toLongLong(), r.value(QStringLiteral("at")).toString()});
+    });
+    testing_support::waitFor(cloud.sync());
+    QObject::disconnect(&Repo::instance(), &Repo::changed, &Repo::instance(), nullptr);
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    const QJsonArray &rows = backend->tables[QStringLiteral("readers")];
+    QList<QPair<qint64, QString>> expected;
+    for (int n : {1000, 2000, 3000, 4000, 4500})
+        expected.append({n, rows[n - 1].toObject().value(QStringLiteral("server_at")).toString()});
+    EXPECT_EQ(seen, expected) << "each page whole, in server order";
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
+}
+
+// A page whose text cannot be read as rows fails the run before any of its
+// rows reach the store: the pages before it stay, the watermark waits, and
+// the next run brings every row once.
+enum class Unreadable { cutShort, notJson, brokenRowInside };
+
+class UnreadablePage : public SyncTest, public testing::WithParamInterface<Unreadable>
+{
+protected:
+    static QByteArray spoil(Unreadable how, QByteArray body)
+    {
+        switch (how) {
+        case Unreadable::cutShort:
+            return body.left(body.size() / 2);
+        case Unreadable::notJson:
+            return QByteArrayLiteral("<html>busy</html>");
+        case Unreadable::brokenRowInside:
+            // The brackets still balance: the page is counted ahead, then
+            // fails only when its rows are read.
+            return body.replace(body.lastIndexOf("\"name\""), 6, "\"name\",");
+        }
+        return body;
+    }
+};
+
+TEST_P(UnreadablePage, AddsNoneOfItsRowsAndMovesNoWatermark)
+{
+    branch();
+    serverReaders(2500);
+    const QJsonArray &rows = backend->tables[QStringLiteral("readers")];
+    const QString secondPage = QStringLiteral("gt.") + rows[999].toObject().value(QStringLiteral("server_at")).toString();
+    backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method != "GET" || r.path != QLatin1String("/rest/v1/readers")
+            || r.param(QStringLiteral("server_at")) != secondPage)
+            return std::nullopt;
+        QJsonArray page;
+        for (int i = 1000; i < 2000; ++i)
+            page.append(rows[i]);
+        return fake::Response::json(200, spoil(GetParam(), QJsonDocument(page).toJson(QJsonDocument::Compact)));
+    };
+    testing_support::waitFor(cloud.sync());
+    EXPECT_FALSE(cloud.lastError().isEmpty()) << "a page that cannot be read is a failed run";
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1000)
+        << "the first page stays, none of the second";
+    EXPECT_TRUE(setting(QStringLiteral("pull_readers")).isEmpty());
+
+    backend->intercept = nullptr;
+    testing_support::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 2500);
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
+}
+
+std::string unreadableName(const testing::TestParamInfo<Unreadable> &info)
+{
+    static const char *names[] = {"CutShort", "NotJson", "BrokenRowInside"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Pull, UnreadablePage,
+                         testing::Values(Unreadable::cutShort, Unreadable::notJson, Unreadable::brokenRowInside),
+                         unreadableName);
+
+// Every page names the device's branch: among another branch's rows of the
+// same period, each row of its own comes down once and no other.
+TEST_F(SyncTest, APageNamesTheBranchAndBringsEveryRowOfItOnce)
+{
+    branch();
+    for (int i = 0; i < 4500; ++i)
+        serverReader(i, i % 3 ? QStringLiteral("b2") : QStringLiteral("b1"));
+    testing_support::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    const QList<fake::Request> pages = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
+    ASSERT_FALSE(pages.isEmpty());
+    for (const fake::Request &r : pages)
+        EXPECT_EQ(r.param(QStringLiteral("branch_id")), QStringLiteral("eq.b1"));
+    EXPECT_EQ(pages.size(), 2) << "a full page of the branch's own rows, then the rest";
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 1500);
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(DISTINCT id) FROM readers WHERE CAST(substr(id, 5) AS INTEGER) % 3 = 0")), 1500)
+        << "every row of the branch, once, and none of another";
+    for (const QString &table : {QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("reserved_accounts")})
+        for (const fake::Request &r : backend->http.to(QStringLiteral("/rest/v1/") + table, "GET"))
+            EXPECT_EQ(r.param(QStringLiteral("branch_id")), QStringLiteral("eq.b1")) << table.toStdString();
 }
 
 TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)

@@ -380,12 +380,14 @@ TEST(Suggest, GeneratedBooksAndRequests)
                     const std::optional<int> q = b.plotOf(t);
                     if (!q && t != own) {
                         for (int s = b.slotStart(t); s <= b.slotEnd(t); ++s)
-                            if (b.onStep(s))
+                            if (b.onStep(s)) {
                                 EXPECT_TRUE(seen.contains(s)) << "free place left " << s;
+                            }
                     } else if (q && *q != own && lends(*q)) {
                         for (int s : b.freeOwn(*q))
-                            if (s != b.originalOf(*q))
+                            if (s != b.originalOf(*q)) {
                                 EXPECT_TRUE(seen.contains(s)) << "neighbour place left " << s;
+                            }
                     }
                 }
             }

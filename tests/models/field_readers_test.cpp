@@ -70,8 +70,9 @@ template<typename Object> void expectKinds(const Object &o, const Value &c)
     } else {
         EXPECT_EQ(kinds::textOrAbsent(o, kKey), c.text);
         EXPECT_EQ(kinds::textOr(o, kKey, QStringLiteral("x")), c.text.value_or(QStringLiteral("x")));
-        if (absent)
+        if (absent) {
             EXPECT_THROW(kinds::text(o, kKey), ReadError);
+        }
     }
     if (c.wholeFails) {
         EXPECT_THROW(kinds::wholeOrAbsent(o, kKey), ReadError);

@@ -169,8 +169,9 @@ TEST_F(BuildersTest, IntroAndEveryInfoPairReachThePaper)
         const reports::ReportPage page(r, QImage(), {u"وزارة"_s, "M", u"الشركة"_s, "C"});
         const QStringList lines = page.introLines();
         ASSERT_FALSE(lines.isEmpty());
-        if (!r.intro.isEmpty())
+        if (!r.intro.isEmpty()) {
             EXPECT_EQ(lines.first(), r.intro);
+        }
         const QString all = lines.join(QLatin1Char('\n'));
         for (const InfoPair &pair : r.info)
             EXPECT_TRUE(all.contains(pair.first + u": "_s + pair.second)) << pair.first.toStdString();

@@ -260,8 +260,9 @@ TEST(PageImages, PdfPagesDrawAsTheirImages)
         const QImage page = drawn(dir, file, i + 1);
         ASSERT_GE(page.width(), W);
         ASSERT_GE(page.height(), H);
-        if (i != 1 && i != 2) // noise and the fine ramp resample into mush
+        if (i != 1 && i != 2) { // noise and the fine ramp resample into mush
             EXPECT_LT(meanShift(page, expected[i]), 6);
+        }
     }
     if (const QString shots = qEnvironmentVariable("VARNOD_SHOTS"); !shots.isEmpty()) {
         QDir().mkpath(shots);

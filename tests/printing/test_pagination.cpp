@@ -115,8 +115,9 @@ TEST(Pagination, SignaturesGetAPageOnlyBelowTheirArea)
         double end = 0;
         describe(pages.last(), int(pages.size()), &end);
         EXPECT_EQ(end, c.end) << c.rows;
-        if (c.pages == 2)
+        if (c.pages == 2) {
             EXPECT_TRUE(pages.last().isEmpty());
+        }
     }
 }
 

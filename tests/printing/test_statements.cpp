@@ -123,10 +123,12 @@ TEST_F(Statements, SheetStatementsByChannel)
         EXPECT_EQ(r.governorate, QStringLiteral("بغداد"));
         ASSERT_FALSE(r.tables.isEmpty());
         EXPECT_EQ(r.tables[0].caption.value_or(QString()), c.firstCaption) << int(c.channel);
-        if (c.channel == Channel::overrunCosts || c.channel == Channel::eOverrunCosts)
+        if (c.channel == Channel::overrunCosts || c.channel == Channel::eOverrunCosts) {
             EXPECT_EQ(columnLabels(r.tables[0]).first(), QStringLiteral("التاريخ"));
-        if (c.channel == Channel::ePayments)
+        }
+        if (c.channel == Channel::ePayments) {
             EXPECT_EQ(columnLabels(r.tables[0]).last(), QStringLiteral("المبلغ"));
+        }
     }
 }
 
@@ -222,7 +224,7 @@ TEST_F(Statements, ElectronicPendingContentHoldsTheCardPaymentsTheTransferMoves)
     EXPECT_EQ(pending.cashTotal(), 2000);
 
     const QString id = repo().transfer(TransferScope::electronic, QStringLiteral("2026-03-05"));
-    EXPECT_EQ(transferContent(Transfer{id, TransferScope::electronic}).listsTotal(), pending.listsTotal());
+    EXPECT_EQ(transferContent(Transfer{.id = id, .scope = TransferScope::electronic}).listsTotal(), pending.listsTotal());
 }
 
 TEST_F(Statements, ViolationsPendingCostsComeFromTheirCostSheets)

@@ -654,8 +654,9 @@ TEST_F(Costs, TypedReadGivesWhatTheMapReadGave)
         });
         EXPECT_EQ(typed, mapped) << typed.refusal.toStdString() << " / " << mapped.refusal.toStdString();
         EXPECT_EQ(!typed.refusal.isEmpty(), k.refused) << typed.refusal.toStdString();
-        if (!k.refused)
+        if (!k.refused) {
             EXPECT_EQ(typed.costs.size(), 2);
+        }
         EXPECT_EQ(readOf([&] { return repo.sheetCosts(QStringLiteral("sh1")); }),
                   readOf([&] { return fromMaps(repo.query(ofSheet, {QStringLiteral("sh1")})); }));
     }

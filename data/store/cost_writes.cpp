@@ -177,19 +177,25 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
     // The written costs outside the days read again: a pass over the ids alone.
     const QSet<QString> writtenSet(written.cbegin(), written.cend());
     const bool few = written.size() <= 8;
+    const auto isWritten = [&](const QString &id) {
+        if (!few)
+            return writtenSet.contains(id);
+        for (const QString &w : std::as_const(written))
+            if (w.size() == id.size() && w == id)
+                return true;
+        return false;
+    };
     QList<Edit> drops;
     qsizetype at = 0;
     for (const Edit &e : std::as_const(edits)) {
         for (; at < e.from; ++at) {
-            const QString &id = list.at(at).id;
-            if (few ? written.contains(id) : writtenSet.contains(id))
+            if (isWritten(list.at(at).id))
                 drops.append({at, at + 1, -1});
         }
         at = e.to;
     }
     for (; at < list.size(); ++at) {
-        const QString &id = list.at(at).id;
-        if (few ? written.contains(id) : writtenSet.contains(id))
+        if (isWritten(list.at(at).id))
             drops.append({at, at + 1, -1});
     }
     edits.append(drops);

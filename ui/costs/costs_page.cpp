@@ -51,6 +51,50 @@ QLabel *plain(const QFont &font, QWidget *parent)
     return l;
 }
 
+// A wrapping text of a tile that remembers its height at the widths it was
+// asked: a column that lays its tiles out again (a new cost at the top) asks
+// every tile's texts their height for their width several times over, and a
+// label lays its text out anew at each question.
+class WrappedText : public QLabel
+{
+public:
+    explicit WrappedText(const QFont &font, QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override
+    {
+        const QString shown = text();
+        if (shown != m_text) {
+            m_text = shown;
+            m_heights.clear();
+        }
+        for (const QPair<int, int> &h : std::as_const(m_heights))
+            if (h.first == width)
+                return h.second;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 4)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        // Another font or style measures the text anew.
+        m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString m_text;
+    mutable QList<QPair<int, int>> m_heights;
+};
+
 void colour(QLabel *l, const QColor &c)
 {
     QPalette pal = l->palette();
@@ -222,16 +266,13 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
     } else {
         m_type = nullptr;
     }
-    m_detail = wide ? plain(t.font(13), this) : new ElidedLabel(this);
+    m_detail = wide ? static_cast<QLabel *>(new WrappedText(t.font(13), this)) : new ElidedLabel(this);
     m_detail->setObjectName(QStringLiteral("detail"));
-    if (wide)
-        m_detail->setWordWrap(true);
-    else
+    if (!wide)
         m_detail->setFont(t.font(12));
     texts->addWidget(m_detail);
-    m_parts = plain(t.font(wide ? 12.5 : 11.5), this);
+    m_parts = new WrappedText(t.font(wide ? 12.5 : 11.5), this);
     m_parts->setObjectName(QStringLiteral("parts"));
-    m_parts->setWordWrap(true);
     if (!wide)
         m_parts->setMaximumHeight(m_parts->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(m_parts);

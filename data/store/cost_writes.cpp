@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 using models::Cost;
 using models::TransferScope;
@@ -180,8 +181,10 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
     const auto isWritten = [&](const QString &id) {
         if (!few)
             return writtenSet.contains(id);
+        // A pass over every cost of the book: the characters compared in
+        // line, not through a call per cost.
         for (const QString &w : std::as_const(written))
-            if (w.size() == id.size() && w == id)
+            if (w.size() == id.size() && std::memcmp(w.constData(), id.constData(), size_t(id.size()) * sizeof(QChar)) == 0)
                 return true;
         return false;
     };

@@ -26,6 +26,18 @@ struct Mark
 // only when it read.
 QList<models::Cost> since(models::TransferScope scope, std::optional<bool> transferred,
                           const QList<models::Cost> &kept, Mark &mark);
+// What bringUp changed: the records that left the list and those that came
+// (a cost read again stands in both), or `whole` when it read the whole list.
+struct Change
+{
+    bool whole = false;
+    QList<models::Cost> gone, came;
+};
+// The same on the list itself: the costs not read again keep their records,
+// and a list its caller holds alone is edited where it stands (no cost
+// copied). A failed read leaves the list and the mark as they were.
+void bringUp(models::TransferScope scope, std::optional<bool> transferred, QList<models::Cost> &list, Mark &mark,
+             Change *change = nullptr);
 
 // ---- the store's side ----------------------------------------------------------
 // The count of the table "costs" (Repo::tableGeneration), which every row

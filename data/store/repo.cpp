@@ -604,6 +604,29 @@ void Repo::resetForTests()
 
 // ---- transactions -----------------------------------------------------------------
 
+namespace {
+
+// Each store's count of rows touched when its outer write began.
+QHash<const Repo *, quint64> &writeStarts()
+{
+    static QHash<const Repo *, quint64> starts;
+    return starts;
+}
+
+} // namespace
+
+void Repo::undone(quint64 touchesAtStart)
+{
+    // A write undone after it touched rows: a listener may have read them
+    // inside it (a save notifies at its own end, within the caller's write),
+    // and no row hook hears the rollback. Every table counts as written,
+    // and the listeners hear of it once the caller has unwound.
+    if (m_tableGen[trackedTables] == touchesAtStart)
+        return;
+    touchAllTables();
+    QTimer::singleShot(0, this, [this] { notify(); });
+}
+
 Repo::Tx::Tx(Repo &repo)
     : m_repo(repo)
 {
@@ -613,6 +636,7 @@ Repo::Tx::Tx(Repo &repo)
     if (m_outer) {
         repo.endSharedRead();
         repo.m_db->exec("BEGIN IMMEDIATE");
+        writeStarts().insert(&repo, repo.m_tableGen[trackedTables]);
     }
     ++repo.m_txDepth;
     ++repo.m_generation;
@@ -642,11 +666,13 @@ void Repo::Tx::commit()
         // Undone like any rollback: sums read inside the write may hold it.
         ++m_repo.m_generation;
         m_repo.transferredMayChange();
+        m_repo.undone(writeStarts().take(&m_repo));
         std::fprintf(stderr, "varnod: commit failed: %s\n", e.what());
         throw RepoError(QStringLiteral("تعذّر حفظ التغييرات في قاعدة البيانات — لم يُحفظ شيء منها، أعد المحاولة"));
     }
     m_done = true;
     --m_repo.m_txDepth;
+    writeStarts().remove(&m_repo);
 }
 
 Repo::Tx::~Tx()
@@ -663,6 +689,7 @@ Repo::Tx::~Tx()
         } catch (...) {
         }
         m_repo.m_txDepth = 0;
+        m_repo.undone(writeStarts().take(&m_repo));
     } else {
         // An inner scope that fails poisons the whole write: the outer scope
         // sees the exception that unwound us and rolls back.

@@ -658,6 +658,9 @@ private:
     void touchTables(quint32 mask);
     // Every table, and the costs' log of written rows forgotten.
     void touchAllTables();
+    // An outer write rolled back, `touchesAtStart` the count of rows touched
+    // when it began.
+    void undone(quint64 touchesAtStart);
     bool beginSharedRead();
     void endSharedRead();
 };

@@ -447,3 +447,101 @@ TEST_F(Page, AReloadKeepsTheTilesAndTheFigure)
     EXPECT_TRUE(figureTexts().contains(u"2 كلفة"_s));
     EXPECT_EQ(part<ui::Figure>(page, "ListedFigure"), figure.data());
 }
+
+// The figure and the selection bar move by the costs a save read again, not
+// by a pass over the book: after every write (a cost added, edited, moved to
+// another day, readied, deleted, transferred by a plain statement) they must
+// say what a count over the whole list says, in both filters.
+TEST_F(Page, TheCountsFollowEveryWrite)
+{
+    const auto edit = [&](const QString &id, const char *day, qint64 labor) {
+        const models::Cost was = repo.costsWhere(QStringLiteral("c.id = ?"), {id}).constFirst();
+        Repo::CostInput in;
+        in.id = id;
+        in.type = models::CostType::of(was.type);
+        in.parts = {{models::CostPart::labor, labor}};
+        in.date = QString::fromLatin1(day);
+        repo.saveCost(in);
+    };
+    for (const ui::CostsFilter filter : {ui::CostsFilter::open, ui::CostsFilter::all}) {
+        SCOPED_TRACE(filter == ui::CostsFilter::open ? "open costs" : "all costs");
+        repo.exec(QStringLiteral("DELETE FROM costs"));
+        const QString a = addCost(1, {}, "2026-03-10");
+        const QString b = addCost(5, {}, "2026-03-10");
+        const QString c = addCost(10, {}, "2026-03-08");
+        const QString d = addCost(1, {}, "2026-03-07");
+        const QString e = addCost(5, {}, "2026-03-06");
+        repo.setCostsReady({d}, true);
+        const QString old = addCost(1, {}, "2026-03-01");
+        setTransferred(old, "2026-03-02");
+        const QString transferId =
+            repo.queryOne(QStringLiteral("SELECT transfer_id FROM costs WHERE id = ?"), {old}).value(QStringLiteral("transfer_id")).toString();
+        ASSERT_FALSE(transferId.isEmpty());
+        CostsPage *page = openPage();
+        page->setFilter(filter);
+        settle();
+        tick(page, a);
+        tick(page, d);
+        tick(page, e);
+        // What a count over the whole list shows.
+        const auto expected = [&] {
+            QSet<QString> selected = page->selection();
+            const QList<models::Cost> listed = repo.costs(TransferScope::cash, ui::transferredOf(filter));
+            const CostsPage::Sets s = CostsPage::setsOf(listed, selected);
+            qint64 total = 0, selectedSum = 0;
+            for (const models::Cost &x : listed)
+                total += x.amount;
+            for (const models::Cost &x : s.selected)
+                selectedSum += x.amount;
+            const auto shown = [](qsizetype n, const QString &text) { return n > 0 ? text : QString(); };
+            QStringList out{QString::number(listed.size()) + u" كلفة"_s, format::moneyIqd(total),
+                            shown(s.selectedOpen.size(), u"تجهيز للترحيل ("_s + QString::number(s.selectedOpen.size()) + u')'),
+                            shown(s.selectedReady.size(), u"إلغاء التجهيز ("_s + QString::number(s.selectedReady.size()) + u')'),
+                            shown(s.ready.size(), u"تفاصيل الكلف المجهّزة ("_s + QString::number(s.ready.size()) + u')'),
+                            shown(s.selected.size(), u"محدّد "_s + QString::number(s.selected.size()) + u" — "_s
+                                                         + format::moneyIqd(selectedSum)),
+                            QString::number(s.allSelected ? Qt::Checked : s.selected.isEmpty() ? Qt::Unchecked
+                                                                                                : Qt::PartiallyChecked),
+                            QString::number(selected.size())};
+            return out.join(u'\n');
+        };
+        const auto shown = [&] {
+            QStringList out;
+            for (QLabel *l : part<ui::Figure>(page, "ListedFigure")->findChildren<QLabel *>())
+                out << l->text().remove(QChar(0x200F));
+            out << bar(page, "Prepare") << bar(page, "Unprepare") << bar(page, "ReadyDetails")
+                << bar(page, "SelectionSum") << QString::number(part<QCheckBox>(page, "SelectAll")->checkState())
+                << QString::number(page->selection().size());
+            return out.join(u'\n');
+        };
+        ASSERT_EQ(shown().toStdString(), expected().toStdString());
+        QString added;
+        const struct
+        {
+            const char *name;
+            std::function<void()> write;
+        } steps[] = {
+            {"a cost added", [&] { added = addCost(10, {}, "2026-03-12"); }},
+            {"a ticked cost's amount", [&] { edit(a, "2026-03-10", 41000); }},
+            {"a ticked cost to another day", [&] { edit(e, "2026-03-11", 7000); }},
+            {"an unticked cost to a day of its own", [&] { edit(c, "2026-03-04", 3000); }},
+            {"the new cost ticked, then readied", [&] {
+                 tick(page, added);
+                 repo.setCostsReady({added}, true);
+             }},
+            {"a ticked ready cost taken back", [&] { repo.setCostsReady({d}, false); }},
+            {"a ticked cost transferred by a plain statement", [&] {
+                 repo.exec(QStringLiteral("UPDATE costs SET transfer_id = ?, ready = 0 WHERE id = ?"), {transferId, e});
+                 repo.notify();
+             }},
+            {"a ticked cost deleted", [&] { repo.deleteCost(repo.costsWhere(QStringLiteral("c.id = ?"), {a}).constFirst()); }},
+            {"an unticked cost deleted", [&] { repo.deleteCost(repo.costsWhere(QStringLiteral("c.id = ?"), {b}).constFirst()); }},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.name);
+            step.write();
+            settle();
+            EXPECT_EQ(shown().toStdString(), expected().toStdString());
+        }
+    }
+}

@@ -608,6 +608,109 @@ TEST_F(Statements, TheBarAndItsTabs)
     }
 }
 
+// The daily tab keeps a sheet's card while its day, status and the kinds of
+// figures it shows stay, and moves the figures in place: after every write
+// (its own rows saved or taken back, a write undone, another sheet's rows,
+// a cost of no sheet) each card must show what a card made anew shows.
+TEST_F(Statements, DailyCardsTakeTheirFiguresInPlace)
+{
+    fill();
+    const models::Sheet today = repo().openSheet(Channel::cash, QStringLiteral("2026-03-05"));
+    repo().saveReaderRow(today.id, {}, ali, sums(1500), 1);
+    ui::StatementsPage *p = page(1360, 0);
+    ui::SheetList *daily = p->daily();
+    const auto cardOf = [daily](const QString &id) -> ui::SheetCard * {
+        for (ui::SheetCard *c : daily->findChildren<ui::SheetCard *>())
+            if (c->sheet().id == id)
+                return c;
+        return nullptr;
+    };
+    const auto texts = [](QWidget *card) {
+        QStringList out;
+        for (const ui::Figure *f : card->findChildren<ui::Figure *>())
+            for (const QLabel *l : f->findChildren<QLabel *>())
+                out << l->text();
+        return out;
+    };
+    // Every card against one made anew from the stored sheet.
+    const auto stale = [&] {
+        QStringList out;
+        const QList<models::Sheet> stored = ui::sheets_page::listed(repo().sheets(Channel::cash), std::nullopt);
+        if (stored.size() != daily->findChildren<ui::SheetCard *>().size())
+            out << QStringLiteral("cards: ") + QString::number(daily->findChildren<ui::SheetCard *>().size());
+        for (const models::Sheet &s : stored) {
+            ui::SheetCard *card = cardOf(s.id);
+            ui::SheetCard fresh(nullptr, s);
+            if (!card)
+                out << s.date + QStringLiteral(" has no card");
+            else if (texts(card) != texts(&fresh))
+                out << s.date + u": "_s + texts(card).join(u' ') + u" against "_s + texts(&fresh).join(u' ');
+            else if (card->findChild<ui::SheetActions *>()->labels() != fresh.findChild<ui::SheetActions *>()->labels())
+                out << s.date + QStringLiteral(" shows another status's actions");
+        }
+        return out.join(u"; "_s);
+    };
+    ASSERT_EQ(stale().toStdString(), "");
+    QPointer<ui::SheetCard> card = cardOf(today.id);
+    ASSERT_TRUE(card);
+    QPointer<ui::SheetCard> other = cardOf(daily->sheets().constLast().id);
+    ASSERT_TRUE(other);
+    ASSERT_NE(other.data(), card.data());
+    QString saadRow;
+    const Reader saad = person(u"سعد جاسم"_s, "40");
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+        bool sameCard; // the figures moved in place
+    } steps[] = {
+        {"a row saved", [&] { saadRow = repo().saveReaderRow(today.id, {}, saad, sums(700, 300), 2); }, true},
+        {"the row saved again", [&] { repo().saveReaderRow(today.id, saadRow, saad, sums(900, 300), 2); }, true},
+        {"a write undone", [&] {
+             {
+                 Repo::Tx tx(repo());
+                 repo().saveReaderRow(today.id, {}, zaid, sums(5000), 1);
+             }
+             repo().notify();
+         }, true},
+        {"another book's sheet", [&] {
+             const models::Sheet e = repo().openSheet(Channel::eReaders, QStringLiteral("2026-03-05"));
+             repo().saveReaderRow(e.id, {}, ali, sums(333), 1);
+         }, true},
+        {"a cost of no sheet", [&] {
+             repo().upsert(QStringLiteral("costs"), {},
+                           {{QStringLiteral("date"), QStringLiteral("2026-03-05")},
+                            {QStringLiteral("type"), 1},
+                            {QStringLiteral("amount"), 100},
+                            {QStringLiteral("scope"), QStringLiteral("cash")}});
+             repo().notify();
+         }, true},
+        {"the row taken back", [&] {
+             for (const models::ReaderRow &r : repo().readerRows(today.id))
+                 if (r.id == saadRow)
+                     repo().deleteReaderRow(r);
+         }, true},
+        {"a government amount shows a figure more", [&] {
+             repo().saveReaderRow(today.id, {}, zaid, sums(0, 0, 0, 250), 1);
+         }, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.write();
+        settle();
+        EXPECT_EQ(stale().toStdString(), "");
+        ASSERT_TRUE(cardOf(today.id));
+        EXPECT_EQ(cardOf(today.id) == card.data(), step.sameCard);
+        EXPECT_EQ(cardOf(other->sheet().id), other.data()) << "a sheet not written got a new card";
+        card = cardOf(today.id);
+    }
+    // Readied: another status, another card with its actions.
+    repo().setSheetReady(today.id, true);
+    settle();
+    EXPECT_EQ(stale().toStdString(), "");
+    EXPECT_NE(cardOf(today.id), card.data());
+}
+
 TEST_F(Statements, Looks)
 {
     if (!shotsWanted())

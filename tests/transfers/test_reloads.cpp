@@ -1,5 +1,6 @@
 #include "transfers_fixture.h"
 
+#include "core/format.h"
 #include "ui/costs/costs_page.h"
 #include "ui/frame/components.h"
 #include "ui/home/statements_page.h"
@@ -227,6 +228,8 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
         std::function<QList<QWidget *>(QWidget *screen)> rows;
         std::function<void()> write;
         int changed; // the row whose widget is new; -1 none
+        // What the screen shows after the write, when a kept row took it in place.
+        std::function<void(QWidget *screen)> shows;
     };
     QStringList sheets, rowIds;
     const auto threeOpenSheets = [&] {
@@ -263,7 +266,20 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
              repo.saveReaderRow(sheets.at(1), rowIds.at(1), readers.value(QStringLiteral("a")),
                                 models::LoadSums::of(models::AccountType::home, 2500), 1);
          },
-         1},
+         // The card keeps its widgets and takes the sheet's new figures.
+         -1,
+         [&](QWidget *s) {
+             ui::SheetCard *card = nullptr;
+             for (ui::SheetCard *c : s->findChildren<ui::SheetCard *>())
+                 if (c->sheet().id == sheets.at(1))
+                     card = c;
+             ASSERT_NE(card, nullptr);
+             EXPECT_EQ(card->sheet().total, 2500);
+             QStringList texts;
+             for (const QLabel *l : card->findChildren<QLabel *>())
+                 texts << l->text();
+             EXPECT_TRUE(texts.join(u'|').contains(format::moneyIqd(2500))) << texts.join(u'|').toStdString();
+         }},
         {"completed transfers: a row of the first transfer pulled anew",
          [&](QWidget *w) {
              threeTransfers();
@@ -274,7 +290,7 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
              repo.upsert(QStringLiteral("reader_rows"), rowIds.at(0), {{QStringLiteral("home_amount"), 4000}});
              repo.notify();
          },
-         2},
+         2, {}},
         {"closures: the newest month's closure changed",
          [&](QWidget *w) {
              repo.saveClosure({}, models::ClosureKind::half, TransferScope::cash, QStringLiteral("2026-02-01"),
@@ -294,7 +310,7 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
              repo.saveClosure(sheets.at(0), models::ClosureKind::half, TransferScope::cash,
                               QStringLiteral("2026-03-02"), QStringLiteral("2026-03-15"));
          },
-         0},
+         0, {}},
         {"costs: one cost made ready",
          [&](QWidget *w) {
              sheets.clear();
@@ -310,7 +326,7 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
                  out << t;
              return out;
          },
-         [&] { repo.setCostsReady({sheets.at(1)}, true); }, -1},
+         [&] { repo.setCostsReady({sheets.at(1)}, true); }, -1, {}},
         {"new transfer: a row saved on a sheet not ready",
          [&](QWidget *w) {
              threeOpenSheets();
@@ -327,7 +343,7 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
              repo.saveReaderRow(sheets.at(2), rowIds.at(2), readers.value(QStringLiteral("a")),
                                 models::LoadSums::of(models::AccountType::home, 2500), 1);
          },
-         -1},
+         -1, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,5 +368,7 @@ TEST_F(Reloads, ASaveRebuildsOnlyTheRowItChanged)
                 EXPECT_EQ(now.at(i), before.at(i)) << "row " << i << " was rebuilt";
             }
         }
+        if (c.shows)
+            c.shows(screen);
     }
 }

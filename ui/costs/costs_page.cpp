@@ -51,6 +51,50 @@ QLabel *plain(const QFont &font, QWidget *parent)
     return l;
 }
 
+// A wrapping text of a tile that remembers its height at the widths it was
+// asked: a column that lays its tiles out again (a new cost at the top) asks
+// every tile's texts their height for their width several times over, and a
+// label lays its text out anew at each question.
+class WrappedText : public QLabel
+{
+public:
+    explicit WrappedText(const QFont &font, QWidget *parent)
+        : QLabel(parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setFont(font);
+        setWordWrap(true);
+    }
+    int heightForWidth(int width) const override
+    {
+        const QString shown = text();
+        if (shown != m_text) {
+            m_text = shown;
+            m_heights.clear();
+        }
+        for (const QPair<int, int> &h : std::as_const(m_heights))
+            if (h.first == width)
+                return h.second;
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= 4)
+            m_heights.removeFirst();
+        m_heights.append({width, height});
+        return height;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        // Another font or style measures the text anew.
+        m_heights.clear();
+        QLabel::changeEvent(event);
+    }
+
+private:
+    mutable QString m_text;
+    mutable QList<QPair<int, int>> m_heights;
+};
+
 void colour(QLabel *l, const QColor &c)
 {
     QPalette pal = l->palette();
@@ -222,16 +266,13 @@ CostTile::CostTile(const Cost &cost, std::optional<bool> selected, bool wide, QW
     } else {
         m_type = nullptr;
     }
-    m_detail = wide ? plain(t.font(13), this) : new ElidedLabel(this);
+    m_detail = wide ? static_cast<QLabel *>(new WrappedText(t.font(13), this)) : new ElidedLabel(this);
     m_detail->setObjectName(QStringLiteral("detail"));
-    if (wide)
-        m_detail->setWordWrap(true);
-    else
+    if (!wide)
         m_detail->setFont(t.font(12));
     texts->addWidget(m_detail);
-    m_parts = plain(t.font(wide ? 12.5 : 11.5), this);
+    m_parts = new WrappedText(t.font(wide ? 12.5 : 11.5), this);
     m_parts->setObjectName(QStringLiteral("parts"));
-    m_parts->setWordWrap(true);
     if (!wide)
         m_parts->setMaximumHeight(m_parts->fontMetrics().lineSpacing() * 2 + 2);
     texts->addWidget(m_parts);
@@ -551,8 +592,21 @@ void CostsPage::setFilter(CostsFilter f)
 
 QList<Cost> CostsPage::readCosts()
 {
-    // A saved cost reads its day again, not the whole book.
-    m_read = cost_writes::since(m_scope, transferredOf(m_filter), m_read, m_readMark);
+    // A saved cost reads its day again, not the whole book. The page lets go
+    // of the list it shows, which shares the last read's records, so the read
+    // edits them where they stand (build or update takes the result back).
+    const bool shared = m_costs.isSharedWith(m_read);
+    QList<Cost> shown = std::exchange(m_costs, {});
+    if (shared)
+        shown = {};
+    try {
+        cost_writes::bringUp(m_scope, transferredOf(m_filter), m_read, m_readMark, &m_change);
+        ++m_reads;
+    } catch (...) {
+        // A failed read left the last read as it was.
+        m_costs = shared ? m_read : shown;
+        throw;
+    }
     return m_read;
 }
 
@@ -634,6 +688,7 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
         m_figure = nullptr;
     }
     refreshChrome();
+    m_counted = m_reads;
     if (costs.isEmpty())
         return new EmptyState(QStringLiteral("receipt_long"), u"لا توجد كلف هنا"_s,
                               u"أضف كلفة واختر نوعها بالبحث باسمها"_s, parent);
@@ -652,7 +707,14 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
     if (std::exchange(m_fresh, false) || !list || costs.isEmpty() || wideWindow() != m_wide)
         return false;
     m_costs = costs;
-    refreshChrome();
+    // The counts move by the costs that came and went, unless they stand on
+    // another list than the read before this one.
+    if (!m_change.whole && m_counted + 1 == m_reads && costs.isSharedWith(m_read))
+        countChange();
+    else
+        recount();
+    m_counted = m_reads;
+    showChrome();
     // Each kept tile is offered its cost again (the unchanged ones skip it);
     // a cost added or gone builds or drops its tile alone.
     list->updateRows(tileKeys(), [this](QWidget *p, int i) { return tileAt(p, i); },
@@ -662,34 +724,81 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
 
 void CostsPage::refreshChrome()
 {
-    const theme::Theme &t = theme::current();
+    recount();
+    showChrome();
+}
+
+void CostsPage::recount()
+{
     // The sets' sizes and sums in one pass over the list (setsOf copies
-    // every cost): a reload of 10,000 costs pays for none of them.
-    qint64 total = 0, selectedSum = 0;
-    int untransferred = 0, ready = 0, selected = 0, selectedReady = 0;
+    // every cost).
+    m_counts = {};
     QSet<QString> kept; // the selection still listed and untransferred
-    for (const Cost &c : m_costs) {
-        total += c.amount;
+    for (const Cost &c : std::as_const(m_costs)) {
+        m_counts.total += c.amount;
         if (c.ready)
-            ++ready;
+            ++m_counts.ready;
         if (c.transferId)
             continue;
-        ++untransferred;
+        ++m_counts.untransferred;
         if (m_selected.isEmpty() || !m_selected.contains(c.id))
             continue;
         kept.insert(c.id);
-        ++selected;
-        selectedSum += c.amount;
+        ++m_counts.selected;
+        m_counts.selectedSum += c.amount;
         if (c.ready)
-            ++selectedReady;
+            ++m_counts.selectedReady;
     }
     // A cost transferred, deleted or filtered away drops out of the selection.
     if (kept.size() != m_selected.size())
         m_selected = kept;
-    const int selectedOpen = selected - selectedReady;
-    const bool allSelected = untransferred > 0 && selected == untransferred;
+}
+
+void CostsPage::count(const Cost &c, int sign)
+{
+    m_counts.total += sign * c.amount;
+    if (c.ready)
+        m_counts.ready += sign;
+    if (c.transferId)
+        return;
+    m_counts.untransferred += sign;
+    if (!m_selected.contains(c.id))
+        return;
+    m_counts.selected += sign;
+    m_counts.selectedSum += sign * c.amount;
+    if (c.ready)
+        m_counts.selectedReady += sign;
+}
+
+void CostsPage::countChange()
+{
+    // A saved cost moves the counts by its day's records, not by a pass over
+    // the book.
+    for (const Cost &c : std::as_const(m_change.gone))
+        count(c, -1);
+    for (const Cost &c : std::as_const(m_change.came))
+        count(c, 1);
+    if (m_selected.isEmpty())
+        return;
+    // A cost transferred, deleted or filtered away drops out of the selection.
+    QSet<QString> still;
+    for (const Cost &c : std::as_const(m_change.came))
+        if (!c.transferId)
+            still.insert(c.id);
+    for (const QList<Cost> *side : {&m_change.gone, &m_change.came})
+        for (const Cost &c : *side)
+            if (!still.contains(c.id))
+                m_selected.remove(c.id);
+}
+
+void CostsPage::showChrome()
+{
+    const theme::Theme &t = theme::current();
+    const Counts &n = m_counts;
+    const int selectedOpen = n.selected - n.selectedReady;
+    const bool allSelected = n.untransferred > 0 && n.selected == n.untransferred;
     const QString count = QString::number(m_costs.size()) + u" كلفة"_s;
-    const QString sum = format::moneyIqd(total);
+    const QString sum = format::moneyIqd(n.total);
     // Made once per build; a reload that moves the figures changes its texts.
     if (!m_figure) {
         m_figure = new Figure(count, sum, true, m_figureSlot->parentWidget());
@@ -699,17 +808,17 @@ void CostsPage::refreshChrome()
         m_figure->setTexts(count, sum);
     }
 
-    m_bar->setVisible(untransferred > 0);
-    m_all->setCheckState(allSelected ? Qt::Checked : selected == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
-    m_selLabel->setVisible(selected > 0);
-    m_selLabel->setText(u"محدّد "_s + QString::number(selected) + u" — "_s + format::moneyIqd(selectedSum));
+    m_bar->setVisible(n.untransferred > 0);
+    m_all->setCheckState(allSelected ? Qt::Checked : n.selected == 0 ? Qt::Unchecked : Qt::PartiallyChecked);
+    m_selLabel->setVisible(n.selected > 0);
+    m_selLabel->setText(u"محدّد "_s + QString::number(n.selected) + u" — "_s + format::moneyIqd(n.selectedSum));
     colour(m_selLabel, t.pal.muted);
     m_prepare->setVisible(selectedOpen > 0);
     m_prepare->setText(u"تجهيز للترحيل ("_s + QString::number(selectedOpen) + QLatin1Char(')'));
-    m_unprepare->setVisible(selectedReady > 0);
-    m_unprepare->setText(u"إلغاء التجهيز ("_s + QString::number(selectedReady) + QLatin1Char(')'));
-    m_details->setVisible(ready > 0);
-    m_details->setText(u"تفاصيل الكلف المجهّزة ("_s + QString::number(ready) + QLatin1Char(')'));
+    m_unprepare->setVisible(n.selectedReady > 0);
+    m_unprepare->setText(u"إلغاء التجهيز ("_s + QString::number(n.selectedReady) + QLatin1Char(')'));
+    m_details->setVisible(n.ready > 0);
+    m_details->setText(u"تفاصيل الكلف المجهّزة ("_s + QString::number(n.ready) + QLatin1Char(')'));
 }
 
 void CostsPage::select(const QString &id, bool on)

@@ -133,7 +133,13 @@ private:
     // A kept tile's row brought to row `index` of the list.
     void fillTile(QWidget *row, int index);
     bool update(QWidget *content, const QList<models::Cost> &costs);
+    // The figure and the selection bar over the whole list (recount) or
+    // moved by what the last read changed (countChange), then shown.
     void refreshChrome();
+    void recount();
+    void countChange();
+    void count(const models::Cost &cost, int sign);
+    void showChrome();
     void select(const QString &id, bool on);
     QCoro::Task<> confirmDelete(models::Cost cost);
     QWidget *tileAt(QWidget *parent, int index);
@@ -146,6 +152,16 @@ private:
     QList<models::Cost> m_costs;
     QList<models::Cost> m_read; // what readCosts() last read, at m_readMark
     cost_writes::Mark m_readMark;
+    cost_writes::Change m_change; // what the last read changed
+    quint64 m_reads = 0;          // reads so far
+    quint64 m_counted = 0;        // the read m_counts stands on
+    // What the figure and the selection bar show, over m_costs.
+    struct Counts
+    {
+        qint64 total = 0, selectedSum = 0;
+        int untransferred = 0, ready = 0, selected = 0, selectedReady = 0;
+    };
+    Counts m_counts;
     bool m_loaded = false;
     bool m_fresh = false; // the next load follows a change of filter
     bool m_wide = true;

@@ -229,6 +229,7 @@ QCoro::Task<> previewSheet(QPointer<QWidget> screen, models::Sheet sheet)
 
 SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
     : QWidget(parent)
+    , m_sheet(sheet)
 {
     setObjectName(QStringLiteral("SheetActions"));
     // The buttons wrap on a narrow card rather than push it past the window.
@@ -241,10 +242,9 @@ SheetActions::SheetActions(const models::Sheet &sheet, QWidget *parent)
     auto *preview = new QPushButton(QStringLiteral("معاينة وطباعة"), this);
     preview->setProperty("kind", QStringLiteral("text"));
     preview->setIcon(icons::icon(QStringLiteral("print_outlined"), pal.accent, 20));
-    const models::Sheet copy = sheet;
-    connect(preview, &QPushButton::clicked, this, [self, copy] {
+    connect(preview, &QPushButton::clicked, this, [self] {
         if (self)
-            previewSheet(QPointer<QWidget>(pageOf(self)), models::Sheet(copy));
+            previewSheet(QPointer<QWidget>(pageOf(self)), models::Sheet(self->m_sheet));
     });
     m_buttons << preview;
 

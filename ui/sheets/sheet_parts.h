@@ -80,8 +80,12 @@ public:
     // The labels of the buttons shown, in order.
     QStringList labels() const;
     QPushButton *button(const QString &label) const;
+    // A reloaded record of the same sheet in the same status: the preview
+    // prints it from now on.
+    void setSheet(const models::Sheet &sheet) { m_sheet = sheet; }
 
 private:
+    models::Sheet m_sheet;
     QList<QPushButton *> m_buttons;
 };
 

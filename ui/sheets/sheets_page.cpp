@@ -140,11 +140,36 @@ SheetCard::SheetCard(QWidget *page, const Sheet &sheet, QWidget *parent)
     col->addLayout(first);
     auto *figBox = new QWidget(this);
     auto *figs = new FlowLayout(figBox, 28, 8);
-    for (const Fig &f : figures(sheet))
-        figs->addWidget(new Figure(f.label, f.value, f.strong, figBox));
+    for (const Fig &f : figures(sheet)) {
+        auto *figure = new Figure(f.label, f.value, f.strong, figBox);
+        m_figures << figure;
+        figs->addWidget(figure);
+    }
     col->addWidget(figBox);
     col->addWidget(lineDivider(0, this));
-    col->addWidget(new SheetActions(sheet, this));
+    m_actions = new SheetActions(sheet, this);
+    col->addWidget(m_actions);
+}
+
+int SheetCard::shape(const Sheet &sheet)
+{
+    // As figures() chooses, without writing a figure out.
+    if (!sheets_page::readerChannel(sheet.channel))
+        return 0;
+    return (sheet.readerSums.agricultural != 0 ? 1 : 0) | (sheet.readerSums.government != 0 ? 2 : 0)
+           | (sheet.high() != 0 ? 4 : 0);
+}
+
+void SheetCard::setSheet(const Sheet &sheet)
+{
+    if (sheet == m_sheet)
+        return;
+    const QList<Fig> figs = figures(sheet);
+    m_sheet = sheet;
+    m_actions->setSheet(sheet);
+    // The list keys a card by its shape: the same figures in the same order.
+    for (qsizetype i = 0; i < figs.size() && i < m_figures.size(); ++i)
+        m_figures.at(i)->setTexts(figs.at(i).label, figs.at(i).value);
 }
 
 void SheetCard::open()
@@ -177,9 +202,7 @@ SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *
     col->setContentsMargins(0, 0, 0, 0);
     QPointer<SheetList> self(this);
     m_builder = RepoBuilder::ofSync<QList<Sheet>>(
-        [self, transferred] {
-            return self ? sheets_page::listed(self->readSheets(), transferred) : QList<Sheet>();
-        },
+        [self] { return self ? self->listSheets() : QList<Sheet>(); },
         [self](QWidget *parent, const QList<Sheet> &sheets) -> QWidget * {
             return self ? self->build(parent, sheets) : new QWidget(parent);
         },
@@ -188,6 +211,18 @@ SheetList::SheetList(Channel channel, std::optional<bool> transferred, QWidget *
     // A sheet's card shows its sums and its transfer.
     m_builder->setTables({QStringLiteral("sheets"), QStringLiteral("reader_rows"), QStringLiteral("payments"), QStringLiteral("costs"), QStringLiteral("transfers")});
     col->addWidget(m_builder);
+}
+
+QList<Sheet> SheetList::listSheets()
+{
+    const quint64 was = m_readVersion;
+    readSheets();
+    // A write of other sheets leaves the read as it was: the list too.
+    if (was != m_readVersion || m_listedVersion != m_readVersion) {
+        m_listed = sheets_page::listed(m_read, m_transferred);
+        m_listedVersion = m_readVersion;
+    }
+    return m_listed;
 }
 
 QList<Sheet> SheetList::readSheets()
@@ -207,6 +242,7 @@ QList<Sheet> SheetList::readSheets()
     constexpr qsizetype kReadAgain = 50;
     if (!written || written->size() > kReadAgain) {
         m_read = repo.sheetsWhere(where, args);
+        ++m_readVersion;
     } else if (!written->isEmpty()) {
         QString marks;
         for (const QString &id : *written) {
@@ -219,6 +255,15 @@ QList<Sheet> SheetList::readSheets()
         for (const Sheet &f : fresh)
             byId.insert(f.id, f);
         const QSet<QString> again(written->cbegin(), written->cend());
+        const bool held = std::any_of(m_read.cbegin(), m_read.cend(),
+                                      [&again](const Sheet &s) { return again.contains(s.id); });
+        if (!held && fresh.isEmpty()) {
+            // Only other channels' sheets (or ones this list does not read) were written.
+            m_readMark = mark;
+            m_readTransfers = transfers;
+            return m_read;
+        }
+        ++m_readVersion;
         QList<Sheet> out;
         out.reserve(m_read.size() + fresh.size());
         QSet<QString> placed;
@@ -282,33 +327,49 @@ SheetsSummary *SheetList::summary() const
 
 namespace {
 
-// What a card shows: a card whose stamp stays keeps its widgets. Its
-// figures go in as they are, four characters to a number (a list of
+// The figures of a sheet as raw characters, four to a number (a list of
 // thousands of sheets keys every one at each reload: no number is written
 // out in digits).
-QString sheetKey(const Sheet &s)
+void putFigures(QString &key, const Sheet &s)
 {
-    const QString transfer = s.transferDate.value_or(QString());
-    QString key;
-    key.reserve(s.id.size() + s.date.size() + transfer.size() + 3 + 16 * 4);
-    key += s.id;
-    key += QLatin1Char('|');
-    key += s.date;
-    key += QLatin1Char('|');
-    key += transfer;
-    key += QLatin1Char('|');
     const auto put = [&key](qint64 v) {
         const auto u = quint64(v);
         for (int shift = 0; shift < 64; shift += 16)
             key += QChar(char16_t((u >> shift) & 0xffff));
     };
-    put(int(s.status));
     put(s.rowCount);
     put(s.total);
     for (const models::LoadSums *sums : {&s.readerSums, &s.listSums})
         for (qint64 v : {sums->home, sums->commercial, sums->agricultural, sums->government, sums->industrial,
                          sums->highCommercial})
             put(v);
+}
+
+// Which card a sheet has: its day, transfer, status and which figures it
+// shows. A card whose key stays keeps its widgets and takes the sheet's
+// figures in place (SheetCard::setSheet).
+QString cardKey(const Sheet &s)
+{
+    const QString transfer = s.transferDate.value_or(QString());
+    QString key;
+    key.reserve(s.id.size() + s.date.size() + transfer.size() + 5);
+    key += s.id;
+    key += QLatin1Char('|');
+    key += s.date;
+    key += QLatin1Char('|');
+    key += transfer;
+    key += QLatin1Char('|');
+    key += QChar(char16_t(0x30 + int(s.status)));
+    key += QChar(char16_t(0x30 + SheetCard::shape(s)));
+    return key;
+}
+
+// What a sheet adds to a summary: its card's key and its figures.
+QString sheetKey(const Sheet &s)
+{
+    QString key = cardKey(s);
+    key.reserve(key.size() + 14 * 4);
+    putFigures(key, s);
     return key;
 }
 
@@ -323,6 +384,7 @@ std::function<SheetsSummary *()> SheetList::summaryMaker(const QList<Sheet> &she
     QString title = QStringLiteral("غير المرحّلة");
     if (*m_transferred) {
         const QString month = format::monthKey(format::localNow());
+        m_summaryMonth = month;
         covered = sheets_page::ofMonth(sheets, month);
         title = QStringLiteral("ترحيلات ") + format::monthLabel(month);
     }
@@ -419,7 +481,7 @@ QStringList SheetList::keysOf(const QList<Sheet> &sheets, const QString &leadSta
     if (!leadStamp.isEmpty())
         keys << leadStamp;
     for (const Sheet &s : sheets)
-        keys << sheetKey(s);
+        keys << cardKey(s);
     return keys;
 }
 
@@ -432,6 +494,12 @@ bool SheetList::update(QWidget *content, const QList<Sheet> &sheets)
     const bool inlined = m_transferred && window()->width() < SheetsSummary::wideFrom;
     if (inlined != m_inline)
         return false;
+    // The same read (a write of other sheets): nothing moved, unless a new
+    // month retitles the transferred tab's summary.
+    const bool monthStays =
+        !m_transferred || !*m_transferred || m_summaryMonth == format::monthKey(format::localNow());
+    if (sheets.isSharedWith(m_sheets) && monthStays)
+        return true;
     m_sheets = sheets;
     QString summaryStamp;
     const std::function<SheetsSummary *()> makeSummary = summaryMaker(sheets, &summaryStamp);
@@ -448,7 +516,14 @@ bool SheetList::update(QWidget *content, const QList<Sheet> &sheets)
     }
     m_summaryStamp = summaryStamp;
     const int lead = m_inline ? 1 : 0;
-    list->updateRows(keysOf(sheets, lead ? summaryStamp : QString()), cardBuilder(sheets, lead, makeSummary));
+    // A kept card takes its sheet's figures in place.
+    list->updateRows(keysOf(sheets, lead ? summaryStamp : QString()), cardBuilder(sheets, lead, makeSummary),
+                     [sheets, lead](QWidget *row, int i) {
+                         if (i < lead || i - lead >= sheets.size())
+                             return;
+                         if (auto *card = row->findChild<SheetCard *>())
+                             card->setSheet(sheets.at(i - lead));
+                     });
     return true;
 }
 

@@ -15,7 +15,9 @@ class QTabBar;
 
 namespace ui {
 
+class Figure;
 class RepoBuilder;
+class SheetActions;
 class SheetsSummary;
 using ItemBuilder = std::function<QWidget *(QWidget *parent, int index)>; // as in ui/frame/components.h
 
@@ -46,6 +48,14 @@ public:
         bool strong = false;
     };
     static QList<Fig> figures(const models::Sheet &sheet);
+    // Which figures a sheet shows (the classes that are not 0): a card takes
+    // another sheet in place only when it shows the same ones, on the same
+    // day, status and transfer.
+    static int shape(const models::Sheet &sheet);
+    // The same card for a reloaded record of the same sheet: only the figures'
+    // texts move, no widget is made.
+    void setSheet(const models::Sheet &sheet);
+    const models::Sheet &sheet() const { return m_sheet; }
     void open();
 
 protected:
@@ -54,6 +64,8 @@ protected:
 private:
     QWidget *m_page;
     models::Sheet m_sheet;
+    QList<Figure *> m_figures;
+    SheetActions *m_actions = nullptr;
 };
 
 // The sheets of one channel: not yet transferred, transferred, or all
@@ -85,11 +97,15 @@ private:
     // the store's order: after a write of a few sheets only those are read
     // again into the list read before.
     QList<models::Sheet> readSheets();
+    // The sheets listed of the read (open empty ones out): the same list
+    // while the read stays as it was.
+    QList<models::Sheet> listSheets();
     models::Channel m_channel;
     std::optional<bool> m_transferred;
     RepoBuilder *m_builder;
     QList<models::Sheet> m_sheets;
     QString m_summaryStamp;
+    QString m_summaryMonth; // the transferred tab's summary's month
     bool m_expanded = false;
     bool m_inline = false;
     bool m_watching = false;
@@ -97,6 +113,9 @@ private:
     sheet_writes::Mark m_readMark;   // where the sheet writes stood at it
     quint64 m_readTransfers = 0;     // the count of "transfers" at it
     bool m_readValid = false;
+    quint64 m_readVersion = 0;       // moves on at every read that changed m_read
+    QList<models::Sheet> m_listed;   // listSheets() of m_read at m_listedVersion
+    quint64 m_listedVersion = ~quint64(0);
 };
 
 // The daily sheets of a channel in two tabs.

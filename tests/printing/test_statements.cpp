@@ -167,7 +167,7 @@ TEST_F(Statements, PendingAndCompletedTransfers)
     QList<Reader> many{ali, sami};
     for (int i = 0; i < 60; ++i)
         many.append(person(QStringLiteral("قارئ ") + QString::number(i + 1), QString::number(100 + i)));
-    for (const QString day : {QStringLiteral("2026-03-03"), QStringLiteral("2026-03-04")}) {
+    for (const QString &day : {QStringLiteral("2026-03-03"), QStringLiteral("2026-03-04")}) {
         const QString id = sheetOf(Channel::cash, day);
         for (int i = 0; i < many.size(); ++i) {
             LoadSums s = sums(10000 + i);
@@ -224,7 +224,10 @@ TEST_F(Statements, ElectronicPendingContentHoldsTheCardPaymentsTheTransferMoves)
     EXPECT_EQ(pending.cashTotal(), 2000);
 
     const QString id = repo().transfer(TransferScope::electronic, QStringLiteral("2026-03-05"));
-    EXPECT_EQ(transferContent(Transfer{.id = id, .scope = TransferScope::electronic}).listsTotal(), pending.listsTotal());
+    Transfer shown;
+    shown.id = id;
+    shown.scope = TransferScope::electronic;
+    EXPECT_EQ(transferContent(shown).listsTotal(), pending.listsTotal());
 }
 
 TEST_F(Statements, ViolationsPendingCostsComeFromTheirCostSheets)

@@ -110,8 +110,8 @@ TEST(Ranking, OrderOfTheEntries)
     EXPECT_FALSE(percentBefore(std::nullopt, 1.0));
     EXPECT_FALSE(percentBefore(std::nullopt, std::nullopt));
     EXPECT_FALSE(percentBefore(85.0, 85.0));
-    Standing none{.name = "n", .governorate = maysan, .amount = 500, .cycle = 0, .pct = std::nullopt, .grade = CycleGrade::none};
-    Standing some{.name = "s", .governorate = maysan, .amount = 5, .cycle = 1000, .pct = 0.5, .grade = CycleGrade::low};
+    Standing none{.name = "n", .governorate = maysan, .amount = 500, .cycle = 0, .pct = std::nullopt, .grade = CycleGrade::none, .branchCount = 0, .best = {}};
+    Standing some{.name = "s", .governorate = maysan, .amount = 5, .cycle = 1000, .pct = 0.5, .grade = CycleGrade::low, .branchCount = 0, .best = {}};
     EXPECT_TRUE(sorter(some, none, true));
     EXPECT_FALSE(sorter(none, some, true));
     EXPECT_TRUE(sorter(none, some, false));

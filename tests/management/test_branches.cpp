@@ -29,7 +29,6 @@
 using namespace models;
 using namespace ui;
 using namespace oversight_test;
-using admintest::Seen;
 
 namespace {
 
@@ -161,7 +160,7 @@ TEST_F(Branches, TheCardsOfTheDepartment)
     ASSERT_EQ(p->view()->state(), LoadedView::State::Data) << p->view()->failure().toStdString();
     // The load in its order: the escalation first.
     QStringList order;
-    for (const Seen &s : fake->seen)
+    for (const fake::Request &s : fake->requests)
         order << s.path.section(QLatin1Char('/'), -1);
     order.removeDuplicates();
     EXPECT_EQ(order.mid(0, 5), (QStringList{QStringLiteral("escalate_warnings"), QStringLiteral("notices"),
@@ -322,7 +321,7 @@ TEST_F(Branches, NoBranchesAndAFailedRead)
     // Signed in: a failed read is the internet's, not an ended session's.
     cloud.resetForTests();
     startFake(true);
-    fake->handler = [this](const Seen &s) { return replies.answer(s); };
+    fake->handler = [this](const fake::Request &s) { return replies.answer(s); };
     BranchesPage *p = page(420, 860);
     ASSERT_EQ(p->view()->state(), LoadedView::State::Data);
     EXPECT_TRUE(p->cards().isEmpty());

@@ -124,10 +124,10 @@ TEST_F(Cycle, TheDirectorOnlyLooks)
         EXPECT_EQ(c->editButton(), nullptr);
     EXPECT_TRUE(page->legendTexts().isEmpty());
     // A governorate chosen: the rows re-cut and its own legend, no request.
-    const int requests = int(fake->seen.size());
+    const int requests = int(fake->requests.size());
     GovScope::choose(basra);
     QCoreApplication::processEvents();
-    EXPECT_EQ(int(fake->seen.size()), requests);
+    EXPECT_EQ(int(fake->requests.size()), requests);
     ASSERT_EQ(page->cards().size(), 1);
     EXPECT_EQ(page->cards()[0]->chipText(), QStringLiteral("0.0%  منخفض"));
     EXPECT_EQ(page->legendTexts().first(), QStringLiteral("جيد 70% فأكثر"));
@@ -299,7 +299,7 @@ TEST_F(Cycle, ThePercentLimits)
     {
         const char *name;
         QString good, least;
-        admintest::Answer answer;
+        fake::Response answer;
         QString error; // empty: saved
         int sent;
     };

@@ -7,6 +7,7 @@
 #include "printing/report_printer.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/management/late_legend.h"
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/branches.h"

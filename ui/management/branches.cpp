@@ -11,6 +11,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
+#include "ui/management/late_legend.h"
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"

@@ -16,6 +16,7 @@
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/grow_bar.h"
 #include "ui/frame/loader.h"
 #include "ui/reports/report_preview.h"
 

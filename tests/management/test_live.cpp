@@ -8,6 +8,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/management/holiday_toggle.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/dashboard_body.h"
 #include "ui/management/dashboard_rank_line.h"

@@ -10,6 +10,7 @@
 #include "ui/roles/director_shell.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
+#include "ui/management/grow_bar.h"
 #include "ui/frame/loader.h"
 #include "ui/management/ranking.h"
 

@@ -15,6 +15,7 @@
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/gov_chip.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
 #include "ui/frame/loader.h"

@@ -21,6 +21,7 @@ namespace ui {
 
 class GovChip;
 class GovSelect;
+class GrowBar;
 class LoadedView;
 class MonthStepper;
 class PageAppBar;
@@ -43,32 +44,6 @@ QCoro::Task<RankingData> load(QString firstDay, QString lastDay);
 // "بلا دورة" for none, else the percent and two spaces and the grade's label.
 QString gradeChipText(std::optional<double> percent, models::CycleGrade grade);
 } // namespace ranking
-
-// A bar of a value in 0..1 that grows to it in 700 ms (ease-out cubic) on
-// a track of the line colour at 40 %.
-class GrowBar : public QWidget
-{
-    Q_OBJECT
-
-public:
-    GrowBar(int height, QWidget *parent = nullptr);
-    void setValue(qreal value, const QColor &color);
-    qreal target() const { return m_target; }
-    QColor color() const { return m_color; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void run();
-    qreal m_shown = 0;
-    qreal m_target = 0;
-    QColor m_color;
-    QVariantAnimation *m_anim;
-    bool m_seen = false;
-};
 
 // A ranked entry's card: the medal or rank, the name, the grade chip or the
 // amount, the bar and its figures. set() takes new figures in place.

@@ -9,6 +9,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/gov_card.h"
 #include "ui/management/governorates.h"
 #include "ui/frame/loader.h"
 #include "ui/management/overruns.h"

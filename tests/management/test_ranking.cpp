@@ -12,6 +12,7 @@
 #include "ui/management/gov_select.h"
 #include "ui/management/grow_bar.h"
 #include "ui/frame/loader.h"
+#include "ui/management/standing_card.h"
 #include "ui/management/ranking.h"
 
 #include "ui/reports/report_preview.h"

@@ -32,30 +32,6 @@ QList<models::Sheet> ofMonth(const QList<models::Sheet> &sheets, const QString &
 
 } // namespace sheets_page
 
-// One sheet as a card; a tap opens it.
-class SheetCard : public QWidget
-{
-    Q_OBJECT
-
-public:
-    SheetCard(QWidget *page, const models::Sheet &sheet, QWidget *parent = nullptr);
-    // The figures under the day: (label, value, emphasised).
-    struct Fig
-    {
-        QString label, value;
-        bool strong = false;
-    };
-    static QList<Fig> figures(const models::Sheet &sheet);
-    void open();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QWidget *m_page;
-    models::Sheet m_sheet;
-};
-
 // The sheets of one channel: not yet transferred, transferred, or all
 // (no flag: the statements page's form, without a summary).
 class SheetList : public QWidget

@@ -7,6 +7,7 @@
 #include "core/names.h"
 #include "ui/account/login_page.h"
 #include "ui/admin/accounts_page.h"
+#include "ui/admin/director_account_tile.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"

@@ -20,7 +20,7 @@
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
-#include "fake_server.h"
+#include "fake_http.h"
 #include "app/main.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/accounts_page.h"
@@ -50,8 +50,6 @@
 
 namespace {
 
-using admintest::Answer;
-using admintest::Seen;
 using screen_bench::median;
 using screen_bench::PaintWatch;
 using screen_bench::waitFor;
@@ -216,7 +214,7 @@ QJsonArray accounts(int disabledAt)
 }
 
 // The paged answers of a whole-table read of `rows`.
-Answer page(const Seen &s, const QJsonArray &rows)
+fake::Response page(const fake::Request &s, const QJsonArray &rows)
 {
     const int limit = s.param(QStringLiteral("limit")).toInt();
     const int offset = s.param(QStringLiteral("offset")).toInt();
@@ -226,7 +224,7 @@ Answer page(const Seen &s, const QJsonArray &rows)
     return {200, compact(out)};
 }
 
-void benchAccounts(admintest::FakeServer &fake)
+void benchAccounts(fake::Http &fake)
 {
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")},
                                    {QStringLiteral("governorate"), QStringLiteral("ميسان")}});
@@ -234,9 +232,9 @@ void benchAccounts(admintest::FakeServer &fake)
     for (int round = 0; round < kRuns; ++round) {
         QJsonArray served = accounts(-1);
         QElapsedTimer answered;
-        fake.handler = [&](const Seen &s) -> Answer {
+        fake.handler = [&](const fake::Request &s) -> fake::Response {
             if (s.method == "GET" && s.path.endsWith(QLatin1String("/accounts"))) {
-                Answer a = page(s, served);
+                fake::Response a = page(s, served);
                 answered.start();
                 return a;
             }
@@ -372,7 +370,7 @@ GovAnswers govAnswers()
     return a;
 }
 
-void benchGovernorates(admintest::FakeServer &fake)
+void benchGovernorates(fake::Http &fake)
 {
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("director")},
                                    {QStringLiteral("governorate"), QString()},
@@ -383,8 +381,8 @@ void benchGovernorates(admintest::FakeServer &fake)
     for (int round = 0; round < kRuns; ++round) {
         QByteArray collection = compact(answers.collection);
         QElapsedTimer answered;
-        fake.handler = [&](const Seen &s) -> Answer {
-            Answer a{200, "[]"};
+        fake.handler = [&](const fake::Request &s) -> fake::Response {
+            fake::Response a{200, "[]"};
             if (s.path.endsWith(QLatin1String("/branches")))
                 a = {200, s.param(QStringLiteral("offset")).toInt() > 0 ? QByteArray("[]") : answers.branches};
             else if (s.path.endsWith(QLatin1String("/collection_by_month")))
@@ -474,7 +472,7 @@ QJsonArray reservationRows(int count)
     return a;
 }
 
-void benchReservations(admintest::FakeServer &fake, int count)
+void benchReservations(fake::Http &fake, int count)
 {
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")},
                                    {QStringLiteral("governorate"), QString()}});
@@ -483,8 +481,8 @@ void benchReservations(admintest::FakeServer &fake, int count)
     for (int round = 0; round < kRuns; ++round) {
         QJsonArray served = reservationRows(count);
         QElapsedTimer answered;
-        fake.handler = [&](const Seen &s) -> Answer {
-            Answer a{200, "[]"};
+        fake.handler = [&](const fake::Request &s) -> fake::Response {
+            fake::Response a{200, "[]"};
             if (s.path.endsWith(QLatin1String("/branches")))
                 a = page(s, branches);
             else if (s.path.endsWith(QLatin1String("/reserved_accounts")))
@@ -538,7 +536,8 @@ int main(int argc, char **argv)
     platform::setSecureStore(std::make_unique<platform::MemorySecureStore>());
     screen_bench::openStore(dir);
     screen_bench::programLook();
-    admintest::FakeServer fake;
+    fake::Http fake;
+    fake.keepAlive = true;
     BackendConfig config;
     config.url = fake.url();
     config.key = QStringLiteral("publishable-bench-key");

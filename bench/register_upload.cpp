@@ -14,7 +14,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/records/registry.h"
-#include "fake_server.h"
+#include "fake_http.h"
 #include "data/store/repo.h"
 #include "app/main.h"
 #include "ui/sysadmin/accounts_data.h"
@@ -238,11 +238,12 @@ public:
     {
         std::atomic<bool> up{false};
         m_thread = QThread::create([this, &up] {
-            admintest::FakeServer server;
-            server.handler = [](const admintest::Seen &s) {
+            fake::Http server;
+            server.keepAlive = true;
+            server.handler = [](const fake::Request &s) {
                 if (s.path.contains(QLatin1String("/rpc/")))
-                    return admintest::Answer{200, R"({"numbers":100000,"ranges":102,"starred":5000,"reserved_new":5000,"strays":0})"};
-                return admintest::Answer{200, "[]"};
+                    return fake::Response{200, R"({"numbers":100000,"ranges":102,"starred":5000,"reserved_new":5000,"strays":0})"};
+                return fake::Response{200, "[]"};
             };
             m_url = server.url();
             QEventLoop loop;

@@ -1,6 +1,6 @@
 #include "recording_proxy.h"
 
-#include "fake_server.h"
+#include "fake_http.h"
 
 #include <QPointer>
 #include <QTcpSocket>
@@ -29,7 +29,7 @@ RecordingProxy::RecordingProxy(const QString &target)
                 upstream->write(bytes);
                 // Parse what came, request by request, only to record it.
                 buffer->append(bytes);
-                while (std::optional<admintest::Seen> r = admintest::takeRequest(*buffer))
+                while (std::optional<fake::Request> r = fake::takeRequest(*buffer))
                     requests.append(*r);
             });
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fake_server.h"
+#include "fake_http.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,8 +13,8 @@
 class RecordingProxy
 {
 public:
-    // One request as it went by (the fake server's record of a request).
-    using Request = admintest::Seen;
+    // One request as it went by, as the fake backend records one.
+    using Request = fake::Request;
 
     explicit RecordingProxy(const QString &target);
     QString url() const;

@@ -7,6 +7,7 @@
 #include "core/names.h"
 #include "ui/account/login_page.h"
 #include "ui/admin/accounts_page.h"
+#include "ui/admin/director_account_tile.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
@@ -76,7 +77,7 @@ protected:
     {
         startFake();
         served = rows;
-        fake->handler = [this](const Seen &s) -> Answer {
+        fake->handler = [this](const fake::Request &s) -> fake::Response {
             if (s.method == "GET" && s.path.endsWith(QLatin1String("/accounts")))
                 return {200, compact(served)};
             if (s.method == "POST" && s.path.endsWith(QLatin1String("/accounts"))) {
@@ -345,7 +346,7 @@ TEST_F(Accounts, FailuresShowTheirTexts)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.signedIn ? "signed in" : "session gone");
         startFake(c.signedIn);
-        fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+        fake->handler = [](const fake::Request &) { return fake::Response{500, "{}"}; };
         Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")}});
         window(1000, 800);
         page = new AccountsPage;

@@ -281,7 +281,7 @@ TEST_F(CardsFake, AFailedFreshCodesReadEndsThePrintWithASnack)
     startFake();
     int codeReads = 0;
     QStringList actions;
-    fake->handler = [&](const Seen &s) -> Answer {
+    fake->handler = [&](const fake::Request &s) -> fake::Response {
         if (s.path.endsWith(QLatin1String("/accounts")) && s.method == "GET")
             return {200, R"([{"id":"a1","username":"u1","role":"branch","disabled":false,"branch_id":"b1","governorate":"ميسان"},
                               {"id":"a2","username":"u2","role":"auditor","disabled":false,"branch_id":"b1","governorate":"ميسان"}])"};

@@ -106,7 +106,7 @@ protected:
     SysAccountsPage *open()
     {
         startFake();
-        fake->handler = [this](const Seen &s) -> Answer {
+        fake->handler = [this](const fake::Request &s) -> fake::Response {
             if (s.path.endsWith(QLatin1String("/accounts")) && s.method == "GET")
                 return {200, R"([
  {"id":"s","username":"me","role":"sysadmin","disabled":false,"branch_id":null,"governorate":""},

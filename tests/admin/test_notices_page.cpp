@@ -82,7 +82,7 @@ TEST_F(NoticesPageTest, OnlyTheDepartmentWritesAndFailuresShow)
     startFake(true);
     bool fail = false;
     QStringList patched;
-    fake->handler = [&](const Seen &s) -> Answer {
+    fake->handler = [&](const fake::Request &s) -> fake::Response {
         if (fail)
             return {500, "{}"};
         if (s.path.endsWith(QLatin1String("/notices")) && s.method == "GET")
@@ -152,7 +152,7 @@ TEST_F(NoticesPageTest, AVeryLongBranchNameIsCutInsideTheNarrowWindow)
     startFake();
     const QString longName = QStringLiteral("فرع مبيعات حي الجمهورية الجديد والمناطق المجاورة له من جهة الشمال وحتى "
                                             "حدود قضاء المجر الكبير وناحية العدل");
-    fake->handler = [&](const Seen &s) -> Answer {
+    fake->handler = [&](const fake::Request &s) -> fake::Response {
         if (s.path.endsWith(QLatin1String("/notices")) && s.method == "GET")
             return {200, R"([{"id":"n1","branch_id":"a","title":"طلب تقرير","body":"","kind":"report",
                               "created_at":"2026-12-16T08:00:00Z","governorate":"ميسان","overruns":false,

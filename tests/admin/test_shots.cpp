@@ -62,7 +62,7 @@ protected:
         if (!ScreenTestShot::wanted())
             GTEST_SKIP() << "pictures only with VARNOD_SHOTS";
         startFake();
-        fake->handler = [](const Seen &s) -> Answer {
+        fake->handler = [](const fake::Request &s) -> fake::Response {
             if (s.path.endsWith(QLatin1String("/accounts")) && s.method == "GET")
                 return {200, s.param(QStringLiteral("select")).contains(QLatin1String("branches(")) ? accountsRows()
                                                                                                    : everyAccount()};

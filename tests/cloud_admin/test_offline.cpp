@@ -19,7 +19,7 @@ QCoro::Task<> drop(QCoro::Task<T> t)
     co_await std::move(t);
 }
 
-QJsonObject bodyOf(const Seen &s) { return QJsonDocument::fromJson(s.body).object(); }
+QJsonObject bodyOf(const fake::Request &s) { return QJsonDocument::fromJson(s.body).object(); }
 
 QByteArray rows(int from, int count, const char *key)
 {
@@ -34,13 +34,13 @@ QByteArray rows(int from, int count, const char *key)
 }
 
 // Answers a paged read of `total` rows.
-std::function<Answer(const Seen &)> pages(int total, const char *key)
+std::function<fake::Response(const fake::Request &)> pages(int total, const char *key)
 {
-    return [total, key](const Seen &s) {
+    return [total, key](const fake::Request &s) {
         const int offset = s.param(QStringLiteral("offset")).toInt();
         const int limit = s.param(QStringLiteral("limit")).toInt();
         const int n = std::max(0, std::min(limit, total - offset));
-        return Answer{200, rows(offset, n, key)};
+        return fake::Response{200, rows(offset, n, key)};
     };
 }
 
@@ -131,16 +131,16 @@ TEST_F(Offline, AccountsFunctionRepliesBecomeTheirTexts)
         {"200 not an object", 200, "[1,2]", QStringLiteral("لا يوجد اتصال بالإنترنت")},
     };
     for (const auto &c : cases) {
-        fake->handler = [&](const Seen &) { return Answer{c.status, c.body}; };
-        fake->seen.clear();
+        fake->handler = [&](const fake::Request &) { return fake::Response{c.status, c.body}; };
+        fake->requests.clear();
         const auto failure = failureOfValue(cloud.accountsCall({{"action", "rename_branch"}}));
         if (c.text.isEmpty())
             EXPECT_FALSE(failure.has_value()) << c.name << ": " << failure.value_or("").toStdString();
         else
             EXPECT_EQ(failure.value_or("(none)"), c.text) << c.name;
-        ASSERT_EQ(fake->seen.size(), 1) << c.name;
-        EXPECT_EQ(fake->seen.first().path, "/functions/v1/accounts") << c.name;
-        EXPECT_EQ(bodyOf(fake->seen.first()).value("action").toString(), "rename_branch") << c.name;
+        ASSERT_EQ(fake->requests.size(), 1) << c.name;
+        EXPECT_EQ(fake->requests.first().path, "/functions/v1/accounts") << c.name;
+        EXPECT_EQ(bodyOf(fake->requests.first()).value("action").toString(), "rename_branch") << c.name;
     }
 
     // No network at all: the status counts as 0.
@@ -157,16 +157,16 @@ TEST_F(Offline, ActionBodiesAndResults)
 {
     startFake();
     QJsonObject reply{{"username", "BR000001"}, {"code", "12345678"}};
-    fake->handler = [&](const Seen &) { return Answer{200, QJsonDocument(reply).toJson()}; };
+    fake->handler = [&](const fake::Request &) { return fake::Response{200, QJsonDocument(reply).toJson()}; };
 
     const Credentials c = resultOf(cloud.createBranch("فرع مبيعات الكحلاء"));
     EXPECT_EQ(c.username, "BR000001");
     EXPECT_EQ(c.code, "12345678");
-    EXPECT_EQ(bodyOf(fake->seen.last()),
+    EXPECT_EQ(bodyOf(fake->requests.last()),
               (QJsonObject{{"action", "create_branch"}, {"name", "فرع مبيعات الكحلاء"}}));
 
     resultOf(cloud.resetCode("acc-1"));
-    EXPECT_EQ(bodyOf(fake->seen.last()), (QJsonObject{{"action", "reset_code"}, {"account_id", "acc-1"}}));
+    EXPECT_EQ(bodyOf(fake->requests.last()), (QJsonObject{{"action", "reset_code"}, {"account_id", "acc-1"}}));
 
     // A reply without both texts is no credentials.
     reply = QJsonObject{{"username", "BR000001"}, {"code", 12345678}};
@@ -188,7 +188,7 @@ TEST_F(Offline, ActionBodiesAndResults)
     for (const auto &r : renewals) {
         reply = r.reply;
         EXPECT_EQ(resultOf(cloud.renewCodes(r.branch, r.management)), r.renewed);
-        EXPECT_EQ(bodyOf(fake->seen.last()), r.sent);
+        EXPECT_EQ(bodyOf(fake->requests.last()), r.sent);
     }
 
     // set_disabled tells the listeners once, and only after success.
@@ -196,7 +196,7 @@ TEST_F(Offline, ActionBodiesAndResults)
     reply = QJsonObject{{"ok", true}};
     EXPECT_FALSE(failureOf(cloud.setDisabled("acc-2", true)).has_value());
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(bodyOf(fake->seen.last()), (QJsonObject{{"action", "set_disabled"}, {"account_id", "acc-2"}, {"disabled", true}}));
+    EXPECT_EQ(bodyOf(fake->requests.last()), (QJsonObject{{"action", "set_disabled"}, {"account_id", "acc-2"}, {"disabled", true}}));
     reply = QJsonObject{{"error", "لا تملك صلاحية هذا الإجراء"}};
     EXPECT_EQ(failureOf(cloud.setDisabled("acc-2", false)).value_or(""), "لا تملك صلاحية هذا الإجراء");
     EXPECT_EQ(changed.count(), 1);
@@ -205,7 +205,7 @@ TEST_F(Offline, ActionBodiesAndResults)
 TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
 {
     startFake();
-    fake->handler = [](const Seen &) { return Answer{204, {}}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{204, {}}; };
     const struct
     {
         const char *name;
@@ -225,29 +225,29 @@ TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
         {"register prefix of five digits", [&] { return drop(cloud.branchBook("b", "12345", false)); }, QStringLiteral("رقم السجل ستة أرقام")},
     };
     for (const auto &c : cases) {
-        fake->seen.clear();
+        fake->requests.clear();
         const auto failure = failureOf(c.run());
         EXPECT_EQ(failure.value_or(QString()), c.text) << c.name;
-        EXPECT_EQ(fake->seen.size(), c.text.isEmpty() ? 1 : 0) << c.name;
+        EXPECT_EQ(fake->requests.size(), c.text.isEmpty() ? 1 : 0) << c.name;
     }
 
-    fake->seen.clear();
+    fake->requests.clear();
     ASSERT_FALSE(failureOf(cloud.setLimits({75, 55, 2, 6})).has_value());
-    EXPECT_EQ(bodyOf(fake->seen.last()), (QJsonObject{{"good", 75}, {"minimum", 55}, {"warn", 2}, {"late", 6}}));
-    EXPECT_EQ(fake->seen.last().path, "/rest/v1/rpc/set_app_settings");
+    EXPECT_EQ(bodyOf(fake->requests.last()), (QJsonObject{{"good", 75}, {"minimum", 55}, {"warn", 2}, {"late", 6}}));
+    EXPECT_EQ(fake->requests.last().path, "/rest/v1/rpc/set_app_settings");
 
     // A holiday row: the day key, the count and the trimmed note, nothing else.
-    fake->handler = [](const Seen &) { return Answer{201, {}}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{201, {}}; };
     ASSERT_FALSE(failureOf(cloud.addHoliday(QDate(2026, 4, 1), 3, "  عطلة العيد  ")).has_value());
-    const QJsonArray holiday = QJsonDocument::fromJson(fake->seen.last().body).array();
+    const QJsonArray holiday = QJsonDocument::fromJson(fake->requests.last().body).array();
     EXPECT_EQ(holiday, (QJsonArray{QJsonObject{{"date_from", "2026-04-01"}, {"days", 3}, {"note", "عطلة العيد"}}}));
 
     // A notice carries the violations flag only when it is set.
     ASSERT_FALSE(failureOf(cloud.sendNotice(" نص ", QStringLiteral("b1"), NoticeKind::report, " طلب تقرير ")).has_value());
-    EXPECT_EQ(QJsonDocument::fromJson(fake->seen.last().body).array().first().toObject(),
+    EXPECT_EQ(QJsonDocument::fromJson(fake->requests.last().body).array().first().toObject(),
               (QJsonObject{{"branch_id", "b1"}, {"title", "طلب تقرير"}, {"body", "نص"}, {"kind", "report"}}));
     ASSERT_FALSE(failureOf(cloud.sendNotice("", std::nullopt, NoticeKind::general, "t", true)).has_value());
-    EXPECT_EQ(QJsonDocument::fromJson(fake->seen.last().body).array().first().toObject(),
+    EXPECT_EQ(QJsonDocument::fromJson(fake->requests.last().body).array().first().toObject(),
               (QJsonObject{{"branch_id", QJsonValue()}, {"title", "t"}, {"body", ""}, {"kind", "general"}, {"overruns", true}}));
     // A warning never carries it, also for days of the violations books.
     PendingDay d;
@@ -255,7 +255,7 @@ TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
     d.day = "2026-03-01";
     d.amount = 5000;
     ASSERT_FALSE(failureOf(cloud.sendWarning("b2", {d})).has_value());
-    const QJsonObject warning = QJsonDocument::fromJson(fake->seen.last().body).array().first().toObject();
+    const QJsonObject warning = QJsonDocument::fromJson(fake->requests.last().body).array().first().toObject();
     EXPECT_FALSE(warning.contains("overruns"));
     EXPECT_EQ(warning.value("kind").toString(), "warning");
     EXPECT_EQ(warning.value("title").toString(), "تحذير — يرجى الترحيل");
@@ -272,31 +272,31 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
     } sizes[] = {{"999", 999, 1}, {"1000", 1000, 2}, {"2500", 2500, 3}};
     for (const auto &s : sizes) {
         fake->handler = pages(s.rows, "account_id");
-        fake->seen.clear();
+        fake->requests.clear();
         EXPECT_EQ(resultOf(cloud.keptCodeIds()).size(), s.rows) << s.name;
-        EXPECT_EQ(fake->seen.size(), s.requests) << "keptCodeIds " << s.name;
-        EXPECT_EQ(fake->seen.first().param("select"), "account_id") << "the ids alone, never the codes";
+        EXPECT_EQ(fake->requests.size(), s.requests) << "keptCodeIds " << s.name;
+        EXPECT_EQ(fake->requests.first().param("select"), "account_id") << "the ids alone, never the codes";
 
-        fake->seen.clear();
+        fake->requests.clear();
         EXPECT_EQ(resultOf(cloud.archiveRows("sheets", QStringLiteral("date"), QStringLiteral("2026-03%"))).size(), s.rows);
-        EXPECT_EQ(fake->seen.size(), s.requests) << "archiveRows " << s.name;
-        EXPECT_EQ(fake->seen.first().param("date"), "like.2026-03%");
-        EXPECT_EQ(fake->seen.first().param("order"), "id.desc");
+        EXPECT_EQ(fake->requests.size(), s.requests) << "archiveRows " << s.name;
+        EXPECT_EQ(fake->requests.first().param("date"), "like.2026-03%");
+        EXPECT_EQ(fake->requests.first().param("order"), "id.desc");
 
         // Reads that used to come in one request of whatever the service
         // returned are paged too, so a row cap cannot cut them silently.
-        fake->seen.clear();
+        fake->requests.clear();
         EXPECT_EQ(resultOf(cloud.people()).size(), s.rows) << s.name;
-        EXPECT_EQ(fake->seen.size(), s.requests) << "people " << s.name;
-        fake->seen.clear();
+        EXPECT_EQ(fake->requests.size(), s.requests) << "people " << s.name;
+        fake->requests.clear();
         const auto names = resultOf(cloud.readerNames());
         EXPECT_EQ(names.size(), s.rows) << s.name;
         EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString())) << "a missing seal number is empty";
-        EXPECT_EQ(fake->seen.size(), s.requests) << "readerNames " << s.name;
+        EXPECT_EQ(fake->requests.size(), s.requests) << "readerNames " << s.name;
     }
-    fake->seen.clear();
+    fake->requests.clear();
     resultOf(cloud.archiveRows("sheets", QStringLiteral("date")));
-    EXPECT_FALSE(fake->seen.first().query.hasQueryItem("date")) << "a column without a pattern filters nothing";
+    EXPECT_FALSE(fake->requests.first().query.hasQueryItem("date")) << "a column without a pattern filters nothing";
 }
 
 TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
@@ -321,16 +321,16 @@ TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
         {"readers", QStringLiteral("name"), QStringLiteral("2026%"), false},
     };
     for (const auto &c : cases) {
-        fake->seen.clear();
+        fake->requests.clear();
         const auto failure = failureOfValue(cloud.archiveRows(c.table, c.column, c.pattern));
         EXPECT_EQ(!failure.has_value(), c.allowed) << c.table;
-        EXPECT_EQ(fake->seen.size(), c.allowed ? 1 : 0) << c.table;
+        EXPECT_EQ(fake->requests.size(), c.allowed ? 1 : 0) << c.table;
         if (failure) {
             EXPECT_TRUE(failure->startsWith(QStringLiteral("تعذّر جلب «") + c.table + QStringLiteral("» من الخادم: ")));
         }
     }
     // A refusal names the table and carries the service's message.
-    fake->handler = [](const Seen &) { return Answer{400, R"({"code":"42703","message":"column missing"})"}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{400, R"({"code":"42703","message":"column missing"})"}; };
     EXPECT_EQ(failureOfValue(cloud.archiveRows("costs")).value_or(""),
               QStringLiteral("تعذّر جلب «costs» من الخادم: column missing"));
 }
@@ -338,22 +338,22 @@ TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
 TEST_F(Offline, UploadRepliesMustBeObjects)
 {
     startFake();
-    fake->handler = [](const Seen &) { return Answer{200, "[1]"}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{200, "[1]"}; };
     EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
-    fake->handler = [](const Seen &) { return Answer{400, R"({"code":"P0002","message":"الفرع غير موجود"})"}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{400, R"({"code":"P0002","message":"الفرع غير موجود"})"}; };
     EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), QStringLiteral("الفرع غير موجود"));
 
-    fake->handler = [](const Seen &) { return Answer{200, R"({"numbers":3})"}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{200, R"({"numbers":3})"}; };
     registry::RegisterFile file;
     EXPECT_EQ(resultOf(cloud.uploadRegister("b1", file, "r.xlsx", true)).value("numbers").toInt(), 3);
-    EXPECT_EQ(bodyOf(fake->seen.last()).value("p_overruns"), QJsonValue(1));
+    EXPECT_EQ(bodyOf(fake->requests.last()).value("p_overruns"), QJsonValue(1));
     resultOf(cloud.uploadRegister("b1", file, "r.xlsx", false));
-    EXPECT_EQ(bodyOf(fake->seen.last()).value("p_overruns"), QJsonValue(0));
+    EXPECT_EQ(bodyOf(fake->requests.last()).value("p_overruns"), QJsonValue(0));
 
     // Book rules: an empty object, a null or no row at all give the defaults.
     const reservation_book::SlotSettings defaults = reservation_book::SlotSettings::decode(std::nullopt);
     for (const QByteArray &body : {QByteArray(R"([{"slot_rules":{}}])"), QByteArray(R"([{"slot_rules":null}])"), QByteArray("[]")}) {
-        fake->handler = [&](const Seen &) { return Answer{200, body}; };
+        fake->handler = [&](const fake::Request &) { return fake::Response{200, body}; };
         EXPECT_EQ(resultOf(cloud.slotRules()), defaults) << body.constData();
     }
 }
@@ -377,7 +377,7 @@ TEST_F(Offline, ServerFaultsAreShownInArabic)
         {400, R"({"code":"22023","message":"ملف السجلات غير صحيح"})", QStringLiteral("ملف السجلات غير صحيح")},
     };
     for (const auto &c : cases) {
-        fake->handler = [&](const Seen &) { return Answer{c.status, c.body}; };
+        fake->handler = [&](const fake::Request &) { return fake::Response{c.status, c.body}; };
         EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), c.text) << c.body.constData();
         EXPECT_EQ(failureOfValue(cloud.setSlotRules(reservation_book::SlotSettings::decode(std::nullopt), 0)).value_or(""),
                   c.text)
@@ -391,10 +391,10 @@ TEST_F(Offline, TheFiguresWaitLongerThanAnOrdinaryRead)
 {
     startFake();
     cloud.client()->timeouts = Timeouts{400, 400, 400};
-    fake->handler = [](const Seen &s) {
+    fake->handler = [](const fake::Request &s) {
         if (s.path.endsWith(QLatin1String("/pending_days")))
-            return Answer{200, R"([{"branch_id":"b","sheet_id":"s1","channel":"cash","day":"2026-03-05","status":"open","amount":1}])", 700};
-        return Answer{200, "[]", 700};
+            return fake::Response{200, R"([{"branch_id":"b","sheet_id":"s1","channel":"cash","day":"2026-03-05","status":"open","amount":1}])", 700};
+        return fake::Response{200, "[]", 700};
     };
     const auto days = resultOf(cloud.pendingDays());
     ASSERT_EQ(days.size(), 1);
@@ -408,7 +408,7 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
 {
     startFake();
     QMap<QString, QByteArray> answers;
-    fake->handler = [&](const Seen &s) { return Answer{200, answers.value(s.path, "[]")}; };
+    fake->handler = [&](const fake::Request &s) { return fake::Response{200, answers.value(s.path, "[]")}; };
 
     // The later row of a branch and month wins; industrial falls back to "high".
     answers["/rest/v1/rpc/collection_by_month"] =
@@ -420,14 +420,14 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
     EXPECT_EQ(m["b1"]["2026-03"].industrial, 750);
     EXPECT_EQ(m["b2"]["2026-03"].home, 3) << "halves away from zero";
     EXPECT_EQ(m["b2"]["2026-03"].industrial, 4);
-    EXPECT_EQ(bodyOf(fake->seen.last()),
+    EXPECT_EQ(bodyOf(fake->requests.last()),
               (QJsonObject{{"date_from", "2026-03-01"}, {"date_to", "2026-03-31"}, {"scopes", QJsonArray{"eOverruns", "cash"}}}));
 
     answers["/rest/v1/rpc/people_by_month"] = R"([{"branch_id":"b1","person_key":"name:x","home":5}])";
     const Cloud::PeopleSums p = resultOf(cloud.peopleSums("2026-03-01", "2026-03-31"));
     EXPECT_EQ(p["b1"]["name:x"].first, "");
     EXPECT_EQ(p["b1"]["name:x"].second.home, 5);
-    EXPECT_EQ(bodyOf(fake->seen.last()).value("scopes").toArray(), (QJsonArray{"cash", "electronic"}));
+    EXPECT_EQ(bodyOf(fake->requests.last()).value("scopes").toArray(), (QJsonArray{"cash", "electronic"}));
 
     answers["/rest/v1/rpc/pending_days"] =
         R"([{"branch_id":"b","sheet_id":"s1","channel":"cash","day":"2026-03-05","status":"open","amount":1},
@@ -475,7 +475,7 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
     answers["/rest/v1/transfers"] = R"([{"id":"t1","scope":"overruns"},{"id":"t2","scope":"eOverruns"}])";
     answers["/rest/v1/costs"] = R"([{"transfer_id":"t1","meter_cost":1500.6},{"transfer_id":"t1","labor_fee":2},
                                     {"transfer_id":"t2","rename_fee":null,"inspection_fee":7}])";
-    fake->seen.clear();
+    fake->requests.clear();
     const OverrunsMonthSums month = resultOf(cloud.overrunsMonth("b1", "2026-03"));
     EXPECT_EQ(month.costParts.value(CostPart::meter), 1501);
     EXPECT_EQ(month.costParts.value(CostPart::labor), 2);
@@ -483,16 +483,16 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
     EXPECT_EQ(month.eCostParts.value(CostPart::inspection), 7);
     EXPECT_EQ(month.eCostCount, 1);
     QStringList order;
-    for (const Seen &s : fake->seen)
+    for (const fake::Request &s : fake->requests)
         order.append(s.path.section('/', -1));
     EXPECT_EQ(order, (QStringList{"collection_by_month", "collection_by_month", "transfers", "costs"}));
-    EXPECT_EQ(fake->seen[2].query.allQueryItemValues("date"), (QStringList{"gte.2026-03-01", "lte.2026-03-31"}));
+    EXPECT_EQ(fake->requests[2].query.allQueryItemValues("date"), (QStringList{"gte.2026-03-01", "lte.2026-03-31"}));
     // Without violations transfers the costs are not asked for.
     answers["/rest/v1/transfers"] = "[]";
-    fake->seen.clear();
+    fake->requests.clear();
     const OverrunsMonthSums none = resultOf(cloud.overrunsMonth("b1", "2026-03"));
     EXPECT_EQ(none.costCount + none.eCostCount, 0);
-    EXPECT_EQ(fake->seen.size(), 3);
+    EXPECT_EQ(fake->requests.size(), 3);
 
     // Years with transfers: from the oldest to this one, newest first.
     answers["/rest/v1/transfers"] = R"([{"date":"2023-11-02"}])";

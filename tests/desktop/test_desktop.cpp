@@ -5,7 +5,7 @@
 #include "backend_fixture.h"
 #include "wait_for.h"
 #include "devices.h"
-#include "fake_server.h"
+#include "fake_http.h"
 #include "testsupport.h"
 #include "screen_support.h"
 
@@ -514,11 +514,12 @@ int runStep(const e2e::Device &device, const QString &step, const Credentials &w
 // scrolled to.
 void firstStartWithoutAKeyring()
 {
-    admintest::FakeServer server;
-    server.handler = [](const admintest::Seen &seen) {
+    fake::Http server;
+    server.keepAlive = true;
+    server.handler = [](const fake::Request &seen) {
         if (seen.path == QLatin1String("/rest/v1/rpc/has_admin"))
-            return admintest::Answer{200, "false"};
-        return admintest::Answer{200, "[]"};
+            return fake::Response{200, "false"};
+        return fake::Response{200, "[]"};
     };
     BackendConfig config;
     config.url = server.url();

@@ -1,5 +1,6 @@
 #include "frame_fixture.h"
 
+#include "ui/frame/typewriter.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/typewriter.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"

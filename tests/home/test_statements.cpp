@@ -12,7 +12,9 @@
 #include "ui/home/statements_page.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
+#include "ui/sheets/sheet_list.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/sheets/sheet_card.h"
 #include "ui/sheets/sheets_page.h"
 #include "load_sums.h"
 

@@ -2,6 +2,7 @@
 #include "audit.h"
 
 #include "ui/sysadmin/accounts_data.h"
+#include "ui/sysadmin/branch_search.h"
 #include "ui/sysadmin/where.h"
 #include "ui/frame/dialogs.h"
 

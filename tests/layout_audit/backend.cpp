@@ -4,7 +4,7 @@
 
 #include "core/format.h"
 #include "data/cloud/cloud.h"
-#include "fake_server.h"
+#include "fake_http.h"
 #include "ui/frame/loader.h"
 
 #include <QDate>
@@ -250,7 +250,7 @@ QJsonArray reserved()
 }
 
 // PostgREST's plain filters: "eq.X" on a column the row holds and "in.(…)".
-bool passes(const QJsonObject &row, const admintest::Seen &s)
+bool passes(const QJsonObject &row, const fake::Request &s)
 {
     for (const auto &[key, value] : s.query.queryItems(QUrl::FullyDecoded)) {
         if (!row.contains(key))
@@ -272,7 +272,7 @@ bool passes(const QJsonObject &row, const admintest::Seen &s)
     return true;
 }
 
-admintest::Answer rows(const QJsonArray &all, const admintest::Seen &s)
+fake::Response rows(const QJsonArray &all, const fake::Request &s)
 {
     QJsonArray out;
     if (s.param(u"offset"_s).toLongLong() == 0)
@@ -287,7 +287,7 @@ admintest::Answer rows(const QJsonArray &all, const admintest::Seen &s)
 
 // A procedure's months between its "date_from" and "date_to", as the
 // backend sums them: a month row outside the asked days is left out.
-QByteArray within(const QJsonArray &all, const admintest::Seen &s)
+QByteArray within(const QJsonArray &all, const fake::Request &s)
 {
     const QJsonObject args = QJsonDocument::fromJson(s.body).object();
     const QString from = args.value(u"date_from"_s).toString().left(7), to = args.value(u"date_to"_s).toString().left(7);
@@ -300,7 +300,7 @@ QByteArray within(const QJsonArray &all, const admintest::Seen &s)
     return QJsonDocument(out).toJson(QJsonDocument::Compact);
 }
 
-admintest::Answer answer(const admintest::Seen &s)
+fake::Response answer(const fake::Request &s)
 {
     const QString name = s.path.section(QLatin1Char('/'), -1);
     const bool rpc = s.path.contains(u"/rpc/"_s);
@@ -361,10 +361,11 @@ admintest::Answer answer(const admintest::Seen &s)
 
 void serve()
 {
-    static admintest::FakeServer *server = nullptr;
+    static fake::Http *server = nullptr;
     if (server)
         return;
-    server = new admintest::FakeServer;
+    server = new fake::Http;
+    server->keepAlive = true;
     server->handler = answer;
     BackendConfig c;
     c.url = server->url();

@@ -1,7 +1,7 @@
 #pragma once
 
 // The management's backend in the layout audit: a fake on loopback
-// (admintest::FakeServer) answering every table and procedure the screens of
+// (fake::Http) answering every table and procedure the screens of
 // the department, the director and the program administrator read, with
 // long names, figures of every length, the four governorates and a branch
 // without one (as the first administrator's is).

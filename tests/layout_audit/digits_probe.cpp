@@ -20,6 +20,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/shell.h"
+#include "ui/management/holiday_toggle.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/holidays.h"
 #include "ui/sheets/list_editor.h"

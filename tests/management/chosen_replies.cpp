@@ -59,9 +59,9 @@ qint64 at(int year, int month, int day)
     return QDateTime(QDate(year, month, day), QTime(12, 0)).toMSecsSinceEpoch() * 1000;
 }
 
-admintest::Answer Replies::answer(const admintest::Seen &s)
+fake::Response Replies::answer(const fake::Request &s)
 {
-    const auto json = [](const QJsonArray &a) { return admintest::Answer{200, QJsonDocument(a).toJson(QJsonDocument::Compact)}; };
+    const auto json = [](const QJsonArray &a) { return fake::Response{200, QJsonDocument(a).toJson(QJsonDocument::Compact)}; };
     const QString table = s.path.section('/', -1);
     if (table == "branches")
         return json(branches);
@@ -104,7 +104,7 @@ void ChosenTest::SetUp()
 {
     LiveTest::SetUp();
     startFake();
-    fake->handler = [this](const admintest::Seen &s) { return replies.answer(s); };
+    fake->handler = [this](const fake::Request &s) { return replies.answer(s); };
     today(2026, 3, 10);
 }
 

@@ -27,13 +27,13 @@ struct Replies
 {
     QJsonArray branches, collection, govSettings, appSettings, readers, peopleSums;
     // set_app_settings: its answer.
-    admintest::Answer limitsAnswer{200, "null"};
+    fake::Response limitsAnswer{200, "null"};
     // set_monthly_cycle: the bodies sent, and the call (0-based) that fails.
     QList<QJsonObject> cycles;
     int failCycleAt = -1;
     QList<QJsonObject> limitsSent;
     int collectionCalls = 0;
-    admintest::Answer answer(const admintest::Seen &s);
+    fake::Response answer(const fake::Request &s);
 };
 
 // Writes the report as <VARNOD_SHOTS>/<name>.pdf when that folder is given.

@@ -7,19 +7,19 @@ using namespace admintest;
 
 namespace oversight_test {
 
-Answer Replies::answer(const Seen &s)
+fake::Response Replies::answer(const fake::Request &s)
 {
     const QString name = s.path.section(QLatin1Char('/'), -1);
     ++counts[name];
     const auto json = [this](const QJsonArray &a) {
-        return Answer{200, QJsonDocument(a).toJson(QJsonDocument::Compact), readDelayMs};
+        return fake::Response{200, QJsonDocument(a).toJson(QJsonDocument::Compact), readDelayMs};
     };
     if (name == QLatin1String("branches"))
         return json(branches);
     if (name == QLatin1String("collection_by_month"))
         return json(collection);
     if (name == QLatin1String("pending_days"))
-        return failPending ? Answer{500, R"({"message":"down"})"} : json(pending);
+        return failPending ? fake::Response{500, R"({"message":"down"})"} : json(pending);
     if (name == QLatin1String("overruns_by_month"))
         return json(months);
     if (name == QLatin1String("holidays"))
@@ -29,16 +29,16 @@ Answer Replies::answer(const Seen &s)
     if (name == QLatin1String("notices")) {
         if (s.method == "POST") {
             if (failNotices)
-                return Answer{500, R"({"message":"down"})"};
+                return fake::Response{500, R"({"message":"down"})"};
             const QJsonObject row = QJsonDocument::fromJson(s.body).array().first().toObject();
             sentNotices << row;
-            return Answer{201, "[]"};
+            return fake::Response{201, "[]"};
         }
         return json(notices);
     }
     if (name == QLatin1String("escalate_warnings"))
-        return Answer{200, "null"};
-    return Answer{200, "[]"};
+        return fake::Response{200, "null"};
+    return fake::Response{200, "[]"};
 }
 
 int Replies::total() const
@@ -106,7 +106,7 @@ void OversightTest::SetUp()
     LiveTest::SetUp();
     clock->set(at(QStringLiteral("2026-03-18T10:00:00")));
     startFake();
-    fake->handler = [this](const Seen &s) { return replies.answer(s); };
+    fake->handler = [this](const fake::Request &s) { return replies.answer(s); };
 }
 
 void OversightTest::as(const QString &role, const QString &governorate)

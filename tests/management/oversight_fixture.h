@@ -18,7 +18,7 @@ struct Replies
     bool failNotices = false; // a send refused with a 500
     bool failPending = false;
     int readDelayMs = 0; // every read answered this late: a reload that is seen running
-    admintest::Answer answer(const admintest::Seen &s);
+    fake::Response answer(const fake::Request &s);
     int count(const QString &name) const { return counts.value(name); }
     int total() const;
 };

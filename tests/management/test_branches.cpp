@@ -7,8 +7,10 @@
 #include "printing/report_printer.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
+#include "ui/management/late_legend.h"
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
+#include "ui/management/warn_box.h"
 #include "ui/management/branches.h"
 #include "ui/management/gov_scope.h"
 #include "ui/frame/loader.h"
@@ -29,7 +31,6 @@
 using namespace models;
 using namespace ui;
 using namespace oversight_test;
-using admintest::Seen;
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(Branches, TheCardsOfTheDepartment)
     ASSERT_EQ(p->view()->state(), LoadedView::State::Data) << p->view()->failure().toStdString();
     // The load in its order: the escalation first.
     QStringList order;
-    for (const Seen &s : fake->seen)
+    for (const fake::Request &s : fake->requests)
         order << s.path.section(QLatin1Char('/'), -1);
     order.removeDuplicates();
     EXPECT_EQ(order.mid(0, 5), (QStringList{QStringLiteral("escalate_warnings"), QStringLiteral("notices"),
@@ -322,7 +323,7 @@ TEST_F(Branches, NoBranchesAndAFailedRead)
     // Signed in: a failed read is the internet's, not an ended session's.
     cloud.resetForTests();
     startFake(true);
-    fake->handler = [this](const Seen &s) { return replies.answer(s); };
+    fake->handler = [this](const fake::Request &s) { return replies.answer(s); };
     BranchesPage *p = page(420, 860);
     ASSERT_EQ(p->view()->state(), LoadedView::State::Data);
     EXPECT_TRUE(p->cards().isEmpty());

@@ -93,10 +93,10 @@ TEST_F(Compose, SendsTrimmedToTheBookOfTheMode)
 {
     startFake();
     QList<QJsonObject> sent;
-    fake->handler = [&](const Seen &s) {
+    fake->handler = [&](const fake::Request &s) {
         if (s.method == "POST" && s.path.endsWith(QLatin1String("/notices")))
             sent << QJsonDocument::fromJson(s.body).array().first().toObject();
-        return Answer{201, "[]"};
+        return fake::Response{201, "[]"};
     };
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("admin")},
                                    {QStringLiteral("admin_mode"), QStringLiteral("overruns")}});

@@ -16,6 +16,7 @@
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/grow_bar.h"
 #include "ui/frame/loader.h"
 #include "ui/reports/report_preview.h"
 
@@ -124,10 +125,10 @@ TEST_F(Cycle, TheDirectorOnlyLooks)
         EXPECT_EQ(c->editButton(), nullptr);
     EXPECT_TRUE(page->legendTexts().isEmpty());
     // A governorate chosen: the rows re-cut and its own legend, no request.
-    const int requests = int(fake->seen.size());
+    const int requests = int(fake->requests.size());
     GovScope::choose(basra);
     QCoreApplication::processEvents();
-    EXPECT_EQ(int(fake->seen.size()), requests);
+    EXPECT_EQ(int(fake->requests.size()), requests);
     ASSERT_EQ(page->cards().size(), 1);
     EXPECT_EQ(page->cards()[0]->chipText(), QStringLiteral("0.0%  منخفض"));
     EXPECT_EQ(page->legendTexts().first(), QStringLiteral("جيد 70% فأكثر"));
@@ -299,7 +300,7 @@ TEST_F(Cycle, ThePercentLimits)
     {
         const char *name;
         QString good, least;
-        admintest::Answer answer;
+        fake::Response answer;
         QString error; // empty: saved
         int sent;
     };

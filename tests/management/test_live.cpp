@@ -8,6 +8,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/management/holiday_toggle.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/dashboard_body.h"
 #include "ui/management/dashboard_rank_line.h"
@@ -381,12 +382,12 @@ TEST_F(Fake, TheHolidaysPageShowsAFailedReadAndCountsItsReads)
                                    {QStringLiteral("governorate"), QStringLiteral("ميسان")}});
     bool fail = true;
     int reads = 0;
-    fake->handler = [&](const Seen &s) {
+    fake->handler = [&](const fake::Request &s) {
         if (s.path.endsWith(QLatin1String("/holidays")) && s.method == "GET") {
             ++reads;
-            return fail ? Answer{500, R"({"message":"down"})"} : Answer{200, "[]"};
+            return fail ? fake::Response{500, R"({"message":"down"})"} : fake::Response{200, "[]"};
         }
-        return Answer{200, "[]"};
+        return fake::Response{200, "[]"};
     };
     window(900, 700);
     auto *page = new HolidaysPage(m_window.get());

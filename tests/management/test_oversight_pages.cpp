@@ -9,6 +9,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/gov_card.h"
 #include "ui/management/governorates.h"
 #include "ui/frame/loader.h"
 #include "ui/management/overruns.h"
@@ -198,8 +199,8 @@ TEST_F(Overruns, TheDepartmentsMonthAndNoRequestWithinAYear)
     p->stepper()->step(-1);
     ASSERT_TRUE(mgmt::waitFor([&] { return replies.count(QStringLiteral("overruns_by_month")) == loads + 1 && settled(p->view()); }));
     EXPECT_EQ(p->month(), QStringLiteral("2025-12"));
-    const auto last = std::find_if(fake->seen.crbegin(), fake->seen.crend(),
-                                   [](const admintest::Seen &s) { return s.path.endsWith(QLatin1String("overruns_by_month")); });
+    const auto last = std::find_if(fake->requests.crbegin(), fake->requests.crend(),
+                                   [](const fake::Request &s) { return s.path.endsWith(QLatin1String("overruns_by_month")); });
     EXPECT_TRUE(last->body.contains("2025-01-01")) << last->body.toStdString();
 }
 

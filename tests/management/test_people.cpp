@@ -131,10 +131,10 @@ TEST_F(People, TheBranchesWithTheirPeople)
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->subtitle(), QStringLiteral("2 قارئ مقياس  •  1 أمين صندوق"));
     // A governorate chosen: re-filtered without a request; none: the empty state.
-    const int requests = int(fake->seen.size());
+    const int requests = int(fake->requests.size());
     GovScope::choose(basra);
     QCoreApplication::processEvents();
-    EXPECT_EQ(int(fake->seen.size()), requests);
+    EXPECT_EQ(int(fake->requests.size()), requests);
     ASSERT_EQ(page->shownBranches().size(), 1);
     EXPECT_EQ(page->shownBranches()[0].id, QStringLiteral("b"));
     GovScope::choose(QStringLiteral("المثنى"));
@@ -192,10 +192,10 @@ TEST_F(People, OneBranchsMonth)
     hold(page);
     ASSERT_TRUE(mgmt::waitFor([&] { return page->view()->state() == LoadedView::State::Data && !page->view()->busy(); }));
     EXPECT_EQ(page->month(), QStringLiteral("2025-12"));
-    const auto sumsCall = std::find_if(fake->seen.begin(), fake->seen.end(), [](const admintest::Seen &s) {
+    const auto sumsCall = std::find_if(fake->requests.begin(), fake->requests.end(), [](const fake::Request &s) {
         return s.path.endsWith(QLatin1String("people_by_month"));
     });
-    ASSERT_NE(sumsCall, fake->seen.end());
+    ASSERT_NE(sumsCall, fake->requests.end());
     EXPECT_TRUE(sumsCall->body.contains("\"date_from\":\"2025-12-01\""));
     EXPECT_TRUE(sumsCall->body.contains("\"date_to\":\"2025-12-31\""));
     EXPECT_EQ(namesOf(page->lines()), (QStringList{"علي", "حسن", "زينب", "سالم"}));

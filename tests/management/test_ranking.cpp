@@ -10,7 +10,9 @@
 #include "ui/roles/director_shell.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
+#include "ui/management/grow_bar.h"
 #include "ui/frame/loader.h"
+#include "ui/management/standing_card.h"
 #include "ui/management/ranking.h"
 
 #include "ui/reports/report_preview.h"
@@ -208,11 +210,11 @@ TEST_F(Ranking, AReloadAndAGovernorateChosenKeepThePlace)
     QPushButton *print = page->findChild<QPushButton *>(QStringLiteral("RankingPrint"));
     print->setFocus();
     const QList<StandingCard *> before = page->cards();
-    const int requests = int(fake->seen.size());
+    const int requests = int(fake->requests.size());
 
     page->view()->reload();
     settleView(page);
-    EXPECT_GT(int(fake->seen.size()), requests);
+    EXPECT_GT(int(fake->requests.size()), requests);
     EXPECT_EQ(page->list(), list);
     EXPECT_EQ(list->shown(), 20);
     EXPECT_EQ(bar->value(), 400);
@@ -220,10 +222,10 @@ TEST_F(Ranking, AReloadAndAGovernorateChosenKeepThePlace)
     EXPECT_EQ(page->cards(), before);
 
     // Another governorate in the picker: the last result regrouped, no request.
-    const int after = int(fake->seen.size());
+    const int after = int(fake->requests.size());
     page->governorateSelect()->choose(1); // ميسان
     QCoreApplication::processEvents();
-    EXPECT_EQ(int(fake->seen.size()), after);
+    EXPECT_EQ(int(fake->requests.size()), after);
     EXPECT_EQ(page->governorate(), maysan);
     EXPECT_EQ(page->cards().size(), 3);
     EXPECT_EQ(page->list(), list);
@@ -231,7 +233,7 @@ TEST_F(Ranking, AReloadAndAGovernorateChosenKeepThePlace)
     // The chip's scope is a store notification: a rebuild, no request.
     GovScope::choose(basra);
     QCoreApplication::processEvents();
-    EXPECT_EQ(int(fake->seen.size()), after);
+    EXPECT_EQ(int(fake->requests.size()), after);
 }
 
 // A director's branch ranking not asked for a governorate opens on one that

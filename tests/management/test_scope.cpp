@@ -5,6 +5,7 @@
 #include "data/cloud/cloud.h"
 #include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/gov_chip.h"
 #include "ui/management/gov_select.h"
 #include "ui/roles/role_table.h"
 

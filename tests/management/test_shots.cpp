@@ -6,6 +6,7 @@
 #include "ui/management/dashboard_body.h"
 #include "ui/management/shared.h"
 #include "ui/management/gov_select.h"
+#include "ui/management/holiday_toggle.h"
 #include "ui/management/holidays.h"
 #include "ui/frame/loader.h"
 

@@ -12,6 +12,7 @@
 #include "ui/sheets/reader_row_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/sheets/sheet_card.h"
 #include "ui/sheets/sheets_page.h"
 
 #include <QApplication>

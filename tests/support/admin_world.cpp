@@ -75,7 +75,9 @@ void AdminTest::startReal()
 
 void AdminTest::startFake(bool signedIn)
 {
-    fake = std::make_unique<FakeServer>();
+    fake = std::make_unique<fake::Http>();
+    fake->keepAlive = true;
+    fake->otherwise = fake::Response{200, "[]"};
     if (signedIn) {
         Session kept;
         kept.accessToken = QStringLiteral("fake-access");
@@ -87,7 +89,7 @@ void AdminTest::startFake(bool signedIn)
     }
     cloud.init(fakeConfig());
     settle();
-    fake->seen.clear();
+    fake->requests.clear();
 }
 
 void AdminTest::settle()

@@ -8,7 +8,7 @@
 #include "wait_for.h"
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
-#include "fake_server.h"
+#include "fake_http.h"
 #include "testsupport.h"
 
 #include <QCoroTask>
@@ -66,7 +66,7 @@ protected:
     void settle();
 
     Cloud &cloud = Cloud::instance();
-    std::unique_ptr<FakeServer> fake;
+    std::unique_ptr<fake::Http> fake;
 };
 
 } // namespace admintest

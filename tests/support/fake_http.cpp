@@ -30,51 +30,59 @@ QList<Request> Http::to(const QString &path, const QByteArray &method) const
     return out;
 }
 
+std::optional<Request> takeRequest(QByteArray &buffer)
+{
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return std::nullopt;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    Request req;
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    req.method = first.value(0);
+    const QUrl target(QString::fromUtf8("http://x" + first.value(1)));
+    req.path = target.path();
+    req.query = QUrlQuery(target.query(QUrl::FullyEncoded));
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = lines[i].left(colon).trimmed().toLower();
+        req.headers.insert(name, lines[i].mid(colon + 1).trimmed());
+        if (name == "content-length")
+            length = lines[i].mid(colon + 1).trimmed().toLongLong();
+    }
+    if (buffer.size() < end + 4 + length)
+        return std::nullopt;
+    req.body = buffer.mid(end + 4, length);
+    buffer.remove(0, end + 4 + length);
+    return req;
+}
+
 void Http::serve(QTcpSocket *socket)
 {
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
         buffer->append(socket->readAll());
-        for (;;) {
-            const int end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QList<QByteArray> lines = buffer->left(end).split('\n');
-            Request req;
-            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-            req.method = first.value(0);
-            const QUrl target(QString::fromUtf8("http://x" + first.value(1)));
-            req.path = target.path();
-            req.query = QUrlQuery(target.query(QUrl::FullyEncoded));
-            int length = 0;
-            for (int i = 1; i < lines.size(); ++i) {
-                const int colon = lines[i].indexOf(':');
-                if (colon < 0)
-                    continue;
-                const QByteArray name = lines[i].left(colon).trimmed().toLower();
-                req.headers.insert(name, lines[i].mid(colon + 1).trimmed());
-                if (name == "content-length")
-                    length = lines[i].mid(colon + 1).trimmed().toInt();
-            }
-            if (buffer->size() < end + 4 + length)
-                return;
-            req.body = buffer->mid(end + 4, length);
-            buffer->remove(0, end + 4 + length);
+        while (std::optional<Request> taken = takeRequest(*buffer)) {
+            const Request &req = *taken;
             requests.append(req);
-            const Response res = handler ? handler(req) : Response{404, {}, 0, {}};
+            const Response res = handler ? handler(req) : otherwise;
             QPointer<QTcpSocket> s(socket);
-            auto answer = [s, res] {
+            auto answer = [s, res, close = !keepAlive] {
                 if (!s)
                     return;
                 QByteArray out = "HTTP/1.1 " + QByteArray::number(res.status) + " X\r\n";
                 out += "Content-Type: application/json\r\n";
                 for (const auto &h : res.headers)
                     out += h.first + ": " + h.second + "\r\n";
-                out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\nConnection: close\r\n\r\n";
+                out += "Content-Length: " + QByteArray::number(res.body.size()) + "\r\nConnection: "
+                     + (close ? "close" : "keep-alive") + "\r\n\r\n";
                 out += res.body;
                 s->write(out);
-                s->disconnectFromHost();
+                if (close)
+                    s->disconnectFromHost();
             };
             if (res.delayMs > 0)
                 QTimer::singleShot(res.delayMs, socket, answer);

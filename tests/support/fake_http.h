@@ -34,12 +34,19 @@ struct Response
     int status = 200;
     QByteArray body;
     int delayMs = 0; // before the answer's headers
-    QList<QPair<QByteArray, QByteArray>> headers;
+    QList<QPair<QByteArray, QByteArray>> headers = {};
 
     static Response json(int status, const QByteArray &body) { return Response{status, body, 0, {}}; }
 };
 
-// A tiny HTTP/1.1 server on loopback; every request goes to `handler`.
+// Takes the first whole HTTP request off the front of `buffer` (bytes as they
+// came off a socket), or nothing while it is still partly there.
+std::optional<Request> takeRequest(QByteArray &buffer);
+
+// A tiny HTTP/1.1 server on loopback; every request goes to `handler`, and
+// to `otherwise` while there is none. It serves the replies the real backend
+// never gives (odd statuses, bodies that are no JSON, slow answers) and
+// counts the requests.
 class Http : public QObject
 {
     Q_OBJECT
@@ -48,6 +55,10 @@ public:
     Http();
     QString url() const;
     std::function<Response(const Request &)> handler;
+    Response otherwise{404, {}, 0, {}};
+    // Keeps a connection open after each answer, as the hosted backend does;
+    // by default each answer closes its connection.
+    bool keepAlive = false;
     QList<Request> requests;
     // Requests whose path is `path` (and method, when given).
     QList<Request> to(const QString &path, const QByteArray &method = {}) const;

@@ -30,10 +30,10 @@ protected:
         LiveTest::SetUp();
         startFake();
         Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
-        fake->handler = [this](const Seen &s) { return answer(s); };
+        fake->handler = [this](const fake::Request &s) { return answer(s); };
     }
 
-    Answer answer(const Seen &s)
+    fake::Response answer(const fake::Request &s)
     {
         if (s.path.endsWith(QLatin1String("/branches")))
             return {200, QByteArray("[{\"id\":\"b1\",\"name\":\"فرع مبيعات العمارة\",\"governorate\":\"ميسان\"}]")};
@@ -171,7 +171,7 @@ TEST_F(BookFake, ASaveOverRulesChangedElsewhereShowsTheHeldRules)
 
 TEST_F(BookFake, AFailedStartSaysSoWithoutAPickButton)
 {
-    fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{500, "{}"}; };
     SysBookPage *p = page();
     ASSERT_TRUE(p->error().has_value());
     EXPECT_FALSE(p->branchesLoaded());
@@ -292,7 +292,7 @@ TEST_F(BookFake, TheUploadPagesRulesButton)
     EXPECT_EQ(Repo::instance().slotSettings(), SlotSettings::decode(std::nullopt)) << "the held rules, not the edit";
     heldElsewhere.clear();
 
-    fake->handler = [](const Seen &) { return Answer{500, "{}"}; };
+    fake->handler = [](const fake::Request &) { return fake::Response{500, "{}"}; };
     testing_support::waitFor(p->slotRules());
     EXPECT_EQ(snack(m_window.get()), u"تعذّر قراءة الإعداد — تأكّد من الإنترنت"_s);
     EXPECT_EQ(overlay(m_window.get(), QStringLiteral("SlotSettingsDialog")), nullptr);

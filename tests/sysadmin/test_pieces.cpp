@@ -5,6 +5,8 @@
 
 #include "core/format.h"
 #include "ui/sysadmin/accounts_data.h"
+#include "ui/sysadmin/branch_search.h"
+#include "ui/sysadmin/choice.h"
 #include "ui/sysadmin/where.h"
 #include "ui/frame/widgets.h"
 

@@ -192,12 +192,12 @@ TEST_F(ReservationsFake, AGovernorateWithoutBranchesAsksNothing)
 {
     startFake();
     int asked = 0;
-    fake->handler = [&asked](const Seen &s) {
+    fake->handler = [&asked](const fake::Request &s) {
         if (s.path.endsWith(QLatin1String("/branches")))
-            return Answer{200, QByteArray("[{\"id\":\"x1\",\"name\":\"فرع\",\"governorate\":\"ميسان\"}]")};
+            return fake::Response{200, QByteArray("[{\"id\":\"x1\",\"name\":\"فرع\",\"governorate\":\"ميسان\"}]")};
         if (s.path.endsWith(QLatin1String("/reserved_accounts")))
             ++asked;
-        return Answer{200, "[]"};
+        return fake::Response{200, "[]"};
     };
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
     window(1360, 860);
@@ -225,15 +225,15 @@ TEST_F(ReservationsFake, ARefreshTakesANewReservationInPlaceAndAFailureIsLeftWho
         QStringLiteral("{\"account_no\":\"444444000003\",\"holder\":\"صاحب ج\",\"reserved_on\":\"2026-03-05\",\"branch_id\":\"x1\"}"),
         QStringLiteral("{\"account_no\":\"444444000002\",\"holder\":\"\",\"reserved_on\":\"2026-03-05\",\"branch_id\":\"x1\"}")});
     auto failing = std::make_shared<bool>(false);
-    fake->handler = [rows, failing](const Seen &s) {
+    fake->handler = [rows, failing](const fake::Request &s) {
         if (s.path.endsWith(QLatin1String("/branches")))
-            return Answer{200, QByteArray("[{\"id\":\"x1\",\"name\":\"فرع المجر\",\"governorate\":\"ميسان\"}]")};
+            return fake::Response{200, QByteArray("[{\"id\":\"x1\",\"name\":\"فرع المجر\",\"governorate\":\"ميسان\"}]")};
         if (s.path.endsWith(QLatin1String("/reserved_accounts"))) {
             if (*failing)
-                return Answer{500, QByteArray("{\"message\":\"down\"}")};
-            return Answer{200, (u"["_s + rows->join(QLatin1Char(',')) + u"]"_s).toUtf8()};
+                return fake::Response{500, QByteArray("{\"message\":\"down\"}")};
+            return fake::Response{200, (u"["_s + rows->join(QLatin1Char(',')) + u"]"_s).toUtf8()};
         }
-        return Answer{200, "[]"};
+        return fake::Response{200, "[]"};
     };
     Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")}});
     window(1360, 860);

@@ -2,6 +2,7 @@
 
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
+#include "ui/transfers/completed_transfer_card.h"
 #include "ui/transfers/completed_transfers.h"
 
 #include <QLabel>

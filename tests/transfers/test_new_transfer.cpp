@@ -6,6 +6,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/figures.h"
+#include "ui/transfers/completed_transfer_card.h"
 #include "ui/transfers/completed_transfers.h"
 #include "ui/transfers/transfer_page.h"
 

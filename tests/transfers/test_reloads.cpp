@@ -5,6 +5,8 @@
 #include "ui/frame/components.h"
 #include "ui/home/statements_page.h"
 #include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/sheet_list.h"
+#include "ui/sheets/sheet_card.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"

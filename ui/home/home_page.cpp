@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
+#include "ui/frame/typewriter.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/kept_paint.h"
 #include "ui/frame/logo.h"

@@ -12,6 +12,7 @@
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/sheets/sheet_list.h"
 #include "ui/sheets/sheets_page.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 

@@ -10,6 +10,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
+#include "ui/management/late_legend.h"
 #include "ui/management/shared.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"

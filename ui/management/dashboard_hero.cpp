@@ -13,10 +13,12 @@
 #include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
+#include "ui/management/holiday_toggle.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/shared.h"
 #include "ui/management/dashboard_drawing.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/gov_chip.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
 

@@ -14,6 +14,7 @@
 #include "ui/home/load_table.h"
 #include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
+#include "ui/management/gov_chip.h"
 #include "ui/management/gov_select.h"
 #include "ui/frame/loader.h"
 #include "ui/frame/scroll_body.h"

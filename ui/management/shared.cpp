@@ -6,13 +6,11 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/tint_chip.h"
 #include "ui/transfers/closures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -188,102 +186,5 @@ QCoro::Task<bool> editPercentLimits(QWidget *context, std::optional<AdminLimits>
 }
 
 } // namespace admin_home
-
-// ---- TintChip --------------------------------------------------------------------------------
-
-TintChip::TintChip(const QString &text, const QColor &color, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
-    , m_color(color)
-{
-    setObjectName(QStringLiteral("TintChip"));
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-void TintChip::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    updateGeometry();
-    update();
-}
-
-void TintChip::setColor(const QColor &color)
-{
-    if (color == m_color)
-        return;
-    m_color = color;
-    update();
-}
-
-QSize TintChip::sizeHint() const
-{
-    const QFontMetrics fm(sized(13, 800));
-    return {fm.horizontalAdvance(m_text) + 20 + 2, fm.height() + 8 + 2};
-}
-
-void TintChip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = theme::rr(10);
-    p.setPen(QPen(theme::alpha(m_color, 0.45), 1));
-    p.setBrush(theme::alpha(m_color, 0.14));
-    p.drawRoundedRect(r, radius, radius);
-    p.setPen(m_color);
-    p.setFont(sized(13, 800));
-    p.drawText(rect(), Qt::AlignCenter, m_text);
-}
-
-// ---- LateLegend ------------------------------------------------------------------------------
-
-LateLegend::LateLegend(const AdminLimits &limits, QWidget *parent)
-    : QWidget(parent)
-    , m_limits(limits)
-{
-    setObjectName(QStringLiteral("LateLegend"));
-    new FlowLayout(this, 8, 6);
-    fill();
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, &LateLegend::fill);
-}
-
-void LateLegend::setLimits(const AdminLimits &limits)
-{
-    if (limits.warnDays == m_limits.warnDays && limits.lateDays == m_limits.lateDays)
-        return;
-    m_limits = limits;
-    fill();
-}
-
-void LateLegend::fill()
-{
-    QLayout *row = layout();
-    while (QLayoutItem *item = row->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    auto *caption = new QLabel(QStringLiteral("تنبيه المبالغ غير المرحّلة:"), this);
-    caption->setFont(sized(13));
-    tone(caption, "muted");
-    restyle(caption);
-    row->addWidget(caption);
-    row->addWidget(new TintChip(QStringLiteral("من %1 أيام").arg(m_limits.warnDays), PaletteOf::orange(), this));
-    row->addWidget(
-        new TintChip(QStringLiteral("أكثر من %1 أيام").arg(m_limits.lateDays), PaletteOf::pal().danger, this));
-}
-
-QStringList LateLegend::texts() const
-{
-    QStringList out;
-    for (QObject *o : children()) {
-        if (auto *l = qobject_cast<QLabel *>(o))
-            out << l->text();
-        else if (auto *c = qobject_cast<TintChip *>(o))
-            out << c->text();
-    }
-    return out;
-}
 
 } // namespace ui

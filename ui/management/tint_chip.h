@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/records/server_records.h"
-
 #include <QColor>
 #include <QWidget>
 
@@ -27,22 +25,6 @@ protected:
 private:
     QString m_text;
     QColor m_color;
-};
-
-// The two lateness bands of the limits: "من N أيام" orange and "أكثر من M
-// أيام" red, after a muted caption, in one wrapping row.
-class LateLegend : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit LateLegend(const models::AdminLimits &limits, QWidget *parent = nullptr);
-    void setLimits(const models::AdminLimits &limits);
-    QStringList texts() const;
-
-private:
-    void fill();
-    models::AdminLimits m_limits;
 };
 
 } // namespace ui

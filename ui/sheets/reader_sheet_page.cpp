@@ -154,6 +154,15 @@ std::optional<QString> ReaderSheetPage::bannerText(const Sheet &sheet)
 
 // ---- small pieces ---------------------------------------------------------------------------
 
+// The "إدخال" button of a reader without a row, narrow layout.
+class PhoneEnter : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    explicit PhoneEnter(std::function<void()> onPressed, QWidget *parent = nullptr);
+};
+
 PhoneEnter::PhoneEnter(std::function<void()> onPressed, QWidget *parent)
     : QPushButton(QStringLiteral("إدخال"), parent)
 {
@@ -635,3 +644,5 @@ bool ReaderSheetContent::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace ui
+
+#include "reader_sheet_page.moc"

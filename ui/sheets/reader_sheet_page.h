@@ -117,15 +117,6 @@ private:
     models::SheetStatus m_linesStatus = models::SheetStatus::open;
 };
 
-// The "إدخال" button of a reader without a row, narrow layout.
-class PhoneEnter : public QPushButton
-{
-    Q_OBJECT
-
-public:
-    explicit PhoneEnter(std::function<void()> onPressed, QWidget *parent = nullptr);
-};
-
 // The note on readers held out of the transfer.
 class HeldNote : public QWidget
 {

@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "printing/worker.h"
+#include "ui/sysadmin/choice.h"
 #include "ui/sysadmin/where.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/frame/app_bar.h"

@@ -4,6 +4,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/sysadmin/branch_search.h"
 #include "ui/sysadmin/where.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"

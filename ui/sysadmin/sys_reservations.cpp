@@ -6,6 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "printing/reports/period.h"
 #include "ui/sysadmin/accounts_data.h"
+#include "ui/sysadmin/choice.h"
 #include "ui/sysadmin/where.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"

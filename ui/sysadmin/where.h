@@ -13,76 +13,9 @@ class QComboBox;
 class QLineEdit;
 class QVBoxLayout;
 
-// The program administrator's pieces for choosing where: a two-way segmented
-// choice, the governorate and branch fields, and the branch search dialog.
+// The program administrator's choice of where: the governorate and branch
+// fields (the branch search dialog they open is `branch_search.h`).
 namespace ui {
-
-class Segments;
-
-// A segmented choice between two (or more) flag values; exactly one segment
-// selected, picking one reports its value.
-class Choice : public QWidget
-{
-    Q_OBJECT
-
-public:
-    struct Option
-    {
-        bool value = false;
-        QString label;
-        QString icon;
-    };
-    Choice(bool value, QList<Option> options, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
-    void setValue(bool value);
-    bool value() const { return m_value; }
-    Segments *segments() const { return m_segments; }
-    // Picks `value` as a tap does.
-    void choose(bool value);
-
-private:
-    Segments *m_segments;
-    bool m_value;
-    std::function<void(bool)> m_onChanged;
-};
-
-// The branch search: a field that filters as it is typed, an optional "كل
-// الأفرع" entry and one entry per matching branch.
-class BranchSearch : public OverlayDialog
-{
-    Q_OBJECT
-
-public:
-    // What was picked: every branch, or one.
-    struct Pick
-    {
-        bool all = false;
-        models::BranchInfo branch;
-    };
-    BranchSearch(QWidget *window, QList<models::BranchInfo> branches, bool allowAll);
-
-    void setQuery(const QString &query);
-    QString query() const { return m_query; }
-    QLineEdit *field() const { return m_field; }
-    // The branches whose folded name holds the folded, trimmed query, in the
-    // given order; every branch for an empty query.
-    static QList<models::BranchInfo> matching(const QList<models::BranchInfo> &branches, const QString &query);
-    QList<models::BranchInfo> shown() const { return matching(m_branches, m_query); }
-    std::optional<Pick> result() const { return m_result; }
-    void pick(Pick p);
-
-    // Shows the dialog over `context`; none when cancelled or dismissed.
-    static QCoro::Task<std::optional<Pick>> open(QWidget *context, QList<models::BranchInfo> branches, bool allowAll);
-
-private:
-    void redraw();
-    QList<models::BranchInfo> m_branches;
-    bool m_allowAll;
-    QString m_query;
-    QLineEdit *m_field;
-    QWidget *m_list = nullptr;
-    QVBoxLayout *m_column = nullptr;
-    std::optional<Pick> m_result;
-};
 
 // The tappable branch field of Where.
 class BranchField : public QWidget

@@ -187,6 +187,23 @@ bool sameContent(const reports::TransferContent &a, const reports::TransferConte
 
 // ---- TransferSection ------------------------------------------------------------------------------
 
+// A titled card of detail rows; the hint stands in for no rows.
+class TransferSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TransferSection(const QString &title, const QString &hint, const QList<QWidget *> &rows,
+                    QWidget *parent = nullptr);
+    int rowCount() const { return m_rows; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_rows;
+};
+
 TransferSection::TransferSection(const QString &title, const QString &hint, const QList<QWidget *> &rows,
                                  QWidget *parent)
     : QWidget(parent)
@@ -697,3 +714,5 @@ QCoro::Task<> closeRange(QWidget *context, TransferScope scope, ClosureKind kind
 } // namespace transfer_page
 
 } // namespace ui
+
+#include "transfer_page.moc"

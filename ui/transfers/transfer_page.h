@@ -24,23 +24,6 @@ class DateField;
 class PageAppBar;
 class RepoBuilder;
 
-// A titled card of detail rows; the hint stands in for no rows.
-class TransferSection : public QWidget
-{
-    Q_OBJECT
-
-public:
-    TransferSection(const QString &title, const QString &hint, const QList<QWidget *> &rows,
-                    QWidget *parent = nullptr);
-    int rowCount() const { return m_rows; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_rows;
-};
-
 // The first tab: what is ready, the transfer date, the statement before the
 // transfer and the transfer itself.
 class NewTransfer : public QWidget

@@ -1,0 +1,79 @@
+#include "ui/admin/director_account_tile.h"
+
+#include "data/cloud/cloud.h"
+#include "ui/frame/credentials.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/widgets.h"
+
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace ui {
+
+DirectorAccountTile::DirectorAccountTile(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("directorTile"));
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    m_inner = new QWidget(this);
+    auto *inner = new QVBoxLayout(m_inner);
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    inner->addWidget(divider(m_inner));
+    auto *row = new TileRow(QStringLiteral("admin_panel_settings_outlined"), u"إنشاء حساب مدير مبيعات الطاقة"_s,
+                            u"الحساب الأعلى: يشاهد كل المحافظات وينشئ حسابات أقسامها. يُنشأ مرة واحدة."_s, m_inner);
+    row->setObjectName(QStringLiteral("director"));
+    row->setOnTap([this] { create(); });
+    inner->addWidget(row);
+    col->addWidget(m_inner);
+    // No room until the backend says clearly that there is no director.
+    m_inner->setVisible(false);
+}
+
+void DirectorAccountTile::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_asked) {
+        m_asked = true;
+        ask();
+    }
+}
+
+QCoro::Task<> DirectorAccountTile::ask()
+{
+    QPointer<DirectorAccountTile> self(this);
+    const bool has = co_await Cloud::instance().hasDirector();
+    if (!self)
+        co_return;
+    m_has = has;
+    m_inner->setVisible(!has);
+    Q_EMIT answered();
+}
+
+QCoro::Task<> DirectorAccountTile::create()
+{
+    QPointer<DirectorAccountTile> self(this);
+    const bool yes = co_await confirmDialog(this, u"إنشاء"_s, u"يُنشأ حساب واحد فقط، ويظهر اسم المستخدم والرمز مرة واحدة."_s,
+                                            u"حساب مدير مبيعات الطاقة"_s);
+    if (!yes || !self)
+        co_return;
+    try {
+        const Credentials c = co_await Cloud::instance().makeDirector();
+        if (!self)
+            co_return;
+        m_has = true;
+        co_await admin_page::showCredentials(this, c, u"حساب مدير مبيعات الطاقة"_s,
+                                             u"احفظ اسم المستخدم والرمز في مكان آمن — الرمز لا يظهر مرة ثانية."_s);
+        if (self)
+            m_inner->setVisible(false);
+    } catch (...) {
+        // A refusal shows its own text; anything else the fixed failure text.
+        if (self)
+            showSnack(this, failureText(std::current_exception()), true);
+    }
+}
+
+} // namespace ui

@@ -71,6 +71,8 @@ public:
     static QString textFor(int remaining);
     QString text() const { return textFor(m_remaining); }
     int remaining() const { return m_remaining; }
+    // Another count in place: the text, its accessible name and its width follow.
+    void setRemaining(int remaining);
     QSize sizeHint() const override;
     void press();
 

@@ -705,6 +705,63 @@ TEST_F(ComponentTest, KeyedRowsInAShownPageShowWhatTheLastUpdateSaid)
     EXPECT_FALSE(list->moreButton());
 }
 
+// Rows named by a key function: only the rows placed are asked their key,
+// and an update keeps every shown row whose key comes again, builds the
+// others, and asks the rows a "more" press brings.
+TEST_F(ComponentTest, KeyedRowsAskTheKeysOfThePlacedRowsOnly)
+{
+    QWidget *win = window(420, 2000);
+    auto *col = new QVBoxLayout(win);
+    QStringList data;
+    for (int i = 0; i < 5000; ++i)
+        data << QStringLiteral("k%1").arg(i);
+    int asked = 0;
+    const auto keyOf = [&asked](const QStringList &of) {
+        return [&asked, of](int i) {
+            ++asked;
+            return of.at(i);
+        };
+    };
+    const auto build = [](const QStringList &of) {
+        return [of](QWidget *parent, int i) -> QWidget * { return new QLabel(of.at(i), parent); };
+    };
+    auto *list = new ui::ShowMore(int(data.size()), build(data), 4, win);
+    list->setKeys(keyOf(data));
+    col->addWidget(list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 10);
+    QList<QPointer<QWidget>> before;
+    for (int i = 0; i < 10; ++i)
+        before << list->row(i);
+
+    // One more at the top: nine rows kept, one built, ten keys asked.
+    asked = 0;
+    data.prepend(QStringLiteral("new"));
+    list->updateRows(int(data.size()), keyOf(data), build(data));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(qobject_cast<QLabel *>(list->row(0))->text(), QStringLiteral("new"));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(list->row(i), before.at(i - 1).data()) << i;
+    EXPECT_TRUE(!before.at(9) || !before.at(9)->isVisible()) << "the tenth went out of view";
+    ASSERT_TRUE(list->moreButton());
+    EXPECT_EQ(list->moreButton()->remaining(), 4991);
+
+    // The rows a press brings are asked then, and shown by their keys.
+    asked = 0;
+    list->moreButton()->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(list->visibleRows(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(qobject_cast<QLabel *>(list->row(i))->text(), data.at(i)) << i;
+
+    // Keys given as a list again: those rows kept too.
+    QPointer<QWidget> third = list->row(2);
+    list->updateRows(data, build(data));
+    EXPECT_EQ(list->row(2), third.data());
+}
+
 // A row built anew by an in-place update joins the window's focus chain at
 // its end; Tab must still walk the rows as they are shown, between what
 // stands before the list and what follows it.

@@ -326,7 +326,24 @@ void KeyedRows::setCount(int count)
 {
     m_count = count;
     m_keys.clear();
+    m_keyOf = {};
     place({}, false, {});
+}
+
+void KeyedRows::setKeys(RowKey key)
+{
+    m_keyOf = std::move(key);
+    m_keys.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        keyAt(i);
+}
+
+const QString *KeyedRows::keyAt(int index)
+{
+    if (m_keyOf)
+        while (m_keys.size() <= index && m_keys.size() < m_count)
+            m_keys.append(m_keyOf(int(m_keys.size())));
+    return index < m_keys.size() ? &m_keys.at(index) : nullptr;
 }
 
 QWidget *KeyedRows::row(int index) const
@@ -340,6 +357,17 @@ void KeyedRows::update(const QStringList &keys, ItemBuilder item, RowFill fill)
     QHash<QString, QWidget *> kept = rowsByKey();
     m_count = int(keys.size());
     m_keys = keys;
+    m_keyOf = {};
+    place(std::move(kept), true, fill);
+}
+
+void KeyedRows::update(int count, RowKey key, ItemBuilder item, RowFill fill)
+{
+    m_item = std::move(item);
+    QHash<QString, QWidget *> kept = rowsByKey();
+    m_count = count;
+    m_keys.clear();
+    m_keyOf = std::move(key);
     place(std::move(kept), true, fill);
 }
 
@@ -374,8 +402,8 @@ void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill
     rows.reserve(visible);
     for (int i = 0; i < visible; ++i) {
         QWidget *row = nullptr;
-        if (i < m_keys.size()) {
-            const auto k = kept.find(m_keys.at(i));
+        if (const QString *key = keyAt(i)) {
+            const auto k = kept.find(*key);
             if (k != kept.end()) {
                 row = *k;
                 kept.erase(k);

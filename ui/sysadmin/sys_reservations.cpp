@@ -49,21 +49,19 @@ bool sameBranches(const QList<BranchInfo> &a, const QList<BranchInfo> &b)
 }
 
 // An entry's key: everything it shows but its number (each text after its
-// length, so no two entries read alike).
-QStringList entryKeys(const QList<ReservedAccount> &rows)
+// length, so no two entries read alike). Made only for the entries shown.
+RowKey entryKeys(const QList<ReservedAccount> &rows)
 {
-    QStringList keys;
-    keys.reserve(rows.size());
-    for (const ReservedAccount &r : rows) {
+    return [rows](int i) {
+        const ReservedAccount &r = rows.at(i);
         QString k;
         k.reserve(r.accountNo.size() + r.holder.size() + r.reservedOn.size() + r.branchId.size() + 8);
         for (const QString *part : {&r.accountNo, &r.holder, &r.reservedOn, &r.branchId}) {
             k += QChar(char16_t(qMin<qsizetype>(part->size(), 0xFFFF)));
             k += *part;
         }
-        keys.append(k);
-    }
-    return keys;
+        return k;
+    };
 }
 
 QString countText(qsizetype count, const QString &period)
@@ -306,7 +304,7 @@ bool SysReservationsPage::update(QWidget *content, const Loaded &data)
     // A kept entry may stand at another place: its number and the line
     // above it follow.
     more->updateRows(
-        entryKeys(rows), [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); },
+        int(rows.size()), entryKeys(rows), [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); },
         [](QWidget *row, int i) {
             if (auto *pos = row->findChild<QLabel *>(QStringLiteral("ReservationPos"))) {
                 const QString n = QString::number(i + 1);

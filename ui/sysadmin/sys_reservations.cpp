@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -269,6 +270,7 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
         auto *list = new Card(4, inner);
         list->setObjectName(QStringLiteral("ReservationsList"));
         const QList<ReservedAccount> rows = data.reservations;
+        m_shownRows = rows;
         auto *more = new ShowMore(
             int(rows.size()),
             [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); }, 0, list);
@@ -301,6 +303,7 @@ bool SysReservationsPage::update(QWidget *content, const Loaded &data)
         return true;
     const QMap<QString, QString> names = branchNames(data.branches);
     const QList<ReservedAccount> rows = data.reservations;
+    QList<ReservedAccount> previous = std::exchange(m_shownRows, rows);
     // A kept entry may stand at another place: its number and the line
     // above it follow.
     more->updateRows(
@@ -314,6 +317,10 @@ bool SysReservationsPage::update(QWidget *content, const Loaded &data)
             if (auto *line = row->findChild<QWidget *>(QStringLiteral("ReservationDivider")))
                 line->setVisible(i > 0);
         });
+    // The list's builders have let the last result go: tens of thousands of
+    // entries are freed on a worker, not before the list's repaint.
+    if (previous.size() > 1000)
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
     return true;
 }
 

@@ -219,16 +219,25 @@ QCoro::Task<QList<BranchAccount>> ManagementCalls::accounts()
         QUrlQuery q = selectQuery(
             QStringLiteral("id,username,role,disabled,created_at,governorate,branches(name,governorate)"));
         q.addQueryItem(QStringLiteral("order"), QStringLiteral("created_at.desc,id"));
-        QJsonArray rows = co_await selectAll(QStringLiteral("accounts"), q);
-        // Thousands of accounts: read on a worker, not in the event loop.
-        QFuture<QList<BranchAccount>> reading = QtConcurrent::run([rows = std::move(rows)] {
-            QList<BranchAccount> read;
-            read.reserve(rows.size());
-            for (const QJsonValue &v : rows)
-                read.append(BranchAccount::fromMap(v.toObject()));
-            return read;
+        // Thousands of accounts: each page read on a worker as it comes, while
+        // the next is fetched, so the last answer leaves little to read.
+        QList<QFuture<QList<BranchAccount>>> reading;
+        auto pages = selectEach(QStringLiteral("accounts"), q, [&reading](const QJsonArray &page) {
+            if (page.isEmpty())
+                return;
+            reading.append(QtConcurrent::run([page] {
+                QList<BranchAccount> read;
+                read.reserve(page.size());
+                for (const QJsonValue &v : page)
+                    read.append(BranchAccount::fromMap(v.toObject()));
+                return read;
+            }));
         });
-        out = co_await reading;
+        co_await std::move(pages);
+        for (QFuture<QList<BranchAccount>> &part : reading) {
+            const QList<BranchAccount> read = co_await part;
+            out.append(read);
+        }
     } catch (...) {
         throw RepoError(kAccountsFailed);
     }

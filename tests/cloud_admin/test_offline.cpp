@@ -29,6 +29,8 @@ QByteArray rows(int from, int count, const char *key)
                              {QStringLiteral("id"), QStringLiteral("r%1").arg(from + i)},
                              {QStringLiteral("branch_id"), QStringLiteral("b")},
                              {QStringLiteral("name"), QStringLiteral("n")},
+                             {QStringLiteral("username"), QStringLiteral("u%1").arg(from + i)},
+                             {QStringLiteral("role"), QStringLiteral("branch")},
                              {QStringLiteral("code"), QStringLiteral("12345678")}});
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
@@ -293,6 +295,15 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
         EXPECT_EQ(names.size(), s.rows) << s.name;
         EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString())) << "a missing seal number is empty";
         EXPECT_EQ(fake->requests.size(), s.requests) << "readerNames " << s.name;
+        // The accounts' pages are read as they come: every row, in the order served.
+        fake->requests.clear();
+        const QList<BranchAccount> accounts = resultOf(cloud.accounts());
+        ASSERT_EQ(accounts.size(), s.rows) << s.name;
+        EXPECT_EQ(fake->requests.size(), s.requests) << "accounts " << s.name;
+        bool inOrder = true;
+        for (int i = 0; i < accounts.size() && inOrder; ++i)
+            inOrder = accounts.at(i).id == QStringLiteral("r%1").arg(i);
+        EXPECT_TRUE(inOrder) << "accounts " << s.name;
     }
     fake->requests.clear();
     resultOf(cloud.archiveRows("sheets", QStringLiteral("date")));

@@ -566,6 +566,202 @@ TEST_F(ComponentTest, KeyedRowsUpdatedStandAsBuiltAfresh)
     }
 }
 
+// A list inside a shown page, its rows keyed by what they are and refreshed
+// through the fill: the page lays itself out after an update, never during
+// it, so what the update leaves must be what shows once the event loop is
+// back: changed rows changed (a text grown to two lines pushes the rows under
+// it down), removed rows gone, and the more button, kept in place, with the
+// count that remains after the list grows and shrinks.
+TEST_F(ComponentTest, KeyedRowsInAShownPageShowWhatTheLastUpdateSaid)
+{
+    QWidget *win = window(420, 3000);
+    auto *page = new QVBoxLayout(win);
+    auto *head = new QLabel(QStringLiteral("رأس"), win);
+    page->addWidget(head);
+    auto *card = new QWidget(win);
+    auto *cardColumn = new QVBoxLayout(card);
+    page->addWidget(card);
+    page->addStretch(1);
+    // Each row shows its id and a text of the data, word-wrapped.
+    struct Item
+    {
+        QString id, text;
+    };
+    QList<Item> items;
+    const auto keysOf = [&items] {
+        QStringList keys;
+        for (const Item &item : std::as_const(items))
+            keys << item.id;
+        return keys;
+    };
+    const auto build = [&items](QWidget *parent, int i) -> QWidget * {
+        auto *l = new QLabel(items.at(i).text, parent);
+        l->setObjectName(items.at(i).id);
+        l->setWordWrap(true);
+        return l;
+    };
+    const auto fill = [&items](QWidget *row, int i) {
+        auto *l = qobject_cast<QLabel *>(row);
+        if (l->text() != items.at(i).text)
+            l->setText(items.at(i).text);
+    };
+    const auto some = [&items](int from, int to) {
+        items.clear();
+        for (int i = from; i < to; ++i)
+            items << Item{QStringLiteral("r%1").arg(i), QStringLiteral("صف %1").arg(i)};
+    };
+    some(0, 15);
+    auto *list = new ui::ShowMore(int(items.size()), build, 6, card);
+    list->setKeys(keysOf());
+    cardColumn->addWidget(list);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->moreButton());
+    QPointer<ui::MoreButton> more = list->moreButton();
+    EXPECT_EQ(more->text(), QStringLiteral("عرض 5 أخرى — المتبقي 5"));
+
+    // Rows of the shown list, top to bottom, as the page shows them.
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    };
+    const auto check = [&](const std::string &at) {
+        settle();
+        ASSERT_EQ(list->visibleRows(), qMin(list->shown(), int(items.size()))) << at;
+        int bottom = -1;
+        for (int i = 0; i < list->visibleRows(); ++i) {
+            auto *row = qobject_cast<QLabel *>(list->row(i));
+            ASSERT_TRUE(row) << at;
+            EXPECT_EQ(row->objectName(), items.at(i).id) << at;
+            EXPECT_EQ(row->text(), items.at(i).text) << at;
+            EXPECT_TRUE(row->isVisible()) << at;
+            // Laid out at the list's width, tall enough for its text, under the row before.
+            EXPECT_EQ(row->width(), list->width()) << at << " row " << i;
+            EXPECT_GE(row->height(), row->heightForWidth(row->width())) << at << " row " << i;
+            EXPECT_GT(row->y(), bottom) << at << " row " << i;
+            bottom = row->geometry().bottom();
+        }
+        const int remaining = int(items.size()) - list->visibleRows();
+        ASSERT_EQ(bool(list->moreButton()), remaining > 0) << at;
+        if (remaining > 0) {
+            EXPECT_EQ(list->moreButton()->text(), ui::MoreButton::textFor(remaining)) << at;
+            EXPECT_EQ(list->moreButton()->accessibleName(), ui::MoreButton::textFor(remaining)) << at;
+            EXPECT_TRUE(list->moreButton()->isVisible()) << at;
+            EXPECT_GT(list->moreButton()->y(), bottom) << at;
+            EXPECT_GE(list->moreButton()->width(), list->moreButton()->sizeHint().width()) << at;
+        }
+        // Nothing but the shown rows and the button stands in the list.
+        int shown = 0;
+        for (QWidget *w : list->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            shown += w->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, list->visibleRows() + (remaining > 0 ? 1 : 0)) << at;
+        // The card holds the list whole.
+        EXPECT_GE(card->height(), list->geometry().bottom()) << at;
+    };
+    const auto update = [&] { list->updateRows(keysOf(), build, fill); };
+
+    // A kept row's text grows to several lines: shown so, the rows under it moved down.
+    QPointer<QWidget> third = list->row(2);
+    const int fourthTop = list->row(3)->y();
+    items[2].text = QStringLiteral("صف طويل يلتف على أسطر عدة في عرض القائمة الضيق ").repeated(4);
+    update();
+    check("grown text");
+    EXPECT_EQ(list->row(2), third.data()) << "kept";
+    EXPECT_GT(list->row(3)->y(), fourthTop + 20);
+    // Shrunk back.
+    items[2].text = QStringLiteral("صف 2");
+    update();
+    check("shrunk text");
+    EXPECT_EQ(list->row(3)->y(), fourthTop);
+
+    // A row taken out: gone, the one under it in its place, the eleventh shown.
+    QPointer<QWidget> removed = list->row(4);
+    items.removeAt(4);
+    update();
+    check("one removed");
+    EXPECT_TRUE(!removed || !removed->isVisible());
+    EXPECT_EQ(more.data(), list->moreButton()) << "the button kept, its count in place";
+
+    // Growth and shrink of what remains, the button kept while rows remain.
+    some(0, 40);
+    update();
+    check("grown to 40");
+    EXPECT_EQ(more.data(), list->moreButton());
+    some(3, 15);
+    update();
+    check("shrunk to 12");
+    EXPECT_EQ(more.data(), list->moreButton());
+    some(3, 13);
+    update();
+    check("exactly ten");
+    some(0, 11);
+    update();
+    check("one past ten again");
+    // Pressing the button shows the rest, then it goes.
+    list->moreButton()->press();
+    check("all shown");
+    EXPECT_EQ(list->visibleRows(), 11);
+    EXPECT_FALSE(list->moreButton());
+}
+
+// Rows named by a key function: only the rows placed are asked their key,
+// and an update keeps every shown row whose key comes again, builds the
+// others, and asks the rows a "more" press brings.
+TEST_F(ComponentTest, KeyedRowsAskTheKeysOfThePlacedRowsOnly)
+{
+    QWidget *win = window(420, 2000);
+    auto *col = new QVBoxLayout(win);
+    QStringList data;
+    for (int i = 0; i < 5000; ++i)
+        data << QStringLiteral("k%1").arg(i);
+    int asked = 0;
+    const auto keyOf = [&asked](const QStringList &of) {
+        return [&asked, of](int i) {
+            ++asked;
+            return of.at(i);
+        };
+    };
+    const auto build = [](const QStringList &of) {
+        return [of](QWidget *parent, int i) -> QWidget * { return new QLabel(of.at(i), parent); };
+    };
+    auto *list = new ui::ShowMore(int(data.size()), build(data), 4, win);
+    list->setKeys(keyOf(data));
+    col->addWidget(list);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 10);
+    QList<QPointer<QWidget>> before;
+    for (int i = 0; i < 10; ++i)
+        before << list->row(i);
+
+    // One more at the top: nine rows kept, one built, ten keys asked.
+    asked = 0;
+    data.prepend(QStringLiteral("new"));
+    list->updateRows(int(data.size()), keyOf(data), build(data));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(qobject_cast<QLabel *>(list->row(0))->text(), QStringLiteral("new"));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(list->row(i), before.at(i - 1).data()) << i;
+    EXPECT_TRUE(!before.at(9) || !before.at(9)->isVisible()) << "the tenth went out of view";
+    ASSERT_TRUE(list->moreButton());
+    EXPECT_EQ(list->moreButton()->remaining(), 4991);
+
+    // The rows a press brings are asked then, and shown by their keys.
+    asked = 0;
+    list->moreButton()->press();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 10);
+    EXPECT_EQ(list->visibleRows(), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(qobject_cast<QLabel *>(list->row(i))->text(), data.at(i)) << i;
+
+    // Keys given as a list again: those rows kept too.
+    QPointer<QWidget> third = list->row(2);
+    list->updateRows(data, build(data));
+    EXPECT_EQ(list->row(2), third.data());
+}
+
 // A row built anew by an in-place update joins the window's focus chain at
 // its end; Tab must still walk the rows as they are shown, between what
 // stands before the list and what follows it.

@@ -64,10 +64,9 @@ private:
     QColor m_color;
 };
 
-// An event's key: everything its card shows (the log has no ids). A refresh
-// keys every event of the log (thousands): one string, one allocation. The
-// moment's 64 bits as four characters, then each outside text after its
-// length as a character: no two events read alike.
+// An event's key: everything its card shows (the log has no ids), in one
+// string, one allocation: the moment's 64 bits as four characters, then each
+// outside text after its length as a character: no two events read alike.
 QString eventKey(const SignInEvent &e)
 {
     const quint64 ms = quint64(e.at.toMSecsSinceEpoch());
@@ -220,13 +219,10 @@ QWidget *SignInsPage::content() const { return m_view->content(); }
 
 namespace {
 
-QStringList eventKeys(const QList<SignInEvent> &events)
+// Made only for the events shown.
+RowKey eventKeys(const QList<SignInEvent> &events)
 {
-    QStringList keys;
-    keys.reserve(events.size());
-    for (const SignInEvent &e : events)
-        keys << eventKey(e);
-    return keys;
+    return [events](int i) { return eventKey(events.at(i)); };
 }
 
 ItemBuilder eventItem(const QList<SignInEvent> &events, bool showUser)
@@ -264,7 +260,7 @@ bool SignInsPage::update(QWidget *content, const QList<SignInEvent> &events)
     auto *shown = content->findChild<PagedListView *>(QStringLiteral("SignInsList"));
     if (!shown || events.isEmpty())
         return false;
-    shown->updateRows(eventKeys(events), eventItem(events, m_showUser));
+    shown->updateRows(int(events.size()), eventKeys(events), eventItem(events, m_showUser));
     m_empty = false;
     return true;
 }

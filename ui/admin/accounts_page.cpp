@@ -140,11 +140,17 @@ namespace {
 // A card's key: the account and everything its card shows or its buttons act on.
 QString cardKey(const BranchAccount &a)
 {
-    QString k(a.disabled ? QLatin1Char('1') : QLatin1Char('0'));
-    // Each text after its length: no two accounts read alike.
-    for (const QString *part : {&a.id, &a.role, &a.username, &a.name, &a.governorate}) {
-        k += QString::number(part->size());
-        k += QLatin1Char(':');
+    // Each text after its length as one character (no digits written out: a
+    // reload keys every account): no two accounts read alike.
+    const std::initializer_list<const QString *> parts{&a.id, &a.role, &a.username, &a.name, &a.governorate};
+    qsizetype size = 1;
+    for (const QString *part : parts)
+        size += 1 + part->size();
+    QString k;
+    k.reserve(size);
+    k += a.disabled ? QLatin1Char('1') : QLatin1Char('0');
+    for (const QString *part : parts) {
+        k += QChar(char16_t(qMin<qsizetype>(part->size(), 0xFFFF)));
         k += *part;
     }
     return k;

@@ -179,6 +179,16 @@ MoreButton::MoreButton(int remaining, std::function<void()> onPressed, QWidget *
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+void MoreButton::setRemaining(int remaining)
+{
+    if (remaining == m_remaining)
+        return;
+    m_remaining = remaining;
+    setAccessibleName(text());
+    updateGeometry();
+    update();
+}
+
 QString MoreButton::textFor(int remaining)
 {
     return QStringLiteral("عرض %1 أخرى — المتبقي %2").arg(qMin(remaining, 10)).arg(remaining);
@@ -261,6 +271,47 @@ void retire(QWidget *w)
     }
 }
 
+// Holds the layouts from a shown column up to the window while a placing
+// runs. Qt lays out at once every layout above a child it shows
+// (`QWidget::setVisible`), so each row shown (a new row, a divider, the more
+// button) laid the whole page out again, once per row; held, they stay
+// invalid and are laid out once, at their pending layout requests, when
+// the event loop is back.
+class LayoutHold
+{
+public:
+    explicit LayoutHold(QWidget *from)
+    {
+        for (QWidget *w = from; w && w->isVisible(); w = w->parentWidget()) {
+            QLayout *layout = w->layout();
+            if (!layout)
+                break;
+            if (layout->isEnabled()) {
+                layout->setEnabled(false);
+                m_held << layout;
+            }
+            if (w->isWindow())
+                break;
+        }
+    }
+    ~LayoutHold()
+    {
+        for (const QPointer<QLayout> &layout : std::as_const(m_held))
+            if (layout) {
+                layout->setEnabled(true);
+                // Laid out at the next turn of the event loop whatever was
+                // invalidated meanwhile (requests are merged per widget).
+                if (QWidget *w = layout->parentWidget())
+                    QCoreApplication::postEvent(w, new QEvent(QEvent::LayoutRequest));
+            }
+    }
+    LayoutHold(const LayoutHold &) = delete;
+    LayoutHold &operator=(const LayoutHold &) = delete;
+
+private:
+    QList<QPointer<QLayout>> m_held;
+};
+
 } // namespace
 
 KeyedRows::KeyedRows(Column column, int count, ItemBuilder item)
@@ -275,7 +326,24 @@ void KeyedRows::setCount(int count)
 {
     m_count = count;
     m_keys.clear();
+    m_keyOf = {};
     place({}, false, {});
+}
+
+void KeyedRows::setKeys(RowKey key)
+{
+    m_keyOf = std::move(key);
+    m_keys.clear();
+    for (int i = 0; i < m_rows.size(); ++i)
+        keyAt(i);
+}
+
+const QString *KeyedRows::keyAt(int index)
+{
+    if (m_keyOf)
+        while (m_keys.size() <= index && m_keys.size() < m_count)
+            m_keys.append(m_keyOf(int(m_keys.size())));
+    return index < m_keys.size() ? &m_keys.at(index) : nullptr;
 }
 
 QWidget *KeyedRows::row(int index) const
@@ -289,6 +357,17 @@ void KeyedRows::update(const QStringList &keys, ItemBuilder item, RowFill fill)
     QHash<QString, QWidget *> kept = rowsByKey();
     m_count = int(keys.size());
     m_keys = keys;
+    m_keyOf = {};
+    place(std::move(kept), true, fill);
+}
+
+void KeyedRows::update(int count, RowKey key, ItemBuilder item, RowFill fill)
+{
+    m_item = std::move(item);
+    QHash<QString, QWidget *> kept = rowsByKey();
+    m_count = count;
+    m_keys.clear();
+    m_keyOf = std::move(key);
     place(std::move(kept), true, fill);
 }
 
@@ -306,6 +385,7 @@ QHash<QString, QWidget *> KeyedRows::rowsByKey() const
 void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill &fill)
 {
     QWidget *parent = m_column.parent;
+    const LayoutHold hold(parent);
     // The row holding the focus, to hand it to the row's new widget.
     int focusedAt = -1;
     if (QWidget *f = QApplication::focusWidget()) {
@@ -322,8 +402,8 @@ void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill
     rows.reserve(visible);
     for (int i = 0; i < visible; ++i) {
         QWidget *row = nullptr;
-        if (i < m_keys.size()) {
-            const auto k = kept.find(m_keys.at(i));
+        if (const QString *key = keyAt(i)) {
+            const auto k = kept.find(*key);
             if (k != kept.end()) {
                 row = *k;
                 kept.erase(k);
@@ -340,7 +420,10 @@ void KeyedRows::place(QHash<QString, QWidget *> kept, bool settle, const RowFill
         rows << row;
     }
     const int remaining = m_count - visible;
-    const bool moreSame = remaining > 0 ? m_more && m_more->remaining() == remaining : !m_more;
+    // The more button stays while rows remain, its count set in place.
+    const bool moreSame = (remaining > 0) == bool(m_more);
+    if (m_more && remaining > 0)
+        m_more->setRemaining(remaining);
     if (m_placed && moreSame && rows == m_rows)
         return; // the same rows in the same places: nothing laid out again
     const QList<QPointer<QWidget>> oldRows = m_rows;

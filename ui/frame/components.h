@@ -71,6 +71,8 @@ public:
     static QString textFor(int remaining);
     QString text() const { return textFor(m_remaining); }
     int remaining() const { return m_remaining; }
+    // Another count in place: the text, its accessible name and its width follow.
+    void setRemaining(int remaining);
     QSize sizeHint() const override;
     void press();
 
@@ -86,6 +88,9 @@ private:
 using ItemBuilder = std::function<QWidget *(QWidget *parent, int index)>;
 // Refreshes a kept row's widget in place for row `index` of the new content.
 using RowFill = std::function<void(QWidget *row, int index)>;
+// The key of row `index` (see `KeyedRows`), asked only for the rows placed:
+// a list of thousands makes ten or twenty keys, not one of every row.
+using RowKey = std::function<QString(int index)>;
 
 // The rows of a list named by keys, placed ten at a time (and a "more"
 // button) into a column: the in-place mechanism of every keyed list. An
@@ -111,10 +116,18 @@ public:
     KeyedRows &operator=(const KeyedRows &) = delete;
     // Another count (a reload of the data): every row built anew, the number shown stays.
     void setCount(int count);
-    void setKeys(const QStringList &keys) { m_keys = keys; }
+    void setKeys(const QStringList &keys)
+    {
+        m_keys = keys;
+        m_keyOf = {};
+    }
+    void setKeys(RowKey key);
     // New content in place (see above); `item` builds from it from now on.
     void update(const QStringList &keys, ItemBuilder item, RowFill fill = {});
+    // The same for `count` rows named by `key`.
+    void update(int count, RowKey key, ItemBuilder item, RowFill fill = {});
     QWidget *row(int index) const;
+    // The keys given, or (named by a `RowKey`) those of the rows placed.
     const QStringList &keys() const { return m_keys; }
     int count() const { return m_count; }
     int shown() const { return m_shown; }
@@ -131,10 +144,13 @@ private:
     // The more button (when rows remain) and the stretch, at the column's end.
     void placeMore(int remaining, bool moreSame);
     QHash<QString, QWidget *> rowsByKey() const;
+    // Row `index`'s key, made now when a `RowKey` names the rows; null past the keys.
+    const QString *keyAt(int index);
     Column m_column;
     int m_count;
     ItemBuilder m_item;
     QStringList m_keys;
+    RowKey m_keyOf;
     QList<QPointer<QWidget>> m_rows;
     QList<QPointer<QWidget>> m_gaps;
     int m_shown = 10;
@@ -159,6 +175,8 @@ public:
     // identifies the row and what it shows, e.g. its id and a stamp of its
     // figures.
     void setKeys(const QStringList &keys) { m_list.setKeys(keys); }
+    // The same, each key made only when its row is placed.
+    void setKeys(RowKey key) { m_list.setKeys(std::move(key)); }
     // New content in place: a shown row whose key comes again keeps its
     // widget (moved to its new place, refreshed by `fill` when given), only
     // the others are built, without an entrance; the number shown, the scroll
@@ -167,6 +185,11 @@ public:
     void updateRows(const QStringList &keys, ItemBuilder itemBuilder, RowFill fill = {})
     {
         m_list.update(keys, std::move(itemBuilder), std::move(fill));
+    }
+    // The same for `count` rows named by `key`.
+    void updateRows(int count, RowKey key, ItemBuilder itemBuilder, RowFill fill = {})
+    {
+        m_list.update(count, std::move(key), std::move(itemBuilder), std::move(fill));
     }
     // The widget of a shown row.
     QWidget *row(int index) const { return m_list.row(index); }
@@ -191,9 +214,14 @@ public:
     void setCount(int count) { m_list.setCount(count); }
     // As PagedListView's: rows named by keys, kept in place when their key comes again.
     void setKeys(const QStringList &keys) { m_list.setKeys(keys); }
+    void setKeys(RowKey key) { m_list.setKeys(std::move(key)); }
     void updateRows(const QStringList &keys, ItemBuilder itemBuilder, RowFill fill = {})
     {
         m_list.update(keys, std::move(itemBuilder), std::move(fill));
+    }
+    void updateRows(int count, RowKey key, ItemBuilder itemBuilder, RowFill fill = {})
+    {
+        m_list.update(count, std::move(key), std::move(itemBuilder), std::move(fill));
     }
     QWidget *row(int index) const { return m_list.row(index); }
     int count() const { return m_list.count(); }

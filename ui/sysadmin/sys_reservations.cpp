@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -42,21 +43,19 @@ bool sameBranches(const QList<BranchInfo> &a, const QList<BranchInfo> &b)
 }
 
 // An entry's key: everything it shows but its number (each text after its
-// length, so no two entries read alike).
-QStringList entryKeys(const QList<ReservedAccount> &rows)
+// length, so no two entries read alike). Made only for the entries shown.
+RowKey entryKeys(const QList<ReservedAccount> &rows)
 {
-    QStringList keys;
-    keys.reserve(rows.size());
-    for (const ReservedAccount &r : rows) {
+    return [rows](int i) {
+        const ReservedAccount &r = rows.at(i);
         QString k;
         k.reserve(r.accountNo.size() + r.holder.size() + r.reservedOn.size() + r.branchId.size() + 8);
         for (const QString *part : {&r.accountNo, &r.holder, &r.reservedOn, &r.branchId}) {
             k += QChar(char16_t(qMin<qsizetype>(part->size(), 0xFFFF)));
             k += *part;
         }
-        keys.append(k);
-    }
-    return keys;
+        return k;
+    };
 }
 
 QString countText(qsizetype count, const QString &period)
@@ -260,6 +259,7 @@ QWidget *SysReservationsPage::build(QWidget *parent, const Loaded &data)
         auto *list = new Card(4, inner);
         list->setObjectName(QStringLiteral("ReservationsList"));
         const QList<ReservedAccount> rows = data.reservations;
+        m_shownRows = rows;
         auto *more = new ShowMore(
             int(rows.size()),
             [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); }, 0, list);
@@ -292,10 +292,11 @@ bool SysReservationsPage::update(QWidget *content, const Loaded &data)
         return true;
     const QMap<QString, QString> names = branchNames(data.branches);
     const QList<ReservedAccount> rows = data.reservations;
+    QList<ReservedAccount> previous = std::exchange(m_shownRows, rows);
     // A kept entry may stand at another place: its number and the line
     // above it follow.
     more->updateRows(
-        entryKeys(rows), [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); },
+        int(rows.size()), entryKeys(rows), [this, rows, names](QWidget *p, int i) { return entry(rows.at(i), i, names, p); },
         [](QWidget *row, int i) {
             if (auto *pos = row->findChild<QLabel *>(QStringLiteral("ReservationPos"))) {
                 const QString n = QString::number(i + 1);
@@ -305,6 +306,10 @@ bool SysReservationsPage::update(QWidget *content, const Loaded &data)
             if (auto *line = row->findChild<QWidget *>(QStringLiteral("ReservationDivider")))
                 line->setVisible(i > 0);
         });
+    // The list's builders have let the last result go: tens of thousands of
+    // entries are freed on a worker, not before the list's repaint.
+    if (previous.size() > 1000)
+        QThreadPool::globalInstance()->start([previous = std::move(previous)]() mutable { previous = {}; });
     return true;
 }
 

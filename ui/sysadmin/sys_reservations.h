@@ -83,6 +83,8 @@ private:
     std::shared_ptr<Filters> m_filters;
     // The branches the content's filter fields were built over.
     QList<models::BranchInfo> m_builtBranches;
+    // The reservations the list shows (its builders hold them too).
+    QList<models::ReservedAccount> m_shownRows;
     PageAppBar *m_bar;
     LoadedView *m_view;
 };

@@ -41,15 +41,21 @@ struct Held
 int takeFresh(const QString &path)
 {
     const QByteArray file = QFile::encodeName(path);
-    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
     const QString program = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).fileName();
     const QByteArray contents = QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n'
         + QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n'
         + QSysInfo::bootUniqueId() + '\n';
-    if (::write(fd, contents.constData(), size_t(contents.size())) != contents.size()
-        || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    // Held before it is written: a QLockFile that meets the file still empty
+    // may take it for stale, but cannot remove it while the lock is held. One
+    // that took the system lock first decides (the file is its to remove).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (::write(fd, contents.constData(), size_t(contents.size())) != contents.size()) {
         ::unlink(file.constData());
         ::close(fd);
         return -1;

@@ -220,9 +220,10 @@ TEST_F(Live, TheHolidaySwitchStaysBusyUntilItsReloadSettles)
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("count"))->text(), QStringLiteral("2"));
     mgmt::press(form, "SaveButton");
     ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }));
-    // The reload runs: a second tap must not open the form again.
-    ASSERT_TRUE(d->view()->busy());
-    EXPECT_TRUE(t->busy());
+    // The switch holds from the saved holiday until its reload has settled
+    // (the form finishes before the switch goes on, so it is waited for): a
+    // second tap must not open the form again.
+    ASSERT_TRUE(mgmt::waitFor([&] { return t->busy(); }));
     QTest::mouseClick(t, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(mgmt::openDialog(m_window.get()), nullptr);

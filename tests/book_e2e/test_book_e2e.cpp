@@ -17,6 +17,7 @@
 #include "ui/roles/booker_shell.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"
+#include "ui/book/pending_tile.h"
 #include "ui/reports/report_preview.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"

@@ -7,6 +7,7 @@
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"
+#include "ui/book/pending_tile.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 

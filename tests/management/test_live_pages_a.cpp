@@ -11,6 +11,7 @@
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
+#include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
 #include "ui/frame/loader.h"
 #include "ui/management/people.h"

@@ -14,6 +14,7 @@
 #include "data/store/repo_error.h"
 #include "app/main.h"
 #include "ui/book/book_page.h"
+#include "ui/book/branch_book_page.h"
 #include "ui/roles/booker_shell.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"

@@ -3,6 +3,7 @@
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "ui/book/book_page.h"
+#include "ui/book/branch_book_page.h"
 #include "ui/book/book_rows.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"

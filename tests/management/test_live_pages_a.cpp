@@ -14,6 +14,7 @@
 #include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
 #include "ui/frame/loader.h"
+#include "ui/management/branch_people_page.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 

@@ -5,6 +5,7 @@
 #include "ui/book/book_page.h"
 #include "ui/book/branch_book_page.h"
 #include "ui/book/book_rows.h"
+#include "ui/book/block_dialog.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"

@@ -11,6 +11,7 @@
 #include "core/theme.h"
 #include "printing/page_images.h"
 #include "printing/report_printer.h"
+#include "ui/reports/page_viewer.h"
 #include "ui/reports/report_preview.h"
 
 #include <QApplication>

@@ -3,10 +3,13 @@
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "ui/book/book_page.h"
+#include "ui/book/branch_book_page.h"
 #include "ui/book/book_rows.h"
+#include "ui/book/block_dialog.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"
 #include "ui/book/pending_bookings.h"
+#include "ui/book/pending_tile.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 

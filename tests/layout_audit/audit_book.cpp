@@ -4,6 +4,7 @@
 
 #include "data/store/repo.h"
 #include "ui/book/book_page.h"
+#include "ui/book/block_dialog.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/booking_unit.h"
 #include "ui/frame/shell.h"

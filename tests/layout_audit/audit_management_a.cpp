@@ -7,6 +7,7 @@
 #include "ui/management/shared.h"
 #include "ui/management/cycle.h"
 #include "ui/frame/loader.h"
+#include "ui/management/branch_people_page.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 

@@ -9,6 +9,7 @@
 #include "ui/frame/shell.h"
 #include "ui/management/branch_page.h"
 #include "ui/frame/loader.h"
+#include "ui/management/branch_overruns_page.h"
 #include "ui/management/overruns.h"
 
 #include <QComboBox>

@@ -10,6 +10,7 @@
 #include "ui/management/late_legend.h"
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
+#include "ui/management/pending_tab.h"
 #include "ui/management/warn_box.h"
 #include "ui/management/branches.h"
 #include "ui/management/gov_scope.h"

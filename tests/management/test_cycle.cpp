@@ -15,6 +15,7 @@
 #include "ui/management/shared.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
+#include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/grow_bar.h"
 #include "ui/frame/loader.h"

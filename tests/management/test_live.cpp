@@ -14,6 +14,7 @@
 #include "ui/management/dashboard_rank_line.h"
 #include "ui/management/dashboard_shortcuts.h"
 #include "ui/management/shared.h"
+#include "ui/management/holiday_banner.h"
 #include "ui/management/holidays.h"
 #include "ui/roles/sysadmin_shell.h"
 #include "ui/frame/loader.h"

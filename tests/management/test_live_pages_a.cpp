@@ -11,8 +11,10 @@
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
+#include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
 #include "ui/frame/loader.h"
+#include "ui/management/branch_people_page.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 

@@ -9,6 +9,7 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/management/branch_page.h"
+#include "ui/management/pending_tab.h"
 #include "ui/management/branches.h"
 #include "ui/management/warn_box.h"
 #include "ui/management/gov_scope.h"

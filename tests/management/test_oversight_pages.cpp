@@ -12,6 +12,7 @@
 #include "ui/management/gov_card.h"
 #include "ui/management/governorates.h"
 #include "ui/frame/loader.h"
+#include "ui/management/branch_overruns_page.h"
 #include "ui/management/overruns.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"

@@ -12,6 +12,7 @@
 #include "ui/management/admin_overview.h"
 #include "ui/management/gov_scope.h"
 #include "ui/frame/loader.h"
+#include "ui/management/branch_people_page.h"
 #include "ui/management/people.h"
 #include "ui/management/tint_chip.h"
 

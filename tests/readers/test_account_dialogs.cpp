@@ -11,6 +11,9 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/readers/account_dialogs.h"
+#include "ui/readers/auditor_accounts_dialog.h"
+#include "ui/readers/person_tile.h"
+#include "ui/readers/reader_account_dialog.h"
 #include "ui/readers/readers_page.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
+#include "ui/readers/person_tile.h"
 #include "ui/readers/readers_page.h"
 
 #include <QApplication>

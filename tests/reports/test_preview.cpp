@@ -7,6 +7,7 @@
 #include "data/store/repo.h"
 #include "printing/report_printer.h"
 #include "ui/frame/app_bar.h"
+#include "ui/reports/page_viewer.h"
 #include "ui/reports/report_preview.h"
 
 #include <QApplication>

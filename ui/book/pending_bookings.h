@@ -34,17 +34,6 @@ std::optional<QUrl> telLink(const QString &phone);
 QMap<QString, QString> kindLabels();
 } // namespace pending_bookings
 
-// One incomplete booking: account, who and what, its day and age, and a call
-// button.
-class PendingTile : public QWidget
-{
-    Q_OBJECT
-
-public:
-    PendingTile(const QVariantMap &row, const QMap<QString, QString> &kinds, const QDateTime &now,
-                QWidget *parent = nullptr);
-};
-
 // The bookings made from the book whose cost the cash desk has not recorded.
 class PendingBookingsPage : public QWidget
 {

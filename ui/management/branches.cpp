@@ -18,6 +18,7 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_chip.h"
 #include "ui/management/gov_select.h"
+#include "ui/management/holiday_banner.h"
 #include "ui/management/holidays.h"
 #include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"

@@ -14,37 +14,8 @@ namespace ui {
 class LoadedView;
 class PageAppBar;
 class ShowMore;
-class TintChip;
-class ElidedLabel;
 
-// One branch's month against its cycle, as a card: name, grade chip, the
-// edit button (for the department), the cycle and the amount, and the bar.
-class CycleCard : public QWidget
-{
-    Q_OBJECT
-
-public:
-    // `onEdit` gets the branch id of the row the card shows.
-    CycleCard(const models::BranchCycle &row, bool editable, std::function<void(const QString &)> onEdit,
-              QWidget *parent = nullptr);
-    // Another row's figures in place.
-    void set(const models::BranchCycle &row);
-    QString chipText() const;
-    QStringList figureTexts() const;
-    GrowBar *bar() const { return m_bar; }
-    QPushButton *editButton() const { return m_edit; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    models::BranchCycle m_row;
-    ElidedLabel *m_name;
-    TintChip *m_chip;
-    QList<QLabel *> m_figures;
-    GrowBar *m_bar;
-    QPushButton *m_edit = nullptr;
-};
+class CycleCard;
 
 // "النسبة الشهرية": the month's collection of every branch in view against
 // its cycle. The department sets the cycles and the two percent limits

@@ -27,7 +27,7 @@
 #include "ui/management/dashboard_top_panel.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
-#include "ui/management/holidays.h"
+#include "ui/management/holiday_banner.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>

@@ -11,6 +11,8 @@
 #include "ui/frame/widgets.h"
 #include "ui/frame/loader.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/management/holiday_banner.h"
+#include "ui/management/holiday_glyph.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,16 +30,6 @@ namespace ui {
 
 namespace {
 
-QLabel *glyphLabel(const QString &icon, int size, const QColor &color, QWidget *parent)
-{
-    auto *l = new QLabel(icons::glyph(icon), parent);
-    l->setFont(icons::font(icon, size));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-    l->setFixedSize(size + 4, size + 4);
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
 QColor stateColor(HolidaysPage::State s)
 {
     const Palette &p = PaletteOf::pal();
@@ -53,63 +45,6 @@ QColor stateColor(HolidaysPage::State s)
 }
 
 } // namespace
-
-// ---- HolidayBanner --------------------------------------------------------------------------
-
-HolidayBanner::HolidayBanner(const Holiday &holiday, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("HolidayBanner"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(10);
-    m_icon = glyphLabel(QStringLiteral("beach_access"), 22, PaletteOf::pal().success, this);
-    m_text = new QLabel(this);
-    m_text->setObjectName(QStringLiteral("HolidayBannerText"));
-    m_text->setTextFormat(Qt::PlainText);
-    m_text->setWordWrap(true);
-    m_text->setFont(sized(14, QFont::Bold));
-    row->addWidget(m_icon, 0, Qt::AlignTop);
-    row->addWidget(m_text, 1);
-    setHoliday(holiday);
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
-        const QColor c = PaletteOf::pal().success;
-        m_icon->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
-        m_text->setStyleSheet(QStringLiteral("color: %1;").arg(c.name()));
-        update();
-    });
-}
-
-QString HolidayBanner::textFor(const Holiday &h)
-{
-    QString t = QStringLiteral("وضع العطلة مفعّل");
-    if (!h.note.isEmpty())
-        t += QStringLiteral(" — ") + h.note;
-    t += QStringLiteral(" — لغاية ") + format::dayLabel(format::dayKey(h.to()));
-    t += QStringLiteral(". أيام العطلة لا تُحسب تأخيراً.");
-    return t;
-}
-
-void HolidayBanner::setHoliday(const Holiday &holiday)
-{
-    m_text->setText(textFor(holiday));
-    const QString css = QStringLiteral("color: %1;").arg(PaletteOf::pal().success.name());
-    if (m_text->styleSheet() != css)
-        m_text->setStyleSheet(css); // a new sheet repolishes: only when it differs
-}
-
-QString HolidayBanner::text() const { return m_text->text(); }
-
-void HolidayBanner::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = PaletteOf::pal().success;
-    const qreal r = theme::rr(14);
-    p.setPen(QPen(theme::alpha(c, 0.5), 1));
-    p.setBrush(theme::alpha(c, 0.12));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
 
 // ---- the page ----------------------------------------------------------------------------------
 
@@ -207,7 +142,7 @@ QWidget *HolidaysPage::build(QWidget *parent, const QList<Holiday> &list)
             auto *row = new QHBoxLayout;
             row->setSpacing(12);
             const State s = stateOf(h, today);
-            auto *icon = glyphLabel(QStringLiteral("beach_access"), 26, stateColor(s), card);
+            auto *icon = holidays::glyphLabel(QStringLiteral("beach_access"), 26, stateColor(s), card);
             icon->setObjectName(QStringLiteral("HolidayIcon"));
             icon->setProperty("state", int(s));
             auto *texts = new QVBoxLayout;

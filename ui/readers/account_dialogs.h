@@ -68,43 +68,6 @@ private:
     static QCoro::Task<> loadAction(QPointer<AccountDialog> self, int generation);
 };
 
-// One meter reader's sign-in account.
-class ReaderAccountDialog : public AccountDialog
-{
-    Q_OBJECT
-
-public:
-    ReaderAccountDialog(OverlayDialog *overlay, QWidget *page, const models::Reader &reader,
-                        QWidget *parent = nullptr);
-    std::optional<models::BranchAccount> account() const { return m_account; }
-    static QString noAccountText();
-
-protected:
-    QCoro::Task<> fetch() override;
-    void render() override;
-
-private:
-    models::Reader m_reader;
-    std::optional<models::BranchAccount> m_account;
-};
-
-// The branch's calculator-auditor accounts.
-class AuditorAccountsDialog : public AccountDialog
-{
-    Q_OBJECT
-
-public:
-    AuditorAccountsDialog(OverlayDialog *overlay, QWidget *page, QWidget *parent = nullptr);
-    QList<models::BranchAccount> accounts() const { return m_accounts; }
-
-protected:
-    QCoro::Task<> fetch() override;
-    void render() override;
-
-private:
-    QList<models::BranchAccount> m_accounts;
-};
-
 namespace readers_page {
 // Opens the account dialog of a meter reader; completes when it closes.
 QCoro::Task<> showReaderAccount(QWidget *context, models::Reader reader);

@@ -1,7 +1,7 @@
 #include "ui/roles/booker_shell.h"
 
 #include "ui/account/settings_page.h"
-#include "ui/book/book_page.h"
+#include "ui/book/branch_book_page.h"
 #include "ui/book/pending_bookings.h"
 
 using namespace Qt::StringLiterals;

@@ -1,0 +1,56 @@
+#include "ui/management/people_parts.h"
+
+#include "core/icons.h"
+#include "core/theme.h"
+#include "ui/frame/app_bar.h"
+#include "ui/frame/components.h"
+#include "ui/frame/widgets.h"
+
+#include <QPushButton>
+
+using namespace models;
+
+namespace ui::admin_people {
+
+QCoro::Task<QList<Person>> cloudPeople()
+{
+    auto t = Cloud::instance().people();
+    co_return co_await std::move(t);
+}
+
+QCoro::Task<Cloud::PeopleSums> cloudSums(QString first, QString last)
+{
+    auto t = Cloud::instance().peopleSums(first, last);
+    co_return co_await std::move(t);
+}
+
+QPushButton *tonal(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("kind", QStringLiteral("tonal"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    b->setFont(sized(14, 600));
+    auto paint = [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
+    return b;
+}
+
+// The pages' long titles give way on a narrow window, cut with an ellipsis.
+void elidedTitle(PageAppBar *bar, const QString &text)
+{
+    auto *t = new ElidedLabel(text, bar);
+    t->setObjectName(QStringLiteral("AppBarTitleText"));
+    t->setTextFormat(Qt::PlainText);
+    t->setMinimumHeight(40);
+    auto paint = [t] {
+        t->setFont(theme::current().font(20, QFont::Bold));
+        t->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(PaletteOf::pal().ink.name(QColor::HexArgb)));
+    };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, t, paint);
+    bar->setTitleWidget(t);
+}
+
+} // namespace ui::admin_people

@@ -106,6 +106,19 @@ void StripeCard::paintEvent(QPaintEvent *)
     }
 }
 
+QPushButton *tonalButton(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setProperty("kind", QStringLiteral("tonal"));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(40);
+    b->setFont(sized(14, 600));
+    auto paint = [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); };
+    paint();
+    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
+    return b;
+}
+
 QWidget *heading(const QString &icon, const QString &title, const QColor &color, QWidget *parent)
 {
     auto *w = new QWidget(parent);

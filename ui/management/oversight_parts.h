@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 
 #include "printing/report.h"
 #include "ui/frame/components.h"
@@ -53,6 +54,10 @@ private:
     std::function<void()> m_tap;
     QVBoxLayout *m_column;
 };
+
+// A tonal button of the pages' controls (print, settings): an icon in the
+// accent colour, repainted with the look.
+QPushButton *tonalButton(const QString &icon, const QString &text, QWidget *parent);
 
 // An icon and a title in a colour, followed by a thin rule.
 QWidget *heading(const QString &icon, const QString &title, const QColor &color, QWidget *parent);

@@ -24,19 +24,6 @@ QCoro::Task<Cloud::PeopleSums> cloudSums(QString first, QString last)
     co_return co_await std::move(t);
 }
 
-QPushButton *tonal(const QString &icon, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setProperty("kind", QStringLiteral("tonal"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(40);
-    b->setFont(sized(14, 600));
-    auto paint = [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); };
-    paint();
-    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
-    return b;
-}
-
 // The pages' long titles give way on a narrow window, cut with an ellipsis.
 void elidedTitle(PageAppBar *bar, const QString &text)
 {

@@ -14,12 +14,11 @@ namespace ui {
 class PageAppBar;
 
 // What the people pages share: the backend's people and their month's sums,
-// the tonal button and the title that gives way on a narrow window.
+// and the title that gives way on a narrow window.
 namespace admin_people {
 
 QCoro::Task<QList<models::Person>> cloudPeople();
 QCoro::Task<Cloud::PeopleSums> cloudSums(QString first, QString last);
-QPushButton *tonal(const QString &icon, const QString &text, QWidget *parent);
 void elidedTitle(PageAppBar *bar, const QString &text);
 
 } // namespace admin_people

@@ -67,23 +67,6 @@ QString gradeChipText(std::optional<double> percent, CycleGrade grade)
 
 } // namespace ranking
 
-namespace {
-
-QPushButton *tonalButton(const QString &icon, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setProperty("kind", QStringLiteral("tonal"));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(40);
-    b->setFont(sized(14, 600));
-    auto paint = [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); };
-    paint();
-    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
-    return b;
-}
-
-} // namespace
-
 // ---- the page's body ---------------------------------------------------------------------------
 
 class RankingPage::Body : public QScrollArea
@@ -152,7 +135,7 @@ public:
             if (page->year() < format::localNow().date().year())
                 page->setYear(page->year() + 1);
         });
-        m_print = tonalButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), controls);
+        m_print = oversight::tonalButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), controls);
         m_print->setObjectName(QStringLiteral("RankingPrint"));
         connect(m_print, &QPushButton::clicked, this, [page] { page->print(); });
         flow->addWidget(m_basis);

@@ -56,7 +56,7 @@ public:
         m_stepper->setObjectName(QStringLiteral("PeopleMonth"));
         m_full = new TintChip(QStringLiteral("الشهر المكتمل"), PaletteOf::pal().success, top);
         m_full->setObjectName(QStringLiteral("FullMonth"));
-        auto *print = oversight::tonalButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), top);
+        auto *print = oversight::controlButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), "tonal", top);
         print->setObjectName(QStringLiteral("PeoplePrint"));
         connect(print, &QPushButton::clicked, this, [page] { page->print(); });
         flow->addWidget(m_stepper);

@@ -50,19 +50,6 @@ QString valueText(const QString &text)
 
 namespace {
 
-QPushButton *button(const QString &icon, const QString &text, const char *kind, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setProperty("kind", QString::fromLatin1(kind));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(40);
-    b->setFont(sized(14, 600));
-    auto paint = [b, icon] { b->setIcon(icons::icon(icon, PaletteOf::pal().accent, 18)); };
-    paint();
-    QObject::connect(&theme::Notifier::instance(), &theme::Notifier::changed, b, paint);
-    return b;
-}
-
 QLabel *text(const QString &t, qreal size, int weight, const char *role, QWidget *parent)
 {
     auto *l = new QLabel(t, parent);
@@ -96,7 +83,7 @@ public:
         m_stepper->setObjectName(QStringLiteral("CycleMonth"));
         flow->addWidget(m_stepper);
         if (!GovScope::director()) {
-            auto *cycles = button(QStringLiteral("edit_note"), QStringLiteral("إعداد الدورة الشهرية"), "tonal", controls);
+            auto *cycles = oversight::controlButton(QStringLiteral("edit_note"), QStringLiteral("إعداد الدورة الشهرية"), "tonal", controls);
             cycles->setObjectName(QStringLiteral("CycleSetup"));
             connect(cycles, &QPushButton::clicked, this, [this] {
                 QList<BranchInfo> branches;
@@ -104,7 +91,7 @@ public:
                     branches << r.branch;
                 m_page->editCycles(branches);
             });
-            auto *limits = button(QStringLiteral("tune"), QStringLiteral("إعداد النسبة"), "outlined", controls);
+            auto *limits = oversight::controlButton(QStringLiteral("tune"), QStringLiteral("إعداد النسبة"), "outlined", controls);
             limits->setObjectName(QStringLiteral("LimitsSetup"));
             connect(limits, &QPushButton::clicked, this, [this] {
                 m_page->editLimits(legendLimits(m_data).value_or(m_data.limits));
@@ -112,7 +99,7 @@ public:
             flow->addWidget(cycles);
             flow->addWidget(limits);
         }
-        auto *print = button(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), "text", controls);
+        auto *print = oversight::controlButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), "text", controls);
         print->setObjectName(QStringLiteral("CyclePrint"));
         connect(print, &QPushButton::clicked, this, [page] { page->print(); });
         flow->addWidget(print);

@@ -106,10 +106,10 @@ void StripeCard::paintEvent(QPaintEvent *)
     }
 }
 
-QPushButton *tonalButton(const QString &icon, const QString &text, QWidget *parent)
+QPushButton *controlButton(const QString &icon, const QString &text, const char *kind, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
-    b->setProperty("kind", QStringLiteral("tonal"));
+    b->setProperty("kind", QString::fromLatin1(kind));
     b->setCursor(Qt::PointingHandCursor);
     b->setMinimumHeight(40);
     b->setFont(sized(14, 600));

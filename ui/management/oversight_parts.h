@@ -55,9 +55,9 @@ private:
     QVBoxLayout *m_column;
 };
 
-// A tonal button of the pages' controls (print, settings): an icon in the
-// accent colour, repainted with the look.
-QPushButton *tonalButton(const QString &icon, const QString &text, QWidget *parent);
+// A button of the pages' controls (print, settings) of a kind ("tonal",
+// "outlined", "text"): an icon in the accent colour, repainted with the look.
+QPushButton *controlButton(const QString &icon, const QString &text, const char *kind, QWidget *parent);
 
 // An icon and a title in a colour, followed by a thin rule.
 QWidget *heading(const QString &icon, const QString &title, const QColor &color, QWidget *parent);

@@ -135,7 +135,7 @@ public:
             if (page->year() < format::localNow().date().year())
                 page->setYear(page->year() + 1);
         });
-        m_print = oversight::tonalButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), controls);
+        m_print = oversight::controlButton(QStringLiteral("print"), QStringLiteral("معاينة وطباعة"), "tonal", controls);
         m_print->setObjectName(QStringLiteral("RankingPrint"));
         connect(m_print, &QPushButton::clicked, this, [page] { page->print(); });
         flow->addWidget(m_basis);

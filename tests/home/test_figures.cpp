@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include "ui/frame/figures.h"
 #include "ui/home/month_card.h"
+#include "ui/home/ring.h"
+#include "ui/home/week_bars.h"
 #include "ui/home/pending_figure.h"
 
 using models::CycleGrade;

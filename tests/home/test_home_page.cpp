@@ -18,6 +18,7 @@
 #include "ui/home/mode_cards.h"
 #include "ui/home/pending_figure.h"
 #include "ui/home/month_card.h"
+#include "ui/home/ring.h"
 #include "ui/roles/branch_shell.h"
 
 #include <QCoreApplication>

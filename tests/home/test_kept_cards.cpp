@@ -7,6 +7,7 @@
 #include "core/format.h"
 #include "ui/home/home_page.h"
 #include "ui/home/month_card.h"
+#include "ui/home/week_bars.h"
 
 #include <QTest>
 

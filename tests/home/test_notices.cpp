@@ -2,6 +2,9 @@
 #include "frame_fixture.h"
 
 #include "ui/home/notices.h"
+#include "ui/home/notice_banner.h"
+#include "ui/home/notice_bell.h"
+#include "ui/home/notice_card.h"
 
 #include <QJsonArray>
 #include <QHBoxLayout>

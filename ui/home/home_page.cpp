@@ -17,7 +17,8 @@
 #include "ui/frame/scroll_body.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
-#include "ui/home/notices.h"
+#include "ui/home/notice_banner.h"
+#include "ui/home/notice_bell.h"
 #include "ui/home/pending_figure.h"
 
 #include <QBoxLayout>

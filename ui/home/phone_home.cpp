@@ -17,7 +17,10 @@
 #include "ui/frame/widgets.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
-#include "ui/home/notices.h"
+#include "ui/home/ring.h"
+#include "ui/home/week_bars.h"
+#include "ui/home/notice_banner.h"
+#include "ui/home/notice_bell.h"
 #include "ui/home/pending_figure.h"
 
 #include <QBoxLayout>

@@ -15,7 +15,9 @@
 #include "ui/frame/components.h"
 #include "ui/frame/figures.h"
 #include "ui/home/home_page.h"
-#include "ui/home/mode_cards.h"
+#include "ui/home/mode_card_parts.h"
+#include "ui/home/phone_home.h"
+#include "ui/home/today_card.h"
 
 #include "screen_bench.h"
 

@@ -15,6 +15,7 @@
 #include "ui/frame/branch_modes.h"
 #include "ui/home/home_page.h"
 #include "ui/home/inventory_page.h"
+#include "ui/home/mode_card_parts.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/electronic_mode_card.h"
 #include "ui/home/electronic_month_slide.h"
@@ -25,6 +26,13 @@
 #include "ui/home/pending_figure.h"
 #include "ui/home/month_card.h"
 #include "ui/home/ring.h"
+#include "ui/home/month_slide.h"
+#include "ui/home/phone_home.h"
+#include "ui/home/phone_section_cell.h"
+#include "ui/home/section_grid.h"
+#include "ui/home/today_card.h"
+#include "ui/home/welcome_swiper.h"
+#include "ui/home/year_so_far_card.h"
 #include "ui/roles/branch_shell.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "ui/home/figure_run.h"
 
 #include "ui/frame/widgets.h"
-#include "ui/home/mode_cards.h"
+#include "ui/home/mode_card_parts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -15,11 +15,13 @@
 #include "ui/frame/branch_modes.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/home/mode_card_parts.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
 #include "ui/home/notice_banner.h"
 #include "ui/home/notice_bell.h"
 #include "ui/home/pending_figure.h"
+#include "ui/home/section_grid.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>

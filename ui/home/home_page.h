@@ -19,9 +19,11 @@ class QScrollArea;
 namespace ui {
 
 class CountUp;
+class ModeCards;
 class MonthCycleCard;
 class PendingFigure;
 class RepoBuilder;
+class SectionGrid;
 
 // The wide home's top card: the greeting, the main button, the bell and
 // the untransferred figure.

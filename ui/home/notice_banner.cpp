@@ -34,7 +34,6 @@ QLabel *glyph(const QString &name, qreal px, const QColor &c, QWidget *parent)
     return l;
 }
 
-
 } // namespace
 
 // ---- NoticeBanner ------------------------------------------------------------------

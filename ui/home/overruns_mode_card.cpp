@@ -6,7 +6,7 @@
 #include "ui/frame/branch_modes.h"
 #include "ui/frame/loader.h"
 #include "ui/home/figure_run.h"
-#include "ui/home/mode_cards.h"
+#include "ui/home/mode_card_parts.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

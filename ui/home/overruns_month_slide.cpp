@@ -5,7 +5,7 @@
 #include "data/store/repo.h"
 #include "ui/frame/loader.h"
 #include "ui/home/figure_run.h"
-#include "ui/home/mode_cards.h"
+#include "ui/home/mode_card_parts.h"
 
 #include <QPainter>
 

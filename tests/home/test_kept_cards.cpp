@@ -5,7 +5,8 @@
 #include "frame_fixture.h"
 
 #include "core/format.h"
-#include "ui/home/home_page.h"
+#include "ui/home/section_card.h"
+#include "ui/home/today.h"
 #include "ui/home/month_card.h"
 #include "ui/home/week_bars.h"
 

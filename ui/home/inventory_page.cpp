@@ -13,6 +13,7 @@
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
 #include "ui/reports/report_preview.h"
 

@@ -5,6 +5,7 @@
 #include "printing/report_tables.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,8 +17,6 @@ using namespace Qt::StringLiterals;
 namespace ui {
 
 namespace {
-
-const QChar rlm(0x200F);
 
 QString dash(qint64 amount)
 {

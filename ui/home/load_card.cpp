@@ -5,18 +5,13 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace ui {
-
-namespace {
-
-const QChar rlm(0x200F);
-
-} // namespace
 
 LoadCard::LoadCard(const QString &title, const models::LoadSums &sums, QWidget *trailing, QWidget *parent)
     : QWidget(parent)

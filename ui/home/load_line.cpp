@@ -4,18 +4,13 @@
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace ui {
-
-namespace {
-
-const QChar rlm(0x200F);
-
-} // namespace
 
 LoadLine::LoadLine(const QStringList &cells, Flags flags, QWidget *parent)
     : QWidget(parent)

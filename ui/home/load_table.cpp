@@ -5,6 +5,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,8 +17,6 @@
 namespace ui {
 
 namespace {
-
-const QChar rlm(0x200F);
 
 QString cell(qint64 amount) { return amount == 0 ? QStringLiteral("—") : format::money(amount); }
 

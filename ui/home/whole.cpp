@@ -6,6 +6,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,12 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace ui {
-
-namespace {
-
-const QChar rlm(0x200F);
-
-} // namespace
 
 QList<QPair<QString, qint64>> Whole::chips(const models::OverrunsMonthSums &s)
 {

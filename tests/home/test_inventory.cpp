@@ -15,7 +15,10 @@
 #include "ui/frame/widgets.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/home/inventory_page.h"
+#include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
+#include "ui/home/year_card.h"
+#include "ui/home/year_inventory_page.h"
 #include "ui/reports/report_preview.h"
 
 #include <QCoro/QCoroTimer>

@@ -2,6 +2,7 @@
 #include "frame_fixture.h"
 
 #include "ui/frame/figures.h"
+#include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
 #include "load_sums.h"
 

@@ -10,8 +10,11 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/shell.h"
+#include "ui/home/costs_card.h"
+#include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
-#include "ui/home/overruns_page.h"
+#include "ui/home/overruns_monthly_page.h"
+#include "ui/home/whole.h"
 #include "ui/reports/report_preview.h"
 #include "load_sums.h"
 

@@ -7,6 +7,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
 #include "ui/roles/director_shell.h"
 #include "ui/management/admin_overview.h"

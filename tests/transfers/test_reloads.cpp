@@ -3,7 +3,7 @@
 #include "core/format.h"
 #include "ui/costs/costs_page.h"
 #include "ui/frame/components.h"
-#include "ui/home/statements_page.h"
+#include "ui/home/monthly_all.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_list.h"
 #include "ui/sheets/sheet_card.h"

@@ -21,8 +21,8 @@ class QLabel;
 // store) and the management (over the backend) show the same pages.
 namespace ui {
 
-class CountUp;
 class RepoBuilder;
+class YearCard;
 
 using MonthLoads = QMap<QString, models::LoadSums>; // month key (yyyy-MM) -> amounts
 
@@ -60,31 +60,6 @@ models::LoadSums yearSums(const MonthLoads &loads);
 
 } // namespace inventory_page
 
-// One year of the list; a tap (or Enter) runs `onTap`.
-class YearCard : public QWidget
-{
-    Q_OBJECT
-
-public:
-    YearCard(int year, const models::LoadSums &sums, bool current, std::function<void()> onTap,
-             QWidget *parent = nullptr);
-    int year() const { return m_year; }
-    bool current() const { return m_current; }
-    QString stateText() const;
-    qint64 total() const;
-    void setSums(const models::LoadSums &sums);
-    void tap();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_year;
-    bool m_current;
-    std::function<void()> m_onTap;
-    CountUp *m_total;
-};
-
 // The list of years; `embedded`: only the body, for another screen's tab.
 class InventoryPage : public QWidget
 {
@@ -116,46 +91,6 @@ private:
     RepoBuilder *m_builder;
     // The years the cards are made from; an update in place replaces them.
     std::shared_ptr<QList<Year>> m_years;
-};
-
-// One year: its totals, its print button and the twelve months.
-class YearInventoryPage : public QWidget
-{
-    Q_OBJECT
-
-public:
-    YearInventoryPage(InventorySource source, int year, QWidget *parent = nullptr);
-
-    static constexpr int tableFrom = 700; // window width of the month table
-
-    QString title() const;
-    int year() const { return m_year; }
-    const InventorySource &source() const { return m_source; }
-    RepoBuilder *builder() const { return m_builder; }
-
-    // Builds the year's report from the loads shown and opens its preview.
-    void print();
-    // Opens the month's report (only with a source that gives one).
-    void openMonth(const QString &month);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QWidget *build(QWidget *parent, const MonthLoads &loads);
-    bool wideWindow() const;
-    // Builds a report (it may fail or wait) and previews it; one at a time.
-    void present(std::function<QCoro::Task<reports::Report>()> make);
-
-    InventorySource m_source;
-    int m_year;
-    RepoBuilder *m_builder;
-    MonthLoads m_shown; // the loads on screen, what print reports
-    bool m_wide = true;
-    bool m_watching = false;
-    bool m_presenting = false;
-    QString m_refocus; // the month (or "print") to give the focus back to after a rebuild
 };
 
 } // namespace ui

@@ -5,6 +5,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,8 +17,6 @@
 namespace ui {
 
 namespace {
-
-const QChar rlm(0x200F);
 
 QString cell(qint64 amount) { return amount == 0 ? QStringLiteral("—") : format::money(amount); }
 
@@ -78,91 +77,6 @@ QFrame *rule(QWidget *parent, int indent, qreal opacity)
 }
 
 } // namespace
-
-// ---- LoadLine ------------------------------------------------------------------------
-
-LoadLine::LoadLine(const QStringList &cells, Flags flags, QWidget *parent)
-    : QWidget(parent)
-    , m_flags(flags)
-{
-    setObjectName(QStringLiteral("LoadLine"));
-    tapWith(this, [this] { tap(); }, [this] { return bool(m_tap); });
-    const theme::Theme &t = theme::current();
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 12, 16, 12);
-    row->setSpacing(0);
-    const QFont font = flags.head ? t.font(13.5, QFont::ExtraBold)
-                                  : t.font(15, flags.foot ? QFont::ExtraBold : QFont::DemiBold);
-    const QColor text = flags.head ? t.pal.muted : flags.faded ? theme::alpha(t.pal.muted, 0.6) : t.pal.ink;
-    for (int i = 0; i < cells.size(); ++i) {
-        // A long name gives way with an ellipsis; amounts keep their room.
-        QLabel *l = i == 0 ? new ElidedLabel(this) : new QLabel(this);
-        l->setTextFormat(Qt::PlainText);
-        // Amounts are digits: keep them in the line's own direction.
-        l->setText(i == 0 ? cells[i] : rlm + cells[i]);
-        l->setFont(font);
-        l->setMinimumWidth(0);
-        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        l->setAlignment(Qt::AlignVCenter | (i == 0 ? Qt::AlignLeading : Qt::AlignHCenter));
-        const bool last = i == cells.size() - 1 && !flags.head;
-        colour(l, last ? t.pal.accent : text);
-        row->addWidget(l, 1);
-        m_cells << l;
-    }
-}
-
-QStringList LoadLine::texts() const
-{
-    QStringList out;
-    for (const QLabel *l : m_cells)
-        out << (l->text().startsWith(rlm) ? l->text().mid(1) : l->text());
-    return out;
-}
-
-void LoadLine::setOnTap(std::function<void()> tap)
-{
-    m_tap = std::move(tap);
-    setCursor(m_tap ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(m_tap ? Qt::StrongFocus : Qt::NoFocus);
-}
-
-void LoadLine::tap()
-{
-    if (m_tap)
-        m_tap();
-}
-
-void LoadLine::paintEvent(QPaintEvent *)
-{
-    const theme::Theme &t = theme::current();
-    QPainter p(this);
-    if (m_flags.foot) {
-        // The foot closes its card: its lower corners follow the card's.
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal r = theme::rr(t.cardRadius);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()).adjusted(1, 0, -1, -1), r, r);
-        path.addRect(QRectF(1, 0, width() - 2, qMin<qreal>(height() / 2.0, r + 1)));
-        path.setFillRule(Qt::WindingFill);
-        p.fillPath(path.simplified(), theme::alpha(t.pal.soft, 0.35));
-    }
-    if (m_tap && (m_hover || hasFocus()))
-        p.fillRect(rect(), theme::alpha(t.pal.soft, hasFocus() ? 0.6 : 0.4));
-}
-
-void LoadLine::enterEvent(QEnterEvent *)
-{
-    m_hover = true;
-    if (m_tap)
-        update();
-}
-
-void LoadLine::leaveEvent(QEvent *)
-{
-    m_hover = false;
-    if (m_tap)
-        update();
-}
 
 // ---- LoadTable -----------------------------------------------------------------------
 
@@ -259,74 +173,5 @@ QWidget *LoadTable::table(bool high, const QList<Row> &rows, const models::LoadS
 QList<LoadLine *> LoadTable::lines(int table) const { return m_lines[table == 0 ? 0 : 1]; }
 
 QString LoadTable::grandTotalText() const { return m_grand->text().mid(1); }
-
-// ---- LoadCard ------------------------------------------------------------------------
-
-LoadCard::LoadCard(const QString &title, const models::LoadSums &sums, QWidget *trailing, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("LoadCard"));
-    const theme::Theme &t = theme::current();
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(16, 12, 16, 12);
-    col->setSpacing(0);
-    auto *row = new QHBoxLayout;
-    row->setSpacing(8);
-    auto *titleLabel = new QLabel(title, this);
-    titleLabel->setTextFormat(Qt::PlainText);
-    titleLabel->setWordWrap(true);
-    titleLabel->setFont(t.font(15.5, QFont::ExtraBold));
-    colour(titleLabel, t.pal.ink);
-    row->addWidget(titleLabel, 1);
-    const qint64 whole = sums.home + sums.commercial + sums.agricultural + sums.government + sums.industrial
-                         + sums.highCommercial;
-    m_total = new QLabel(whole == 0 ? QStringLiteral("—") : rlm + format::moneyIqd(whole), this);
-    m_total->setTextFormat(Qt::PlainText);
-    m_total->setFont(t.font(16, QFont::ExtraBold));
-    colour(m_total, whole == 0 ? t.pal.muted : t.pal.accent);
-    row->addWidget(m_total);
-    if (trailing) {
-        trailing->setParent(this);
-        row->addWidget(trailing);
-    }
-    col->addLayout(row);
-    if (whole == 0)
-        return;
-    col->addSpacing(8);
-    auto *run = new QWidget(this);
-    auto *flow = new FlowLayout(run, 18, 6);
-    const QList<QPair<QString, qint64>> figures = {
-        {QStringLiteral("المنزلي"), sums.home},
-        {QStringLiteral("التجاري"), sums.commercial},
-        {QStringLiteral("الزراعي"), sums.agricultural},
-        {QStringLiteral("الحكومي"), sums.government},
-        {QStringLiteral("أحمال عالية — صناعي"), sums.industrial},
-        {QStringLiteral("أحمال عالية — تجاري"), sums.highCommercial},
-    };
-    for (const auto &[label, amount] : figures) {
-        if (amount == 0)
-            continue;
-        flow->addWidget(new Figure(label, format::money(amount), false, run));
-        m_figureLabels << label;
-    }
-    col->addWidget(run);
-}
-
-QString LoadCard::totalText() const
-{
-    const QString text = m_total->text();
-    return text.startsWith(rlm) ? text.mid(1) : text;
-}
-
-void LoadCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const theme::Theme &t = theme::current();
-    const qreal r = theme::rr(t.cardRadius);
-    p.setPen(QPen(t.pal.cardBorder, 1));
-    p.setBrush(t.pal.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
 
 } // namespace ui

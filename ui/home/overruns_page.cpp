@@ -1,507 +1,147 @@
 #include "ui/home/overruns_page.h"
 #include "ui/frame/amounts.h"
 
-#include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
-#include "data/store/repo.h"
-#include "printing/report_tables.h"
-#include "printing/reports/period.h"
-#include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
-#include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/loader.h"
-#include "ui/frame/month_stepper.h"
-#include "ui/frame/scroll_body.h"
-#include "ui/frame/shell.h"
-#include "ui/frame/widgets.h"
-#include "ui/home/load_table.h"
-#include "ui/reports/report_preview.h"
+#include "ui/home/hub_cards.h"
+#include "ui/home/inventory_page.h"
+#include "ui/home/overruns_monthly_page.h"
+#include "ui/home/red_banner.h"
+#include "ui/sheets/sheets_page.h"
+#include "ui/transfers/closures.h"
+#include "ui/transfers/transfer_page.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace ui {
 
+using hub_cards::card;
+using models::Channel;
+using models::TransferScope;
+
 namespace {
 
-const QChar rlm(0x200F);
-
-QString dash(qint64 amount)
+// The violations books' annual inventory: the branch's inventory pages over
+// the violations books.
+QWidget *violationsInventory()
 {
-    return amount == 0 ? QStringLiteral("—") : format::money(amount);
-}
-
-void colour(QLabel *l, const QColor &c)
-{
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(c.name(QColor::HexArgb)));
-}
-
-QLabel *plain(const QString &text, const QFont &font, const QColor &c, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font);
-    colour(l, c);
-    return l;
-}
-
-QFrame *rule(QWidget *parent, int indent, const QColor &c)
-{
-    auto *holder = new QFrame(parent);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(indent, 0, indent, 0);
-    auto *line = new QFrame(holder);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(c.name(QColor::HexArgb)));
-    row->addWidget(line);
-    holder->setFixedHeight(1);
-    return holder;
+    return new InventoryPage(inventory_page::branchInventory(true), false);
 }
 
 } // namespace
 
-// ---- MonthlyHeading -------------------------------------------------------------------------
-
-MonthlyHeading::MonthlyHeading(const QString &text, QWidget *parent)
-    : QWidget(parent)
-    , m_text(text)
+QString OverrunsPage::bannerText()
 {
-    setObjectName(QStringLiteral("MonthlyHeading"));
-    setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return u"التجاوزات النقدية والإلكترونية مستقلتان: لكل واحدة كشوفاتها وكلفها وترحيلها وغلقها الشهري"_s;
 }
 
-QSize MonthlyHeading::sizeHint() const
+OverrunsPage::OverrunsPage(QWidget *parent)
+    : HubPage(
+          QStringLiteral("OverrunsPage"), u"التجاوزات"_s, true, [] { return new RedBanner(bannerText()); },
+          [](HubPage *hub) -> QList<QWidget *> {
+              QList<QWidget *> items;
+              items << heading(u"التجاوزات النقدية"_s, QStringLiteral("payments"));
+              items << section(hub, TransferScope::overruns);
+              items << heading(u"التجاوزات الإلكترونية"_s, QStringLiteral("credit_card"));
+              items << section(hub, TransferScope::eOverruns);
+              items << heading(u"التقرير والجرد"_s, QStringLiteral("inventory"));
+              items << card(hub, QStringLiteral("summarize"), u"التقرير الشهري"_s,
+                            u"النقدية والإلكترونية في كشف واحد: مبالغ القوائم، تفاصيل الكلف، والمبلغ الكلي — "
+                             "معاينة وطباعة"_s,
+                            true, [] { return new OverrunsMonthlyPage(overruns_page::storeLoader()); });
+              items << card(hub, QStringLiteral("inventory"), u"الجرد السنوي للتجاوزات"_s,
+                            u"مجموع التجاوزات المرحّلة لكل شهر ولكل سنة؛ الضغط على الشهر يفتح تقريره الشهري"_s, true,
+                            violationsInventory);
+              return items;
+          },
+          parent)
 {
-    const QFontMetrics fm(theme::current().font(16, QFont::ExtraBold));
-    return {300, fm.height() + 10};
 }
 
-QSize MonthlyHeading::minimumSizeHint() const
+namespace {
+
+// The heading of a group of the violations hub.
+class HubHeading : public QWidget
 {
-    return {60, sizeHint().height()};
+public:
+    HubHeading(const QString &text, const QString &icon)
+        : m_text(text)
+        , m_icon(icon)
+    {
+        setObjectName(QStringLiteral("HubHeading"));
+        setAccessibleName(text);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font16());
+        return {300, 8 + qMax(24, fm.height())};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QColor red = PaletteOf::overrun();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF line = QRectF(rect()).adjusted(4, 8, -4, 0);
+        const qreal mid = line.center().y();
+        // Laid out from the start edge: icon, 8, text, 10, rule.
+        const auto at = [&](qreal from, qreal w) {
+            return rtl ? QRectF(line.right() - from - w, line.top(), w, line.height())
+                       : QRectF(line.left() + from, line.top(), w, line.height());
+        };
+        icons::draw(p, at(0, 20).adjusted(0, (line.height() - 20) / 2, 0, -(line.height() - 20) / 2), m_icon, red, 20);
+        const QFont f = font16();
+        const QFontMetrics fm(f);
+        const qreal room = qMax<qreal>(0, line.width() - 28 - 10 - 24);
+        const QString text = elided(fm, m_text, int(room));
+        const qreal textW = fm.horizontalAdvance(text);
+        p.setFont(f);
+        p.setPen(red);
+        p.drawText(at(28, textW + 1), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
+                   text);
+        const qreal ruleFrom = 28 + textW + 10;
+        const QRectF rule = at(ruleFrom, qMax<qreal>(0, line.width() - ruleFrom));
+        p.fillRect(QRectF(rule.left(), mid, rule.width(), 1), theme::alpha(red, 0.25));
+    }
+
+private:
+    static QFont font16() { return theme::current().font(16.5, QFont::ExtraBold); }
+    QString m_text;
+    QString m_icon;
+};
+
+} // namespace
+
+QWidget *OverrunsPage::heading(const QString &text, const QString &icon)
+{
+    return new HubHeading(text, icon);
 }
 
-void MonthlyHeading::paintEvent(QPaintEvent *)
+QList<QWidget *> OverrunsPage::section(QWidget *context, TransferScope scope)
 {
-    const QColor red = PaletteOf::overrun();
-    const QFont f = theme::current().font(16, QFont::ExtraBold);
-    const QFontMetrics fm(f);
-    QPainter p(this);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF line(4, 0, width() - 8, height() - 10);
-    // Six shares of text, 10 of space, one share of rule.
-    const qreal share = qMax<qreal>(0, line.width() - 10) / 7;
-    const qreal textW = share * 6;
-    const QRectF text = rtl ? QRectF(line.right() - textW, line.top(), textW, line.height())
-                            : QRectF(line.left(), line.top(), textW, line.height());
-    p.setFont(f);
-    p.setPen(red);
-    p.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute,
-               elided(fm, m_text, int(textW)));
-    const qreal y = line.center().y();
-    const QRectF r = rtl ? QRectF(line.left(), y, share, 1) : QRectF(line.right() - share, y, share, 1);
-    p.fillRect(r, theme::alpha(red, 0.25));
-}
-
-// ---- Whole ----------------------------------------------------------------------------------
-
-QList<QPair<QString, qint64>> Whole::chips(const models::OverrunsMonthSums &s)
-{
+    const bool electronic = scope == TransferScope::eOverruns;
+    const QString book = electronic ? u"التجاوزات الإلكترونية"_s : u"التجاوزات"_s;
+    const Channel readers = models::readersChannel(scope);
+    const Channel costs = electronic ? Channel::eOverrunCosts : Channel::overrunCosts;
+    // The violations books keep their costs as daily sheets of their costs channel.
     return {
-        {u"مبالغ القوائم"_s, s.lists().total()},
-        {u"الكلف"_s, s.costTotal()},
-        {u"النقدية"_s, s.cash.total() + s.cashCostTotal()},
-        {u"الإلكترونية"_s, s.electronic.total() + s.eCostTotal()},
-    };
-}
-
-Whole::Whole(const QString &month, const models::OverrunsMonthSums &sums, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("Whole"));
-    const theme::Theme &t = theme::current();
-    const QColor white(Qt::white);
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(22, 18, 22, 18);
-    col->setSpacing(0);
-    m_title = plain(u"المبلغ الكلي — "_s + format::monthLabel(month), t.font(17, QFont::ExtraBold), white, this);
-    m_title->setWordWrap(true);
-    col->addWidget(m_title);
-    col->addSpacing(8);
-    QFont big = t.font(32, QFont::ExtraBold);
-    big.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    m_amount = new CountUp(sums.total(), big, white, u" د.ع"_s, this);
-    m_amount->setObjectName(QStringLiteral("WholeAmount"));
-    col->addWidget(m_amount, 0, Qt::AlignLeading);
-    col->addSpacing(12);
-    auto *run = new QWidget(this);
-    auto *flow = new FlowLayout(run, 8, 8);
-    const qreal r = theme::rr(14);
-    for (const auto &[label, amount] : chips(sums)) {
-        auto *chip = new QFrame(run);
-        chip->setObjectName(QStringLiteral("WholeChip"));
-        chip->setStyleSheet(
-            QStringLiteral("QFrame#WholeChip { background: %1; border: 1px solid %2; border-radius: %3px; }")
-                .arg(theme::alpha(white, 0.10).name(QColor::HexArgb), theme::alpha(white, 0.12).name(QColor::HexArgb))
-                .arg(r));
-        auto *row = new QHBoxLayout(chip);
-        row->setContentsMargins(12, 6, 12, 6);
-        row->setSpacing(0);
-        row->addWidget(plain(label + QStringLiteral("  "), t.font(12.5), theme::alpha(white, 0.74), chip));
-        row->addWidget(plain(rlm + format::money(amount), t.font(13.5, QFont::ExtraBold), white, chip));
-        flow->addWidget(chip);
-    }
-    col->addWidget(run);
-}
-
-QString Whole::title() const
-{
-    return m_title->text();
-}
-
-void Whole::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // From the top right to the bottom left, whatever the layout direction.
-    QLinearGradient g(QPointF(width(), 0), QPointF(0, height()));
-    g.setColorAt(0, QColor::fromRgba(0xFF8E1F27));
-    g.setColorAt(1, QColor::fromRgba(0xFF3B0C12));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    const qreal r = theme::rr(26);
-    p.drawRoundedRect(QRectF(rect()), r, r);
-}
-
-// ---- CostsCard ------------------------------------------------------------------------------
-
-CostsCard::CostsCard(const models::OverrunsMonthSums &s, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("CostsCard"));
-    const theme::Theme &t = theme::current();
-    const QColor red = PaletteOf::overrun();
-    auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-
-    enum Kind { head, group, counts, foot };
-    const auto line = [&](const QStringList &cells, Kind kind) {
-        QWidget *w;
-        if (kind == foot) {
-            auto *f = new QFrame(this);
-            f->setObjectName(QStringLiteral("CostsFoot"));
-            const qreal r = theme::rr(t.cardRadius);
-            // The foot closes the card: its lower corners follow the card's.
-            f->setStyleSheet(QStringLiteral("QFrame#CostsFoot { background: %1; border-bottom-left-radius: %2px; "
-                                            "border-bottom-right-radius: %2px; }")
-                                 .arg(theme::alpha(red, 0.08).name(QColor::HexArgb))
-                                 .arg(r));
-            w = f;
-        } else {
-            w = new QWidget(this);
-        }
-        auto *row = new QHBoxLayout(w);
-        row->setContentsMargins(16, 12, 16, 12);
-        row->setSpacing(0);
-        QList<QLabel *> labels;
-        for (int i = 0; i < cells.size(); ++i) {
-            const bool last = i == cells.size() - 1;
-            const bool bold = kind == head || kind == foot || last;
-            const QFont font =
-                kind == head ? t.font(13.5, QFont::ExtraBold) : t.font(15, bold ? QFont::ExtraBold : QFont::DemiBold);
-            const QColor c = kind == head ? t.pal.muted : last ? red : t.pal.ink;
-            QLabel *l = plain(i == 0 ? cells[i] : rlm + cells[i], font, c, w);
-            l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            l->setAlignment(Qt::AlignVCenter | (i == 0 ? Qt::AlignLeading : Qt::AlignHCenter));
-            row->addWidget(l, i == 0 ? 4 : 3);
-            labels << l;
-        }
-        m_cells << labels;
-        col->addWidget(w);
-    };
-
-    line({u"البيان"_s, u"النقدية"_s, u"الإلكترونية"_s, u"المجموع"_s}, head);
-    col->addWidget(rule(this, 0, t.pal.line));
-    for (const reports::CostFieldGroup &g : reports::costFieldGroups()) {
-        qint64 cash = 0, electronic = 0;
-        for (models::CostPart part : g.parts) {
-            cash += s.costParts.value(part);
-            electronic += s.eCostParts.value(part);
-        }
-        line({g.label, dash(cash), dash(electronic), dash(cash + electronic)}, group);
-        col->addWidget(rule(this, 16, theme::alpha(t.pal.line, 0.5)));
-    }
-    line({u"عدد الكلف"_s, QString::number(s.costCount), QString::number(s.eCostCount),
-          QString::number(s.costCount + s.eCostCount)},
-         counts);
-    line({u"مجموع الكلف"_s, format::money(s.cashCostTotal()), format::money(s.eCostTotal()),
-          format::money(s.costTotal())},
-         foot);
-}
-
-QList<QStringList> CostsCard::lines() const
-{
-    QList<QStringList> out;
-    for (const QList<QLabel *> &line : m_cells) {
-        QStringList texts;
-        for (const QLabel *l : line)
-            texts << (l->text().startsWith(rlm) ? l->text().mid(1) : l->text());
-        out << texts;
-    }
-    return out;
-}
-
-QLabel *CostsCard::cell(int line, int cell) const
-{
-    return m_cells.value(line).value(cell);
-}
-
-void CostsCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const theme::Theme &t = theme::current();
-    const qreal r = theme::rr(t.cardRadius);
-    p.setPen(QPen(t.pal.cardBorder, 1));
-    p.setBrush(t.pal.card);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
-
-// ---- OverrunsMonthlyPage --------------------------------------------------------------------
-
-QString OverrunsMonthlyPage::titleFor(const std::optional<QString> &branch)
-{
-    return branch ? u"التقرير الشهري — "_s + *branch : u"التقرير الشهري للتجاوزات"_s;
-}
-
-OverrunsMonthlyPage::OverrunsMonthlyPage(Loader loader, std::optional<QString> branch,
-                                         std::optional<QString> governorate, std::optional<QString> startMonth,
-                                         QWidget *parent)
-    : QWidget(parent)
-    , m_loader(std::move(loader))
-    , m_branch(std::move(branch))
-    , m_governorate(std::move(governorate))
-    , m_month(startMonth.value_or(format::monthKey(format::localNow())))
-    , m_bar(new PageAppBar(titleFor(m_branch), this))
-{
-    setObjectName(QStringLiteral("OverrunsMonthlyPage"));
-    setProperty("ownAppBar", true);
-    setWindowTitle(titleFor(m_branch));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(m_bar);
-
-    const ScrollBody scrolled = scrollBody(this, {}, {20, 8, 20, barRoom(this) + 40}, 0, ScrollGround::filled, 1000);
-    auto *scroll = scrolled.area;
-    auto *body = scrolled.body;
-    m_column = scrolled.column;
-
-    auto *top = new QWidget(body);
-    top->setObjectName(QStringLiteral("MonthlyTop"));
-    auto *flow = new FlowLayout(top, 10, 8);
-    QPointer<OverrunsMonthlyPage> self(this);
-    m_stepper = new MonthStepper(
-        m_month,
-        [self](const QString &month) {
-            if (self)
-                self->go(month);
-        },
-        top);
-    flow->addWidget(m_stepper);
-    m_print = new QPushButton(u"معاينة وطباعة"_s, top);
-    m_print->setObjectName(QStringLiteral("MonthlyPrint"));
-    m_print->setProperty("kind", QStringLiteral("tonal"));
-    m_print->setCursor(Qt::PointingHandCursor);
-    connect(m_print, &QPushButton::clicked, this, &OverrunsMonthlyPage::print);
-    flow->addWidget(m_print);
-    m_column->addWidget(top);
-    m_column->addSpacing(12);
-    // The month is the key: a month stepped to shows the spinner, not the month left.
-    m_view = new LoadedView(std::function<QCoro::Task<models::OverrunsMonthSums>()>([this] { return m_loader(m_month); }),
-                            std::function<QWidget *(QWidget *, const models::OverrunsMonthSums &, ScreenLoader::Reload)>(
-                                [this](QWidget *parent, const models::OverrunsMonthSums &sums, ScreenLoader::Reload) {
-                                    m_data = sums;
-                                    m_wide = wideWindow();
-                                    QWidget *shown = figures(parent, sums);
-                                    shown->setObjectName(QStringLiteral("MonthlyFigures"));
-                                    return shown;
-                                }),
-                            m_month, body);
-    m_view->setObjectName(QStringLiteral("Monthly"));
-    m_view->setClearOnKey(true);
-    m_view->setFailureTitle(u"تعذّر جلب التقرير"_s);
-    connect(m_view, &ScreenLoader::settled, this, &OverrunsMonthlyPage::follow);
-    m_column->addWidget(m_view);
-    m_column->addStretch(1);
-
-    outer->addWidget(scroll, 1);
-
-    restyle();
-    connect(&theme::Notifier::instance(), &theme::Notifier::changed, this, [this] {
-        restyle();
-        m_view->rebuild();
-    });
-    m_view->start();
-    follow();
-}
-
-void OverrunsMonthlyPage::restyle()
-{
-    const QColor red = PaletteOf::overrun();
-    m_bar->setTitleColor(red, true);
-    m_print->setIcon(icons::icon(QStringLiteral("print"), red, 20));
-    m_print->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; }"
-                                          "QPushButton:hover { background: %3; }"
-                                          "QPushButton:disabled { background: %4; color: %5; }")
-                               .arg(theme::alpha(red, 0.12).name(QColor::HexArgb), red.name(QColor::HexArgb),
-                                    theme::alpha(red, 0.2).name(QColor::HexArgb),
-                                    theme::alpha(red, 0.06).name(QColor::HexArgb),
-                                    theme::alpha(red, 0.45).name(QColor::HexArgb)));
-}
-
-void OverrunsMonthlyPage::go(const QString &month)
-{
-    m_month = month;
-    m_stepper->setMonth(month);
-    m_view->setKey(month);
-    follow();
-}
-
-OverrunsMonthlyPage::State OverrunsMonthlyPage::state() const
-{
-    switch (m_view->state()) {
-    case ScreenLoader::State::Data:
-        return State::Data;
-    case ScreenLoader::State::Failed:
-        return State::Failed;
-    case ScreenLoader::State::Waiting:
-        break;
-    }
-    return State::Loading;
-}
-
-QString OverrunsMonthlyPage::failure() const { return m_view->failure(); }
-
-QWidget *OverrunsMonthlyPage::content() const
-{
-    QWidget *shown = m_view->content();
-    if (shown && m_view->state() == ScreenLoader::State::Failed)
-        if (auto *empty = shown->findChild<EmptyState *>())
-            return empty;
-    return shown;
-}
-
-// Print follows what is shown: only figures can be printed.
-void OverrunsMonthlyPage::follow()
-{
-    if (m_view->state() != ScreenLoader::State::Data)
-        m_data.reset();
-    m_print->setEnabled(m_view->state() == ScreenLoader::State::Data);
-    fitMargins();
-}
-
-bool OverrunsMonthlyPage::wideWindow() const
-{
-    return window()->width() >= wideFrom;
-}
-
-void OverrunsMonthlyPage::fitMargins() { m_column->setContentsMargins(20, 8, 20, barRoom(this) + 40); }
-
-QWidget *OverrunsMonthlyPage::figures(QWidget *parent, const models::OverrunsMonthSums &s) const
-{
-    const theme::Theme &t = theme::current();
-    auto *box = new QWidget(parent);
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new Entrance(0, new Whole(m_month, s)));
-    col->addSpacing(16);
-    col->addWidget(new MonthlyHeading(u"مبالغ القوائم — النقدية والإلكترونية"_s, box));
-    const QString cashLabel = u"التجاوزات النقدية"_s;
-    const QString eLabel = u"التجاوزات الإلكترونية"_s;
-    if (m_wide) {
-        col->addWidget(
-            new Entrance(1, new LoadTable({{cashLabel, s.cash}, {eLabel, s.electronic}}, s.lists(), u"البيان"_s)));
-    } else {
-        const QList<QPair<QString, models::LoadSums>> cards = {
-            {cashLabel, s.cash}, {eLabel, s.electronic}, {u"المجموع"_s, s.lists()}};
-        int index = 1;
-        for (const auto &[title, sums] : cards) {
-            col->addWidget(new Entrance(index++, new LoadCard(title, sums)));
-            col->addSpacing(10);
-        }
-    }
-    col->addSpacing(16);
-    col->addWidget(new MonthlyHeading(u"تفاصيل الكلف"_s, box));
-    col->addWidget(new Entrance(2, new CostsCard(s)));
-    col->addSpacing(8);
-    auto *note = new QLabel(u"المبالغ من الترحيلات المؤرّخة في "_s + format::monthLabel(m_month) +
-                                u"، النقدية والإلكترونية مجموعة في كشف واحد."_s,
-                            box);
-    note->setObjectName(QStringLiteral("MonthlyNote"));
-    note->setTextFormat(Qt::PlainText);
-    note->setWordWrap(true);
-    note->setFont(t.font(12.5));
-    colour(note, t.pal.muted);
-    col->addWidget(note);
-    return box;
-}
-
-void OverrunsMonthlyPage::print()
-{
-    if (state() != State::Data || !m_data)
-        return;
-    QPointer<OverrunsMonthlyPage> page(this);
-    const QString month = m_month;
-    const models::OverrunsMonthSums sums = *m_data;
-    const std::optional<QString> branch = m_branch;
-    const std::optional<QString> governorate = m_governorate;
-    attempt(this, [page, month, sums, branch, governorate]() -> QCoro::Task<> {
-        if (!page)
-            co_return;
-        QWidget *context = page;
-        auto report = ::reports::overrunsMonthReport(month, sums, branch, governorate);
-        co_await ::reports::openPreview(context, std::move(report));
-    });
-}
-
-void OverrunsMonthlyPage::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (state() == State::Data && wideWindow() != m_wide)
-        m_view->rebuild();
-}
-
-void OverrunsMonthlyPage::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // The phone bar's room changes with the shell's layout.
-    if (Shell *shell = ShellScope::of(this); shell && !m_followsShell) {
-        m_followsShell = true;
-        connect(shell, &Shell::layoutChanged, this, [this] { fitMargins(); });
-    }
-    if (state() == State::Data && wideWindow() != m_wide)
-        m_view->rebuild();
-    fitMargins();
-}
-
-OverrunsMonthlyPage::Loader overruns_page::storeLoader()
-{
-    return [](QString month) -> QCoro::Task<models::OverrunsMonthSums> {
-        co_return Repo::instance().overrunsMonth(month);
+        card(context, electronic ? QStringLiteral("credit_card") : QStringLiteral("playlist_add_check"),
+             models::label(readers), u"مبالغ قارئي المقياس وقوائم الصندوق لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s,
+             true, [readers] { return new SheetsPage(readers); }),
+        card(context, QStringLiteral("receipt_outlined"), models::label(costs),
+             u"إضافة كلفة من الأنواع العشرة لكل يوم، معاينة وطباعة، وتجهيز للترحيل"_s, true,
+             [costs] { return new SheetsPage(costs); }),
+        card(context, QStringLiteral("outbox_outlined"), u"ترحيل "_s + book,
+             u"ترحيل جديد، الترحيل المكتمل، والغلق الشهري"_s, true, [scope] { return new TransferPage(scope); }),
+        card(context, QStringLiteral("calendar_month"), u"الغلق الشهري — "_s + book,
+             u"غلق "_s + book + u" لكل شهر، معاينة وطباعة"_s, true, [scope] { return new ClosuresPage(scope); }),
     };
 }
 

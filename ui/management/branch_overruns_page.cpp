@@ -15,7 +15,7 @@
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/home/overruns_page.h"
+#include "ui/home/overruns_monthly_page.h"
 #include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_chip.h"

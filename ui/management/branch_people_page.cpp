@@ -11,6 +11,7 @@
 #include "ui/frame/figures.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/widgets.h"
+#include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
 #include "ui/management/shared.h"
 #include "ui/management/gov_scope.h"

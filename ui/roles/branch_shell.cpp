@@ -1,9 +1,10 @@
 #include "ui/roles/branch_shell.h"
 
 #include "ui/frame/branch_modes.h"
+#include "ui/home/electronic_page.h"
 #include "ui/home/home_page.h"
-#include "ui/home/hubs.h"
 #include "ui/home/inventory_page.h"
+#include "ui/home/overruns_page.h"
 #include "ui/home/statements_page.h"
 #include "ui/account/settings_page.h"
 #include "ui/account/sync_page.h"

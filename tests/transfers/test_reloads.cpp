@@ -1,6 +1,7 @@
 #include "transfers_fixture.h"
 
 #include "core/format.h"
+#include "ui/costs/cost_tile.h"
 #include "ui/costs/costs_page.h"
 #include "ui/frame/components.h"
 #include "ui/home/statements_page.h"

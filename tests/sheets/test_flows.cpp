@@ -11,6 +11,8 @@
 #include "ui/sheets/list_editor.h"
 #include "ui/sheets/reader_row_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/phone_row.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheet_card.h"
 #include "ui/sheets/sheets_page.h"

@@ -11,6 +11,7 @@
 #include "ui/frame/widgets.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheet_list.h"
 #include "ui/sheets/sheets_page.h"

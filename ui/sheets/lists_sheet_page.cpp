@@ -14,6 +14,12 @@
 #include "ui/sheets/list_editor.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/phone_menu.h"
+#include "ui/sheets/phone_row.h"
+#include "ui/sheets/row_menu.h"
+#include "ui/sheets/section_title.h"
+#include "ui/sheets/sheet_actions.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QEvent>

@@ -4,6 +4,7 @@
 #include "ui/frame/motion.h"
 #include "ui/sheets/line_painting.h"
 #include "ui/sheets/sheet_parts.h"
+#include "ui/sheets/tap_line.h"
 #include "ui/frame/amounts.h"
 
 #include "core/format.h"

@@ -54,6 +54,20 @@ QLabel *plainLabel(const QString &text, qreal pixelSize, int weight, const QColo
     return l;
 }
 
+QLabel *emptyText(const QString &text, QWidget *parent)
+{
+    auto *l = plainLabel(text, 14, QFont::DemiBold, PaletteOf::pal().muted, parent);
+    l->setObjectName(QStringLiteral("EmptyText"));
+    l->setAlignment(Qt::AlignCenter);
+    l->setContentsMargins(16, 18, 16, 18);
+    return l;
+}
+
+bool wideWindow(const QWidget *w)
+{
+    return w && w->window()->width() >= 600;
+}
+
 void paintCard(QWidget *w)
 {
     const Palette &pal = PaletteOf::pal();

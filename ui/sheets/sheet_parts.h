@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <functional>
@@ -70,6 +71,25 @@ RepoBuilder *sheetBuilder(QWidget *page, PageAppBar *bar, const QString &sheetId
     return builder;
 }
 
+// Lays out a day's sheet page: the bar it owns over the body its
+// sheetBuilder fills. Gives the builder, and the bar in `bar`.
+template <class Data, class Content>
+RepoBuilder *buildSheetPage(QWidget *page, const QString &sheetId, PageAppBar **bar = nullptr)
+{
+    page->setProperty("sheetPage", true);
+    page->setProperty("ownAppBar", true);
+    auto *col = new QVBoxLayout(page);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    auto *appBar = new PageAppBar(QString(), page);
+    if (bar)
+        *bar = appBar;
+    col->addWidget(appBar);
+    RepoBuilder *builder = sheetBuilder<Data, Content>(page, appBar, sheetId);
+    col->addWidget(new PageBody(builder, 1100, page), 1);
+    return builder;
+}
+
 // Paints the card ground (fill, border, the theme's card radius) of a widget
 // that holds a sheet table.
 void paintCard(QWidget *w);
@@ -102,6 +122,12 @@ void fitFormScroll(QWidget *content);
 
 // A label of outside text (names, numbers): never read as rich text.
 QLabel *plainLabel(const QString &text, qreal pixelSize, int weight, const QColor &color, QWidget *parent = nullptr);
+
+// The muted, centred line of a table with nothing to list.
+QLabel *emptyText(const QString &text, QWidget *parent);
+
+// True when the window of `w` is at least 600 wide (tables, not rows).
+bool wideWindow(const QWidget *w);
 
 namespace sheets_page {
 

@@ -12,7 +12,7 @@
 #include "ui/home/inventory_page.h"
 #include "ui/home/overruns_page.h"
 #include "ui/sheets/sheets_page.h"
-#include "ui/transfers/closures.h"
+#include "ui/transfers/closures_page.h"
 #include "ui/transfers/transfer_page.h"
 
 #include <QCoreApplication>

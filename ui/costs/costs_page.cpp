@@ -12,7 +12,6 @@
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_labels.h"
 #include "ui/costs/cost_settings_page.h"
-#include "ui/costs/cost_summary.h"
 #include "ui/costs/cost_tile.h"
 #include "ui/costs/ready_costs_page.h"
 #include "ui/frame/app_bar.h"
@@ -27,7 +26,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QVBoxLayout>

@@ -4,18 +4,10 @@
 #include "ui/frame/amounts.h"
 
 #include "core/format.h"
-#include "core/icons.h"
 #include "core/theme.h"
-#include "data/store/repo.h"
-#include "printing/book_statements.h"
-#include "ui/reports/report_preview.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>

@@ -34,7 +34,7 @@
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
-#include "ui/transfers/transfer_page.h"
+#include "ui/transfers/new_transfer.h"
 #include "screen_bench.h"
 
 #include <QApplication>

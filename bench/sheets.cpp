@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/sheets/reader_row_editor.h"
+#include "ui/sheets/reader_sheet_content.h"
 #include "ui/sheets/reader_sheet_page.h"
 
 #include "screen_bench.h"

@@ -14,6 +14,7 @@
 #include "ui/readers/audit_pages.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/sheets/calc_transfers_page.h"
+#include "ui/sheets/transfer_card.h"
 
 #include <QApplication>
 #include <QComboBox>

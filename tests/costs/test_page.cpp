@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "ui/costs/cost_summary.h"
+#include "ui/costs/cost_tile.h"
 #include "ui/costs/costs_page.h"
 #include "ui/costs/ready_costs_page.h"
 #include "ui/frame/components.h"

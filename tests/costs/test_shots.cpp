@@ -3,6 +3,7 @@
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_type_picker.h"
+#include "ui/costs/cost_tile.h"
 #include "ui/costs/costs_page.h"
 #include "ui/costs/ready_costs_page.h"
 

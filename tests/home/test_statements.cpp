@@ -21,6 +21,8 @@
 #include "ui/home/statements_page.h"
 #include "ui/reports/report_preview.h"
 #include "ui/sheets/high_load_table.h"
+#include "ui/sheets/sheet_actions.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_list.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheet_card.h"

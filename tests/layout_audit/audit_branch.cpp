@@ -7,6 +7,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
+#include "ui/sheets/reader_sheet_content.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/transfer_page.h"

@@ -24,6 +24,7 @@
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/holidays.h"
 #include "ui/sheets/list_editor.h"
+#include "ui/sheets/reader_sheet_content.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheets_page.h"
 

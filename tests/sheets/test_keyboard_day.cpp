@@ -16,6 +16,7 @@
 #include "ui/frame/side_bar.h"
 #include "ui/sheets/list_editor.h"
 #include "ui/sheets/reader_row_editor.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QApplication>

@@ -3,9 +3,12 @@
 #include "sheets_fixture.h"
 
 #include "core/format.h"
+#include "ui/sheets/held_note.h"
 #include "ui/sheets/high_load_table.h"
 #include "ui/sheets/list_editor.h"
+#include "ui/sheets/lists_card.h"
 #include "ui/sheets/lists_sheet_page.h"
+#include "ui/sheets/lists_table.h"
 #include "ui/sheets/reader_row_editor.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_parts.h"

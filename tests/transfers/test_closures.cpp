@@ -3,6 +3,8 @@
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/transfers/closures.h"
+#include "ui/transfers/closures_page.h"
+#include "ui/transfers/month_percent.h"
 #include "ui/transfers/transfer_page.h"
 
 #include <QKeyEvent>

@@ -8,6 +8,7 @@
 #include "ui/frame/figures.h"
 #include "ui/transfers/completed_transfer_card.h"
 #include "ui/transfers/completed_transfers.h"
+#include "ui/transfers/new_transfer.h"
 #include "ui/transfers/transfer_page.h"
 
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "transfers_fixture.h"
 
 #include "core/format.h"
+#include "ui/costs/cost_tile.h"
 #include "ui/costs/costs_page.h"
 #include "ui/frame/components.h"
 #include "ui/home/monthly_all.h"
@@ -10,7 +11,7 @@
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
-#include "ui/transfers/transfer_page.h"
+#include "ui/transfers/new_transfer.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "ui/frame/components.h"
 #include "ui/home/hub_cards.h"
 #include "ui/sheets/sheets_page.h"
-#include "ui/transfers/closures.h"
+#include "ui/transfers/closures_page.h"
 #include "ui/transfers/transfer_page.h"
 
 using namespace Qt::StringLiterals;

@@ -8,7 +8,7 @@
 #include "ui/home/statements_page.h"
 #include "ui/costs/costs_page.h"
 #include "ui/sheets/sheets_page.h"
-#include "ui/transfers/closures.h"
+#include "ui/transfers/closures_page.h"
 #include "ui/transfers/transfer_page.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "ui/home/overruns_monthly_page.h"
 #include "ui/home/red_banner.h"
 #include "ui/sheets/sheets_page.h"
-#include "ui/transfers/closures.h"
+#include "ui/transfers/closures_page.h"
 #include "ui/transfers/transfer_page.h"
 
 #include <QFontMetrics>

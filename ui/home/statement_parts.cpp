@@ -6,6 +6,7 @@
 #include "ui/home/high_title.h"
 #include "ui/home/side_scroll.h"
 #include "ui/home/statement_row.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QLabel>

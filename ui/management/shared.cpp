@@ -6,7 +6,7 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/transfers/closures.h"
+#include "ui/transfers/month_percent.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -51,40 +51,4 @@ private:
     int m_tab = 0;
 };
 
-// One reader day on that page, with the receipt on the waiting tab.
-class TransferCard : public QWidget
-{
-    Q_OBJECT
-
-public:
-    TransferCard(QWidget *page, const models::ReaderDay &day, const QString &who, bool waiting,
-                 QWidget *parent = nullptr);
-    static QString detailText(const models::ReaderDay &day, bool waiting);
-    static QString confirmText(const models::ReaderDay &day, const QString &who);
-    // Confirms and receives the day into today's sheet of its channel.
-    static QCoro::Task<> receive(QWidget *context, const models::ReaderDay &dayRef, const QString &whoRef);
-
-private:
-    void startReceive();
-    QPointer<QWidget> m_page;
-    models::ReaderDay m_day;
-    QString m_who;
-};
-
-// The banner of the daily sheets page that counts the days waiting for its
-// channel and opens their page.
-class CalcTransfersBanner : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit CalcTransfersBanner(models::Channel channel, QWidget *parent = nullptr);
-    static QString titleFor(int waiting);
-    static QString subtitleFor(int waiting, qint64 amount);
-    void open();
-
-private:
-    models::Channel m_channel;
-};
-
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include "core/format.h"
 #include "core/theme.h"
+#include "ui/sheets/sheet_line.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QPainter>

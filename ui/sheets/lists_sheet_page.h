@@ -4,47 +4,12 @@
 
 #include <QWidget>
 
-class QScrollArea;
-
 namespace ui {
 
 class RepoBuilder;
 
 // The label of a tariff class in the lists' tables and totals.
 QString listClassLabel(models::AccountType t);
-
-// One table of a sheet's payments: lines on wide windows, rows on narrow
-// ones; edit and delete while the sheet is open. `page` is the screen the
-// forms and confirmations belong to.
-class ListsTable : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ListsTable(QWidget *page, const models::Sheet &sheet, const QList<models::Payment> &payments, bool wide,
-               QWidget *parent = nullptr);
-    static QStringList headerCells();
-    static const QList<int> &columnFlexes();
-    static QStringList paymentCells(int position, const models::Payment &p);
-    static QString phoneTitle(const models::Payment &p);
-    static QString phoneDetails(const models::Payment &p);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// A sheet's payments: the ordinary table, and the high-load payments in a
-// table of their own under a heading when there are any.
-class ListsCard : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ListsCard(QWidget *page, const models::Sheet &sheet, const QList<models::Payment> &payments, bool wide,
-              QWidget *parent = nullptr);
-    // The payments of the two tables, in the given order.
-    static QPair<QList<models::Payment>, QList<models::Payment>> split(const QList<models::Payment> &payments);
-};
 
 struct ListsSheetData
 {
@@ -71,28 +36,6 @@ public:
 private:
     QString m_sheetId;
     RepoBuilder *m_builder;
-};
-
-// The content of a lists sheet; rebuilt on each load, the scroll kept.
-class ListsSheetContent : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ListsSheetContent(QWidget *page, const ListsSheetData &data, QWidget *parent = nullptr);
-    bool update(const ListsSheetData &data);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void fill();
-    QWidget *m_page;
-    ListsSheetData m_data;
-    bool m_wide = true;
-    QWidget *m_addSlot;
-    QScrollArea *m_scroll;
-    QWidget *m_body;
 };
 
 } // namespace ui

@@ -10,15 +10,9 @@
 
 #include <optional>
 
-class QScrollArea;
-class QVBoxLayout;
-
 namespace ui {
 
 class RepoBuilder;
-class SheetLine;
-class TotalsStrip;
-class PhoneRow;
 
 // What the reader sheet shows, read together at every store notification.
 struct ReaderSheetData
@@ -66,71 +60,5 @@ private:
     RepoBuilder *m_builder;
     QWidget *m_bar = nullptr;
 };
-
-// The content of a reader sheet; a reload updates it in place.
-class ReaderSheetContent : public QWidget
-{
-    Q_OBJECT
-
-public:
-    ReaderSheetContent(QWidget *page, const ReaderSheetData &data, QWidget *parent = nullptr);
-    // Shows new data in place; the reader lines keep their widgets (and the
-    // focus) as long as the same readers are listed in the same form.
-    bool update(const ReaderSheetData &data);
-    bool wide() const { return m_wide; }
-    QScrollArea *scrollArea() const { return m_scroll; }
-    // The line or row of the reader at `position` (from 0).
-    QWidget *readerLine(int position) const;
-    QList<QWidget *> readerLines() const { return m_lines; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    // Fills the slots around the reader table from m_data; with the data
-    // shown before, only the slots whose content changed.
-    void fill(const ReaderSheetData *was);
-    void buildReaders();
-    bool updateReaders();
-    void setLine(int i);
-    QWidget *trailingFor(int i);
-    std::function<void()> tapFor(int i);
-    void fillSlot(QWidget *slot, QWidget *child);
-    // The actions of the reader line with `key`, on the data shown now.
-    void edit(const QString &key);
-    void flipHeld(const QString &key);
-    void remove(const QString &key);
-
-    QPointer<QWidget> m_page;
-    ReaderSheetData m_data;
-    bool m_wide = true;
-    QWidget *m_addSlot;
-    QScrollArea *m_scroll;
-    QWidget *m_bannerSlot, *m_heldSlot, *m_stripSlot, *m_readersSlot, *m_highSlot, *m_listsSlot, *m_actionsSlot;
-    QWidget *m_foot;
-    QPointer<TotalsStrip> m_strip;
-    QList<QWidget *> m_lines;
-    QStringList m_keys;
-    QList<int> m_kinds;
-    bool m_linesWide = true;
-    bool m_slotsWide = true; // the width the slots around the table were filled for
-    models::SheetStatus m_linesStatus = models::SheetStatus::open;
-};
-
-// The note on readers held out of the transfer.
-class HeldNote : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit HeldNote(const QList<models::ReaderRow> &rows, QWidget *parent = nullptr);
-    static QString textFor(const QList<models::ReaderRow> &rows);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
-// True when the window of `w` is at least 600 wide (tables, not rows).
-bool wideWindow(const QWidget *w);
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #include "ui/sheets/sheet_card.h"
 
+
 #include <QHash>
 #include <QSet>
 #include "core/format.h"
@@ -16,6 +17,7 @@
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/lists_sheet_page.h"
 #include "ui/sheets/reader_sheet_page.h"
+#include "ui/sheets/sheet_actions.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheets_summary.h"

@@ -14,7 +14,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
-#include "ui/sheets/calc_transfers_page.h"
+#include "ui/sheets/calc_transfers_banner.h"
 #include "ui/sheets/lists_sheet_page.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_card.h"

@@ -1,6 +1,6 @@
+#include "ui/account/account_settings.h"
 #include "ui/roles/auditor_shell.h"
 
-#include "ui/account/settings_page.h"
 #include "ui/readers/audit_pages.h"
 
 using namespace Qt::StringLiterals;

@@ -11,6 +11,7 @@
 #include "ui/readers/audit_pages.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/home_card.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_home.h"
 #include "ui/readers/reader_pages.h"

@@ -13,6 +13,7 @@
 #include "ui/frame/shell.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/home_card.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_home.h"

@@ -8,6 +8,7 @@
 #include "ui/frame/shell.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/pay_capsule.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/roles/reader_shell.h"

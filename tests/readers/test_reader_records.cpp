@@ -10,9 +10,12 @@
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/edit_tile.h"
+#include "ui/readers/home_card.h"
+#include "ui/readers/overrun_switch.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_home.h"
+#include "ui/readers/welcome.h"
 #include "ui/roles/reader_shell.h"
 #include "ui/readers/reader_pages.h"
 

@@ -13,8 +13,11 @@
 #include "ui/readers/bill_scanner.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_app.h"
-#include "ui/readers/reader_pages.h"
+#include "ui/readers/reader_collection_page.h"
+#include "ui/readers/reader_edits_page.h"
+#include "ui/readers/reader_statements_page.h"
 #include "ui/readers/readers_page.h"
+#include "ui/readers/refused_bills_page.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -14,7 +14,6 @@
 #include "ui/readers/home_card.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_home.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

@@ -14,10 +14,13 @@
 #include "ui/readers/overrun_switch.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_day_tile.h"
+#include "ui/readers/reader_edits_page.h"
 #include "ui/readers/reader_home.h"
+#include "ui/readers/reader_statements_page.h"
+#include "ui/readers/reader_year.h"
+#include "ui/readers/refused_bills_page.h"
 #include "ui/readers/welcome.h"
 #include "ui/roles/reader_shell.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QLabel>
 #include <QPushButton>

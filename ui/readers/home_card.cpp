@@ -12,7 +12,6 @@
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/reader_app.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,5 +1,9 @@
+#include "ui/readers/reader_collection_page.h"
+#include "ui/readers/reader_edits_page.h"
 #include "ui/readers/reader_home.h"
 #include "ui/readers/home_card.h"
+#include "ui/readers/reader_statements_page.h"
+#include "ui/readers/refused_bills_page.h"
 #include "ui/readers/welcome.h"
 #include "ui/frame/amounts.h"
 
@@ -14,7 +18,6 @@
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/reader_app.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

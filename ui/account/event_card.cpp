@@ -3,6 +3,7 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/card_face.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
@@ -120,15 +121,6 @@ EventCard::EventCard(const SignInEvent &event, bool showUser, QWidget *parent)
     row->addLayout(col, 1);
 }
 
-void EventCard::paintEvent(QPaintEvent *)
-{
-    const Palette &pal = PaletteOf::pal();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.cardBorder, 1));
-    p.setBrush(pal.card);
-    const qreal r = theme::current().cardRadius;
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
+void EventCard::paintEvent(QPaintEvent *) { paintCardFace(this); }
 
 } // namespace ui

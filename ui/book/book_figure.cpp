@@ -30,8 +30,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace ui {
 
 BookFigure::BookFigure(const QString &label, const QString &value, bool ltr, QWidget *parent)

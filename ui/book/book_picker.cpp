@@ -30,8 +30,6 @@
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace ui {
 
 BookPicker::BookPicker(const QString &label, const QStringList &items, int current, std::function<void(int)> onChanged,

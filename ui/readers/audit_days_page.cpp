@@ -34,8 +34,6 @@
 
 using namespace Qt::StringLiterals;
 
-using models::Bill;
-using models::BillStatus;
 using models::DayStatus;
 using models::ReaderDay;
 

@@ -23,11 +23,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-using namespace Qt::StringLiterals;
-
 namespace ui {
-
-using models::PayKind;
 
 // ---- HomeCard -------------------------------------------------------------------------
 

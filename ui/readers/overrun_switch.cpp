@@ -27,8 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-using models::PayKind;
-
 // ---- OverrunSwitch ----------------------------------------------------------------------------
 
 namespace {

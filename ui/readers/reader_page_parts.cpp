@@ -29,7 +29,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using namespace Qt::StringLiterals;
 namespace ui::reader_page_parts {
 
 QLabel *line(const QString &text, qreal px, int weight, const char *role, QWidget *parent)

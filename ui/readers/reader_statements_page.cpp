@@ -34,7 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-using models::Bill;
 using models::PayKind;
 using models::ReaderDay;
 

@@ -34,10 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-using models::Bill;
-using models::PayKind;
-using models::ReaderDay;
-
 using namespace reader_page_parts;
 
 namespace {

@@ -31,11 +31,6 @@
 
 using namespace Qt::StringLiterals;
 
-using models::Bill;
-using models::BillStatus;
-using models::DayStatus;
-using models::ReaderDay;
-
 namespace ui {
 
 // ---- SyncNow ---------------------------------------------------------------------------------

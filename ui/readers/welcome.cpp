@@ -28,8 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace ui {
 
-using models::PayKind;
-
 namespace {
 
 QColor mixed(const QColor &a, const QColor &b, qreal t)

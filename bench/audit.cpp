@@ -11,7 +11,8 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
-#include "ui/readers/audit_pages.h"
+#include "ui/readers/audit_bill_row.h"
+#include "ui/readers/audit_day_page.h"
 #include "screen_bench.h"
 
 #include <QApplication>

@@ -11,6 +11,7 @@
 #include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/readers/reader_home.h"
+#include "ui/readers/welcome.h"
 #include "screen_bench.h"
 #include "testsupport.h"
 

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "data/cloud/saved_login.h"
 #include "data/cloud/backend_client.h"
+#include "ui/account/account_settings.h"
 #include "ui/account/login_page.h"
 #include "ui/account/session_notes.h"
 #include "ui/account/settings_page.h"

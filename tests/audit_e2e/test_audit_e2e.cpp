@@ -11,8 +11,11 @@
 #include "app/main.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/readers/audit_pages.h"
+#include "ui/readers/audit_bill_row.h"
+#include "ui/readers/audit_day_page.h"
+#include "ui/readers/audit_days_page.h"
 #include "ui/readers/reader_day_tile.h"
+#include "ui/readers/sync_now.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/transfer_card.h"
 

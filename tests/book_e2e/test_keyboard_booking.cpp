@@ -7,7 +7,6 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/book/book_page.h"
-#include "ui/book/book_rows.h"
 
 #include <QApplication>
 

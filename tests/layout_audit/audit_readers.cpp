@@ -9,12 +9,16 @@
 #include "data/store/repo.h"
 #include "ui/frame/shell.h"
 #include "ui/readers/account_dialogs.h"
-#include "ui/readers/audit_pages.h"
+#include "ui/readers/audit_day_page.h"
 #include "ui/readers/bill_scanner.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_app.h"
-#include "ui/readers/reader_pages.h"
+#include "ui/readers/reader_collection_page.h"
+#include "ui/readers/reader_edits_page.h"
+#include "ui/readers/reader_labels.h"
+#include "ui/readers/reader_statements_page.h"
 #include "ui/readers/readers_page.h"
+#include "ui/readers/refused_bills_page.h"
 
 #include <QDir>
 #include <QLineEdit>

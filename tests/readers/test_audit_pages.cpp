@@ -8,8 +8,12 @@
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/readers/audit_pages.h"
+#include "ui/readers/audit_bill_row.h"
+#include "ui/readers/audit_day_page.h"
+#include "ui/readers/audit_days_page.h"
+#include "ui/readers/edits_log_page.h"
 #include "ui/readers/reader_day_tile.h"
+#include "ui/readers/reader_labels.h"
 
 #include <QApplication>
 #include <QCheckBox>

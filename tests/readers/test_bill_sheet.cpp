@@ -8,7 +8,10 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/full_or_part.h"
 #include "ui/readers/load_type_picker.h"
+#include "ui/readers/pay_capsule.h"
+#include "ui/readers/pulse.h"
 
 #include <QAbstractButton>
 #include <QLabel>

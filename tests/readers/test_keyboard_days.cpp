@@ -8,12 +8,13 @@
 #include "data/store/repo.h"
 #include "ui/frame/components.h"
 #include "ui/frame/floating_button.h"
-#include "ui/readers/audit_pages.h"
+#include "ui/readers/audit_bill_row.h"
+#include "ui/readers/audit_day_page.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/home_card.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_home.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>

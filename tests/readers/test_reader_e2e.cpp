@@ -13,11 +13,13 @@
 #include "ui/frame/shell.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/home_card.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/reader_home.h"
+#include "ui/readers/reader_statements_page.h"
+#include "ui/readers/refused_bills_page.h"
 #include "ui/roles/reader_shell.h"
-#include "ui/readers/reader_pages.h"
 #include "ui/reports/report_preview.h"
 
 #include <QLabel>

@@ -7,9 +7,11 @@
 #include "ui/frame/floating_button.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/confirm_sheet.h"
+#include "ui/readers/full_or_part.h"
+#include "ui/readers/home_card.h"
+#include "ui/readers/reader_collection_page.h"
 #include "ui/readers/reader_home.h"
 #include "ui/roles/reader_shell.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -9,9 +9,13 @@
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/load_type_picker.h"
 #include "ui/readers/reader_app.h"
+#include "ui/readers/reader_collection_page.h"
+#include "ui/readers/reader_edits_page.h"
 #include "ui/readers/reader_home.h"
+#include "ui/readers/reader_statements_page.h"
+#include "ui/readers/reader_year.h"
+#include "ui/readers/refused_bills_page.h"
 #include "ui/roles/reader_shell.h"
-#include "ui/readers/reader_pages.h"
 
 #include <QLabel>
 #include <QLineEdit>

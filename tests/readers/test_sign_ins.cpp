@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "ui/account/event_card.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"

@@ -8,6 +8,7 @@
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
+#include "ui/account/account_settings.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
 #include "ui/frame/widgets.h"

@@ -3,7 +3,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/saved_login.h"
-#include "ui/account/about_page.h"
+#include "ui/account/logo_badge.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/credentials.h"

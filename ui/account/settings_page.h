@@ -18,25 +18,7 @@ class Segments;
 class TileRow;
 class Toggle;
 class Card;
-
-// The look and font selectors of the branch settings page. Follows every
-// store notification.
-class LookChoice : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit LookChoice(QWidget *parent = nullptr);
-    Segments *look() const { return m_look; }
-    Segments *font() const { return m_font; }
-    QString fontNote() const;
-
-private:
-    void follow();
-    Segments *m_look;
-    Segments *m_font;
-    QLabel *m_fontNote;
-};
+class LookChoice;
 
 // The last destination of the branch office: the account, its auditor and
 // booking-unit accounts, where the data lives, archiving, the looks, the
@@ -95,36 +77,6 @@ private:
     QLabel *m_letterhead = nullptr;
     QWidget *m_figures = nullptr;
     QMap<QString, QString> m_values;
-};
-
-// The settings destination of the meter reader, the auditor and the booker.
-// Its content follows the signed-in role; it follows every notification of
-// the store and of the backend client.
-class AccountSettings : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit AccountSettings(QWidget *parent = nullptr);
-
-    TileRow *row(const QString &name) const; // "account", "send", "archive", "pin", "signOut"
-    Segments *themeChoice() const { return m_theme; }
-    QWidget *unpinButton() const;
-    // Whether the card holding row `name` is shown.
-    bool shows(const QString &name) const;
-
-    QCoro::Task<> signOut();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    void follow();
-    QWidget *m_bottom = nullptr;
-    Segments *m_theme = nullptr;
-    Card *m_archiveCard = nullptr;
-    Card *m_pinCard = nullptr;
-    QWidget *m_unpin = nullptr;
 };
 
 namespace settings_page {

@@ -1,3 +1,5 @@
+#include "ui/account/look_choice.h"
+#include "ui/account/privacy_page.h"
 #include "ui/admin/admin_settings.h"
 
 #include "ui/account/session_notes.h"

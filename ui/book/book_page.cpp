@@ -1,3 +1,5 @@
+#include "ui/book/book_figure.h"
+#include "ui/book/book_guide.h"
 #include "ui/book/book_page.h"
 
 #include "core/format.h"
@@ -7,7 +9,9 @@
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
 #include "printing/reports/reader_day.h"
+#include "ui/book/book_picker.h"
 #include "ui/book/book_rules_dialogs.h"
+#include "ui/book/legend.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"

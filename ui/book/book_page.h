@@ -2,7 +2,7 @@
 
 #include "data/records/book_rules.h"
 #include "data/records/reservation_book.h"
-#include "ui/book/book_rows.h"
+#include "ui/book/slot_list.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -21,6 +21,8 @@ class QVBoxLayout;
 class QComboBox;
 
 namespace ui {
+
+class BookFigure;
 
 class PageAppBar;
 class RepoBuilder;

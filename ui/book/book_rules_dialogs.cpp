@@ -1,3 +1,4 @@
+#include "ui/book/book_rows.h"
 #include "ui/book/book_rules_dialogs.h"
 
 #include "core/format.h"
@@ -5,7 +6,6 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/book/block_dialog.h"
-#include "ui/book/book_rows.h"
 #include "ui/book/book_rules_form.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"

@@ -84,6 +84,26 @@ QPushButton *AccountDialog::actionButton(const QString &text, const QString &ico
     return b;
 }
 
+void AccountDialog::connectAccountActions(QPushButton *code, QPushButton *flip, const QString &accountId,
+                                          bool disabled, const QString &codeTitle)
+{
+    connect(code, &QPushButton::clicked, this, [this, accountId, codeTitle] {
+        run(
+            [accountId]() -> QCoro::Task<std::optional<Credentials>> {
+                co_return co_await Cloud::instance().resetCode(accountId);
+            },
+            codeTitle, std::nullopt);
+    });
+    connect(flip, &QPushButton::clicked, this, [this, accountId, disabled] {
+        run(
+            [accountId, disabled]() -> QCoro::Task<std::optional<Credentials>> {
+                co_await Cloud::instance().setDisabled(accountId, !disabled);
+                co_return std::nullopt;
+            },
+            QString(), std::nullopt);
+    });
+}
+
 QPushButton *AccountDialog::closeButton()
 {
     auto *b = new QPushButton(u"إغلاق"_s, this);

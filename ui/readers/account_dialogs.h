@@ -50,6 +50,10 @@ protected:
     void settle();
     void keepFocus();
     QPushButton *actionButton(const QString &text, const QString &icon, const char *objectName);
+    // The two actions on one account: `code` gives it a new code, shown
+    // under `codeTitle`; `flip` stops it, or lets it in again when `disabled`.
+    void connectAccountActions(QPushButton *code, QPushButton *flip, const QString &accountId, bool disabled,
+                               const QString &codeTitle);
     QPushButton *closeButton();
 
     QPointer<OverlayDialog> m_overlay;

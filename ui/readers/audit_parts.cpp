@@ -183,4 +183,11 @@ QWidget *correctionForm(const models::Bill &bill, CorrectionForm &form, QWidget 
     return box;
 }
 
+QWidget *gap(QWidget *parent, int h)
+{
+    auto *g = new QWidget(parent);
+    g->setFixedHeight(h);
+    return g;
+}
+
 } // namespace ui::audit_parts

@@ -18,6 +18,8 @@ class PageAppBar;
 // Pieces of the auditor's pages.
 namespace audit_parts {
 
+// An empty widget `h` high, the space between a page's pieces.
+QWidget *gap(QWidget *parent, int h);
 // The bar's title: the page's title on one line, the branch name below.
 QWidget *titleBlock(const QString &title, const QString &branch, bool overrun, QWidget *parent);
 // The violations look of a bar: the danger colour, white text and icons.

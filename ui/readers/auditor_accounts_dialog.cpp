@@ -89,24 +89,10 @@ void AuditorAccountsDialog::render()
             auto *code = new QPushButton(u"رمز جديد"_s, row);
             code->setObjectName(QStringLiteral("NewCodeButton"));
             code->setProperty("kind", QStringLiteral("text"));
-            connect(code, &QPushButton::clicked, this, [this, accountId] {
-                run(
-                    [accountId]() -> QCoro::Task<std::optional<Credentials>> {
-                        co_return co_await Cloud::instance().resetCode(accountId);
-                    },
-                    u"رمز جديد — مدقق الحاسبة"_s, std::nullopt);
-            });
             auto *flip = new QPushButton(disabled ? u"تفعيل"_s : u"إيقاف"_s, row);
             flip->setObjectName(QStringLiteral("DisableButton"));
             flip->setProperty("kind", QStringLiteral("text"));
-            connect(flip, &QPushButton::clicked, this, [this, accountId, disabled] {
-                run(
-                    [accountId, disabled]() -> QCoro::Task<std::optional<Credentials>> {
-                        co_await Cloud::instance().setDisabled(accountId, !disabled);
-                        co_return std::nullopt;
-                    },
-                    QString(), std::nullopt);
-            });
+            connectAccountActions(code, flip, accountId, disabled, u"رمز جديد — مدقق الحاسبة"_s);
             h->addWidget(code);
             h->addWidget(flip);
             m_content->addWidget(row);

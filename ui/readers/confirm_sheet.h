@@ -12,83 +12,13 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVariantAnimation;
 
 namespace ui {
 
+class FullOrPart;
 class LoadTypePicker;
-
-// The two halves "كامل" and "قسط" of the sheet.
-class FullOrPart : public QWidget
-{
-    Q_OBJECT
-
-public:
-    FullOrPart(bool partial, std::function<void(bool)> onChanged, QWidget *parent = nullptr);
-    bool partial() const { return m_partial; }
-    void setPartial(bool partial);
-    QSize sizeHint() const override { return {240, 42}; }
-    static QColor partColor() { return QColor(0xFFD9700A); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    QRectF half(bool partial) const;
-    bool m_partial;
-    qreal m_pos; // 0 on "كامل", 1 on "قسط"
-    std::function<void(bool)> m_onChanged;
-    QVariantAnimation *m_anim;
-};
-
-// The pay switch: cash or electronic, and the pin that keeps the choice for
-// every later bill.
-class PayCapsule : public QWidget
-{
-    Q_OBJECT
-
-public:
-    PayCapsule(models::PayKind kind, bool pinned, std::function<void(models::PayKind)> onChanged,
-               std::function<void()> onPin, QWidget *parent = nullptr);
-    models::PayKind kind() const { return m_kind; }
-    bool pinned() const { return m_pinned; }
-    void set(models::PayKind kind, bool pinned);
-    QPushButton *pinButton() const { return m_pin; }
-    QWidget *halves() const { return m_halves; }
-    static QString pinTip(models::PayKind kind, bool pinned);
-
-private:
-    void restylePin();
-    models::PayKind m_kind;
-    bool m_pinned;
-    QWidget *m_halves;
-    QPushButton *m_pin = nullptr;
-};
-
-// A frame that pulses in the danger colour around its child while active.
-class Pulse : public QWidget
-{
-    Q_OBJECT
-
-public:
-    Pulse(QWidget *child, QWidget *parent = nullptr);
-    void setActive(bool active);
-    bool active() const { return m_active; }
-    QWidget *child() const { return m_child; }
-    // With t = ease-in-out of the animation's value.
-    static qreal borderOpacity(qreal t) { return 0.45 + 0.55 * t; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QWidget *m_child;
-    bool m_active = false;
-    qreal m_t = 0;
-    QVariantAnimation *m_anim;
-};
+class PayCapsule;
+class Pulse;
 
 namespace bill_scanner {
 

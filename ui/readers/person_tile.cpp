@@ -1,3 +1,4 @@
+#include "ui/frame/card_face.h"
 #include "ui/readers/person_tile.h"
 
 #include "core/format.h"
@@ -231,15 +232,6 @@ void PersonTile::flip(bool on)
     }(self, id, on);
 }
 
-void PersonTile::paintEvent(QPaintEvent *)
-{
-    const Palette &pal = PaletteOf::pal();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(pal.cardBorder, 1));
-    p.setBrush(pal.card);
-    const qreal r = theme::current().cardRadius;
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-}
+void PersonTile::paintEvent(QPaintEvent *) { paintCardFace(this); }
 
 } // namespace ui

@@ -116,23 +116,9 @@ void ReaderAccountDialog::render()
             const bool disabled = m_account->disabled;
             auto *code = actionButton(u"رمز جديد"_s, QString(), "NewCodeButton");
             code->setProperty("kind", QStringLiteral("tonal"));
-            connect(code, &QPushButton::clicked, this, [this, accountId, name] {
-                run(
-                    [accountId]() -> QCoro::Task<std::optional<Credentials>> {
-                        co_return co_await Cloud::instance().resetCode(accountId);
-                    },
-                    u"رمز جديد — "_s + name, std::nullopt);
-            });
             auto *flip = actionButton(disabled ? u"تفعيل"_s : u"إيقاف"_s, QString(), "DisableButton");
             flip->setProperty("kind", disabled ? QStringLiteral("tonal") : QStringLiteral("danger"));
-            connect(flip, &QPushButton::clicked, this, [this, accountId, disabled] {
-                run(
-                    [accountId, disabled]() -> QCoro::Task<std::optional<Credentials>> {
-                        co_await Cloud::instance().setDisabled(accountId, !disabled);
-                        co_return std::nullopt;
-                    },
-                    QString(), std::nullopt);
-            });
+            connectAccountActions(code, flip, accountId, disabled, u"رمز جديد — "_s + name);
             m_actions->addWidget(code);
             m_actions->addWidget(flip);
         }

@@ -1,7 +1,8 @@
+#include "ui/account/account_settings.h"
+#include "ui/readers/audit_days_page.h"
+#include "ui/readers/edits_log_page.h"
 #include "ui/roles/auditor_shell.h"
 
-#include "ui/account/settings_page.h"
-#include "ui/readers/audit_pages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
+#include "ui/account/account_settings.h"
 #include "ui/roles/booker_shell.h"
 
-#include "ui/account/settings_page.h"
 #include "ui/book/branch_book_page.h"
 #include "ui/book/pending_bookings.h"
 

@@ -1,8 +1,8 @@
+#include "ui/account/account_settings.h"
+#include "ui/readers/reader_year.h"
 #include "ui/roles/reader_shell.h"
 
-#include "ui/account/settings_page.h"
 #include "ui/readers/reader_home.h"
-#include "ui/readers/reader_pages.h"
 
 using namespace Qt::StringLiterals;
 

@@ -190,6 +190,9 @@ TEST_F(Cycle, TheCycleEditorFollowsTheFieldAndSendsWhatChanged)
     ASSERT_EQ(replies.cycles.size(), 2);
     EXPECT_EQ(replies.cycles[0], (QJsonObject{{"branch", "a"}, {"amount", 0}}));
     EXPECT_EQ(replies.cycles[1], (QJsonObject{{"branch", "b"}, {"amount", 1500000}}));
+    // The page hears of the save once the form's task resumes, which may come
+    // a turn of the loop after the dialog has gone.
+    EXPECT_TRUE(mgmt::waitFor([&] { return page->version() >= 1; }));
     EXPECT_EQ(page->version(), 1);
     settleView(page);
     EXPECT_GT(page->view()->loadsStarted(), loads);

@@ -430,6 +430,24 @@ private:
 
 void afterFirstFrame(std::function<void()> then) { new AfterFirstFrame(std::move(then)); }
 
+namespace {
+
+// The channel a second start asks over, a child of the application.
+void listenForSecondStarts()
+{
+    auto *channel = new platform::ProgramChannel(Repo::instance().dataFolder(), bringWindowsForward,
+                                                 QCoreApplication::instance());
+    // A move of the data folder takes its lock along, and the channel follows.
+    QObject::connect(&Repo::instance(), &Repo::changed, channel,
+                     [channel, last = Repo::instance().dataFolder()]() mutable {
+                         const QString now = Repo::instance().dataFolder();
+                         if (now != last)
+                             channel->setFolder(last = now);
+                     });
+}
+
+} // namespace
+
 QWidget *prepareApplication()
 {
     QApplication::setApplicationName(QStringLiteral("varnod"));
@@ -459,20 +477,12 @@ QWidget *prepareApplication()
     traceStart("Repo::open");
     // The channel a second start asks over listens once the first frame is
     // out: its socket is made in the temporary folder (a folder, the socket,
-    // a rename, the folder removed), 1 to 7 ms of a start before it. A
-    // second start meanwhile is still refused by the folder's lock, and says
-    // the window did not answer.
-    afterFirstFrame([] {
-        auto *channel = new platform::ProgramChannel(Repo::instance().dataFolder(), bringWindowsForward,
-                                                     QCoreApplication::instance());
-        // A move of the data folder takes its lock along, and the channel follows.
-        QObject::connect(&Repo::instance(), &Repo::changed, channel,
-                         [channel, last = Repo::instance().dataFolder()]() mutable {
-                             const QString now = Repo::instance().dataFolder();
-                             if (now != last)
-                                 channel->setFolder(last = now);
-                         });
-    });
+    // a rename, the folder removed), 1 to 7 ms of a start before it. It
+    // waits one more turn, behind what the first frame's turn queued (the
+    // first home, built behind the intro), which the user waits for and a
+    // second start does not. A second start meanwhile is still refused by
+    // the folder's lock, and says the window did not answer.
+    afterFirstFrame([] { QTimer::singleShot(0, QCoreApplication::instance(), listenForSecondStarts); });
     Cloud::instance().init();
     traceStart("Cloud::init");
     return nullptr;

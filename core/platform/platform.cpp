@@ -2,7 +2,6 @@
 #include "core/platform/dconf.h"
 
 #include <QDir>
-#include <QHostInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -138,10 +137,8 @@ void setDocumentsDir(const QString &dir) { documentsOverride() = dir; }
 
 QString computerName()
 {
-    const QString name = QSysInfo::machineHostName();
-    if (!name.isEmpty())
-        return name;
-    return QHostInfo::localHostName();
+    // What QHostInfo::localHostName() answers too, without Qt Network.
+    return QSysInfo::machineHostName();
 }
 
 } // namespace platform

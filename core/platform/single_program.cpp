@@ -1,10 +1,11 @@
 #include "core/platform/single_program.h"
 
+#include "core/platform/net.h"
+#include "core/platform/platform.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 #include <cstdio>
 
@@ -29,67 +30,53 @@ QString programChannel(const QString &folder)
 
 ProgramChannel::ProgramChannel(const QString &folder, std::function<void()> forward, QObject *parent)
     : QObject(parent)
-    , m_server(new QLocalServer(this))
     , m_forward(std::move(forward))
 {
-    // Only this user's programs may ask.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    try {
+        // Only this user's programs may ask.
+        m_server = net().channelServer(kAsk, kDone, [this] {
+            if (m_forward)
+                m_forward();
+            Q_EMIT asked();
+        });
+    } catch (const PlatformError &e) {
+        std::fprintf(stderr, "varnod: a second start cannot reach this program: %s\n", e.what());
+        return;
+    }
     setFolder(folder);
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (!peer->canReadLine())
-                    return;
-                const QByteArray line = peer->readLine(64);
-                if (line != kAsk) {
-                    peer->disconnectFromServer();
-                    return;
-                }
-                if (m_forward)
-                    m_forward();
-                Q_EMIT asked();
-                peer->write(kDone);
-                peer->flush();
-                peer->disconnectFromServer();
-            });
-        }
-    });
 }
 
-bool ProgramChannel::listening() const { return m_server->isListening(); }
+ProgramChannel::~ProgramChannel() = default;
+
+bool ProgramChannel::listening() const { return m_server && m_server->listening(); }
 
 void ProgramChannel::setFolder(const QString &folder)
 {
+    if (!m_server)
+        return;
     const QString name = programChannel(folder);
-    if (name == m_name && m_server->isListening())
+    if (name == m_name && m_server->listening())
         return;
     m_server->close();
     m_name = name;
     // The caller holds the folder's lock, so a socket left under this name
     // is one a killed program left behind.
-    if (!m_server->listen(name)) {
-        QLocalServer::removeServer(name);
-        if (!m_server->listen(name))
-            std::fprintf(stderr, "varnod: a second start cannot reach this program: %s\n",
-                         qPrintable(m_server->errorString()));
+    QString error;
+    if (!m_server->listen(name, &error)) {
+        net().removeChannel(name);
+        if (!m_server->listen(name, &error))
+            std::fprintf(stderr, "varnod: a second start cannot reach this program: %s\n", qPrintable(error));
     }
 }
 
 bool bringRunningProgramForward(const QString &folder, int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(programChannel(folder));
-    if (!socket.waitForConnected(timeoutMs))
+    try {
+        return net().askChannel(programChannel(folder), kAsk, kDone, timeoutMs);
+    } catch (const PlatformError &e) {
+        std::fprintf(stderr, "varnod: %s\n", e.what());
         return false;
-    socket.write(kAsk);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
-            return false;
     }
-    return socket.readLine(64) == kDone;
 }
 
 } // namespace platform

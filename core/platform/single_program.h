@@ -4,8 +4,7 @@
 #include <QString>
 
 #include <functional>
-
-class QLocalServer;
+#include <memory>
 
 // One program per data folder. The store's lock keeps a second program off
 // the folder; this channel lets the second start bring the running
@@ -13,6 +12,8 @@ class QLocalServer;
 // so programs over different folders (two devices tried on one machine) do
 // not meet.
 namespace platform {
+
+class ChannelServer;
 
 // The local socket name of the program running over `folder`.
 QString programChannel(const QString &folder);
@@ -25,6 +26,7 @@ class ProgramChannel : public QObject
 
 public:
     ProgramChannel(const QString &folder, std::function<void()> forward, QObject *parent = nullptr);
+    ~ProgramChannel() override;
     bool listening() const;
     // Follows the data folder when it moves; the same folder changes nothing.
     void setFolder(const QString &folder);
@@ -34,7 +36,7 @@ Q_SIGNALS:
     void asked();
 
 private:
-    QLocalServer *m_server;
+    std::unique_ptr<ChannelServer> m_server; // null when the network module is missing
     QString m_name;
     std::function<void()> m_forward;
 };

@@ -2,16 +2,13 @@
 
 #include "build_config.h"
 #include "core/await_signal.h"
+#include "core/platform/net.h"
 #include "core/platform/platform.h"
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QSet>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -117,80 +114,31 @@ BackendError sessionGone(int status, const QByteArray &body)
     return BackendError(BackendError::Kind::Session, status, said.code(), said.message(), body);
 }
 
-// Aborts a reply whose current phase takes too long: getting the request
-// out, then waiting for the answer's headers, then reading the body.
-class Watchdog : public QObject
+// One exchange over `client` within `limits`; returns status and body when
+// the server answered at all.
+QCoro::Task<HttpAnswer> finish(platform::HttpClient &client, platform::HttpRequest request, Timeouts limits)
 {
-public:
-    Watchdog(QNetworkReply *reply, const Timeouts &limits)
-        : QObject(reply)
-        , m_reply(reply)
-        , m_limits(limits)
-    {
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_fired = true;
-            m_reply->abort();
-        });
-        connect(reply, &QNetworkReply::requestSent, this, [this] {
-            if (m_phase == 0) {
-                m_phase = 1;
-                m_timer.start(m_limits.responseMs);
-            }
-        });
-        connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
-            if (m_phase < 2) {
-                m_phase = 2;
-                m_timer.start(m_limits.bodyMs);
-            }
-        });
-        m_timer.start(m_limits.connectMs);
-        if (m_limits.totalMs > 0) {
-            m_total.setSingleShot(true);
-            connect(&m_total, &QTimer::timeout, this, [this] {
-                m_fired = true;
-                m_reply->abort();
-            });
-            m_total.start(m_limits.totalMs);
-        }
-    }
-    bool fired() const { return m_fired; }
-
-private:
-    QNetworkReply *m_reply;
-    Timeouts m_limits;
-    QTimer m_timer;
-    QTimer m_total;
-    int m_phase = 0;
-    bool m_fired = false;
-};
-
-struct LaterDelete
-{
-    void operator()(QNetworkReply *r) const
-    {
-        if (r)
-            r->deleteLater();
-    }
-};
-
-// Waits for `raw` with the watchdog; returns status and body when the
-// server answered at all.
-QCoro::Task<HttpAnswer> finish(QNetworkReply *raw, Timeouts limits)
-{
-    std::unique_ptr<QNetworkReply, LaterDelete> reply(raw);
-    auto *dog = new Watchdog(raw, limits);
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (dog->fired())
+    request.connectMs = limits.connectMs;
+    request.responseMs = limits.responseMs;
+    request.bodyMs = limits.bodyMs;
+    request.totalMs = limits.totalMs;
+    const platform::HttpOutcome out = co_await client.exchange(std::move(request));
+    if (out.kind == platform::HttpOutcome::Kind::TimedOut)
         throw BackendError(BackendError::Kind::Timeout, 0, {}, QStringLiteral("timed out"));
-    if (!status.isValid() || status.toInt() <= 0)
-        throw BackendError(BackendError::Kind::Network, 0, {}, raw->errorString());
-    HttpAnswer a;
-    a.status = status.toInt();
-    a.body = raw->readAll();
-    co_return a;
+    if (out.kind != platform::HttpOutcome::Kind::Answered)
+        throw BackendError(BackendError::Kind::Network, 0, {}, out.error);
+    co_return HttpAnswer{out.status, out.body};
+}
+
+// A client of the network module; a module that cannot be loaded is a
+// failed connection.
+std::unique_ptr<platform::HttpClient> newClient()
+{
+    try {
+        return platform::net().httpClient();
+    } catch (const platform::PlatformError &e) {
+        throw BackendError(BackendError::Kind::Network, 0, {}, e.message());
+    }
 }
 
 qint64 nowSecs() { return platform::clock().nowMicros() / 1000000; }
@@ -200,12 +148,12 @@ qint64 nowSecs() { return platform::clock().nowMicros() / 1000000; }
 QCoro::Task<HttpAnswer> httpGet(QUrl url, QList<QPair<QByteArray, QByteArray>> headers, Timeouts limits)
 {
     // A client of its own, closed after the attempt: nothing is kept alive.
-    QNetworkAccessManager nam;
-    QNetworkRequest req(url);
-    req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    for (const auto &h : headers)
-        req.setRawHeader(h.first, h.second);
-    co_return co_await finish(nam.get(req), limits);
+    const std::unique_ptr<platform::HttpClient> client = newClient();
+    platform::HttpRequest req;
+    req.url = std::move(url);
+    req.alwaysNetwork = true;
+    req.headers = std::move(headers);
+    co_return co_await finish(*client, std::move(req), limits);
 }
 
 // ---- session ------------------------------------------------------------------
@@ -236,7 +184,6 @@ Session Session::fromJson(const QByteArray &json)
 BackendClient::BackendClient(BackendConfig config, QObject *parent)
     : QObject(parent)
     , m_config(std::move(config))
-    , m_nam(new QNetworkAccessManager(this))
 {
     while (m_config.url.endsWith(QLatin1Char('/')))
         m_config.url.chop(1);
@@ -260,16 +207,20 @@ QCoro::Task<BackendClient::Reply> BackendClient::send(QByteArray method, QString
     QUrl url(m_config.url + path);
     if (!query.isEmpty())
         url.setQuery(query);
-    QNetworkRequest req(url);
-    req.setRawHeader("apikey", m_config.key.toUtf8());
+    platform::HttpRequest req;
+    req.method = method;
+    req.url = url;
+    req.body = body;
+    req.headers.append({QByteArrayLiteral("apikey"), m_config.key.toUtf8()});
     const QString bearer = authed && m_session.valid() ? m_session.accessToken : m_config.key;
-    req.setRawHeader("Authorization", "Bearer " + bearer.toUtf8());
-    if (!body.isEmpty() || method != "GET")
-        req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    for (const auto &h : headers)
-        req.setRawHeader(h.first, h.second);
-    QNetworkReply *raw = m_nam->sendCustomRequest(req, method, body);
-    const HttpAnswer a = co_await finish(raw, limits);
+    req.headers.append({QByteArrayLiteral("Authorization"), "Bearer " + bearer.toUtf8()});
+    req.json = !body.isEmpty() || method != "GET";
+    req.headers.append(headers);
+    // The module is loaded at the first call, not when the client is made
+    // (at every start).
+    if (!m_http)
+        m_http = newClient();
+    const HttpAnswer a = co_await finish(*m_http, std::move(req), limits);
     co_return Reply{a.status, a.body};
 }
 

@@ -14,9 +14,12 @@
 #include <QUrlQuery>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+namespace platform {
+class HttpClient;
+}
 
 // Where the hosted backend lives; build-time configuration in the program,
 // handed in directly by tests.
@@ -211,7 +214,7 @@ private:
     void dropSession(bool ended = false);
 
     BackendConfig m_config;
-    QNetworkAccessManager *m_nam = nullptr;
+    std::unique_ptr<platform::HttpClient> m_http;
     Session m_session;
     bool m_refreshing = false;
     bool m_ended = false;

@@ -26,14 +26,20 @@ QHash<sqlite3 *, SheetSumsCache *> &watching()
     return caches;
 }
 
-int columnOf(sqlite3 *db, const char *table, const char *column)
+// The position of each column of the tables the hook follows, by
+// "table.column", read in one statement (one per column took half a
+// millisecond of every open).
+QHash<QByteArray, int> followedColumns(sqlite3 *db)
 {
+    QHash<QByteArray, int> found;
     sqlite3_stmt *st = nullptr;
-    const QByteArray sql = QByteArray("SELECT cid FROM pragma_table_info('") + table + "') WHERE name = ?";
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        return -1;
-    sqlite3_bind_text(st, 1, column, -1, SQLITE_STATIC);
-    const int found = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    const char *sql = "SELECT t.name || '.' || c.name, c.cid FROM (SELECT 'reader_rows' AS name UNION ALL "
+                      "SELECT 'payments' UNION ALL SELECT 'costs' UNION ALL SELECT 'sheets') t, "
+                      "pragma_table_info(t.name) c";
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return found;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        found.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), sqlite3_column_int(st, 1));
     sqlite3_finalize(st);
     return found;
 }
@@ -115,19 +121,23 @@ void SheetSumsCache::attach(sqlite3 *db)
     detach();
     m_db = db;
     m_col = Columns{};
-    m_col.readerSheet = columnOf(db, "reader_rows", "sheet_id");
-    m_col.held = columnOf(db, "reader_rows", "held");
+    const QHash<QByteArray, int> cols = followedColumns(db);
+    const auto columnOf = [&cols](const char *table, const char *column) {
+        return cols.value(QByteArray(table) + '.' + column, -1);
+    };
+    m_col.readerSheet = columnOf("reader_rows", "sheet_id");
+    m_col.held = columnOf("reader_rows", "held");
     const char *amounts[6] = {"home_amount",       "commercial_amount", "agricultural_amount",
                               "government_amount", "high_amount",       "high_commercial_amount"};
     for (int i = 0; i < 6; ++i)
-        m_col.amounts[i] = columnOf(db, "reader_rows", amounts[i]);
-    m_col.listSheet = columnOf(db, "payments", "sheet_id");
-    m_col.accountType = columnOf(db, "payments", "account_type");
-    m_col.listAmount = columnOf(db, "payments", "amount");
-    m_col.costSheet = columnOf(db, "costs", "sheet_id");
-    m_col.costAmount = columnOf(db, "costs", "amount");
-    cost_writes::attach(columnOf(db, "costs", "id"));
-    sheet_writes::attach(m_col.readerSheet, m_col.listSheet, m_col.costSheet, columnOf(db, "sheets", "id"));
+        m_col.amounts[i] = columnOf("reader_rows", amounts[i]);
+    m_col.listSheet = columnOf("payments", "sheet_id");
+    m_col.accountType = columnOf("payments", "account_type");
+    m_col.listAmount = columnOf("payments", "amount");
+    m_col.costSheet = columnOf("costs", "sheet_id");
+    m_col.costAmount = columnOf("costs", "amount");
+    cost_writes::attach(columnOf("costs", "id"));
+    sheet_writes::attach(m_col.readerSheet, m_col.listSheet, m_col.costSheet, columnOf("sheets", "id"));
     sqlite3_preupdate_hook(db, &SheetSumsCache::preUpdate, this);
     sqlite3_rollback_hook(db, &SheetSumsCache::rolledBack, this);
     watching().insert(db, this);

@@ -161,8 +161,7 @@ void IntroScreen::paintEvent(QPaintEvent *)
     const Values v = valuesAt(m_t);
     const QSizeF size = this->size();
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-
+    const QColor panelColour(0x2D, 0x2F, 0x33);
     QPainterPath panel;
     panel.addRect(rect());
     const qreal hole = holeRadius(size) * v.opening;
@@ -170,8 +169,15 @@ void IntroScreen::paintEvent(QPaintEvent *)
         QPainterPath circle;
         circle.addEllipse(holeCentre(size), hole, hole);
         panel = panel.subtracted(circle);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(panel, panelColour);
+    } else {
+        // Without the hole the panel is the whole rectangle: a plain fill,
+        // where the antialiased path's rasteriser took 3 ms of the first
+        // frame at 1360 x 860.
+        p.fillRect(rect(), panelColour);
+        p.setRenderHint(QPainter::Antialiasing);
     }
-    p.fillPath(panel, QColor(0x2D, 0x2F, 0x33));
 
     const qreal opacity = 1 - v.fade;
     // The first picture is the bare panel: nothing on it asks for a font.

@@ -1,42 +1,34 @@
-// The print-dialog implementation of the platform's printing. It sits with
-// the screens because the platform layer never includes widgets.
+// The platform's printing through the print dialog, which lives in the
+// module varnod_print (dialog_print.cpp) with Qt Print Support and is loaded
+// at the first print.
 #include "ui/reports/native_printing.h"
 
+#include "core/platform/modules.h"
 #include "core/platform/platform.h"
 #include "core/platform/printing.h"
-#include "ui/frame/await_dialog.h"
 
-#include <QApplication>
-#include <QImage>
-#include <QLineEdit>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QScreen>
+#include <QMutex>
 
 #include <memory>
 
 namespace {
 
-// Qt's field for the output file is a few words wide and shows a path's
-// tail only: it takes the room of its whole path, up to most of the screen,
-// and the dialog grows with it.
-void fitOutputPath(QPrintDialog *dialog)
+using PrintEntry = platform::Printing *(*)();
+
+// The module's printing, loaded at the first call; throws PlatformError
+// when it cannot be loaded (the preview then says printing failed).
+platform::Printing &dialogPrinting()
 {
-    auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
-    if (!file)
-        return;
-    const auto fit = [file] {
-        const QScreen *screen = file->screen();
-        const int most = screen ? screen->availableGeometry().width() * 3 / 5 : 800;
-        // The frame's and the text's own margins around the path.
-        const int room = file->fontMetrics().horizontalAdvance(file->text()) + 24;
-        file->setMinimumWidth(qMin(most, qMax(room, file->sizeHint().width())));
-    };
-    QObject::connect(file, &QLineEdit::textChanged, file, fit);
-    fit();
+    static QMutex mutex;
+    static platform::Printing *made = nullptr;
+    const QMutexLocker lock(&mutex);
+    if (!made) {
+        const auto entry = reinterpret_cast<PrintEntry>(platform::moduleEntry(
+            QStringLiteral("varnod_print"), "varnod_print_module", QStringLiteral("printing is not installed"),
+            QStringLiteral("%1 is not a printing module")));
+        made = entry();
+    }
+    return *made;
 }
 
 class DialogPrinting final : public platform::Printing
@@ -44,31 +36,11 @@ class DialogPrinting final : public platform::Printing
 public:
     QCoro::Task<bool> print(platform::PrintJob job) override
     {
-        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-        printer->setDocName(job.name);
-        printer->setFullPage(true);
-        printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-
-        auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setWindowModality(Qt::WindowModal);
-        fitOutputPath(dialog);
-        if (co_await ui::awaitDialog(dialog) != QDialog::Accepted)
-            co_return false;
-
-        QPainter painter;
-        for (int i = 0; i < job.pages.size(); ++i) {
-            QImage page;
-            if (!page.loadFromData(job.pages[i], "PNG"))
-                throw platform::PlatformError(QStringLiteral("صفحة لا تُقرأ"));
-            if (i == 0 ? !painter.begin(printer.get()) : !printer->newPage())
-                throw platform::PlatformError(QStringLiteral("الطابعة لم تقبل المهمة"));
-            // Each image over the whole sheet, edge to edge.
-            painter.drawImage(QRectF(printer->pageLayout().fullRectPixels(printer->resolution())), page);
-        }
-        if (painter.isActive() && !painter.end())
-            throw platform::PlatformError(QStringLiteral("الطابعة لم تقبل المهمة"));
-        co_return true;
+        platform::Printing &dialog = dialogPrinting();
+        // A named task: GCC destroys temporaries in an awaited call's
+        // arguments twice.
+        QCoro::Task<bool> printing = dialog.print(std::move(job));
+        co_return co_await printing;
     }
 };
 

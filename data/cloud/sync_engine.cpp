@@ -178,6 +178,14 @@ QFuture<PulledPage> readPulled(QByteArray body)
     });
 }
 
+// Lets go of rows off the event loop's thread.
+void freeRows(Rows rows)
+{
+    if (rows.isEmpty())
+        return;
+    (void)QtConcurrent::run([rows = std::move(rows)]() mutable { rows = {}; });
+}
+
 // A refusal of the row itself, which sending it again cannot change.
 // Authentication (401, already renewed once), a missing table or route (404:
 // every row would meet it), a time-out (408), throttling (429) and the
@@ -596,6 +604,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
     // policies still decide; this only narrows what they let through.
     const QString branchId = setting("branch_id");
     QMap<QString, QString> marks;
+    Repo::PullScope pulling(repo);
     for (const QString &table : tables) {
         Repo::checkTable(table);
         const QString key = QStringLiteral("pull_") + table;
@@ -662,17 +671,19 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                 if (reading) {
                     QFuture<PulledPage> done = std::move(*reading);
                     reading.reset();
-                    const PulledPage page = co_await done;
+                    PulledPage page = co_await done;
                     // The rows as read must be the rows the outline counted,
                     // or the next page was asked from a wrong place.
                     if (!page.read || page.rows.size() != readingOutline.rows || page.last != readingOutline.last)
                         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
-                    repo.applyRemote(table, page.rows);
+                    repo.applyRemote(table, page.rows, Repo::Commit::deferred);
                     // Pages come in server order, so a later page is never
                     // older; the instant test only guards against a server
                     // that is not.
                     if (newest.isEmpty() || !(instant(page.last) < instant(newest)))
                         newest = page.last;
+                    // A thousand rows' maps are let go of on a worker.
+                    freeRows(std::move(page.rows));
                 }
                 if (cut)
                     std::rethrow_exception(cut);

@@ -179,7 +179,35 @@ public:
     // unsent local edit wins, otherwise the server's version. A row SQLite
     // refuses is skipped. Returns whether any local row changed; notifies
     // once when one did.
-    bool applyRemote(const QString &table, const Rows &rows);
+    //
+    // `Commit::deferred` is for a page of a pull: the server keeps the rows
+    // and the pull's watermark is saved only after its last page, so the
+    // page's commit does not wait for the disk. The log keeps commits in
+    // order and the next durable commit (the watermark's, any other write)
+    // takes every deferred one with it to the disk; a crash before that
+    // loses pages the next pull fetches again. The connection is durable
+    // again before this returns, also when it throws.
+    enum class Commit { durable, deferred };
+    bool applyRemote(const QString &table, const Rows &rows, Commit commit = Commit::durable);
+    // While a pull runs: a page cache that holds the indexes its random ids
+    // reach, and the log's checkpoints held back, so each page's commit does
+    // not copy again the index pages the one before it wrote. Both are put
+    // back at its end (and with the connection they were set on only).
+    class PullScope
+    {
+    public:
+        explicit PullScope(Repo &repo);
+        ~PullScope();
+        PullScope(const PullScope &) = delete;
+        PullScope &operator=(const PullScope &) = delete;
+
+    private:
+        Repo &m_repo;
+        quint64 m_opens = 0;
+        qint64 m_cacheSize = 0;
+        qint64 m_checkpoint = 0;
+        bool m_set = false;
+    };
     // The insert step of applyRemote, with the merge of two devices' open
     // sheets of one channel and day.
     void insertPulled(const QString &table, const QVariantMap &values);
@@ -578,6 +606,8 @@ protected:
 
 private:
     friend class Tx;
+    friend class PullScope;
+    int m_pulls = 0; // PullScopes open on this connection
     SQLite::Statement &statement(const QString &sql);
     void bindAll(SQLite::Statement &st, const QVariantList &args);
     void closeDb();

@@ -16,7 +16,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <utility>
 #include <QTimeZone>
+
+#include <cstdio>
 
 namespace {
 
@@ -213,7 +216,48 @@ bool Repo::hasTombstones(const QString &table)
     return sum(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tombstones WHERE table_name = ?)"), {table}) != 0;
 }
 
-bool Repo::applyRemote(const QString &table, const Rows &rows)
+namespace {
+
+// While a pull runs: a page cache of 64 MiB (the ids' indexes of five years
+// of a branch fit in it), and a checkpoint once the log holds 10,000 pages.
+constexpr qint64 kPullCacheKiB = 64 * 1024;
+constexpr qint64 kPullCheckpointPages = 10000;
+
+} // namespace
+
+Repo::PullScope::PullScope(Repo &repo)
+    : m_repo(repo)
+{
+    if (!repo.m_db || repo.m_pulls++ > 0)
+        return;
+    m_opens = repo.m_opens;
+    try {
+        m_cacheSize = repo.m_db->execAndGet("PRAGMA cache_size").getInt64();
+        m_checkpoint = repo.m_db->execAndGet("PRAGMA wal_autocheckpoint").getInt64();
+        repo.m_db->exec("PRAGMA cache_size = " + std::to_string(-kPullCacheKiB));
+        repo.m_db->exec("PRAGMA wal_autocheckpoint = " + std::to_string(kPullCheckpointPages));
+        m_set = true;
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: the pull keeps the store's cache: %s\n", e.what());
+    }
+}
+
+Repo::PullScope::~PullScope()
+{
+    if (m_repo.m_pulls > 0)
+        --m_repo.m_pulls;
+    // A store opened again meanwhile has its own settings already.
+    if (!m_set || !m_repo.m_db || m_repo.m_opens != m_opens)
+        return;
+    try {
+        m_repo.m_db->exec("PRAGMA wal_autocheckpoint = " + std::to_string(m_checkpoint));
+        m_repo.m_db->exec("PRAGMA cache_size = " + std::to_string(m_cacheSize));
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: the store's cache after a pull: %s\n", e.what());
+    }
+}
+
+bool Repo::applyRemote(const QString &table, const Rows &rows, Commit commit)
 {
     using repo_internal::bindText;
     using version_rule::Verdict;
@@ -231,6 +275,35 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
     static const QString kDeleted = QStringLiteral("deleted");
     repo_internal::Picked row;
     bool changed = false;
+
+    // Only a transaction of its own may commit without the disk: inside a
+    // caller's, the caller's commit decides. The store waits for the disk
+    // again before anyone hears of the rows, so a write a listener makes
+    // is durable; and when the page fails.
+    struct Durability
+    {
+        Repo &repo;
+        bool deferred;
+        Durability(Repo &r, bool d)
+            : repo(r), deferred(d)
+        {
+            if (!deferred)
+                return;
+            repo.endSharedRead();
+            repo.m_db->exec("PRAGMA synchronous = NORMAL");
+        }
+        void full()
+        {
+            if (!std::exchange(deferred, false) || !repo.m_db)
+                return;
+            try {
+                repo.m_db->exec("PRAGMA synchronous = FULL");
+            } catch (const SQLite::Exception &e) {
+                std::fprintf(stderr, "varnod: synchronous FULL after a pulled page: %s\n", e.what());
+            }
+        }
+        ~Durability() { full(); }
+    } durability(*this, commit == Commit::deferred && m_db && m_txDepth == 0);
 
     Tx tx(*this);
     transferredMayChange();
@@ -365,6 +438,7 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
         settle(id, deleted);
     }
     tx.commit();
+    durability.full();
     transferredMayChange();
     if (changed)
         notify();

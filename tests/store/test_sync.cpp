@@ -226,6 +226,53 @@ TEST_F(Sync, PulledRowWithoutIdFailsTheWholeCall)
     EXPECT_THROW(repo().applyRemote(QStringLiteral("no_such_table"), {}), RepoError);
 }
 
+// A page of a pull commits without waiting for the disk; the store waits for
+// it again before anyone hears of the rows, when the page fails, and never
+// leaves a caller's transaction to it.
+TEST_F(Sync, APulledPageLeavesTheStoreWaitingForTheDisk)
+{
+    const auto reader = [this](const QString &name, bool withId = true) {
+        Row r{{QStringLiteral("name"), name},
+              {QStringLiteral("seal_no"), QStringLiteral("1")},
+              {QStringLiteral("created_at"), repo().now()},
+              {QStringLiteral("updated_at"), repo().now()}};
+        if (withId)
+            r.insert(QStringLiteral("id"), Repo::newId());
+        return r;
+    };
+    const auto full = [this] { return count(QStringLiteral("PRAGMA synchronous")); };
+    ASSERT_EQ(full(), 2);
+    QList<qint64> heard; // the store's durability as each listener heard of a page
+    QObject::connect(&repo(), &Repo::changed, &repo(), [&] {
+        heard.append(full());
+        // A write made on hearing of the page (a clerk's save).
+        addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-0%1").arg(heard.size()));
+    });
+
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("a"))}, Repo::Commit::deferred));
+    EXPECT_EQ(full(), 2);
+    EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("b")), reader({}, false)},
+                                    Repo::Commit::deferred),
+                 RepoError);
+    EXPECT_EQ(full(), 2) << "a failed page leaves the store waiting for the disk";
+    {
+        Repo::Tx tx(repo());
+        EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("c"))}, Repo::Commit::deferred));
+        EXPECT_EQ(full(), 2) << "inside a caller's transaction its commit decides";
+        tx.commit();
+    }
+    QObject::disconnect(&repo(), &Repo::changed, &repo(), nullptr);
+    // The failed page is heard of later, from the event loop.
+    EXPECT_EQ(heard, (QList<qint64>{2, 2})) << "every listener hears of a page with the disk waited for again";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers")), 2);
+
+    // What a second connection reads is on the file: each page and each
+    // write made on hearing of it were committed, none left open.
+    SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM readers").getInt(), 2);
+    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM sheets").getInt(), 2);
+}
+
 TEST_F(Sync, OpenSheetMerge)
 {
     struct Case

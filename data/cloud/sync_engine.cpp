@@ -25,6 +25,7 @@ constexpr int kPassRows = 500;
 constexpr int kMaxPasses = 40;
 constexpr int kPageRows = 1000;
 constexpr int kMaxPages = 200;
+constexpr int kHeldPages = 10; // pulled pages a commit
 constexpr int kOverlapSecs = 120;
 
 const QString kDuplicateBill = QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر");
@@ -636,7 +637,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         std::optional<QCoro::Task<QByteArray>> ahead;
         std::optional<QFuture<PulledPage>> reading, next;
         PageOutline readingOutline;
-        int asked = 1;
+        int asked = 1, held = 0;
         ahead.emplace(fetch(after));
         std::exception_ptr failed;
         try {
@@ -677,6 +678,12 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                     if (!page.read || page.rows.size() != readingOutline.rows || page.last != readingOutline.last)
                         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
                     repo.applyRemote(table, page.rows, Repo::Commit::deferred);
+                    // Pages go to the disk in tens: each commit writes again
+                    // every index page its rows' random ids reach.
+                    if (++held >= kHeldPages) {
+                        repo.commitPulled();
+                        held = 0;
+                    }
                     // Pages come in server order, so a later page is never
                     // older; the instant test only guards against a server
                     // that is not.
@@ -715,6 +722,8 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
             }
             std::rethrow_exception(failed);
         }
+        // The table's last pages are in before its watermark is kept.
+        repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
     }

@@ -261,17 +261,19 @@ TEST_F(SyncTest, BetweenPulledPagesEveryOtherWriteIsDurableAndTheWatermarkComesL
     };
     QList<Heard> heard;
     QString saved;
+    qint64 afterSave = 0;
     bool saving = false;
     QObject::connect(&repo, &Repo::changed, &repo, [&] {
         if (saving)
             return;
         const qint64 rows = repo.sum(QStringLiteral("SELECT COUNT(*) FROM readers"));
-        heard.append({rows, pragma("synchronous"), setting(QStringLiteral("pull_readers"))});
         if (rows == 1000 && saved.isEmpty()) {
             saving = true;
             saved = addSheet(); // the clerk saves between the first and second page
             saving = false;
+            afterSave = pragma("synchronous");
         }
+        heard.append({rows, pragma("synchronous"), setting(QStringLiteral("pull_readers"))});
     });
     testing_support::waitFor(cloud.sync());
     QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
@@ -280,10 +282,11 @@ TEST_F(SyncTest, BetweenPulledPagesEveryOtherWriteIsDurableAndTheWatermarkComesL
 
     const QString last = backend->tables[QStringLiteral("readers")].last().toObject().value(QStringLiteral("server_at")).toString();
     QList<qint64> pages;
+    EXPECT_EQ(afterSave, 2) << "the clerk's save waits for the disk";
     for (const Heard &h : heard) {
-        EXPECT_EQ(h.synchronous, 2) << "every write made on hearing of rows waits for the disk (at " << h.rows << ")";
         if (!h.watermark.isEmpty()) {
             EXPECT_EQ(h.rows, 3500) << "the watermark is saved only with every row of the table in";
+            EXPECT_EQ(h.synchronous, 2) << "the watermark's commit waits for the disk";
         }
         if (pages.isEmpty() || pages.last() != h.rows)
             pages.append(h.rows);

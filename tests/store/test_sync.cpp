@@ -226,10 +226,11 @@ TEST_F(Sync, PulledRowWithoutIdFailsTheWholeCall)
     EXPECT_THROW(repo().applyRemote(QStringLiteral("no_such_table"), {}), RepoError);
 }
 
-// A page of a pull commits without waiting for the disk; the store waits for
-// it again before anyone hears of the rows, when the page fails, and never
-// leaves a caller's transaction to it.
-TEST_F(Sync, APulledPageLeavesTheStoreWaitingForTheDisk)
+// Pages of a pull are kept in a transaction of their own between pages and
+// committed without waiting for the disk; every other write commits them
+// first and then waits for the disk itself, a page that fails leaves the
+// pages before it, and inside a caller's transaction the caller decides.
+TEST_F(Sync, PulledPagesShareNoTransactionWithAnotherWrite)
 {
     const auto reader = [this](const QString &name, bool withId = true) {
         Row r{{QStringLiteral("name"), name},
@@ -242,19 +243,17 @@ TEST_F(Sync, APulledPageLeavesTheStoreWaitingForTheDisk)
     };
     const auto full = [this] { return count(QStringLiteral("PRAGMA synchronous")); };
     ASSERT_EQ(full(), 2);
-    QList<qint64> heard; // the store's durability as each listener heard of a page
+    QList<qint64> heard; // the store's durability after a write made on hearing of a page
     QObject::connect(&repo(), &Repo::changed, &repo(), [&] {
+        // A clerk's save.
+        addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-0%1").arg(heard.size() + 1));
         heard.append(full());
-        // A write made on hearing of the page (a clerk's save).
-        addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-0%1").arg(heard.size()));
     });
 
     EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("a"))}, Repo::Commit::deferred));
-    EXPECT_EQ(full(), 2);
     EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("b")), reader({}, false)},
                                     Repo::Commit::deferred),
                  RepoError);
-    EXPECT_EQ(full(), 2) << "a failed page leaves the store waiting for the disk";
     {
         Repo::Tx tx(repo());
         EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("c"))}, Repo::Commit::deferred));
@@ -262,15 +261,25 @@ TEST_F(Sync, APulledPageLeavesTheStoreWaitingForTheDisk)
         tx.commit();
     }
     QObject::disconnect(&repo(), &Repo::changed, &repo(), nullptr);
-    // The failed page is heard of later, from the event loop.
-    EXPECT_EQ(heard, (QList<qint64>{2, 2})) << "every listener hears of a page with the disk waited for again";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers")), 2);
-
-    // What a second connection reads is on the file: each page and each
-    // write made on hearing of it were committed, none left open.
     SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READONLY);
-    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM readers").getInt(), 2);
-    EXPECT_EQ(other.execAndGet("SELECT COUNT(*) FROM sheets").getInt(), 2);
+    const auto onFile = [&other](const char *table) {
+        return other.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+    };
+    // A page with no write after it waits for the pull's commit, and a page
+    // failing after it leaves it.
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("d"))}, Repo::Commit::deferred));
+    EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("e")), reader({}, false)},
+                                    Repo::Commit::deferred),
+                 RepoError);
+    EXPECT_EQ(onFile("readers"), 2);
+    repo().commitPulled();
+    EXPECT_EQ(onFile("readers"), 3);
+    EXPECT_EQ(full(), 2) << "after the pull's commit the store waits for the disk again";
+    // The failed page is heard of later, from the event loop.
+    EXPECT_EQ(heard, (QList<qint64>{2, 2})) << "a write made on hearing of a page waits for the disk";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers")), 3);
+    // Each write made on hearing of a page was committed, on the file.
+    EXPECT_EQ(onFile("sheets"), 2);
 }
 
 TEST_F(Sync, OpenSheetMerge)

@@ -7,7 +7,7 @@
 // PostgreSQL spent meanwhile), then 7 pairs of the download into an emptied
 // store against its anchor, the same rows read as JSON from PostgreSQL, the
 // anchor first on every other pair, with their medians, ratio and the load
-// average.
+// average, and the event loop's longest step during each pull.
 //
 // Run: build/bench_first_sync [years=N] [pairs=N] [download]
 //   years=N  only that many years (1 to 5) instead of 1 and 5

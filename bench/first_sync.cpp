@@ -7,7 +7,7 @@
 // PostgreSQL spent meanwhile), then 7 pairs of the download into an emptied
 // store against its anchor, the same rows read as JSON from PostgreSQL, the
 // anchor first on every other pair, with their medians, ratio and the load
-// average.
+// average, and the event loop's longest step during each pull.
 //
 // Run: build/bench_first_sync [years=N] [pairs=N] [download]
 //   years=N  only that many years (1 to 5) instead of 1 and 5
@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -500,7 +501,7 @@ void download(const Credentials &admin, int years)
         die(QStringLiteral("%1 rows came down, not %2").arg(total(counts())).arg(rows));
 
     const QString branchId = Repo::instance().setting(QStringLiteral("branch_id"));
-    QList<double> pulls, anchors;
+    QList<double> pulls, anchors, stalls;
     Phase pull;
     const double load0 = loadAverage();
     for (int pair = 0; pair < options().pairs; ++pair) {
@@ -508,7 +509,19 @@ void download(const Credentials &admin, int years)
         if (pair % 2 == 0)
             anchor();
         Repo::instance().wipeData();
+        // The event loop's longest step meanwhile: a 1 ms timer's longest gap.
+        QTimer beat;
+        QElapsedTimer since;
+        qint64 worst = 0;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            worst = std::max(worst, since.nsecsElapsed());
+            since.restart();
+        });
+        beat.start(1);
+        since.start();
         pull = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
+        beat.stop();
+        stalls.append(double(std::max(worst, since.nsecsElapsed())) / 1e6);
         pulls.append(pull.wall);
         if (pair % 2 == 1)
             anchor();
@@ -574,6 +587,8 @@ void download(const Credentials &admin, int years)
     for (int i = 0; i < pulls.size(); ++i)
         std::printf(" %.2f/%.2f", pulls.at(i), anchors.at(i));
     std::printf("\n  Cloud::pull into an emptied store            %8.2f  (%.0f rows/s)\n", p, rows / p);
+    std::printf("  the event loop's longest step in the pull    %8.1f ms median, %.1f ms worst\n", median(stalls),
+                *std::max_element(stalls.cbegin(), stalls.cend()));
     std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
     std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
     if (qEnvironmentVariableIntValue("VARNOD_BENCH_PLAN") == 1)

@@ -25,6 +25,7 @@ constexpr int kPassRows = 500;
 constexpr int kMaxPasses = 40;
 constexpr int kPageRows = 1000;
 constexpr int kMaxPages = 200;
+constexpr int kHeldPages = 10; // pulled pages a commit
 constexpr int kOverlapSecs = 120;
 
 const QString kDuplicateBill = QStringLiteral("مكررة — استلمها قارئ آخر في هذا النصف من الشهر");
@@ -176,6 +177,14 @@ QFuture<PulledPage> readPulled(QByteArray body)
         }
         return page;
     });
+}
+
+// Lets go of rows off the event loop's thread.
+void freeRows(Rows rows)
+{
+    if (rows.isEmpty())
+        return;
+    (void)QtConcurrent::run([rows = std::move(rows)]() mutable { rows = {}; });
 }
 
 // A refusal of the row itself, which sending it again cannot change.
@@ -596,6 +605,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
     // policies still decide; this only narrows what they let through.
     const QString branchId = setting("branch_id");
     QMap<QString, QString> marks;
+    Repo::PullScope pulling(repo);
     for (const QString &table : tables) {
         Repo::checkTable(table);
         const QString key = QStringLiteral("pull_") + table;
@@ -627,7 +637,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         std::optional<QCoro::Task<QByteArray>> ahead;
         std::optional<QFuture<PulledPage>> reading, next;
         PageOutline readingOutline;
-        int asked = 1;
+        int asked = 1, held = 0;
         ahead.emplace(fetch(after));
         std::exception_ptr failed;
         try {
@@ -662,17 +672,25 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                 if (reading) {
                     QFuture<PulledPage> done = std::move(*reading);
                     reading.reset();
-                    const PulledPage page = co_await done;
+                    PulledPage page = co_await done;
                     // The rows as read must be the rows the outline counted,
                     // or the next page was asked from a wrong place.
                     if (!page.read || page.rows.size() != readingOutline.rows || page.last != readingOutline.last)
                         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
-                    repo.applyRemote(table, page.rows);
+                    repo.applyRemote(table, page.rows, Repo::Commit::deferred);
+                    // Pages go to the disk in tens: each commit writes again
+                    // every index page its rows' random ids reach.
+                    if (++held >= kHeldPages) {
+                        repo.commitPulled();
+                        held = 0;
+                    }
                     // Pages come in server order, so a later page is never
                     // older; the instant test only guards against a server
                     // that is not.
                     if (newest.isEmpty() || !(instant(page.last) < instant(newest)))
                         newest = page.last;
+                    // A thousand rows' maps are let go of on a worker.
+                    freeRows(std::move(page.rows));
                 }
                 if (cut)
                     std::rethrow_exception(cut);
@@ -704,6 +722,8 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
             }
             std::rethrow_exception(failed);
         }
+        // The table's last pages are in before its watermark is kept.
+        repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
     }

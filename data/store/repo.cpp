@@ -173,6 +173,7 @@ void Repo::closeDb()
     transferredMayChange();
     m_dataVersion = -1;
     endSharedRead();
+    settlePulled();
     if (m_sheetSums)
         m_sheetSums->detach();
     m_shapes.clear();
@@ -237,6 +238,7 @@ bool Repo::writeOutLog()
     if (!m_db || m_txDepth > 0)
         return false;
     endSharedRead();
+    settlePulled();
     sqlite3 *db = m_db->getHandle();
     try {
         const sqlite3_int64 page = m_db->execAndGet("PRAGMA page_size").getInt64();
@@ -414,6 +416,7 @@ constexpr quint32 kRowsSeen = quint32(1) << 30;
 int Repo::exec(const QString &sql, const QVariantList &args)
 {
     endSharedRead();
+    settlePulled();
     ++m_generation;
     transferredMayChange();
     // A raw statement may roll back to a savepoint, which SQLite's hooks do
@@ -635,6 +638,9 @@ Repo::Tx::Tx(Repo &repo)
     m_outer = repo.m_txDepth == 0;
     if (m_outer) {
         repo.endSharedRead();
+        // Pulled pages kept open are committed first: no other write shares
+        // their transaction.
+        repo.settlePulled();
         repo.m_db->exec("BEGIN IMMEDIATE");
         writeStarts().insert(&repo, repo.m_tableGen[trackedTables]);
     }
@@ -747,6 +753,7 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
     if (!syncedTables().contains(table))
         throw RepoError(QStringLiteral("جدول غير معروف: %1").arg(table));
     endSharedRead();
+    settlePulled();
     repo_internal::TableShape &cols = shape(table);
     // The bookkeeping columns are the store's own, whatever the caller passed.
     const repo_internal::ColumnMask own = cols.bit(QStringLiteral("id")) | cols.bit(QStringLiteral("created_at"))

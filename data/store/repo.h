@@ -179,7 +179,42 @@ public:
     // unsent local edit wins, otherwise the server's version. A row SQLite
     // refuses is skipped. Returns whether any local row changed; notifies
     // once when one did.
-    bool applyRemote(const QString &table, const Rows &rows);
+    //
+    // `Commit::deferred` is for a page of a pull: it goes into the pull's own
+    // transaction, opened by its first page and kept open between pages
+    // until commitPulled, or until any other write begins (the other write
+    // never shares it), and committed without waiting for the disk: the
+    // server keeps the rows and the pull's watermark is saved only after
+    // its last page, in a commit that waits for the disk and takes every
+    // earlier one along (the log keeps commits in order). A crash before
+    // that loses pages the next pull fetches again. A page that fails
+    // leaves the pages before it.
+    enum class Commit { durable, deferred };
+    bool applyRemote(const QString &table, const Rows &rows, Commit commit = Commit::durable);
+    // Commits the pulled pages kept open, if any (without waiting for the
+    // disk). Throws when they, or pages an earlier write committed, could
+    // not be stored, once per loss: then the pull must not move its
+    // watermark.
+    void commitPulled();
+    // While a pull runs: a page cache that holds the indexes its random ids
+    // reach, and the log's checkpoints held back, so each page's commit does
+    // not copy again the index pages the one before it wrote. Both are put
+    // back at its end (and with the connection they were set on only).
+    class PullScope
+    {
+    public:
+        explicit PullScope(Repo &repo);
+        ~PullScope();
+        PullScope(const PullScope &) = delete;
+        PullScope &operator=(const PullScope &) = delete;
+
+    private:
+        Repo &m_repo;
+        quint64 m_opens = 0;
+        qint64 m_cacheSize = 0;
+        qint64 m_checkpoint = 0;
+        bool m_set = false;
+    };
     // The insert step of applyRemote, with the merge of two devices' open
     // sheets of one channel and day.
     void insertPulled(const QString &table, const QVariantMap &values);
@@ -578,6 +613,15 @@ protected:
 
 private:
     friend class Tx;
+    friend class PullScope;
+    class HeldPage;
+    // Commits the pulled pages kept open, if any, before another write or
+    // a close; a failure is kept for the pull (m_pulledLost).
+    void settlePulled();
+    int m_pulls = 0; // PullScopes open on this connection
+    bool m_pulledOpen = false;    // the pull's transaction is open (at depth 0)
+    bool m_pulledLost = false;    // pulled pages failed to commit; the pull has not heard yet
+    quint64 m_pulledTouches = 0;  // rows touched when it opened
     SQLite::Statement &statement(const QString &sql);
     void bindAll(SQLite::Statement &st, const QVariantList &args);
     void closeDb();

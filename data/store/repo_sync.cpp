@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "data/store/row_statements.h"
+#include "data/store/sheet_sums.h"
 #include "data/store/synced_tables.h"
 #include "data/store/version_rule.h"
 
@@ -16,7 +17,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <optional>
+#include <utility>
 #include <QTimeZone>
+
+#include <cstdio>
 
 namespace {
 
@@ -78,6 +83,7 @@ private:
 };
 
 const QString kRefusedRows = QStringLiteral("refused_rows");
+const QString kPulledLost = QStringLiteral("تعذّر حفظ ما نُزّل من الخادم — أعد المزامنة");
 constexpr int kRefusedRowsLimit = 300;
 
 // Whether sheet `a` was opened before sheet `b`: by creation stamp, then by
@@ -213,7 +219,153 @@ bool Repo::hasTombstones(const QString &table)
     return sum(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tombstones WHERE table_name = ?)"), {table}) != 0;
 }
 
-bool Repo::applyRemote(const QString &table, const Rows &rows)
+namespace {
+
+// While a pull runs: a page cache of 64 MiB (the ids' indexes of five years
+// of a branch fit in it), and a checkpoint once the log holds 10,000 pages.
+constexpr qint64 kPullCacheKiB = 64 * 1024;
+constexpr qint64 kPullCheckpointPages = 10000;
+
+} // namespace
+
+Repo::PullScope::PullScope(Repo &repo)
+    : m_repo(repo)
+{
+    if (!repo.m_db || repo.m_pulls++ > 0)
+        return;
+    m_opens = repo.m_opens;
+    try {
+        m_cacheSize = repo.m_db->execAndGet("PRAGMA cache_size").getInt64();
+        m_checkpoint = repo.m_db->execAndGet("PRAGMA wal_autocheckpoint").getInt64();
+        repo.m_db->exec("PRAGMA cache_size = " + std::to_string(-kPullCacheKiB));
+        repo.m_db->exec("PRAGMA wal_autocheckpoint = " + std::to_string(kPullCheckpointPages));
+        m_set = true;
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: the pull keeps the store's cache: %s\n", e.what());
+    }
+}
+
+Repo::PullScope::~PullScope()
+{
+    if (m_repo.m_pulls > 0)
+        --m_repo.m_pulls;
+    if (m_repo.m_pulls == 0) {
+        m_repo.settlePulled();
+        // A pull that ends without hearing of lost pages moved no watermark.
+        m_repo.m_pulledLost = false;
+    }
+    // A store opened again meanwhile has its own settings already.
+    if (!m_set || !m_repo.m_db || m_repo.m_opens != m_opens)
+        return;
+    try {
+        m_repo.m_db->exec("PRAGMA wal_autocheckpoint = " + std::to_string(m_checkpoint));
+        m_repo.m_db->exec("PRAGMA cache_size = " + std::to_string(m_cacheSize));
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: the store's cache after a pull: %s\n", e.what());
+    }
+}
+
+// One page inside the pull's open transaction (opened by the first page): a
+// savepoint, so a page that fails leaves the pages before it.
+class Repo::HeldPage
+{
+public:
+    explicit HeldPage(Repo &repo)
+        : m_repo(repo)
+    {
+        if (std::exchange(repo.m_pulledLost, false))
+            throw RepoError(kPulledLost);
+        if (!repo.m_pulledOpen) {
+            repo.endSharedRead();
+            // Its commit does not wait for the disk (set outside the
+            // transaction; settlePulled sets it back after the commit).
+            repo.m_db->exec("PRAGMA synchronous = NORMAL");
+            try {
+                repo.m_db->exec("BEGIN IMMEDIATE");
+            } catch (...) {
+                repo.m_db->exec("PRAGMA synchronous = FULL");
+                throw;
+            }
+            repo.m_pulledOpen = true;
+            repo.m_pulledTouches = repo.m_tableGen[trackedTables];
+        }
+        m_touches = repo.m_tableGen[trackedTables];
+        repo.m_db->exec("SAVEPOINT pulled_page");
+        ++repo.m_txDepth;
+        ++repo.m_generation;
+    }
+    void release()
+    {
+        m_repo.m_db->exec("RELEASE pulled_page");
+        m_done = true;
+        --m_repo.m_txDepth;
+    }
+    ~HeldPage()
+    {
+        if (m_done)
+            return;
+        --m_repo.m_txDepth;
+        ++m_repo.m_generation;
+        m_repo.transferredMayChange();
+        if (m_repo.m_sheetSums)
+            m_repo.m_sheetSums->clear();
+        try {
+            m_repo.m_db->exec("ROLLBACK TO pulled_page");
+            m_repo.m_db->exec("RELEASE pulled_page");
+        } catch (...) {
+        }
+        m_repo.undone(m_touches);
+    }
+    HeldPage(const HeldPage &) = delete;
+    HeldPage &operator=(const HeldPage &) = delete;
+
+private:
+    Repo &m_repo;
+    quint64 m_touches = 0;
+    bool m_done = false;
+};
+
+void Repo::settlePulled()
+{
+    if (!m_pulledOpen || m_txDepth > 0 || !m_db)
+        return;
+    m_pulledOpen = false;
+    // The server keeps these rows and the pull's watermark is saved only
+    // after them: their commit does not wait for the disk. The log keeps
+    // commits in order, so the next durable commit takes them along.
+    try {
+        m_db->exec("COMMIT");
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: pulled pages not committed: %s\n", e.what());
+        // The pull hears of it at its next page or its end, so that its
+        // watermark never passes the lost rows.
+        m_pulledLost = true;
+        try {
+            if (!sqlite3_get_autocommit(m_db->getHandle()))
+                m_db->exec("ROLLBACK");
+        } catch (...) {
+        }
+        ++m_generation;
+        transferredMayChange();
+        if (m_sheetSums)
+            m_sheetSums->clear();
+        undone(m_pulledTouches);
+    }
+    try {
+        m_db->exec("PRAGMA synchronous = FULL");
+    } catch (const SQLite::Exception &e) {
+        std::fprintf(stderr, "varnod: synchronous FULL after pulled pages: %s\n", e.what());
+    }
+}
+
+void Repo::commitPulled()
+{
+    settlePulled();
+    if (std::exchange(m_pulledLost, false))
+        throw RepoError(kPulledLost);
+}
+
+bool Repo::applyRemote(const QString &table, const Rows &rows, Commit commit)
 {
     using repo_internal::bindText;
     using version_rule::Verdict;
@@ -232,7 +384,15 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
     repo_internal::Picked row;
     bool changed = false;
 
-    Tx tx(*this);
+    // A page of a pull goes into the pull's own transaction, kept open
+    // between pages (commitPulled); inside a caller's transaction the
+    // caller's commit decides.
+    std::optional<HeldPage> held;
+    std::optional<Tx> tx;
+    if (commit == Commit::deferred && m_db && m_txDepth == 0)
+        held.emplace(*this);
+    else
+        tx.emplace(*this);
     transferredMayChange();
     // A pulled row counts against its table even where it changed nothing.
     touchTables(quint32(1) << allTables().indexOf(table));
@@ -364,7 +524,10 @@ bool Repo::applyRemote(const QString &table, const Rows &rows)
 
         settle(id, deleted);
     }
-    tx.commit();
+    if (held)
+        held->release();
+    else
+        tx->commit();
     transferredMayChange();
     if (changed)
         notify();

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -238,6 +240,81 @@ TEST_F(SyncTest, PagesReadAheadGoIntoTheStoreInServerOrder)
         expected.append({n, rows[n - 1].toObject().value(QStringLiteral("server_at")).toString()});
     EXPECT_EQ(seen, expected) << "each page whole, in server order";
     EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
+}
+
+// Pulled pages commit without waiting for the disk, so everything else must:
+// a clerk's save made between two pages commits on its own and waits for the
+// disk, the watermark's commit comes after the last page and waits for it
+// too, and a pull, whole or cut, leaves the store's cache and checkpoints as
+// they were.
+TEST_F(SyncTest, BetweenPulledPagesEveryOtherWriteIsDurableAndTheWatermarkComesLast)
+{
+    branch();
+    serverReaders(3500);
+    Repo &repo = Repo::instance();
+    const auto pragma = [&repo](const char *name) { return repo.sum(QStringLiteral("PRAGMA ") + QLatin1String(name)); };
+    const qint64 cache = pragma("cache_size"), checkpoint = pragma("wal_autocheckpoint");
+    struct Heard
+    {
+        qint64 rows, synchronous;
+        QString watermark;
+    };
+    QList<Heard> heard;
+    QString saved;
+    qint64 afterSave = 0;
+    bool saving = false;
+    QObject::connect(&repo, &Repo::changed, &repo, [&] {
+        if (saving)
+            return;
+        const qint64 rows = repo.sum(QStringLiteral("SELECT COUNT(*) FROM readers"));
+        if (rows == 1000 && saved.isEmpty()) {
+            saving = true;
+            saved = addSheet(); // the clerk saves between the first and second page
+            saving = false;
+            afterSave = pragma("synchronous");
+        }
+        heard.append({rows, pragma("synchronous"), setting(QStringLiteral("pull_readers"))});
+    });
+    testing_support::waitFor(cloud.sync());
+    QObject::disconnect(&repo, &Repo::changed, &repo, nullptr);
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    ASSERT_FALSE(saved.isEmpty());
+
+    const QString last = backend->tables[QStringLiteral("readers")].last().toObject().value(QStringLiteral("server_at")).toString();
+    QList<qint64> pages;
+    EXPECT_EQ(afterSave, 2) << "the clerk's save waits for the disk";
+    for (const Heard &h : heard) {
+        if (!h.watermark.isEmpty()) {
+            EXPECT_EQ(h.rows, 3500) << "the watermark is saved only with every row of the table in";
+            EXPECT_EQ(h.synchronous, 2) << "the watermark's commit waits for the disk";
+        }
+        if (pages.isEmpty() || pages.last() != h.rows)
+            pages.append(h.rows);
+    }
+    EXPECT_EQ(pages.mid(0, 4), (QList<qint64>{1000, 2000, 3000, 3500}));
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), last);
+    // The save between the pages was committed on its own, on the file.
+    SQLite::Database other(repo.dbPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(other.execAndGet(("SELECT COUNT(*) FROM sheets WHERE id = '" + saved.toStdString() + "'").c_str()).getInt(), 1);
+    EXPECT_EQ(pragma("synchronous"), 2);
+    EXPECT_EQ(pragma("cache_size"), cache);
+    EXPECT_EQ(pragma("wal_autocheckpoint"), checkpoint);
+
+    // A pull cut after its first page puts them back too.
+    for (int i = 3500; i < 6000; ++i)
+        serverReader(i);
+    int asked = 0;
+    backend->intercept = [&](const fake::Request &r) -> std::optional<fake::Response> {
+        if (r.method == "GET" && r.path == QLatin1String("/rest/v1/readers") && ++asked == 2)
+            return fake::Response::json(503, R"({"message":"down"})");
+        return std::nullopt;
+    };
+    testing_support::waitFor(cloud.sync());
+    EXPECT_FALSE(cloud.lastError().isEmpty()) << "a cut download is a failed run";
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), last) << "the watermark stays where the last whole pull left it";
+    EXPECT_EQ(pragma("synchronous"), 2);
+    EXPECT_EQ(pragma("cache_size"), cache);
+    EXPECT_EQ(pragma("wal_autocheckpoint"), checkpoint);
 }
 
 // A page whose text cannot be read as rows fails the run before any of its

@@ -226,6 +226,62 @@ TEST_F(Sync, PulledRowWithoutIdFailsTheWholeCall)
     EXPECT_THROW(repo().applyRemote(QStringLiteral("no_such_table"), {}), RepoError);
 }
 
+// Pages of a pull are kept in a transaction of their own between pages and
+// committed without waiting for the disk; every other write commits them
+// first and then waits for the disk itself, a page that fails leaves the
+// pages before it, and inside a caller's transaction the caller decides.
+TEST_F(Sync, PulledPagesShareNoTransactionWithAnotherWrite)
+{
+    const auto reader = [this](const QString &name, bool withId = true) {
+        Row r{{QStringLiteral("name"), name},
+              {QStringLiteral("seal_no"), QStringLiteral("1")},
+              {QStringLiteral("created_at"), repo().now()},
+              {QStringLiteral("updated_at"), repo().now()}};
+        if (withId)
+            r.insert(QStringLiteral("id"), Repo::newId());
+        return r;
+    };
+    const auto full = [this] { return count(QStringLiteral("PRAGMA synchronous")); };
+    ASSERT_EQ(full(), 2);
+    QList<qint64> heard; // the store's durability after a write made on hearing of a page
+    QObject::connect(&repo(), &Repo::changed, &repo(), [&] {
+        // A clerk's save.
+        addSheet(QStringLiteral("cash"), QStringLiteral("2026-03-0%1").arg(heard.size() + 1));
+        heard.append(full());
+    });
+
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("a"))}, Repo::Commit::deferred));
+    EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("b")), reader({}, false)},
+                                    Repo::Commit::deferred),
+                 RepoError);
+    {
+        Repo::Tx tx(repo());
+        EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("c"))}, Repo::Commit::deferred));
+        EXPECT_EQ(full(), 2) << "inside a caller's transaction its commit decides";
+        tx.commit();
+    }
+    QObject::disconnect(&repo(), &Repo::changed, &repo(), nullptr);
+    SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READONLY);
+    const auto onFile = [&other](const char *table) {
+        return other.execAndGet(std::string("SELECT COUNT(*) FROM ") + table).getInt();
+    };
+    // A page with no write after it waits for the pull's commit, and a page
+    // failing after it leaves it.
+    EXPECT_TRUE(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("d"))}, Repo::Commit::deferred));
+    EXPECT_THROW(repo().applyRemote(QStringLiteral("readers"), {reader(QStringLiteral("e")), reader({}, false)},
+                                    Repo::Commit::deferred),
+                 RepoError);
+    EXPECT_EQ(onFile("readers"), 2);
+    repo().commitPulled();
+    EXPECT_EQ(onFile("readers"), 3);
+    EXPECT_EQ(full(), 2) << "after the pull's commit the store waits for the disk again";
+    // The failed page is heard of later, from the event loop.
+    EXPECT_EQ(heard, (QList<qint64>{2, 2})) << "a write made on hearing of a page waits for the disk";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM readers")), 3);
+    // Each write made on hearing of a page was committed, on the file.
+    EXPECT_EQ(onFile("sheets"), 2);
+}
+
 TEST_F(Sync, OpenSheetMerge)
 {
     struct Case

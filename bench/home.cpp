@@ -12,8 +12,8 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "app/main.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/home_page.h"
 #include "ui/home/mode_cards.h"
 

@@ -6,8 +6,8 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/readers/audit_pages.h"
 #include "ui/readers/reader_day_tile.h"
 

@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/edit_tile.h"
@@ -16,6 +16,7 @@
 #include "ui/roles/reader_shell.h"
 #include "ui/readers/reader_pages.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>

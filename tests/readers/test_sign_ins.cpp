@@ -6,7 +6,8 @@
 #include "data/store/repo_error.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/paged_list_view.h"
 
 #include <QCoro/QCoroTimer>
 

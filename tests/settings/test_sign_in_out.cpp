@@ -8,9 +8,9 @@
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
+#include "ui/frame/tile_row.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
-#include "ui/frame/widgets.h"
 #include "ui/frame/shell.h"
 
 #include <QApplication>

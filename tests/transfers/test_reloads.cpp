@@ -2,7 +2,9 @@
 
 #include "core/format.h"
 #include "ui/costs/costs_page.h"
-#include "ui/frame/components.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/show_more.h"
 #include "ui/home/statements_page.h"
 #include "ui/sheets/reader_sheet_page.h"
 #include "ui/sheets/sheet_list.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/frame/app_bar.h"
-#include "ui/frame/widgets.h"
 
 // What only the settings, About and Privacy pages use; their building blocks
 // (cards, tile rows, segments, switches) live in ui/frame/widgets.h.

@@ -6,6 +6,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/costs/cost_summary.h"
+#include <QFont>
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"

@@ -5,9 +5,10 @@
 #include "core/theme.h"
 #include "ui/costs/costs_page.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/locked_banner.h"
+#include "ui/frame/nav_card.h"
+#include "ui/frame/nav_list.h"
 #include "ui/home/inventory_page.h"
 #include "ui/frame/shell.h"
 #include "ui/home/overruns_page.h"
@@ -18,6 +19,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
 #include <QVBoxLayout>
 
 #include <cstdio>

@@ -2,9 +2,11 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/figure.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/icon_label.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

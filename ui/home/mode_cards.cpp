@@ -4,16 +4,18 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 #include "ui/frame/branch_modes.h"
 #include "ui/frame/labels.h"
+#include "ui/frame/repo_builder.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMargins>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>

@@ -5,10 +5,14 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/entrance.h"
 #include "ui/frame/keyboard.h"
-#include "ui/frame/components.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/paged_list_view.h"
 #include "ui/frame/shell.h"
 
 #include <QHBoxLayout>

@@ -5,8 +5,10 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/records/standings.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
@@ -14,6 +16,7 @@
 #include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
+#include "ui/frame/waiting_dot.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/mode_cards.h"
 #include "ui/home/month_card.h"
@@ -31,6 +34,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVariant>
 #include <QVariantAnimation>
 
 #include <algorithm>

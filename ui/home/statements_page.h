@@ -4,8 +4,8 @@
 #include "data/store/repo.h"
 #include "printing/reports/period.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/month_stepper.h"
+#include "ui/frame/totals_strip.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

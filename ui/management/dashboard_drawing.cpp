@@ -2,7 +2,6 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/shared.h"
 

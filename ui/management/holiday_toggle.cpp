@@ -7,7 +7,6 @@
 #include "ui/frame/dialogs.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/holidays.h"
 #include "ui/management/shared.h"

@@ -6,13 +6,13 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/costs/cost_summary.h"
-#include <QFont>
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

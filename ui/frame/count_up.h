@@ -1,6 +1,5 @@
 #pragma once
 
-#include "data/records/models.h"
 #include "ui/frame/kept_paint.h"
 
 #include <QColor>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/records/models.h"
-
 #include <QWidget>
 
 namespace ui {

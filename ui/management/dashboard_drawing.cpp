@@ -2,6 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "data/records/models.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/shared.h"
 

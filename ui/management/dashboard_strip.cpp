@@ -4,6 +4,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
+#include "data/records/models.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/frame/logo.h"

@@ -16,7 +16,8 @@
 #include "data/cloud/cloud.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
+#include "ui/frame/card.h"
+#include "ui/frame/tablet_frame.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/keyboard.h"
@@ -26,14 +27,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QPushButton>
+#include <QRect>
+#include <QRegion>
 #include <QScreen>
 #include <QLabel>
 #include <QImage>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QStringList>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QVariantAnimation>
 
 #include <cstdio>

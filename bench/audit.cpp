@@ -7,10 +7,10 @@
 // VARNOD_BENCH_WHO=1 also prints what one tick painted: each widget class,
 // how often and its own paint time, and what it moved, resized or laid out.
 #include "core/platform/platform.h"
+#include "ui/frame/repo_builder.h"
 #include "wait_for.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
 #include "ui/readers/audit_bill_row.h"
 #include "ui/readers/audit_day_page.h"
 #include "screen_bench.h"

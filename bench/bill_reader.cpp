@@ -4,12 +4,12 @@
 // reloaded after one more bill, against a 16 ms frame, with a label repaint
 // in the same window as the anchor.
 #include "core/format.h"
+#include "ui/frame/repo_builder.h"
 #include "wait_for.h"
 #include "core/platform/platform.h"
 #include "data/records/bill_reader.h"
 #include "data/store/repo.h"
 #include "app/main.h"
-#include "ui/frame/components.h"
 #include "ui/readers/reader_home.h"
 #include "ui/readers/welcome.h"
 #include "screen_bench.h"

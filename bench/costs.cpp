@@ -6,7 +6,7 @@
 #include "data/store/repo.h"
 #include "ui/costs/cost_editor.h"
 #include "ui/costs/costs_page.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 #include "screen_bench.h"

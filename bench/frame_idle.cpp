@@ -15,7 +15,6 @@
 #include "app/main.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/shell.h"
 #include "screen_bench.h"
 
 #include <QApplication>

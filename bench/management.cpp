@@ -7,10 +7,10 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "app/main.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/dashboard_body.h"
-#include "ui/frame/loader.h"
 
 #include "screen_bench.h"
 
@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>

@@ -8,10 +8,10 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "app/main.h"
-#include "ui/frame/components.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/show_more.h"
 #include "ui/management/cycle.h"
 #include "ui/management/gov_scope.h"
-#include "ui/frame/loader.h"
 #include "ui/management/ranking.h"
 
 #include "screen_bench.h"

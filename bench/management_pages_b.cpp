@@ -24,12 +24,11 @@
 #include "app/main.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/accounts_page.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/sysadmin/sys_reservations.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/governorates.h"
-#include "ui/frame/loader.h"
 
 #include "screen_bench.h"
 

@@ -9,6 +9,7 @@
 // timer is late by more than 4 ms and prints the stacks of the stalls over
 // 12 ms (module+offset; `addr2line -f -C -e <module> <offset>` names them).
 #include "core/platform/file_dialogs.h"
+#include "ui/frame/loaded_view.h"
 #include "wait_for.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
@@ -20,7 +21,6 @@
 #include "ui/sysadmin/accounts_data.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/loader.h"
 
 #include "screen_bench.h"
 

@@ -18,6 +18,7 @@
 // (branch_year.h); `runs=N` pairs per figure (7); `pause=MS` the idle time
 // before every save (200, as a person types; 0 back to back).
 #include "branch_year.h"
+#include "ui/frame/repo_builder.h"
 #include "wait_for.h"
 #include "core/format.h"
 #include "core/platform/platform.h"
@@ -26,7 +27,6 @@
 #include "app/main.h"
 #include "ui/costs/costs_page.h"
 #include "data/store/cost_writes.h"
-#include "ui/frame/components.h"
 #include "ui/home/home_page.h"
 #include "ui/home/statements_page.h"
 #include "ui/readers/reader_home.h"

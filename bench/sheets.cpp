@@ -5,7 +5,7 @@
 #include "core/platform/platform.h"
 #include "data/store/repo.h"
 #include "app/main.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/sheets/reader_row_editor.h"

@@ -7,7 +7,7 @@
 #include "core/platform/platform.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
 #include "ui/transfers/new_transfer.h"

@@ -11,13 +11,15 @@
 #include "ui/account/session_notes.h"
 #include "ui/account/settings_page.h"
 #include "ui/admin/admin_settings.h"
-#include "ui/frame/loader.h"
 #include "ui/account/sync_page.h"
 #include "data/records/models.h"
+#include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/widgets.h"
 #include "app/main.h"
+#include "ui/frame/icon_label.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/screen_loader.h"
 
 #include <algorithm>
 
@@ -29,6 +31,7 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRect>
 #include <QTranslator>
 #include <QPushButton>
 #include <QSignalSpy>

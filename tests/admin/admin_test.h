@@ -4,7 +4,7 @@
 // cards of a page and the wait for a load.
 #include "management_fixture.h"
 
-#include "ui/frame/loader.h"
+#include "ui/frame/loaded_view.h"
 
 #include <QPushButton>
 

@@ -9,9 +9,9 @@
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/director_account_tile.h"
 #include "ui/admin/admin_settings.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/tile_row.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "ui/admin/notices_admin.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/tile_row.h"
 #include "ui/roles/director_shell.h"
 #include "ui/reports/archive_dialog.h"
 

@@ -20,7 +20,6 @@
 #include "ui/book/pending_bookings.h"
 #include "ui/book/pending_tile.h"
 #include "ui/reports/report_preview.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 
 #include <QApplication>

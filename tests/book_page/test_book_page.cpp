@@ -12,8 +12,9 @@
 #include "ui/book/legend.h"
 #include "ui/book/pending_bookings.h"
 #include "ui/book/pending_tile.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/repo_builder.h"
 
 #include <QApplication>
 #include <QComboBox>

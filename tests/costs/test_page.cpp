@@ -5,15 +5,18 @@
 #include "ui/costs/cost_tile.h"
 #include "ui/costs/costs_page.h"
 #include "ui/costs/ready_costs_page.h"
-#include "ui/frame/components.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/figure.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/stat_grid.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 

@@ -1,15 +1,16 @@
 #include "costs_fixture.h"
 
-#include "ui/frame/widgets.h"
 #include "ui/costs/cost_settings_page.h"
 #include "ui/costs/cost_type_picker.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/toggle.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
 

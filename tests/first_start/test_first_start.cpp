@@ -13,6 +13,7 @@
 #include "app/main.h"
 #include "ui/account/account_settings.h"
 #include "ui/account/login_page.h"
+#include "ui/frame/side_button.h"
 #include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/shell.h"

@@ -2,7 +2,7 @@
 
 #include "ui/frame/app_bar.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/shell.h"
+#include "ui/frame/page_stack.h"
 
 #include <QCloseEvent>
 #include <QLabel>

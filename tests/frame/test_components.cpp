@@ -2,11 +2,22 @@
 
 #include "core/theme.h"
 #include "data/store/repo_error.h"
-#include "ui/frame/components.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/home_logo.h"
 #include "ui/frame/keyboard.h"
+#include "ui/frame/keyed_rows.h"
+#include "ui/frame/more_button.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/side_bar.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/nav_card.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/screen_loader.h"
+#include "ui/frame/show_more.h"
+#include "ui/frame/side_button.h"
+#include "ui/frame/side_toggle.h"
+#include "ui/frame/tablet_frame.h"
+#include "ui/frame/tile_row.h"
 
 #include <QCoro/QCoroSignal>
 #include <QHBoxLayout>

@@ -2,8 +2,12 @@
 
 #include "core/format.h"
 #include "ui/frame/amounts.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/load_details.h"
+#include "ui/frame/stat_grid.h"
+#include "ui/frame/totals_strip.h"
+#include "ui/frame/transferred_tag.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

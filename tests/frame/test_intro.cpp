@@ -1,14 +1,15 @@
 #include "frame_fixture.h"
 
+#include "ui/frame/side_toggle.h"
 #include "ui/frame/typewriter.h"
 #include "ui/frame/intro.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/side_bar.h"
 
 #include <QBackingStore>
 #include <QLabel>
 #include <QPainter>
+#include <QRegion>
 #include <QTest>
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "frame_fixture.h"
 
 #include "core/theme.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/kept_paint.h"
-#include "ui/frame/widgets.h"
 
 #include <QDebug>
 #include <QPainter>

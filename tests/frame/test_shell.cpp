@@ -1,7 +1,13 @@
 #include "frame_fixture.h"
 
+#include "ui/frame/bar_room.h"
+#include "ui/frame/glass_bar.h"
+#include "ui/frame/home_logo.h"
+#include "ui/frame/hover_tip.h"
+#include "ui/frame/page_stack.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
+#include "ui/frame/side_button.h"
 
 #include <QApplication>
 #include <QKeyEvent>

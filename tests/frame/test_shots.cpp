@@ -1,13 +1,25 @@
 #include "frame_fixture.h"
 
 #include "app/main.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/figure.h"
 #include "ui/frame/intro.h"
+#include "ui/frame/locked_banner.h"
 #include "ui/frame/logo.h"
+#include "ui/frame/more_arrow.h"
+#include "ui/frame/more_button.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/nav_card.h"
+#include "ui/frame/nav_list.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/stat_grid.h"
+#include "ui/frame/status_chip.h"
+#include "ui/frame/summary_box.h"
+#include "ui/frame/summary_heading.h"
+#include "ui/frame/totals_strip.h"
+#include "ui/frame/transferred_tag.h"
+#include "ui/frame/wide_add_button.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "frame_fixture.h"
 
-#include "ui/frame/side_bar.h"
+#include "ui/frame/waiting_dot.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/format.h"
 
 #include <QVBoxLayout>
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/home/month_card.h"
 #include "ui/home/ring.h"
 #include "ui/home/week_bars.h"

@@ -1,11 +1,12 @@
 // The load table and the load card: cells, fading, feet and taps.
 #include "frame_fixture.h"
 
-#include "ui/frame/figures.h"
+#include "ui/frame/figure.h"
 #include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
 #include "load_sums.h"
 
+#include <QColor>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>

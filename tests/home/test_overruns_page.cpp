@@ -6,10 +6,11 @@
 #include "data/store/repo_error.h"
 #include "printing/report_printer.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/empty_state.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/spinner.h"
 #include "ui/home/costs_card.h"
 #include "ui/home/load_card.h"
 #include "ui/home/load_table.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 

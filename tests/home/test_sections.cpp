@@ -1,6 +1,7 @@
 // The home's section tables, where each code leads and the cards' colours.
 #include "frame_fixture.h"
 
+#include "ui/frame/page_stack.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/branch_modes.h"
 #include "ui/home/home_sections.h"

@@ -3,7 +3,7 @@
 
 #include "ui/admin/accounts_page.h"
 #include "ui/admin/notices_admin.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/loaded_view.h"
 
 using namespace Qt::StringLiterals;
 

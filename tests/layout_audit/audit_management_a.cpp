@@ -3,10 +3,10 @@
 // cycle and percent-limits editors.
 #include "audit.h"
 
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/shell.h"
 #include "ui/management/shared.h"
 #include "ui/management/cycle.h"
-#include "ui/frame/loader.h"
 #include "ui/management/branch_people_page.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"

@@ -6,9 +6,9 @@
 
 #include "core/format.h"
 #include "ui/admin/notices_admin.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/shell.h"
 #include "ui/management/branch_page.h"
-#include "ui/frame/loader.h"
 #include "ui/management/branch_overruns_page.h"
 #include "ui/management/overruns.h"
 

@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "data/cloud/cloud.h"
 #include "fake_http.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/screen_loader.h"
 
 #include <QDate>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/keyboard.h"
-#include "ui/frame/widgets.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>

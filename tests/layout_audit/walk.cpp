@@ -2,6 +2,7 @@
 #include "audit.h"
 
 #include "ui/frame/dialogs.h"
+#include "ui/frame/page_stack.h"
 #include "ui/frame/shell.h"
 
 #include <QTabBar>

@@ -1,7 +1,5 @@
 #include "chosen_replies.h"
 
-#include "ui/frame/loader.h"
-
 #include "printing/report_printer.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 // server answers each read from these lists and records the writes.
 
 #include "management_fixture.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/shell.h"
-#include "ui/frame/loader.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -6,7 +6,9 @@
 #include "core/theme.h"
 #include "printing/report_printer.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/show_more.h"
 #include "ui/management/late_legend.h"
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
@@ -14,7 +16,6 @@
 #include "ui/management/warn_box.h"
 #include "ui/management/branches.h"
 #include "ui/management/gov_scope.h"
-#include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
 

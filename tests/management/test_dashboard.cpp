@@ -2,8 +2,11 @@
 // shows, the controls, and updates in place.
 #include "management_fixture.h"
 
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/more_button.h"
+#include "ui/frame/page_stack.h"
 #include "ui/frame/shell.h"
 #include "ui/roles/sysadmin_shell.h"
 #include "ui/management/admin_dashboard.h"
@@ -18,7 +21,6 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
-#include "ui/frame/loader.h"
 
 #include <QLabel>
 #include <QPushButton>

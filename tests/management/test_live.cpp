@@ -5,9 +5,10 @@
 #include "management_fixture.h"
 
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/management/holiday_toggle.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/dashboard_body.h"
@@ -17,7 +18,6 @@
 #include "ui/management/holiday_banner.h"
 #include "ui/management/holidays.h"
 #include "ui/roles/sysadmin_shell.h"
-#include "ui/frame/loader.h"
 
 #include <QDateTime>
 #include <QKeyEvent>

@@ -5,21 +5,21 @@
 // expect; what is saved here is put back at the end.
 #include "management_fixture.h"
 
+#include "ui/frame/loaded_view.h"
 #include "ui/roles/sysadmin_shell.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
-#include "ui/frame/widgets.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
-#include "ui/frame/loader.h"
 #include "ui/management/branch_people_page.h"
 #include "ui/management/people.h"
 #include "ui/management/ranking.h"
 
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -7,7 +7,7 @@
 #include "management_fixture.h"
 
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/pending_tab.h"
 #include "ui/management/branches.h"
@@ -15,7 +15,6 @@
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_card.h"
 #include "ui/management/governorates.h"
-#include "ui/frame/loader.h"
 #include "ui/management/overruns.h"
 #include "ui/management/oversight_parts.h"
 

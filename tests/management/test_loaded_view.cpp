@@ -3,9 +3,10 @@
 #include "management_fixture.h"
 
 #include "data/store/repo_error.h"
-#include "ui/frame/components.h"
-#include "ui/frame/shell.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/page_stack.h"
+#include "ui/frame/screen_loader.h"
+#include "ui/frame/spinner.h"
 
 #include <QCoroSignal>
 #include <QLabel>

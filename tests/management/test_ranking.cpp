@@ -4,14 +4,13 @@
 #include "chosen_replies.h"
 
 #include "printing/report.h"
-#include "ui/frame/components.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/month_stepper.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/show_more.h"
 #include "ui/roles/director_shell.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/grow_bar.h"
-#include "ui/frame/loader.h"
 #include "ui/management/standing_card.h"
 #include "ui/management/ranking.h"
 

@@ -2,13 +2,13 @@
 // wide and narrow, light and dark.
 #include "management_fixture.h"
 
+#include "ui/frame/loaded_view.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/dashboard_body.h"
 #include "ui/management/shared.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holiday_toggle.h"
 #include "ui/management/holidays.h"
-#include "ui/frame/loader.h"
 
 #include <QDateTime>
 #include <QMenu>

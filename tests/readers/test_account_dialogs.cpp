@@ -8,8 +8,8 @@
 
 #include "core/theme.h"
 #include "ui/frame/credentials.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/wide_add_button.h"
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/auditor_accounts_dialog.h"
 #include "ui/readers/person_tile.h"

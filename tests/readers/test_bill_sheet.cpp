@@ -4,9 +4,9 @@
 #include "frame_fixture.h"
 #include "amount_cases.h"
 
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/more_arrow.h"
+#include "ui/frame/segments.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/full_or_part.h"
 #include "ui/readers/load_type_picker.h"
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>

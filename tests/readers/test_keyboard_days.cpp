@@ -6,7 +6,6 @@
 #include "keyboard_day.h"
 
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
 #include "ui/frame/floating_button.h"
 #include "ui/readers/audit_bill_row.h"
 #include "ui/readers/audit_day_page.h"

@@ -10,7 +10,6 @@
 
 #include "core/format.h"
 #include "app/main.h"
-#include "ui/frame/shell.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/home_card.h"

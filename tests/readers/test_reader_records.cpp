@@ -6,7 +6,7 @@
 #include "core/format.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/edit_tile.h"
@@ -22,6 +22,7 @@
 #include "ui/readers/welcome.h"
 #include "ui/roles/reader_shell.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>

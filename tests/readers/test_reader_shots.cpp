@@ -5,7 +5,6 @@
 #include "reader_fixture.h"
 
 #include "data/store/repo.h"
-#include "ui/frame/shell.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/load_type_picker.h"
 #include "ui/readers/reader_app.h"

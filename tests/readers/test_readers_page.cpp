@@ -4,9 +4,11 @@
 
 #include "data/cloud/cloud.h"
 #include "data/store/repo_error.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/toggle.h"
+#include "ui/frame/wide_add_button.h"
 #include "ui/readers/person_tile.h"
 #include "ui/readers/readers_page.h"
 

@@ -7,7 +7,8 @@
 #include "ui/account/event_card.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/paged_list_view.h"
 
 #include <QCoro/QCoroTimer>
 

@@ -10,9 +10,13 @@
 #include "ui/account/logo_badge.h"
 #include "ui/account/look_choice.h"
 #include "ui/account/privacy_page.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/page_stack.h"
+#include "ui/frame/segments.h"
+#include "ui/frame/tile_row.h"
+#include "ui/frame/toggle.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
-#include "ui/frame/widgets.h"
 #include "ui/frame/shell.h"
 #include "ui/reports/archive_dialog.h"
 
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QRect>
 
 using namespace settingstest;
 using testing_support::waitUntil;

@@ -9,9 +9,9 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/account/account_settings.h"
+#include "ui/frame/tile_row.h"
 #include "ui/roles/branch_shell.h"
 #include "ui/account/settings_page.h"
-#include "ui/frame/widgets.h"
 #include "ui/frame/shell.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 
 #include "core/format.h"
 #include <QPushButton>
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/locked_banner.h"
+#include "ui/frame/page_stack.h"
 #include "ui/frame/shell.h"
 #include "ui/sheets/list_editor.h"
 #include "ui/sheets/phone_row.h"

@@ -3,11 +3,15 @@
 #include "sheets_fixture.h"
 
 #include "core/format.h"
-#include "ui/frame/components.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/locked_banner.h"
+#include "ui/frame/more_arrow.h"
+#include "ui/frame/more_button.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/totals_strip.h"
+#include "ui/frame/wide_add_button.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/shell.h"
-#include "ui/frame/figures.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/high_load_table.h"

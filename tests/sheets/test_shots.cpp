@@ -6,7 +6,6 @@
 #include "core/format.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/shell.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/list_editor.h"
 #include "ui/sheets/lists_sheet_page.h"

@@ -11,8 +11,10 @@
 
 #include "app/main.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/page_stack.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_bar.h"
+#include "ui/frame/side_button.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "wait_for.h"
 #include "core/format.h"
 
+#include "ui/frame/empty_state.h"
 #include "ui/sysadmin/accounts_data.h"
 #include "ui/sysadmin/sys_book.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/sysadmin/where.h"
-#include "ui/frame/components.h"
 
 #include <QJsonDocument>
 #include <QTest>

@@ -4,11 +4,12 @@
 #include "wait_for.h"
 
 #include "core/format.h"
+#include "ui/frame/segments.h"
+#include "ui/frame/tile_row.h"
 #include "ui/sysadmin/accounts_data.h"
 #include "ui/sysadmin/branch_search.h"
 #include "ui/sysadmin/choice.h"
 #include "ui/sysadmin/where.h"
-#include "ui/frame/widgets.h"
 
 #include <QComboBox>
 #include <QJsonArray>

@@ -5,9 +5,10 @@
 #include "core/format.h"
 #include "printing/report.h"
 #include "printing/report_printer.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/show_more.h"
 #include "ui/sysadmin/sys_reservations.h"
-#include "ui/frame/components.h"
-#include "ui/frame/loader.h"
 
 #include <QDir>
 

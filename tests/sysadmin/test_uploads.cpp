@@ -6,8 +6,8 @@
 #include "wait_for.h"
 #include "core/format.h"
 
+#include "ui/frame/loaded_view.h"
 #include "ui/sysadmin/accounts_data.h"
-#include "ui/frame/loader.h"
 
 #include <QDir>
 #include <QPushButton>

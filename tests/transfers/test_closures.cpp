@@ -1,7 +1,7 @@
 #include "transfers_fixture.h"
 
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/show_more.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/closures_page.h"
 #include "ui/transfers/month_percent.h"

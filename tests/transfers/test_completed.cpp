@@ -1,7 +1,10 @@
 #include "transfers_fixture.h"
 
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/more_button.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/transferred_tag.h"
 #include "ui/transfers/completed_transfer_card.h"
 #include "ui/transfers/completed_transfers.h"
 

@@ -1,7 +1,7 @@
 #include "transfers_fixture.h"
 
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/frame/shell.h"
 #include "ui/reports/report_preview.h"
 #include "ui/transfers/closures.h"

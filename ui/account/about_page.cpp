@@ -3,11 +3,12 @@
 
 #include "core/theme.h"
 #include "data/cloud/updates.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
 #include "ui/frame/logo.h"
+#include "ui/frame/page_body.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/account/settings_widgets.h"
-#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>

@@ -18,16 +18,18 @@
 #include "ui/book/booking_unit.h"
 #include "data/cloud/updates.h"
 #include "ui/account/about_page.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/account/settings_widgets.h"
-#include "ui/frame/shell.h"
+#include "ui/frame/segments.h"
+#include "ui/frame/tile_row.h"
 #include "ui/frame/widgets.h"
 #include "printing/archive.h"
 #include "ui/reports/archive_dialog.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>

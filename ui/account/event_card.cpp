@@ -4,13 +4,13 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/card_face.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;

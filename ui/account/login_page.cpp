@@ -5,9 +5,10 @@
 #include "data/cloud/saved_login.h"
 #include "ui/account/logo_badge.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/card.h"
+#include "ui/frame/spinner.h"
 #include "ui/frame/widgets.h"
 #include "ui/frame/credentials.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/scroll_body.h"
 

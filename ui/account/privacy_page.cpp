@@ -1,10 +1,9 @@
 #include "ui/account/privacy_page.h"
 
 #include "core/theme.h"
-#include "ui/frame/components.h"
+#include "ui/frame/card.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/account/settings_widgets.h"
-#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>

@@ -3,10 +3,12 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/page_body.h"
 #include "ui/frame/scroll_body.h"
-#include "ui/frame/shell.h"
+#include "ui/frame/tile_row.h"
 #include "ui/frame/widgets.h"
 
 #include <QLabel>

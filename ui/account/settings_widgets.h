@@ -2,7 +2,8 @@
 
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/card.h"
+#include "ui/frame/tile_row.h"
 
 #include <QCoro/QCoroTask>
 

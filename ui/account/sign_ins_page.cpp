@@ -5,10 +5,15 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/loader.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/keyed_rows.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/paged_list_view.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -7,13 +7,18 @@
 #include "data/store/repo.h"
 #include "ui/account/login_page.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
+#include "ui/frame/icon_label.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -10,21 +10,31 @@
 #include "data/store/repo.h"
 #include "ui/account/sign_ins_page.h"
 #include "ui/admin/admin_dialogs.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
 #include "ui/frame/credentials.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/figure.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/screen_loader.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/wide_add_button.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/gov_scope.h"
-#include "ui/frame/loader.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "data/cloud/cloud.h"
 #include "ui/frame/credentials.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/tile_row.h"
 #include "ui/frame/widgets.h"
 
 #include <QVBoxLayout>

@@ -6,7 +6,9 @@
 #include "core/theme.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/book/book_rules_form.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/segments.h"
 #include "ui/frame/widgets.h"
 
 #include <QFrame>

@@ -4,6 +4,8 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/platform/platform.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/scroll_body.h"

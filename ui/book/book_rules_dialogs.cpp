@@ -7,6 +7,8 @@
 #include "core/theme.h"
 #include "ui/book/block_dialog.h"
 #include "ui/book/book_rules_form.h"
+#include "ui/frame/card.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 

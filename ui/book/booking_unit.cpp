@@ -7,7 +7,11 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/credentials.h"
-#include "ui/frame/components.h"
+#include "ui/frame/icon_label.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/screen_loader.h"
+#include "ui/frame/spinner.h"
+#include "ui/frame/toggle.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "data/cloud/cloud.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/loaded_view.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

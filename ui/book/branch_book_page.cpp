@@ -5,8 +5,8 @@
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/branch_modes.h"
-#include "ui/frame/components.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/repo_builder.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

@@ -1,6 +1,8 @@
 #include "ui/book/legend.h"
 #include "ui/book/book_rows.h"
 #include "ui/book/weighted_font.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/flow_layout.h"
 
 #include "core/await_signal.h"
 #include "core/format.h"

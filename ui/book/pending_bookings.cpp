@@ -9,12 +9,15 @@
 #include "data/store/repo.h"
 #include "ui/book/pending_tile.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>

@@ -4,7 +4,9 @@
 #include "core/theme.h"
 #include "core/platform/url_launcher.h"
 #include "ui/book/pending_bookings.h"
-#include "ui/frame/components.h"
+#include "ui/frame/card.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/icon_label.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
 

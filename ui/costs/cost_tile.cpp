@@ -6,12 +6,13 @@
 #include "data/records/cost_types.h"
 #include "ui/costs/cost_labels.h"
 #include "ui/costs/cost_summary.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/labels.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/status_chip.h"
+#include "ui/frame/transferred_tag.h"
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -12,6 +12,7 @@
 #include "ui/frame/scroll_body.h"
 
 #include <QCoro/QCoroSignal>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>

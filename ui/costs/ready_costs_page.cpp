@@ -6,11 +6,15 @@
 #include "printing/book_statements.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/stat_grid.h"
+#include "ui/frame/summary_box.h"
+#include "ui/frame/summary_heading.h"
 #include <QPointer>
 #include <QPushButton> // ui/frame/dialogs.h holds QPointer<QPushButton> inline
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/reports/report_preview.h"
 

@@ -3,7 +3,7 @@
 #include "core/theme.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/labels.h"
-#include "ui/frame/shell.h"
+#include "ui/frame/page_stack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
 
 #include <QEvent>
 #include <QPainter>

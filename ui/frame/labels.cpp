@@ -1,5 +1,6 @@
 #include "ui/frame/labels.h"
 
+#include "ui/frame/elided_label.h"
 #include "ui/frame/widgets.h"
 
 namespace ui {

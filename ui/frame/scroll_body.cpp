@@ -1,6 +1,6 @@
 #include "ui/frame/scroll_body.h"
 
-#include "ui/frame/components.h"
+#include "ui/frame/page_body.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>

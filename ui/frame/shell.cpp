@@ -2,35 +2,28 @@
 
 #include "core/await_signal.h"
 #include "core/icons.h"
-#include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/app_bar.h"
-#include "ui/frame/dialogs.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/bar_veil.h"
+#include "ui/frame/glass_bar.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/page_fader.h"
+#include "ui/frame/page_stack.h"
 #include "ui/frame/side_bar.h"
 #include "ui/frame/branch_modes.h"
 
-#include <QCoro/QCoroSignal>
-
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QEasingCurve>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace ui {
 
@@ -64,91 +57,11 @@ void saveQuietly(const QMap<QString, QString> &values)
     }
 }
 
-} // namespace
-
-// Snapshots that fade while the real widgets wait underneath: the page area
-// after a tab change, or the outgoing and incoming pages of a push.
-class PageFader : public QWidget
-{
-public:
-    // `frame` gives, for the run's value t (0..1), each picture's opacity and
-    // its downward offset as a share of the height.
-    struct Frame
-    {
-        qreal fromOpacity, toOpacity, toOffset;
-    };
-    PageFader(QWidget *parent, int durationMs, std::function<Frame(qreal)> frame)
-        : QWidget(parent)
-        , m_anim(new QVariantAnimation(this))
-        , m_frame(std::move(frame))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_anim->setStartValue(0.0);
-        m_anim->setEndValue(1.0);
-        m_anim->setDuration(durationMs);
-        connect(m_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_t = v.toReal();
-            update();
-        });
-        connect(m_anim, &QVariantAnimation::finished, this, [this] {
-            hide();
-            m_from = m_to = QPixmap();
-            if (m_done)
-                m_done();
-        });
-        hide();
-    }
-    void run(const QPixmap &from, const QPixmap &to, std::function<void()> done)
-    {
-        m_from = from;
-        m_to = to;
-        m_done = std::move(done);
-        m_t = 0;
-        m_anim->stop();
-        show();
-        raise();
-        m_anim->start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const Frame f = m_frame(m_t);
-        QPainter p(this);
-        if (!m_from.isNull() && f.fromOpacity > 0) {
-            p.setOpacity(f.fromOpacity);
-            p.drawPixmap(0, 0, m_from);
-        }
-        if (!m_to.isNull() && f.toOpacity > 0) {
-            p.setOpacity(f.toOpacity);
-            p.drawPixmap(QPointF(0, f.toOffset * height()), m_to);
-        }
-    }
-
-private:
-    QVariantAnimation *m_anim;
-    std::function<Frame(qreal)> m_frame;
-    QPixmap m_from, m_to;
-    qreal m_t = 0;
-    std::function<void()> m_done;
-};
-
-namespace {
-
 // After a tab change the page area fades in and rises by 1.2 % of its height.
 PageFader::Frame tabFrame(qreal t)
 {
     const qreal e = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
     return {0, e, (1 - e) * 0.012};
-}
-
-// A pushed page: the old one fades out over the first 35 %, the new one fades
-// in over the rest while it rises from 2 % of its height below.
-PageFader::Frame pushFrame(qreal t)
-{
-    const qreal out = QEasingCurve(QEasingCurve::InQuad).valueForProgress(qBound<qreal>(0, t / 0.35, 1));
-    const qreal in = QEasingCurve(QEasingCurve::OutQuad).valueForProgress(qBound<qreal>(0, (t - 0.35) / 0.65, 1));
-    return {1 - out, in, (1 - in) * 0.02};
 }
 
 } // namespace
@@ -199,148 +112,6 @@ QCoro::Task<> push(const QWidget *w, QWidget *page)
 }
 
 } // namespace ShellScope
-
-// ---- PageStack ------------------------------------------------------------------------
-
-PageStack::PageStack(QWidget *firstPage, QWidget *parent)
-    : QWidget(parent)
-    , m_layout(new QStackedLayout(this))
-{
-    setObjectName(QStringLiteral("PageStack"));
-    m_pages.append(firstPage);
-    m_layout->addWidget(firstPage);
-}
-
-PageStack::~PageStack()
-{
-    // Every waiting push completes when the stack goes.
-    Q_EMIT popped(nullptr);
-}
-
-QWidget *PageStack::wrap(QWidget *page)
-{
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("PushedPage"));
-    auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    if (!page->property("ownAppBar").toBool()) {
-        auto *bar = new PageAppBar(page->windowTitle(), box);
-        connect(page, &QWidget::windowTitleChanged, bar, &PageAppBar::setTitle);
-        col->addWidget(bar);
-    }
-    col->addWidget(page, 1);
-    return box;
-}
-
-QCoro::Task<> PageStack::push(QWidget *page)
-{
-    QWidget *box = wrap(page);
-    // The keyboard was on the page underneath: it goes on in the new one.
-    QWidget *had = QApplication::focusWidget();
-    const bool focusHere = had && isAncestorOf(had);
-    QPixmap from;
-    const bool animate = !reducedMotion() && isVisible() && !size().isEmpty();
-    if (animate)
-        from = snapshot(m_layout->currentWidget());
-    m_pages.append(page);
-    m_layout->addWidget(box);
-    m_layout->setCurrentWidget(box);
-    Q_EMIT depthChanged();
-    if (animate) {
-        box->resize(size());
-        const QPixmap to = snapshot(box);
-        if (!m_blank) {
-            m_blank = new QWidget(this);
-            m_layout->addWidget(m_blank);
-        }
-        m_layout->setCurrentWidget(m_blank);
-        auto *fader = new PageFader(this, 300, pushFrame);
-        fader->setGeometry(rect());
-        QPointer<QWidget> target(box);
-        fader->run(from, to, [this, target, fader] {
-            if (target && m_pages.size() > 1 && m_pages.last()->parentWidget() == target)
-                m_layout->setCurrentWidget(target);
-            fader->deleteLater();
-        });
-    }
-    if (focusHere) {
-        QTimer::singleShot(0, box, [box] {
-            QWidget *f = QApplication::focusWidget();
-            if (!f || !box->isAncestorOf(f))
-                focusRow(box);
-        });
-    }
-    // The task completes when the page is popped, or the stack goes.
-    QPointer<PageStack> self(this);
-    while (self) {
-        QWidget *gone = co_await async::awaitSignal(this, &PageStack::popped);
-        if (!gone || gone == box)
-            break;
-    }
-}
-
-bool PageStack::isPushed(const QWidget *w) const
-{
-    for (; w; w = w->parentWidget())
-        if (w->parentWidget() == this)
-            return w != m_pages.first() && w != m_blank;
-    return false;
-}
-
-bool PageStack::pop()
-{
-    if (m_pages.size() <= 1)
-        return false;
-    QWidget *page = m_pages.last();
-    QCloseEvent close;
-    QCoreApplication::sendEvent(page, &close);
-    if (!close.isAccepted())
-        return false;
-    QWidget *box = page->parentWidget();
-    m_pages.removeLast();
-    m_layout->removeWidget(box);
-    box->hide();
-    box->deleteLater();
-    m_layout->setCurrentWidget(m_pages.last()->parentWidget() != this ? m_pages.last()->parentWidget() : m_pages.last());
-    Q_EMIT depthChanged();
-    Q_EMIT popped(box);
-    return true;
-}
-
-void PageStack::popToFirst()
-{
-    if (m_pages.size() <= 1)
-        return;
-    while (m_pages.size() > 1) {
-        QWidget *page = m_pages.takeLast();
-        QWidget *box = page->parentWidget();
-        m_layout->removeWidget(box);
-        box->hide();
-        box->deleteLater();
-    }
-    m_layout->setCurrentWidget(m_pages.first());
-    Q_EMIT depthChanged();
-    // One signal for every page gone: a push awaits it with a queued
-    // resumption, and a second emission before the first is taken would
-    // resume a push that has already ended.
-    Q_EMIT popped(nullptr);
-}
-
-int PageStack::depth() const
-{
-    return int(m_pages.size());
-}
-
-QWidget *PageStack::top() const
-{
-    return m_pages.last();
-}
-
-QWidget *PageStack::firstPage() const
-{
-    return m_pages.first();
-}
 
 // ---- Shell ------------------------------------------------------------------------------
 

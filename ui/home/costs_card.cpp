@@ -4,7 +4,6 @@
 #include "core/theme.h"
 #include "printing/report_tables.h"
 #include "ui/frame/labels.h"
-#include "ui/frame/widgets.h"
 #include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "ui/home/e_overruns_page.h"
 
 #include "data/records/models.h"
-#include "ui/frame/components.h"
+#include "ui/frame/nav_card.h"
 #include "ui/home/hub_cards.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures_page.h"

@@ -3,7 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "ui/frame/branch_modes.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/figure_run.h"
 #include "ui/home/mode_card_parts.h"
 

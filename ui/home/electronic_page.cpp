@@ -2,9 +2,9 @@
 
 #include "data/records/models.h"
 #include "ui/costs/costs_page.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/locked_banner.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/nav_card.h"
 #include "ui/home/hub_cards.h"
 #include "ui/sheets/sheets_page.h"
 #include "ui/transfers/closures_page.h"

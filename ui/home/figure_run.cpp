@@ -1,6 +1,6 @@
 #include "ui/home/figure_run.h"
 
-#include "ui/frame/widgets.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/home/mode_card_parts.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
 #include "ui/home/high_title.h"
 
 #include "core/theme.h"
+#include "ui/frame/icon_label.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/home/home_page.h"
 
-#include "ui/frame/loader.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/home_data.h"
 #include "ui/home/home_view.h"
 

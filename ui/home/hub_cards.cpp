@@ -1,8 +1,8 @@
 #include "ui/home/hub_cards.h"
 
 #include "core/theme.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/nav_card.h"
 #include "ui/home/electronic_page.h"
 
 #include <QCoro/QCoroTask>

@@ -2,7 +2,8 @@
 
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/nav_card.h"
+#include "ui/frame/nav_list.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/frame/loader.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/inventory_page.h"
 
 // What the inventory pages hand their builder, shared by the year list

@@ -2,9 +2,9 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/figure.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/labels.h"
-#include "ui/frame/widgets.h"
 #include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "ui/home/load_line.h"
 
 #include "core/theme.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 #include "ui/home/rtl_mark.h"
 
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/icon_label.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 #include "ui/home/rtl_mark.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/records/models.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/totals_strip.h"
 
 #include <QList>
 

@@ -3,9 +3,9 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/labels.h"
-#include "ui/frame/loader.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/figure_run.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "core/theme.h"
 #include "data/records/standings.h"
 #include "data/store/repo.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/kept_paint.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"

@@ -2,9 +2,10 @@
 
 #include "core/format.h"
 #include "core/theme.h"
+#include "data/records/models.h"
 #include "data/records/standings.h"
 #include "data/store/repo.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/labels.h"
 #include "ui/home/dark_card.h"
 #include "ui/home/figure_run.h"

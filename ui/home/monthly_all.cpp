@@ -2,8 +2,9 @@
 
 #include "core/format.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/card.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/segments.h"
 #include "ui/home/ends_row.h"
 #include "ui/home/loads_strip.h"
 #include "ui/home/month_bar.h"
@@ -14,6 +15,7 @@
 #include "ui/home/statements_page.h"
 #include "ui/sheets/high_load_table.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 

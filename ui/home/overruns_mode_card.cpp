@@ -4,7 +4,7 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/branch_modes.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/figure_run.h"
 #include "ui/home/mode_card_parts.h"
 

@@ -1,9 +1,9 @@
 #include "ui/home/overruns_page.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/nav_card.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
 #include "ui/home/hub_cards.h"
 #include "ui/home/inventory_page.h"
 #include "ui/home/overruns_monthly_page.h"

@@ -3,7 +3,8 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"

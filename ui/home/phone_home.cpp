@@ -4,7 +4,8 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/entrance.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
@@ -25,9 +26,11 @@
 #include "ui/home/year_so_far_card.h"
 
 #include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <cstdio>
 

@@ -3,10 +3,11 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/side_bar.h"
+#include "ui/frame/waiting_dot.h"
 #include "ui/home/home_sections.h"
 #include "ui/home/phone_home.h"
 
@@ -15,6 +16,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRectF>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 

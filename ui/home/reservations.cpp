@@ -2,9 +2,11 @@
 
 #include "core/format.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
+#include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/segments.h"
 #include "ui/home/ends_row.h"
 #include "ui/home/month_bar.h"
 #include "ui/home/side_scroll.h"
@@ -13,6 +15,7 @@
 #include "ui/home/statements_page.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>

@@ -4,11 +4,12 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/branch_modes.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/kept_paint.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/side_bar.h"
+#include "ui/frame/waiting_dot.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/home_card.h"
 #include "ui/home/home_sections.h"
@@ -18,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRectF>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #include "ui/home/side_picker.h"
 
-#include "ui/frame/widgets.h"
+#include "ui/frame/segments.h"
 
 #include <QHBoxLayout>
 

@@ -1,6 +1,7 @@
 #include "ui/home/statement_parts.h"
 
 #include "core/theme.h"
+#include "ui/frame/card.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/high_title.h"

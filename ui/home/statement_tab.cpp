@@ -1,8 +1,10 @@
 #include "ui/home/statement_tab.h"
 
 #include "core/theme.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"

@@ -2,7 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
+#include "ui/frame/page_body.h"
 #include "ui/home/monthly_all.h"
 #include "ui/home/monthly_reader.h"
 #include "ui/home/reservations.h"

@@ -1,7 +1,7 @@
 #include "ui/home/today.h"
 
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/kept_paint.h"
 #include "ui/frame/labels.h"
 #include "ui/home/home_card.h"

@@ -2,17 +2,18 @@
 
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 #include "ui/home/dark_card.h"
 #include "ui/home/mode_card_parts.h"
 #include "ui/home/pending_figure.h"
 #include "ui/home/week_bars.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #include "ui/home/wide_home.h"
 
-#include "ui/frame/components.h"
+#include "ui/frame/entrance.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/cycle_band.h"

@@ -2,12 +2,14 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/icon_label.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 

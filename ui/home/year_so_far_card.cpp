@@ -2,7 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/home/dark_card.h"

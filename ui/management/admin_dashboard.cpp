@@ -7,16 +7,15 @@
 #include "data/store/repo.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
-#include "ui/frame/widgets.h"
 #include "ui/management/dashboard_body.h"
 #include "ui/management/shared.h"
 #include "ui/management/admin_notices.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/holiday_toggle.h"
 #include "ui/management/holidays.h"
-#include "ui/frame/loader.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>

@@ -5,6 +5,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/notices.h"
 
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QTextDocument>

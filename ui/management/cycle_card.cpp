@@ -2,8 +2,9 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/grow_bar.h"

@@ -4,12 +4,13 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/page_body.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
@@ -32,6 +33,7 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 using namespace models;
 

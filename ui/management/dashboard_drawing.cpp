@@ -2,7 +2,7 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/figures.h"
+#include "data/records/models.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/shared.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/frame/components.h"
+#include "ui/frame/keyed_rows.h"
 #include "ui/management/admin_overview.h"
 
 #include <QWidget>

@@ -4,14 +4,14 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
-#include "ui/frame/components.h"
+#include "ui/frame/count_up.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/screen_loader.h"
 #include "ui/frame/scroll_hint.h"
-#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/holiday_toggle.h"
 #include "ui/management/admin_dashboard.h"
@@ -23,6 +23,7 @@
 #include "ui/management/holidays.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPushButton>

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/frame/components.h"
 #include "ui/management/admin_overview.h"
 
 #include <QWidget>

@@ -4,14 +4,12 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
-#include "ui/frame/components.h"
+#include "data/records/models.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_hint.h"
-#include "ui/frame/shell.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/admin_dashboard.h"
 #include "ui/management/shared.h"
@@ -20,8 +18,10 @@
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace models;
 

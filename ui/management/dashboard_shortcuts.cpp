@@ -4,10 +4,8 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/loader.h"
+#include "ui/frame/elided_label.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_hint.h"
@@ -20,8 +18,10 @@
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 using namespace models;
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ui/frame/components.h"
 #include "ui/frame/shell.h"
 
 #include <QWidget>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/frame/components.h"
-
 #include <QWidget>
 
 #include <functional>

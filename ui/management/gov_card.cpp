@@ -7,9 +7,8 @@
 #include "core/theme.h"
 #include "data/records/standings.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/shell.h"
@@ -17,7 +16,6 @@
 #include "ui/management/shared.h"
 #include "ui/management/branch_page.h"
 #include "ui/management/gov_scope.h"
-#include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
 #include <QGridLayout>
@@ -28,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QVariantAnimation>
 #include <algorithm>
 

@@ -2,7 +2,6 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/holiday_glyph.h"
 

@@ -1,6 +1,7 @@
 #include "ui/management/late_legend.h"
 
 #include "core/theme.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/tint_chip.h"
 

@@ -3,9 +3,11 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyed_rows.h"
 #include "ui/frame/labels.h"
+#include "ui/frame/show_more.h"
 #include "ui/reports/report_preview.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>

@@ -7,7 +7,8 @@
 #include <QPushButton>
 
 #include "printing/report.h"
-#include "ui/frame/components.h"
+#include "ui/frame/keyed_rows.h"
+#include "ui/frame/show_more.h"
 
 #include <QCoro/QCoroTask>
 

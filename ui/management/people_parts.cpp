@@ -3,8 +3,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
 
 #include <QPushButton>
 

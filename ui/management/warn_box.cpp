@@ -6,9 +6,7 @@
 #include "data/records/standings.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/widgets.h"
 #include "ui/management/late_legend.h"
@@ -18,7 +16,6 @@
 #include "ui/management/gov_chip.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/holidays.h"
-#include "ui/frame/loader.h"
 #include "ui/management/oversight_parts.h"
 #include "ui/management/tint_chip.h"
 #include <QHBoxLayout>
@@ -26,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRect>
 #include <QScrollArea>
 #include <QTextLayout>
 #include <QVBoxLayout>

@@ -1,8 +1,7 @@
 #include "ui/readers/account_dialog_parts.h"
 
 #include "core/theme.h"
-#include "ui/frame/components.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

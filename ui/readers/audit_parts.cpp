@@ -6,7 +6,7 @@
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/edit_tile.h"
 #include "ui/readers/reader_app.h"

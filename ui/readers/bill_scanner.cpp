@@ -5,9 +5,9 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/keyboard.h"
+#include "ui/frame/spinner.h"
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>

@@ -4,10 +4,11 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 #include "ui/readers/chip.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

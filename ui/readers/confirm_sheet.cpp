@@ -8,11 +8,12 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/keyboard.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/labels.h"
+#include "ui/frame/more_arrow.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/segments.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/load_type_picker.h"
 
@@ -30,6 +31,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QVariantAnimation>
 
 namespace ui {

@@ -6,12 +6,10 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "ui/frame/keyboard.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
-#include "ui/frame/widgets.h"
 #include "ui/readers/load_type_picker.h"
 
 #include <QAction>
@@ -28,6 +26,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QVariantAnimation>
 
 namespace ui {

@@ -3,15 +3,17 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/records/bills.h"
-#include "ui/frame/components.h"
 #include "ui/frame/labels.h"
+#include "ui/frame/more_arrow.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/segments.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QVariantAnimation>
 
 namespace ui {

@@ -5,12 +5,10 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
 #include "ui/frame/kept_paint.h"
 #include "ui/frame/logo.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
-#include "ui/frame/widgets.h"
 #include "ui/readers/reader_app.h"
 
 #include <QGridLayout>
@@ -21,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;

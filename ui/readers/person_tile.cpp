@@ -7,9 +7,9 @@
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/credentials.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/toggle.h"
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/readers_page.h"
 
@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QStringList>
 #include <QToolButton>
 #include <QVBoxLayout>
 

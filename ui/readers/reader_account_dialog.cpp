@@ -5,9 +5,7 @@
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/credentials.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
 #include "ui/readers/account_dialog_parts.h"
 
 #include <QCoro/QCoroSignal>

@@ -3,9 +3,10 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/widgets.h"
 #include "ui/readers/chip.h"
 
 #include <QHBoxLayout>

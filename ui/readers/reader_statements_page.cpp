@@ -1,4 +1,5 @@
 #include "ui/readers/reader_statements_page.h"
+#include "data/records/models.h"
 #include "ui/readers/reader_page_parts.h"
 
 #include "core/format.h"
@@ -6,11 +7,11 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/empty_state.h"
 #include "ui/frame/floating_button.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 #include "ui/readers/bill_tile.h"
@@ -20,11 +21,13 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTimer>

@@ -9,12 +9,12 @@
 #include "core/theme.h"
 #include "data/store/repo_error.h"
 #include "printing/archive.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/flow_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>

@@ -12,9 +12,7 @@
 #include "printing/report_printer.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/shell.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

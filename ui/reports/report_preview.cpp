@@ -10,11 +10,12 @@
 #include "data/store/repo_error.h"
 #include "printing/file_names.h"
 #include "printing/report_printer.h"
+#include "ui/frame/bar_room.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/shell.h"
+#include "ui/frame/spinner.h"
 #include "ui/reports/page_viewer.h"
 
 #include <QHBoxLayout>

@@ -5,16 +5,16 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/motion.h"
+#include "ui/frame/repo_builder.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/shell.h"
 #include "ui/readers/reader_day_tile.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/sheet_parts.h"
 
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

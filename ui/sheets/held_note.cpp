@@ -7,15 +7,14 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/sheets/sheet_parts.h"
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -1,7 +1,6 @@
 #include "ui/sheets/line_painting.h"
 
 #include "core/theme.h"
-#include "ui/frame/widgets.h"
 
 #include <QPainter>
 #include <QWidget>

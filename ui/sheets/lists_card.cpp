@@ -6,10 +6,8 @@
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/sheets/lists_table.h"
 #include "ui/sheets/section_title.h"

@@ -6,10 +6,9 @@
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/show_more.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/scroll_body.h"
 #include "ui/sheets/list_editor.h"
 #include "ui/sheets/lists_sheet_page.h"

@@ -3,7 +3,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
-#include "ui/frame/components.h"
+#include "ui/frame/more_arrow.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
 #include "ui/frame/motion.h"

@@ -1,6 +1,5 @@
 #include "ui/sheets/section_title.h"
 
-#include "ui/frame/widgets.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/frame/amounts.h"

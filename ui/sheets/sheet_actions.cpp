@@ -1,6 +1,6 @@
 #include "ui/sheets/sheet_actions.h"
 
-#include "ui/frame/widgets.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/frame/amounts.h"

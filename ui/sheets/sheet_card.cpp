@@ -7,13 +7,13 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/figure.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/status_chip.h"
+#include "ui/frame/transferred_tag.h"
 #include <QPushButton>
 #include "ui/frame/dialogs.h"
-#include "ui/frame/figures.h"
 #include "ui/frame/motion.h"
-#include "ui/frame/shell.h"
-#include "ui/frame/widgets.h"
 #include "ui/sheets/calc_transfers_page.h"
 #include "ui/sheets/lists_sheet_page.h"
 #include "ui/sheets/reader_sheet_page.h"
@@ -22,6 +22,7 @@
 #include "ui/sheets/sheet_parts.h"
 #include "ui/sheets/sheets_summary.h"
 #include <QEvent>
+#include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,5 @@
 #include "ui/sheets/sheet_line.h"
 
-#include "ui/frame/widgets.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/line_painting.h"
 #include "ui/sheets/sheet_parts.h"
@@ -22,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRect>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

@@ -1,4 +1,5 @@
-#include "ui/frame/widgets.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
 #include "ui/frame/amounts.h"

@@ -3,7 +3,8 @@
 #include "core/format.h"
 #include "data/records/models.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/repo_builder.h"
 
 #include <QPushButton>
 

@@ -3,8 +3,8 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/count_up.h"
+#include "ui/frame/more_arrow.h"
 #include "ui/frame/motion.h"
 #include "ui/sheets/sheet_parts.h"
 

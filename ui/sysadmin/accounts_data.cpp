@@ -8,15 +8,20 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "printing/worker.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/icon_label.h"
+#include "ui/frame/loaded_view.h"
+#include "ui/frame/spinner.h"
+#include "ui/frame/wide_add_button.h"
 #include "ui/sysadmin/choice.h"
 #include "ui/sysadmin/where.h"
 #include "ui/book/book_rules_dialogs.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/widgets.h"
-#include "ui/frame/loader.h"
 #include "ui/frame/scroll_body.h"
 
 #include <QCoroFuture>
@@ -25,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>

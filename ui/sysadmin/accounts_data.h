@@ -2,12 +2,14 @@
 
 #include "data/records/registry.h"
 #include "data/records/server_records.h"
+#include "ui/frame/spinner.h"
+#include "ui/frame/wide_add_button.h"
 #include "ui/sysadmin/where.h"
-#include "ui/frame/components.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>

@@ -7,10 +7,12 @@
 #include "data/records/cost_types.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/tile_row.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayoutItem>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>

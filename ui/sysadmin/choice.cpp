@@ -1,6 +1,6 @@
 #include "ui/sysadmin/choice.h"
 
-#include "ui/frame/widgets.h"
+#include "ui/frame/segments.h"
 
 #include <QVBoxLayout>
 

@@ -4,10 +4,12 @@
 
 #include "core/icons.h"
 #include "core/theme.h"
+#include "ui/frame/elided_label.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/spinner.h"
 #include "ui/sysadmin/branch_search.h"
 #include "ui/sysadmin/where.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/widgets.h"
 

@@ -7,21 +7,28 @@
 #include "data/store/repo.h"
 #include "printing/book_statements.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/more_arrow.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/show_more.h"
 #include "ui/transfers/month_percent.h"
 #include "ui/transfers/transfer_page.h"
 #include "ui/transfers/transfer_statements.h"
 
 #include <QBoxLayout>
+#include <QFont>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 

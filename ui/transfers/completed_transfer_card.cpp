@@ -5,8 +5,9 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "printing/book_statements.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
+#include "ui/frame/figure.h"
+#include "ui/frame/flow_layout.h"
+#include "ui/frame/transferred_tag.h"
 #include "ui/frame/widgets.h"
 #include "ui/transfers/transfer_statements.h"
 #include <QBoxLayout>

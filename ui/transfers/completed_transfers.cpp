@@ -5,9 +5,13 @@
 #include "core/theme.h"
 #include "data/store/repo.h"
 #include "printing/book_statements.h"
-#include "ui/frame/components.h"
-#include "ui/frame/figures.h"
-#include "ui/frame/widgets.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/entrance.h"
+#include "ui/frame/keyed_rows.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/paged_list_view.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/transfers/completed_transfer_card.h"
 #include "ui/transfers/transfer_statements.h"
 
@@ -16,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 

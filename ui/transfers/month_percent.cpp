@@ -4,8 +4,8 @@
 #include "core/theme.h"
 #include "data/records/standings.h"
 #include "data/store/repo.h"
+#include "ui/frame/flow_layout.h"
 #include "ui/frame/labels.h"
-#include "ui/frame/widgets.h"
 
 #include <QBoxLayout>
 #include <QLabel>

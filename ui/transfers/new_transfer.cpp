@@ -8,14 +8,18 @@
 #include "data/store/repo.h"
 #include "ui/costs/cost_summary.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
+#include "ui/frame/bar_room.h"
+#include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/page_body.h"
+#include "ui/frame/repo_builder.h"
+#include "ui/frame/stat_grid.h"
+#include "ui/frame/summary_box.h"
+#include "ui/frame/summary_heading.h"
 
 #include <QCoro/QCoroSignal>
-#include "ui/frame/figures.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/scroll_body.h"
-#include "ui/frame/widgets.h"
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
 #include "printing/book_statements.h"
@@ -23,7 +27,10 @@
 #include "ui/transfers/transfer_statements.h"
 
 #include <QBoxLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "ui/frame/loader.h"
+#include "ui/frame/screen_loader.h"
 
 #include "core/icons.h"
 #include "core/theme.h"
@@ -7,8 +7,10 @@
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
 #include "ui/frame/app_bar.h"
-#include "ui/frame/components.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/empty_state.h"
+#include "ui/frame/keyboard.h"
+#include "ui/frame/spinner.h"
 
 #include <QAbstractScrollArea>
 #include <QPushButton>
@@ -20,6 +22,48 @@
 #include <cstdio>
 
 namespace ui {
+
+namespace {
+
+// Puts `next` in place of `content` inside `layout`; the old content goes once the event loop is
+// back, and the list `next` shows keeps the vertical scroll the old one had.
+void swapKeepingScroll(QVBoxLayout *layout, QPointer<QWidget> &content, QWidget *next)
+{
+    // Keep the scroll position of the list the content shows.
+    int scrollValue = -1;
+    if (content) {
+        QAbstractScrollArea *old = qobject_cast<QAbstractScrollArea *>(content.data());
+        if (!old)
+            old = content->findChild<QAbstractScrollArea *>();
+        if (old)
+            scrollValue = old->verticalScrollBar()->value();
+        layout->removeWidget(content);
+        content->hide();
+        content->deleteLater();
+    }
+    content = next;
+    layout->addWidget(next);
+    next->show();
+    // Built after the rest of the window, its controls would come last in
+    // the Tab order (after the side bar): they go where it stands.
+    chainRows(QList<QWidget *>{next});
+    if (scrollValue > 0) {
+        QAbstractScrollArea *area = qobject_cast<QAbstractScrollArea *>(next);
+        if (!area)
+            area = next->findChild<QAbstractScrollArea *>();
+        if (area) {
+            QPointer<QAbstractScrollArea> guard(area);
+            auto restore = [guard, scrollValue] {
+                if (guard)
+                    guard->verticalScrollBar()->setValue(scrollValue);
+            };
+            restore();
+            QTimer::singleShot(0, area, restore);
+        }
+    }
+}
+
+} // namespace
 
 ScreenLoader::ScreenLoader(Source source, const QString &name, AnyLoad load, AnyBuild build, QVariant key,
                            bool rebuildOnLook, QWidget *parent)
@@ -329,8 +373,6 @@ void ScreenLoader::replaceContent(QWidget *next)
 {
     swapKeepingScroll(m_layout, m_content, next);
 }
-
-// ---- the refresh action ------------------------------------------------------------------
 
 QPushButton *refreshAction(ScreenLoader *view, QWidget *parent, std::function<void()> reload)
 {

@@ -291,14 +291,24 @@ int main(int argc, char **argv)
                 logo->update();
                 toggle->update();
             });
-        // A drift step repaints the whole window: which widgets it costs.
+        // A drift step repaints the window less the cards' opaque faces:
+        // which widgets it costs.
+        timed("whole window repaint", [&] { root.backdrop()->update(); });
+        const QRegion drift = root.backdrop()->driftRegion();
+        std::printf("  a drift step repaints %d rectangles, %.1f %% of the window\n", int(drift.rectCount()),
+                    100.0 * [&] {
+                        qint64 a = 0;
+                        for (const QRect &r : drift)
+                            a += qint64(r.width()) * r.height();
+                        return double(a);
+                    }() / (qint64(root.backdrop()->width()) * root.backdrop()->height()));
         app.paintNs.clear();
         app.paintSwitches.clear();
         app.timing = true;
-        timed("whole window repaint (a drift step)", [&] { root.backdrop()->update(); });
+        timed("drift step", [&] { root.backdrop()->update(drift); });
         app.countSwitches = true;
         for (int i = 0; i < 5; ++i) {
-            root.backdrop()->update();
+            root.backdrop()->update(drift);
             QCoreApplication::sendPostedEvents();
         }
         app.countSwitches = false;

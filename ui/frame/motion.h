@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QTransform>
 #include <QWidget>
 
@@ -52,6 +53,10 @@ public:
     static void gradientAt(bool dark, qreal drift, QColor *top, QColor *bottom);
     // Re-reads the theme and the motion flag (also done on theme changes).
     void refresh();
+    // What a step of the drift repaints: the backdrop's rect less the opaque
+    // faces in front of it (markOpaqueFace), whose pixels do not depend on
+    // the gradient beneath them.
+    QRegion driftRegion() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -75,6 +80,19 @@ private:
     int m_blobLook = -1;
     int m_blobRenders = 0;
 };
+
+// Marks `w` as painting an opaque face over its whole rect, less `inset` on
+// every side and corners rounded by `radius`, whenever it stands still (no
+// lift or press, no graphics effect above it): a step of the backdrop's
+// drift then leaves that part of the window, and the widgets wholly inside
+// it, unpainted.
+void markOpaqueFace(QWidget *w, qreal radius, int inset = 0);
+// The same for a face standing in `box` (in the widget's coordinates, asked
+// at each step: a face that moves or changes its size).
+void markOpaqueFace(QWidget *w, qreal radius, std::function<QRectF()> box);
+// The part of `w` that markOpaqueFace made opaque, in its own coordinates;
+// empty when unmarked, hidden or moving.
+QRegion opaqueFace(const QWidget *w);
 
 // One timer for the motions that go on while nobody touches the program
 // (the turning logo, the breathing toggle): they step together, so that the

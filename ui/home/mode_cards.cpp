@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 using models::HomeMode;
@@ -216,6 +218,8 @@ ModeCardFrame::ModeCardFrame(const QList<QColor> &gradient, const QString &icon,
     , m_gradient(gradient)
     , m_icon(icon)
 {
+    if (std::all_of(gradient.cbegin(), gradient.cend(), [](const QColor &c) { return c.alpha() == 255; }))
+        markOpaqueFace(this, 22);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

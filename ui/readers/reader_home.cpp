@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ui {
@@ -86,6 +88,7 @@ HomeCard::HomeCard(const QString &icon, const QString &title, const QString &val
     , m_badge(badge)
 {
     setObjectName(QStringLiteral("HomeCard"));
+    markOpaqueFace(this, 18, 1); // within its border
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -239,7 +242,9 @@ void HomeCard::paintEvent(QPaintEvent *event)
     const QTransform lift = cardTransform(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(lift);
-    const QRect exposed = lift.inverted().mapRect(event->rect());
+    // By the exposed region as it stands: a step of the backdrop's drift
+    // exposes the card's edges and corners alone.
+    const QRegion exposed = lift.isIdentity() ? event->region() : QRegion(lift.inverted().mapRect(event->rect()));
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const Line &l = m_lines.at(i);
         if (!exposed.intersects(l.rect.toAlignedRect()))
@@ -340,6 +345,7 @@ Welcome::Welcome(const ReaderFigures &f, QWidget *parent)
     , m_anim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Welcome"));
+    markOpaqueFace(this, 22);
     m_logo = new LiveLogo(0.15, this);
     m_logo->setFixedSize(210, 210);
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -423,7 +429,7 @@ void Welcome::resizeEvent(QResizeEvent *event)
     m_logo->lower();
 }
 
-void Welcome::paintEvent(QPaintEvent *)
+void Welcome::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -435,7 +441,23 @@ void Welcome::paintEvent(QPaintEvent *)
     const qreal r = theme::rr(22);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), r, r);
+    // Rectangle by rectangle, each under a clip of its own and in bands of a
+    // few rows: a step of the backdrop's drift exposes the card's edges and
+    // corners alone, under a clip of their whole region the raster engine
+    // fills pixel by pixel, and a taller fill it hands to its threads.
+    const QRegion &exposed = event->region();
+    if (exposed.rectCount() > 32) {
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        return;
+    }
+    constexpr int band = 40;
+    for (const QRect &part : exposed)
+        for (int y = part.top(); y <= part.bottom(); y += band) {
+            p.save();
+            p.setClipRect(QRect(part.left(), y, part.width(), std::min(band, part.bottom() + 1 - y)), Qt::IntersectClip);
+            p.drawRoundedRect(QRectF(rect()), r, r);
+            p.restore();
+        }
 }
 
 // ---- ReaderHome ------------------------------------------------------------------------------

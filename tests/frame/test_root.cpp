@@ -6,6 +6,9 @@
 #include "ui/frame/shell.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 
@@ -233,8 +236,8 @@ TEST_F(RootTest, BackdropPaintedInPiecesIsTheWhole)
             }
         EXPECT_TRUE(pieces == whole) << "tiles differ from the whole";
         QRegion many;
-        for (int i = 0; i < 40; ++i)
-            many += QRect(20 + i * 23, 30 + (i % 7) * 90, 9, 9);
+        for (int i = 0; i < 300; ++i)
+            many += QRect(5 + (i % 40) * 24, 5 + (i / 40) * 90, 9, 9);
         QImage scattered = whole;
         scattered.fill(Qt::black);
         b.render(&scattered, many.boundingRect().topLeft(), many, QWidget::DrawWindowBackground);
@@ -242,6 +245,114 @@ TEST_F(RootTest, BackdropPaintedInPiecesIsTheWhole)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
                     ASSERT_EQ(scattered.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
+}
+
+// A card as the homes paint one: an opaque rounded face within a border.
+class FaceCard : public QWidget
+{
+public:
+    explicit FaceCard(QWidget *parent)
+        : QWidget(parent)
+    {
+        ui::markOpaqueFace(this, 18, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xFFCCD7E3), 1));
+        p.setBrush(QColor(0xFFFFFFFF));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+};
+
+// Paint events of the widgets it watches.
+class Paints : public QObject
+{
+public:
+    QHash<QObject *, int> count;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count[o];
+        return false;
+    }
+};
+
+// A step of the drift repaints the window less the cards' opaque faces. What
+// it leaves must stand as a whole repaint at the new drift paints it (the
+// cards' corners and edges, a card under an effect, one scrolled half out of
+// its parent, one hidden, one resized after it was marked), in both looks;
+// and a label on a face is not painted by the step while one over the
+// gradient is.
+TEST_F(RootTest, DriftStepLeavesOnlyOpaqueFaces)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(qPrintable(theme));
+        set(QStringLiteral("theme"), theme);
+        ui::AppBackdrop b;
+        b.resize(900, 600);
+        auto *front = new QWidget;
+        b.setChild(front);
+        auto *card = new FaceCard(front);
+        card->setGeometry(40, 40, 300, 160);
+        auto *onCard = new QLabel(QStringLiteral("على البطاقة"), card);
+        onCard->setGeometry(30, 40, 200, 30);
+        auto *overGap = new QLabel(QStringLiteral("فوق الخلفية"), front);
+        overGap->setGeometry(40, 230, 300, 30);
+        auto *faded = new FaceCard(front);
+        faded->setGeometry(400, 40, 300, 160);
+        auto *effect = new QGraphicsOpacityEffect(faded);
+        effect->setOpacity(0.5);
+        faded->setGraphicsEffect(effect);
+        auto *clip = new QWidget(front);
+        clip->setGeometry(40, 300, 300, 100);
+        auto *cut = new FaceCard(clip);
+        cut->setGeometry(100, 50, 300, 160); // its lower right outside its parent
+        auto *hidden = new FaceCard(front);
+        hidden->setGeometry(400, 300, 200, 120);
+        hidden->hide();
+        auto *grown = new FaceCard(front);
+        grown->setGeometry(620, 300, 100, 100);
+        b.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        grown->resize(240, 260);
+        QCoreApplication::processEvents();
+
+        const QRegion step = b.driftRegion();
+        EXPECT_FALSE(step.intersects(onCard->geometry().translated(card->pos())));
+        EXPECT_TRUE(step.contains(QPoint(45, 45))) << "a card's corner shows the gradient";
+        EXPECT_TRUE(step.contains(QPoint(550, 120))) << "a face under an effect is not opaque";
+        EXPECT_TRUE(step.contains(QPoint(500, 350))) << "a hidden card hides nothing";
+        EXPECT_FALSE(step.contains(QPoint(740, 500))) << "a resized card's face is its new size";
+
+        QImage shown(b.size(), QImage::Format_ARGB32_Premultiplied);
+        b.stepTo(0);
+        b.render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        Paints paints;
+        onCard->installEventFilter(&paints);
+        overGap->installEventFilter(&paints);
+        b.stepTo(0.5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(paints.count.value(onCard), 0);
+        EXPECT_GE(paints.count.value(overGap), 1);
+        // What the step repainted, over what stood before it.
+        b.render(&shown, QPoint(), b.driftRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        QImage whole(b.size(), QImage::Format_ARGB32_Premultiplied);
+        b.render(&whole, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        int differ = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (shown.pixel(x, y) != whole.pixel(x, y) && differ++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y();
     }
 }
 

@@ -317,7 +317,12 @@ void AppBackdrop::refresh()
 void AppBackdrop::tick()
 {
     const qreal pos = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
-    m_drift = pos < driftLegMs ? pos / driftLegMs : 2.0 - pos / driftLegMs;
+    stepTo(pos < driftLegMs ? pos / driftLegMs : 2.0 - pos / driftLegMs);
+}
+
+void AppBackdrop::stepTo(qreal drift)
+{
+    m_drift = drift;
     QColor top, bottom;
     gradientColors(&top, &bottom);
     if (top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom)

@@ -57,6 +57,9 @@ public:
     // faces in front of it (markOpaqueFace), whose pixels do not depend on
     // the gradient beneath them.
     QRegion driftRegion() const;
+    // Moves the drift to `drift` (0..1) as a step does, repainting what a
+    // step repaints (tests and benchmarks; the idle tick steps it by time).
+    void stepTo(qreal drift);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QMap>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QStringList>
@@ -366,6 +367,43 @@ int main(int argc, char **argv)
                                 qPrintable(w->objectName()), w->autoFillBackground(),
                                 w->testAttribute(Qt::WA_StyledBackground), w->width(), w->height(),
                                 w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-");
+        if (qEnvironmentVariableIntValue("VARNOD_BENCH_DRIFT_CHECK") == 1) {
+            // On a real display: the window as the drift's steps left it on
+            // screen against the same drift repainted whole (pixels apart,
+            // the motions stopped meanwhile).
+            // The home before this one goes (only a loop of its own deletes it).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settleFor(300);
+            ui::IdleTick::instance().stop(root.backdrop());
+            for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
+                ui::IdleTick::instance().stop(logo);
+            if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
+                ui::IdleTick::instance().stop(toggle);
+            root.backdrop()->stepTo(0);
+            root.backdrop()->update();
+            settleFor(300);
+            for (int i = 1; i <= 40; ++i) {
+                root.backdrop()->stepTo(i / 40.0);
+                settleFor(20);
+            }
+            settleFor(300);
+            const QImage stepped = root.screen()->grabWindow(root.winId()).toImage();
+            root.update();
+            root.backdrop()->update();
+            settleFor(300);
+            const QImage whole = root.screen()->grabWindow(root.winId()).toImage();
+            qint64 apart = 0;
+            for (int y = 0; y < std::min(whole.height(), stepped.height()); ++y)
+                for (int x = 0; x < std::min(whole.width(), stepped.width()); ++x)
+                    apart += whole.pixel(x, y) != stepped.pixel(x, y);
+            std::printf("%-9s drift steps on screen against a whole repaint: %lld pixels apart of %lldx%lld\n",
+                        qPrintable(role), apart, qint64(whole.width()), qint64(whole.height()));
+            if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT")) {
+                stepped.save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role + QStringLiteral("-stepped")));
+                whole.save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role + QStringLiteral("-whole")));
+            }
+            continue;
+        }
         if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
             root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role));
         // The spans in turns; the home's own counters run only in its spans.

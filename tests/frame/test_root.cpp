@@ -8,9 +8,12 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -264,8 +267,24 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(QColor(0xFFCCD7E3), 1));
-        p.setBrush(QColor(0xFFFFFFFF));
+        p.setBrush(QColor::fromRgba(0xF2FFFFFF)); // the cards' 95 %
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+};
+
+// The region a widget painted.
+class RegionOf : public QObject
+{
+public:
+    explicit RegionOf(QWidget *w) { w->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(e)->region();
+        return false;
     }
 };
 
@@ -284,12 +303,12 @@ protected:
     }
 };
 
-// A step of the drift repaints the window less the cards' opaque faces. What
-// it leaves must stand as a whole repaint at the new drift paints it (the
-// cards' corners and edges, a card under an effect, one scrolled half out of
-// its parent, one hidden, one resized after it was marked), in both looks;
-// and a label on a face is not painted by the step while one over the
-// gradient is.
+// A step of the drift repaints the window less the cards' faces. What it
+// leaves must stand as a whole repaint at the new drift paints it, but for
+// the faces' lag of a level (the cards' corners and edges, a card under an
+// effect, one scrolled half out of its parent, one hidden, one resized after
+// it was marked), in both looks; and a label on a face is not painted by the
+// step while one over the gradient is.
 TEST_F(RootTest, DriftStepLeavesOnlyOpaqueFaces)
 {
     for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
@@ -321,6 +340,7 @@ TEST_F(RootTest, DriftStepLeavesOnlyOpaqueFaces)
         grown->setGeometry(620, 300, 100, 100);
         b.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        ui::IdleTick::instance().stop(&b); // the test steps it
         grown->resize(240, 260);
         QCoreApplication::processEvents();
 
@@ -331,28 +351,61 @@ TEST_F(RootTest, DriftStepLeavesOnlyOpaqueFaces)
         EXPECT_TRUE(step.contains(QPoint(500, 350))) << "a hidden card hides nothing";
         EXPECT_FALSE(step.contains(QPoint(740, 500))) << "a resized card's face is its new size";
 
+        const auto render = [&b](QImage &into, const QRegion &region) {
+            b.render(&into, QPoint(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        };
         QImage shown(b.size(), QImage::Format_ARGB32_Premultiplied);
         b.stepTo(0);
-        b.render(&shown, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        QCoreApplication::processEvents();
+        render(shown, QRegion());
+        // Through a leg in small steps, each laid over what stood before it
+        // as the window repaints it: the cards' faces (95 % opaque) lag the
+        // gradient by a level at most, and a step repaints them once the
+        // gradient has moved further.
         Paints paints;
         onCard->installEventFilter(&paints);
         overGap->installEventFilter(&paints);
-        b.stepTo(0.5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(paints.count.value(onCard), 0);
-        EXPECT_GE(paints.count.value(overGap), 1);
-        // What the step repainted, over what stood before it.
-        b.render(&shown, QPoint(), b.driftRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        QImage whole(b.size(), QImage::Format_ARGB32_Premultiplied);
-        b.render(&whole, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-        int differ = 0;
-        QPoint first(-1, -1);
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                if (shown.pixel(x, y) != whole.pixel(x, y) && differ++ == 0)
-                    first = QPoint(x, y);
-        EXPECT_EQ(differ, 0) << "first at " << first.x() << "," << first.y();
+        RegionOf painted(&b);
+        int partial = 0, whole = 0;
+        for (int i = 1; i <= 40; ++i) {
+            SCOPED_TRACE(i);
+            painted.region = QRegion();
+            const int onCardBefore = paints.count.value(onCard);
+            b.stepTo(i / 40.0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QCoreApplication::processEvents();
+            if (painted.region.isEmpty())
+                continue;
+            const bool all = (QRegion(b.rect()) - painted.region).isEmpty();
+            ++(all ? whole : partial);
+            if (!all) {
+                EXPECT_EQ(paints.count.value(onCard), onCardBefore) << "a label on a face painted";
+            }
+            render(shown, painted.region);
+            QImage truth(b.size(), QImage::Format_ARGB32_Premultiplied);
+            render(truth, QRegion());
+            int worst = 0;
+            QPoint at(-1, -1);
+            for (int y = 0; y < truth.height(); ++y)
+                for (int x = 0; x < truth.width(); ++x) {
+                    const QRgb u = shown.pixel(x, y), v = truth.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                            std::abs(qBlue(u) - qBlue(v))});
+                    if (d > worst) {
+                        worst = d;
+                        at = QPoint(x, y);
+                    }
+                }
+            EXPECT_LE(worst, 1) << "at " << at.x() << "," << at.y();
+            if (all) {
+                EXPECT_EQ(worst, 0);
+            }
+        }
+        // The first step after a show repaints the whole, most of the others
+        // leave the faces.
+        EXPECT_GE(whole, 1);
+        EXPECT_GE(partial, 4);
+        EXPECT_GE(paints.count.value(overGap), partial);
     }
 }
 

@@ -311,6 +311,7 @@ void AppBackdrop::refresh()
         IdleTick::instance().start(this, tickMs, [this] { tick(); });
     }
     m_blobLook = -1;
+    m_wholeKnown = false; // the next step repaints the whole as well
     update();
 }
 
@@ -325,14 +326,28 @@ void AppBackdrop::stepTo(qreal drift)
     m_drift = drift;
     QColor top, bottom;
     gradientColors(&top, &bottom);
-    if (top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom)
-        update(driftRegion());
+    if (top.rgb() == m_lastTop && bottom.rgb() == m_lastBottom)
+        return;
+    // Behind a face that is not wholly opaque the gradient shows a little:
+    // once it has moved so far that the faces would show it a level off,
+    // the step repaints them too.
+    const auto moved = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    };
+    if (!m_wholeKnown || std::max(moved(top.rgb(), m_wholeTop), moved(bottom.rgb(), m_wholeBottom)) > faceLagLevels) {
+        m_wholeTop = top.rgb();
+        m_wholeBottom = bottom.rgb();
+        m_wholeKnown = true;
+        update();
+        return;
+    }
+    update(driftRegion());
 }
 
 QRegion AppBackdrop::driftRegion() const
 {
-    // A card's opaque face hides the gradient: the drift leaves it, and the
-    // labels, figures and icons on it, as they stand. Only the gaps between
+    // A card's face hides the gradient: the drift leaves it, and the labels,
+    // figures and icons on it, as they stand. Only the gaps between
     // the faces, their edges and corners and what lies over those repaint.
     QRegion region(rect());
     for (auto it = faces().cbegin(); it != faces().cend(); ++it) {
@@ -457,6 +472,7 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
 
 void AppBackdrop::resizeEvent(QResizeEvent *)
 {
+    m_wholeKnown = false;
     if (m_child)
         m_child->setGeometry(rect());
 }

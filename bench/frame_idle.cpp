@@ -393,11 +393,17 @@ int main(int argc, char **argv)
             settleFor(300);
             const QImage whole = root.screen()->grabWindow(root.winId()).toImage();
             qint64 apart = 0;
+            int worst = 0;
             for (int y = 0; y < std::min(whole.height(), stepped.height()); ++y)
-                for (int x = 0; x < std::min(whole.width(), stepped.width()); ++x)
-                    apart += whole.pixel(x, y) != stepped.pixel(x, y);
-            std::printf("%-9s drift steps on screen against a whole repaint: %lld pixels apart of %lldx%lld\n",
-                        qPrintable(role), apart, qint64(whole.width()), qint64(whole.height()));
+                for (int x = 0; x < std::min(whole.width(), stepped.width()); ++x) {
+                    const QRgb a = whole.pixel(x, y), b = stepped.pixel(x, y);
+                    apart += a != b;
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            std::printf("%-9s drift steps on screen against a whole repaint: %lld pixels apart of %lldx%lld, "
+                        "%d levels at most\n",
+                        qPrintable(role), apart, qint64(whole.width()), qint64(whole.height()), worst);
             if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT")) {
                 stepped.save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role + QStringLiteral("-stepped")));
                 whole.save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role + QStringLiteral("-whole")));

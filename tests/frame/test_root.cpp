@@ -401,10 +401,9 @@ TEST_F(RootTest, DriftStepLeavesOnlyOpaqueFaces)
                 EXPECT_EQ(worst, 0);
             }
         }
-        // The first step after a show repaints the whole, most of the others
-        // leave the faces.
-        EXPECT_GE(whole, 1);
+        // Most steps leave the faces; those that do not repaint the whole.
         EXPECT_GE(partial, 4);
+        EXPECT_LE(whole, 2);
         EXPECT_GE(paints.count.value(overGap), partial);
     }
 }

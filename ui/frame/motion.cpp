@@ -311,7 +311,17 @@ void AppBackdrop::refresh()
         IdleTick::instance().start(this, tickMs, [this] { tick(); });
     }
     m_blobLook = -1;
-    m_wholeKnown = false; // the next step repaints the whole as well
+    wholeAhead();
+}
+
+void AppBackdrop::wholeAhead()
+{
+    // The whole is painted at the drift as it stands: the faces show that.
+    QColor top, bottom;
+    gradientColors(&top, &bottom);
+    m_wholeTop = top.rgb();
+    m_wholeBottom = bottom.rgb();
+    m_wholeKnown = true;
     update();
 }
 
@@ -334,14 +344,10 @@ void AppBackdrop::stepTo(qreal drift)
     const auto moved = [](QRgb a, QRgb b) {
         return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
     };
-    if (!m_wholeKnown || std::max(moved(top.rgb(), m_wholeTop), moved(bottom.rgb(), m_wholeBottom)) > faceLagLevels) {
-        m_wholeTop = top.rgb();
-        m_wholeBottom = bottom.rgb();
-        m_wholeKnown = true;
-        update();
-        return;
-    }
-    update(driftRegion());
+    if (!m_wholeKnown || std::max(moved(top.rgb(), m_wholeTop), moved(bottom.rgb(), m_wholeBottom)) > faceLagLevels)
+        wholeAhead();
+    else
+        update(driftRegion());
 }
 
 QRegion AppBackdrop::driftRegion() const
@@ -472,7 +478,7 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
 
 void AppBackdrop::resizeEvent(QResizeEvent *)
 {
-    m_wholeKnown = false;
+    wholeAhead();
     if (m_child)
         m_child->setGeometry(rect());
 }

@@ -74,6 +74,8 @@ private:
     void tick();
     void gradientColors(QColor *top, QColor *bottom) const;
     void ensureBlobs();
+    // Repaints the whole backdrop, the faces in front with it.
+    void wholeAhead();
 
     QPointer<QWidget> m_child;
     qint64 m_startMs = 0;
@@ -82,8 +84,8 @@ private:
     QRgb m_lastTop = 0;
     QRgb m_lastBottom = 0;
     // The gradient's colours at the last step that repainted the whole
-    // backdrop: the faces left by the steps since show it as it was then
-    // (unknown after a show, a resize or a change of look).
+    // backdrop (a show, a resize and a change of look repaint it too): the
+    // faces left by the steps since show it as it was then.
     QRgb m_wholeTop = 0;
     QRgb m_wholeBottom = 0;
     bool m_wholeKnown = false;

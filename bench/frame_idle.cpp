@@ -375,8 +375,9 @@ int main(int argc, char **argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             settleFor(300);
             ui::IdleTick::instance().stop(root.backdrop());
+            // The logo turns by the clock even when stopped: hidden here.
             for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
-                ui::IdleTick::instance().stop(logo);
+                logo->hide();
             if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
                 ui::IdleTick::instance().stop(toggle);
             root.backdrop()->stepTo(0);

@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QMap>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QStringList>
@@ -290,14 +291,24 @@ int main(int argc, char **argv)
                 logo->update();
                 toggle->update();
             });
-        // A drift step repaints the whole window: which widgets it costs.
+        // A drift step repaints the window less the cards' opaque faces:
+        // which widgets it costs.
+        timed("whole window repaint", [&] { root.backdrop()->update(); });
+        const QRegion drift = root.backdrop()->driftRegion();
+        std::printf("  a drift step repaints %d rectangles, %.1f %% of the window\n", int(drift.rectCount()),
+                    100.0 * [&] {
+                        qint64 a = 0;
+                        for (const QRect &r : drift)
+                            a += qint64(r.width()) * r.height();
+                        return double(a);
+                    }() / (qint64(root.backdrop()->width()) * root.backdrop()->height()));
         app.paintNs.clear();
         app.paintSwitches.clear();
         app.timing = true;
-        timed("whole window repaint (a drift step)", [&] { root.backdrop()->update(); });
+        timed("drift step", [&] { root.backdrop()->update(drift); });
         app.countSwitches = true;
         for (int i = 0; i < 5; ++i) {
-            root.backdrop()->update();
+            root.backdrop()->update(drift);
             QCoreApplication::sendPostedEvents();
         }
         app.countSwitches = false;
@@ -355,6 +366,50 @@ int main(int argc, char **argv)
                                 qPrintable(w->objectName()), w->autoFillBackground(),
                                 w->testAttribute(Qt::WA_StyledBackground), w->width(), w->height(),
                                 w->parentWidget() ? w->parentWidget()->metaObject()->className() : "-");
+        if (qEnvironmentVariableIntValue("VARNOD_BENCH_DRIFT_CHECK") == 1) {
+            // On a real display: the window as the drift's steps left it on
+            // screen against the same drift repainted whole (pixels apart,
+            // the motions stopped meanwhile).
+            // The home before this one goes (only a loop of its own deletes it).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            settleFor(300);
+            ui::IdleTick::instance().stop(root.backdrop());
+            // The logo turns by the clock even when stopped: hidden here.
+            for (ui::LiveLogo *logo : root.findChildren<ui::LiveLogo *>())
+                logo->hide();
+            if (QWidget *toggle = root.findChild<QWidget *>(QStringLiteral("SideToggle")))
+                ui::IdleTick::instance().stop(toggle);
+            root.backdrop()->stepTo(0);
+            root.backdrop()->update();
+            settleFor(300);
+            for (int i = 1; i <= 40; ++i) {
+                root.backdrop()->stepTo(i / 40.0);
+                settleFor(20);
+            }
+            settleFor(300);
+            const QImage stepped = root.screen()->grabWindow(root.winId()).toImage();
+            root.update();
+            root.backdrop()->update();
+            settleFor(300);
+            const QImage whole = root.screen()->grabWindow(root.winId()).toImage();
+            qint64 apart = 0;
+            int worst = 0;
+            for (int y = 0; y < std::min(whole.height(), stepped.height()); ++y)
+                for (int x = 0; x < std::min(whole.width(), stepped.width()); ++x) {
+                    const QRgb a = whole.pixel(x, y), b = stepped.pixel(x, y);
+                    apart += a != b;
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b))});
+                }
+            std::printf("%-9s drift steps on screen against a whole repaint: %lld pixels apart of %lldx%lld, "
+                        "%d levels at most\n",
+                        qPrintable(role), apart, qint64(whole.width()), qint64(whole.height()), worst);
+            if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT")) {
+                stepped.save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role + QStringLiteral("-stepped")));
+                whole.save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role + QStringLiteral("-whole")));
+            }
+            continue;
+        }
         if (!qEnvironmentVariableIsEmpty("VARNOD_BENCH_SHOT"))
             root.grab().save(qEnvironmentVariable("VARNOD_BENCH_SHOT").replace(QStringLiteral("%r"), role));
         // The spans in turns; the home's own counters run only in its spans.

@@ -6,8 +6,14 @@
 #include "ui/frame/shell.h"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -233,8 +239,8 @@ TEST_F(RootTest, BackdropPaintedInPiecesIsTheWhole)
             }
         EXPECT_TRUE(pieces == whole) << "tiles differ from the whole";
         QRegion many;
-        for (int i = 0; i < 40; ++i)
-            many += QRect(20 + i * 23, 30 + (i % 7) * 90, 9, 9);
+        for (int i = 0; i < 300; ++i)
+            many += QRect(5 + (i % 40) * 24, 5 + (i / 40) * 90, 9, 9);
         QImage scattered = whole;
         scattered.fill(Qt::black);
         b.render(&scattered, many.boundingRect().topLeft(), many, QWidget::DrawWindowBackground);
@@ -242,6 +248,163 @@ TEST_F(RootTest, BackdropPaintedInPiecesIsTheWhole)
             for (int y = r.top(); y <= r.bottom(); ++y)
                 for (int x = r.left(); x <= r.right(); ++x)
                     ASSERT_EQ(scattered.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
+}
+
+// A card as the homes paint one: an opaque rounded face within a border.
+class FaceCard : public QWidget
+{
+public:
+    explicit FaceCard(QWidget *parent)
+        : QWidget(parent)
+    {
+        ui::markOpaqueFace(this, 18, 1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xFFCCD7E3), 1));
+        p.setBrush(QColor::fromRgba(0xF2FFFFFF)); // the cards' 95 %
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    }
+};
+
+// The region a widget painted.
+class RegionOf : public QObject
+{
+public:
+    explicit RegionOf(QWidget *w) { w->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+
+// Paint events of the widgets it watches.
+class Paints : public QObject
+{
+public:
+    QHash<QObject *, int> count;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count[o];
+        return false;
+    }
+};
+
+// A step of the drift repaints the window less the cards' faces. What it
+// leaves must stand as a whole repaint at the new drift paints it, but for
+// the faces' lag of a level (the cards' corners and edges, a card under an
+// effect, one scrolled half out of its parent, one hidden, one resized after
+// it was marked), in both looks; and a label on a face is not painted by the
+// step while one over the gradient is.
+TEST_F(RootTest, DriftStepLeavesOnlyOpaqueFaces)
+{
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        SCOPED_TRACE(qPrintable(theme));
+        set(QStringLiteral("theme"), theme);
+        ui::AppBackdrop b;
+        b.resize(900, 600);
+        auto *front = new QWidget;
+        b.setChild(front);
+        auto *card = new FaceCard(front);
+        card->setGeometry(40, 40, 300, 160);
+        auto *onCard = new QLabel(QStringLiteral("على البطاقة"), card);
+        onCard->setGeometry(30, 40, 200, 30);
+        auto *overGap = new QLabel(QStringLiteral("فوق الخلفية"), front);
+        overGap->setGeometry(40, 230, 300, 30);
+        auto *faded = new FaceCard(front);
+        faded->setGeometry(400, 40, 300, 160);
+        auto *effect = new QGraphicsOpacityEffect(faded);
+        effect->setOpacity(0.5);
+        faded->setGraphicsEffect(effect);
+        auto *clip = new QWidget(front);
+        clip->setGeometry(40, 300, 300, 100);
+        auto *cut = new FaceCard(clip);
+        cut->setGeometry(100, 50, 300, 160); // its lower right outside its parent
+        auto *hidden = new FaceCard(front);
+        hidden->setGeometry(400, 300, 200, 120);
+        hidden->hide();
+        auto *grown = new FaceCard(front);
+        grown->setGeometry(620, 300, 100, 100);
+        b.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        ui::IdleTick::instance().stop(&b); // the test steps it
+        grown->resize(240, 260);
+        QCoreApplication::processEvents();
+
+        const QRegion step = b.driftRegion();
+        EXPECT_FALSE(step.intersects(onCard->geometry().translated(card->pos())));
+        EXPECT_TRUE(step.contains(QPoint(45, 45))) << "a card's corner shows the gradient";
+        EXPECT_TRUE(step.contains(QPoint(550, 120))) << "a face under an effect is not opaque";
+        EXPECT_TRUE(step.contains(QPoint(500, 350))) << "a hidden card hides nothing";
+        EXPECT_FALSE(step.contains(QPoint(740, 500))) << "a resized card's face is its new size";
+
+        const auto render = [&b](QImage &into, const QRegion &region) {
+            b.render(&into, QPoint(), region, QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        };
+        QImage shown(b.size(), QImage::Format_ARGB32_Premultiplied);
+        b.stepTo(0);
+        QCoreApplication::processEvents();
+        render(shown, QRegion());
+        // Through a leg in small steps, each laid over what stood before it
+        // as the window repaints it: the cards' faces (95 % opaque) lag the
+        // gradient by a level at most, and a step repaints them once the
+        // gradient has moved further.
+        Paints paints;
+        onCard->installEventFilter(&paints);
+        overGap->installEventFilter(&paints);
+        RegionOf painted(&b);
+        int partial = 0, whole = 0;
+        for (int i = 1; i <= 40; ++i) {
+            SCOPED_TRACE(i);
+            painted.region = QRegion();
+            const int onCardBefore = paints.count.value(onCard);
+            b.stepTo(i / 40.0);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            QCoreApplication::processEvents();
+            if (painted.region.isEmpty())
+                continue;
+            const bool all = (QRegion(b.rect()) - painted.region).isEmpty();
+            ++(all ? whole : partial);
+            if (!all) {
+                EXPECT_EQ(paints.count.value(onCard), onCardBefore) << "a label on a face painted";
+            }
+            render(shown, painted.region);
+            QImage truth(b.size(), QImage::Format_ARGB32_Premultiplied);
+            render(truth, QRegion());
+            int worst = 0;
+            QPoint at(-1, -1);
+            for (int y = 0; y < truth.height(); ++y)
+                for (int x = 0; x < truth.width(); ++x) {
+                    const QRgb u = shown.pixel(x, y), v = truth.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(u) - qRed(v)), std::abs(qGreen(u) - qGreen(v)),
+                                            std::abs(qBlue(u) - qBlue(v))});
+                    if (d > worst) {
+                        worst = d;
+                        at = QPoint(x, y);
+                    }
+                }
+            EXPECT_LE(worst, 1) << "at " << at.x() << "," << at.y();
+            if (all) {
+                EXPECT_EQ(worst, 0);
+            }
+        }
+        // Most steps leave the faces; those that do not repaint the whole.
+        EXPECT_GE(partial, 4);
+        EXPECT_LE(whole, 2);
+        EXPECT_GE(paints.count.value(overGap), partial);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
 
 quint64 KeptPaint::lookGeneration()
@@ -27,17 +29,25 @@ void copyExposed(QPainter &p, const QPixmap &picture, const QRegion &exposed)
     // Copied rectangle by rectangle, each under a clip of its own rectangle:
     // under a clip of several rectangles (the region Qt paints) the raster
     // engine leaves its fast copy and blend for a path that handles the
-    // pixels one by one, 5 to 7 times slower, and a save that changes a
-    // figure at the top and a bar at the bottom exposes a few rectangles far
-    // apart. A region cut in very many pieces is copied whole.
+    // pixels one by one, 5 to 7 times slower. A save that changes a figure
+    // at the top and a bar at the bottom exposes a few rectangles far apart;
+    // a step of the backdrop's drift exposes the edges and corners of a card
+    // or of the side bar, some fifty. A region cut in very many more pieces
+    // is copied whole. A tall rectangle (such an edge) is copied in bands of
+    // a few rows: Qt hands a taller blend to its threads, and waking them
+    // costs more than the pixels.
     const qreal dpr = picture.devicePixelRatio();
     const auto copy = [&](const QRect &r) {
-        p.save();
-        p.setClipRect(r, Qt::IntersectClip);
-        p.drawPixmap(QRectF(r), picture, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-        p.restore();
+        constexpr int band = 40;
+        for (int y = r.top(); y <= r.bottom(); y += band) {
+            const QRect b(r.left(), y, r.width(), std::min(band, r.bottom() + 1 - y));
+            p.save();
+            p.setClipRect(b, Qt::IntersectClip);
+            p.drawPixmap(QRectF(b), picture, QRectF(QPointF(b.topLeft()) * dpr, QSizeF(b.size()) * dpr));
+            p.restore();
+        }
     };
-    if (exposed.rectCount() > 32) {
+    if (exposed.rectCount() > 96) {
         p.drawPixmap(QPointF(0, 0), picture);
         return;
     }

@@ -207,7 +207,57 @@ QColor lerpColor(const QColor &a, const QColor &b, qreal t)
     return QColor(m(a.red(), b.red()), m(a.green(), b.green()), m(a.blue(), b.blue()));
 }
 
+// The widgets marked with an opaque face: its corners' radius in the
+// look's units (ui::theme::rr takes it to the look shown) and its box.
+struct Face
+{
+    qreal radius;
+    std::function<QRectF()> box;
+};
+
+QHash<const QObject *, Face> &faces()
+{
+    static QHash<const QObject *, Face> marked;
+    return marked;
+}
+
 } // namespace
+
+void markOpaqueFace(QWidget *w, qreal radius, std::function<QRectF()> box)
+{
+    if (!faces().contains(w))
+        QObject::connect(w, &QObject::destroyed, [](QObject *gone) { faces().remove(gone); });
+    faces().insert(w, {radius, std::move(box)});
+}
+
+void markOpaqueFace(QWidget *w, qreal radius, int inset)
+{
+    markOpaqueFace(w, radius, [w, inset] { return QRectF(w->rect()).adjusted(inset, inset, -inset, -inset); });
+}
+
+QRegion opaqueFace(const QWidget *w)
+{
+    const auto it = faces().constFind(w);
+    if (it == faces().cend() || !w->isVisible() || !cardTransform(w).isIdentity())
+        return {};
+    // An effect (an opacity, a blur) paints the face as it likes.
+    for (const QWidget *a = w; a; a = a->parentWidget())
+        if (a->graphicsEffect())
+            return {};
+    // The whole pixels inside the box, less its rounded corners: a cross of
+    // the straight edges' bands and the square whose corners touch the arcs.
+    const QRectF f = it->box();
+    const QPoint from(int(std::ceil(f.left())), int(std::ceil(f.top())));
+    const QPoint to(int(std::floor(f.right())), int(std::floor(f.bottom())));
+    const QRect box = QRect(from, QSize(to.x() - from.x(), to.y() - from.y())) & w->rect();
+    const qreal r = theme::rr(it->radius);
+    const int round = int(std::ceil(r));
+    if (box.width() <= 2 * round || box.height() <= 2 * round)
+        return {};
+    const int arc = int(std::ceil(r * (1 - M_SQRT1_2))) + 1;
+    return QRegion(box.adjusted(round, 0, -round, 0)) | QRegion(box.adjusted(0, round, 0, -round))
+        | QRegion(box.adjusted(arc, arc, -arc, -arc));
+}
 
 AppBackdrop::AppBackdrop(QWidget *parent)
     : QWidget(parent)
@@ -261,17 +311,60 @@ void AppBackdrop::refresh()
         IdleTick::instance().start(this, tickMs, [this] { tick(); });
     }
     m_blobLook = -1;
+    wholeAhead();
+}
+
+void AppBackdrop::wholeAhead()
+{
+    // The whole is painted at the drift as it stands: the faces show that.
+    QColor top, bottom;
+    gradientColors(&top, &bottom);
+    m_wholeTop = top.rgb();
+    m_wholeBottom = bottom.rgb();
+    m_wholeKnown = true;
     update();
 }
 
 void AppBackdrop::tick()
 {
     const qreal pos = std::fmod(m_phase + (QDateTime::currentMSecsSinceEpoch() - m_startMs), 2.0 * driftLegMs);
-    m_drift = pos < driftLegMs ? pos / driftLegMs : 2.0 - pos / driftLegMs;
+    stepTo(pos < driftLegMs ? pos / driftLegMs : 2.0 - pos / driftLegMs);
+}
+
+void AppBackdrop::stepTo(qreal drift)
+{
+    m_drift = drift;
     QColor top, bottom;
     gradientColors(&top, &bottom);
-    if (top.rgb() != m_lastTop || bottom.rgb() != m_lastBottom)
-        update();
+    if (top.rgb() == m_lastTop && bottom.rgb() == m_lastBottom)
+        return;
+    // Behind a face that is not wholly opaque the gradient shows a little:
+    // once it has moved so far that the faces would show it a level off,
+    // the step repaints them too.
+    const auto moved = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    };
+    if (!m_wholeKnown || std::max(moved(top.rgb(), m_wholeTop), moved(bottom.rgb(), m_wholeBottom)) > faceLagLevels)
+        wholeAhead();
+    else
+        update(driftRegion());
+}
+
+QRegion AppBackdrop::driftRegion() const
+{
+    // A card's face hides the gradient: the drift leaves it, and the labels,
+    // figures and icons on it, as they stand. Only the gaps between
+    // the faces, their edges and corners and what lies over those repaint.
+    QRegion region(rect());
+    for (auto it = faces().cbegin(); it != faces().cend(); ++it) {
+        const auto *w = static_cast<const QWidget *>(it.key());
+        if (w->window() != window() || !isAncestorOf(w))
+            continue;
+        const QRegion face = opaqueFace(w);
+        if (!face.isEmpty())
+            region -= (face & w->visibleRegion()).translated(w->mapTo(this, QPoint()));
+    }
+    return region;
 }
 
 void AppBackdrop::gradientColors(QColor *top, QColor *bottom) const
@@ -372,8 +465,10 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
         }
         p.restore();
     };
+    // A drift step's region (the gaps between the cards) holds a hundred
+    // rectangles or so: still laid one by one.
     const QRegion &exposed = event->region();
-    if (exposed.rectCount() > 32) {
+    if (exposed.rectCount() > 256) {
         lay(exposed.boundingRect());
         return;
     }
@@ -383,6 +478,7 @@ void AppBackdrop::paintEvent(QPaintEvent *event)
 
 void AppBackdrop::resizeEvent(QResizeEvent *)
 {
+    wholeAhead();
     if (m_child)
         m_child->setGeometry(rect());
 }

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QTransform>
 #include <QWidget>
 
@@ -52,6 +53,16 @@ public:
     static void gradientAt(bool dark, qreal drift, QColor *top, QColor *bottom);
     // Re-reads the theme and the motion flag (also done on theme changes).
     void refresh();
+    // What a step of the drift repaints: the backdrop's rect less the faces
+    // in front of it (markOpaqueFace), which hide the gradient beneath them.
+    QRegion driftRegion() const;
+    // How far (levels in a channel) the gradient may move from what the
+    // faces last showed before a step repaints them too: behind a card's 95 %
+    // face that is one level at most.
+    static constexpr int faceLagLevels = 19;
+    // Moves the drift to `drift` (0..1) as a step does, repainting what a
+    // step repaints (tests and benchmarks; the idle tick steps it by time).
+    void stepTo(qreal drift);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -63,6 +74,8 @@ private:
     void tick();
     void gradientColors(QColor *top, QColor *bottom) const;
     void ensureBlobs();
+    // Repaints the whole backdrop, the faces in front with it.
+    void wholeAhead();
 
     QPointer<QWidget> m_child;
     qint64 m_startMs = 0;
@@ -70,11 +83,32 @@ private:
     qreal m_drift = 0;
     QRgb m_lastTop = 0;
     QRgb m_lastBottom = 0;
+    // The gradient's colours at the last step that repainted the whole
+    // backdrop (a show, a resize and a change of look repaint it too): the
+    // faces left by the steps since show it as it was then.
+    QRgb m_wholeTop = 0;
+    QRgb m_wholeBottom = 0;
+    bool m_wholeKnown = false;
     QImage m_blobs;
     QSize m_blobSize; // what the blobs were made for
     int m_blobLook = -1;
     int m_blobRenders = 0;
 };
+
+// Marks `w` as painting a face that hides the backdrop (opaque, or at least
+// as the cards' 95 %) over its whole rect, less `inset` on every side and
+// corners rounded by `radius`, whenever it stands still (no lift or press,
+// no graphics effect above it): a step of the backdrop's drift then leaves
+// that part of the window, and the widgets wholly inside it, unpainted,
+// until the gradient has moved AppBackdrop::faceLagLevels from what they
+// show.
+void markOpaqueFace(QWidget *w, qreal radius, int inset = 0);
+// The same for a face standing in `box` (in the widget's coordinates, asked
+// at each step: a face that moves or changes its size).
+void markOpaqueFace(QWidget *w, qreal radius, std::function<QRectF()> box);
+// The part of `w` that markOpaqueFace made opaque, in its own coordinates;
+// empty when unmarked, hidden or moving.
+QRegion opaqueFace(const QWidget *w);
 
 // One timer for the motions that go on while nobody touches the program
 // (the turning logo, the breathing toggle): they step together, so that the

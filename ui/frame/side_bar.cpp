@@ -56,6 +56,10 @@ SideBar::SideBar(int index, std::function<void(int)> select, std::function<void(
     , m_widthAnim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("SideBar"));
+    markOpaqueFace(this, 32, [this] {
+        const int inset = outerInset();
+        return fromStart(this, inset, inset, m_capsule, height() - 2 * inset);
+    });
     connect(m_widthAnim, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_capsule = v.toReal();
         place();

@@ -64,6 +64,7 @@ HomeHero::HomeHero(HomeMode mode, const Repo::Untransferred &pending, QWidget *p
     , m_mode(mode)
 {
     setObjectName(QStringLiteral("HomeHero"));
+    markOpaqueFace(this, 24);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);

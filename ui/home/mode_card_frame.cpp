@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 
+#include <algorithm>
+
 namespace ui {
 
 // ---- ModeCardFrame -----------------------------------------------------------------
@@ -18,6 +20,8 @@ ModeCardFrame::ModeCardFrame(const QList<QColor> &gradient, const QString &icon,
     , m_gradient(gradient)
     , m_icon(icon)
 {
+    if (std::all_of(gradient.cbegin(), gradient.cend(), [](const QColor &c) { return c.alpha() == 255; }))
+        markOpaqueFace(this, 22);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);

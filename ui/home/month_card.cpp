@@ -69,6 +69,7 @@ MonthCycleCard::MonthCycleCard(bool overruns, bool electronic, const WeekBars::D
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("MonthCycleCard"));
+    markOpaqueFace(this, 18, 1); // the card's radius, within its border
     const theme::Theme &t = theme::current();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 18, 18, 18);

@@ -33,6 +33,7 @@ SectionCard::SectionCard(const HomeSection &section, int number, QWidget *parent
     , m_number(number)
 {
     setObjectName(QStringLiteral("SectionCard"));
+    markOpaqueFace(this, 18, 1); // the card's radius, within its border
     tapWith(this, [this] { tap(); });
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -145,7 +146,9 @@ void SectionCard::paintEvent(QPaintEvent *event)
     const QRectF number(rtl ? 15 : width() - 15 - 36, 19, 36, 48);
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(lift);
-    const QRect exposed = lift.inverted().mapRect(event->rect());
+    // By the exposed region as it stands: a step of the backdrop's drift
+    // exposes the card's edges and corners alone.
+    const QRegion exposed = lift.isIdentity() ? event->region() : QRegion(lift.inverted().mapRect(event->rect()));
     if (exposed.intersects(iconBox.toAlignedRect())) {
         // As icons::draw draws it: never mirrored by the right-to-left layout.
         p.save();

@@ -4,6 +4,7 @@
 #include "ui/frame/count_up.h"
 #include "ui/frame/kept_paint.h"
 #include "ui/frame/labels.h"
+#include "ui/frame/motion.h"
 #include "ui/home/home_card.h"
 
 #include <QHBoxLayout>
@@ -20,6 +21,7 @@ Today::Today(const models::HomeStats &stats, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Today"));
+    markOpaqueFace(this, 18, 1); // the card's radius, within its border
     const theme::Theme &t = theme::current();
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(18, 18, 18, 18);

@@ -36,6 +36,7 @@ HomeCard::HomeCard(const QString &icon, const QString &title, const QString &val
     , m_badge(badge)
 {
     setObjectName(QStringLiteral("HomeCard"));
+    markOpaqueFace(this, 18, 1); // within its border
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -189,7 +190,9 @@ void HomeCard::paintEvent(QPaintEvent *event)
     const QTransform lift = cardTransform(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setTransform(lift);
-    const QRect exposed = lift.inverted().mapRect(event->rect());
+    // By the exposed region as it stands: a step of the backdrop's drift
+    // exposes the card's edges and corners alone.
+    const QRegion exposed = lift.isIdentity() ? event->region() : QRegion(lift.inverted().mapRect(event->rect()));
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const Line &l = m_lines.at(i);
         if (!exposed.intersects(l.rect.toAlignedRect()))

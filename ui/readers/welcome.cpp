@@ -23,6 +23,8 @@
 #include <QVariant>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace ui {
@@ -54,6 +56,7 @@ Welcome::Welcome(const ReaderFigures &f, QWidget *parent)
     , m_anim(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("Welcome"));
+    markOpaqueFace(this, 22);
     m_logo = new LiveLogo(0.15, this);
     m_logo->setFixedSize(210, 210);
     m_logo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -137,7 +140,7 @@ void Welcome::resizeEvent(QResizeEvent *event)
     m_logo->lower();
 }
 
-void Welcome::paintEvent(QPaintEvent *)
+void Welcome::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -149,7 +152,23 @@ void Welcome::paintEvent(QPaintEvent *)
     const qreal r = theme::rr(22);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(rect()), r, r);
+    // Rectangle by rectangle, each under a clip of its own and in bands of a
+    // few rows: a step of the backdrop's drift exposes the card's edges and
+    // corners alone, under a clip of their whole region the raster engine
+    // fills pixel by pixel, and a taller fill it hands to its threads.
+    const QRegion &exposed = event->region();
+    if (exposed.rectCount() > 32) {
+        p.drawRoundedRect(QRectF(rect()), r, r);
+        return;
+    }
+    constexpr int band = 40;
+    for (const QRect &part : exposed)
+        for (int y = part.top(); y <= part.bottom(); y += band) {
+            p.save();
+            p.setClipRect(QRect(part.left(), y, part.width(), std::min(band, part.bottom() + 1 - y)), Qt::IntersectClip);
+            p.drawRoundedRect(QRectF(rect()), r, r);
+            p.restore();
+        }
 }
 
 } // namespace ui

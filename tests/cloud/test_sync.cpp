@@ -401,6 +401,34 @@ TEST_F(SyncTest, APageNamesTheBranchAndBringsEveryRowOfItOnce)
             EXPECT_EQ(r.param(QStringLiteral("branch_id")), QStringLiteral("eq.b1")) << table.toStdString();
 }
 
+// A page is counted ahead from its text: quotes after runs of backslashes
+// and brackets inside names are text, so every page still counts its own
+// rows, the next is asked from its last, and every row comes once.
+TEST_F(SyncTest, TextThatLooksLikeQuotesAndBracketsCountsNoRowOfAPage)
+{
+    branch();
+    const QStringList names{QStringLiteral("\"}],{["), QStringLiteral("\\"), QStringLiteral("\\\\\"]"),
+                            QStringLiteral("\\\"}\\"), QStringLiteral("قارئ {\"ب\"} [\\]"), QStringLiteral("\"\"")};
+    for (int i = 0; i < 2500; ++i) {
+        serverReader(i);
+        QJsonArray &rows = backend->tables[QStringLiteral("readers")];
+        QJsonObject o = rows.last().toObject();
+        o.insert(QStringLiteral("name"), QString::number(i) + names.at(i % names.size()));
+        rows.replace(rows.size() - 1, o);
+    }
+    testing_support::waitFor(cloud.sync());
+    ASSERT_TRUE(cloud.lastError().isEmpty()) << cloud.lastError().toStdString();
+    EXPECT_EQ(backend->http.to(QStringLiteral("/rest/v1/readers"), "GET").size(), 3);
+    auto &repo = Repo::instance();
+    EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(DISTINCT id) FROM readers")), 2500);
+    for (int i : {0, 1, 2, 3, 4, 5, 999, 1000, 2499})
+        EXPECT_EQ(repo.rawRows(QStringLiteral("SELECT name FROM readers WHERE id = ?"), {QStringLiteral("srv-%1").arg(i)})
+                      .value(0)
+                      .value(QStringLiteral("name"))
+                      .toString(),
+                  QString::number(i) + names.at(i % names.size()));
+}
+
 TEST_F(SyncTest, ARefusedBranchUploadStopsTheRunAndKeepsTheRows)
 {
     branch();

@@ -334,6 +334,75 @@ TEST_F(IntroRun, TurningLogoStepsWithoutPaintingBeneath)
     logo->removeEventFilter(&counter);
 }
 
+// A step repaints only the pixels its turn changed: whatever the steps left
+// on the window must be what a whole repaint shows at the same angle, from
+// the first step after the standing logo on, and after a resize.
+TEST_F(IntroRun, TurningLogoStepsLeaveWhatAWholeRepaintShows)
+{
+    QWidget *w = window(400, 300);
+    auto *card = new PaintedCard(w);
+    card->setGeometry(20, 20, 360, 260);
+    auto *logo = new ui::LiveLogo(0.5, card);
+    logo->setFixedSize(200, 200);
+    logo->move(-30, -40);
+    auto *over = new QLabel(QStringLiteral("أهلاً"), card);
+    over->setGeometry(40, 10, 120, 30);
+    reduceMotion(true);
+    card->show();
+    over->show();
+    logo->show();
+    logo->hide();
+    reduceMotion(false);
+    logo->show();
+    ASSERT_TRUE(logo->turning());
+    int logoPaints = 0;
+    struct Counter : QObject
+    {
+        int *n;
+        explicit Counter(int *count) : n(count) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*n;
+            return false;
+        }
+    } counter(&logoPaints);
+    logo->installEventFilter(&counter);
+    // Pixels of the logo's shown part more than two levels apart between the
+    // window as the steps left it and the window painted whole; -1 when the
+    // turn moved on meanwhile (asked again).
+    const auto apart = [&] {
+        const qreal before = logo->painter().rotation;
+        const QImage screen = static_cast<const QImage *>(w->backingStore()->paintDevice())->copy();
+        const QImage whole = w->grab().toImage();
+        if (logo->painter().rotation != before)
+            return -1;
+        const QRect shown = logo->visibleRegion().boundingRect().translated(logo->mapTo(w, QPoint()));
+        const qreal dpr = screen.devicePixelRatio();
+        int off = 0;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x) {
+                const QRgb a = screen.pixel(QPoint(x, y) * dpr), b = whole.pixel(QPoint(x, y) * dpr);
+                off += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                 std::abs(qBlue(a) - qBlue(b))}) > 2;
+            }
+        return off;
+    };
+    for (const int size : {200, 150}) {
+        logo->setFixedSize(size, size);
+        for (int step = 0; step < 5; ++step) {
+            SCOPED_TRACE(QStringLiteral("%1 px, step %2").arg(size).arg(step).toStdString());
+            const int paints = logoPaints;
+            ASSERT_TRUE(testing_support::waitUntil([&] { return logoPaints > paints; }, 3000));
+            int off = apart();
+            for (int again = 0; off < 0 && again < 5; ++again)
+                off = apart();
+            EXPECT_EQ(off, 0) << "the steps left pixels of an earlier angle";
+        }
+    }
+    logo->removeEventFilter(&counter);
+}
+
 // The idle motions share one timer at the fastest interval any of them asks:
 // the idle program wakes once a step for all of them. Whatever is hidden,
 // gone or still under reduced motion leaves it, and with nothing left it

@@ -4,6 +4,7 @@
 #include "ui/frame/elided_label.h"
 #include "ui/frame/kept_paint.h"
 
+#include <QBackingStore>
 #include <QDebug>
 #include <QPainter>
 
@@ -216,6 +217,65 @@ TEST_F(Kept, LabelWithKeptTextMatchesAPlainLabel)
                                              << state.colour.toStdString() << " " << int(state.align) << " "
                                              << state.wrap << " " << state.enabled;
         delete plain;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A ground that paints one colour, changed between repaints.
+class Ground : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QColor colour = QColor(0x1B, 0x2B, 0x3D);
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), colour); }
+};
+
+// A label over a motion repaints in small pieces (the tiles a step of the
+// turning logo changed): a piece that misses its text draws nothing, one
+// that reaches any of it draws it, whatever the alignment. Each piece is
+// repainted over a ground of a new colour and must show what a whole paint
+// shows there.
+TEST_F(Kept, LabelTextPaintsEveryPieceThatReachesIt)
+{
+    QWidget *host = window(460, 80);
+    host->setLayoutDirection(Qt::RightToLeft);
+    auto *ground = new Ground(host);
+    ground->setGeometry(host->rect());
+    auto *label = new QLabel(QStringLiteral("أهلاً بفرع الكرادة"), ground);
+    label->setGeometry(20, 20, 420, 40);
+    label->setFont(theme::current().font(19, QFont::ExtraBold));
+    label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    ui::keepLabelText(label);
+    ground->show();
+    label->show();
+    for (const Qt::Alignment align : {Qt::AlignLeading | Qt::AlignVCenter, Qt::AlignTrailing | Qt::AlignTop,
+                                      Qt::AlignHCenter | Qt::AlignBottom}) {
+        label->setAlignment(align);
+        QCoreApplication::sendPostedEvents();
+        int wrong = 0, pieces = 0;
+        for (int y = 16; y < 64; y += 6)
+            for (int x = 16; x < 444; x += 10, ++pieces) {
+                const QRect piece(x, y, 6, 6);
+                ground->colour = QColor::fromHsv(pieces * 37 % 360, 120, 90);
+                ground->update(piece);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+                const auto *screen = static_cast<const QImage *>(host->backingStore()->paintDevice());
+                const QImage whole = host->grab().toImage();
+                const qreal dpr = screen->devicePixelRatio();
+                for (int py = 0; py < piece.height(); ++py)
+                    for (int px = 0; px < piece.width(); ++px) {
+                        const QRgb a = screen->pixel((piece.topLeft() + QPoint(px, py)) * dpr);
+                        const QRgb b = whole.pixel((piece.topLeft() + QPoint(px, py)) * dpr);
+                        wrong += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                           std::abs(qBlue(a) - qBlue(b))}) > 2;
+                    }
+            }
+        EXPECT_EQ(wrong, 0) << "pieces of the text left undrawn, alignment " << int(align);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -127,29 +128,45 @@ qreal KeptText::advance(const QFont &font, Qt::LayoutDirection direction, const 
     return m_layout->lineCount() ? m_layout->lineAt(0).horizontalAdvance() : 0;
 }
 
+void KeptText::place(const QRectF &rect, int flags)
+{
+    if (flags == m_flags && rect.size() == m_size)
+        return;
+    m_flags = flags;
+    m_size = rect.size();
+    const QTextLine line = m_layout->lineAt(0);
+    const int align = QStyle::visualAlignment(m_direction, Qt::Alignment(flags));
+    const qreal width = line.naturalTextWidth(), height = line.ascent() + line.descent();
+    qreal x = 0, y = 0;
+    if (align & Qt::AlignRight)
+        x = rect.width() - line.horizontalAdvance();
+    else if (align & Qt::AlignHCenter)
+        x = (rect.width() - line.horizontalAdvance()) / 2;
+    if (align & Qt::AlignBottom)
+        y = rect.height() - height;
+    else if (align & Qt::AlignVCenter)
+        y = (rect.height() - height) / 2;
+    m_at = QPointF(x, y);
+    m_clipped = !(flags & Qt::TextDontClip) && !QRectF(QPointF(), rect.size()).contains(QRectF(m_at, QSizeF(width, height)));
+}
+
+QRectF KeptText::lineBox(const QFont &font, Qt::LayoutDirection direction, const QRectF &rect, int flags,
+                         const QString &text)
+{
+    layOut(font, direction, text);
+    if (m_layout->lineCount() == 0)
+        return {};
+    place(rect, flags);
+    const QTextLine line = m_layout->lineAt(0);
+    return QRectF(rect.topLeft() + m_at, QSizeF(line.naturalTextWidth(), line.ascent() + line.descent()));
+}
+
 void KeptText::draw(QPainter &p, const QRectF &rect, int flags, const QString &text)
 {
     layOut(p.font(), p.layoutDirection(), text);
     if (m_layout->lineCount() == 0)
         return;
-    if (flags != m_flags || rect.size() != m_size) {
-        m_flags = flags;
-        m_size = rect.size();
-        const QTextLine line = m_layout->lineAt(0);
-        const int align = QStyle::visualAlignment(m_direction, Qt::Alignment(flags));
-        const qreal width = line.naturalTextWidth(), height = line.ascent() + line.descent();
-        qreal x = 0, y = 0;
-        if (align & Qt::AlignRight)
-            x = rect.width() - line.horizontalAdvance();
-        else if (align & Qt::AlignHCenter)
-            x = (rect.width() - line.horizontalAdvance()) / 2;
-        if (align & Qt::AlignBottom)
-            y = rect.height() - height;
-        else if (align & Qt::AlignVCenter)
-            y = (rect.height() - height) / 2;
-        m_at = QPointF(x, y);
-        m_clipped = !(flags & Qt::TextDontClip) && !QRectF(QPointF(), rect.size()).contains(QRectF(m_at, QSizeF(width, height)));
-    }
+    place(rect, flags);
     if (m_clipped) {
         // drawText cuts what overflows its rectangle.
         p.save();
@@ -197,6 +214,15 @@ protected:
             p.end();
             return false; // on several lines: QLabel lays them out
         }
+        // A paint that reaches none of the text's line (a step of a motion
+        // beneath repainting a corner of the label) leaves nothing to draw:
+        // the label draws its text alone. A glyph may stand out of its
+        // line's box by a part of its height.
+        const QRectF box = m_text.lineBox(p.font(), direction, QRectF(rect), flags, text);
+        const qreal overhang = box.height() / 3 + 2;
+        if (!static_cast<QPaintEvent *>(event)->region().intersects(
+                box.adjusted(-overhang, -overhang, overhang, overhang).toAlignedRect() & rect))
+            return true;
         const QPalette &pal = l->palette();
         p.setPen(pal.color(l->isActiveWindow() ? QPalette::Active : QPalette::Inactive, l->foregroundRole()));
         m_text.draw(p, QRectF(rect), flags, text);

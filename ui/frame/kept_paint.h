@@ -67,12 +67,17 @@ class KeptText
 {
 public:
     void draw(QPainter &p, const QRectF &rect, int flags, const QString &text);
+    // Where draw() puts the text's line (its ink may stand out of it by a
+    // little: a glyph's overhang), in the rectangle's coordinates.
+    QRectF lineBox(const QFont &font, Qt::LayoutDirection direction, const QRectF &rect, int flags,
+                   const QString &text);
     // The width of `text` in `font` (what QFontMetricsF::horizontalAdvance
     // gives), from the same layout a draw in that font then uses.
     qreal advance(const QFont &font, Qt::LayoutDirection direction, const QString &text);
 
 private:
     void layOut(const QFont &font, Qt::LayoutDirection direction, const QString &text);
+    void place(const QRectF &rect, int flags);
     std::unique_ptr<QTextLayout> m_layout;
     QString m_text;
     QFont m_font;

@@ -300,9 +300,13 @@ void LiveLogo::step()
     // The step alone repaints this rect only, opaque: what lies beneath is
     // laid down from what was kept. The paint that follows sees through
     // again, so that any other paint, a grab or a snapshot of a page draws
-    // the logo over what Qt paints beneath it, as ever.
+    // the logo over what Qt paints beneath it, as ever. While the widget
+    // shows the turned picture, only the tiles the turn changes repaint.
+    const QRegion changed = (m_turnedShown ? turnTo(painter().rotation) : QRegion(rect())) & visibleRegion();
+    if (changed.isEmpty())
+        return;
     setAttribute(Qt::WA_OpaquePaintEvent, true);
-    update();
+    update(changed);
 }
 
 bool LiveLogo::beneathKept() const
@@ -490,15 +494,30 @@ void LiveLogo::keepPictures()
         }
 }
 
-void LiveLogo::turnTo(qreal rotation)
+QRegion LiveLogo::turnTo(qreal rotation)
 {
+    const bool anew = m_turnedAt < 0 || m_bolt.isNull() || m_picturesAt != size()
+        || m_picturesDpr != devicePixelRatioF();
     keepPictures();
     if (rotation == m_turnedAt || m_rings.isEmpty())
-        return;
+        return anew ? QRegion(rect()) : QRegion();
     m_turnedAt = rotation;
+    // Only the arcs' ends move in a turn: the pixels that change are marked
+    // in tiles, so that a step repaints those and not the whole logo with
+    // every widget over it.
+    constexpr int tile = 8;
+    const int w = m_turned.width();
+    const int cols = (w + tile - 1) / tile, rows = (m_turned.height() + tile - 1) / tile;
+    QList<bool> moved(qsizetype(cols) * rows, false);
     const QList<Ring> &rs = rings();
     const QRgb *bolt = reinterpret_cast<const QRgb *>(m_bolt.constBits());
     QRgb *out = reinterpret_cast<QRgb *>(m_turned.bits());
+    const auto put = [&](int offset, QRgb v) {
+        if (out[offset] == v)
+            return;
+        out[offset] = v;
+        moved[(offset / w / tile) * cols + (offset % w) / tile] = true;
+    };
     for (int i = 0; i < m_rings.size(); ++i) {
         const RingPixels &ring = m_rings[i];
         // Where the arcs stand turned, in the table's angles.
@@ -510,12 +529,32 @@ void LiveLogo::turnTo(qreal rotation)
             return ring.colour[cover];
         };
         for (const RingPixel &px : ring.clear)
-            out[px.offset] = colourAt(px);
+            put(px.offset, colourAt(px));
         for (const RingPixel &px : ring.withBolt) {
             const QRgb colour = colourAt(px), under = bolt[px.offset];
-            out[px.offset] = px.front ? over(colour, under) : over(under, colour);
+            put(px.offset, px.front ? over(colour, under) : over(under, colour));
         }
     }
+    if (anew)
+        return QRegion(rect());
+    // The moved tiles, a run of them along a row as one rectangle, in the
+    // widget's own pixels (rounded out).
+    const qreal dpr = m_turned.devicePixelRatio();
+    QRegion changed;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols;) {
+            if (!moved[qsizetype(r) * cols + c]) {
+                ++c;
+                continue;
+            }
+            const int from = c;
+            while (c < cols && moved[qsizetype(r) * cols + c])
+                ++c;
+            const QRectF device(from * tile, r * tile, (c - from) * tile, tile);
+            const QRectF logical(device.topLeft() / dpr, device.size() / dpr);
+            changed += logical.toAlignedRect() & rect();
+        }
+    return changed;
 }
 
 void LiveLogo::paintTurned(QPainter &p, qreal rotation)
@@ -524,7 +563,7 @@ void LiveLogo::paintTurned(QPainter &p, qreal rotation)
     p.drawImage(QPointF(0, 0), m_turned);
 }
 
-void LiveLogo::paintEvent(QPaintEvent *)
+void LiveLogo::paintEvent(QPaintEvent *event)
 {
     // A step's paint: the window left this rect to it. Any paint after it
     // sees through again (the window takes it as it paints it).
@@ -535,21 +574,43 @@ void LiveLogo::paintEvent(QPaintEvent *)
             keepBeneath();
     }
     QPainter p(this);
-    if (alone) {
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPointF(0, 0), m_beneath);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
     const LogoPainter lp = painter();
+    const bool turned = m_entry->state() != QAbstractAnimation::Running && turning();
+    if (alone || turned) {
+        // Rectangle by rectangle, each under a clip of its own: under the
+        // clip of a region of several the raster engine leaves its fast
+        // copies and blends.
+        const QRegion more = turned ? turnTo(lp.rotation) : QRegion();
+        for (const QRect &r : event->region()) {
+            p.save();
+            p.setClipRect(r, Qt::IntersectClip);
+            if (alone) {
+                p.setCompositionMode(QPainter::CompositionMode_Source);
+                p.drawImage(QPointF(0, 0), m_beneath);
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+            if (turned)
+                p.drawImage(QPointF(0, 0), m_turned);
+            p.restore();
+        }
+        if (turned) {
+            m_still = QPixmap();
+            // The turn moved on since the step that asked for this paint:
+            // the pixels it changed beyond this region follow at once.
+            const QRegion behind = (more & visibleRegion()) - event->region();
+            if (m_turnedShown && !behind.isEmpty()) {
+                setAttribute(Qt::WA_OpaquePaintEvent, true);
+                update(behind);
+            }
+            m_turnedShown = m_turnedShown || (visibleRegion() - event->region()).isEmpty();
+            return;
+        }
+    }
+    m_turnedShown = false;
     if (m_entry->state() == QAbstractAnimation::Running) {
         m_still = QPixmap();
         p.setOpacity(m_opacity);
         lp.paint(p, rect());
-        return;
-    }
-    if (turning()) {
-        m_still = QPixmap();
-        paintTurned(p, lp.rotation);
         return;
     }
     const qreal dpr = devicePixelRatioF();

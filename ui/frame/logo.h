@@ -73,8 +73,10 @@ private:
     // What a step needs, made once per size: the bolt at its opacity and,
     // for every pixel a ring can cover in any turn, where it stands.
     void keepPictures();
-    // The rings at `rotation` written into m_turned over the bolt.
-    void turnTo(qreal rotation);
+    // The rings at `rotation` written into m_turned over the bolt; returns
+    // the part of the widget whose pixels changed (in tiles), the whole of it
+    // when the pictures were made anew.
+    QRegion turnTo(qreal rotation);
     qreal m_opacity;
     QVariantAnimation *m_entry;
     int m_stepMs = 0; // the interval the turn steps at now
@@ -105,6 +107,10 @@ private:
     QImage m_bolt;   // the bolt alone, at the logo's opacity
     QImage m_turned; // the bolt with the rings at m_turnedAt
     qreal m_turnedAt = -1;
+    // Whether the widget shows m_turned as it stands, so that a step need
+    // repaint only the pixels its turn changes (not after the drawing in or
+    // the standing logo).
+    bool m_turnedShown = false;
     QSize m_picturesAt;
     qreal m_picturesDpr = 0;
     QImage m_beneath;

@@ -97,8 +97,21 @@ TEST(Logo, RingsDrawInTurn)
     EXPECT_EQ(ui::span(-1, 0, 1), 0);
 }
 
+class PaintedCard;
+
 class IntroRun : public FrameTest
 {
+protected:
+    // A turning logo partly outside a painted card, a label over both, as
+    // on the homes: drawn in at once (reduced motion), then turning from its
+    // last picture.
+    struct TurningOverCard
+    {
+        QWidget *window;
+        PaintedCard *card;
+        ui::LiveLogo *logo;
+    };
+    TurningOverCard turningOverCard(qreal opacity);
 };
 
 TEST_F(IntroRun, TapBeforeTheOpeningSkipsToIt)
@@ -270,21 +283,16 @@ protected:
     }
 };
 
-// A step of the turning logo repaints its own rect alone: nothing beneath it
-// (its card, the window) paints again, and what shows around its rings is
-// what lies beneath, also after the card beneath changed (a label lies over
-// the logo, as on the homes).
-TEST_F(IntroRun, TurningLogoStepsWithoutPaintingBeneath)
+IntroRun::TurningOverCard IntroRun::turningOverCard(qreal opacity)
 {
     QWidget *w = window(400, 300);
     auto *card = new PaintedCard(w);
     card->setGeometry(20, 20, 360, 260);
-    auto *logo = new ui::LiveLogo(0.3, card);
+    auto *logo = new ui::LiveLogo(opacity, card);
     logo->setFixedSize(200, 200);
-    logo->move(-30, -40); // partly outside the card, as on the homes
+    logo->move(-30, -40);
     auto *over = new QLabel(QStringLiteral("أهلاً"), card);
     over->setGeometry(40, 10, 120, 30);
-    // Drawn in at once (reduced motion), then turning from its last picture.
     reduceMotion(true);
     card->show();
     over->show();
@@ -292,19 +300,35 @@ TEST_F(IntroRun, TurningLogoStepsWithoutPaintingBeneath)
     logo->hide();
     reduceMotion(false);
     logo->show();
+    return {w, card, logo};
+}
+
+// Counts the paints of the widget it filters.
+struct PaintCounter : QObject
+{
+    int *n;
+    explicit PaintCounter(int *count) : n(count) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++*n;
+        return false;
+    }
+};
+
+// A step of the turning logo repaints its own rect alone: nothing beneath it
+// (its card, the window) paints again, and what shows around its rings is
+// what lies beneath, also after the card beneath changed (a label lies over
+// the logo, as on the homes).
+TEST_F(IntroRun, TurningLogoStepsWithoutPaintingBeneath)
+{
+    const TurningOverCard scene = turningOverCard(0.3);
+    QWidget *w = scene.window;
+    PaintedCard *card = scene.card;
+    ui::LiveLogo *logo = scene.logo;
     ASSERT_TRUE(logo->turning());
     int logoPaints = 0;
-    struct Counter : QObject
-    {
-        int *n;
-        explicit Counter(int *count) : n(count) {}
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++*n;
-            return false;
-        }
-    } counter(&logoPaints);
+    PaintCounter counter(&logoPaints);
     logo->installEventFilter(&counter);
     // What the window shows at a point of the logo's rect its rings leave
     // alone (its far corner, inside the card) and at a point outside it.
@@ -339,34 +363,12 @@ TEST_F(IntroRun, TurningLogoStepsWithoutPaintingBeneath)
 // the first step after the standing logo on, and after a resize.
 TEST_F(IntroRun, TurningLogoStepsLeaveWhatAWholeRepaintShows)
 {
-    QWidget *w = window(400, 300);
-    auto *card = new PaintedCard(w);
-    card->setGeometry(20, 20, 360, 260);
-    auto *logo = new ui::LiveLogo(0.5, card);
-    logo->setFixedSize(200, 200);
-    logo->move(-30, -40);
-    auto *over = new QLabel(QStringLiteral("أهلاً"), card);
-    over->setGeometry(40, 10, 120, 30);
-    reduceMotion(true);
-    card->show();
-    over->show();
-    logo->show();
-    logo->hide();
-    reduceMotion(false);
-    logo->show();
+    const TurningOverCard scene = turningOverCard(0.5);
+    QWidget *w = scene.window;
+    ui::LiveLogo *logo = scene.logo;
     ASSERT_TRUE(logo->turning());
     int logoPaints = 0;
-    struct Counter : QObject
-    {
-        int *n;
-        explicit Counter(int *count) : n(count) {}
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Paint)
-                ++*n;
-            return false;
-        }
-    } counter(&logoPaints);
+    PaintCounter counter(&logoPaints);
     logo->installEventFilter(&counter);
     // Pixels of the logo's shown part more than two levels apart between the
     // window as the steps left it and the window painted whole; -1 when the

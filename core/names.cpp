@@ -20,6 +20,25 @@ QString headed(const QString &head, const QString &governorate)
     return g.isEmpty() ? head : head + QStringLiteral(" — ") + g;
 }
 
+QString branch(const QString &name)
+{
+    const QString n = name.trimmed();
+    const QString word = QStringLiteral("فرع");
+    if (n == word || n.startsWith(word + u' '))
+        return n;
+    return word + u' ' + n;
+}
+
+QString bareBranch(const QString &name)
+{
+    QString text = name.trimmed();
+    for (const QString &prefix : {QStringLiteral("فرع مبيعات "), QStringLiteral("مبيعات "), QStringLiteral("فرع ")}) {
+        if (text.startsWith(prefix))
+            text = text.mid(prefix.size()).trimmed();
+    }
+    return text;
+}
+
 QString slashed(const QString &first, const QString &second)
 {
     const QString a = first.trimmed();

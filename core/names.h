@@ -13,6 +13,12 @@ QString governorate(const QString &governorate);
 QString bare(const QString &governorate);
 // "حسابات الأفرع — البصرة", or the head alone when there is none.
 QString headed(const QString &head, const QString &governorate);
+// "فرع الميمونة": the word once, the name as it is when it already leads
+// with it ("فرع مبيعات الميمونة").
+QString branch(const QString &name);
+// The name without the words "فرع مبيعات ", "مبيعات " and "فرع " (in that
+// order, each only when it leads): "الميمونة".
+QString bareBranch(const QString &name);
 // "الشركة / البصرة": either part may be missing, and then so is the slash.
 QString slashed(const QString &first, const QString &second);
 

@@ -29,6 +29,9 @@ namespace archive {
 namespace {
 
 const QChar bom(0xFEFF);
+// The longest text one string constant of a spreadsheet formula holds.
+constexpr qsizetype kFormulaTextPiece = 255;
+
 
 QString readMeName() { return u"00 اقرأني.txt"_s; }
 
@@ -54,11 +57,37 @@ bool formulaLead(const QString &text)
     if (text.isEmpty())
         return false;
     const QChar c = text.front();
-    if (c != u'=' && c != u'+' && c != u'-' && c != u'@' && c != u'\t' && c != u'\r')
+    return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r';
+}
+
+// A text a spreadsheet program could read as something else: a formula, a
+// flag, or (holding a digit) a number, a date, a time, a fraction or a
+// percentage ("12/3" is the third of December, "2026-03-1" a date, "0123"
+// the number 123). A long text of words and digits is none of these.
+bool readAsOther(const QString &text)
+{
+    if (formulaLead(text))
+        return true;
+    if (text.compare(u"true"_s, Qt::CaseInsensitive) == 0 || text.compare(u"false"_s, Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.size() > kFormulaTextPiece)
         return false;
-    bool number = false;
-    text.toDouble(&number); // "-500" is a number, not a formula
-    return !number;
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// The text as the formula ="…", the one form every spreadsheet program shows
+// as that very text: the text is a string constant inside it, so nothing of
+// it runs. A constant holds at most 255 characters, so longer texts are
+// joined from pieces.
+QString asTextFormula(const QString &text)
+{
+    QStringList pieces;
+    for (qsizetype at = 0; at < text.size(); at += kFormulaTextPiece) {
+        QString piece = text.mid(at, kFormulaTextPiece);
+        piece.replace(u"\""_s, u"\"\""_s);
+        pieces << u'"' + piece + u'"';
+    }
+    return u'=' + pieces.join(u'&');
 }
 
 } // namespace
@@ -215,7 +244,7 @@ QString value(const QString &column, const QVariant &v)
         break;
     }
     const QString text = v.toString();
-    return formulaLead(text) ? u'\'' + text : text;
+    return readAsOther(text) ? asTextFormula(text) : text;
 }
 
 QString cleanName(const QString &name)
@@ -279,8 +308,11 @@ Built zipArchive(const QList<Part> &parts, const QString &owner, const QString &
     };
     for (qsizetype i = 0; i < parts.size(); ++i)
         readMe << u"- "_s + parts[i].name + u".csv — "_s + QString::number(counts[i]) + u" سجل"_s;
-    readMe << QString() << u"المجموع: "_s + QString::number(built.records) + u" سجل."_s
-           << u"المبالغ بالدينار العراقي. الأوقات كما أُدخلت."_s;
+    readMe
+        << QString() << u"المجموع: "_s + QString::number(built.records) + u" سجل."_s
+        << u"المبالغ بالدينار العراقي. الأوقات كما أُدخلت."_s
+        << u"المبالغ والأعداد أرقام تُجمع وتُرتَّب. التواريخ والأوقات وأرقام الحسابات والأختام والمعرّفات وكل نص فيه أرقام تُكتب بالصيغة =\"…\" فيعرضها برنامج الجداول نصاً كما كُتب (لا تاريخاً ولا عدداً)، ولا يُنفَّذ أي نص على أنه معادلة."_s
+        << u"افتح الملفات بترميز UTF-8 والفاصلة فاصلاً بين الخانات، مع حساب المعادلات (وهو ما يختاره Excel وLibreOffice عند فتح الملف)."_s;
     addEntry(*archive, readMeName(), (QString(bom) + readMe.join(u'\n') + u'\n').toUtf8());
 
     built.zip = archive->finish();

@@ -60,8 +60,9 @@ const QHash<QString, QString> &serverLabels();
 // quote, a comma, a CR or an LF.
 QString cell(const QString &text);
 // A stored value as cell text: none is empty, a `channel` code its label,
-// whole numbers in decimal, flags true/false. A text a spreadsheet would run
-// as a formula gets a leading "'".
+// whole numbers in decimal, flags true/false. A text a spreadsheet program
+// would read as something else (a formula, a date, a number, a flag) is
+// written as the formula ="…", which it shows as that very text.
 QString value(const QString &column, const QVariant &value);
 
 // Builds the CSV texts and the ZIP (the read-me last). Runs on the calling

@@ -1,5 +1,6 @@
 #include "printing/report.h"
 
+#include "core/names.h"
 #include "data/store/repo.h"
 
 #include <utility>
@@ -34,17 +35,7 @@ Report report(const QString &fileName, const QList<InfoPair> &info, const QList<
                   options.signatures.value_or(defaultSignatures));
 }
 
-QString bareBranch(const QString &name)
-{
-    QString text = name.trimmed();
-    for (const QString &prefix : {QStringLiteral("فرع مبيعات "), QStringLiteral("مبيعات "), QStringLiteral("فرع ")}) {
-        if (text.startsWith(prefix))
-            text = text.mid(prefix.size()).trimmed();
-    }
-    return text;
-}
-
-QString branch() { return bareBranch(Repo::instance().branchName()); }
+QString branch() { return names::bareBranch(Repo::instance().branchName()); }
 
 QString ofBranch()
 {

@@ -73,6 +73,9 @@ struct Block
     Kind kind = Kind::gap;
     std::shared_ptr<const ReportTable> table;
     QStringList cells;
+    // The table's column widths on the page, first column first; laid out
+    // once per table (empty: the flexes' shares).
+    std::shared_ptr<const QList<double>> widths;
 };
 
 // Every page the program draws is A4.
@@ -94,13 +97,10 @@ struct ReportOptions
 Report report(const QString &fileName, const QList<InfoPair> &info, const QList<ReportTable> &tables,
               const QString &title, const ReportOptions &options = {});
 
-// The setting `branch_name` without the prefix words "فرع مبيعات ",
-// "مبيعات " and "فرع " (in that order, each only when it leads).
+// The setting `branch_name` without its leading words (`names::bareBranch`).
 QString branch();
 // " لمبيعات " + branch(), or empty when there is no branch name: the words
 // introduction lines put after what they list.
 QString ofBranch();
-// The same rule for any text (branch() applies it to the setting).
-QString bareBranch(const QString &name);
 
 } // namespace reports

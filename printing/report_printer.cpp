@@ -157,7 +157,7 @@ QList<ReportPage::Page> ReportPage::paginate() const
             pages.append(Page());
             y = top(int(pages.size()));
             if (band.kind == Kind::row || band.kind == Kind::totals) {
-                pages.last().append(Block{Kind::header, band.table, {}});
+                pages.last().append(Block{Kind::header, band.table, {}, band.widths});
                 y += heightOf(Kind::header);
             }
         }
@@ -166,31 +166,100 @@ QList<ReportPage::Page> ReportPage::paginate() const
     };
     for (const ReportTable &t : m_report.tables) {
         const auto table = std::make_shared<const ReportTable>(t);
+        const auto widths = std::make_shared<const QList<double>>(columnWidths(t));
         if (table->caption)
-            put({Kind::caption, table, {}});
-        put({Kind::header, table, {}});
+            put({Kind::caption, table, {}, widths});
+        put({Kind::header, table, {}, widths});
         if (table->rows.isEmpty())
-            put({Kind::empty, table, {}});
+            put({Kind::empty, table, {}, widths});
         for (const QStringList &row : table->rows)
-            put({Kind::row, table, row});
+            put({Kind::row, table, row, widths});
         if (table->totals)
-            put({Kind::totals, table, *table->totals});
-        put({Kind::gap, table, {}});
+            put({Kind::totals, table, *table->totals, widths});
+        put({Kind::gap, table, {}, widths});
     }
     if (!m_report.signatures.isEmpty() && y > signatureTop)
         pages.append(Page());
     return pages;
 }
 
-QList<QRectF> ReportPage::cells(const ReportTable &table, double top, double h)
+namespace {
+// A cell's text sits 6 px inside its lines on either side.
+constexpr double cellPadding = 12;
+constexpr double rowSize = 20;
+// What a column of words keeps of its share when it gives room to figures.
+constexpr double wordsKeep = 0.45;
+} // namespace
+
+QList<double> ReportPage::columnWidths(const ReportTable &table)
 {
     double flexes = 0;
     for (const ReportColumn &c : table.columns)
         flexes += c.flex;
+    QList<double> widths;
+    for (const ReportColumn &c : table.columns)
+        widths.append(flexes > 0 ? c.flex * A / flexes : 0);
+    if (widths.isEmpty())
+        return widths;
+
+    // Each column's widest figure at the row's size; a column that holds a
+    // word can give room instead.
+    const qsizetype n = widths.size();
+    QList<double> widest(n, 0);
+    QList<bool> words(n, false);
+    auto measure = [&](const QStringList &cells, const QFont &font) {
+        for (qsizetype i = 0; i < std::min(n, cells.size()); ++i) {
+            const QString &cell = cells[i];
+            if (cell.isEmpty())
+                continue;
+            if (format::holdsMoney(cell))
+                widest[i] = std::max(widest[i], advance(cell, font));
+            else
+                words[i] = true;
+        }
+    };
+    const QFont rowFont = reportFont(rowSize, false, 0);
+    for (const QStringList &row : table.rows)
+        measure(row, rowFont);
+    if (table.totals)
+        measure(*table.totals, reportFont(rowSize, true, 0));
+
+    // Room enough for every figure at its full size if the words can give
+    // it, else at the legible size; what they cannot give even then, the
+    // figures shrink for (never cut).
+    for (const double scale : {1.0, legibleFigure}) {
+        // A little over the measure: the fitting steps below it by 1 %, and
+        // type does not scale exactly with its size.
+        auto needed = [&](qsizetype i) { return widest[i] > 0 ? widest[i] * scale * 1.04 + cellPadding : 0.0; };
+        double short_ = 0, room = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (needed(i) > widths[i])
+                short_ += needed(i) - widths[i];
+            else if (words[i] || widest[i] == 0)
+                room += widths[i] * (1 - wordsKeep);
+        }
+        if (short_ <= 0)
+            return widths;
+        if (room <= 0 || (short_ > room && scale == 1.0))
+            continue;
+        const double given = std::min(short_, room);
+        QList<double> out = widths;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (needed(i) > widths[i])
+                out[i] += (needed(i) - widths[i]) * given / short_;
+            else if (words[i] || widest[i] == 0)
+                out[i] -= widths[i] * (1 - wordsKeep) * given / room;
+        }
+        return out;
+    }
+    return widths;
+}
+
+QList<QRectF> ReportPage::cells(const QList<double> &widths, double top, double h)
+{
     QList<QRectF> out;
     double x = W - M;
-    for (const ReportColumn &c : table.columns) {
-        const double w = flexes > 0 ? c.flex * A / flexes : 0;
+    for (double w : widths) {
         out.append(QRectF(x - w, top, w, h));
         x -= w;
     }
@@ -416,7 +485,8 @@ void ReportPage::block(QPainter &p, const Block &band, const QRectF &rect) const
         p.fillRect(rect, QColor::fromRgba(headerFill));
     else if (band.kind == Kind::totals)
         p.fillRect(rect, QColor::fromRgba(totalsFill));
-    const QList<QRectF> columns = cells(*band.table, rect.top(), rect.height());
+    const QList<QRectF> columns =
+        cells(band.widths ? *band.widths : columnWidths(*band.table), rect.top(), rect.height());
     const bool strong = band.kind != Kind::row;
     for (int i = 0; i < columns.size(); ++i) {
         p.setPen(gridPen);
@@ -426,8 +496,8 @@ void ReportPage::block(QPainter &p, const Block &band, const QRectF &rect) const
         const QString cell = band.kind == Kind::header ? column.label : band.cells.value(i);
         const Qt::Alignment align =
             band.kind == Kind::header || column.centered ? Qt::AlignHCenter : Qt::AlignRight;
-        text(p, cell, columns[i].adjusted(6, 6, -6, -6), band.kind == Kind::header ? 18 : 20,
-             {align, strong, textColor, strong, 0});
+        text(p, cell, columns[i].adjusted(cellPadding / 2, 6, -cellPadding / 2, -6),
+             band.kind == Kind::header ? 18 : rowSize, {align, strong, textColor, strong, 0});
     }
 }
 

@@ -83,9 +83,17 @@ public:
     // a line as fit at the smallest fitted size, the rest on further lines.
     QStringList introLines() const;
 
-    // The column rectangles of a table between `top` and `top + h`, first
-    // column at the right margin, together exactly the printable width.
-    static QList<QRectF> cells(const ReportTable &table, double top, double h);
+    // The column widths of a table, first column first, together exactly the
+    // printable width: each its flex's share, but a column of figures takes
+    // room from the columns of words (which can be cut) until its widest
+    // figure fits at the legible size (figures are never cut).
+    static QList<double> columnWidths(const ReportTable &table);
+    // The column rectangles of widths between `top` and `top + h`, first
+    // column at the right margin.
+    static QList<QRectF> cells(const QList<double> &widths, double top, double h);
+    // The smallest share of a row's size a figure is drawn at while the
+    // other columns still have room to give.
+    static constexpr double legibleFigure = 0.82;
     // Left edges of the signature boxes for `k` captions, with their width.
     static QList<QRectF> signatureBoxes(int k);
     // How one line is drawn in `boxWidth`: fitted text shrinks by 0.94, 0.88,

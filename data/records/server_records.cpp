@@ -3,6 +3,7 @@
 #include "data/records/field_kinds.h"
 
 #include "core/format.h"
+#include "core/names.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,13 +173,7 @@ BranchInfo BranchInfo::fromMap(const QJsonObject &o)
 
 QString BranchInfo::shortName() const
 {
-    static const QString prefixes[] = {QStringLiteral("فرع مبيعات "), QStringLiteral("مبيعات "),
-                                       QStringLiteral("فرع ")};
-    QString s = name.trimmed();
-    for (const QString &p : prefixes)
-        if (s.startsWith(p))
-            s = s.mid(p.size()).trimmed();
-    return s;
+    return names::bareBranch(name);
 }
 
 const AdminLimits &AdminLimits::defaults()

@@ -320,3 +320,55 @@ TEST_F(CardsFake, AFailedFreshCodesReadEndsThePrintWithASnack)
     ASSERT_TRUE(mgmt::waitFor([&] { return !page->busy(); }));
     EXPECT_FALSE(printed);
 }
+
+// A card sheet names its branch once, whatever the name holds, and a branch
+// of no governorate says so instead of ending on a dash; its line begins
+// with what it names.
+TEST_F(CardsFake, ABranchIsNamedOnceAndOneOfNoGovernorateSaysSo)
+{
+    startFake();
+    fake->handler = [&](const fake::Request &s) -> fake::Response {
+        if (s.path.endsWith(QLatin1String("/accounts")) && s.method == "GET")
+            return {
+                200,
+                R"([{"id":"a1","username":"u1","role":"branch","disabled":false,"branch_id":"b1","governorate":"ميسان"},
+                              {"id":"a2","username":"u2","role":"branch","disabled":false,"branch_id":"b2","governorate":""}])"};
+        if (s.path.endsWith(QLatin1String("/account_codes")))
+            return {200, R"([{"account_id":"a1"},{"account_id":"a2"}])"};
+        if (s.path.endsWith(QLatin1String("/branches")))
+            return {200, R"([{"id":"b1","name":"فرع مبيعات العمارة","governorate":"ميسان"},
+                              {"id":"b2","name":"الكحلاء","governorate":""}])"};
+        return {200, "[]"};
+    };
+    Repo::instance().saveSettings({{QStringLiteral("account_role"), QStringLiteral("sysadmin")},
+                                   {QStringLiteral("account_username"), QStringLiteral("me")}});
+    window(1360, 860);
+    auto *page = new SysAccountsPage;
+    hold(page);
+    ASSERT_TRUE(mgmt::waitFor([&] { return page->loaded(); }));
+    QStringList titles;
+    for (const SysAccountsPage::Group &g : page->allGroups())
+        titles << g.title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("فرع مبيعات العمارة — ميسان"))) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("فرع الكحلاء — بلا محافظة"))) << titles.join(u'|').toStdString();
+    QStringList lines;
+    for (QWidget *l : shown(page, "branchLine"))
+        lines << l->property("text").toString();
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.startsWith(QStringLiteral(" •")) || line.startsWith(QStringLiteral("•")))
+            << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("بلا محافظة • 1 حساب • 0 قارئ"))) << lines.join(u'|').toStdString();
+    // The printed heading: the word once.
+    bool printed = false;
+    QList<CardSheet> sheets;
+    page->onSheets = [&](const QList<CardSheet> &s) {
+        sheets = s;
+        printed = true;
+    };
+    page->print(page->allGroups());
+    ASSERT_TRUE(mgmt::waitFor([&] { return printed; }));
+    for (const CardSheet &s : sheets)
+        EXPECT_FALSE(cards::headTitle(s.title).contains(QStringLiteral("فرع فرع"))) << s.title.toStdString();
+}

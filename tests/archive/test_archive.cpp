@@ -1,20 +1,22 @@
 #include "testsupport.h"
 #include "wait_for.h"
 
-#include "data/store/repo.h"
 #include "core/zip.h"
+#include "data/store/repo.h"
 #include "data/store/repo_error.h"
 #include "printing/archive.h"
 
 #include <QBuffer>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileDevice>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QCoroTask>
-#include <QFileDevice>
+#include <QXmlStreamReader>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -98,19 +100,41 @@ TEST(ArchiveCells, ValueWritesEachKindAsItsText)
         {"channel", QVariant(QStringLiteral("e_payments")), "الجباية اليومية الإلكترونية"},
         {"channel", QVariant(QStringLiteral("overrun_costs")), "كلف التجاوزات"},
         {"channel", QVariant(QStringLiteral("nonsense")), "الجباية اليومية"},
-        {"date", QVariant(QStringLiteral("2026-03-05")), "2026-03-05"},
-        // Texts a spreadsheet would run as formulas are kept as text.
-        {"name", QVariant(QStringLiteral("=1+1")), "'=1+1"},
-        {"name", QVariant(QStringLiteral("+964 770")), "'+964 770"},
-        {"name", QVariant(QStringLiteral("-x")), "'-x"},
-        {"name", QVariant(QStringLiteral("@SUM(A1)")), "'@SUM(A1)"},
-        {"name", QVariant(QStringLiteral("\tcmd")), "'\tcmd"},
-        {"name", QVariant(QStringLiteral("\rcmd")), "'\rcmd"},
-        {"old_value", QVariant(QStringLiteral("-500")), "-500"}, // a number stays a number
+        // A text a spreadsheet would read as something else is written as
+        // the formula that shows it as that very text, and runs nothing.
+        {"date", QVariant(QStringLiteral("2026-03-05")), "=\"2026-03-05\""},
+        {"seal_no", QVariant(QStringLiteral("12/3")), "=\"12/3\""},
+        {"half", QVariant(QStringLiteral("2026-03-1")), "=\"2026-03-1\""},
+        {"account_no", QVariant(QStringLiteral("594060000405")), "=\"594060000405\""},
+        {"name", QVariant(QStringLiteral("=1+1")), "=\"=1+1\""},
+        {"name", QVariant(QStringLiteral("+964 770")), "=\"+964 770\""},
+        {"name", QVariant(QStringLiteral("-x")), "=\"-x\""},
+        {"name", QVariant(QStringLiteral("@SUM(A1)")), "=\"@SUM(A1)\""},
+        {"name", QVariant(QStringLiteral("\tcmd")), "=\"\tcmd\""},
+        {"name", QVariant(QStringLiteral("\rcmd")), "=\"\rcmd\""},
+        {"name", QVariant(QStringLiteral("=HYPERLINK(\"x\")")), "=\"=HYPERLINK(\"\"x\"\")\""},
+        {"notes", QVariant(QStringLiteral("TRUE")), "=\"TRUE\""},
+        {"old_value", QVariant(QStringLiteral("-500")), "=\"-500\""},
+        {"notes", QVariant(QStringLiteral("٢٥")), "=\"٢٥\""},
+        // Words stay as they are.
         {"name", QVariant(QStringLiteral("a=b")), "a=b"},
+        {"name", QVariant(u"علي حسن"_s), "علي حسن"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(archive::value(QString::fromLatin1(c.column), c.value), QString::fromUtf8(c.out)) << c.column << " " << c.out;
+        EXPECT_EQ(archive::value(QString::fromLatin1(c.column), c.value), QString::fromUtf8(c.out))
+            << c.column << " " << c.out;
+}
+
+TEST(ArchiveCells, ALongTextIsJoinedFromPiecesASpreadsheetHolds)
+{
+    // A string constant of a formula holds 255 characters.
+    const QString lead = u"="_s + QString(600, u'x');
+    const QString written = archive::value("notes", lead);
+    EXPECT_EQ(written,
+              u"=\""_s + lead.left(255) + u"\"&\""_s + lead.mid(255, 255) + u"\"&\""_s + lead.mid(510) + u"\""_s);
+    // A long text of words and digits reads as nothing but text.
+    const QString words = QString(300, u'ب') + u" 12/3"_s;
+    EXPECT_EQ(archive::value("notes", words), words);
 }
 
 TEST(ArchiveCells, LabelMapHoldsEveryColumn)
@@ -151,8 +175,8 @@ TEST_F(ZipArchiveTest, PartsAreCsvWithBomCrlfAndTheReadMeLast)
 
     // Extra labels win over the map; an unknown column keeps its name.
     EXPECT_EQ(text(list[0]), u"رقم,القسم,التاريخ,ملاحظات,custom\r\n"
-                                                "s1,الجباية اليومية,2026-03-05,\"a, \"\"b\"\"\",7\r\n"
-                                                "s2,الجباية اليومية,,,\r\n"_s);
+                             "\"=\"\"s1\"\"\",الجباية اليومية,\"=\"\"2026-03-05\"\"\",\"a, \"\"b\"\"\",7\r\n"
+                             "\"=\"\"s2\"\"\",الجباية اليومية,,,\r\n"_s);
     EXPECT_EQ(text(list[1]), u"رقم,الفرع\r\n"_s);
 
     const QString readMe = text(list[2]);
@@ -172,6 +196,8 @@ TEST_F(ZipArchiveTest, PartsAreCsvWithBomCrlfAndTheReadMeLast)
         QString(),
         u"المجموع: 2 سجل."_s,
         u"المبالغ بالدينار العراقي. الأوقات كما أُدخلت."_s,
+        u"المبالغ والأعداد أرقام تُجمع وتُرتَّب. التواريخ والأوقات وأرقام الحسابات والأختام والمعرّفات وكل نص فيه أرقام تُكتب بالصيغة =\"…\" فيعرضها برنامج الجداول نصاً كما كُتب (لا تاريخاً ولا عدداً)، ولا يُنفَّذ أي نص على أنه معادلة."_s,
+        u"افتح الملفات بترميز UTF-8 والفاصلة فاصلاً بين الخانات، مع حساب المعادلات (وهو ما يختاره Excel وLibreOffice عند فتح الملف)."_s,
         QString(), // the last line ends with LF too
     };
     EXPECT_EQ(lines, expected);
@@ -421,33 +447,178 @@ TEST_F(ArchiveInOtherPrograms, UnzipListsThePartsAndTheReadMeLast)
     p.start(unzip, {"-p", file, u"04 الكلف.csv"_s});
     ASSERT_TRUE(p.waitForFinished(20000));
     const QByteArray part = p.readAllStandardOutput();
-    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF" + u"المعرّف,التاريخ,نوع الكلفة"_s.toUtf8())) << part.left(80).toStdString();
-    EXPECT_TRUE(part.contains(",'=1+1,"));
+    EXPECT_TRUE(part.startsWith("\xEF\xBB\xBF" + u"المعرّف,التاريخ,نوع الكلفة"_s.toUtf8()))
+        << part.left(80).toStdString();
+    EXPECT_TRUE(part.contains(R"(,"=""=1+1""",)")) << part.toStdString();
 }
 
-TEST_F(ArchiveInOtherPrograms, ASpreadsheetKeepsTheHeadersAndTheFormulaAsText)
+namespace {
+
+// One cell as a spreadsheet program holds it: its kind and its text.
+struct SheetCell
+{
+    enum Kind { text, number, flag } kind = text;
+    QString value;
+};
+using Grid = QMap<std::pair<int, int>, SheetCell>; // (row, column) from 0
+
+// The cells of the first sheet of an xlsx file LibreOffice wrote: shared
+// strings, formula results, numbers and flags.
+Grid readWorkbook(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QHash<QString, QByteArray> parts;
+    for (const Entry &e : entries(file.readAll()))
+        parts.insert(e.name, e.bytes);
+    QStringList shared;
+    {
+        QXmlStreamReader xml(parts.value(QStringLiteral("xl/sharedStrings.xml")));
+        QString current;
+        bool inItem = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"si") {
+                inItem = true;
+                current.clear();
+            } else if (xml.isStartElement() && xml.name() == u"t" && inItem) {
+                current += xml.readElementText();
+            } else if (xml.isEndElement() && xml.name() == u"si") {
+                shared << current;
+                inItem = false;
+            }
+        }
+    }
+    Grid grid;
+    QXmlStreamReader xml(parts.value(QStringLiteral("xl/worksheets/sheet1.xml")));
+    std::pair<int, int> at;
+    QString type;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"c") {
+            const QString ref = xml.attributes().value(QStringLiteral("r")).toString();
+            int column = 0, i = 0;
+            for (; i < ref.size() && ref[i].isLetter(); ++i)
+                column = column * 26 + (ref[i].unicode() - u'A' + 1);
+            at = {ref.mid(i).toInt() - 1, column - 1};
+            type = xml.attributes().value(QStringLiteral("t")).toString();
+        } else if (xml.isStartElement() && xml.name() == u"v") {
+            const QString v = xml.readElementText();
+            SheetCell cell;
+            if (type == u"s")
+                cell = {SheetCell::text, shared.value(v.toInt())};
+            else if (type == u"str" || type == u"inlineStr")
+                cell = {SheetCell::text, v};
+            else if (type == u"b")
+                cell = {SheetCell::flag, v};
+            else
+                cell = {SheetCell::number, v};
+            grid.insert(at, cell);
+        }
+    }
+    return grid;
+}
+
+// What a clerk is meant to read in the cell of a stored value: figures as
+// figures, every text as it was written.
+std::optional<SheetCell> meant(const QString &column, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    if (column == QLatin1String("channel"))
+        return SheetCell{SheetCell::text, archive::value(column, v)};
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return SheetCell{SheetCell::flag, v.toBool() ? u"1"_s : u"0"_s};
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return SheetCell{SheetCell::number, QString::number(v.toLongLong())};
+    default:
+        break;
+    }
+    const QString text = v.toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return SheetCell{SheetCell::text, text};
+}
+
+} // namespace
+
+TEST_F(ArchiveInOtherPrograms, ASpreadsheetReadsBackEveryCellAsWritten)
 {
     const QString soffice = QStandardPaths::findExecutable("soffice");
     const QString unzip = QStandardPaths::findExecutable("unzip");
     if (soffice.isEmpty() || unzip.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
-    const QString file = written();
+        GTEST_SKIP() << "LibreOffice is not installed (package libreoffice-calc-nogui)";
+    // Texts a spreadsheet would take for a date, a number, a time, a flag or
+    // a formula; a 12-digit account and a 13-digit amount.
+    const QString reader = row("readers", {{"name", u"علي"_s}, {"seal_no", "12/3"}});
+    const QString sheet = row("sheets", {{"channel", "cash"}, {"date", "2026-03-01"}});
+    row("reader_rows", {{"sheet_id", sheet}, {"reader_name", u"علي"_s}, {"seal_no", "0123"}, {"home_amount", 1500}});
+    row("payments", {{"sheet_id", sheet},
+                     {"owner_name", "TRUE"},
+                     {"account_no", "594060000405"},
+                     {"account_type", "home"},
+                     {"amount", qint64(1234567890123)}});
+    row("bills", {{"reader_id", reader},
+                  {"account_no", "594060000405"},
+                  {"amount", 1000},
+                  {"taken_at", "2026-03-02T08:58:00.000000Z"},
+                  {"half", "2026-03-1"}});
+    row("costs", {{"date", "2026-03-02"}, {"type", 1}, {"name", "=1+1"}, {"notes", "08:58"}, {"amount", 34250}});
+    row("costs", {{"date", "2026-03-03"}, {"type", 1}, {"name", "+964 770 123"}, {"notes", "50%"}, {"amount", -2}});
+    row("costs", {{"date", "2026-03-04"}, {"type", 1}, {"name", u"قال \"1e5\", ثم (5)"_s}, {"notes", "3 1/2"}});
+    row("transfers", {{"date", "2026-03-05"}, {"notes", "=HYPERLINK(\"http://x\",\"y\")"}});
+    role("branch");
+    BranchArchive source(repo());
+    const QList<archive::Part> parts = source.readParts(std::nullopt);
+    const auto built = testing_support::waitFor(source.build(std::nullopt));
     const QString dir = m_work.path();
-    run(unzip, {"-o", "-q", file, "-d", dir});
+    const QString zipFile = QDir(dir).filePath(u"archive.zip"_s);
+    {
+        QFile f(zipFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(built.zip);
+    }
+    run(unzip, {"-o", "-q", zipFile, "-d", dir + "/csv"});
+    QStringList csvs;
+    for (const archive::Part &part : parts)
+        csvs << QDir(dir).filePath(u"csv/"_s + part.name + u".csv"_s);
     // Its own profile in the test's folder, so nothing is left in the home.
-    const QStringList common{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore"};
-    const QString csv = QDir(dir).filePath(u"04 الكلف.csv"_s);
-    run(soffice, common + QStringList{"--infilter=CSV:44,34,76,1", "--convert-to", "ods", "--outdir", dir + "/ods", csv});
-    const QString ods = QDir(dir).filePath(u"ods/04 الكلف.ods"_s);
-    ASSERT_TRUE(QFileInfo::exists(ods));
-    run(soffice, common + QStringList{"--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76", "--outdir",
-                                      dir + "/back", ods});
-    QFile back(QDir(dir).filePath(u"back/04 الكلف.csv"_s));
-    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(back.readAll());
-    EXPECT_TRUE(text.contains(u"المعرّف,التاريخ,نوع الكلفة"_s)) << text.left(200).toStdString();
-    const QStringList lines = text.split('\n');
-    ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines[1].contains("=1+1")) << lines[1].toStdString(); // text, not the sum 2
-    EXPECT_TRUE(lines[1].contains("34250")) << lines[1].toStdString();
+    // UTF-8, comma, and every special number detected: the strictest way a
+    // person's spreadsheet opens a file.
+    run(soffice,
+        QStringList{"-env:UserInstallation=file://" + dir + "/profile", "--headless", "--norestore",
+                    "--infilter=CSV:44,34,76,1,,0,false,true", "--convert-to", "xlsx", "--outdir", dir + "/xlsx"} +
+            csvs);
+    int checked = 0;
+    for (const archive::Part &part : parts) {
+        const QString path = QDir(dir).filePath(u"xlsx/"_s + part.name + u".xlsx"_s);
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        const Grid grid = readWorkbook(path);
+        for (int c = 0; c < part.columns.size(); ++c) {
+            const SheetCell head = grid.value({0, c});
+            EXPECT_EQ(head.kind, SheetCell::text);
+            EXPECT_EQ(head.value, archive::labels().value(part.columns[c], part.columns[c])) << part.name.toStdString();
+        }
+        for (int r = 0; r < part.rows.size(); ++r) {
+            for (int c = 0; c < part.columns.size(); ++c) {
+                const QString &column = part.columns[c];
+                const std::optional<SheetCell> want = meant(column, part.rows[r].value(column));
+                const auto got = grid.constFind({r + 1, c});
+                const std::string where =
+                    part.name.toStdString() + " row " + std::to_string(r + 1) + " " + column.toStdString();
+                if (!want) {
+                    EXPECT_TRUE(got == grid.cend() || got->value.isEmpty())
+                        << where << ": " << got->value.toStdString();
+                    continue;
+                }
+                ASSERT_NE(got, grid.cend()) << where;
+                EXPECT_EQ(got->kind, want->kind) << where << ": " << got->value.toStdString();
+                EXPECT_EQ(got->value, want->value) << where;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 60);
 }

@@ -116,7 +116,7 @@ TEST_F(ServerArchiveTest, RowsOfEveryBranchByBranchNameThenCreation)
     EXPECT_TRUE(files.value(order[0]).startsWith(u"الفرع,المحافظة,"_s)) << files.value(order[0]).toStdString();
     const QString rows = files.value(u"02 مبالغ قارئي المقياس.csv"_s);
     EXPECT_TRUE(rows.contains(u",1234567,"_s)) << rows.toStdString();
-    EXPECT_TRUE(rows.contains(u",'=1+1,"_s)) << rows.toStdString();
+    EXPECT_TRUE(rows.contains(u",\"=\"\"=1+1\"\"\","_s)) << rows.toStdString();
     EXPECT_TRUE(rows.startsWith(u"الفرع,المحافظة,"_s)) << rows.toStdString();
     // A part without rows keeps its header.
     EXPECT_EQ(files.value(u"06 الغلق النصف شهري والشهري.csv"_s), u"الفرع,المحافظة\r\n"_s);

@@ -1,4 +1,5 @@
 #include "core/format.h"
+#include "core/names.h"
 #include "core/platform/platform.h"
 
 #include "testsupport.h"
@@ -432,6 +433,20 @@ TEST(Texts, AnOutsideTextIsIsolated)
 {
     EXPECT_EQ(format::isolate(u("سجل أ.12.xlsx")), QChar(0x2068) + u("سجل أ.12.xlsx") + QChar(0x2069));
     EXPECT_EQ(format::isolate(QString()), QString(QChar(0x2068)) + QChar(0x2069));
+}
+
+TEST(Texts, ABranchIsNamedOnceWithItsWord)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"الميمونة", "فرع الميمونة"},
+        {"فرع مبيعات الميمونة", "فرع مبيعات الميمونة"},
+        {"  فرع الكرادة ", "فرع الكرادة"},
+        {"مبيعات الكرادة", "فرع مبيعات الكرادة"},
+        {"فرعون", "فرع فرعون"}, // the word, not the letters
+        {"فرع", "فرع"},
+    };
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(names::branch(u(in)), u(out)) << in;
 }
 
 TEST(Fields, DigitFieldConvertsInPlaceAndKeepsTheSelection)

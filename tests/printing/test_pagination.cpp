@@ -201,7 +201,7 @@ TEST(Pagination, ColumnsFillThePrintableWidthFromTheRight)
                         {ReportColumn(QStringLiteral("أ"), 1, true), ReportColumn(QStringLiteral("ب"), 2, false),
                          ReportColumn(QStringLiteral("ج"), 3, true)},
                         {});
-    const QList<QRectF> cells = ReportPage::cells(t, 100, 42);
+    const QList<QRectF> cells = ReportPage::cells(ReportPage::columnWidths(t), 100, 42);
     ASSERT_EQ(cells.size(), 3);
     EXPECT_DOUBLE_EQ(cells[0].right(), 1184);
     EXPECT_DOUBLE_EQ(cells[0].width(), 188);

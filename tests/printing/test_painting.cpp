@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "core/format.h"
 #include "data/store/repo_error.h"
 #include "printing/report_printer.h"
 
@@ -9,6 +10,7 @@
 #include <QTemporaryDir>
 
 using namespace reports;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -236,4 +238,70 @@ TEST(Painting, ALogoThatDoesNotDecodeFailsThePages)
     EXPECT_THROW(ReportPrinter::loadLogo(), RepoError);
     ReportPrinter::setLogoPathForTests({});
     EXPECT_FALSE(ReportPrinter::loadLogo().isNull());
+}
+
+// A figure on paper is never cut and never shrinks past a legible size while
+// the columns of words beside it still have room to give.
+TEST(Painting, AColumnOfFiguresTakesRoomFromWordsBeforeShrinking)
+{
+    const QString total = format::money(qint64(9'100'000'000'000'000'000));
+    ASSERT_EQ(format::digitsOnly(total).size(), 19);
+    struct Case
+    {
+        const char *name;
+        QList<ReportColumn> columns;
+        QList<QStringList> rows;
+        QStringList totals;
+        double atLeast; // the size every total is drawn at, at least (0: only whole)
+    } cases[] = {
+        {"words beside",
+         {{u"البيان"_s, 3, false}, {u"المبلغ"_s, 1, false}, {u"العدد"_s, 1, true}, {u"القسم"_s, 1, false}},
+         {{u"جباية"_s, format::money(5000), u"3"_s, u"منزلي"_s}},
+         {u"المجموع"_s, total, u"3"_s, QString()},
+         20},
+        {"little room",
+         {{u"البيان"_s, 1, false}, {u"أ"_s, 1, false}, {u"ب"_s, 1, false}, {u"ج"_s, 1, false}, {u"د"_s, 1, false}},
+         {{u"جباية"_s, total, total, total, total}},
+         {u"المجموع"_s, total, total, total, total},
+         20 * ReportPage::legibleFigure},
+        {"figures only",
+         {{u"أ"_s, 1, false},
+          {u"ب"_s, 1, false},
+          {u"ج"_s, 1, false},
+          {u"د"_s, 1, false},
+          {u"ه"_s, 1, false},
+          {u"و"_s, 1, false},
+          {u"ز"_s, 1, false},
+          {u"ح"_s, 1, false}},
+         {},
+         {total, total, total, total, total, total, total, total},
+         0},
+    };
+    for (const Case &c : cases) {
+        const ReportTable table(std::nullopt, c.columns, c.rows, c.totals);
+        const QList<double> widths = ReportPage::columnWidths(table);
+        ASSERT_EQ(widths.size(), c.columns.size()) << c.name;
+        double sum = 0;
+        for (double w : widths)
+            sum += w;
+        EXPECT_NEAR(sum, ReportPage::printable, 1e-6) << c.name;
+        for (int i = 0; i < c.totals.size(); ++i) {
+            if (c.totals[i].isEmpty())
+                continue;
+            const FittedLine line = ReportPage::fitLine(c.totals[i], widths[i] - 12, 20, true, false);
+            EXPECT_EQ(line.text, c.totals[i]) << c.name; // whole, never cut
+            EXPECT_GE(line.size, c.atLeast - 1e-9) << c.name;
+        }
+        if (c.atLeast > 0) {
+            // The columns of words keep room for their words.
+            double flexes = 0;
+            for (const ReportColumn &column : c.columns)
+                flexes += column.flex;
+            EXPECT_GE(widths[0], ReportPage::printable * c.columns[0].flex / flexes * 0.4) << c.name;
+        }
+        const ReportPage layout(reportOf({table}, {}), ReportPrinter::loadLogo(), client());
+        const QList<ReportPage::Page> pages = layout.paginate();
+        keep({layout.render(pages[0], 1, 1, printedAt)},
+             QStringLiteral("painting-long-figure-") + QString::fromUtf8(c.name).replace(u' ', u'-'));
+    }
 }

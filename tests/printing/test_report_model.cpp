@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "core/names.h"
 #include "data/store/repo.h"
 #include "printing/report.h"
 
@@ -21,7 +22,7 @@ protected:
 
 TEST_F(ReportModel, BranchDropsLeadingPrefixWords)
 {
-    // The store trims settings when it saves them; bareBranch sees the text
+    // The store trims settings when it saves them; names::bareBranch sees the text
     // with its spaces.
     struct Case
     {
@@ -38,7 +39,7 @@ TEST_F(ReportModel, BranchDropsLeadingPrefixWords)
         {"", ""},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(bareBranch(QString::fromUtf8(c.stored)), QString::fromUtf8(c.expected)) << c.stored;
+        EXPECT_EQ(names::bareBranch(QString::fromUtf8(c.stored)), QString::fromUtf8(c.expected)) << c.stored;
         setBranch(QString::fromUtf8(c.stored));
         EXPECT_EQ(branch(), QString::fromUtf8(c.expected)) << c.stored;
     }

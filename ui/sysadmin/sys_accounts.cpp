@@ -55,6 +55,13 @@ int seedRank(const std::optional<QString> &seal)
 
 QString ownUser() { return Repo::instance().setting(QStringLiteral("account_username")); }
 
+// A branch's card sheet title: "فرع الميمونة — البصرة", the word once whatever
+// the name holds, and "بلا محافظة" for a branch of none.
+QString cardsTitle(const BranchInfo &b)
+{
+    return names::branch(b.name) + u" — "_s + names::bare(b.governorate);
+}
+
 } // namespace
 
 // ---- AccountsData ---------------------------------------------------------------------
@@ -470,7 +477,7 @@ QList<SysAccountsPage::Group> SysAccountsPage::allGroups() const
     if (!m_governorate)
         groups << Group{u"الإدارة"_s, m_data->management(), std::nullopt};
     for (const BranchInfo &b : listedBranches())
-        groups << Group{u"فرع "_s + b.name + u" — "_s + b.governorate, m_data->ofBranch(b.id), b.id};
+        groups << Group{cardsTitle(b), m_data->ofBranch(b.id), b.id};
     return groups;
 }
 
@@ -756,7 +763,7 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
         readers += a.role == QLatin1String("reader");
         missing += !m_data->hasCode(a);
     }
-    auto *line = new ElidedLabel(b.governorate + u" • "_s + QString::number(of.size()) + u" حساب • "_s
+    auto *line = new ElidedLabel(names::bare(b.governorate) + u" • "_s + QString::number(of.size()) + u" حساب • "_s
                                      + QString::number(readers) + u" قارئ"_s,
                                  head);
     line->setObjectName(QStringLiteral("branchLine"));
@@ -787,7 +794,7 @@ QWidget *SysAccountsPage::branchCard(const BranchInfo &b, QWidget *parent)
     print->setCursor(Qt::PointingHandCursor);
     print->setIcon(icons::icon(QStringLiteral("print_outlined"), p.accent, 16));
     print->setEnabled(!m_busy && !of.isEmpty());
-    const Group group{u"فرع "_s + b.name + u" — "_s + b.governorate, of, b.id};
+    const Group group{cardsTitle(b), of, b.id};
     connect(print, &QPushButton::clicked, this, [this, group] { this->print({group}); });
     flow->addWidget(print);
     if (m_wide)

@@ -83,7 +83,8 @@ void Catalogue::load(pqxx::connection &conn)
         SELECT p.proname, p.pronargdefaults, p.proretset, p.prorettype = 'void'::regtype,
                array_to_json(p.proargnames), array_to_json(p.proargmodes::text[]),
                (SELECT json_agg(format_type(t, NULL) ORDER BY i)
-                FROM unnest(p.proargtypes::oid[]) WITH ORDINALITY a(t, i))
+                FROM unnest(p.proargtypes::oid[]) WITH ORDINALITY a(t, i)),
+               p.provolatile = 'v'
         FROM pg_proc p
         JOIN pg_namespace n ON n.oid = p.pronamespace
         WHERE n.nspname = 'public' AND p.prokind = 'f')");
@@ -93,6 +94,7 @@ void Catalogue::load(pqxx::connection &conn)
         const int defaults = row[1].as<int>();
         f.returnsSet = row[2].as<bool>();
         f.returnsVoid = row[3].as<bool>();
+        f.isVolatile = row[7].as<bool>();
         const QStringList allNames = textList(row[4]);
         const QStringList modes = textList(row[5]);
         const QStringList types = textList(row[6]);

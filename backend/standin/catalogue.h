@@ -45,6 +45,7 @@ struct Function
     QList<FunctionArg> args;
     bool returnsSet = false;
     bool returnsVoid = false;
+    bool isVolatile = true; // neither stable nor immutable
 };
 
 // The tables, columns, foreign keys and functions of schema public, read

@@ -18,24 +18,21 @@ ApiError refused(const QString &type)
     return ApiError(400, QStringLiteral("22P02"), QStringLiteral("invalid input syntax for type %1").arg(type));
 }
 
-bool isInteger(const QString &type)
-{
-    return type == QLatin1String("bigint") || type == QLatin1String("integer") || type == QLatin1String("smallint");
-}
+bool isInteger(const QString &type) { return type == QLatin1String("bigint") || type == QLatin1String("integer") || type == QLatin1String("smallint"); }
 
 bool isNumeric(const QString &type)
 {
-    return type == QLatin1String("numeric") || type.startsWith(QLatin1String("numeric(")) ||
-           type == QLatin1String("real") || type == QLatin1String("double precision");
+    return type == QLatin1String("numeric") || type.startsWith(QLatin1String("numeric(")) || type == QLatin1String("real")
+        || type == QLatin1String("double precision");
 }
 
 // The types whose input PostgreSQL may refuse; text of every kind, JSON and
 // types not named here pass unchecked.
 bool checked(const QString &type)
 {
-    return isInteger(type) || isNumeric(type) || type == QLatin1String("boolean") ||
-           type == QLatin1String("timestamp with time zone") || type == QLatin1String("timestamp without time zone") ||
-           type == QLatin1String("date") || type == QLatin1String("uuid");
+    return isInteger(type) || isNumeric(type) || type == QLatin1String("boolean")
+        || type == QLatin1String("timestamp with time zone") || type == QLatin1String("timestamp without time zone")
+        || type == QLatin1String("date") || type == QLatin1String("uuid");
 }
 
 std::pair<qint64, qint64> range(const QString &type)
@@ -68,15 +65,15 @@ bool numericText(const QString &text)
 // (with "T" or a blank) and a zone.
 bool timestampText(const QString &text, bool withZone)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:\\.[0-9]{1,9})?)?"
-                       "(Z|z|[+-][0-9]{2}(?::?[0-9]{2}(?::?[0-9]{2})?)?)?)?$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^([0-9]{4})-([0-9]{2})-([0-9]{2})(?:[T ]([0-9]{2}):([0-9]{2})(?::([0-9]{2})(?:\\.[0-9]{1,9})?)?"
+        "(Z|z|[+-][0-9]{2}(?::?[0-9]{2}(?::?[0-9]{2})?)?)?)?$"));
     const QRegularExpressionMatch m = re.match(text);
     if (!m.hasMatch() || !QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()))
         return false;
     if (!m.captured(4).isEmpty()) {
-        if (m.captured(4).toInt() > 23 || m.captured(5).toInt() > 59 ||
-            (!m.captured(6).isEmpty() && m.captured(6).toInt() > 59))
+        if (m.captured(4).toInt() > 23 || m.captured(5).toInt() > 59
+            || (!m.captured(6).isEmpty() && m.captured(6).toInt() > 59))
             return false;
         const QString zone = m.captured(7);
         if (!zone.isEmpty() && zone != QLatin1String("Z") && zone != QLatin1String("z") && zone.mid(1, 2).toInt() > 15)
@@ -91,14 +88,14 @@ bool dateText(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
     const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() && m.captured(1).toInt() >= 1 &&
-           QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return m.hasMatch() && m.captured(1).toInt() >= 1
+        && QDate::isValid(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
 bool uuidText(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^[0-9a-fA-F]{8}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{12}$"));
+    static const QRegularExpression re(QStringLiteral(
+        "^[0-9a-fA-F]{8}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{12}$"));
     return re.match(text).hasMatch();
 }
 
@@ -111,8 +108,8 @@ bool readable(const QString &type, const QString &text)
     if (isNumeric(type))
         return numericText(text);
     if (type == QLatin1String("boolean"))
-        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
-               text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
+        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
     if (type == QLatin1String("timestamp with time zone"))
         return timestampText(text, true);
     if (type == QLatin1String("timestamp without time zone"))

@@ -13,6 +13,8 @@ struct Column
 {
     QString name;
     QString type; // as format_type() writes it
+    // The default as PostgreSQL writes it (pg_get_expr); empty for none.
+    QString defaultExpr;
 };
 
 struct Table

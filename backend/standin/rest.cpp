@@ -592,14 +592,16 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
             throw badBody({});
         }
         QStringList cols;
+        QStringList names;
         for (const QJsonValue &v : rows)
             if (!v.isObject())
                 throw badBody(QStringLiteral("every row must be an object"));
-        if (hasQueryKey(req, QStringLiteral("columns"))) {
+        const bool named = hasQueryKey(req, QStringLiteral("columns"));
+        if (named) {
             // The named columns are taken from every row; a row without one
-            // gives null there, and other keys are left out before the rows
-            // reach SQL, so that none of their values is read.
-            QStringList names;
+            // gives null there (its default with Prefer: missing=default),
+            // and other keys are left out before the rows reach SQL, so that
+            // none of their values is read.
             for (const QString &raw : queryValue(req, QStringLiteral("columns")).split(QLatin1Char(','))) {
                 const QString name = unquote(raw.trimmed());
                 const Column *c = t.column(name);
@@ -669,9 +671,26 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
             return plan;
         }
         st.params.push_back(payload.toStdString());
-        const QString insert = QStringLiteral("INSERT INTO public.%1 AS %2 (%3) SELECT %3 FROM "
-                                              "json_populate_recordset(NULL::public.%1, $1::json) _j%4")
-                                   .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")), conflict);
+        QString insert;
+        if (named && prefer.contains(QStringLiteral("missing=default"))) {
+            // A key missing from an object takes its column's default (the
+            // catalogue's own text of it), as DEFAULT would in VALUES.
+            QStringList values;
+            for (const QString &n : names) {
+                const Column *c = t.column(n);
+                values << QStringLiteral("CASE WHEN _e.o ? %1 THEN _p.%2 ELSE %3 END")
+                              .arg(st.bind(n), quoteName(n),
+                                   c->defaultExpr.isEmpty() ? QStringLiteral("NULL") : c->defaultExpr);
+            }
+            insert = QStringLiteral("INSERT INTO public.%1 AS %2 (%3) SELECT %4 FROM jsonb_array_elements($1::jsonb) "
+                                    "_e(o) CROSS JOIN LATERAL jsonb_populate_record(NULL::public.%1, _e.o) _p%5")
+                         .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")),
+                              values.join(QStringLiteral(", ")), conflict);
+        } else {
+            insert = QStringLiteral("INSERT INTO public.%1 AS %2 (%3) SELECT %3 FROM "
+                                    "json_populate_recordset(NULL::public.%1, $1::json) _j%4")
+                         .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")), conflict);
+        }
         if (plan.returnRows)
             st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(insert, alias) + resultColumns() +
                      QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);

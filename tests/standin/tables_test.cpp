@@ -372,7 +372,7 @@ TEST_F(TablesTest, CountedRangesAnswerPartialOrNotSatisfiable)
         HeaderList headers{{"Range", c.range}};
         if (c.counted)
             headers.append(qMakePair(QByteArray("Prefer"), QByteArray("count=exact")));
-        for (const QByteArray method : {QByteArray("GET"), QByteArray("HEAD")}) {
+        for (const QByteArray &method : {QByteArray("GET"), QByteArray("HEAD")}) {
             const HttpReply r =
                 httpCall(method, "/rest/v1/st_rows?select=id&id=like.rg*&order=id", as(token1, headers));
             EXPECT_EQ(r.status, c.status)
@@ -552,6 +552,19 @@ TEST_F(TablesTest, NamedColumnsTakeArraysWhoseObjectsDiffer)
                   c.stored)
             << c.what;
     }
+    // A column left out of one object is null there, unless the caller asks
+    // for its default.
+    const QByteArray differing = QByteArray(R"([{"id":"nd1","branch_id":")") + branch1 +
+                                 R"(","deleted":true},{"id":"nd2","branch_id":")" + branch1 + R"("}])";
+    const QString path = "/rest/v1/st_rows?columns=id,branch_id,deleted";
+    HttpReply r = httpCall("POST", path, as(token1), differing);
+    EXPECT_EQ(r.status, 400) << r.body.constData();
+    EXPECT_EQ(r.object().value("code").toString(), "23502"); // deleted is not null
+    r = httpCall("POST", path, as(token1, {{"Prefer", "missing=default,return=representation"}}), differing);
+    EXPECT_EQ(r.status, 201) << r.body.constData();
+    EXPECT_EQ(scalar("SELECT string_agg(id || ':' || deleted, ',' ORDER BY id) FROM st_rows WHERE id LIKE 'nd%'"),
+              "nd1:true,nd2:false");
+    EXPECT_EQ(rows(r).size(), 2);
 }
 
 // Procedures over GET and HEAD take their arguments from the query and run

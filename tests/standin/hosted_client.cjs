@@ -51,6 +51,20 @@ async function main() {
       .order('id')
   );
 
+  // Left out of one object: null by default, the column's default when asked.
+  out.insertNulls = seen(
+    await db.from('st_rows').insert([{ id: 'jk3', branch_id: branch, deleted: true }, { id: 'jk4', branch_id: branch }])
+  );
+  out.insertDefaults = seen(
+    await db
+      .from('st_rows')
+      .insert([{ id: 'jk5', branch_id: branch, deleted: true }, { id: 'jk6', branch_id: branch }], {
+        defaultToNull: false,
+      })
+      .select('id,deleted')
+      .order('id')
+  );
+
   out.rpcGetStable = seen(await db.rpc('st_branch_rows', { p_branch: branch }, { get: true }));
   out.rpcHeadStable = seen(await db.rpc('st_branch_rows', { p_branch: branch }, { head: true }));
   out.rpcGetVolatileReading = seen(await db.rpc('st_add', { a: 1 }, { get: true }));

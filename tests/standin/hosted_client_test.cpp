@@ -81,6 +81,8 @@ TEST_F(HostedClientTest, ReadsEveryAnswerAsTheHostedInterfacesGiveIt)
         {"deleteWithoutGrant", 403, "42501", -1, -1},
         {"deleteGranted", 200, "", -1, 1},
         {"insertDiffering", 201, "", -1, 2},
+        {"insertNulls", 400, "23502", -1, -1},
+        {"insertDefaults", 201, "", -1, 2},
         {"rpcGetStable", 200, "", -1, branchRows},
         {"rpcHeadStable", 200, "", -1, -1},
         {"rpcGetVolatileReading", 200, "", -1, -1},
@@ -101,6 +103,9 @@ TEST_F(HostedClientTest, ReadsEveryAnswerAsTheHostedInterfacesGiveIt)
     EXPECT_EQ(
         QJsonDocument(seen.value("insertDiffering").toObject().value("data").toArray()).toJson(QJsonDocument::Compact),
         R"([{"amount":1,"id":"jk1","note":"one"},{"amount":null,"id":"jk2","note":null}])");
+    EXPECT_EQ(
+        QJsonDocument(seen.value("insertDefaults").toObject().value("data").toArray()).toJson(QJsonDocument::Compact),
+        R"([{"deleted":true,"id":"jk5"},{"deleted":false,"id":"jk6"}])");
     EXPECT_EQ(seen.value("rpcGetVolatileReading").toObject().value("data").toInt(), 11);
     EXPECT_TRUE(seen.value("rpcHeadStable").toObject().value("data").isNull());
     EXPECT_EQ(scalar("SELECT count(*) FROM st_calls"), "1") << "the call over GET wrote nothing";

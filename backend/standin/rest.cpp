@@ -10,6 +10,7 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <optional>
 
 namespace standin {
@@ -869,6 +870,14 @@ QJsonValue textArgument(const QString &type, const QString &text)
 bool rpcReadOnly(const Catalogue &cat, const RpcRequest &req)
 {
     if (req.overGet)
+        return true;
+    // The body is read only when the name's functions differ in this: an
+    // upload's body can be large.
+    const QList<const Function *> all = cat.functions(req.name);
+    const auto isVolatile = [](const Function *f) { return f->isVolatile; };
+    if (std::all_of(all.begin(), all.end(), isVolatile))
+        return false;
+    if (std::none_of(all.begin(), all.end(), isVolatile))
         return true;
     try {
         QByteArray payload;

@@ -349,16 +349,16 @@ Reply Server::inRequestTransaction(ConnectionPool::Lease &db, const Caller &call
             const std::shared_ptr<const Catalogue> names = catalogue();
             pqxx::connection &conn = db.conn();
             pqxx::work tx(conn);
-            if (readOnly && readOnly(*names))
-                tx.exec("SET TRANSACTION READ ONLY");
+            // Read-only in the same statement as the settings: no round trip more.
+            const bool onlyReads = readOnly && readOnly(*names);
             tx.exec_params("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                            "set_config('search_path', 'public, extensions', true), "
                            "set_config('statement_timeout', $3, true), set_config('app.codes_key', $4, true), "
-                           "set_config('app.signin_domain', $5, true)",
+                           "set_config('app.signin_domain', $5, true), set_config('transaction_read_only', $6, true)",
                            role.toStdString(),
                            QJsonDocument(caller.claims).toJson(QJsonDocument::Compact).toStdString(),
                            std::to_string(m_config.statementTimeoutMs), m_config.codesKey.toStdString(),
-                           m_config.signinDomain.toStdString());
+                           m_config.signinDomain.toStdString(), std::string(onlyReads ? "on" : "off"));
             Reply reply = body(tx, *names);
             tx.commit();
             return reply;

@@ -772,10 +772,15 @@ Reply runTable(pqxx::dbtransaction &tx, const Catalogue &cat, const RestRequest 
         // end is not satisfiable, and any answer short of the whole count is
         // partial, its last page too.
         const qint64 all = total.toLongLong();
-        if (!mutation && plan.offset > all)
-            throw ApiError(
-                416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
-                QStringLiteral("An offset of %1 was requested, but there are only %2 rows.").arg(plan.offset).arg(all));
+        if (!mutation && plan.offset > all) {
+            Reply refused = ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                                     QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                                         .arg(plan.offset)
+                                         .arg(all))
+                                .reply();
+            refused.addHeader("Content-Range", "*/" + total);
+            return refused;
+        }
         if (!mutation && n < all)
             reply.status = 206;
     }

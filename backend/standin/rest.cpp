@@ -937,6 +937,13 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const RpcRequest &re
     }
     if (chosen->returnsVoid)
         st.sql = QStringLiteral("SELECT %1").arg(call) + (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from);
+    else if (chosen->returnsSet && req.maxRows > 0)
+        // Capped as a read is; the whole row (or the value) goes through the
+        // inner query so that the list reads as without the cap.
+        st.sql = QStringLiteral("SELECT coalesce(json_agg(_q._r), '[]'::json)::text FROM (SELECT _r FROM %1%2 _r "
+                                "LIMIT %3::bigint) _q")
+                     .arg(from.isEmpty() ? QString() : from + QStringLiteral(", "), call,
+                          st.bind(QString::number(req.maxRows)));
     else if (chosen->returnsSet)
         st.sql = QStringLiteral("SELECT coalesce(json_agg(_r), '[]'::json)::text FROM %1%2 _r")
                      .arg(from.isEmpty() ? QString() : from + QStringLiteral(", "), call);

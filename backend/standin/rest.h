@@ -66,6 +66,7 @@ struct RpcRequest
     QString name;
     QList<QPair<QString, QString>> query;
     QByteArray body;
+    qint64 maxRows = 0; // the most rows a set-returning function answers with; 0: no cap
 };
 
 // Whether the call runs in a read-only transaction, as the hosted REST layer

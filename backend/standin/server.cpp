@@ -448,6 +448,7 @@ Reply Server::dispatch(const Request &request, ConnectionPool::Lease &db)
         call.name = path.mid(13);
         call.query = query;
         call.body = request.body;
+        call.maxRows = m_config.maxRows;
         return inRequestTransaction(
             db, caller, caller.role, [&](pqxx::work &tx, const Catalogue &names) { return runRpc(tx, names, call); },
             [&](const Catalogue &names) { return rpcReadOnly(names, call); });

@@ -441,6 +441,17 @@ TEST_F(TablesTest, MaxRowsCapsEveryRead)
     EXPECT_EQ(seen.size(), 10);
     // The uncapped stand-in answers with every row at once.
     EXPECT_EQ(rows(httpCall("GET", "/rest/v1/st_rows?select=id&id=like.mx*", as(token1))).size(), 10);
+
+    // A set-returning procedure's list is capped too, rows and values alike.
+    const QByteArray branchArgs = QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson(QJsonDocument::Compact);
+    HttpReply r = httpCallAt(capped, "POST", "/rest/v1/rpc/st_branch_rows", as(token1), branchArgs);
+    EXPECT_EQ(r.status, 200) << r.body.constData();
+    EXPECT_EQ(rows(r).size(), 4);
+    EXPECT_TRUE(rows(r).first().toObject().contains("account_no")) << r.body.constData();
+    EXPECT_GE(rows(httpCall("POST", "/rest/v1/rpc/st_branch_rows", as(token1), branchArgs)).size(), 10);
+    EXPECT_EQ(httpCallAt(capped, "GET", "/rest/v1/rpc/st_numbers?n=9", as(token1)).body, "[1, 2, 3, 4]");
+    EXPECT_EQ(httpCallAt(capped, "GET", "/rest/v1/rpc/st_numbers?n=2", as(token1)).body, "[1, 2]");
+    EXPECT_EQ(httpCall("GET", "/rest/v1/rpc/st_numbers?n=6", as(token1)).body, "[1, 2, 3, 4, 5, 6]");
 }
 
 // Grants and row-level security decide what a delete takes; without a grant

@@ -458,7 +458,8 @@ TEST_F(TablesTest, MaxRowsCapsEveryRead)
 // the refusal is PostgreSQL's own 42501.
 TEST_F(TablesTest, DeletesGoByGrantsAndFilters)
 {
-    ASSERT_TRUE(backend().sql("INSERT INTO st_scratch VALUES ('d1', 'a'), ('d2', 'b'), ('d3', 'b'), ('d4', 'c');"));
+    ASSERT_TRUE(backend().sql(
+        "INSERT INTO st_scratch VALUES ('d1', 'a'), ('d2', 'b'), ('d3', 'b'), ('d4', 'c'), ('d5', 'e');"));
     ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1), array({rowJson("dr1", branch1, 1)})).status, 201);
     struct Case
     {
@@ -483,6 +484,14 @@ TEST_F(TablesTest, DeletesGoByGrantsAndFilters)
          "*/*",
          R"([{"id":"d1"}])"},
         {"counted, minimal", token1, "st_scratch?body=eq.b", {{"Prefer", "count=exact"}}, 204, nullptr, "*/2", {}},
+        {"counted, its representation",
+         token1,
+         "st_scratch?id=eq.d5&select=id",
+         {{"Prefer", "return=representation,count=exact"}},
+         200,
+         nullptr,
+         "*/1",
+         R"([{"id":"d5"}])"},
         {"nothing matches",
          token1,
          "st_scratch?id=eq.none",
@@ -575,6 +584,12 @@ TEST_F(TablesTest, NamedColumnsTakeArraysWhoseObjectsDiffer)
     EXPECT_EQ(r.status, 201) << r.body.constData();
     EXPECT_EQ(scalar("SELECT string_agg(id || ':' || deleted, ',' ORDER BY id) FROM st_rows WHERE id LIKE 'nd%'"),
               "nd1:true,nd2:false");
+    EXPECT_EQ(rows(r).size(), 2);
+    // A counted write with its rows back counts the rows it wrote.
+    r = httpCall("POST", "/rest/v1/st_rows?select=id", as(token1, {{"Prefer", "return=representation,count=exact"}}),
+                 array({rowJson("nd3", branch1, 3), rowJson("nd4", branch1, 4)}));
+    EXPECT_EQ(r.status, 201) << r.body.constData();
+    EXPECT_EQ(r.header("Content-Range"), "*/2");
     EXPECT_EQ(rows(r).size(), 2);
 }
 

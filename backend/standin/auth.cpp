@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
 #include <pqxx/pqxx>
@@ -215,7 +216,15 @@ Reply AuthService::passwordGrant(pqxx::connection &conn, const QJsonObject &body
     limits.lock();
     m_perAddress.succeeded(pair);
     limits.unlock();
-    return session(conn, userId, sessionId, QString(), issuer);
+    return session(conn, userId, sessionId, QString(), issuer, {}, true);
+}
+
+// The token that follows `parent`: derived from it with the signing secret,
+// so that the parent presented again can be given the same one back while
+// the table keeps no token in the clear.
+static QByteArray childToken(const QByteArray &parent, const QByteArray &secret)
+{
+    return jwt::base64Url(QMessageAuthenticationCode::hash("refresh:" + parent, secret, QCryptographicHash::Sha256));
 }
 
 Reply AuthService::refreshGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer)
@@ -229,49 +238,70 @@ Reply AuthService::refreshGrant(pqxx::connection &conn, const QJsonObject &body,
     const pqxx::result r = tx.exec_params(R"(
         SELECT rt.id, rt.revoked, rt.session_id::text, rt.user_id::text,
                u.id IS NOT NULL AND u.deleted_at IS NULL,
-               u.banned_until IS NOT NULL AND u.banned_until > now()
+               u.banned_until IS NOT NULL AND u.banned_until > now(),
+               rt.updated_at > now() - make_interval(secs => $2)
         FROM auth.refresh_tokens rt
         LEFT JOIN auth.users u ON u.id = rt.user_id
         WHERE rt.token_hash = $1
         FOR UPDATE OF rt)",
-                                          hash.toStdString());
+                                          hash.toStdString(), m_config.refreshReuseInterval);
     if (r.empty())
         return error(400, QStringLiteral("refresh_token_not_found"),
                      QStringLiteral("Invalid Refresh Token: Refresh Token Not Found"));
     const QString sessionId = QString::fromUtf8(r[0][2].c_str());
+    const QString userId = QString::fromUtf8(r[0][3].c_str());
+    QByteArray next = childToken(token.toUtf8(), m_config.jwtSecret);
     if (r[0][1].as<bool>()) {
-        // A used token coming back means that someone holds a copy: end the
-        // whole session, so that neither copy can go on.
-        tx.exec_params("DELETE FROM auth.sessions WHERE id = $1::uuid", s(sessionId));
-        tx.commit();
-        return error(400, QStringLiteral("refresh_token_already_used"),
-                     QStringLiteral("Invalid Refresh Token: Already Used"));
+        if (!r[0][6].as<bool>()) {
+            // A used token coming back later means that someone holds a
+            // copy: end the whole session, so that neither copy can go on.
+            tx.exec_params("DELETE FROM auth.sessions WHERE id = $1::uuid", s(sessionId));
+            tx.commit();
+            return error(400, QStringLiteral("refresh_token_already_used"),
+                         QStringLiteral("Invalid Refresh Token: Already Used"));
+        }
+        // Within the reuse interval: a client that lost the answer of its
+        // refresh gets the session's current pair back when it presents the
+        // parent of the current token; an older one is swapped for a new one.
+        const pqxx::result current = tx.exec_params(
+            "SELECT 1 FROM auth.refresh_tokens WHERE session_id = $1::uuid AND NOT revoked AND parent = $2 "
+            "AND token_hash = $3",
+            s(sessionId), hash.toStdString(), tokenHash(next).toStdString());
+        if (!current.empty() && r[0][4].as<bool>() && !r[0][5].as<bool>()) {
+            tx.exec_params("UPDATE auth.sessions SET refreshed_at = now(), updated_at = now() WHERE id = $1::uuid",
+                           s(sessionId));
+            tx.commit();
+            return session(conn, userId, sessionId, QString::fromLatin1(hash), issuer, next, false);
+        }
+        next.clear();
     }
     if (!r[0][4].as<bool>())
         return error(400, QStringLiteral("user_not_found"), QStringLiteral("User not found"));
     if (r[0][5].as<bool>())
         return error(400, QStringLiteral("user_banned"), QStringLiteral("User is banned"));
-    tx.exec_params("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1",
+    tx.exec_params("UPDATE auth.refresh_tokens SET revoked = true, updated_at = now() WHERE id = $1 AND NOT revoked",
                    r[0][0].as<qint64>());
     tx.exec_params("UPDATE auth.sessions SET refreshed_at = now(), updated_at = now() WHERE id = $1::uuid",
                    s(sessionId));
-    const QString userId = QString::fromUtf8(r[0][3].c_str());
     tx.commit();
-    return session(conn, userId, sessionId, QString::fromLatin1(hash), issuer);
+    return session(conn, userId, sessionId, QString::fromLatin1(hash), issuer, next, true);
 }
 
 Reply AuthService::session(pqxx::connection &conn, const QString &userId, const QString &sessionId,
-                           const QString &parentHash, const QString &issuer)
+                           const QString &parentHash, const QString &issuer, QByteArray refresh, bool newToken)
 {
-    QByteArray raw(32, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), raw.size() / 4);
-    const QByteArray refresh = jwt::base64Url(raw);
+    if (refresh.isEmpty()) {
+        QByteArray raw(32, Qt::Uninitialized);
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(raw.data()), raw.size() / 4);
+        refresh = jwt::base64Url(raw);
+    }
 
     pqxx::work tx(conn);
     asServiceRole(tx);
-    tx.exec_params("INSERT INTO auth.refresh_tokens (token_hash, user_id, session_id, parent) "
-                   "VALUES ($1, $2::uuid, $3::uuid, nullif($4, ''))",
-                   tokenHash(refresh).toStdString(), s(userId), s(sessionId), s(parentHash));
+    if (newToken)
+        tx.exec_params("INSERT INTO auth.refresh_tokens (token_hash, user_id, session_id, parent) "
+                       "VALUES ($1, $2::uuid, $3::uuid, nullif($4, ''))",
+                       tokenHash(refresh).toStdString(), s(userId), s(sessionId), s(parentHash));
     const QJsonObject user = userObject(tx, userId);
     tx.commit();
 

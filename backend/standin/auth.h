@@ -61,8 +61,10 @@ public:
 private:
     Reply passwordGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer, const QString &client);
     Reply refreshGrant(pqxx::connection &conn, const QJsonObject &body, const QString &issuer);
+    // A new access token with `refresh` (a random one when empty), which is
+    // stored first when `newToken`.
     Reply session(pqxx::connection &conn, const QString &userId, const QString &sessionId, const QString &parentHash,
-                  const QString &issuer);
+                  const QString &issuer, QByteArray refresh, bool newToken);
     // Verifies a user's access token; on failure `*refusal` holds the answer.
     bool bearerClaims(const QByteArray &bearer, QJsonObject *claims, Reply *refusal) const;
 

@@ -39,16 +39,18 @@ void Catalogue::load(pqxx::connection &conn)
 
     pqxx::nontransaction tx(conn);
     const pqxx::result cols = tx.exec(R"(
-        SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod)
+        SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod),
+               CASE WHEN a.attgenerated = '' THEN pg_get_expr(d.adbin, d.adrelid) END
         FROM pg_class c
         JOIN pg_namespace n ON n.oid = c.relnamespace
         JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+        LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum
         WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'm', 'p', 'f')
         ORDER BY c.relname, a.attnum)");
     for (const auto &row : cols) {
         Table &t = tables[text(row[0])];
         t.name = text(row[0]);
-        t.columns.append(Column{text(row[1]), text(row[2])});
+        t.columns.append(Column{text(row[1]), text(row[2]), row[3].is_null() ? QString() : text(row[3])});
     }
 
     const pqxx::result cons = tx.exec(R"(
@@ -83,7 +85,8 @@ void Catalogue::load(pqxx::connection &conn)
         SELECT p.proname, p.pronargdefaults, p.proretset, p.prorettype = 'void'::regtype,
                array_to_json(p.proargnames), array_to_json(p.proargmodes::text[]),
                (SELECT json_agg(format_type(t, NULL) ORDER BY i)
-                FROM unnest(p.proargtypes::oid[]) WITH ORDINALITY a(t, i))
+                FROM unnest(p.proargtypes::oid[]) WITH ORDINALITY a(t, i)),
+               p.provolatile = 'v'
         FROM pg_proc p
         JOIN pg_namespace n ON n.oid = p.pronamespace
         WHERE n.nspname = 'public' AND p.prokind = 'f')");
@@ -93,6 +96,7 @@ void Catalogue::load(pqxx::connection &conn)
         const int defaults = row[1].as<int>();
         f.returnsSet = row[2].as<bool>();
         f.returnsVoid = row[3].as<bool>();
+        f.isVolatile = row[7].as<bool>();
         const QStringList allNames = textList(row[4]);
         const QStringList modes = textList(row[5]);
         const QStringList types = textList(row[6]);

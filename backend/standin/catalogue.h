@@ -13,6 +13,8 @@ struct Column
 {
     QString name;
     QString type; // as format_type() writes it
+    // The default as PostgreSQL writes it (pg_get_expr); empty for none.
+    QString defaultExpr;
 };
 
 struct Table
@@ -45,6 +47,7 @@ struct Function
     QList<FunctionArg> args;
     bool returnsSet = false;
     bool returnsVoid = false;
+    bool isVolatile = true; // neither stable nor immutable
 };
 
 // The tables, columns, foreign keys and functions of schema public, read

@@ -63,6 +63,12 @@ bool Config::load(const QString &path, QString *error)
         else if (key == "connections") {
             connections = value.toInt(&ok);
             ok = ok && connections >= 1 && connections <= 64;
+        } else if (key == "max_rows") {
+            maxRows = value.toLongLong(&ok);
+            ok = ok && maxRows >= 0;
+        } else if (key == "refresh_token_reuse_interval") {
+            refreshReuseInterval = value.toInt(&ok);
+            ok = ok && refreshReuseInterval >= 0;
         } else if (key == "log_requests")
             logRequests = value == "1" || value == "true";
         // Unknown keys are kept for other tools (the start script's own).

@@ -25,6 +25,14 @@ struct Config
     int statementTimeoutMs = 8000;
     // Database connections, and so requests served at once (1 to 64).
     int connections = 8;
+    // The most rows one read answers with (0: no cap), as the hosted REST
+    // layer's max-rows setting caps them: a client must page past it.
+    qint64 maxRows = 0;
+    // Seconds within which a spent refresh token may be presented again (a
+    // client that lost the answer of its refresh): the parent of the
+    // session's current token gets that pair back. Later, a spent token
+    // ends the session.
+    int refreshReuseInterval = 10;
     bool logRequests = false;
 
     // Reads `path`; on failure returns false with a reason in `error`.

@@ -10,6 +10,7 @@
 
 #include <pqxx/pqxx>
 
+#include <algorithm>
 #include <optional>
 
 namespace standin {
@@ -538,6 +539,8 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
             const qint64 l = nonNegative(queryValue(req, QStringLiteral("limit")), "limit");
             limit = limit ? std::min(*limit, l) : l;
         }
+        if (req.maxRows > 0)
+            limit = limit ? std::min(*limit, req.maxRows) : req.maxRows;
         QString paging;
         if (limit)
             paging += QStringLiteral(" LIMIT ") + st.bind(QString::number(*limit)) + QStringLiteral("::bigint");
@@ -555,14 +558,28 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
         return plan;
     }
 
+    plan.returnRows = prefer.contains(QStringLiteral("return=representation"));
+    Statement &st = plan.statement;
+
+    if (req.method == RestRequest::Method::Delete) {
+        // Grants and row-level security decide what goes; the body is not read.
+        plan.successStatus = plan.returnRows ? 200 : 204;
+        const QString del = QStringLiteral("DELETE FROM public.%1 AS %2%3")
+                                .arg(quoteName(t.name), alias, whereClause(t, alias, req, st));
+        if (plan.returnRows)
+            st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(del, alias) + resultColumns() +
+                     QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);
+        else
+            st.sql = del;
+        return plan;
+    }
+
     QJsonParseError perr;
     const QJsonDocument doc = QJsonDocument::fromJson(req.body, &perr);
     if (perr.error != QJsonParseError::NoError)
         throw badBody(perr.errorString());
     if (!storableJson(req.body))
         throw badBody(QStringLiteral("text the database cannot store"));
-    plan.returnRows = prefer.contains(QStringLiteral("return=representation"));
-    Statement &st = plan.statement;
 
     if (req.method == RestRequest::Method::Post) {
         QJsonArray rows;
@@ -576,10 +593,41 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
             throw badBody({});
         }
         QStringList cols;
-        if (!rows.isEmpty()) {
-            for (const QJsonValue &v : rows)
-                if (!v.isObject())
-                    throw badBody(QStringLiteral("every row must be an object"));
+        QStringList names;
+        for (const QJsonValue &v : rows)
+            if (!v.isObject())
+                throw badBody(QStringLiteral("every row must be an object"));
+        const bool named = hasQueryKey(req, QStringLiteral("columns"));
+        if (named) {
+            // The named columns are taken from every row; a row without one
+            // gives null there (its default with Prefer: missing=default),
+            // and other keys are left out before the rows reach SQL, so that
+            // none of their values is read.
+            for (const QString &raw : queryValue(req, QStringLiteral("columns")).split(QLatin1Char(','))) {
+                const QString name = unquote(raw.trimmed());
+                const Column *c = t.column(name);
+                if (!c)
+                    throw UnknownName(
+                        400, QStringLiteral("PGRST204"),
+                        QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(name, t.name));
+                if (!names.contains(c->name)) {
+                    names << c->name;
+                    cols << quoteName(c->name);
+                }
+            }
+            QJsonArray taken;
+            for (const QJsonValue &v : rows) {
+                const QJsonObject row = v.toObject();
+                QJsonObject kept;
+                for (const QString &n : names)
+                    if (row.contains(n))
+                        kept.insert(n, row.value(n));
+                checkRow(t, kept);
+                taken.append(kept);
+            }
+            rows = taken;
+            payload = QJsonDocument(rows).toJson(QJsonDocument::Compact);
+        } else if (!rows.isEmpty()) {
             const QJsonObject first = rows.first().toObject();
             const QStringList keys0 = first.keys();
             for (const QJsonValue &v : rows)
@@ -624,9 +672,26 @@ TablePlan planTable(const Catalogue &cat, const RestRequest &req)
             return plan;
         }
         st.params.push_back(payload.toStdString());
-        const QString insert = QStringLiteral("INSERT INTO public.%1 AS %2 (%3) SELECT %3 FROM "
-                                              "json_populate_recordset(NULL::public.%1, $1::json) _j%4")
-                                   .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")), conflict);
+        QString insert;
+        if (named && prefer.contains(QStringLiteral("missing=default"))) {
+            // A key missing from an object takes its column's default (the
+            // catalogue's own text of it), as DEFAULT would in VALUES.
+            QStringList values;
+            for (const QString &n : names) {
+                const Column *c = t.column(n);
+                values << QStringLiteral("CASE WHEN _e.o ? %1 THEN _p.%2 ELSE %3 END")
+                              .arg(st.bind(n), quoteName(n),
+                                   c->defaultExpr.isEmpty() ? QStringLiteral("NULL") : c->defaultExpr);
+            }
+            insert = QStringLiteral("INSERT INTO public.%1 AS %2 (%3) SELECT %4 FROM jsonb_array_elements($1::jsonb) "
+                                    "_e(o) CROSS JOIN LATERAL jsonb_populate_record(NULL::public.%1, _e.o) _p%5")
+                         .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")),
+                              values.join(QStringLiteral(", ")), conflict);
+        } else {
+            insert = QStringLiteral("INSERT INTO public.%1 AS %2 (%3) SELECT %3 FROM "
+                                    "json_populate_recordset(NULL::public.%1, $1::json) _j%4")
+                         .arg(quoteName(t.name), alias, cols.join(QStringLiteral(", ")), conflict);
+        }
         if (plan.returnRows)
             st.sql = QStringLiteral("WITH _w AS (%1 RETURNING %2.*) ").arg(insert, alias) + resultColumns() +
                      QStringLiteral("(SELECT %1 FROM _w %2) _r").arg(selectList(cat, t, alias, items, counter), alias);
@@ -678,13 +743,15 @@ Reply runTable(pqxx::dbtransaction &tx, const Catalogue &cat, const RestRequest 
     const TablePlan plan = planTable(cat, req);
     Reply reply;
     reply.status = plan.successStatus;
-    const bool mutation = req.method == RestRequest::Method::Post || req.method == RestRequest::Method::Patch;
+    const bool mutation = req.method == RestRequest::Method::Post || req.method == RestRequest::Method::Patch ||
+                          req.method == RestRequest::Method::Delete;
     if (mutation && !plan.returnRows && plan.statement.sql.startsWith(QLatin1String("SELECT '[]'")) == false) {
         const pqxx::result r = exec(tx, plan.statement);
         const qint64 n = r.affected_rows();
         if (plan.single && n != 1)
             throw notOne(n);
-        reply.addHeader("Content-Range", "*/*");
+        // A write's count is of the rows it touched.
+        reply.addHeader("Content-Range", plan.countExact ? "*/" + QByteArray::number(n) : QByteArray("*/*"));
         return reply;
     }
     const pqxx::result r = exec(tx, plan.statement);
@@ -692,14 +759,29 @@ Reply runTable(pqxx::dbtransaction &tx, const Catalogue &cat, const RestRequest 
     if (plan.single && n != 1)
         throw notOne(n);
     if (mutation && !plan.returnRows) {
-        reply.addHeader("Content-Range", "*/*");
+        reply.addHeader("Content-Range", plan.countExact ? "*/" + QByteArray::number(n) : QByteArray("*/*"));
         return reply;
     }
     QByteArray total = "*";
-    if (plan.countExact) {
+    if (plan.countExact && mutation) {
+        total = QByteArray::number(n);
+    } else if (plan.countExact) {
         const pqxx::result c = exec(tx, plan.countStatement);
         total = QByteArray(c[0][0].c_str());
-        if (total.toLongLong() > plan.offset + n && !mutation)
+        // As the hosted REST layer answers a counted read: a start past the
+        // end is not satisfiable, and any answer short of the whole count is
+        // partial, its last page too.
+        const qint64 all = total.toLongLong();
+        if (!mutation && plan.offset > all) {
+            Reply refused = ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                                     QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                                         .arg(plan.offset)
+                                         .arg(all))
+                                .reply();
+            refused.addHeader("Content-Range", "*/" + total);
+            return refused;
+        }
+        if (!mutation && n < all)
             reply.status = 206;
     }
     if (mutation)
@@ -720,26 +802,36 @@ Reply runTable(pqxx::dbtransaction &tx, const Catalogue &cat, const RestRequest 
     return reply;
 }
 
-Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name, const QByteArray &body,
-             bool authenticated)
+namespace {
+
+// The call's arguments as a JSON object. Over GET and HEAD they are the
+// query's parameters (the first of a repeated name; the reserved keys are
+// the read's own), each a text PostgreSQL reads as the argument's type.
+QJsonObject rpcArguments(const RpcRequest &req, QByteArray *payload)
 {
-    Q_UNUSED(authenticated);
     QJsonObject args;
-    QByteArray payload = body.trimmed();
-    if (payload.isEmpty())
-        payload = "{}";
+    if (req.overGet) {
+        for (const auto &[key, value] : req.query)
+            if (!reservedKeys().contains(key) && !args.contains(key))
+                args.insert(key, value);
+        return args;
+    }
+    *payload = req.body.trimmed();
+    if (payload->isEmpty())
+        *payload = "{}";
     QJsonParseError perr;
-    const QJsonDocument doc = QJsonDocument::fromJson(payload, &perr);
+    const QJsonDocument doc = QJsonDocument::fromJson(*payload, &perr);
     if (perr.error != QJsonParseError::NoError)
         throw badBody(perr.errorString());
     if (!doc.isObject())
         throw badBody(QStringLiteral("the arguments must be one object"));
-    if (!storableJson(payload))
+    if (!storableJson(*payload))
         throw badBody(QStringLiteral("text the database cannot store"));
-    args = doc.object();
-    const QStringList given = args.keys();
+    return doc.object();
+}
 
-    const Function *chosen = nullptr;
+const Function *chooseFunction(const Catalogue &cat, const QString &name, const QStringList &given)
+{
     for (const Function *f : cat.functions(name)) {
         bool fits = true;
         for (const QString &k : given) {
@@ -751,16 +843,74 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         for (const FunctionArg &a : f->args)
             if (!a.hasDefault && !given.contains(a.name))
                 fits = false;
-        if (fits) {
-            chosen = f;
-            break;
-        }
+        if (fits)
+            return f;
     }
+    return nullptr;
+}
+
+// A query parameter's text checked against its argument's type; JSON
+// arguments take the text as JSON.
+QJsonValue textArgument(const QString &type, const QString &text)
+{
+    if (type == QLatin1String("json") || type == QLatin1String("jsonb")) {
+        QJsonParseError perr;
+        const QByteArray raw = text.toUtf8();
+        const QJsonDocument doc = QJsonDocument::fromJson("[" + raw + "]", &perr);
+        if (perr.error != QJsonParseError::NoError || !storableJson(raw))
+            throw ApiError(400, QStringLiteral("22P02"), QStringLiteral("invalid input syntax for type %1").arg(type));
+        return doc.array().first();
+    }
+    // An array literal passes only where any text is an element: the
+    // elements of other arrays are not checked one by one.
+    const bool textArray = type == QLatin1String("text[]") || type == QLatin1String("character varying[]");
+    checkTextValue(textArray ? QStringLiteral("text") : type, text);
+    if (!storableJson(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)))
+        throw badBody(QStringLiteral("text the database cannot store"));
+    return text;
+}
+
+} // namespace
+
+bool rpcReadOnly(const Catalogue &cat, const RpcRequest &req)
+{
+    if (req.overGet)
+        return true;
+    // The body is read only when the name's functions differ in this: an
+    // upload's body can be large.
+    const QList<const Function *> all = cat.functions(req.name);
+    const auto isVolatile = [](const Function *f) { return f->isVolatile; };
+    if (std::all_of(all.begin(), all.end(), isVolatile))
+        return false;
+    if (std::none_of(all.begin(), all.end(), isVolatile))
+        return true;
+    try {
+        QByteArray payload;
+        const Function *f = chooseFunction(cat, req.name, rpcArguments(req, &payload).keys());
+        return f && !f->isVolatile;
+    } catch (const ApiError &) {
+        return false;
+    }
+}
+
+Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const RpcRequest &req)
+{
+    QByteArray payload;
+    QJsonObject args = rpcArguments(req, &payload);
+    const QStringList given = args.keys();
+    const QString &name = req.name;
+    const Function *chosen = chooseFunction(cat, name, given);
     if (!chosen)
         throw UnknownName(404, QStringLiteral("PGRST202"),
                           QStringLiteral("Could not find the function public.%1(%2) in the schema cache")
                               .arg(name, given.join(QStringLiteral(", "))),
                           QJsonValue::Null, QStringLiteral("No function matches the given name and arguments."));
+    if (req.overGet) {
+        for (const FunctionArg &a : chosen->args)
+            if (args.contains(a.name))
+                args.insert(a.name, textArgument(a.type, args.value(a.name).toString()));
+        payload = QJsonDocument(args).toJson(QJsonDocument::Compact);
+    }
 
     Statement st;
     QStringList callArgs;
@@ -768,7 +918,8 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
     for (const FunctionArg &a : chosen->args) {
         if (!given.contains(a.name))
             continue;
-        checkJsonValue(a.type, args.value(a.name));
+        if (!req.overGet)
+            checkJsonValue(a.type, args.value(a.name));
         callArgs << quoteName(a.name) + QStringLiteral(" := _a.") + quoteName(a.name);
         recordCols << quoteName(a.name) + QLatin1Char(' ') + a.type;
     }
@@ -779,12 +930,20 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         // The body goes as it came when its numbers read the same either way;
         // written again, a list of hundreds of thousands of ranges costs as
         // much as its reading.
-        st.params.push_back(wholeNumbersOnly(payload) ? payload.toStdString()
-                                                      : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
+        st.params.push_back(wholeNumbersOnly(payload)
+                                ? payload.toStdString()
+                                : QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
         from = QStringLiteral("json_to_record($1::json) AS _a(%1)").arg(recordCols.join(QStringLiteral(", ")));
     }
     if (chosen->returnsVoid)
         st.sql = QStringLiteral("SELECT %1").arg(call) + (from.isEmpty() ? QString() : QStringLiteral(" FROM ") + from);
+    else if (chosen->returnsSet && req.maxRows > 0)
+        // Capped as a read is; the whole row (or the value) goes through the
+        // inner query so that the list reads as without the cap.
+        st.sql = QStringLiteral("SELECT coalesce(json_agg(_q._r), '[]'::json)::text FROM (SELECT _r FROM %1%2 _r "
+                                "LIMIT %3::bigint) _q")
+                     .arg(from.isEmpty() ? QString() : from + QStringLiteral(", "), call,
+                          st.bind(QString::number(req.maxRows)));
     else if (chosen->returnsSet)
         st.sql = QStringLiteral("SELECT coalesce(json_agg(_r), '[]'::json)::text FROM %1%2 _r")
                      .arg(from.isEmpty() ? QString() : from + QStringLiteral(", "), call);
@@ -798,6 +957,8 @@ Reply runRpc(pqxx::dbtransaction &tx, const Catalogue &cat, const QString &name,
         return reply;
     }
     reply.body = r.empty() || r[0][0].is_null() ? QByteArray("null") : QByteArray(r[0][0].c_str());
+    if (req.head)
+        reply.body.clear();
     return reply;
 }
 

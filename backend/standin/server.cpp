@@ -90,24 +90,42 @@ Reply notFound()
 QByteArray reasonOf(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -237,10 +255,10 @@ bool Server::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket
             // The path only: bodies and headers carry codes and tokens.
             std::fprintf(stderr, "%s %s -> %d (%lld ms)\n",
                          QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(job->method)),
-                         job->url.path().toUtf8().constData(), reply.status,
-                         static_cast<long long>(timer.elapsed()));
+                         job->url.path().toUtf8().constData(), reply.status, static_cast<long long>(timer.elapsed()));
         QMetaObject::invokeMethod(
-            this, [this, target, number, answer = answerBytes(reply)]() mutable {
+            this,
+            [this, target, number, answer = answerBytes(reply)]() mutable {
                 if (target)
                     deliver(target, number, std::move(answer));
             },
@@ -320,7 +338,8 @@ bool Server::identify(const Request &request, Caller *caller, Reply *refusal)
 }
 
 Reply Server::inRequestTransaction(ConnectionPool::Lease &db, const Caller &caller, const QString &role,
-                                   const std::function<Reply(pqxx::work &, const Catalogue &)> &body)
+                                   const std::function<Reply(pqxx::work &, const Catalogue &)> &body,
+                                   const std::function<bool(const Catalogue &)> &readOnly)
 {
     const bool authenticated = caller.role != QLatin1String("anon");
     bool reloaded = false;
@@ -330,14 +349,16 @@ Reply Server::inRequestTransaction(ConnectionPool::Lease &db, const Caller &call
             const std::shared_ptr<const Catalogue> names = catalogue();
             pqxx::connection &conn = db.conn();
             pqxx::work tx(conn);
+            // Read-only in the same statement as the settings: no round trip more.
+            const bool onlyReads = readOnly && readOnly(*names);
             tx.exec_params("SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                            "set_config('search_path', 'public, extensions', true), "
                            "set_config('statement_timeout', $3, true), set_config('app.codes_key', $4, true), "
-                           "set_config('app.signin_domain', $5, true)",
+                           "set_config('app.signin_domain', $5, true), set_config('transaction_read_only', $6, true)",
                            role.toStdString(),
                            QJsonDocument(caller.claims).toJson(QJsonDocument::Compact).toStdString(),
                            std::to_string(m_config.statementTimeoutMs), m_config.codesKey.toStdString(),
-                           m_config.signinDomain.toStdString());
+                           m_config.signinDomain.toStdString(), std::string(onlyReads ? "on" : "off"));
             Reply reply = body(tx, *names);
             tx.commit();
             return reply;
@@ -394,8 +415,8 @@ Reply Server::dispatch(const Request &request, ConnectionPool::Lease &db)
     if (path.startsWith(QLatin1String("/auth/v1/"))) {
         try {
             if (path == QLatin1String("/auth/v1/token") && method == QHttpServerRequest::Method::Post)
-                return m_auth.token(db.conn(), queryValue(query, QStringLiteral("grant_type")), request.body,
-                                    issuer, request.remoteAddress.toString());
+                return m_auth.token(db.conn(), queryValue(query, QStringLiteral("grant_type")), request.body, issuer,
+                                    request.remoteAddress.toString());
             if (path == QLatin1String("/auth/v1/logout") && method == QHttpServerRequest::Method::Post)
                 return m_auth.logout(db.conn(), bearerOf(request), queryValue(query, QStringLiteral("scope")));
             if (path == QLatin1String("/auth/v1/user") && method == QHttpServerRequest::Method::Get)
@@ -412,17 +433,25 @@ Reply Server::dispatch(const Request &request, ConnectionPool::Lease &db)
     }
 
     if (path.startsWith(QLatin1String("/rest/v1/rpc/"))) {
-        if (method != QHttpServerRequest::Method::Post)
-            return ApiError(405, QStringLiteral("PGRST101"), QStringLiteral("Only POST calls procedures here")).reply();
+        const bool get = method == QHttpServerRequest::Method::Get || method == QHttpServerRequest::Method::Head;
+        if (method != QHttpServerRequest::Method::Post && !get)
+            return ApiError(405, QStringLiteral("PGRST101"),
+                            QStringLiteral("For functions, only GET, HEAD and POST verbs are allowed"))
+                .reply();
         Caller caller;
         Reply refusal;
         if (!identify(request, &caller, &refusal))
             return refusal;
-        const QString name = path.mid(13);
-        const bool authenticated = caller.role != QLatin1String("anon");
-        return inRequestTransaction(db, caller, caller.role, [&](pqxx::work &tx, const Catalogue &names) {
-            return runRpc(tx, names, name, request.body, authenticated);
-        });
+        RpcRequest call;
+        call.overGet = get;
+        call.head = method == QHttpServerRequest::Method::Head;
+        call.name = path.mid(13);
+        call.query = query;
+        call.body = request.body;
+        call.maxRows = m_config.maxRows;
+        return inRequestTransaction(
+            db, caller, caller.role, [&](pqxx::work &tx, const Catalogue &names) { return runRpc(tx, names, call); },
+            [&](const Catalogue &names) { return rpcReadOnly(names, call); });
     }
 
     if (path.startsWith(QLatin1String("/rest/v1/"))) {
@@ -440,6 +469,9 @@ Reply Server::dispatch(const Request &request, ConnectionPool::Lease &db)
         case QHttpServerRequest::Method::Patch:
             rr.method = RestRequest::Method::Patch;
             break;
+        case QHttpServerRequest::Method::Delete:
+            rr.method = RestRequest::Method::Delete;
+            break;
         default:
             return ApiError(405, QStringLiteral("PGRST117"), QStringLiteral("Unsupported HTTP method")).reply();
         }
@@ -454,8 +486,12 @@ Reply Server::dispatch(const Request &request, ConnectionPool::Lease &db)
         rr.range = header(request, "Range");
         rr.body = request.body;
         rr.authenticated = caller.role != QLatin1String("anon");
-        return inRequestTransaction(db, caller, caller.role,
-                                    [&](pqxx::work &tx, const Catalogue &names) { return runTable(tx, names, rr); });
+        rr.maxRows = m_config.maxRows;
+        // Reads run read-only, as the hosted REST layer runs them.
+        const bool read = rr.method == RestRequest::Method::Get || rr.method == RestRequest::Method::Head;
+        return inRequestTransaction(
+            db, caller, caller.role, [&](pqxx::work &tx, const Catalogue &names) { return runTable(tx, names, rr); },
+            [read](const Catalogue &) { return read; });
     }
 
     if (path.startsWith(QLatin1String("/functions/v1/"))) {
@@ -490,21 +526,24 @@ Reply Server::functionCall(const Request &request, const QString &name, Connecti
     const QString callerId = caller.role == QLatin1String("authenticated")
                                  ? caller.claims.value(QLatin1String("sub")).toString()
                                  : QString();
-    Reply reply = inRequestTransaction(db, caller, QStringLiteral("service_role"), [&](pqxx::work &tx, const Catalogue &) {
-        const pqxx::result r = tx.exec_params("SELECT private.accounts_entry(nullif($1, '')::uuid, $2::jsonb)::text",
-                                              callerId.toStdString(), request.body.toStdString());
-        const QJsonObject out = QJsonDocument::fromJson(QByteArray(r[0][0].is_null() ? "" : r[0][0].c_str())).object();
-        const int status = out.value(QLatin1String("status")).toInt(0);
-        if (status < 200 || status > 599)
-            throw ApiError(500, QStringLiteral("XX000"), QStringLiteral("the accounts entry gave no status"));
-        Reply ok;
-        ok.status = status;
-        const QJsonValue body = out.value(QLatin1String("body"));
-        ok.body = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-                  : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                   : QByteArray("{}");
-        return ok;
-    });
+    Reply reply =
+        inRequestTransaction(db, caller, QStringLiteral("service_role"), [&](pqxx::work &tx, const Catalogue &) {
+            const pqxx::result r =
+                tx.exec_params("SELECT private.accounts_entry(nullif($1, '')::uuid, $2::jsonb)::text",
+                               callerId.toStdString(), request.body.toStdString());
+            const QJsonObject out =
+                QJsonDocument::fromJson(QByteArray(r[0][0].is_null() ? "" : r[0][0].c_str())).object();
+            const int status = out.value(QLatin1String("status")).toInt(0);
+            if (status < 200 || status > 599)
+                throw ApiError(500, QStringLiteral("XX000"), QStringLiteral("the accounts entry gave no status"));
+            Reply ok;
+            ok.status = status;
+            const QJsonValue body = out.value(QLatin1String("body"));
+            ok.body = body.isObject()  ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+                      : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                       : QByteArray("{}");
+            return ok;
+        });
     // Refusals of the SQL layer reach the caller in the function's own shape.
     if (reply.status >= 400 && !reply.body.contains("\"error\"")) {
         const QJsonObject err = QJsonDocument::fromJson(reply.body).object();

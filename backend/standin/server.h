@@ -76,8 +76,11 @@ private:
     void deliver(QTcpSocket *socket, quint64 number, QByteArray answer);
     Reply dispatch(const Request &request, ConnectionPool::Lease &db);
     bool identify(const Request &request, Caller *caller, Reply *refusal);
+    // Runs `body` in one transaction as `role`; read-only where `readOnly`
+    // says so for the catalogue it runs with.
     Reply inRequestTransaction(ConnectionPool::Lease &db, const Caller &caller, const QString &role,
-                               const std::function<Reply(pqxx::work &, const Catalogue &)> &body);
+                               const std::function<Reply(pqxx::work &, const Catalogue &)> &body,
+                               const std::function<bool(const Catalogue &)> &readOnly = {});
     Reply functionCall(const Request &request, const QString &name, ConnectionPool::Lease &db);
     std::shared_ptr<const Catalogue> catalogue() const;
     void reloadCatalogue(pqxx::connection &conn);

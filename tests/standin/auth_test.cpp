@@ -130,6 +130,8 @@ TEST_F(AuthTest, SuccessClearsEarlierFailures)
     }
 }
 
+// Within the reuse interval (10 s) a spent token is a client that lost the
+// answer of its refresh; after it, a copy someone else holds.
 TEST_F(AuthTest, RefreshTokensRotateAndAReusedOneEndsTheSession)
 {
     const HttpReply first = signIn("two@varnod.test", "5678");
@@ -143,6 +145,25 @@ TEST_F(AuthTest, RefreshTokensRotateAndAReusedOneEndsTheSession)
     const QByteArray access2 = second.object().value("access_token").toString().toLatin1();
     EXPECT_EQ(httpCall("GET", "/auth/v1/user", as(access2)).status, 200);
 
+    // Presented again at once, the parent of the current token gets the
+    // session's current pair, and the session goes on.
+    const HttpReply retry = refresh(t1);
+    ASSERT_EQ(retry.status, 200) << retry.body.constData();
+    EXPECT_EQ(retry.object().value("refresh_token").toString(), t2);
+    const QByteArray access3 = retry.object().value("access_token").toString().toLatin1();
+    EXPECT_EQ(httpCall("GET", "/auth/v1/user", as(access3)).status, 200);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM auth.refresh_tokens WHERE NOT revoked AND session_id = "
+                                    "(SELECT session_id FROM auth.refresh_tokens "
+                                    "WHERE token_hash = encode(extensions.digest('%1', 'sha256'), 'hex'))")
+                         .arg(t2)),
+              "1")
+        << "no second current token in the session";
+
+    // Past the interval, the spent token is a copy: the session ends.
+    ASSERT_TRUE(
+        backend().sql(QStringLiteral("UPDATE auth.refresh_tokens SET updated_at = now() - interval '11 seconds' "
+                                     "WHERE token_hash = encode(extensions.digest('%1', 'sha256'), 'hex')")
+                          .arg(t1)));
     const HttpReply again = refresh(t1);
     EXPECT_EQ(again.status, 400);
     EXPECT_EQ(again.object().value("error_code").toString(), "refresh_token_already_used");

@@ -58,6 +58,10 @@ TEST(StandinConfig, RefusesUnsafeSettings)
         {"a short secret", "listen=127.0.0.1\ndatabase=x\njwt_secret=short\nanon_key=k\n", owner, "jwt_secret"},
         {"no publishable key", "listen=127.0.0.1\ndatabase=x\njwt_secret=0123456789abcdef0123456789abcdef0123\n", owner,
          "anon_key"},
+        {"a negative cap on rows", good + "max_rows=-1\n", owner, "max_rows"},
+        {"a cap on rows that is no number", good + "max_rows=many\n", owner, "max_rows"},
+        {"a negative reuse interval", good + "refresh_token_reuse_interval=-5\n", owner,
+         "refresh_token_reuse_interval"},
     };
     for (const Case &c : cases) {
         const Outcome o = runWith(c.config, c.perms);

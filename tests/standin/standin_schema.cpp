@@ -61,6 +61,15 @@ CREATE FUNCTION st_branch_rows(p_branch uuid) RETURNS SETOF st_rows LANGUAGE sql
   SELECT * FROM st_rows WHERE branch_id = p_branch ORDER BY id
 $$;
 CREATE FUNCTION st_hidden() RETURNS int LANGUAGE sql AS $$ SELECT 42 $$;
+-- As on the backend, the synchronised rows are never deleted over the wire.
+REVOKE DELETE ON st_rows FROM anon, authenticated;
+CREATE TABLE st_scratch (id text PRIMARY KEY, body text);
+CREATE TABLE st_calls (n int);
+CREATE FUNCTION st_numbers(n int) RETURNS SETOF int LANGUAGE sql STABLE AS $$ SELECT generate_series(1, n) $$;
+CREATE FUNCTION st_bump() RETURNS int LANGUAGE sql AS $$
+  INSERT INTO st_calls VALUES (1);
+  SELECT count(*)::int FROM st_calls
+$$;
 REVOKE EXECUTE ON FUNCTION st_hidden() FROM PUBLIC, anon, authenticated;
 )SQL";
 

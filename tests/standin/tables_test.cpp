@@ -344,3 +344,301 @@ TEST_F(TablesTest, ProceduresTakeNamedArguments)
                  QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson());
     EXPECT_EQ(r.body, "[]");
 }
+
+// A counted read answers as the hosted REST layer does: partial (206) for
+// any answer short of the count, its last page too, and a start past the end
+// is not satisfiable (416).
+TEST_F(TablesTest, CountedRangesAnswerPartialOrNotSatisfiable)
+{
+    QList<QByteArray> data;
+    for (int i = 0; i < 6; ++i)
+        data << rowJson(QStringLiteral("rg%1").arg(i), branch1, i);
+    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1), array(data)).status, 201);
+    struct Case
+    {
+        const char *range;
+        bool counted;
+        int status;
+        const char *contentRange;
+        int rows;
+    };
+    const Case cases[] = {
+        {"0-2", true, 206, "0-2/6", 3}, {"3-5", true, 206, "3-5/6", 3},  {"3-9", true, 206, "3-5/6", 3},
+        {"0-5", true, 200, "0-5/6", 6}, {"0-9", true, 200, "0-5/6", 6},  {"6-9", true, 206, "*/6", 0},
+        {"7-9", true, 416, "*/6", -1},  {"3-5", false, 200, "3-5/*", 3}, {"7-9", false, 200, "*/*", 0},
+        {"0-", true, 200, "0-5/6", 6},
+    };
+    for (const Case &c : cases) {
+        HeaderList headers{{"Range", c.range}};
+        if (c.counted)
+            headers.append(qMakePair(QByteArray("Prefer"), QByteArray("count=exact")));
+        for (const QByteArray &method : {QByteArray("GET"), QByteArray("HEAD")}) {
+            const HttpReply r =
+                httpCall(method, "/rest/v1/st_rows?select=id&id=like.rg*&order=id", as(token1, headers));
+            EXPECT_EQ(r.status, c.status)
+                << method.constData() << " " << c.range << " " << c.counted << ": " << r.body.constData();
+            if (c.contentRange) {
+                EXPECT_EQ(r.header("Content-Range"), c.contentRange) << c.range << " " << c.counted;
+            }
+            if (method == "GET" && c.rows >= 0) {
+                EXPECT_EQ(rows(r).size(), c.rows) << c.range;
+            }
+            if (method == "GET" && c.status == 416) {
+                EXPECT_EQ(r.object().value("code").toString(), "PGRST103");
+                EXPECT_EQ(r.object().value("details").toString(),
+                          "An offset of 7 was requested, but there are only 6 rows.");
+            }
+        }
+    }
+    // limit and offset are a range too.
+    const HttpReply r = httpCall("GET", "/rest/v1/st_rows?select=id&id=like.rg*&order=id&limit=2&offset=4",
+                                 as(token1, {{"Prefer", "count=exact"}}));
+    EXPECT_EQ(r.status, 206);
+    EXPECT_EQ(r.header("Content-Range"), "4-5/6");
+}
+
+// A cap on rows cuts every read, counted or not; the pages past it come
+// whole, so a client that pages until an empty page reads everything.
+TEST_F(TablesTest, MaxRowsCapsEveryRead)
+{
+    QString why;
+    const QString capped = backend().startAnother("max_rows=4\n", &why);
+    ASSERT_FALSE(capped.isEmpty()) << why.toStdString();
+    QList<QByteArray> data;
+    for (int i = 0; i < 10; ++i)
+        data << rowJson(QStringLiteral("mx%1").arg(i), branch1, i);
+    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1), array(data)).status, 201);
+    struct Case
+    {
+        const char *query;
+        bool counted;
+        int status;
+        const char *contentRange;
+    };
+    const Case cases[] = {
+        {"", false, 200, "0-3/*"},          {"", true, 206, "0-3/10"},
+        {"&limit=2", true, 206, "0-1/10"},  {"&limit=1000&offset=8", true, 206, "8-9/10"},
+        {"&offset=4", false, 200, "4-7/*"}, {"&offset=10", false, 200, "*/*"},
+    };
+    for (const Case &c : cases) {
+        const HttpReply r =
+            httpCallAt(capped, "GET", QStringLiteral("/rest/v1/st_rows?select=id&id=like.mx*&order=id") + c.query,
+                       as(token1, c.counted ? HeaderList{{"Prefer", "count=exact"}} : HeaderList{}));
+        EXPECT_EQ(r.status, c.status) << c.query << " " << r.body.constData();
+        EXPECT_EQ(r.header("Content-Range"), c.contentRange) << c.query << " " << c.counted;
+    }
+    QStringList seen;
+    for (int offset = 0;; offset += 4) {
+        const HttpReply r = httpCallAt(
+            capped, "GET", QStringLiteral("/rest/v1/st_rows?select=id&id=like.mx*&order=id&offset=%1").arg(offset),
+            as(token1));
+        ASSERT_EQ(r.status, 200);
+        if (rows(r).isEmpty())
+            break;
+        for (const QJsonValue &v : rows(r))
+            seen << v.toObject().value("id").toString();
+    }
+    EXPECT_EQ(seen.size(), 10);
+    // The uncapped stand-in answers with every row at once.
+    EXPECT_EQ(rows(httpCall("GET", "/rest/v1/st_rows?select=id&id=like.mx*", as(token1))).size(), 10);
+
+    // A set-returning procedure's list is capped too, rows and values alike.
+    const QByteArray branchArgs = QJsonDocument(QJsonObject{{"p_branch", branch1}}).toJson(QJsonDocument::Compact);
+    HttpReply r = httpCallAt(capped, "POST", "/rest/v1/rpc/st_branch_rows", as(token1), branchArgs);
+    EXPECT_EQ(r.status, 200) << r.body.constData();
+    EXPECT_EQ(rows(r).size(), 4);
+    EXPECT_TRUE(rows(r).first().toObject().contains("account_no")) << r.body.constData();
+    EXPECT_GE(rows(httpCall("POST", "/rest/v1/rpc/st_branch_rows", as(token1), branchArgs)).size(), 10);
+    EXPECT_EQ(httpCallAt(capped, "GET", "/rest/v1/rpc/st_numbers?n=9", as(token1)).body, "[1, 2, 3, 4]");
+    EXPECT_EQ(httpCallAt(capped, "GET", "/rest/v1/rpc/st_numbers?n=2", as(token1)).body, "[1, 2]");
+    EXPECT_EQ(httpCall("GET", "/rest/v1/rpc/st_numbers?n=6", as(token1)).body, "[1, 2, 3, 4, 5, 6]");
+}
+
+// Grants and row-level security decide what a delete takes; without a grant
+// the refusal is PostgreSQL's own 42501.
+TEST_F(TablesTest, DeletesGoByGrantsAndFilters)
+{
+    ASSERT_TRUE(backend().sql(
+        "INSERT INTO st_scratch VALUES ('d1', 'a'), ('d2', 'b'), ('d3', 'b'), ('d4', 'c'), ('d5', 'e');"));
+    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1), array({rowJson("dr1", branch1, 1)})).status, 201);
+    struct Case
+    {
+        const char *what;
+        QByteArray token;
+        QString path;
+        HeaderList headers;
+        int status;
+        const char *code;
+        const char *contentRange;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"no grant, signed in", token1, "st_rows?id=eq.dr1", {}, 403, "42501", nullptr, {}},
+        {"no grant, the key alone", {}, "st_rows?id=eq.dr1", {}, 401, "42501", nullptr, {}},
+        {"one row, its representation",
+         token1,
+         "st_scratch?id=eq.d1&select=id",
+         {{"Prefer", "return=representation"}},
+         200,
+         nullptr,
+         "*/*",
+         R"([{"id":"d1"}])"},
+        {"counted, minimal", token1, "st_scratch?body=eq.b", {{"Prefer", "count=exact"}}, 204, nullptr, "*/2", {}},
+        {"counted, its representation",
+         token1,
+         "st_scratch?id=eq.d5&select=id",
+         {{"Prefer", "return=representation,count=exact"}},
+         200,
+         nullptr,
+         "*/1",
+         R"([{"id":"d5"}])"},
+        {"nothing matches",
+         token1,
+         "st_scratch?id=eq.none",
+         {{"Prefer", "return=representation"}},
+         200,
+         nullptr,
+         "*/*",
+         "[]"},
+        {"an unknown column", token1, "st_scratch?nosuch=eq.1", {}, 400, "42703", nullptr, {}},
+    };
+    for (const Case &c : cases) {
+        const HeaderList headers = c.token.isEmpty() ? c.headers : as(c.token, c.headers);
+        const HttpReply r = httpCall("DELETE", "/rest/v1/" + c.path, headers);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.constData();
+        if (c.code) {
+            EXPECT_EQ(r.object().value("code").toString(), c.code) << c.what;
+        }
+        if (c.contentRange) {
+            EXPECT_EQ(r.header("Content-Range"), c.contentRange) << c.what;
+        }
+        if (!c.body.isNull()) {
+            EXPECT_EQ(r.body, c.body) << c.what;
+        }
+    }
+    EXPECT_EQ(scalar("SELECT string_agg(id, ',' ORDER BY id) FROM st_scratch"), "d4");
+    EXPECT_EQ(scalar("SELECT count(*) FROM st_rows WHERE id = 'dr1'"), "1");
+    ASSERT_TRUE(backend().sql("DELETE FROM st_scratch;"));
+}
+
+// With columns= the named columns are taken from every object of an array,
+// whatever keys each has: a missing one is null, the others are not read.
+TEST_F(TablesTest, NamedColumnsTakeArraysWhoseObjectsDiffer)
+{
+    struct Case
+    {
+        const char *what;
+        QString query;
+        QByteArray body;
+        int status;
+        const char *code;
+        const char *stored; // the rows of prefix nc, as id:amount:note
+    };
+    const Case cases[] = {
+        {"differing keys", "columns=id,branch_id,amount,note",
+         QByteArray(R"([{"id":"nc1","branch_id":")") + branch1 +
+             R"(","amount":1,"note":"x"},{"id":"nc2","branch_id":")" + branch1 + R"("}])",
+         201, nullptr, "nc1:1:x,nc2::"},
+        {"keys outside the columns are not read", "columns=id,branch_id",
+         QByteArray(R"([{"id":"nc3","branch_id":")") + branch1 + R"(","amount":"not a number","other":1}])", 201,
+         nullptr, "nc1:1:x,nc2::,nc3::"},
+        {"quoted and blank-padded names", "columns=" + enc(R"("id", branch_id ,amount)"),
+         QByteArray(R"([{"id":"nc4","branch_id":")") + branch1 + R"(","amount":4}])", 201, nullptr,
+         "nc1:1:x,nc2::,nc3::,nc4:4:"},
+        {"a named value is still checked", "columns=id,branch_id,amount",
+         QByteArray(R"([{"id":"nc5","branch_id":")") + branch1 + R"(","amount":"five"}])", 400, "22P02",
+         "nc1:1:x,nc2::,nc3::,nc4:4:"},
+        {"an unknown column", "columns=id,nosuch", R"([{"id":"nc6"}])", 400, "PGRST204", "nc1:1:x,nc2::,nc3::,nc4:4:"},
+        {"without columns the keys must match", "",
+         QByteArray(R"([{"id":"nc7","branch_id":")") + branch1 + R"(","amount":1},{"id":"nc8","branch_id":")" +
+             branch1 + R"("}])",
+         400, "PGRST102", "nc1:1:x,nc2::,nc3::,nc4:4:"},
+        {"an upsert over the named columns", "columns=id,branch_id,note&on_conflict=id",
+         QByteArray(R"([{"id":"nc1","branch_id":")") + branch1 + R"(","note":"y","amount":9}])", 201, nullptr,
+         "nc1:1:y,nc2::,nc3::,nc4:4:"},
+    };
+    for (const Case &c : cases) {
+        HeaderList headers;
+        if (c.query.contains("on_conflict"))
+            headers.append(qMakePair(QByteArray("Prefer"), QByteArray("resolution=merge-duplicates")));
+        const HttpReply r = httpCall("POST", "/rest/v1/st_rows" + (c.query.isEmpty() ? QString() : "?" + c.query),
+                                     as(token1, headers), c.body);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body.constData();
+        if (c.code) {
+            EXPECT_EQ(r.object().value("code").toString(), c.code) << c.what;
+        }
+        EXPECT_EQ(scalar("SELECT string_agg(id || ':' || coalesce(amount::text, '') || ':' || coalesce(note, ''), ',' "
+                         "ORDER BY id) FROM st_rows WHERE id LIKE 'nc%'"),
+                  c.stored)
+            << c.what;
+    }
+    // A column left out of one object is null there, unless the caller asks
+    // for its default.
+    const QByteArray differing = QByteArray(R"([{"id":"nd1","branch_id":")") + branch1 +
+                                 R"(","deleted":true},{"id":"nd2","branch_id":")" + branch1 + R"("}])";
+    const QString path = "/rest/v1/st_rows?columns=id,branch_id,deleted";
+    HttpReply r = httpCall("POST", path, as(token1), differing);
+    EXPECT_EQ(r.status, 400) << r.body.constData();
+    EXPECT_EQ(r.object().value("code").toString(), "23502"); // deleted is not null
+    r = httpCall("POST", path, as(token1, {{"Prefer", "missing=default,return=representation"}}), differing);
+    EXPECT_EQ(r.status, 201) << r.body.constData();
+    EXPECT_EQ(scalar("SELECT string_agg(id || ':' || deleted, ',' ORDER BY id) FROM st_rows WHERE id LIKE 'nd%'"),
+              "nd1:true,nd2:false");
+    EXPECT_EQ(rows(r).size(), 2);
+    // A counted write with its rows back counts the rows it wrote.
+    r = httpCall("POST", "/rest/v1/st_rows?select=id", as(token1, {{"Prefer", "return=representation,count=exact"}}),
+                 array({rowJson("nd3", branch1, 3), rowJson("nd4", branch1, 4)}));
+    EXPECT_EQ(r.status, 201) << r.body.constData();
+    EXPECT_EQ(r.header("Content-Range"), "*/2");
+    EXPECT_EQ(rows(r).size(), 2);
+}
+
+// Procedures over GET and HEAD take their arguments from the query and run
+// read-only, as the hosted REST layer runs them: a function that writes is
+// refused there (25006, 405) and runs over POST.
+TEST_F(TablesTest, ProceduresOverGetAndHead)
+{
+    ASSERT_EQ(httpCall("POST", "/rest/v1/st_rows", as(token1, merge), array({rowJson("pg1", branch1, 1)})).status, 201);
+    struct Case
+    {
+        QByteArray method;
+        QString path;
+        int status;
+        QByteArray reply; // null: not compared
+        const char *code;
+    };
+    const Case cases[] = {
+        {"GET", "st_add?a=1", 200, "11", nullptr},
+        {"GET", "st_add?a=1&b=2", 200, "3", nullptr},
+        {"GET", "st_add?b=2&a=5&b=7", 200, "7", nullptr}, // the first of a repeated name
+        {"HEAD", "st_add?a=1", 200, "", nullptr},
+        {"GET", "st_add?a=one", 400, {}, "22P02"},
+        {"GET", "st_add", 404, {}, "PGRST202"},
+        {"GET", "st_add?a=1&zz=2", 404, {}, "PGRST202"},
+        {"GET", "st_echo?p_list=" + enc("{a,\"b,c\"}") + "&p_obj=" + enc(R"({"k":[1,2]})"), 200,
+         R"({"n": 2, "obj": {"k": [1, 2]}, "list": ["a", "b,c"]})", nullptr},
+        {"GET", "st_echo?p_list=" + enc("{a}") + "&p_obj=" + enc("{not json"), 400, {}, "22P02"},
+        {"GET", "st_touch", 204, "", nullptr},
+        {"GET", "st_bump", 405, {}, "25006"},
+        {"HEAD", "st_bump", 405, {}, nullptr},
+        {"POST", "st_bump", 200, {}, nullptr},
+        {"GET", "st_hidden", 403, {}, "42501"},
+        {"DELETE", "st_add?a=1", 405, {}, "PGRST101"},
+    };
+    for (const Case &c : cases) {
+        const HttpReply r = httpCall(c.method, "/rest/v1/rpc/" + c.path, as(token1), c.method == "POST" ? "{}" : "");
+        EXPECT_EQ(r.status, c.status) << c.method.constData() << " " << c.path.toStdString() << ": "
+                                      << r.body.constData();
+        if (!c.reply.isNull()) {
+            EXPECT_EQ(r.body, c.reply) << c.path.toStdString();
+        }
+        if (c.code) {
+            EXPECT_EQ(r.object().value("code").toString(), c.code) << c.path.toStdString();
+        }
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM st_calls"), "1") << "only the call over POST wrote";
+    const HttpReply set = httpCall("GET", "/rest/v1/rpc/st_branch_rows?p_branch=" + QString(branch1), as(token1));
+    EXPECT_EQ(set.status, 200);
+    EXPECT_TRUE(ids(set).contains("pg1"));
+    ASSERT_TRUE(backend().sql("DELETE FROM st_calls;"));
+}

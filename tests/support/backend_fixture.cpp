@@ -288,47 +288,79 @@ void LocalBackend::start()
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     m_anonKey = signToken(
         QJsonObject{{"role", "anon"}, {"iss", "supabase"}, {"iat", now}, {"exp", now + 10LL * 365 * 24 * 3600}});
-    const QString config = m_root + QStringLiteral("/standin.conf");
-    const QString ready = m_root + QStringLiteral("/ready");
+    m_codesKey = randomText(32);
+    QString why;
+    m_baseUrl = startStandin(QStringLiteral("standin"), {}, &m_standin, &why);
+    if (m_baseUrl.isEmpty())
+        return fail(why);
+}
+
+QString LocalBackend::startStandin(const QString &name, const QByteArray &settings, pid_t *pid, QString *why) const
+{
+    const QString config = m_root + QLatin1Char('/') + name + QStringLiteral(".conf");
+    const QString ready = m_root + QLatin1Char('/') + name + QStringLiteral(".ready");
     {
         QFile f(config);
-        if (!f.open(QIODevice::WriteOnly))
-            return fail(QStringLiteral("cannot write the stand-in configuration"));
+        if (!f.open(QIODevice::WriteOnly)) {
+            *why = QStringLiteral("cannot write the stand-in configuration");
+            return {};
+        }
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         f.write("listen=127.0.0.1\nport=0\n");
         f.write("ready_file=" + ready.toLocal8Bit() + "\n");
         f.write("database=host=" + m_socketDir.toLocal8Bit() + " port=5432 user=authenticator dbname=varnod\n");
         f.write("jwt_secret=" + m_secret + "\n");
         f.write("anon_key=" + m_anonKey + "\n");
-        m_codesKey = randomText(32);
         f.write("codes_key=" + m_codesKey + "\n");
         f.write("signin_domain=" + m_signinDomain.toUtf8() + "\n");
         if (qEnvironmentVariableIsSet("VARNOD_STANDIN_LOG"))
             f.write("log_requests=1\n");
+        f.write(settings);
     }
     const QString standin = standinBinary();
-    if (!QFileInfo(standin).isExecutable())
-        return fail(QStringLiteral("%1 is not built (cmake --build build --target varnod-standin)").arg(standin));
-    m_standin = spawn({standin, "--config", config}, ServerUser{}, SIGTERM);
-    for (int i = 0; i < 400 && m_baseUrl.isEmpty(); ++i) {
+    if (!QFileInfo(standin).isExecutable()) {
+        *why = QStringLiteral("%1 is not built (cmake --build build --target varnod-standin)").arg(standin);
+        return {};
+    }
+    *pid = spawn({standin, "--config", config}, ServerUser{}, SIGTERM);
+    QString url;
+    for (int i = 0; i < 400 && url.isEmpty(); ++i) {
         QFile f(ready);
         if (f.open(QIODevice::ReadOnly))
-            m_baseUrl = QString::fromUtf8(f.readAll()).trimmed();
-        if (m_baseUrl.isEmpty()) {
+            url = QString::fromUtf8(f.readAll()).trimmed();
+        if (url.isEmpty()) {
             int status = 0;
-            if (waitpid(m_standin, &status, WNOHANG) == m_standin) {
-                m_standin = -1;
-                return fail(QStringLiteral("the stand-in stopped at start (see its message above)"));
+            if (waitpid(*pid, &status, WNOHANG) == *pid) {
+                *pid = -1;
+                *why = QStringLiteral("the stand-in stopped at start (see its message above)");
+                return {};
             }
             QThread::msleep(25);
         }
     }
-    if (m_baseUrl.isEmpty())
-        return fail(QStringLiteral("the stand-in did not report its address"));
+    if (url.isEmpty())
+        *why = QStringLiteral("the stand-in did not report its address");
+    return url;
+}
+
+QString LocalBackend::startAnother(const QByteArray &settings, QString *why)
+{
+    if (!ok()) {
+        *why = m_error;
+        return {};
+    }
+    pid_t pid = -1;
+    const QString url = startStandin(QStringLiteral("standin-%1").arg(m_others.size() + 1), settings, &pid, why);
+    if (pid > 0)
+        m_others.push_back(pid);
+    return url;
 }
 
 void LocalBackend::stop()
 {
+    for (pid_t &pid : m_others)
+        stopChild(pid, SIGTERM);
+    m_others.clear();
     stopChild(m_standin, SIGTERM);
     stopChild(m_postgres, SIGINT);
     if (!m_root.isEmpty()) {
@@ -398,9 +430,15 @@ QString enc(const QString &value)
 
 HttpReply httpCall(const QByteArray &method, const QString &path, const HeaderList &headers, const QByteArray &body)
 {
+    return httpCallAt(LocalBackend::instance().baseUrl(), method, path, headers, body);
+}
+
+HttpReply httpCallAt(const QString &baseUrl, const QByteArray &method, const QString &path, const HeaderList &headers,
+                     const QByteArray &body)
+{
     static QNetworkAccessManager *nam = new QNetworkAccessManager();
     LocalBackend &b = LocalBackend::instance();
-    QNetworkRequest req(QUrl::fromEncoded((b.baseUrl() + path).toUtf8(), QUrl::StrictMode));
+    QNetworkRequest req(QUrl::fromEncoded((baseUrl + path).toUtf8(), QUrl::StrictMode));
     bool ownKey = false;
     for (const auto &[k, v] : headers) {
         req.setRawHeader(k, v);

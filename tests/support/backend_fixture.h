@@ -10,6 +10,8 @@
 
 #include <sys/types.h>
 
+#include <vector>
+
 namespace testing_support {
 
 // A throw-away local backend for one test program: a PostgreSQL cluster in
@@ -48,12 +50,18 @@ public:
     // Adds a sign-in user with a bcrypt hash; returns its id.
     QString addUser(const QString &email, const QString &password) const;
 
+    // Another stand-in over the same database and keys, with `settings`
+    // (key=value lines) added to its configuration; its base address, or
+    // empty with the reason in `why`. Stopped with the rest.
+    QString startAnother(const QByteArray &settings, QString *why);
+
     void stop();
 
 private:
     LocalBackend();
     void start();
     bool run(const QStringList &argv, bool asServerUser, QString *output, const QByteArray &input = {}) const;
+    QString startStandin(const QString &name, const QByteArray &settings, pid_t *pid, QString *why) const;
 
     QString m_error;
     QString m_root;
@@ -65,6 +73,7 @@ private:
     QByteArray m_codesKey;
     pid_t m_postgres = -1;
     pid_t m_standin = -1;
+    std::vector<pid_t> m_others;
 };
 
 // A plain HTTP call to the stand-in, waited for on the event loop.
@@ -85,6 +94,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 // `headers` brings its own "apikey".
 HttpReply httpCall(const QByteArray &method, const QString &path, const HeaderList &headers = {},
                    const QByteArray &body = {});
+// The same call to the stand-in at `baseUrl`.
+HttpReply httpCallAt(const QString &baseUrl, const QByteArray &method, const QString &path,
+                     const HeaderList &headers = {}, const QByteArray &body = {});
 // The same call sent from another loopback address (127.0.0.2 and so on),
 // as a second client machine would; status and body only.
 HttpReply httpCallFrom(const QString &source, const QByteArray &method, const QString &path,

@@ -299,19 +299,25 @@ TEST(RegisterRanges, JsonFormAndWrongSystem)
 
 QByteArray workbook()
 {
-    const QByteArray shared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\"3\"><si><t>"
+    const QByteArray shared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\"4\"><si><t>"
                               + account("595555", 3).toUtf8() + " *</t></si><si><t>رقم الحساب</t></si><si><t>"
-                              + "59555500001</t></si></sst>";
+                              + "59555500001</t></si><si><t>\xff\xfe " + account("595555", 4).toUtf8() + "</t></si></sst>";
+    QByteArray sheet2 = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int index : {1, 0, 2, 3})
+        sheet2 += QStringLiteral("<row><c t=\"s\"><v>%1</v></c></row>").arg(index).toUtf8();
+    sheet2 += "</sheetData></worksheet>";
     return zipOf({
         {"[Content_Types].xml", "<Types/>"},
         {"_rels/.rels", "<Relationships/>"},
         {"xl/workbook.xml", "<workbook/>"},
-        {"xl/styles.xml", account("595555", 90).toUtf8()},              // not scanned
-        {"xl/worksheets/", {}},                                          // a directory
+        {"xl/styles.xml", "<styleSheet><!-- " + account("595555", 90).toUtf8() + " --></styleSheet>"}, // not a cell
+        {"xl/worksheets/", {}},                                                                       // a directory
         {"xl/worksheets/sheet1.xml", sheet({account("595555", 1), account("595555", 2), "0"})},
         {"xl/worksheets/_rels/sheet1.xml.rels", account("595555", 91).toUtf8()}, // not .xml
         {"xl/sharedStrings.xml", shared},
-        {"xl/worksheets/sheet2.xml", "\xff\xfe<v>" + account("595555", 4).toUtf8() + "</v>"}, // bad UTF-8
+        // A shared string's malformed UTF-8 is read with replacement
+        // characters; the sheet's own cells come in their rows' order.
+        {"xl/worksheets/sheet2.xml", sheet2},
         {"docProps/app.xml", account("595555", 92).toUtf8()},
     });
 }

@@ -143,7 +143,10 @@ public:
     std::unique_ptr<zip::Writer> writer() override;
 };
 
-std::unique_ptr<zip::Writer> QuaZipModule::writer() { return std::make_unique<QuaZipWriter>(); }
+std::unique_ptr<zip::Writer> QuaZipModule::writer()
+{
+    return std::make_unique<QuaZipWriter>();
+}
 
 } // namespace
 

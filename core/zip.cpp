@@ -125,7 +125,10 @@ std::unique_ptr<Reader> reader(const QByteArray &bytes, const Bounds &bounds, in
     return std::make_unique<Bounded>(std::move(source), bounds);
 }
 
-std::unique_ptr<Writer> writer() { return module().writer(); }
+std::unique_ptr<Writer> writer()
+{
+    return module().writer();
+}
 
 void useModule(const QString &module)
 {

@@ -5,14 +5,12 @@
 #include "core/zip.h"
 
 #include <QHash>
-#include <QStringDecoder>
-#include <QXmlStreamReader>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
 
-
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -23,11 +21,17 @@ namespace registry {
 
 namespace {
 
-bool isAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isAsciiDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // The whitespace class of the register pattern: ASCII white space only, as
 // the accounts themselves are ASCII digits.
-bool isPatternSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool isPatternSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 } // namespace
 
@@ -57,7 +61,10 @@ std::pair<QString, int> registerOf(const QString &account)
     return {account.left(6), account.mid(6, 5).toInt()};
 }
 
-bool isOverrunsAccount(const QString &account) { return account.startsWith(QLatin1String("959")); }
+bool isOverrunsAccount(const QString &account)
+{
+    return account.startsWith(QLatin1String("959"));
+}
 
 CostNeed costNeed(int costType, bool meterSwap)
 {
@@ -104,8 +111,7 @@ namespace {
 // before it and no digit right after it. A text in Arabic-Indic digits is
 // read as any other: its runs are accounts or wrong numbers, never dropped.
 // Large registers make this the hot loop.
-template<typename Hit>
-void scan(const QString &cell, Hit &&hit)
+template <typename Hit> void scan(const QString &cell, Hit &&hit)
 {
     const QString text = format::latinDigits(cell);
     const char16_t *s = reinterpret_cast<const char16_t *>(text.constData());
@@ -207,11 +213,20 @@ constexpr qsizetype kMaxCell = 1 << 16;
 constexpr int kMaxDepth = 64;
 constexpr qint64 kChunk = 64 * 1024;
 
-QString named(const QString &part) { return format::isolate(part); }
+QString named(const QString &part)
+{
+    return format::isolate(part);
+}
 
-QString mebibytes(qint64 bytes) { return QString::number(bytes >> 20); }
+QString mebibytes(qint64 bytes)
+{
+    return QString::number(bytes >> 20);
+}
 
-[[noreturn]] void refuse(const QString &why) { throw RepoError(why); }
+[[noreturn]] void refuse(const QString &why)
+{
+    throw RepoError(why);
+}
 
 [[noreturn]] void stopped(zip::Stop why, const QString &part)
 {
@@ -237,118 +252,325 @@ QString mebibytes(qint64 bytes) { return QString::number(bytes >> 20); }
     refuse(QStringLiteral("الجزء %1 تالف لا يُفك ضغطه").arg(named(part)));
 }
 
-// One XML part of the workbook read as a stream: the entry inflated a chunk
-// at a time into the XML reader, which never holds more than a chunk and the
-// token it is on.
+// One XML part of the workbook read as a stream, a chunk of the inflated
+// entry at a time. The parts a spreadsheet program writes use a small,
+// regular share of XML (elements, attributes, texts with the five entities
+// and character references, CDATA, comments, processing instructions), which
+// this reads several times faster than a general reader would; what it does
+// not take (a document type, unbalanced or unclosed elements, an unknown
+// entity, text outside the root) is a damaged part. No token is longer than
+// kMaxRun, no document deeper than kMaxDepth, so memory stays at a chunk and
+// a token.
 class Part
 {
 public:
+    enum Token { start, end, text, done };
+
     Part(zip::Reader &archive, qsizetype index)
         : m_archive(archive)
         , m_name(archive.entries().at(index).name)
     {
         if (!m_archive.open(index))
             stopped(m_archive.stop(), m_name);
-        m_chunk.resize(kChunk);
     }
 
-    const QString &name() const { return m_name; }
+    const QString &entry() const { return m_name; }
 
-    // The next token; EndDocument at the part's end. Throws at a bound, a
-    // damaged entry and malformed XML.
-    QXmlStreamReader::TokenType next()
+    Token next()
     {
+        if (m_pendingEnd) {
+            m_pendingEnd = false;
+            pop();
+            return end;
+        }
+        m_pos += std::exchange(m_consumed, 0);
         for (;;) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_ended) {
-                feed();
+            if (!ensure(1)) {
+                if (!m_open.isEmpty() || !m_rootSeen)
+                    damaged();
+                return done;
+            }
+            if (at(0) != '<') {
+                const qsizetype lt = find('<', 0);
+                const qsizetype length = lt < 0 ? available() : lt;
+                if (m_open.isEmpty()) {
+                    // Outside the root only white space stands.
+                    for (qsizetype i = 0; i < length; ++i) {
+                        if (!isXmlSpace(at(i)))
+                            damaged();
+                    }
+                    m_pos += length;
+                    continue;
+                }
+                if (lt < 0)
+                    damaged();
+                m_raw = view(0, length);
+                m_cdata = false;
+                m_consumed = length;
+                return text;
+            }
+            const char second = ensure(2) ? at(1) : 0;
+            if (second == '?') {
+                skipPast("?>", 2);
                 continue;
             }
-            if (xml.hasError())
-                refuse(QStringLiteral("بنية الجزء %1 تالفة (السطر %2): ليس ملفاً كتبه برنامج جداول")
-                           .arg(named(m_name))
-                           .arg(xml.lineNumber()));
-            if (token == QXmlStreamReader::StartElement && ++m_depth > kMaxDepth)
-                refuse(QStringLiteral("الجزء %1 متداخل أعمق مما تكتبه برامج الجداول").arg(named(m_name)));
-            if (token == QXmlStreamReader::EndElement)
-                --m_depth;
-            if (token == QXmlStreamReader::EndDocument)
-                drain();
-            return token;
+            if (second == '!' && startsWith("<!--")) {
+                skipPast("-->", 4);
+                continue;
+            }
+            if (second == '!' && startsWith("<![CDATA[")) {
+                if (m_open.isEmpty())
+                    damaged();
+                const qsizetype e = findText("]]>", 9);
+                m_raw = view(9, e - 9);
+                m_cdata = true;
+                m_consumed = e + 3;
+                return text;
+            }
+            if (second == '!')
+                damaged(); // a document type: never in a workbook, and its entities are no business of a register
+            if (second == '/') {
+                const qsizetype e = findText(">", 2);
+                m_tag = trimmed(view(2, e - 2));
+                if (m_open.isEmpty() || m_tag != openName())
+                    damaged();
+                m_consumed = e + 1;
+                pop();
+                return end;
+            }
+            const qsizetype e = tagEnd();
+            QByteArrayView inside = view(1, e - 1);
+            m_pendingEnd = inside.endsWith('/');
+            if (m_pendingEnd)
+                inside.chop(1);
+            qsizetype n = 0;
+            while (n < inside.size() && !isXmlSpace(inside.at(n)))
+                ++n;
+            m_tag = inside.first(n);
+            m_attributes = inside.sliced(n);
+            if (m_tag.isEmpty() || (m_open.isEmpty() && m_rootSeen))
+                damaged();
+            m_rootSeen = true;
+            push(m_tag);
+            m_consumed = e + 1;
+            return start;
         }
     }
 
-    QXmlStreamReader xml;
+    // The local name of the element a start or an end is of.
+    QByteArrayView tag() const
+    {
+        const qsizetype colon = m_tag.lastIndexOf(':');
+        return colon < 0 ? m_tag : m_tag.sliced(colon + 1);
+    }
+
+    // The value of an attribute of the current start, entities read.
+    QByteArray attribute(QByteArrayView name) const
+    {
+        QByteArrayView rest = m_attributes;
+        for (;;) {
+            rest = trimmed(rest);
+            const qsizetype equals = rest.indexOf('=');
+            if (equals < 0)
+                return {};
+            const QByteArrayView key = trimmed(rest.first(equals));
+            rest = trimmed(rest.sliced(equals + 1));
+            if (rest.isEmpty() || (rest.at(0) != '"' && rest.at(0) != '\''))
+                damaged();
+            const qsizetype close = rest.indexOf(rest.at(0), 1);
+            if (close < 0)
+                damaged();
+            if (key == name)
+                return decoded(rest.sliced(1, close - 1));
+            rest = rest.sliced(close + 1);
+        }
+    }
+
+    // The current text, entities and character references read; malformed
+    // UTF-8 comes with replacement characters, as a spreadsheet program
+    // shows it, never as a reason to lose the part.
+    QString characters() const
+    {
+        return m_cdata || !m_raw.contains('&') ? QString::fromUtf8(m_raw) : QString::fromUtf8(decoded(m_raw));
+    }
 
 private:
-    void feed()
+    static bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    static QByteArrayView trimmed(QByteArrayView v)
     {
-        const qint64 n = m_archive.read(m_chunk.data(), m_chunk.size());
+        while (!v.isEmpty() && isXmlSpace(v.front()))
+            v = v.sliced(1);
+        while (!v.isEmpty() && isXmlSpace(v.back()))
+            v.chop(1);
+        return v;
+    }
+
+    [[noreturn]] void damaged() const
+    {
+        refuse(QStringLiteral("بنية الجزء %1 تالفة: ليس ملفاً كتبه برنامج جداول").arg(named(m_name)));
+    }
+
+    QByteArray decoded(QByteArrayView raw) const
+    {
+        if (!raw.contains('&'))
+            return raw.toByteArray();
+        QByteArray out;
+        out.reserve(raw.size());
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw.at(i) != '&') {
+                out += raw.at(i);
+                continue;
+            }
+            const qsizetype semi = raw.indexOf(';', i);
+            if (semi < 0)
+                damaged();
+            const QByteArrayView name = raw.sliced(i + 1, semi - i - 1);
+            if (name == "lt")
+                out += '<';
+            else if (name == "gt")
+                out += '>';
+            else if (name == "amp")
+                out += '&';
+            else if (name == "quot")
+                out += '"';
+            else if (name == "apos")
+                out += '\'';
+            else if (name.startsWith('#')) {
+                bool ok = false;
+                const uint code = name.startsWith("#x") ? name.sliced(2).toByteArray().toUInt(&ok, 16)
+                                                        : name.sliced(1).toByteArray().toUInt(&ok, 10);
+                if (!ok || code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+                    damaged();
+                const char32_t c = code;
+                out += QString::fromUcs4(&c, 1).toUtf8();
+            } else {
+                damaged();
+            }
+            i = semi;
+        }
+        return out;
+    }
+
+    qsizetype available() const { return m_buffer.size() - m_pos; }
+    char at(qsizetype i) const { return m_buffer.at(m_pos + i); }
+    QByteArrayView view(qsizetype from, qsizetype length) const
+    {
+        return QByteArrayView(m_buffer.constData() + m_pos + from, length);
+    }
+
+    // Inflates one more chunk behind what is left; false at the entry's end.
+    bool more()
+    {
+        if (m_ended)
+            return false;
+        if (available() > kMaxRun)
+            refuse(QStringLiteral("الجزء %1 فيه نص أو وسم أطول مما تكتبه برامج الجداول").arg(named(m_name)));
+        m_buffer.remove(0, m_pos);
+        m_pos = 0;
+        const qsizetype had = m_buffer.size();
+        m_buffer.resize(had + kChunk);
+        const qint64 n = m_archive.read(m_buffer.data() + had, kChunk);
         if (n < 0)
             stopped(m_archive.stop(), m_name);
-        if (n == 0) {
-            m_ended = true;
-            // Without more data the reader reports the part's end, or that
-            // the document is cut short.
-            xml.addData(utf8(std::exchange(m_carry, {})));
-            return;
-        }
-        for (qint64 i = 0; i < n; ++i) {
-            const char c = m_chunk.at(i);
-            if (c == '<' || c == '>')
-                m_run = 0;
-            else if (++m_run > kMaxRun)
-                refuse(QStringLiteral("الجزء %1 فيه نص أو وسم أطول مما تكتبه برامج الجداول").arg(named(m_name)));
-        }
-        // Whole characters only, so that each piece is checked alone: a
-        // sequence cut by the chunk waits for the next one.
-        QByteArray piece = m_carry + QByteArray(m_chunk.constData(), n);
-        qsizetype cut = piece.size();
-        for (qsizetype back = 1; back <= 3 && back <= piece.size(); ++back) {
-            const uchar c = uchar(piece.at(piece.size() - back));
-            if ((c & 0xc0) == 0x80)
-                continue;
-            const int length = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 1;
-            if (length > back)
-                cut = piece.size() - back;
-            break;
-        }
-        m_carry = piece.mid(cut);
-        piece.truncate(cut);
-        xml.addData(utf8(piece));
+        m_buffer.resize(had + n);
+        m_ended = n == 0; // the checksum was found right
+        return n > 0;
     }
 
-    // What follows the document is read to the entry's end, unparsed, for
-    // its checksum: a part is only read once its checksum is right.
-    void drain()
+    bool ensure(qsizetype n)
     {
-        while (!m_ended) {
-            const qint64 n = m_archive.read(m_chunk.data(), m_chunk.size());
-            if (n < 0)
-                stopped(m_archive.stop(), m_name);
-            m_ended = n == 0;
+        while (available() < n) {
+            if (!more())
+                return false;
+        }
+        return true;
+    }
+
+    bool startsWith(QByteArrayView what)
+    {
+        ensure(what.size());
+        return view(0, std::min(available(), what.size())) == what;
+    }
+
+    // Where `c` stands from `from` on, reading on as needed; -1 at the end.
+    qsizetype find(char c, qsizetype from)
+    {
+        for (;;) {
+            if (from < available()) {
+                const void *hit = std::memchr(m_buffer.constData() + m_pos + from, c, size_t(available() - from));
+                if (hit)
+                    return static_cast<const char *>(hit) - (m_buffer.constData() + m_pos);
+            }
+            from = std::max(from, available());
+            if (!more())
+                return -1;
         }
     }
 
-    // Malformed UTF-8 is read with replacement characters, as a spreadsheet
-    // program shows it, never as a reason to lose the part.
-    static QByteArray utf8(const QByteArray &piece)
+    // Where `what` stands from `from` on; the part is damaged without it.
+    qsizetype findText(QByteArrayView what, qsizetype from)
     {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(piece);
-        return decoder.hasError() ? text.toUtf8() : piece;
+        for (;;) {
+            const qsizetype hit = QByteArrayView(m_buffer).sliced(m_pos).indexOf(what, from);
+            if (hit >= 0)
+                return hit;
+            from = std::max(from, available() - what.size() + 1);
+            if (!more())
+                damaged();
+        }
     }
+
+    void skipPast(QByteArrayView what, qsizetype from) { m_pos += findText(what, from) + what.size(); }
+
+    // The '>' that ends the start tag here, quoted values passed over.
+    qsizetype tagEnd()
+    {
+        char quote = 0;
+        for (qsizetype i = 1;; ++i) {
+            if (i >= available() && !ensure(i + 1))
+                damaged();
+            const char c = at(i);
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                return i;
+            } else if (c == '<') {
+                damaged();
+            }
+        }
+    }
+
+    // The open elements' names, end to end, with where each starts.
+    void push(QByteArrayView name)
+    {
+        if (m_open.size() >= kMaxDepth)
+            refuse(QStringLiteral("الجزء %1 متداخل أعمق مما تكتبه برامج الجداول").arg(named(m_name)));
+        m_open.append(m_names.size());
+        m_names.append(name);
+    }
+    QByteArrayView openName() const { return QByteArrayView(m_names).sliced(m_open.last()); }
+    void pop() { m_names.truncate(m_open.takeLast()); }
 
     zip::Reader &m_archive;
     QString m_name;
-    QByteArray m_chunk;
-    QByteArray m_carry; // the start of a character the next chunk ends
-    qsizetype m_run = 0;
-    int m_depth = 0;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;      // where the unread bytes start
+    qsizetype m_consumed = 0; // the current token's length, passed at the next
     bool m_ended = false;
+    QByteArray m_names;
+    QList<qsizetype> m_open;
+    bool m_rootSeen = false;
+    bool m_pendingEnd = false; // an empty element's end comes next
+    // The current token, inside the buffer until the next one.
+    QByteArrayView m_tag;
+    QByteArrayView m_attributes;
+    QByteArrayView m_raw;
+    bool m_cdata = false;
 };
-
-bool is(QStringView name, QLatin1StringView what) { return name == what; }
 
 // A number format shows a date or a time when it holds d, m, y, h or s
 // outside quoted texts, [colours and locales] and escaped characters.
@@ -371,7 +593,10 @@ bool dateFormat(QStringView code)
     return false;
 }
 
-bool builtInDate(int id) { return (id >= 14 && id <= 22) || (id >= 45 && id <= 47); }
+bool builtInDate(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+}
 
 // Which cell styles (the s attribute, an index into cellXfs) show a date.
 QList<bool> dateStyles(Part &part)
@@ -379,19 +604,19 @@ QList<bool> dateStyles(Part &part)
     QHash<int, bool> custom;
     QList<bool> styles;
     bool inCellXfs = false;
-    for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
-        const QStringView name = part.xml.name();
-        if (token == QXmlStreamReader::StartElement) {
-            const QXmlStreamAttributes a = part.xml.attributes();
-            if (is(name, "numFmt"_L1))
-                custom.insert(a.value("numFmtId"_L1).toInt(), dateFormat(a.value("formatCode"_L1)));
-            else if (is(name, "cellXfs"_L1))
+    for (auto token = part.next(); token != Part::done; token = part.next()) {
+        const QByteArrayView name = part.tag();
+        if (token == Part::start) {
+            if (name == "numFmt")
+                custom.insert(part.attribute("numFmtId").toInt(),
+                              dateFormat(QString::fromUtf8(part.attribute("formatCode"))));
+            else if (name == "cellXfs")
                 inCellXfs = true;
-            else if (inCellXfs && is(name, "xf"_L1)) {
-                const int id = a.value("numFmtId"_L1).toInt();
+            else if (inCellXfs && name == "xf") {
+                const int id = part.attribute("numFmtId").toInt();
                 styles.append(custom.contains(id) ? custom.value(id) : builtInDate(id));
             }
-        } else if (token == QXmlStreamReader::EndElement && is(name, "cellXfs"_L1)) {
+        } else if (token == Part::end && name == "cellXfs") {
             inCellXfs = false;
         }
     }
@@ -403,34 +628,38 @@ QList<bool> dateStyles(Part &part)
 class StringItem
 {
 public:
-    explicit StringItem(QLatin1StringView root)
+    explicit StringItem(QByteArrayView root)
         : m_root(root)
     {
     }
 
     // Takes the token when it belongs to an item; true at the item's end.
-    bool take(Part &part, QXmlStreamReader::TokenType token)
+    bool take(Part &part, Part::Token token)
     {
-        const QStringView name = part.xml.name();
-        if (token == QXmlStreamReader::StartElement) {
-            if (is(name, m_root)) {
+        if (token == Part::text) {
+            if (m_inText) {
+                text += part.characters();
+                if (text.size() > kMaxCell)
+                    refuse(QStringLiteral("في الجزء %1 نص أطول مما تسعه خلية إكسل").arg(named(part.entry())));
+            }
+            return false;
+        }
+        const QByteArrayView name = part.tag();
+        if (token == Part::start) {
+            if (name == m_root) {
                 m_in = true;
                 text.clear();
-            } else if (m_in && is(name, "rPh"_L1)) {
+            } else if (m_in && name == "rPh") {
                 m_phonetic = true;
-            } else if (m_in && !m_phonetic && is(name, "t"_L1)) {
+            } else if (m_in && !m_phonetic && name == "t") {
                 m_inText = true;
             }
-        } else if (token == QXmlStreamReader::Characters && m_inText) {
-            text += part.xml.text();
-            if (text.size() > kMaxCell)
-                refuse(QStringLiteral("في الجزء %1 نص أطول مما تسعه خلية إكسل").arg(named(part.name())));
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (is(name, "t"_L1)) {
+        } else if (token == Part::end) {
+            if (name == "t") {
                 m_inText = false;
-            } else if (is(name, "rPh"_L1)) {
+            } else if (name == "rPh") {
                 m_phonetic = false;
-            } else if (m_in && is(name, m_root)) {
+            } else if (m_in && name == m_root) {
                 m_in = false;
                 return true;
             }
@@ -441,7 +670,7 @@ public:
     QString text;
 
 private:
-    QLatin1StringView m_root;
+    QByteArrayView m_root;
     bool m_in = false;
     bool m_phonetic = false;
     bool m_inText = false;
@@ -463,14 +692,14 @@ struct SharedStrings
 
     void read(Part &part)
     {
-        StringItem item("si"_L1);
-        for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
+        StringItem item("si");
+        for (auto token = part.next(); token != Part::done; token = part.next()) {
             if (!item.take(part, token))
                 continue;
             const qsizetype before = runs.size();
             scan(item.text, [this](const QString &run, bool star) { runs.append({run, star}); });
             if (runs.size() > kMaxNumbers)
-                refuse(QStringLiteral("في الجزء %1 أرقام أكثر مما يحمله سجل حسابات").arg(named(part.name())));
+                refuse(QStringLiteral("في الجزء %1 أرقام أكثر مما يحمله سجل حسابات").arg(named(part.entry())));
             if (runs.size() > before)
                 first.append({count, before});
             ++count;
@@ -498,6 +727,10 @@ struct SharedStrings
 // an account. Another text is read as it is written.
 QString wholeNumber(const QString &value)
 {
+    // Most cells hold a whole number as it is: read it as it stands.
+    if (!value.isEmpty() && value.at(0) != u'0' &&
+        std::all_of(value.begin(), value.end(), [](QChar c) { return isAsciiDigit(c.unicode()); }))
+        return value;
     const QString v = format::latinDigits(value).trimmed();
     qsizetype i = 0;
     QString sign;
@@ -549,33 +782,33 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
     bool date = false;
     bool formula = false;
     QString value;
-    StringItem inline_("is"_L1);
+    StringItem inlineString("is");
     qint64 rows = 0;
-    for (auto token = part.next(); token != QXmlStreamReader::EndDocument; token = part.next()) {
-        const QStringView name = part.xml.name();
+    for (auto token = part.next(); token != Part::done; token = part.next()) {
         if (!inCell) {
-            if (token == QXmlStreamReader::StartElement) {
-                if (is(name, "sheetData"_L1)) {
+            if (token == Part::start) {
+                const QByteArrayView name = part.tag();
+                if (name == "sheetData") {
                     inData = true;
-                } else if (inData && is(name, "row"_L1) && ++rows > kSheetRows) {
+                } else if (inData && name == "row" && ++rows > kSheetRows) {
                     refuse(QStringLiteral("الورقة %1 فيها صفوف أكثر مما تسعه ورقة إكسل (%2)")
-                               .arg(named(part.name()))
+                               .arg(named(part.entry()))
                                .arg(kSheetRows));
-                } else if (inData && is(name, "c"_L1)) {
-                    const QXmlStreamAttributes a = part.xml.attributes();
-                    const QStringView t = a.value("t"_L1);
-                    kind = t.isEmpty() || t == "n"_L1             ? Kind::number
-                         : t == "s"_L1                            ? Kind::shared
-                         : t == "str"_L1 || t == "inlineStr"_L1   ? Kind::text
-                                                                  : Kind::none; // booleans, errors, ISO dates
-                    const qsizetype style = a.value("s"_L1).toLongLong();
-                    date = style >= 0 && style < dates.size() && dates.at(style);
+                } else if (inData && name == "c") {
+                    const QByteArray t = part.attribute("t");
+                    kind = t.isEmpty() || t == "n"          ? Kind::number
+                           : t == "s"                       ? Kind::shared
+                           : t == "str" || t == "inlineStr" ? Kind::text
+                                                            : Kind::none; // booleans, errors, ISO dates
+                    const QByteArray style = part.attribute("s");
+                    const qsizetype at = style.isEmpty() ? 0 : style.toLongLong();
+                    date = at >= 0 && at < dates.size() && dates.at(at);
                     formula = false;
                     value.clear();
-                    inline_.text.clear();
+                    inlineString.text.clear();
                     inCell = true;
                 }
-            } else if (token == QXmlStreamReader::EndElement && is(name, "sheetData"_L1)) {
+            } else if (token == Part::end && part.tag() == "sheetData") {
                 inData = false;
             }
             continue;
@@ -583,18 +816,21 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
         // Inside a cell: its value, its inline string. A formula's cell is
         // worked out, never typed: neither its text nor its result (a sum of
         // amounts, a date) is an account or a wrong number.
-        inline_.take(part, token);
-        if (token == QXmlStreamReader::StartElement && is(name, "f"_L1)) {
+        inlineString.take(part, token);
+        if (token == Part::text) {
+            if (inValue) {
+                value += part.characters();
+                if (value.size() > kMaxCell)
+                    refuse(QStringLiteral("في الورقة %1 خلية أطول مما تسعه خلية إكسل").arg(named(part.entry())));
+            }
+            continue;
+        }
+        const QByteArrayView name = part.tag();
+        if (token == Part::start && name == "f") {
             formula = true;
-        } else if (token == QXmlStreamReader::StartElement && is(name, "v"_L1)) {
-            inValue = true;
-        } else if (token == QXmlStreamReader::Characters && inValue) {
-            value += part.xml.text();
-            if (value.size() > kMaxCell)
-                refuse(QStringLiteral("في الورقة %1 خلية أطول مما تسعه خلية إكسل").arg(named(part.name())));
-        } else if (token == QXmlStreamReader::EndElement && is(name, "v"_L1)) {
-            inValue = false;
-        } else if (token == QXmlStreamReader::EndElement && is(name, "c"_L1)) {
+        } else if (name == "v") {
+            inValue = token == Part::start;
+        } else if (token == Part::end && name == "c") {
             inCell = false;
             switch (formula ? Kind::none : kind) {
             case Kind::number:
@@ -603,14 +839,15 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
                 break;
             case Kind::shared: {
                 bool ok = false;
-                const qsizetype index = value.trimmed().toLongLong(&ok);
-                if (!value.trimmed().isEmpty() && (!ok || !shared.use(index, collect)))
+                const QString index = value.trimmed();
+                const qsizetype at = index.toLongLong(&ok);
+                if (!index.isEmpty() && (!ok || !shared.use(at, collect)))
                     refuse(QStringLiteral("في الورقة %1 خلية تشير إلى نص مشترك غير موجود (%2)")
-                               .arg(named(part.name()), value.left(20)));
+                               .arg(named(part.entry()), index.left(20)));
                 break;
             }
             case Kind::text:
-                collect.text(inline_.text.isEmpty() ? value : inline_.text);
+                collect.text(inlineString.text.isEmpty() ? value : inlineString.text);
                 break;
             case Kind::none:
                 break;
@@ -624,7 +861,8 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
 RegisterFile RegisterFile::xlsx(const QByteArray &bytes)
 {
     if (bytes.size() > kMaxBytes)
-        throw RepoError(QStringLiteral("الملف أكبر مما يحتاجه سجل حسابات (أكثر من %1 ميغابايت)").arg(mebibytes(kMaxBytes)));
+        throw RepoError(
+            QStringLiteral("الملف أكبر مما يحتاجه سجل حسابات (أكثر من %1 ميغابايت)").arg(mebibytes(kMaxBytes)));
     int error = 0;
     const std::unique_ptr<zip::Reader> archive = zip::reader(bytes, kBounds, &error);
     if (!archive)

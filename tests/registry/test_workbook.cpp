@@ -29,7 +29,10 @@ using registry::RegisterFile;
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The check digit of an eleven-digit body, the long way round.
 char checkDigit(const char *body)
@@ -75,8 +78,8 @@ constexpr char kMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/m
 
 QByteArray worksheet(const QByteArray &rows, const QByteArray &rootExtra = {})
 {
-    return kHead + QByteArray("<worksheet xmlns=\"") + kMain + "\"" + rootExtra + "><sheetData>" + rows
-         + "</sheetData></worksheet>";
+    return kHead + QByteArray("<worksheet xmlns=\"") + kMain + "\"" + rootExtra + "><sheetData>" + rows +
+           "</sheetData></worksheet>";
 }
 
 QByteArray sharedStrings(const QList<QByteArray> &items)
@@ -91,8 +94,8 @@ QByteArray sharedStrings(const QList<QByteArray> &items)
 // date-time, 3 a custom number with a quoted "d" and a colour, 4 built-in 14.
 QByteArray styles()
 {
-    return kHead + QByteArray("<styleSheet xmlns=\"") + kMain
-         + "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\\ hh:mm\"/>"
+    return kHead + QByteArray("<styleSheet xmlns=\"") + kMain +
+           "\"><numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd\\ hh:mm\"/>"
            "<numFmt numFmtId=\"165\" formatCode=\"[Red]#,##0&quot; dinar&quot;\"/></numFmts>"
            "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs>"
            "<cellXfs count=\"5\"><xf numFmtId=\"0\"/><xf numFmtId=\"22\"/><xf numFmtId=\"164\"/>"
@@ -117,7 +120,10 @@ QByteArray cell(const QByteArray &ref, const QByteArray &attributes, const QByte
     return "<c r=\"" + ref + "\"" + attributes + ">" + inside + "</c>";
 }
 
-QByteArray row(int r, const QByteArray &cells) { return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>"; }
+QByteArray row(int r, const QByteArray &cells)
+{
+    return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>";
+}
 
 QByteArray number(const QByteArray &ref, const QByteArray &v, const QByteArray &style = {})
 {
@@ -147,83 +153,89 @@ TEST(RegisterWorkbook, ReadsCellValuesOnly)
         QStringList rejects;
     } cases[] = {
         {"a sheet identifier on the root is no account",
-         worksheet(row(1, number("A1", a1)), " xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" "
-                                             "xr:uid=\"{00000000-0001-0000-0000-000000000000}\""),
+         worksheet(row(1, number("A1", a1)),
+                   " xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" "
+                   "xr:uid=\"{00000000-0001-0000-0000-000000000000}\""),
          {},
          strings({a1}),
          {},
          {}},
         {"a date-time of 17 significant digits gives nothing, whatever the cell's format",
-         worksheet(row(1, number("A1", "45368.373611111114", "1") + number("B1", "45368.373611111114", "2")
-                              + number("C1", "45368.373611111114") + number("D1", "45368.37361111111", "4"))),
+         worksheet(row(1, number("A1", "45368.373611111114", "1") + number("B1", "45368.373611111114", "2") +
+                              number("C1", "45368.373611111114") + number("D1", "45368.37361111111", "4"))),
          {},
          {},
          {},
          {}},
         {"an account-like number in a date cell is a date",
-         worksheet(row(1, number("A1", a1, "1") + number("B1", a2, "2") + number("C1", a3, "4") + number("D1", a4, "3"))),
+         worksheet(
+             row(1, number("A1", a1, "1") + number("B1", a2, "2") + number("C1", a3, "4") + number("D1", a4, "3"))),
          {},
          strings({a4}),
          {},
          {}},
         {"numbers written every way a writer writes them",
-         worksheet(row(1, number("A1", "5.95555000016E+11") + number("B1", a2 + ".0") + number("C1", " " + a3 + " ")
-                              + number("D1", wrong) + number("E1", "1E+400") + number("F1", "1.5E-3"))),
+         worksheet(row(1, number("A1", "5.95555000016E+11") + number("B1", a2 + ".0") + number("C1", " " + a3 + " ") +
+                              number("D1", wrong) + number("E1", "1E+400") + number("F1", "1.5E-3"))),
          {},
          QStringList{QString::fromLatin1(a1), QString::fromLatin1(a2), QString::fromLatin1(a3)},
          {},
          strings({wrong})},
         {"a formula's text and its result are passed over",
-         worksheet(row(1, cell("A1", {}, "<f>" + a1 + "+0</f><v>" + a1 + "</v>")
-                              + cell("B1", " t=\"str\"", "<f>CONCAT(\"" + a2 + "\")</f><v>" + a2 + "</v>")
-                              + cell("C1", {}, "<f t=\"shared\" si=\"0\"/><v>" + wrong + "</v>") + number("D1", a3))),
+         worksheet(row(1, cell("A1", {}, "<f>" + a1 + "+0</f><v>" + a1 + "</v>") +
+                              cell("B1", " t=\"str\"", "<f>CONCAT(\"" + a2 + "\")</f><v>" + a2 + "</v>") +
+                              cell("C1", {}, "<f t=\"shared\" si=\"0\"/><v>" + wrong + "</v>") + number("D1", a3))),
          {},
          strings({a3}),
          {},
          {}},
         {"a shared string counts where a cell uses it, each time it is used",
-         worksheet(row(1, number("A1", a1)) + row(2, cell("A2", " t=\"s\"", "<v>1</v>"))
-                   + row(3, number("A3", a3)) + row(4, cell("A4", " t=\"s\"", "<v>2</v>"))
-                   + row(5, cell("A5", " t=\"s\"", "<v>2</v>")) + row(6, cell("A6", " t=\"s\"", "<v>1</v>"))),
+         worksheet(row(1, number("A1", a1)) + row(2, cell("A2", " t=\"s\"", "<v>1</v>")) + row(3, number("A3", a3)) +
+                   row(4, cell("A4", " t=\"s\"", "<v>2</v>")) + row(5, cell("A5", " t=\"s\"", "<v>2</v>")) +
+                   row(6, cell("A6", " t=\"s\"", "<v>1</v>"))),
          {"<t>" + a5 + " is used by no cell</t>", "<t>" + a2 + " *</t>", "<t>" + wrong + "</t>"},
          QStringList{QString::fromLatin1(a1), QString::fromLatin1(a2), QString::fromLatin1(a3)},
          strings({a2}),
          strings({wrong, wrong})},
         {"rich and inline strings join their runs, never the phonetic reading",
-         worksheet(row(1, cell("A1", " t=\"inlineStr\"", "<is><r><t>" + a1.left(5) + "</t></r><r><rPr><b/></rPr><t>"
-                                                               + a1.mid(5) + " *</t></r><rPh><t>" + a5 + "</t></rPh></is>")
-                              + cell("B1", " t=\"s\"", "<v>0</v>"))),
-         {"<r><t>" + a2.left(3) + "</t></r><r><t>" + a2.mid(3) + "</t></r><rPh sb=\"0\" eb=\"1\"><t>" + a4 + "</t></rPh>"},
+         worksheet(row(1, cell("A1", " t=\"inlineStr\"",
+                               "<is><r><t>" + a1.left(5) + "</t></r><r><rPr><b/></rPr><t>" + a1.mid(5) +
+                                   " *</t></r><rPh><t>" + a5 + "</t></rPh></is>") +
+                              cell("B1", " t=\"s\"", "<v>0</v>"))),
+         {"<r><t>" + a2.left(3) + "</t></r><r><t>" + a2.mid(3) + "</t></r><rPh sb=\"0\" eb=\"1\"><t>" + a4 +
+          "</t></rPh>"},
          QStringList{QString::fromLatin1(a1), QString::fromLatin1(a2)},
          strings({a1}),
          {}},
         {"digits written as character references, Arabic-Indic ones too",
-         worksheet(row(1, cell("A1", " t=\"inlineStr\"",
-                               "<is><t>&#1637;&#1641;&#1637;&#1637;&#1637;&#1637;&#1632;&#1632;&#1632;&#1632;&#1633;&#1638; "
-                               "*</t></is>")
-                              + cell("B1", " t=\"s\"", "<v>0</v>") + number("C1", "&#53;95555000032"))),
+         worksheet(
+             row(1, cell("A1", " t=\"inlineStr\"",
+                         "<is><t>&#1637;&#1641;&#1637;&#1637;&#1637;&#1637;&#1632;&#1632;&#1632;&#1632;&#1633;&#1638; "
+                         "*</t></is>") +
+                        cell("B1", " t=\"s\"", "<v>0</v>") + number("C1", "&#53;95555000032"))),
          {"<t>&#x35;&#x39;&#x35;&#x35;&#x35;&#x35;&#x30;&#x30;&#x30;&#x30;&#x32;&#x34;</t>"},
          QStringList{QString::fromLatin1(a1), QString::fromLatin1(a2), QString::fromLatin1(a3)},
          strings({a1}),
          {}},
         {"booleans, errors and ISO dates hold no account",
-         worksheet(row(1, cell("A1", " t=\"b\"", "<v>1</v>") + cell("B1", " t=\"e\"", "<v>#N/A</v>")
-                              + cell("C1", " t=\"d\"", "<v>2024-03-17T08:58:00.000</v>") + number("D1", a1))),
+         worksheet(row(1, cell("A1", " t=\"b\"", "<v>1</v>") + cell("B1", " t=\"e\"", "<v>#N/A</v>") +
+                              cell("C1", " t=\"d\"", "<v>2024-03-17T08:58:00.000</v>") + number("D1", a1))),
          {},
          strings({a1}),
          {},
          {}},
         {"nothing outside the cells counts",
-         kHead + QByteArray("<worksheet xmlns=\"") + kMain + "\"><dimension ref=\"A1:A" + a2 + "\"/><sheetData>"
-             + row(1, number("A1", a1)) + "</sheetData><headerFooter><oddHeader>" + a3
-             + "</oddHeader></headerFooter><!-- " + a4 + " --></worksheet>",
+         kHead + QByteArray("<worksheet xmlns=\"") + kMain + "\"><dimension ref=\"A1:A" + a2 + "\"/><sheetData>" +
+             row(1, number("A1", a1)) + "</sheetData><headerFooter><oddHeader>" + a3 +
+             "</oddHeader></headerFooter><!-- " + a4 + " --></worksheet>",
          {},
          strings({a1}),
          {},
          {}},
         {"a prefixed namespace reads the same",
-         kHead + QByteArray("<x:worksheet xmlns:x=\"") + kMain + "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>"
-             + "<x:c r=\"B1\"><x:v>" + a2 + "</x:v></x:c></x:row></x:sheetData></x:worksheet>",
+         kHead + QByteArray("<x:worksheet xmlns:x=\"") + kMain +
+             "\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c>" + "<x:c r=\"B1\"><x:v>" + a2 +
+             "</x:v></x:c></x:row></x:sheetData></x:worksheet>",
          {"<x:t xmlns:x=\"" + QByteArray(kMain) + "\">" + a1 + "</x:t>"},
          QStringList{QString::fromLatin1(a1), QString::fromLatin1(a2)},
          {},
@@ -251,8 +263,8 @@ TEST(RegisterWorkbook, AccountsKeepTheirRowsOrderAcrossSheetsAndWhereverTheArchi
 {
     const QByteArray a1 = account("595555", 1), a2 = account("595555", 2), a3 = account("595555", 3),
                      a4 = account("595555", 4);
-    const QByteArray sheet1 = worksheet(row(1, cell("A1", " t=\"s\"", "<v>0</v>")) + row(2, number("A2", a2))
-                                        + row(3, cell("A3", " t=\"s\"", "<v>1</v>")));
+    const QByteArray sheet1 = worksheet(row(1, cell("A1", " t=\"s\"", "<v>0</v>")) + row(2, number("A2", a2)) +
+                                        row(3, cell("A3", " t=\"s\"", "<v>1</v>")));
     const QByteArray sheet2 = worksheet(row(1, number("A1", a4)));
     const QByteArray shared = sharedStrings({"<t>" + a1 + "</t>", "<t>" + a3 + " *</t>"});
     const QStringList expected = strings({a1, a2, a3, a4});
@@ -280,7 +292,10 @@ TEST(RegisterWorkbook, AccountsKeepTheirRowsOrderAcrossSheetsAndWhereverTheArchi
 
 // ---- files made by real writers ------------------------------------------------------------
 
-QString fixtures() { return QDir(qEnvironmentVariable("VARNOD_SOURCE_DIR")).filePath("tests/registry/fixtures"); }
+QString fixtures()
+{
+    return QDir(qEnvironmentVariable("VARNOD_SOURCE_DIR")).filePath("tests/registry/fixtures");
+}
 
 QStringList listOf(const QJsonValue &v)
 {
@@ -297,9 +312,8 @@ TEST(RegisterWorkbook, FilesRealWritersSavedAreReadCellByCell)
         const char *name;
         bool overruns;
     } files[] = {
-        {"openpyxl_register", false},      {"openpyxl_violations", true},
-        {"libreoffice_register", false},   {"libreoffice_violations", true},
-        {"libreoffice_csv_day", false},    {"libreoffice_csv_violations_day", true},
+        {"openpyxl_register", false},      {"openpyxl_violations", true},  {"libreoffice_register", false},
+        {"libreoffice_violations", true},  {"libreoffice_csv_day", false}, {"libreoffice_csv_violations_day", true},
         {"openpyxl_violations_day", true},
     };
     for (const auto &f : files) {
@@ -365,7 +379,8 @@ private:
 Raw deflated(const QByteArray &name, const QByteArray &data)
 {
     Deflater d;
-    return {name, 8, d.push(data, Z_FINISH), quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))),
+    return {name, 8, d.push(data, Z_FINISH),
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()))),
             quint64(data.size())};
 }
 
@@ -386,7 +401,8 @@ Raw blankSheet(const QByteArray &name, qint64 mebibytes)
     const uLong blockCrc = crc32(0, reinterpret_cast<const Bytef *>(block.constData()), uInt(block.size()));
     for (qint64 i = 0; i < mebibytes; ++i)
         crc = crc32_combine(crc, blockCrc, block.size());
-    crc = crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())), tail.size());
+    crc =
+        crc32_combine(crc, crc32(0, reinterpret_cast<const Bytef *>(tail.constData()), uInt(tail.size())), tail.size());
     return {name, 8, stored, quint32(crc), quint64(head.size() + mebibytes * block.size() + tail.size())};
 }
 
@@ -459,15 +475,17 @@ QByteArray fullSheetWorkbook()
     for (int r = 1; r <= rows; ++r) {
         std::snprintf(body, sizeof body, "5955%02d%05d", (r - 1) / 100000, (r - 1) % 100000);
         const QByteArray n = QByteArray::number(r);
-        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray(body, 11) + checkDigit(body) + "</v></c><c r=\"B"
-               + n + "\" t=\"s\"><v>" + QByteArray::number(r % 5000) + "</v></c><c r=\"C" + n + "\" s=\"3\"><v>"
-               + QByteArray::number(1000 + r % 7000) + "</v></c></row>";
+        sheet += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + QByteArray(body, 11) + checkDigit(body) +
+                 "</v></c><c r=\"B" + n + "\" t=\"s\"><v>" + QByteArray::number(r % 5000) + "</v></c><c r=\"C" + n +
+                 "\" s=\"3\"><v>" + QByteArray::number(1000 + r % 7000) + "</v></c></row>";
     }
     sheet += "</sheetData></worksheet>";
     QList<QByteArray> names;
     for (int i = 0; i < 5000; ++i)
         names.append(QStringLiteral("<t>المشترك %1 — حي السلام</t>").arg(i).toUtf8());
-    return zipOf({{"xl/worksheets/sheet1.xml", sheet}, {"xl/styles.xml", styles()}, {"xl/sharedStrings.xml", sharedStrings(names)}});
+    return zipOf({{"xl/worksheets/sheet1.xml", sheet},
+                  {"xl/styles.xml", styles()},
+                  {"xl/sharedStrings.xml", sharedStrings(names)}});
 }
 
 struct Outcome
@@ -562,13 +580,15 @@ TEST(RegisterChild, ReadsTheFileItIsGiven)
 
 bool arabic(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06ff; });
+    return std::any_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06ff; });
 }
 
 TEST(RegisterWorkbook, HostileFilesAreRefusedInArabicWithinBoundsOrReadRight)
 {
     const QByteArray good = workbookOf(worksheet(row(1, number("A1", account("595555", 1)))));
-    const QByteArray sheetXml = worksheet(row(1, number("A1", account("595555", 1))) + row(2, number("A2", account("595555", 2))));
+    const QByteArray sheetXml =
+        worksheet(row(1, number("A1", account("595555", 1))) + row(2, number("A2", account("595555", 2))));
     Raw wrongCrc = deflated("xl/worksheets/sheet1.xml", sheetXml);
     wrongCrc.crc ^= 0x5a5a5a5a;
     Raw lzma = deflated("xl/worksheets/sheet1.xml", sheetXml);
@@ -604,27 +624,29 @@ TEST(RegisterWorkbook, HostileFilesAreRefusedInArabicWithinBoundsOrReadRight)
         qint64 accounts;
         qint64 peakKib;
     } cases[] = {
-        {"one sheet of 1.5 GB of blanks", rawZip({blankSheet("xl/worksheets/sheet1.xml", 1500)}), "أكبر", false, 0, kSmall},
+        {"one sheet of 1.5 GB of blanks", rawZip({blankSheet("xl/worksheets/sheet1.xml", 1500)}), "أكبر", false, 0,
+         kSmall},
         {"one sheet of blanks that says it is small", rawZip({lying}), "تالف", false, 0, kSmall},
         {"15 sheets of 100 MB of blanks", rawZip(many), "ينتفخ", false, 0, kSmall},
         {"random bytes", random, "أرشيف", true, 0, kSmall},
         {"a truncated archive", good.left(good.size() / 2), "أرشيف", true, 0, kSmall},
-        {"a sheet cut short", rawZip({deflated("xl/worksheets/sheet1.xml", sheetXml.left(sheetXml.size() - 20))}), "بنية",
+        {"a sheet cut short", rawZip({deflated("xl/worksheets/sheet1.xml", sheetXml.left(sheetXml.size() - 20))}),
+         "بنية", false, 0, kSmall},
+        {"malformed XML", rawZip({deflated("xl/worksheets/sheet1.xml", worksheet("<row><c><v>1</v></row>"))}), "بنية",
          false, 0, kSmall},
-        {"malformed XML", rawZip({deflated("xl/worksheets/sheet1.xml", worksheet("<row><c><v>1</v></row>"))}), "بنية", false,
-         0, kSmall},
-        {"formulas", workbookOf(worksheet(row(1, cell("A1", {}, "<f>" + account("595555", 9) + "*2</f><v>1</v>")))), nullptr,
-         false, 0, kSmall},
+        {"formulas", workbookOf(worksheet(row(1, cell("A1", {}, "<f>" + account("595555", 9) + "*2</f><v>1</v>")))),
+         nullptr, false, 0, kSmall},
         {"a shared string past its table",
          workbookOf(worksheet(row(1, cell("A1", " t=\"s\"", "<v>7</v>"))), {"<t>" + account("595555", 1) + "</t>"}),
          "نص مشترك غير موجود", false, 0, kSmall},
         {"a wrong checksum", rawZip({wrongCrc}), "CRC", false, 0, kSmall},
         {"a compression method the reader lacks", rawZip({lzma}), "تعذّر فتح", false, 0, kSmall},
-        {"more rows than a sheet has", zipOf({{"xl/worksheets/sheet1.xml", tooManyRows}}), "صفوف أكثر", false, 0, kSmall},
+        {"more rows than a sheet has", zipOf({{"xl/worksheets/sheet1.xml", tooManyRows}}), "صفوف أكثر", false, 0,
+         kSmall},
         {"elements nested without end", zipOf({{"xl/worksheets/sheet1.xml", deep}}), "أعمق", false, 0, kSmall},
         {"one text of 8 MB", rawZip({deflated("xl/worksheets/sheet1.xml", longText)}), "أطول", false, 0, kSmall},
-        {"a file larger than a register needs", QByteArray(RegisterFile::kMaxBytes + 1, 'P'), "الملف أكبر", false,
-         0, kSmall + RegisterFile::kMaxBytes / 1024},
+        {"a file larger than a register needs", QByteArray(RegisterFile::kMaxBytes + 1, 'P'), "الملف أكبر", false, 0,
+         kSmall + RegisterFile::kMaxBytes / 1024},
         {"a full sheet of 1,048,576 real rows", fullSheetWorkbook(), nullptr, false, 1'048'576, 256 * 1024},
     };
     for (const auto &c : cases) {

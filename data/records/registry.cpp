@@ -272,6 +272,9 @@ public:
     {
         if (!m_archive.open(index))
             stopped(m_archive.stop(), m_name);
+        // Some writers start a part with the UTF-8 byte-order mark.
+        if (startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
     }
 
     const QString &entry() const { return m_name; }

@@ -259,6 +259,34 @@ TEST(RegisterWorkbook, ReadsCellValuesOnly)
     }
 }
 
+// The 600 working minutes of a day as a spreadsheet program stores them,
+// with 17 significant digits (45368.373611111114 is 08:58): in a date-time
+// cell and in a General one, the fraction is never an account or a wrong
+// number, nor is the identifier on the sheet's root.
+TEST(RegisterWorkbook, AWorkingDayOfDateTimesGivesOnlyItsAccounts)
+{
+    for (const QByteArray &style : {QByteArray("2"), QByteArray("0")}) {
+        QByteArray rows;
+        QStringList accounts;
+        for (int minute = 0; minute < 600; ++minute) {
+            const QByteArray a = account("959555", minute + 1);
+            accounts.append(QString::fromLatin1(a));
+            const double day = 45368 + (7 * 60 + minute) / 1440.0;
+            rows += row(minute + 1,
+                        number("A" + QByteArray::number(minute + 1), a) +
+                            number("B" + QByteArray::number(minute + 1), QByteArray::number(day, 'g', 17), style));
+        }
+        const QByteArray sheet =
+            worksheet(rows, " xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" "
+                            "xr:uid=\"{00000000-0001-0000-0000-000000000000}\"");
+        ASSERT_TRUE(sheet.contains("45368.373611111114")) << "the day holds 08:58 as the writers store it";
+        const RegisterFile f = RegisterFile::xlsx(workbookOf("\xEF\xBB\xBF" + sheet));
+        EXPECT_EQ(f.accounts, accounts) << style.constData();
+        EXPECT_TRUE(f.rejects.isEmpty()) << style.constData() << ": " << f.rejects.size();
+        EXPECT_TRUE(f.wrongSystem(true).isEmpty()) << style.constData();
+    }
+}
+
 TEST(RegisterWorkbook, AccountsKeepTheirRowsOrderAcrossSheetsAndWhereverTheArchiveKeepsTheParts)
 {
     const QByteArray a1 = account("595555", 1), a2 = account("595555", 2), a3 = account("595555", 3),

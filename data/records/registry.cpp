@@ -334,7 +334,7 @@ public:
                 damaged(); // a document type: never in a workbook, and its entities are no business of a register
             if (second == '/') {
                 const qsizetype e = findText(">", 2);
-                m_tag = trimmed(view(2, e - 2));
+                setTag(trimmed(view(2, e - 2)));
                 if (m_open.isEmpty() || m_tag != openName())
                     damaged();
                 m_consumed = e + 1;
@@ -349,7 +349,7 @@ public:
             qsizetype n = 0;
             while (n < inside.size() && !isXmlSpace(inside.at(n)))
                 ++n;
-            m_tag = inside.first(n);
+            setTag(inside.first(n));
             m_attributes = inside.sliced(n);
             if (m_tag.isEmpty() || (m_open.isEmpty() && m_rootSeen))
                 damaged();
@@ -361,14 +361,18 @@ public:
     }
 
     // The local name of the element a start or an end is of.
-    QByteArrayView tag() const
-    {
-        const qsizetype colon = m_tag.lastIndexOf(':');
-        return colon < 0 ? m_tag : m_tag.sliced(colon + 1);
-    }
+    QByteArrayView tag() const { return m_local; }
 
     // The value of an attribute of the current start, entities read.
     QByteArray attribute(QByteArrayView name) const
+    {
+        const QByteArrayView raw = rawAttribute(name);
+        return raw.contains('&') ? decoded(raw) : raw.toByteArray();
+    }
+
+    // The same as written, for the cell's own attributes (its type, its
+    // style), which hold no entities: nothing is copied.
+    QByteArrayView rawAttribute(QByteArrayView name) const
     {
         QByteArrayView rest = m_attributes;
         for (;;) {
@@ -384,7 +388,7 @@ public:
             if (close < 0)
                 damaged();
             if (key == name)
-                return decoded(rest.sliced(1, close - 1));
+                return rest.sliced(1, close - 1);
             rest = rest.sliced(close + 1);
         }
     }
@@ -398,6 +402,13 @@ public:
     }
 
 private:
+    void setTag(QByteArrayView qualified)
+    {
+        m_tag = qualified;
+        const char *colon = static_cast<const char *>(std::memchr(qualified.data(), ':', size_t(qualified.size())));
+        m_local = colon ? qualified.sliced(colon - qualified.data() + 1) : qualified;
+    }
+
     static bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
     static QByteArrayView trimmed(QByteArrayView v)
@@ -570,6 +581,7 @@ private:
     bool m_pendingEnd = false; // an empty element's end comes next
     // The current token, inside the buffer until the next one.
     QByteArrayView m_tag;
+    QByteArrayView m_local;
     QByteArrayView m_attributes;
     QByteArrayView m_raw;
     bool m_cdata = false;
@@ -641,7 +653,10 @@ public:
     {
         if (token == Part::text) {
             if (m_inText) {
-                text += part.characters();
+                if (text.isEmpty())
+                    text = part.characters();
+                else
+                    text += part.characters();
                 if (text.size() > kMaxCell)
                     refuse(QStringLiteral("في الجزء %1 نص أطول مما تسعه خلية إكسل").arg(named(part.entry())));
             }
@@ -798,14 +813,16 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
                                .arg(named(part.entry()))
                                .arg(kSheetRows));
                 } else if (inData && name == "c") {
-                    const QByteArray t = part.attribute("t");
+                    const QByteArrayView t = part.rawAttribute("t");
                     kind = t.isEmpty() || t == "n"          ? Kind::number
                            : t == "s"                       ? Kind::shared
                            : t == "str" || t == "inlineStr" ? Kind::text
                                                             : Kind::none; // booleans, errors, ISO dates
-                    const QByteArray style = part.attribute("s");
-                    const qsizetype at = style.isEmpty() ? 0 : style.toLongLong();
-                    date = at >= 0 && at < dates.size() && dates.at(at);
+                    const QByteArrayView style = part.rawAttribute("s");
+                    qsizetype at = 0;
+                    for (const char c : style)
+                        at = c >= '0' && c <= '9' && at < dates.size() ? at * 10 + (c - '0') : dates.size();
+                    date = at < dates.size() && dates.at(at);
                     formula = false;
                     value.clear();
                     inlineString.text.clear();
@@ -822,7 +839,10 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
         inlineString.take(part, token);
         if (token == Part::text) {
             if (inValue) {
-                value += part.characters();
+                if (value.isEmpty())
+                    value = part.characters();
+                else
+                    value += part.characters();
                 if (value.size() > kMaxCell)
                     refuse(QStringLiteral("في الورقة %1 خلية أطول مما تسعه خلية إكسل").arg(named(part.entry())));
             }

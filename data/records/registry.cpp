@@ -252,6 +252,13 @@ QString mebibytes(qint64 bytes)
     refuse(QStringLiteral("الجزء %1 تالف لا يُفك ضغطه").arg(named(part)));
 }
 
+// Names compared with their length known: a literal's length is never
+// looked for at run time in the reader's hot loop.
+template <qsizetype N> bool is(QByteArrayView name, const char (&literal)[N])
+{
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 // One XML part of the workbook read as a stream, a chunk of the inflated
 // entry at a time. The parts a spreadsheet program writes use a small,
 // regular share of XML (elements, attributes, texts with the five entities
@@ -440,15 +447,15 @@ private:
             if (semi < 0)
                 damaged();
             const QByteArrayView name = raw.sliced(i + 1, semi - i - 1);
-            if (name == "lt")
+            if (is(name, "lt"))
                 out += '<';
-            else if (name == "gt")
+            else if (is(name, "gt"))
                 out += '>';
-            else if (name == "amp")
+            else if (is(name, "amp"))
                 out += '&';
-            else if (name == "quot")
+            else if (is(name, "quot"))
                 out += '"';
-            else if (name == "apos")
+            else if (is(name, "apos"))
                 out += '\'';
             else if (name.startsWith('#')) {
                 bool ok = false;
@@ -622,16 +629,16 @@ QList<bool> dateStyles(Part &part)
     for (auto token = part.next(); token != Part::done; token = part.next()) {
         const QByteArrayView name = part.tag();
         if (token == Part::start) {
-            if (name == "numFmt")
+            if (is(name, "numFmt"))
                 custom.insert(part.attribute("numFmtId").toInt(),
                               dateFormat(QString::fromUtf8(part.attribute("formatCode"))));
-            else if (name == "cellXfs")
+            else if (is(name, "cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && name == "xf") {
+            else if (inCellXfs && is(name, "xf")) {
                 const int id = part.attribute("numFmtId").toInt();
                 styles.append(custom.contains(id) ? custom.value(id) : builtInDate(id));
             }
-        } else if (token == Part::end && name == "cellXfs") {
+        } else if (token == Part::end && is(name, "cellXfs")) {
             inCellXfs = false;
         }
     }
@@ -667,15 +674,15 @@ public:
             if (name == m_root) {
                 m_in = true;
                 text.clear();
-            } else if (m_in && name == "rPh") {
+            } else if (m_in && is(name, "rPh")) {
                 m_phonetic = true;
-            } else if (m_in && !m_phonetic && name == "t") {
+            } else if (m_in && !m_phonetic && is(name, "t")) {
                 m_inText = true;
             }
         } else if (token == Part::end) {
-            if (name == "t") {
+            if (is(name, "t")) {
                 m_inText = false;
-            } else if (name == "rPh") {
+            } else if (is(name, "rPh")) {
                 m_phonetic = false;
             } else if (m_in && name == m_root) {
                 m_in = false;
@@ -806,18 +813,18 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
         if (!inCell) {
             if (token == Part::start) {
                 const QByteArrayView name = part.tag();
-                if (name == "sheetData") {
+                if (is(name, "sheetData")) {
                     inData = true;
-                } else if (inData && name == "row" && ++rows > kSheetRows) {
+                } else if (inData && is(name, "row") && ++rows > kSheetRows) {
                     refuse(QStringLiteral("الورقة %1 فيها صفوف أكثر مما تسعه ورقة إكسل (%2)")
                                .arg(named(part.entry()))
                                .arg(kSheetRows));
-                } else if (inData && name == "c") {
+                } else if (inData && is(name, "c")) {
                     const QByteArrayView t = part.rawAttribute("t");
-                    kind = t.isEmpty() || t == "n"          ? Kind::number
-                           : t == "s"                       ? Kind::shared
-                           : t == "str" || t == "inlineStr" ? Kind::text
-                                                            : Kind::none; // booleans, errors, ISO dates
+                    kind = t.isEmpty() || is(t, "n")            ? Kind::number
+                           : is(t, "s")                         ? Kind::shared
+                           : is(t, "str") || is(t, "inlineStr") ? Kind::text
+                                                                : Kind::none; // booleans, errors, ISO dates
                     const QByteArrayView style = part.rawAttribute("s");
                     qsizetype at = 0;
                     for (const char c : style)
@@ -828,7 +835,7 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
                     inlineString.text.clear();
                     inCell = true;
                 }
-            } else if (token == Part::end && part.tag() == "sheetData") {
+            } else if (token == Part::end && is(part.tag(), "sheetData")) {
                 inData = false;
             }
             continue;
@@ -849,11 +856,11 @@ void readSheet(Part &part, const SharedStrings &shared, const QList<bool> &dates
             continue;
         }
         const QByteArrayView name = part.tag();
-        if (token == Part::start && name == "f") {
+        if (token == Part::start && is(name, "f")) {
             formula = true;
-        } else if (name == "v") {
+        } else if (is(name, "v")) {
             inValue = token == Part::start;
-        } else if (token == Part::end && name == "c") {
+        } else if (token == Part::end && is(name, "c")) {
             inCell = false;
             switch (formula ? Kind::none : kind) {
             case Kind::number:

@@ -296,7 +296,8 @@ public:
         m_pos += std::exchange(m_consumed, 0);
         for (;;) {
             if (!ensure(1)) {
-                if (!m_open.isEmpty() || !m_rootSeen)
+                // An entry without data holds no cells; one cut short is damaged.
+                if (!m_open.isEmpty() || (!m_rootSeen && m_inflated > 0))
                     damaged();
                 return done;
             }
@@ -495,6 +496,7 @@ private:
         if (n < 0)
             stopped(m_archive.stop(), m_name);
         m_buffer.resize(had + n);
+        m_inflated += n;
         m_ended = n == 0; // the checksum was found right
         return n > 0;
     }
@@ -582,6 +584,7 @@ private:
     qsizetype m_pos = 0;      // where the unread bytes start
     qsizetype m_consumed = 0; // the current token's length, passed at the next
     bool m_ended = false;
+    qint64 m_inflated = 0;
     QByteArray m_names;
     QList<qsizetype> m_open;
     bool m_rootSeen = false;

@@ -301,6 +301,7 @@ TEST(RegisterWorkbook, AccountsKeepTheirRowsOrderAcrossSheetsAndWhereverTheArchi
     const QByteArray excelOrder = zipOf({{"xl/worksheets/sheet1.xml", sheet1},
                                          {"xl/worksheets/_rels/sheet1.xml.rels", a1},
                                          {"xl/worksheets/sheet2.xml", sheet2},
+                                         {"xl/worksheets/sheet3.xml", {}}, // an entry without data: no cells
                                          {"xl/styles.xml", styles()},
                                          {"xl/sharedStrings.xml", shared}});
     const QByteArray otherOrder = zipOf({{"xl/sharedStrings.xml", shared},

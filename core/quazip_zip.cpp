@@ -1,12 +1,14 @@
 // The module varnod_zip: ZIP archives over QuaZip (with its Qt 5 compatibility
-// library and bzip2), loaded by zip::read and zip::write at their first use.
+// library and bzip2), loaded by zip::reader and zip::writer at their first use.
 #include "core/zip.h"
 
 #include <QBuffer>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
 #include <quazip/quazipnewinfo.h>
+#include <quazip/unzip.h>
 
 #include <stdexcept>
 
@@ -53,41 +55,98 @@ private:
     QuaZip m_archive;
 };
 
+// The archive's bytes stay shared with the caller's (QBuffer only reads).
+class QuaZipSource final : public zip::Source
+{
+public:
+    explicit QuaZipSource(const QByteArray &bytes)
+        : m_bytes(bytes)
+        , m_buffer(&m_bytes)
+        , m_archive(&m_buffer)
+    {
+    }
+
+    bool start(int *error)
+    {
+        if (!m_archive.open(QuaZip::mdUnzip)) {
+            if (error)
+                *error = m_archive.getZipError();
+            return false;
+        }
+        QuaZipFileInfo64 info;
+        for (bool more = m_archive.goToFirstFile(); more; more = m_archive.goToNextFile()) {
+            if (!m_archive.getCurrentFileInfo(&info) || info.name.endsWith(QLatin1Char('/')))
+                continue;
+            m_entries.append({info.name, qint64(info.uncompressedSize), qint64(info.compressedSize)});
+            unz64_file_pos position{};
+            unzGetFilePos64(m_archive.getUnzFile(), &position);
+            m_positions.append(position);
+        }
+        return true;
+    }
+
+    const QList<zip::Listed> &entries() const override { return m_entries; }
+
+    bool open(qsizetype index) override
+    {
+        m_file.reset();
+        // QuaZip opens only its current file: make it have one, then move
+        // the library to the listed entry straight.
+        if (!m_archive.goToFirstFile() || unzGoToFilePos64(m_archive.getUnzFile(), &m_positions.at(index)) != UNZ_OK)
+            return false;
+        m_file = std::make_unique<QuaZipFile>(&m_archive);
+        if (!m_file->open(QIODevice::ReadOnly)) {
+            m_file.reset();
+            return false;
+        }
+        return true;
+    }
+
+    qint64 read(char *data, qint64 max) override
+    {
+        if (!m_file)
+            return -1;
+        const qint64 n = m_file->read(data, max);
+        return n < 0 || m_file->getZipError() != UNZ_OK ? -1 : n;
+    }
+
+    bool close() override
+    {
+        if (!m_file)
+            return false;
+        m_file->close();
+        const bool right = m_file->getZipError() == UNZ_OK;
+        m_file.reset();
+        return right;
+    }
+
+private:
+    QByteArray m_bytes;
+    QBuffer m_buffer;
+    QuaZip m_archive;
+    QList<zip::Listed> m_entries;
+    QList<unz64_file_pos> m_positions;
+    std::unique_ptr<QuaZipFile> m_file;
+};
+
 class QuaZipModule final : public zip::Module
 {
 public:
-    std::optional<QList<zip::Entry>> read(const QByteArray &bytes, const std::function<bool(const QString &)> &wanted,
-                                          int *error) override
+    std::unique_ptr<zip::Source> source(const QByteArray &bytes, int *error) override
     {
-        QByteArray data = bytes; // QBuffer wants a non-const array
-        QBuffer buffer(&data);
-        QuaZip archive(&buffer);
-        if (!archive.open(QuaZip::mdUnzip)) {
-            if (error)
-                *error = archive.getZipError();
-            return std::nullopt;
-        }
-        QList<zip::Entry> entries;
-        for (bool more = archive.goToFirstFile(); more; more = archive.goToNextFile()) {
-            const QString name = archive.getCurrentFileName();
-            if (name.endsWith(QLatin1Char('/')) || !wanted(name))
-                continue;
-            QuaZipFile entry(&archive);
-            zip::Entry read{name, {}, {}, {}};
-            if (entry.open(QIODevice::ReadOnly)) {
-                read.bytes = entry.readAll();
-                entry.close();
-            }
-            entries.append(std::move(read));
-        }
-        archive.close();
-        return entries;
+        auto source = std::make_unique<QuaZipSource>(bytes);
+        if (!source->start(error))
+            return nullptr;
+        return source;
     }
 
     std::unique_ptr<zip::Writer> writer() override;
 };
 
-std::unique_ptr<zip::Writer> QuaZipModule::writer() { return std::make_unique<QuaZipWriter>(); }
+std::unique_ptr<zip::Writer> QuaZipModule::writer()
+{
+    return std::make_unique<QuaZipWriter>();
+}
 
 } // namespace
 

@@ -72,12 +72,24 @@ struct RegisterFile
     // Every 11- to 13-digit run that is no valid account, once per occurrence.
     QStringList rejects;
 
-    // Reads an .xlsx file from its bytes: the shared strings and every
-    // worksheet are scanned as text. Throws FormatError for bytes that are
-    // no ZIP archive and for an archive without those entries
-    // ("الملف ليس ملف إكسل"). Pure; safe on any thread.
+    // The largest workbook read: what a full sheet of a register needs
+    // compressed, with room; the page reads no more of a file than this.
+    static constexpr qint64 kMaxBytes = 128LL << 20;
+
+    // Reads an .xlsx file from its bytes, cell by cell: every cell's value
+    // (a whole number, a shared string, an inline string) is scanned as
+    // cells() scans a text, in the sheets' order and, within a sheet, in its
+    // rows' order; a number in a date-formatted cell, a number's fraction, a
+    // formula's cell, an attribute and a shared string no cell uses are
+    // never read. The archive is read as a stream, each entry held to what a real
+    // sheet of 1,048,576 rows inflates to. Throws FormatError for bytes that
+    // are no ZIP archive and for an archive without worksheets or shared
+    // strings ("الملف ليس ملف إكسل"), and RepoError saying in Arabic which part
+    // of the file is wrong for anything else that is no workbook a
+    // spreadsheet program wrote (a bound passed, a damaged or unopenable
+    // entry, a wrong checksum, malformed XML). Pure; safe on any thread.
     static RegisterFile xlsx(const QByteArray &bytes);
-    // Scans XML texts for account numbers.
+    // Scans cell texts for account numbers.
     static RegisterFile cells(const QStringList &texts);
 
     // xlsx() on a short-lived worker thread; the caller resumes on its own

@@ -54,7 +54,7 @@ TEST(Modules, AZipModuleThatIsMissingFailsTheCallAndTheNextCallLoadsItAgain)
     zip::useModule(QDir(dir.path()).filePath(QStringLiteral("libvarnod_zip.so")));
     EXPECT_THROW(zip::writer(), platform::PlatformError);
     try {
-        zip::read("PK", [](const QString &) { return true; });
+        zip::reader("PK", {});
         ADD_FAILURE() << "a missing module read";
     } catch (const platform::PlatformError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("ZIP archives are not installed"))) << e.what();
@@ -66,14 +66,18 @@ TEST(Modules, AZipModuleThatIsMissingFailsTheCallAndTheNextCallLoadsItAgain)
     writer->add({QStringLiteral("a/"), {}, QDateTime::currentDateTime(), QFileDevice::ReadOwner});
     writer->add({QStringLiteral("c.txt"), "three", QDateTime::currentDateTime(), QFileDevice::ReadOwner});
     const QByteArray bytes = writer->finish();
-    const auto read = zip::read(bytes, [](const QString &name) { return name != QLatin1String("c.txt"); });
+    const std::unique_ptr<zip::Reader> read = zip::reader(bytes, {1 << 20, 1 << 20, 100, 1 << 20});
     ASSERT_TRUE(read);
-    ASSERT_EQ(read->size(), 1) << "the folder is never offered, c.txt is not wanted";
-    EXPECT_EQ(read->first().name, QStringLiteral("a/ب.txt"));
-    EXPECT_EQ(read->first().bytes, QByteArray("one"));
+    ASSERT_EQ(read->entries().size(), 2) << "the folder is never listed";
+    EXPECT_EQ(read->entries().first().name, QStringLiteral("a/ب.txt"));
+    ASSERT_TRUE(read->open(0));
+    char data[16];
+    EXPECT_EQ(read->read(data, sizeof data), 3);
+    EXPECT_EQ(QByteArray(data, 3), QByteArray("one"));
+    EXPECT_EQ(read->read(data, sizeof data), 0);
 
     int error = 0;
-    EXPECT_FALSE(zip::read("no archive", [](const QString &) { return true; }, &error));
+    EXPECT_FALSE(zip::reader("no archive", {}, &error));
     EXPECT_NE(error, 0);
 }
 

@@ -1,16 +1,16 @@
-#include "data/records/registry.h"
-#include "wait_for.h"
 #include "core/format.h"
 #include "core/zip.h"
+#include "data/records/registry.h"
 #include "data/store/repo_error.h"
+#include "wait_for.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <QCoro/QCoroTask>
@@ -23,11 +23,17 @@ using registry::CostNeed;
 using registry::RegisterFile;
 using registry::RegisterRange;
 
-void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
-QString u(const char *utf8) { return QString::fromUtf8(utf8); }
+QString u(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The twelve-digit account of a register prefix and serial, with its check
 // digit worked out the long way.
@@ -124,9 +130,9 @@ TEST(AccountNumbers, WhichAccountACostNeeds)
         bool swap;
         CostNeed need;
     } cases[] = {
-        {1, true, CostNeed::reserved},   {10, true, CostNeed::reserved}, {10, false, CostNeed::either},
-        {5, false, CostNeed::reserved},  {6, false, CostNeed::reserved}, {9, false, CostNeed::reserved},
-        {1, false, CostNeed::free},      {15, false, CostNeed::free},    {22, false, CostNeed::free},
+        {1, true, CostNeed::reserved},  {10, true, CostNeed::reserved}, {10, false, CostNeed::either},
+        {5, false, CostNeed::reserved}, {6, false, CostNeed::reserved}, {9, false, CostNeed::reserved},
+        {1, false, CostNeed::free},     {15, false, CostNeed::free},    {22, false, CostNeed::free},
         {99, false, CostNeed::free},
     };
     for (const auto &c : cases)
@@ -253,7 +259,7 @@ TEST(RegisterRanges, MainPrefixAndStrayRegisters)
     const RegisterFile few = fileOf({{"595556", {7, 3, 4}}, {"595555", main}});
     EXPECT_EQ(few.mainPrefix(), std::optional<QString>("595555"));
     const QList<RegisterRange> expectFew{
-        {"595556", 3, 3, true}, {"595556", 4, 4, true}, {"595556", 7, 7, true},
+        {"595556", 3, 3, true},   {"595556", 4, 4, true},      {"595556", 7, 7, true},
         {"595555", 1, 99, false}, {"595555", 101, 500, false},
     };
     EXPECT_EQ(few.ranges(), expectFew);
@@ -299,19 +305,26 @@ TEST(RegisterRanges, JsonFormAndWrongSystem)
 
 QByteArray workbook()
 {
-    const QByteArray shared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\"3\"><si><t>"
-                              + account("595555", 3).toUtf8() + " *</t></si><si><t>رقم الحساب</t></si><si><t>"
-                              + "59555500001</t></si></sst>";
+    const QByteArray shared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst count=\"4\"><si><t>" +
+                              account("595555", 3).toUtf8() + " *</t></si><si><t>رقم الحساب</t></si><si><t>" +
+                              "59555500001</t></si><si><t>\xff\xfe " + account("595555", 4).toUtf8() +
+                              "</t></si></sst>";
+    QByteArray sheet2 = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+    for (int index : {1, 0, 2, 3})
+        sheet2 += QStringLiteral("<row><c t=\"s\"><v>%1</v></c></row>").arg(index).toUtf8();
+    sheet2 += "</sheetData></worksheet>";
     return zipOf({
         {"[Content_Types].xml", "<Types/>"},
         {"_rels/.rels", "<Relationships/>"},
         {"xl/workbook.xml", "<workbook/>"},
-        {"xl/styles.xml", account("595555", 90).toUtf8()},              // not scanned
-        {"xl/worksheets/", {}},                                          // a directory
+        {"xl/styles.xml", "<styleSheet><!-- " + account("595555", 90).toUtf8() + " --></styleSheet>"}, // not a cell
+        {"xl/worksheets/", {}},                                                                        // a directory
         {"xl/worksheets/sheet1.xml", sheet({account("595555", 1), account("595555", 2), "0"})},
         {"xl/worksheets/_rels/sheet1.xml.rels", account("595555", 91).toUtf8()}, // not .xml
         {"xl/sharedStrings.xml", shared},
-        {"xl/worksheets/sheet2.xml", "\xff\xfe<v>" + account("595555", 4).toUtf8() + "</v>"}, // bad UTF-8
+        // A shared string's malformed UTF-8 is read with replacement
+        // characters; the sheet's own cells come in their rows' order.
+        {"xl/worksheets/sheet2.xml", sheet2},
         {"docProps/app.xml", account("595555", 92).toUtf8()},
     });
 }
@@ -319,8 +332,8 @@ QByteArray workbook()
 TEST(RegisterXlsx, ReadsSharedStringsAndSheetsInArchiveOrder)
 {
     const RegisterFile f = RegisterFile::xlsx(workbook());
-    EXPECT_EQ(f.accounts, (QStringList{account("595555", 1), account("595555", 2), account("595555", 3),
-                                       account("595555", 4)}));
+    EXPECT_EQ(f.accounts,
+              (QStringList{account("595555", 1), account("595555", 2), account("595555", 3), account("595555", 4)}));
     EXPECT_EQ(f.starred, QSet<QString>{account("595555", 3)});
     EXPECT_EQ(f.rejects, QStringList{"59555500001"});
 }
@@ -344,7 +357,8 @@ TEST(RegisterXlsx, RefusesWhatIsNoWorkbook)
             ADD_FAILURE() << c.name << ": no error";
         } catch (const registry::FormatError &e) {
             EXPECT_FALSE(e.message().isEmpty()) << c.name;
-            EXPECT_EQ(e.message() == u("الملف ليس ملف إكسل"), c.notExcel) << c.name << ": " << e.message().toStdString();
+            EXPECT_EQ(e.message() == u("الملف ليس ملف إكسل"), c.notExcel)
+                << c.name << ": " << e.message().toStdString();
         }
     }
 }

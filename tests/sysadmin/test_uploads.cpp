@@ -5,11 +5,13 @@
 #include "sysadmin_fixture.h"
 #include "wait_for.h"
 #include "core/format.h"
+#include "register_workbooks.h"
 
 #include "ui/frame/loaded_view.h"
 #include "ui/sysadmin/accounts_data.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTimer>
 
@@ -232,6 +234,46 @@ TEST_F(Uploads, ReportCancelledAndNoBranch)
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
     EXPECT_EQ(p->logReads(), 1);
+}
+
+// A ZIP bomb and a file whose sheet fails its checksum, chosen with a good
+// register: each is refused with what is wrong with it, the good one still
+// goes to the confirmation, and nothing is sent when it is cancelled.
+TEST_F(Uploads, HostileFilesAreRefusedWithTheirReasonsAndTheOthersGoOn)
+{
+    write("250351", "250352", "959351");
+    using namespace register_workbooks;
+    Raw damaged = deflated("xl/worksheets/sheet1.xml",
+                           worksheet("<row r=\"1\"><c r=\"A1\"><v>" + account("250352", 1) + "</v></c></row>"));
+    damaged.crc ^= 1;
+    const QList<std::pair<const char *, QByteArray>> hostile{
+        {"قنبلة.xlsx", rawZip({blankSheet("xl/worksheets/sheet1.xml", 1500)})},
+        {"تالف.xlsx", rawZip({damaged})},
+    };
+    for (const auto &[name, bytes] : hostile) {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const World &w = world();
+    AccountsDataPage *p = page();
+    p->setGovernorate(u"ميسان"_s);
+    p->setBranch(branch(p, w.b2));
+    files->next = {path("قنبلة.xlsx"), path("سجل ب.xlsx"), path("تالف.xlsx")};
+    p->upload();
+    ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
+    ASSERT_NE(ask, nullptr);
+    const auto I = [](const char *t) { return format::isolate(QString::fromUtf8(t)); };
+    const QString part = format::isolate(u"xl/worksheets/sheet1.xml"_s);
+    EXPECT_EQ(labelText(ask, QStringLiteral("ConfirmMessage")),
+              I("ميسان") + u" — أصولي (مستثمر)\n\n"_s + I("سجل ب.xlsx") + u": 5 حساب، المنجّم 0، السجل "_s + I("250352")
+                  + u"\n\nلن تُرفع:\n"_s + I("قنبلة.xlsx") + u": تعذّرت قراءته (الجزء "_s + part
+                  + u" أكبر بعد فك ضغطه مما تحتاجه ورقة إكسل حقيقية (أكثر من 384 ميغابايت))\n"_s + I("تالف.xlsx")
+                  + u": تعذّرت قراءته (الجزء "_s + part + u" تالف: مجموع التحقق (CRC) لا يطابق محتواه)"_s);
+    const QString before = sql(QStringLiteral("select count(*) from account_uploads"));
+    mgmt::press(ask, "CancelButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
 }
 
 // A report 01 bigger than one call goes up in parts, the page saying how far

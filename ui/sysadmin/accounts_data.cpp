@@ -72,7 +72,9 @@ QFuture<worker::Outcome<QByteArray>> readBytes(const QString &path)
             QFile f(path);
             if (!f.open(QIODevice::ReadOnly))
                 throw RepoError(u"تعذّر فتح الملف "_s + format::isolate(QFileInfo(path).fileName()));
-            return f.readAll();
+            // A file past the reader's bound is refused by the reader, as
+            // one file of the run, without holding all of it.
+            return f.read(registry::RegisterFile::kMaxBytes + 1);
         },
         u"تعذّر فتح الملف "_s + format::isolate(QFileInfo(path).fileName()));
 }

@@ -9,6 +9,8 @@
 #include "data/store/repo.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <cstdio>
 
 namespace {
 
@@ -82,6 +84,8 @@ void CloudSession::attach(BackendClient *client)
 
 void CloudSession::reset()
 {
+    if (m_client)
+        m_client->holdCalls(false);
     attach(nullptr);
     m_restoring = false;
     m_wiping = false;
@@ -93,6 +97,11 @@ void CloudSession::reset()
 QCoro::Task<> CloudSession::restore()
 {
     m_restoring = true;
+    // The calls that need the user wait for it (the management screens'
+    // first reads go out at once).
+    QPointer<BackendClient> client(m_client);
+    if (client)
+        client->holdCalls(true);
     try {
         const std::optional<QString> kept = co_await platform::secureStore().read(kSessionKey);
         if (kept && m_client && !m_client->hasSession()) {
@@ -108,6 +117,8 @@ QCoro::Task<> CloudSession::restore()
         m_storeFailed = true;
     }
     m_restoring = false;
+    if (client)
+        client->holdCalls(false);
     Q_EMIT restoredNow();
     Q_EMIT changed();
 }
@@ -254,6 +265,7 @@ QCoro::Task<> CloudSession::signIn(QString username, QString code, bool again)
             throw RepoError(kNoInternetSignIn);
         if (e.code() == QLatin1String("invalid_credentials") || e.status() == 400)
             throw RepoError(kWrongCode);
+        std::fprintf(stderr, "varnod: sign-in refused: %s\n", e.what());
         throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.text());
     }
 

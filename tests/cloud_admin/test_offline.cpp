@@ -107,7 +107,8 @@ TEST_F(Offline, WithoutTheBackendEveryReadyOperationFailsAtOnce)
 
     // Reads that only decorate a screen fall back instead.
     EXPECT_EQ(resultOf(cloud.collectionYears()), QList<int>{2026});
-    EXPECT_TRUE(resultOf(cloud.hasDirector()));
+    // A question the server did not answer is no answer.
+    EXPECT_EQ(resultOf(cloud.hasDirector()), std::nullopt);
     EXPECT_TRUE(resultOf(cloud.allLimits()).isEmpty());
     const AdminLimits l = resultOf(cloud.limits());
     EXPECT_EQ(std::tuple(l.pctGood, l.pctMin, l.warnDays, l.lateDays), std::tuple(80, 60, 3, 4));

@@ -67,7 +67,7 @@ bool keyRefused(const BackendError &e)
 
 AnswerVerdict verdict(Kind kind, const QString &text)
 {
-    return AnswerVerdict{kind, false, text, false};
+    return AnswerVerdict{kind, false, text, false, true};
 }
 
 // The backend's own words when they are Arabic (its raised refusals, the
@@ -75,7 +75,7 @@ AnswerVerdict verdict(Kind kind, const QString &text)
 AnswerVerdict inOwnWords(Kind kind, const BackendError &e, const QString &fallback)
 {
     const bool own = hasArabic(e.message());
-    return AnswerVerdict{kind, false, own ? e.message() : fallback, own};
+    return AnswerVerdict{kind, false, own ? e.message() : fallback, own, true};
 }
 
 AnswerVerdict judgeServer(const BackendError &e)
@@ -97,6 +97,10 @@ AnswerVerdict judgeServer(const BackendError &e)
         return inOwnWords(Kind::NoServer, e, answer_texts::serverFault);
     if (status >= 500)
         return inOwnWords(Kind::NoServer, e, answer_texts::serverFault);
+    // A path no service of the backend answers (no code of the REST layer
+    // or the database): the backend is not at that address.
+    if (status == 404 && code.isEmpty() && !hasArabic(e.message()))
+        return verdict(Kind::NoServer, answer_texts::noServer);
 
     if (status == 413)
         return verdict(Kind::Request, answer_texts::tooLarge);
@@ -147,9 +151,9 @@ AnswerVerdict judgeAnswer(const BackendError &e)
     case BackendError::Kind::Session:
         return verdict(Kind::SessionEnded, answer_texts::sessionEnded);
     case BackendError::Kind::Network:
-        return verdict(Kind::NoServer, answer_texts::noServer);
+        return AnswerVerdict{Kind::NoServer, false, answer_texts::noServer};
     case BackendError::Kind::Timeout:
-        return verdict(Kind::NoServer, answer_texts::timedOut);
+        return AnswerVerdict{Kind::NoServer, false, answer_texts::timedOut};
     case BackendError::Kind::Server:
         break;
     }

@@ -42,14 +42,17 @@ struct AnswerVerdict
     // The text is the backend's own words (its refusals are written in
     // Arabic for the screens), not the class's.
     bool ownWords = false;
+    // The server answered (as opposed to no answer, or none in time).
+    bool answered = false;
 
     bool rowRefused() const { return kind == Kind::RowRefused; }
     bool sessionEnded() const { return kind == Kind::SessionEnded; }
     bool noServer() const { return kind == Kind::NoServer; }
     bool aboutRequest() const { return kind == Kind::Request; }
-    // What a call with its own words for no server shows: those, unless
-    // the server said something of its own; the verdict's text otherwise.
-    QString textOr(const QString &noServerText) const { return noServer() && !ownWords ? noServerText : text; }
+    // What a call with its own words for a server not reached shows: those
+    // when no answer came; the verdict's text otherwise (a server's fault,
+    // throttling, its own words).
+    QString textOr(const QString &noServerText) const { return noServer() && !answered ? noServerText : text; }
 };
 
 // The one judgement of a failed call.

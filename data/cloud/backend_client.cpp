@@ -213,7 +213,10 @@ QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString
 {
     if (m_held) {
         auto released = async::awaitSignal(this, &BackendClient::callsReleased, std::chrono::milliseconds(holdBoundMs));
-        (void)co_await std::move(released);
+        // Past the bound the device goes on without the kept session, and
+        // so do the calls after this one.
+        if (!co_await std::move(released))
+            holdCalls(false);
     }
     if (m_ended && !m_session.valid())
         throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
@@ -296,6 +299,8 @@ QCoro::Task<> BackendClient::signInWithPassword(QString email, QString password)
     if (r.status >= 300)
         throw serverError(r.status, r.body);
     takeSession(QJsonDocument::fromJson(r.body).object());
+    // Signed in: the calls held for a kept session need it no longer.
+    holdCalls(false);
 }
 
 QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
@@ -369,6 +374,8 @@ QCoro::Task<> BackendClient::renew()
     if (r.status >= 300)
         throw serverError(r.status, r.body);
     takeSession(QJsonDocument::fromJson(r.body).object());
+    // Signed in: the calls held for a kept session need it no longer.
+    holdCalls(false);
 }
 
 QCoro::Task<> BackendClient::signOut()

@@ -134,8 +134,11 @@ QCoro::Task<> CloudSession::restored()
     // Named, not awaited inside the condition: GCC 12 keeps a temporary of a
     // short-circuit operand off the coroutine frame.
     auto restored = async::awaitSignal(this, &CloudSession::restoredNow, kRestoreBound);
-    if (!co_await std::move(restored))
+    if (!co_await std::move(restored)) {
         m_restoring = false;
+        if (m_client)
+            m_client->holdCalls(false);
+    }
 }
 
 bool CloudSession::lost() const

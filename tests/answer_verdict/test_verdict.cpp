@@ -121,7 +121,7 @@ TEST(AnswerVerdict, EveryAnswerHasOneClassAndAnArabicText)
          {},
          Kind::Request,
          t::schema},
-        {"no route", EK::Server, 404, "", "Not Found", {}, Kind::Request, t::schema},
+        {"no service at the address", EK::Server, 404, "", "Not Found", {}, Kind::NoServer, t::noServer},
         {"column in the database",
          EK::Server,
          400,
@@ -257,7 +257,7 @@ TEST(AnswerVerdict, EveryAnswerHasOneClassAndAnArabicText)
     }
 }
 
-TEST(AnswerVerdict, ACallsOwnOfflineTextStandsOnlyForNoServerThatSaidNothing)
+TEST(AnswerVerdict, ACallsOwnOfflineTextStandsOnlyWhenNoAnswerCame)
 {
     const QString offline = QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت");
     const QString busy = QStringLiteral("يجري الآن رفع آخر لبيانات هذا الفرع — أعد المحاولة بعد انتهائه");
@@ -268,7 +268,10 @@ TEST(AnswerVerdict, ACallsOwnOfflineTextStandsOnlyForNoServerThatSaidNothing)
     };
     const QList<TextCase> cases = {
         {BackendError(EK::Network, 0, {}, QStringLiteral("Host not found")), offline},
-        {BackendError(EK::Server, 503, {}, QStringLiteral("Service Unavailable")), offline},
+        {BackendError(EK::Timeout, 0, {}, QStringLiteral("timed out")), offline},
+        {BackendError(EK::Server, 503, {}, QStringLiteral("Service Unavailable")), answer_texts::serverFault},
+        {BackendError(EK::Server, 429, QStringLiteral("over_request_rate_limit"), QStringLiteral("Request rate limit reached")),
+         answer_texts::throttled},
         {BackendError(EK::Server, 409, QStringLiteral("PT409"), busy), busy},
         {BackendError(EK::Server, 400, QStringLiteral("PGRST204"), QStringLiteral("Could not find the 'x' column")),
          answer_texts::schema},

@@ -503,8 +503,10 @@ TEST_F(StandinTest, AColumnTheServerDoesNotKnowKeepsEveryRowWaiting)
     use(office);
     signInAs(made.username, made.code);
     syncOk();
+    // A column this build has and the server does not, from the next start.
+    Repo::instance().exec(QStringLiteral("ALTER TABLE readers ADD COLUMN shade TEXT"));
+    use(office);
     auto &repo = Repo::instance();
-    repo.exec(QStringLiteral("ALTER TABLE readers ADD COLUMN shade TEXT"));
     repo.saveReader({}, QStringLiteral("قارئ المخطط"), QStringLiteral("31"), models::PersonRole::reader, true);
     ASSERT_EQ(repo.pendingTotal(), 1);
 

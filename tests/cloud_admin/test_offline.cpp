@@ -3,6 +3,8 @@
 // sent.
 #include "admin_world.h"
 
+#include "data/cloud/answer_verdict.h"
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -341,10 +343,11 @@ TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
             EXPECT_TRUE(failure->startsWith(QStringLiteral("تعذّر جلب «") + c.table + QStringLiteral("» من الخادم: ")));
         }
     }
-    // A refusal names the table and carries the service's message.
+    // A refusal names the table and says what the answer means, in Arabic:
+    // the service's English goes to the log.
     fake->handler = [](const fake::Request &) { return fake::Response{400, R"({"code":"42703","message":"column missing"})"}; };
     EXPECT_EQ(failureOfValue(cloud.archiveRows("costs")).value_or(""),
-              QStringLiteral("تعذّر جلب «costs» من الخادم: column missing"));
+              QStringLiteral("تعذّر جلب «costs» من الخادم: ") + answer_texts::schema);
 }
 
 TEST_F(Offline, UploadRepliesMustBeObjects)

@@ -909,11 +909,10 @@ TEST_F(Accounts, TheDirectorTileAsksAgainAfterAFailedQuestion)
     hold(page);
     auto *tile = page->findChild<DirectorAccountTile *>();
     ASSERT_NE(tile, nullptr);
-    QSignalSpy answers(tile, &DirectorAccountTile::answered);
-    ASSERT_TRUE(mgmt::waitFor([&] { return answers.count() > 0; }));
-    EXPECT_EQ(tile->has(), std::nullopt);
     auto *row = page->findChild<TileRow *>(QStringLiteral("director"));
     ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(mgmt::waitFor([&] { return row->subtitle() == DirectorAccountTile::unaskedText; }));
+    EXPECT_EQ(tile->has(), std::nullopt);
     EXPECT_TRUE(row->isVisibleTo(page)) << "it says it could not ask";
     EXPECT_EQ(row->subtitle(), DirectorAccountTile::unaskedText);
 

@@ -188,10 +188,12 @@ void freeRows(Rows rows)
     (void)QtConcurrent::run([rows = std::move(rows)]() mutable { rows = {}; });
 }
 
-QString refusalText(const BackendError &e)
+// What the refused-rows list shows for a refusal: the verdict's Arabic; the
+// code and the server's own words go to the log.
+QString refusalText(const QString &table, const QString &id, const BackendError &e)
 {
-    const QString code = e.code().isEmpty() ? QString::number(e.status()) : e.code();
-    return e.text().isEmpty() ? code : code + QStringLiteral(": ") + e.text();
+    std::fprintf(stderr, "varnod: %s %s refused by the server: %s\n", qPrintable(table), qPrintable(id), e.what());
+    return e.text();
 }
 
 const QString kNoServerRow = QStringLiteral("لا يوجد هذا السجل على الخادم");
@@ -448,7 +450,7 @@ QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool
                 else if (bills && !updateOnly && e.code() == QLatin1String("23514"))
                     holdRefusal(table, out.row, kBadBill, true);
                 else if (judgeAnswer(e).rowRefused())
-                    holdRefusal(table, out.row, refusalText(e));
+                    holdRefusal(table, out.row, refusalText(table, id, e));
                 else {
                     keepWaiting(table, id, e);
                     // A body too large is this row's size, not the others'.
@@ -761,7 +763,7 @@ QCoro::Task<> SyncEngine::syncAccounts(bool upload_)
                             if (e.refused() && e.code() == QLatin1String("23505")) {
                                 sent.append(row); // already on the server
                             } else if (judgeAnswer(e).rowRefused()) {
-                                holdRefusal(table, row, refusalText(e));
+                                holdRefusal(table, row, refusalText(table, row.value(QStringLiteral("id")).toString(), e));
                             } else {
                                 // Waiting reservations hold the sign-out back, so
                                 // the user must hear why they stay.

@@ -840,9 +840,9 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsLogsPermanentRefusalsAn
         EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = ?"), {id}), o.temporary ? 0 : 1);
         EXPECT_EQ(logged.contains(id), !o.temporary);
         if (!o.temporary) {
-            // The code, and the Arabic of the verdict: the server's English
-            // goes to the log.
-            EXPECT_EQ(logged.value(id), QString::fromLatin1(o.code) + QStringLiteral(": ") + answer_texts::rowRefused);
+            // The Arabic of the verdict: the code and the server's English
+            // go to the log.
+            EXPECT_EQ(logged.value(id), answer_texts::rowRefused);
         }
         temporary += o.temporary ? 1 : 0;
     }

@@ -105,15 +105,19 @@ TEST_F(ArabicOnly, TheServersRefusalsReachTheScreensInArabic)
     EXPECT_FALSE(shownFor(cloud.signOut()));
 
     // A throttled sign-in, in the hosted service's words and in the stand-in's.
-    for (const QByteArray &said : {QByteArray(R"({"error_code":"over_request_rate_limit","msg":"Request rate limit reached"})"),
-                                   QByteArray(R"({"error_code":"over_request_rate_limit","msg":"Too many failed sign-ins. Try again in 30 seconds"})")}) {
+    for (
+        const QByteArray &said :
+        {QByteArray(R"({"error_code":"over_request_rate_limit","msg":"Request rate limit reached"})"),
+         QByteArray(
+             R"({"error_code":"over_request_rate_limit","msg":"Too many failed sign-ins. Try again in 30 seconds"})")}) {
         SCOPED_TRACE(said.constData());
         backend->intercept = [&said](const fake::Request &r) -> std::optional<fake::Response> {
             if (r.path == QLatin1String("/auth/v1/token"))
                 return fake::Response::json(429, said);
             return std::nullopt;
         };
-        const std::optional<QString> refused = shownFor(cloud.signIn(QStringLiteral("BR000001"), QStringLiteral("22222222")));
+        const std::optional<QString> refused =
+            shownFor(cloud.signIn(QStringLiteral("BR000001"), QStringLiteral("22222222")));
         ASSERT_TRUE(refused);
         EXPECT_TRUE(refused->startsWith(QStringLiteral("تعذّر الدخول: "))) << refused->toStdString();
         EXPECT_FALSE(hasLatin(*refused)) << refused->toStdString();
@@ -154,7 +158,8 @@ TEST_F(DamagedStore, IsNamedAsDamagedAndLeftAsItWas)
     // A good store to damage, made and closed first.
     openRepo(file);
     for (int i = 0; i < 200; ++i)
-        Repo::instance().saveReader({}, QStringLiteral("قارئ %1").arg(i), QString::number(i), models::PersonRole::reader, true);
+        Repo::instance().saveReader({}, QStringLiteral("قارئ %1").arg(i), QString::number(i),
+                                    models::PersonRole::reader, true);
     Repo::instance().resetForTests();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -101,7 +101,8 @@ TEST_F(Answers, OnlyARefusalOfTheRowRefusesItInEveryKindOfPush)
          false, false, true, t::schema},
         {"an unreadable request", json(400, R"({"code":"PGRST100","message":"\"failed to parse filter\""})"), false,
          false, true, t::badRequest},
-        {"no such table", json(404, R"({"code":"PGRST205","message":"Could not find the table 'public.readers' in the schema cache"})"),
+        {"no such table",
+         json(404, R"({"code":"PGRST205","message":"Could not find the table 'public.readers' in the schema cache"})"),
          false, false, true, t::schema},
         {"no service there", json(404, R"({"message":"Not Found"})"), false, false, true, t::noServer},
         {"too large", json(413, R"({"message":"Payload Too Large"})"), false, false, true, t::tooLarge},
@@ -182,8 +183,7 @@ TEST_F(Answers, OnlyARefusalOfTheRowRefusesItInEveryKindOfPush)
             else if (expected != Ends::Refused)
                 EXPECT_EQ(shown, a.text);
             else
-                EXPECT_TRUE(Repo::instance().refusedRows().first().message.endsWith(a.text))
-                    << Repo::instance().refusedRows().first().message.toStdString();
+                EXPECT_EQ(Repo::instance().refusedRows().first().message, a.text);
             // The row waiting is sent once the server takes it again.
             backend->intercept = nullptr;
             sessionEnded = false;

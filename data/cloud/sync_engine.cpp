@@ -763,7 +763,8 @@ QCoro::Task<> SyncEngine::syncAccounts(bool upload_)
                             if (e.refused() && e.code() == QLatin1String("23505")) {
                                 sent.append(row); // already on the server
                             } else if (judgeAnswer(e).rowRefused()) {
-                                holdRefusal(table, row, refusalText(table, row.value(QStringLiteral("id")).toString(), e));
+                                holdRefusal(table, row,
+                                            refusalText(table, row.value(QStringLiteral("id")).toString(), e));
                             } else {
                                 // Waiting reservations hold the sign-out back, so
                                 // the user must hear why they stay.

@@ -915,6 +915,7 @@ TEST_F(Accounts, TheDirectorTileAsksAgainAfterAFailedQuestion)
     EXPECT_EQ(tile->has(), std::nullopt);
     EXPECT_TRUE(row->isVisibleTo(page)) << "it says it could not ask";
     EXPECT_EQ(row->subtitle(), DirectorAccountTile::unaskedText);
+    shot(tile, QStringLiteral("director_tile_unasked"));
 
     ASSERT_FALSE(failureOf(cloud.signInAgain(w.adminA.code)));
     ASSERT_TRUE(mgmt::waitFor([&] { return tile->has().has_value(); }));

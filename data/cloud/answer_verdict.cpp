@@ -123,8 +123,9 @@ AnswerVerdict judgeServer(const BackendError &e)
         (code.startsWith(QLatin1String("42")) && code != QLatin1String("42501")))
         return verdict(Kind::Request, answer_texts::schema);
 
-    // The caller's rights: the row's refusal once the session stands.
-    if (code == QLatin1String("42501") || status == 403) {
+    // The caller's rights: the row's refusal once the session stands. A
+    // bare 403 in English is a gateway's (a firewall), about no row.
+    if (code == QLatin1String("42501") || (status == 403 && hasArabic(e.message()))) {
         AnswerVerdict v = inOwnWords(Kind::RowRefused, e, answer_texts::rowRefused);
         v.rights = true;
         return v;

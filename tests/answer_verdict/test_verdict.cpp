@@ -80,6 +80,7 @@ TEST(AnswerVerdict, EveryAnswerHasOneClassAndAnArabicText)
          t::rowRefused,
          true},
         {"rights, own words", EK::Server, 403, "42501", ownRights, {}, Kind::RowRefused, ownRights, true},
+        {"a gateway's 403", EK::Server, 403, "", "Forbidden", {}, Kind::Request, t::badRequest},
         // About the request or the schema: every row alike.
         {"unknown column",
          EK::Server,

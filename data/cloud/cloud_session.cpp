@@ -15,8 +15,9 @@
 namespace {
 
 const QString kSessionKey = QStringLiteral("varnod_session");
-// How long a sign-in or a run waits for the kept session to be read back.
-constexpr std::chrono::milliseconds kRestoreBound{8000};
+// How long a sign-in, a run or a call waits for the kept session to be read
+// back (the client holds its calls as long).
+constexpr std::chrono::milliseconds kRestoreBound{BackendClient::holdBoundMs};
 
 const QString kNoServerSignIn = QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت");
 const QString kNoInternetSignIn = QStringLiteral("لا يوجد اتصال بالإنترنت — الدخول أول مرة يحتاج الإنترنت");

@@ -560,7 +560,9 @@ TEST_F(StandinTest, ASignOutWithAnOldAccessTokenEndsTheSessionOnTheServer)
         held.expiresAt = platform::clock().nowMicros() / 1000000 + c.expiresIn;
         cloud.client()->restoreSession(held);
 
-        EXPECT_FALSE(failureOf(cloud.signOut()));
+        // The backend step of the sign-out (the log entry before it may
+        // renew the token on its own).
+        testing_support::waitFor(cloud.client()->signOut());
         QString sessions;
         ASSERT_TRUE(LocalBackend::instance().sql(
             QStringLiteral("SELECT count(*) FROM auth.sessions WHERE user_id = '%1';").arg(user), &sessions));
@@ -570,6 +572,7 @@ TEST_F(StandinTest, ASignOutWithAnOldAccessTokenEndsTheSessionOnTheServer)
         other.restoreSession(Session{QStringLiteral("x"), refresh, user, platform::clock().nowMicros() / 1000000 - 60});
         EXPECT_THROW(testing_support::waitFor(other.checkSession()), BackendError);
         EXPECT_FALSE(other.hasSession());
+        EXPECT_FALSE(failureOf(cloud.signOut()));
     }
 }
 

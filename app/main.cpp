@@ -16,6 +16,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/folder_lock.h"
 #include "data/store/repo.h"
+#include "data/store/store_failure.h"
 #include "ui/frame/card.h"
 #include "ui/frame/tablet_frame.h"
 #include "ui/frame/widgets.h"
@@ -473,7 +474,7 @@ QWidget *prepareApplication()
     } catch (const std::exception &e) {
         // Nothing can run without the store; say why in the window itself.
         std::fprintf(stderr, "varnod: cannot open the database: %s\n", e.what());
-        auto *label = new QLabel(QStringLiteral("تعذّر فتح قاعدة البيانات:\n%1").arg(QString::fromUtf8(e.what())));
+        auto *label = new QLabel(store_failure::openText(e));
         label->setAlignment(Qt::AlignCenter);
         label->setWindowTitle(QStringLiteral("Varnod"));
         label->resize(720, 360);

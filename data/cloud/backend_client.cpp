@@ -1,5 +1,7 @@
 #include "data/cloud/backend_client.h"
 
+#include "data/cloud/answer_verdict.h"
+
 #include "build_config.h"
 #include "core/await_signal.h"
 #include "core/platform/net.h"
@@ -37,28 +39,9 @@ bool BackendConfig::usable() const
 
 // ---- errors -----------------------------------------------------------------
 
-namespace {
-
-bool hasArabic(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.script() == QChar::Script_Arabic && c.isLetter())
-            return true;
-    return false;
-}
-
-} // namespace
-
 QString BackendError::text() const
 {
-    if (m_kind == Kind::Session)
-        return QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
-    // A server fault speaks the database's or the gateway's English (a
-    // statement timeout, an internal error): the user reads an Arabic text
-    // instead. The backend's own Arabic words of a 5xx pass as they are.
-    if (m_kind == Kind::Server && m_status >= 500 && !hasArabic(m_message))
-        return QStringLiteral("تعذّر على الخادم إكمال الطلب — أعد المحاولة بعد قليل");
-    return m_message;
+    return judgeAnswer(*this).text;
 }
 
 BackendError::BackendError(Kind kind, int status, QString code, QString message, QByteArray body)
@@ -228,6 +211,13 @@ QCoro::Task<BackendClient::Reply> BackendClient::call(QByteArray method, QString
                                                       QList<QPair<QByteArray, QByteArray>> headers,
                                                       std::optional<Timeouts> limits, bool refuseErrors)
 {
+    if (m_held) {
+        auto released = async::awaitSignal(this, &BackendClient::callsReleased, std::chrono::milliseconds(holdBoundMs));
+        // Past the bound the device goes on without the kept session, and
+        // so do the calls after this one.
+        if (!co_await std::move(released))
+            holdCalls(false);
+    }
     if (m_ended && !m_session.valid())
         throw BackendError(BackendError::Kind::Session, 401, QStringLiteral("session_gone"), QStringLiteral("session ended"));
     Timeouts t = limits.value_or(timeouts);
@@ -282,6 +272,14 @@ void BackendClient::takeSession(const QJsonObject &auth)
     Q_EMIT sessionChanged();
 }
 
+void BackendClient::holdCalls(bool hold)
+{
+    const bool release = m_held && !hold;
+    m_held = hold;
+    if (release)
+        Q_EMIT callsReleased();
+}
+
 void BackendClient::dropSession(bool ended)
 {
     m_ended = ended;
@@ -301,6 +299,8 @@ QCoro::Task<> BackendClient::signInWithPassword(QString email, QString password)
     if (r.status >= 300)
         throw serverError(r.status, r.body);
     takeSession(QJsonDocument::fromJson(r.body).object());
+    // Signed in: the calls held for a kept session need it no longer.
+    holdCalls(false);
 }
 
 QCoro::Task<> BackendClient::renewWithin(QDeadlineTimer deadline)
@@ -374,6 +374,8 @@ QCoro::Task<> BackendClient::renew()
     if (r.status >= 300)
         throw serverError(r.status, r.body);
     takeSession(QJsonDocument::fromJson(r.body).object());
+    // Signed in: the calls held for a kept session need it no longer.
+    holdCalls(false);
 }
 
 QCoro::Task<> BackendClient::signOut()
@@ -384,9 +386,21 @@ QCoro::Task<> BackendClient::signOut()
     }
     std::exception_ptr failure;
     try {
-        const Reply r = co_await send("POST", QStringLiteral("/auth/v1/logout"), {}, {}, {}, true, timeouts);
+        // A token past its time is refused (401, or 403 bad_jwt from the
+        // auth service) and revokes nothing, leaving the refresh token
+        // live: the call renews first, and once more after such an answer.
+        const QString path = QStringLiteral("/auth/v1/logout");
+        Reply r = co_await call("POST", path, {}, {}, {}, std::nullopt, false);
+        if (r.status == 403 && m_session.valid() && serverError(r.status, r.body).code() == QLatin1String("bad_jwt")) {
+            co_await refresh();
+            r = co_await call("POST", path, {}, {}, {}, std::nullopt, false);
+        }
         if (r.status >= 300 && r.status != 401 && r.status != 403)
             failure = std::make_exception_ptr(serverError(r.status, r.body));
+    } catch (const BackendError &e) {
+        // A renewal refused: the server holds the session no longer.
+        if (!e.sessionEnded())
+            failure = std::current_exception();
     } catch (...) {
         failure = std::current_exception();
     }

@@ -78,8 +78,8 @@ public:
     // "23505", "invalid_credentials", ... (empty when the server sent none)
     QString code() const { return m_code; }
     QString message() const { return m_message; }
-    // The message as the user reads it: a server fault's English (5xx)
-    // and an ended session become Arabic texts.
+    // The message as the user reads it, always Arabic: the verdict's text
+    // (answer_verdict.h). message() is the server's own, for the log.
     QString text() const;
     // The refusal's body as the server sent it.
     QByteArray body() const { return m_body; }
@@ -148,6 +148,11 @@ public:
     // Drops the session here only, telling the listeners (the server ended
     // it, or the account behind it may no longer write).
     void forgetSession() { dropSession(true); }
+    // While the kept session is read back at start, calls wait for it (at
+    // most holdBound): one sent before would carry the publishable key in
+    // its place, and its refusal would read as a fault of the connection.
+    void holdCalls(bool hold);
+    static constexpr int holdBoundMs = 8000;
 
     // ---- REST ------------------------------------------------------------
     // GET /rest/v1/<table>?<query>; the answer's JSON array.
@@ -187,6 +192,8 @@ Q_SIGNALS:
     void sessionChanged();
     // A token renewal has ended (either way).
     void refreshEnded();
+    // The calls held for the kept session may go.
+    void callsReleased();
     // A request made with the session was refused as not allowed (403): the
     // account behind it may have lost its rights, which Cloud asks about.
     void forbidden();
@@ -218,6 +225,7 @@ private:
     Session m_session;
     bool m_refreshing = false;
     bool m_ended = false;
+    bool m_held = false;
 };
 
 // One HTTP GET with the three time-outs, for callers outside the backend

@@ -1,6 +1,7 @@
 // The door: start, roles, the run of the synchronisation and what ties the
 // session, the engine and the management calls together.
 #include "data/cloud/cloud.h"
+#include "data/cloud/answer_verdict.h"
 
 #include "core/await_signal.h"
 #include "core/platform/platform.h"
@@ -305,18 +306,20 @@ QCoro::Task<> Cloud::sync()
     } catch (const RepoError &e) {
         failure = e.message();
     } catch (const BackendError &e) {
-        failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
-        m_foundNoServer = !e.sessionEnded() && (!e.refused() || e.status() >= 500);
+        std::fprintf(stderr, "varnod: the run stopped: %s\n", e.what());
+        const AnswerVerdict verdict = judgeAnswer(e);
+        m_foundNoServer = verdict.noServer();
+        // No server: the rows go up when it is back. Anything else the
+        // server said is named, in Arabic.
+        failure = !m_client->hasSession() ? kSessionGone : verdict.noServer() ? kSyncOffline : verdict.text;
         // A refusal of the caller's rights (the branch's push stops at the
         // first) may be an ended session's: the server is asked below.
-        askSession = e.refused() && (e.status() == 401 || e.status() == 403) && m_client->hasSession();
-        // The server answered and would not take them (a refusal of the
-        // rows, not a gateway or a missing service): a sign-out refused for
-        // it must not send the user looking for the internet.
-        const int status = e.status();
-        if (e.refused() && m_client->hasSession() && status >= 400 && status < 500 && status != 404 && status != 408
-            && status != 429)
-            m_refusedWhy = e.message().isEmpty() ? QString::number(e.status()) : e.message();
+        askSession = e.refused() && (e.status() == 401 || verdict.rights) && m_client->hasSession();
+        // The server answered and would not take them (the rows, or the
+        // request about them): a sign-out refused for it must not send the
+        // user looking for the internet.
+        if (m_client->hasSession() && (verdict.rowRefused() || verdict.aboutRequest()))
+            m_refusedWhy = verdict.text;
     } catch (...) {
         failure = m_client->hasSession() ? kSyncOffline : kSessionGone;
     }
@@ -338,7 +341,9 @@ QCoro::Task<> Cloud::sync()
         // The run went through, but the server would not take some rows:
         // they stay waiting, and the user must learn of them.
         failure = QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(m_engine->kept().size());
-        m_refusedWhy = failure;
+        if (!m_engine->keptWhy().isEmpty())
+            failure += QStringLiteral(" («") + m_engine->keptWhy() + QStringLiteral("»)");
+        m_refusedWhy = m_engine->keptWhy().isEmpty() ? failure : m_engine->keptWhy();
     }
     if (failure.isEmpty()) {
         m_lastSyncAt = QDateTime::fromMSecsSinceEpoch(platform::clock().nowMicros() / 1000);

@@ -10,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <cstdio>
 
 using namespace models;
 using namespace cloud_io;
@@ -365,14 +366,17 @@ QCoro::Task<QList<BranchAccount>> ManagementCalls::bookerAccounts()
     co_return co_await roleAccounts(QStringLiteral("booker"), QStringLiteral("تعذّر جلب حساب شعبة الحجز — تأكّد من الإنترنت"));
 }
 
-QCoro::Task<bool> ManagementCalls::hasDirector()
+QCoro::Task<std::optional<bool>> ManagementCalls::hasDirector()
 {
     try {
         if (!m_client)
-            co_return true;
+            co_return std::nullopt;
         const QJsonValue v = co_await m_client->rpc(QStringLiteral("has_director"));
-        co_return v.isBool() && v.toBool();
+        if (v.isBool())
+            co_return v.toBool();
+    } catch (const BackendError &e) {
+        std::fprintf(stderr, "varnod: has_director: %s\n", e.what());
     } catch (...) {
-        co_return true;
     }
+    co_return std::nullopt;
 }

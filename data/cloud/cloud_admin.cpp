@@ -2,6 +2,7 @@
 // cycles, and the reads of the server archive.
 #include "data/cloud/management_calls.h"
 
+#include "data/cloud/answer_verdict.h"
 #include "data/cloud/cloud_management.h"
 
 #include "core/format.h"
@@ -14,6 +15,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -414,11 +416,12 @@ QCoro::Task<> ManagementCalls::setLimits(AdminLimits limits)
         co_await m_client->rpc(QStringLiteral("set_app_settings"), args);
     } catch (const BackendError &e) {
         // The backend's own refusal ("قيم الإعداد غير صحيحة") is no lost
-        // connection: it reaches the form as said.
-        const int status = e.status();
-        if (e.refused() && status >= 400 && status < 500 && status != 401 && status != 408 && status != 429
-            && !e.text().isEmpty())
-            throw RepoError(e.text());
+        // connection: it reaches the form as said. Whatever else it said
+        // goes to the log.
+        std::fprintf(stderr, "varnod: set_app_settings: %s\n", e.what());
+        const AnswerVerdict verdict = judgeAnswer(e);
+        if (verdict.rowRefused() && verdict.ownWords)
+            throw RepoError(verdict.text);
         throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
     } catch (...) {
         throw RepoError(QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت"));
@@ -596,6 +599,7 @@ QCoro::Task<OrderedRows> ManagementCalls::archiveRows(QString table, std::option
     } catch (const RepoError &) {
         throw;
     } catch (const BackendError &e) {
+        std::fprintf(stderr, "varnod: archive %s: %s\n", qPrintable(table), e.what());
         if (e.refused())
             throw RepoError(QStringLiteral("تعذّر جلب «") + table + QStringLiteral("» من الخادم: ") + e.text());
         throw RepoError(QStringLiteral("تعذّر جلب البيانات — تأكّد من الإنترنت"));

@@ -3,6 +3,7 @@
 // account numbers straight on the server.
 #include "data/cloud/management_calls.h"
 
+#include "data/cloud/answer_verdict.h"
 #include "data/cloud/cloud_management.h"
 
 #include "core/format.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace models;
 using namespace cloud_io;
@@ -60,9 +62,8 @@ QCoro::Task<QJsonObject> ManagementCalls::rpcMapJson(QString name, QByteArray pa
     try {
         reply = co_await m_client->rpcJson(name, std::move(params));
     } catch (const BackendError &e) {
-        if (e.refused() && !e.text().isEmpty())
-            throw RepoError(e.text());
-        throw RepoError(kUploadFailed);
+        std::fprintf(stderr, "varnod: %s: %s\n", qPrintable(name), e.what());
+        throw RepoError(judgeAnswer(e).textOr(kUploadFailed));
     } catch (...) {
         throw RepoError(kUploadFailed);
     }
@@ -412,9 +413,8 @@ QCoro::Task<ManagementCalls::SlotRulesSave> ManagementCalls::setSlotRules(reserv
         const QJsonObject args{{QStringLiteral("p_rules"), rules.toJson()}, {QStringLiteral("p_version"), version}};
         reply = co_await m_client->rpc(QStringLiteral("set_slot_rules"), args);
     } catch (const BackendError &e) {
-        if (e.refused() && !e.text().isEmpty())
-            throw RepoError(e.text());
-        throw RepoError(failed);
+        std::fprintf(stderr, "varnod: set_slot_rules: %s\n", e.what());
+        throw RepoError(judgeAnswer(e).textOr(failed));
     } catch (...) {
         throw RepoError(failed);
     }
@@ -464,16 +464,16 @@ QCoro::Task<> ManagementCalls::bookAccounts(QStringList accountNumbers, QString 
     try {
         stored = co_await m_client->insert(kReserved, rows, true);
     } catch (const BackendError &e) {
+        std::fprintf(stderr, "varnod: booking: %s\n", e.what());
         const QString lostWhy = m_session ? m_session->lostWhy() : QString();
+        const AnswerVerdict verdict = judgeAnswer(e);
         if (e.sessionEnded())
-            throw RepoError(lostWhy.isEmpty() ? e.text() : lostWhy);
-        if (!e.refused())
-            throw RepoError(offline);
+            throw RepoError(lostWhy.isEmpty() ? verdict.text : lostWhy);
         // The caller's rights refused (a stopped account has no role): the
         // server says below whether the session still stands.
-        rights = e.status() == 401 || e.status() == 403;
+        rights = e.refused() && (e.status() == 401 || verdict.rights);
         if (!rights && e.code() != QLatin1String("23505"))
-            throw RepoError(e.text());
+            throw RepoError(verdict.textOr(offline));
         clash = !rights;
     } catch (const RepoError &) {
         throw;

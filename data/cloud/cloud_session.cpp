@@ -9,12 +9,15 @@
 #include "data/store/repo.h"
 
 #include <QJsonDocument>
+#include <QPointer>
+#include <cstdio>
 
 namespace {
 
 const QString kSessionKey = QStringLiteral("varnod_session");
-// How long a sign-in or a run waits for the kept session to be read back.
-constexpr std::chrono::milliseconds kRestoreBound{8000};
+// How long a sign-in, a run or a call waits for the kept session to be read
+// back (the client holds its calls as long).
+constexpr std::chrono::milliseconds kRestoreBound{BackendClient::holdBoundMs};
 
 const QString kNoServerSignIn = QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت");
 const QString kNoInternetSignIn = QStringLiteral("لا يوجد اتصال بالإنترنت — الدخول أول مرة يحتاج الإنترنت");
@@ -82,6 +85,8 @@ void CloudSession::attach(BackendClient *client)
 
 void CloudSession::reset()
 {
+    if (m_client)
+        m_client->holdCalls(false);
     attach(nullptr);
     m_restoring = false;
     m_wiping = false;
@@ -93,6 +98,11 @@ void CloudSession::reset()
 QCoro::Task<> CloudSession::restore()
 {
     m_restoring = true;
+    // The calls that need the user wait for it (the management screens'
+    // first reads go out at once).
+    QPointer<BackendClient> client(m_client);
+    if (client)
+        client->holdCalls(true);
     try {
         const std::optional<QString> kept = co_await platform::secureStore().read(kSessionKey);
         if (kept && m_client && !m_client->hasSession()) {
@@ -108,6 +118,8 @@ QCoro::Task<> CloudSession::restore()
         m_storeFailed = true;
     }
     m_restoring = false;
+    if (client)
+        client->holdCalls(false);
     Q_EMIT restoredNow();
     Q_EMIT changed();
 }
@@ -123,8 +135,11 @@ QCoro::Task<> CloudSession::restored()
     // Named, not awaited inside the condition: GCC 12 keeps a temporary of a
     // short-circuit operand off the coroutine frame.
     auto restored = async::awaitSignal(this, &CloudSession::restoredNow, kRestoreBound);
-    if (!co_await std::move(restored))
+    if (!co_await std::move(restored)) {
         m_restoring = false;
+        if (m_client)
+            m_client->holdCalls(false);
+    }
 }
 
 bool CloudSession::lost() const
@@ -254,6 +269,7 @@ QCoro::Task<> CloudSession::signIn(QString username, QString code, bool again)
             throw RepoError(kNoInternetSignIn);
         if (e.code() == QLatin1String("invalid_credentials") || e.status() == 400)
             throw RepoError(kWrongCode);
+        std::fprintf(stderr, "varnod: sign-in refused: %s\n", e.what());
         throw RepoError(QStringLiteral("تعذّر الدخول: ") + e.text());
     }
 

@@ -147,8 +147,9 @@ public:
     QCoro::Task<QMap<QString, models::BranchAccount>> readerAccounts();
     QCoro::Task<QList<models::BranchAccount>> auditorAccounts();
     QCoro::Task<QList<models::BranchAccount>> bookerAccounts();
-    // True also when it cannot be known.
-    QCoro::Task<bool> hasDirector();
+    // None when it could not be asked (no server, no session yet, a fault):
+    // a question the server did not answer is no "a director exists".
+    QCoro::Task<std::optional<bool>> hasDirector();
 
     // ---- notices ----
     QCoro::Task<QList<models::Notice>> sentNotices();

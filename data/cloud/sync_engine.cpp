@@ -1,6 +1,7 @@
 // The two-way synchronisation of the branch-side roles: push in passes,
 // pull in pages by server time, and the small steps around them.
 #include "data/cloud/sync_engine.h"
+#include "data/cloud/answer_verdict.h"
 
 #include "data/cloud/sync_plan.h"
 
@@ -187,22 +188,12 @@ void freeRows(Rows rows)
     (void)QtConcurrent::run([rows = std::move(rows)]() mutable { rows = {}; });
 }
 
-// A refusal of the row itself, which sending it again cannot change.
-// Authentication (401, already renewed once), a missing table or route (404:
-// every row would meet it), a time-out (408), throttling (429) and the
-// server's own failures (5xx) pass; the way there failing, or the session
-// ending, is no refusal at all.
-bool permanent(const BackendError &e)
+// What the refused-rows list shows for a refusal: the verdict's Arabic; the
+// code and the server's own words go to the log.
+QString refusalText(const QString &table, const QString &id, const BackendError &e)
 {
-    const int status = e.status();
-    return e.refused() && status >= 400 && status < 500 && status != 401 && status != 404 && status != 408
-        && status != 429;
-}
-
-QString refusalText(const BackendError &e)
-{
-    const QString code = e.code().isEmpty() ? QString::number(e.status()) : e.code();
-    return e.text().isEmpty() ? code : code + QStringLiteral(": ") + e.text();
+    std::fprintf(stderr, "varnod: %s %s refused by the server: %s\n", qPrintable(table), qPrintable(id), e.what());
+    return e.text();
 }
 
 const QString kNoServerRow = QStringLiteral("لا يوجد هذا السجل على الخادم");
@@ -294,7 +285,7 @@ SyncEngine::SyncEngine(BackendClient &client, Hooks hooks)
 
 void SyncEngine::beginRun()
 {
-    m_kept.clear();
+    forgetKept();
     m_held.clear();
 }
 
@@ -343,10 +334,11 @@ QCoro::Task<> SyncEngine::run(QString role)
 
 // ---- push ---------------------------------------------------------------------------
 
-void SyncEngine::keepWaiting(const QString &table, const QString &id, const QString &why)
+void SyncEngine::keepWaiting(const QString &table, const QString &id, const BackendError &why)
 {
-    std::fprintf(stderr, "varnod: %s %s kept waiting: %s\n", qPrintable(table), qPrintable(id), qPrintable(why));
+    std::fprintf(stderr, "varnod: %s %s kept waiting: %s\n", qPrintable(table), qPrintable(id), why.what());
     m_kept.append(table + QLatin1Char(' ') + id.left(8));
+    m_keptWhy = why.text();
 }
 
 void SyncEngine::refuseBill(const Row &bill, const QString &reason) { Repo::instance().refuseBill(bill, reason); }
@@ -430,8 +422,10 @@ QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool
     QHash<QString, QString> versions;
     const qsizetype keptBefore = m_kept.size();
     bool asked = false;
+    bool stoppedPass = false;
     try {
         for (const Outgoing &out : rows) {
+            bool aboutRequest = false;
             const QString id = out.row.value(QStringLiteral("id")).toString();
             try {
                 QJsonArray stored;
@@ -455,12 +449,21 @@ QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool
                     holdRefusal(table, out.row, kDuplicateBill, true);
                 else if (bills && !updateOnly && e.code() == QLatin1String("23514"))
                     holdRefusal(table, out.row, kBadBill, true);
-                else if (permanent(e))
-                    holdRefusal(table, out.row, refusalText(e));
-                else
-                    keepWaiting(table, id, e.text());
+                else if (judgeAnswer(e).rowRefused())
+                    holdRefusal(table, out.row, refusalText(table, id, e));
+                else {
+                    keepWaiting(table, id, e);
+                    // A body too large is this row's size, not the others'.
+                    aboutRequest = judgeAnswer(e).aboutRequest() && e.status() != 413;
+                }
             }
             co_await settleFirstRefusal(asked);
+            // An answer about the request or the schema would meet every
+            // row after this one alike: they wait unsent.
+            if (aboutRequest) {
+                stoppedPass = true;
+                break;
+            }
         }
         co_await settleRefusals();
     } catch (...) {
@@ -471,7 +474,7 @@ QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool
         throw;
     }
     repo.markSynced(table, sent, versions);
-    co_return m_kept.size() - keptBefore < rows.size();
+    co_return !stoppedPass && m_kept.size() - keptBefore < rows.size();
 }
 
 // Passes go up two at a time: the next is read and on the wire while the
@@ -759,12 +762,13 @@ QCoro::Task<> SyncEngine::syncAccounts(bool upload_)
                         } catch (const BackendError &e) {
                             if (e.refused() && e.code() == QLatin1String("23505")) {
                                 sent.append(row); // already on the server
-                            } else if (permanent(e)) {
-                                holdRefusal(table, row, refusalText(e));
+                            } else if (judgeAnswer(e).rowRefused()) {
+                                holdRefusal(table, row,
+                                            refusalText(table, row.value(QStringLiteral("id")).toString(), e));
                             } else {
                                 // Waiting reservations hold the sign-out back, so
                                 // the user must hear why they stay.
-                                keepWaiting(table, row.value(QStringLiteral("id")).toString(), e.text());
+                                keepWaiting(table, row.value(QStringLiteral("id")).toString(), e);
                                 stopped = true;
                                 break;
                             }

@@ -42,7 +42,13 @@ public:
     // The rows the server would not take this run ("table id"), which stay
     // waiting.
     const QStringList &kept() const { return m_kept; }
-    void forgetKept() { m_kept.clear(); }
+    // Why the last of them stayed, in Arabic (the answer's verdict).
+    const QString &keptWhy() const { return m_keptWhy; }
+    void forgetKept()
+    {
+        m_kept.clear();
+        m_keptWhy.clear();
+    }
     // Forgets the refusals held for a check of the session.
     void dropHeld() { m_held.clear(); }
 
@@ -73,7 +79,7 @@ private:
     // by row (an upsert each). False when every row stayed waiting.
     QCoro::Task<bool> pushEach(QString table, QList<Outgoing> rows, bool forgiving, bool updateOnly);
     QCoro::Task<> pushDeletions();
-    void keepWaiting(const QString &table, const QString &id, const QString &why);
+    void keepWaiting(const QString &table, const QString &id, const BackendError &why);
     void refuseBill(const Row &bill, const QString &reason);
     // A row the backend refused for good: marked sent and logged.
     void refuseRow(const QString &table, const Row &row, const QString &message);
@@ -101,4 +107,5 @@ private:
     };
     QList<HeldRefusal> m_held;
     QStringList m_kept; // rows the server would not take, kept waiting this run
+    QString m_keptWhy;
 };

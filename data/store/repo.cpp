@@ -9,6 +9,7 @@
 #include "data/store/row_statements.h"
 #include "data/store/sheet_sums.h"
 #include "data/store/schema.h"
+#include "data/store/store_failure.h"
 #include "data/store/synced_tables.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -674,7 +675,8 @@ void Repo::Tx::commit()
         m_repo.transferredMayChange();
         m_repo.undone(writeStarts().take(&m_repo));
         std::fprintf(stderr, "varnod: commit failed: %s\n", e.what());
-        throw RepoError(QStringLiteral("تعذّر حفظ التغييرات في قاعدة البيانات — لم يُحفظ شيء منها، أعد المحاولة"));
+        throw RepoError(store_failure::text(e).value_or(
+            QStringLiteral("تعذّر حفظ التغييرات في قاعدة البيانات — لم يُحفظ شيء منها، أعد المحاولة")));
     }
     m_done = true;
     --m_repo.m_txDepth;

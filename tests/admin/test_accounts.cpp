@@ -24,6 +24,7 @@
 #include <QNetworkReply>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -890,4 +891,34 @@ TEST_F(Accounts, AStoppedAccountsDeviceIsSignedOutAtItsNextRefresh)
     EXPECT_EQ(Repo::instance().setting(QStringLiteral("account_role")), QStringLiteral("branch"));
     EXPECT_TRUE(cloud.signedOutWhy().isEmpty());
     settle();
+}
+
+// A question about the director that the server did not answer is no
+// answer: the tile says it could not ask, and asks again once the session
+// is back ("تسجيل الدخول من جديد"), then shows what the server said.
+TEST_F(Accounts, TheDirectorTileAsksAgainAfterAFailedQuestion)
+{
+    startReal();
+    const World &w = world();
+    ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
+    signInAs(w.adminA);
+    cloud.client()->forgetSession(); // ended on the server, say
+
+    window(1000, 860);
+    auto *page = new AdminSettingsPage;
+    hold(page);
+    auto *tile = page->findChild<DirectorAccountTile *>();
+    ASSERT_NE(tile, nullptr);
+    auto *row = page->findChild<TileRow *>(QStringLiteral("director"));
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(mgmt::waitFor([&] { return row->subtitle() == DirectorAccountTile::unaskedText; }));
+    EXPECT_EQ(tile->has(), std::nullopt);
+    EXPECT_TRUE(row->isVisibleTo(page)) << "it says it could not ask";
+    EXPECT_EQ(row->subtitle(), DirectorAccountTile::unaskedText);
+    shot(tile, QStringLiteral("director_tile_unasked"));
+
+    ASSERT_FALSE(failureOf(cloud.signInAgain(w.adminA.code)));
+    ASSERT_TRUE(mgmt::waitFor([&] { return tile->has().has_value(); }));
+    EXPECT_EQ(tile->has(), std::optional<bool>(true)) << "the world has its director";
+    EXPECT_FALSE(row->isVisibleTo(page));
 }

@@ -1,5 +1,6 @@
 // Start-up, sign-in, sign-out, the account refresh, the session in the
 // secure store, the roles and the debounce after local changes.
+#include "data/cloud/answer_verdict.h"
 #include "cloud_fixture.h"
 #include "wait_for.h"
 
@@ -77,7 +78,8 @@ TEST_F(AccountTest, SignInFailuresGiveTheirTexts)
                  return std::nullopt;
              };
          },
-         QStringLiteral("تعذّر الدخول: slow down")},
+         // Throttled: said in Arabic, the server's words go to the log.
+         QStringLiteral("تعذّر الدخول: ") + answer_texts::throttled},
         {"no network", QStringLiteral("BR000001"), QStringLiteral("22222222"),
          [this] {
              backend->intercept = [](const fake::Request &) {

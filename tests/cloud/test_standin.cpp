@@ -7,6 +7,9 @@
 #include "backend_fixture.h"
 #include "devices.h"
 
+#include "data/cloud/answer_verdict.h"
+#include "data/cloud/sync_engine.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -488,6 +491,89 @@ TEST_F(StandinTest, ABootstrapOnceAnAdministratorExistsIsRefusedAtOnce)
     EXPECT_LT(ms, 5000) << "the refusal waited for the other transaction";
     const std::optional<bool> has = resultOf(cloud.hasAdmin());
     EXPECT_EQ(has, std::optional<bool>(true));
+}
+
+// The server's answer about its schema (a column it does not have, as a
+// build ahead of its migrations sends) keeps every row waiting, in every
+// kind of push, and the run says why in Arabic.
+TEST_F(StandinTest, AColumnTheServerDoesNotKnowKeepsEveryRowWaiting)
+{
+    Device office{path(QStringLiteral("schema")), {}};
+    const Credentials made = newBranch(QStringLiteral("فرع المخطط"));
+    use(office);
+    signInAs(made.username, made.code);
+    syncOk();
+    // A column this build has and the server does not, from the next start.
+    Repo::instance().exec(QStringLiteral("ALTER TABLE readers ADD COLUMN shade TEXT"));
+    use(office);
+    auto &repo = Repo::instance();
+    repo.saveReader({}, QStringLiteral("قارئ المخطط"), QStringLiteral("31"), models::PersonRole::reader, true);
+    ASSERT_EQ(repo.pendingTotal(), 1);
+
+    // The branch's own run stops at it.
+    testing_support::waitFor(cloud.sync());
+    EXPECT_EQ(cloud.lastError(), answer_texts::schema);
+    EXPECT_EQ(repo.pendingTotal(), 1);
+    EXPECT_TRUE(repo.refusedRows().isEmpty());
+
+    // A forgiving push (a reader's, an auditor's) keeps it waiting as well.
+    SyncEngine engine(*cloud.client(),
+                      SyncEngine::Hooks{[]() -> QCoro::Task<> { co_return; }, []() -> QCoro::Task<> { co_return; }});
+    testing_support::waitFor(engine.push({QStringLiteral("readers")}, true));
+    EXPECT_EQ(repo.pendingTotal(), 1);
+    EXPECT_TRUE(repo.refusedRows().isEmpty());
+    EXPECT_EQ(engine.keptWhy(), answer_texts::schema);
+    QString onServer;
+    ASSERT_TRUE(LocalBackend::instance().sql(
+        QStringLiteral("SELECT count(*) FROM public.readers WHERE name = 'قارئ المخطط';"), &onServer));
+    EXPECT_EQ(onServer.trimmed(), QStringLiteral("0"));
+}
+
+// A sign-out whose access token the auth service no longer reads (run out,
+// or unreadable) renews first, so the session ends on the server and its
+// refresh token with it.
+TEST_F(StandinTest, ASignOutWithAnOldAccessTokenEndsTheSessionOnTheServer)
+{
+    const Credentials made = newBranch(QStringLiteral("فرع الخروج"));
+    struct Case
+    {
+        const char *what;
+        QString token;
+        qint64 expiresIn; // seconds, on the device's clock
+    };
+    const QList<Case> cases = {
+        {"run out here", {}, -60},
+        {"unreadable there", QStringLiteral("not.a.token"), 3600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Device d{path(QStringLiteral("out-") + QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-'))),
+                 {}};
+        use(d);
+        signInAs(made.username, made.code);
+        syncOk();
+        Session held = cloud.client()->session();
+        const QString refresh = held.refreshToken;
+        const QString user = held.userId;
+        if (!c.token.isEmpty())
+            held.accessToken = c.token;
+        held.expiresAt = platform::clock().nowMicros() / 1000000 + c.expiresIn;
+        cloud.client()->restoreSession(held);
+
+        // The backend step of the sign-out (the log entry before it may
+        // renew the token on its own).
+        testing_support::waitFor(cloud.client()->signOut());
+        QString sessions;
+        ASSERT_TRUE(LocalBackend::instance().sql(
+            QStringLiteral("SELECT count(*) FROM auth.sessions WHERE user_id = '%1';").arg(user), &sessions));
+        EXPECT_EQ(sessions.trimmed(), QStringLiteral("0"));
+        // The refresh token serves no more.
+        BackendClient other(standin());
+        other.restoreSession(Session{QStringLiteral("x"), refresh, user, platform::clock().nowMicros() / 1000000 - 60});
+        EXPECT_THROW(testing_support::waitFor(other.checkSession()), BackendError);
+        EXPECT_FALSE(other.hasSession());
+        EXPECT_FALSE(failureOf(cloud.signOut()));
+    }
 }
 
 } // namespace

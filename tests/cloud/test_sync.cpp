@@ -1,6 +1,7 @@
 // The synchronisation protocol against the small fake backend: passes of
 // 500, pages of 1000 with the overlap, watermarks only after a whole pull,
 // and rows the server would not take kept waiting.
+#include "data/cloud/answer_verdict.h"
 #include "cloud_fixture.h"
 #include "wait_for.h"
 
@@ -641,12 +642,14 @@ TEST_F(SyncTest, UnsentReservationsHoldTheSignOutAndTheirRefusalsAreReported)
         return std::nullopt;
     };
     testing_support::waitFor(cloud.sync());
-    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال"));
+    const QString fault = QStringLiteral("تعذّر على الخادم إكمال الطلب — أعد المحاولة بعد قليل");
+    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال («") + fault
+                                     + QStringLiteral("»)"));
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts WHERE synced = 0")), 1);
-    // The server answered: the refusal names the server's words, not the internet.
+    // The server answered: the refusal says what it answered, in Arabic, not the internet.
     EXPECT_EQ(failureOf(cloud.signOut()).value_or(QString()),
-              QStringLiteral("توجد بيانات لم يقبلها الخادم بعد («لم يقبل الخادم 1 من السجلات — تبقى بانتظار الإرسال») — "
-                             "أعد المحاولة بعد قليل، وإن تكرّر فراجع الدائرة"));
+              QStringLiteral("توجد بيانات لم يقبلها الخادم بعد («") + fault
+                  + QStringLiteral("») — أعد المحاولة بعد قليل، وإن تكرّر فراجع الدائرة"));
     EXPECT_TRUE(Cloud::isBranch());
     EXPECT_EQ(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reserved_accounts")), 1);
 
@@ -837,12 +840,16 @@ TEST_F(ReaderSyncTest, ForgivingPushRefusesDuplicateBillsLogsPermanentRefusalsAn
         EXPECT_EQ(repo.sum(QStringLiteral("SELECT synced FROM bills WHERE id = ?"), {id}), o.temporary ? 0 : 1);
         EXPECT_EQ(logged.contains(id), !o.temporary);
         if (!o.temporary) {
-            EXPECT_EQ(logged.value(id), QString::fromLatin1(o.code) + QStringLiteral(": refused"));
+            // The Arabic of the verdict: the code and the server's English
+            // go to the log.
+            EXPECT_EQ(logged.value(id), answer_texts::rowRefused);
         }
         temporary += o.temporary ? 1 : 0;
     }
     EXPECT_EQ(logged.size(), 2);
-    EXPECT_EQ(cloud.lastError(), QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال").arg(temporary));
+    EXPECT_TRUE(cloud.lastError().startsWith(
+        QStringLiteral("لم يقبل الخادم %1 من السجلات — تبقى بانتظار الإرسال («").arg(temporary)))
+        << cloud.lastError().toStdString();
     EXPECT_FALSE(setting(QStringLiteral("pull_bills")).isEmpty()) << "the run went on past the refusals";
 
     // With the server taking them again the next run ends clean.

@@ -34,7 +34,7 @@ TEST_F(Accounts, ManagementListsAndCodes)
     // The function's own refusal, word for word.
     EXPECT_EQ(failureOfValue(cloud.createBranch(QStringLiteral("فرع مبيعات المجر"))).value_or(""),
               QStringLiteral("يوجد فرع بهذا الاسم"));
-    EXPECT_TRUE(resultOf(cloud.hasDirector()));
+    EXPECT_EQ(resultOf(cloud.hasDirector()), std::optional(true));
 
     signInAs(w.sysadmin);
     QMap<QString, AccountEntry> every;

@@ -3,6 +3,8 @@
 // sent.
 #include "admin_world.h"
 
+#include "data/cloud/answer_verdict.h"
+
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -107,7 +109,8 @@ TEST_F(Offline, WithoutTheBackendEveryReadyOperationFailsAtOnce)
 
     // Reads that only decorate a screen fall back instead.
     EXPECT_EQ(resultOf(cloud.collectionYears()), QList<int>{2026});
-    EXPECT_TRUE(resultOf(cloud.hasDirector()));
+    // A question the server did not answer is no answer.
+    EXPECT_EQ(resultOf(cloud.hasDirector()), std::nullopt);
     EXPECT_TRUE(resultOf(cloud.allLimits()).isEmpty());
     const AdminLimits l = resultOf(cloud.limits());
     EXPECT_EQ(std::tuple(l.pctGood, l.pctMin, l.warnDays, l.lateDays), std::tuple(80, 60, 3, 4));
@@ -340,10 +343,11 @@ TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
             EXPECT_TRUE(failure->startsWith(QStringLiteral("تعذّر جلب «") + c.table + QStringLiteral("» من الخادم: ")));
         }
     }
-    // A refusal names the table and carries the service's message.
+    // A refusal names the table and says what the answer means, in Arabic:
+    // the service's English goes to the log.
     fake->handler = [](const fake::Request &) { return fake::Response{400, R"({"code":"42703","message":"column missing"})"}; };
     EXPECT_EQ(failureOfValue(cloud.archiveRows("costs")).value_or(""),
-              QStringLiteral("تعذّر جلب «costs» من الخادم: column missing"));
+              QStringLiteral("تعذّر جلب «costs» من الخادم: ") + answer_texts::schema);
 }
 
 TEST_F(Offline, UploadRepliesMustBeObjects)

@@ -4,6 +4,8 @@
 // the backend's own today, which the program clock follows here.
 #include "management_fixture.h"
 
+#include "core/platform/secure_store.h"
+
 #include "ui/frame/app_bar.h"
 #include "ui/frame/count_up.h"
 #include "ui/frame/dialogs.h"
@@ -147,6 +149,26 @@ TEST_F(Live, TheMaysanDepartmentSeesItsTwoBranches)
     EXPECT_TRUE(rows[0]->findChild<QPushButton *>(QStringLiteral("FollowSend"))->isVisibleTo(rows[0]));
     EXPECT_EQ(b->tiles()[3]->valueText(), QStringLiteral("1 مُرسل"));
     shot(d, QStringLiteral("dashboard_admin_live"));
+}
+
+// Restarted with the session kept in a keyring slow to answer, the
+// department's home opened at once waits for the session and shows its
+// figures, never a connection fault.
+TEST_F(Live, ARestartWithAKeptSessionOpensTheHomeWithoutAConnectionFault)
+{
+    signInAs(world().adminA);
+    auto &store = dynamic_cast<platform::MemorySecureStore &>(platform::secureStore());
+    ASSERT_TRUE(store.entries.contains(QStringLiteral("varnod_session")));
+    settle();
+    cloud.resetForTests();
+    store.delayMs = 300;
+    cloud.init(realConfig());
+    AdminDashboard *d = dashboard();
+    store.delayMs = 0;
+    EXPECT_TRUE(d->view()->failure().isEmpty()) << d->view()->failure().toStdString();
+    ASSERT_NE(d->body(), nullptr);
+    EXPECT_EQ(d->body()->hero()->countText(), QStringLiteral("2 فرع مبيعات"));
+    EXPECT_TRUE(cloud.hasSession());
 }
 
 TEST_F(Live, TheDirectorSeesEveryBranchAndNoWrites)

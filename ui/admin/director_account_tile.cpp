@@ -6,11 +6,21 @@
 #include "ui/frame/tile_row.h"
 #include "ui/frame/widgets.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace ui {
+
+namespace {
+const QString kAbout = u"الحساب الأعلى: يشاهد كل المحافظات وينشئ حسابات أقسامها. يُنشأ مرة واحدة."_s;
+// Asked again this often while no answer came and the tile is shown.
+constexpr int kRetryMs = 30000;
+} // namespace
+
+const QString DirectorAccountTile::unaskedText =
+    u"تعذّر السؤال عن وجود هذا الحساب — يُسأل من جديد عند عودة الاتصال، أو اضغط هنا"_s;
 
 DirectorAccountTile::DirectorAccountTile(QWidget *parent)
     : QWidget(parent)
@@ -24,14 +34,32 @@ DirectorAccountTile::DirectorAccountTile(QWidget *parent)
     inner->setContentsMargins(0, 0, 0, 0);
     inner->setSpacing(0);
     inner->addWidget(divider(m_inner));
-    auto *row = new TileRow(QStringLiteral("admin_panel_settings_outlined"), u"إنشاء حساب مدير مبيعات الطاقة"_s,
-                            u"الحساب الأعلى: يشاهد كل المحافظات وينشئ حسابات أقسامها. يُنشأ مرة واحدة."_s, m_inner);
-    row->setObjectName(QStringLiteral("director"));
-    row->setOnTap([this] { create(); });
-    inner->addWidget(row);
+    m_row = new TileRow(QStringLiteral("admin_panel_settings_outlined"), u"إنشاء حساب مدير مبيعات الطاقة"_s, kAbout,
+                        m_inner);
+    m_row->setObjectName(QStringLiteral("director"));
+    m_row->setOnTap([this] {
+        if (m_has)
+            create();
+        else
+            ask();
+    });
+    inner->addWidget(m_row);
     col->addWidget(m_inner);
     // No room until the backend says clearly that there is no director.
     m_inner->setVisible(false);
+    // A question left unanswered (no session yet, no connection) is asked
+    // again when the session or the connection comes back.
+    m_retry = new QTimer(this);
+    m_retry->setInterval(kRetryMs);
+    connect(m_retry, &QTimer::timeout, this, &DirectorAccountTile::askAgain);
+    connect(&Cloud::instance(), &Cloud::changed, this, &DirectorAccountTile::askAgain);
+    connect(&Cloud::instance(), &Cloud::restored, this, &DirectorAccountTile::askAgain);
+}
+
+void DirectorAccountTile::askAgain()
+{
+    if (m_asked && !m_has && !m_asking && isVisible())
+        ask();
 }
 
 void DirectorAccountTile::showEvent(QShowEvent *event)
@@ -45,12 +73,21 @@ void DirectorAccountTile::showEvent(QShowEvent *event)
 
 QCoro::Task<> DirectorAccountTile::ask()
 {
+    if (m_asking)
+        co_return;
+    m_asking = true;
     QPointer<DirectorAccountTile> self(this);
-    const bool has = co_await Cloud::instance().hasDirector();
+    const std::optional<bool> has = co_await Cloud::instance().hasDirector();
     if (!self)
         co_return;
+    m_asking = false;
     m_has = has;
-    m_inner->setVisible(!has);
+    m_row->setSubtitle(has ? kAbout : unaskedText);
+    m_inner->setVisible(!has.value_or(false));
+    if (has)
+        m_retry->stop();
+    else
+        m_retry->start();
     Q_EMIT answered();
 }
 

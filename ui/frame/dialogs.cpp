@@ -6,6 +6,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "data/store/store_failure.h"
 #include "ui/frame/keyboard.h"
 #include "ui/frame/motion.h"
 #include "ui/frame/scroll_body.h"
@@ -53,6 +54,9 @@ QString failureText(std::exception_ptr failure)
         return e.message();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "varnod: action failed: %s\n", e.what());
+        // A full disk or a damaged file: "try again" alone cannot help.
+        if (const std::optional<QString> store = store_failure::text(e))
+            return *store;
     } catch (...) {
         std::fprintf(stderr, "varnod: action failed with an unknown failure\n");
     }

@@ -195,7 +195,7 @@ TEST_F(CardsRules, SearchAndGovernorateFilter)
     // Print all under a governorate: its branches only, no management.
     const auto groups = page->allGroups();
     ASSERT_EQ(groups.size(), 2);
-    EXPECT_EQ(groups[0].title, QStringLiteral("فرع فرع مبيعات العمارة — ميسان"));
+    EXPECT_EQ(groups[0].title, QStringLiteral("فرع مبيعات العمارة — ميسان"));
 }
 
 TEST_F(CardsRules, TheOwnRowTheMissingCountAndOneActionAtATime)

@@ -4,6 +4,7 @@
 #include "core/await_signal.h"
 #include "core/platform/net.h"
 #include "core/platform/platform.h"
+#include "data/records/wire_values.h"
 
 #include <QCoroSignal>
 #include <QDeadlineTimer>
@@ -73,15 +74,6 @@ BackendError::BackendError(Kind kind, int status, QString code, QString message,
 
 namespace {
 
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return {};
-}
-
 // The code and message out of an error body of any of the backend's services
 // (tables, auth, functions).
 BackendError serverError(int status, const QByteArray &body)
@@ -91,11 +83,11 @@ BackendError serverError(int status, const QByteArray &body)
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
-        code = textOf(o.value(QStringLiteral("error_code")));
+        code = wire::text(o.value(QStringLiteral("error_code")));
         if (code.isEmpty())
-            code = textOf(o.value(QStringLiteral("code")));
+            code = wire::text(o.value(QStringLiteral("code")));
         for (const char *k : {"message", "msg", "error_description", "error"}) {
-            message = textOf(o.value(QLatin1String(k)));
+            message = wire::text(o.value(QLatin1String(k)));
             if (!message.isEmpty())
                 break;
         }

@@ -35,12 +35,13 @@ QByteArray rows(int from, int count, const char *key)
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
-// Answers a paged read of `total` rows.
-std::function<fake::Response(const fake::Request &)> pages(int total, const char *key)
+// Answers a paged read of `total` rows, at most `cap` an answer (the
+// service's "max rows").
+std::function<fake::Response(const fake::Request &)> pages(int total, const char *key, int cap = 1000)
 {
-    return [total, key](const fake::Request &s) {
+    return [total, key, cap](const fake::Request &s) {
         const int offset = s.param(QStringLiteral("offset")).toInt();
-        const int limit = s.param(QStringLiteral("limit")).toInt();
+        const int limit = std::min(cap, s.param(QStringLiteral("limit")).toInt());
         const int n = std::max(0, std::min(limit, total - offset));
         return fake::Response{200, rows(offset, n, key)};
     };
@@ -263,17 +264,22 @@ TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
     EXPECT_EQ(warning.value("title").toString(), "تحذير — يرجى الترحيل");
 }
 
-TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
+TEST_F(Offline, WholeTableReadsGoInPagesUntilAnEmptyOne)
 {
     startFake();
+    fake->pagesFixedAnswers = false; // pages() serves the pages itself
+    // A page shorter than asked is no end: a service whose cap on rows an
+    // answer is below a thousand answers every page short.
     const struct
     {
         const char *name;
         int rows;
+        int cap;
         int requests;
-    } sizes[] = {{"999", 999, 1}, {"1000", 1000, 2}, {"2500", 2500, 3}};
+    } sizes[] = {{"none", 0, 1000, 1},   {"999", 999, 1000, 2},   {"1000", 1000, 1000, 2},
+                 {"2500", 2500, 1000, 4}, {"999 by 300", 999, 300, 5}, {"7 by 1", 7, 1, 8}};
     for (const auto &s : sizes) {
-        fake->handler = pages(s.rows, "account_id");
+        fake->handler = pages(s.rows, "account_id", s.cap);
         fake->requests.clear();
         EXPECT_EQ(resultOf(cloud.keptCodeIds()).size(), s.rows) << s.name;
         EXPECT_EQ(fake->requests.size(), s.requests) << "keptCodeIds " << s.name;
@@ -293,7 +299,9 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
         fake->requests.clear();
         const auto names = resultOf(cloud.readerNames());
         EXPECT_EQ(names.size(), s.rows) << s.name;
-        EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString())) << "a missing seal number is empty";
+        if (!names.isEmpty()) {
+            EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString())) << "a missing seal number is empty";
+        }
         EXPECT_EQ(fake->requests.size(), s.requests) << "readerNames " << s.name;
         // The accounts' pages are read as they come: every row, in the order served.
         fake->requests.clear();
@@ -496,7 +504,8 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
     QStringList order;
     for (const fake::Request &s : fake->requests)
         order.append(s.path.section('/', -1));
-    EXPECT_EQ(order, (QStringList{"collection_by_month", "collection_by_month", "transfers", "costs"}));
+    // Each list ends at its first empty page.
+    EXPECT_EQ(order, (QStringList{"collection_by_month", "collection_by_month", "transfers", "transfers", "costs", "costs"}));
     EXPECT_EQ(fake->requests[2].query.allQueryItemValues("date"), (QStringList{"gte.2026-03-01", "lte.2026-03-31"}));
     // Without violations transfers the costs are not asked for.
     answers["/rest/v1/transfers"] = "[]";

@@ -295,7 +295,8 @@ QCoro::Task<QMap<QString, QString>> ManagementCalls::keptCodesOf(QStringList ids
         const QJsonArray rows = co_await selectAll(QStringLiteral("account_codes"), q);
         for (const QJsonValue &v : rows) {
             const QJsonObject row = v.toObject();
-            out.insert(wire::text(row.value(QStringLiteral("account_id"))), wire::text(row.value(QStringLiteral("code"))));
+            out.insert(wire::text(row.value(QStringLiteral("account_id"))),
+                       wire::text(row.value(QStringLiteral("code"))));
         }
     }
     co_return out;

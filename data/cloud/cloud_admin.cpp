@@ -120,7 +120,8 @@ QCoro::Task<> ManagementCalls::selectEach(QString table, QUrlQuery query, std::f
 {
     for (qint64 offset = 0, pages = 0;; ++pages) {
         if (pages == kMaxPages)
-            throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
+            throw BackendError(BackendError::Kind::Server, 200, {},
+                               QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
         const QJsonArray page = co_await m_client->select(table, pageOf(query, offset));
         if (page.isEmpty())
             break;
@@ -135,7 +136,8 @@ QCoro::Task<OrderedRows> ManagementCalls::selectAllOrdered(QString table, QUrlQu
     QSet<QString> seen;
     for (qint64 offset = 0, pages = 0;; ++pages) {
         if (pages == kMaxPages)
-            throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
+            throw BackendError(BackendError::Kind::Server, 200, {},
+                               QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
         const OrderedRows page = co_await m_client->selectOrdered(table, pageOf(query, offset));
         if (page.isEmpty())
             break;
@@ -572,8 +574,8 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> ManagementCalls::archive
     QMap<QString, std::pair<QString, QString>> out;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
-        out.insert(wire::text(row.value(QStringLiteral("id"))),
-                   {wire::text(row.value(QStringLiteral("name"))), wire::text(row.value(QStringLiteral("governorate")))});
+        out.insert(wire::text(row.value(QStringLiteral("id"))), {wire::text(row.value(QStringLiteral("name"))),
+                                                                 wire::text(row.value(QStringLiteral("governorate")))});
     }
     co_return out;
 }

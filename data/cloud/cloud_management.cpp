@@ -2,7 +2,6 @@
 
 #include "data/store/repo.h"
 
-
 namespace cloud_io {
 
 const QString noServer = QStringLiteral("لا يوجد اتصال بالخادم");

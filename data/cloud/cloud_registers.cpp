@@ -257,8 +257,7 @@ QCoro::Task<QList<std::pair<QString, bool>>> ManagementCalls::branchRegisters(QS
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
         const QJsonValue prefix = row.value(QStringLiteral("prefix"));
-        const std::pair<QString, bool> pair{wire::text(prefix),
-                                            wire::isOne(row.value(QStringLiteral("overruns")))};
+        const std::pair<QString, bool> pair{wire::text(prefix), wire::isOne(row.value(QStringLiteral("overruns")))};
         if (!out.contains(pair))
             out.append(pair);
     }

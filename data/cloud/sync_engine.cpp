@@ -117,9 +117,11 @@ QCoro::Task<> SyncEngine::confirmSession()
 
 void SyncEngine::saveSettings(const QMap<QString, QString> &values) { Repo::instance().saveSettings(values); }
 
-QCoro::Task<> SyncEngine::run(QString role)
+QCoro::Task<> SyncEngine::run(account_role::Role role)
 {
     using sync_plan::Step;
+    if (!account_role::synchronises(role))
+        co_return;
     for (const sync_plan::Stage &stage : sync_plan::stagesOf(role)) {
         // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
         const QStringList tables = stage.tableNames();

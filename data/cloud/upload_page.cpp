@@ -17,9 +17,10 @@ Page read(const QString &table, qint64 after, const QString &branchId, int rows)
     }
     fields << QStringLiteral("'branch_id', ?1");
     const QString sql =
-        QStringLiteral("SELECT json_group_array(json(j)) AS body, json_group_array(json_array(id, updated_at)) AS keys, "
-                       "max(r) AS last FROM (SELECT rowid AS r, id, updated_at, json_object(%1) AS j FROM %2 "
-                       "WHERE synced = 0 AND rowid > ?2 ORDER BY rowid LIMIT %3)")
+        QStringLiteral(
+            "SELECT json_group_array(json(j)) AS body, json_group_array(json_array(id, updated_at)) AS keys, "
+            "max(r) AS last FROM (SELECT rowid AS r, id, updated_at, json_object(%1) AS j FROM %2 "
+            "WHERE synced = 0 AND rowid > ?2 ORDER BY rowid LIMIT %3)")
             .arg(fields.join(QStringLiteral(", ")), table)
             .arg(rows);
     const Row r = repo.rawRows(sql, {branchId, after}).value(0);
@@ -30,8 +31,8 @@ Page read(const QString &table, qint64 after, const QString &branchId, int rows)
     page.keys.reserve(keys.size());
     for (const QJsonValue &k : keys) {
         const QJsonArray pair = k.toArray();
-        page.keys.append(Row{{QStringLiteral("id"), pair.at(0).toString()},
-                             {QStringLiteral("updated_at"), pair.at(1).toString()}});
+        page.keys.append(
+            Row{{QStringLiteral("id"), pair.at(0).toString()}, {QStringLiteral("updated_at"), pair.at(1).toString()}});
     }
     return page;
 }

@@ -13,7 +13,8 @@ void take(const QJsonArray &stored, const Rows &sent, QHash<QString, QString> &v
         const QJsonObject o = v.toObject();
         const QString id = o.value(QStringLiteral("id")).toString();
         const QString at = o.value(QStringLiteral("server_at")).toString();
-        if (!at.isEmpty() && stamps.contains(id) && stamps.value(id) == o.value(QStringLiteral("updated_at")).toString())
+        if (!at.isEmpty() && stamps.contains(id) &&
+            stamps.value(id) == o.value(QStringLiteral("updated_at")).toString())
             versions.insert(id, at);
     }
 }

@@ -105,9 +105,15 @@ QString text(const QJsonValue &v)
     return {};
 }
 
-QString anyText(const QJsonValue &v) { return v.isObject() || v.isArray() ? compact(v) : text(v); }
+QString anyText(const QJsonValue &v)
+{
+    return v.isObject() || v.isArray() ? compact(v) : text(v);
+}
 
-bool isOne(const QJsonValue &v) { return integerOf(v) == 1; }
+bool isOne(const QJsonValue &v)
+{
+    return integerOf(v) == 1;
+}
 
 QVariantMap storeRow(const QJsonObject &o)
 {

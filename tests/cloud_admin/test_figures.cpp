@@ -128,7 +128,7 @@ TEST_F(Figures, CollectionAndPeopleSumsOfTheVisibleBranches)
     const World &w = world();
     signInAs(w.adminA);
 
-    const Cloud::CollectionMap march = resultOf(cloud.collection("2026-03-01", "2026-03-31"));
+    const ManagementCalls::CollectionMap march = resultOf(cloud.management().collection("2026-03-01", "2026-03-31"));
     EXPECT_EQ(march.size(), 2);
     EXPECT_FALSE(march.contains(w.b3)) << "another governorate's branch";
     ASSERT_TRUE(march.contains(w.b1));
@@ -136,13 +136,15 @@ TEST_F(Figures, CollectionAndPeopleSumsOfTheVisibleBranches)
     EXPECT_EQ(march[w.b1]["2026-03"], sums(3500, 200, 300, 400, 50, 130));
     EXPECT_EQ(march[w.b2]["2026-03"], sums(111, 0, 0, 0, 0, 0));
 
-    const Cloud::CollectionMap cashOnly = resultOf(cloud.collection("2026-03-01", "2026-04-30", {TransferScope::cash}));
+    const ManagementCalls::CollectionMap cashOnly =
+        resultOf(cloud.management().collection("2026-03-01", "2026-04-30", {TransferScope::cash}));
     EXPECT_EQ(cashOnly[w.b1]["2026-03"], sums(1500, 200, 300, 400, 50, 130));
     EXPECT_EQ(cashOnly[w.b1]["2026-04"], sums(9, 0, 0, 0, 0, 0));
-    const Cloud::CollectionMap overruns = resultOf(cloud.collection("2026-03-01", "2026-03-31", {TransferScope::overruns}));
+    const ManagementCalls::CollectionMap overruns =
+        resultOf(cloud.management().collection("2026-03-01", "2026-03-31", {TransferScope::overruns}));
     EXPECT_EQ(overruns[w.b1]["2026-03"], sums(40, 0, 0, 0, 0, 0));
 
-    const Cloud::PeopleSums people = resultOf(cloud.peopleSums("2026-03-01", "2026-03-31"));
+    const ManagementCalls::PeopleSums people = resultOf(cloud.management().peopleSums("2026-03-01", "2026-03-31"));
     ASSERT_TRUE(people.contains(w.b1));
     EXPECT_EQ(people[w.b1].keys(), (QStringList{"c1", "r1", "r2"}));
     EXPECT_EQ(people[w.b1]["r1"].first, "أحمد");
@@ -155,7 +157,7 @@ TEST_F(Figures, CollectionAndPeopleSumsOfTheVisibleBranches)
 
     // The director sees every governorate.
     signInAs(w.director);
-    const Cloud::CollectionMap all = resultOf(cloud.collection("2026-03-01", "2026-03-31"));
+    const ManagementCalls::CollectionMap all = resultOf(cloud.management().collection("2026-03-01", "2026-03-31"));
     EXPECT_EQ(all[w.b3]["2026-03"], sums(777, 0, 0, 0, 0, 0));
     EXPECT_EQ(all[w.b1]["2026-03"].total(), 4580);
 }
@@ -165,7 +167,7 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     const World &w = world();
     signInAs(w.adminA);
 
-    const QList<BranchInfo> branches = resultOf(cloud.branches());
+    const QList<BranchInfo> branches = resultOf(cloud.management().branches());
     QStringList names;
     for (const BranchInfo &b : branches)
         names.append(b.name);
@@ -174,7 +176,7 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_EQ(branches.first().governorate, "ميسان");
 
     QMap<QString, Person> people;
-    for (const Person &p : resultOf(cloud.people()))
+    for (const Person &p : resultOf(cloud.management().people()))
         if (QStringList{"c1", "r1", "rx", "r5", "r6"}.contains(p.id)) // the people seeded here
             people.insert(p.id, p);
     EXPECT_EQ(people.keys(), (QStringList{"c1", "r1", "r5"})) << "live people of the own governorate";
@@ -182,7 +184,7 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_FALSE(people["c1"].active);
     EXPECT_EQ(people["r1"].sealNo, "11");
 
-    const OverrunsMonthSums month = resultOf(cloud.overrunsMonth(w.b1, "2026-03"));
+    const OverrunsMonthSums month = resultOf(cloud.management().overrunsMonth(w.b1, "2026-03"));
     EXPECT_EQ(month.cash, sums(40, 0, 0, 0, 0, 0));
     EXPECT_EQ(month.electronic, sums(0, 30, 0, 0, 0, 0));
     EXPECT_EQ(month.costCount, 2);
@@ -193,12 +195,12 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_EQ(month.eCostParts.value(CostPart::rename), 7);
     EXPECT_EQ(month.costTotal(), 132);
     // A month without violations transfers: zeros and no cost parts.
-    const OverrunsMonthSums empty = resultOf(cloud.overrunsMonth(w.b2, "2026-03"));
+    const OverrunsMonthSums empty = resultOf(cloud.management().overrunsMonth(w.b2, "2026-03"));
     EXPECT_EQ(empty.lists(), LoadSums::zero());
     EXPECT_EQ(empty.costCount + empty.eCostCount, 0);
     EXPECT_EQ(empty.costTotal(), 0);
 
-    const QList<OverrunMonth> books = resultOf(cloud.overrunsByMonth("2026-03-01", "2026-03-31"));
+    const QList<OverrunMonth> books = resultOf(cloud.management().overrunsByMonth("2026-03-01", "2026-03-31"));
     ASSERT_EQ(books.size(), 2);
     EXPECT_EQ(books[0].scope, TransferScope::eOverruns);
     EXPECT_EQ(books[0].collected, 30);
@@ -207,10 +209,10 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_EQ(books[1].costCount, 2);
 
     QStringList days;
-    for (const PendingDay &d : resultOf(cloud.pendingDays()))
+    for (const PendingDay &d : resultOf(cloud.management().pendingDays()))
         if ((d.branchId == w.b1 || d.branchId == w.b2) && d.amount <= 30) // other tests add larger days
             days.append(d.day + QLatin1Char(' ') + QString::number(d.amount));
     EXPECT_EQ(days.mid(0, 3), (QStringList{"2026-02-28 20", "2026-03-01 30", "2026-03-03 10"}));
 
-    EXPECT_EQ(resultOf(cloud.collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
+    EXPECT_EQ(resultOf(cloud.management().collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
 }

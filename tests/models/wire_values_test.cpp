@@ -92,8 +92,8 @@ TEST(WireValues, FlagsAreTheNumberOneOnly)
     {
         const char *literal;
         bool one;
-    } flags[] = {{"1", true}, {"1.0", true}, {"0", false}, {"2", false}, {"1.5", false},
-                 {"true", false}, {R"("1")", false}, {"null", false}};
+    } flags[] = {{"1", true},    {"1.0", true},   {"0", false},      {"2", false},
+                 {"1.5", false}, {"true", false}, {R"("1")", false}, {"null", false}};
     for (const auto &f : flags)
         EXPECT_EQ(wire::isOne(parsed(f.literal)), f.one) << f.literal;
 }
@@ -129,7 +129,8 @@ TEST(WireValues, RecordFiguresPast2To53AreExact)
 {
     // The records read their numbers through the same reader: a monthly
     // cycle or a late day's amount past 2^53 keeps its last digit.
-    const QJsonObject branch = QJsonDocument::fromJson(R"({"id":"b1","name":"n","monthly_cycle":9007199254740993})").object();
+    const QJsonObject branch =
+        QJsonDocument::fromJson(R"({"id":"b1","name":"n","monthly_cycle":9007199254740993})").object();
     EXPECT_EQ(models::BranchInfo::fromMap(branch).monthlyCycle, 9007199254740993LL);
     const QJsonObject day = QJsonDocument::fromJson(R"({"branch_id":"b1","sheet_id":"s","channel":"cash",)"
                                                     R"("day":"2026-03-01","status":"open",)"

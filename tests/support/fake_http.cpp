@@ -61,17 +61,17 @@ std::optional<Request> takeRequest(QByteArray &buffer)
 
 Response Http::pageOf(const Request &req, Response res) const
 {
-    if (!pagesFixedAnswers || req.method != "GET" || !req.path.startsWith(QLatin1String("/rest/v1/"))
-        || req.path.startsWith(QLatin1String("/rest/v1/rpc/")) || !req.query.hasQueryItem(QStringLiteral("offset"))
-        || res.status < 200 || res.status > 299)
+    if (!pagesFixedAnswers || req.method != "GET" || !req.path.startsWith(QLatin1String("/rest/v1/")) ||
+        req.path.startsWith(QLatin1String("/rest/v1/rpc/")) || !req.query.hasQueryItem(QStringLiteral("offset")) ||
+        res.status < 200 || res.status > 299)
         return res;
     const QJsonDocument answer = QJsonDocument::fromJson(res.body);
     if (!answer.isArray())
         return res;
     const QJsonArray all = answer.array();
     const qsizetype offset = req.param(QStringLiteral("offset")).toLongLong();
-    const qsizetype limit = req.query.hasQueryItem(QStringLiteral("limit")) ? req.param(QStringLiteral("limit")).toLongLong()
-                                                                             : all.size();
+    const qsizetype limit =
+        req.query.hasQueryItem(QStringLiteral("limit")) ? req.param(QStringLiteral("limit")).toLongLong() : all.size();
     QJsonArray page;
     for (qsizetype i = offset; i < all.size() && i - offset < limit; ++i)
         page.append(all.at(i));
@@ -137,8 +137,8 @@ bool matches(const QJsonObject &row, const QUrlQuery &q)
 {
     for (const auto &item : q.queryItems(QUrl::FullyDecoded)) {
         const QString &col = item.first;
-        if (col == QLatin1String("select") || col == QLatin1String("order") || col == QLatin1String("limit")
-            || col == QLatin1String("offset") || col == QLatin1String("on_conflict"))
+        if (col == QLatin1String("select") || col == QLatin1String("order") || col == QLatin1String("limit") ||
+            col == QLatin1String("offset") || col == QLatin1String("on_conflict"))
             continue;
         const QString op = item.second.section(QLatin1Char('.'), 0, 0);
         const QString val = item.second.section(QLatin1Char('.'), 1);

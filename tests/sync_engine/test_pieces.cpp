@@ -30,8 +30,8 @@ TEST(PageOutline, CountsRowsAndNamesTheLastStampWithoutReadingThem)
         {"two rows", R"([{"id":"a","server_at":"s1"},{"id":"b","server_at":"s2"}])", true, 2, "s2"},
         {"white space first", " \n\t[{\"server_at\":\"s\"}]", true, 1, "s"},
         {"one object", R"({"id":"a","server_at":"s9"})", true, 1, "s9"},
-        {"brackets and quotes in texts",
-         R"([{"n":"[{\"x\"}]","server_at":"s1"},{"n":"\\","m":"}{","server_at":"s2"}])", true, 2, "s2"},
+        {"brackets and quotes in texts", R"([{"n":"[{\"x\"}]","server_at":"s1"},{"n":"\\","m":"}{","server_at":"s2"}])",
+         true, 2, "s2"},
         {"nested objects and lists", R"([{"o":{"a":[1,{"b":2}]},"server_at":"s1"}])", true, 1, "s1"},
         {"no stamp", R"([{"id":"a"}])", true, 1, ""},
         {"unclosed list", R"([{"id":"a"})", false, 0, ""},
@@ -52,9 +52,9 @@ TEST(PageOutline, CountsRowsAndNamesTheLastStampWithoutReadingThem)
 
 TEST(SyncRows, APulledPageKeepsItsIntegersAndEveryRowInOrder)
 {
-    const sync_rows::PulledPage page = sync_rows::pulled(
-        R"([{"id":"a","home_amount":9007199254740993,"server_at":"s1"},)"
-        R"({"id":"b","home_amount":-9223372036854775808,"note":null,"server_at":"s2"}])");
+    const sync_rows::PulledPage page =
+        sync_rows::pulled(R"([{"id":"a","home_amount":9007199254740993,"server_at":"s1"},)"
+                          R"({"id":"b","home_amount":-9223372036854775808,"note":null,"server_at":"s2"}])");
     ASSERT_TRUE(page.read);
     ASSERT_EQ(page.rows.size(), 2);
     EXPECT_EQ(page.rows.at(0).value("home_amount").toLongLong(), 9007199254740993LL);
@@ -68,8 +68,10 @@ TEST(SyncRows, APulledPageKeepsItsIntegersAndEveryRowInOrder)
         QByteArray body;
         bool read;
         int rows;
-    } bodies[] = {{"empty", "[]", true, 0}, {"one object", R"({"id":"a"})", true, 1},
-                  {"no JSON", "<html>", false, 0}, {"a scalar", "7", false, 0}};
+    } bodies[] = {{"empty", "[]", true, 0},
+                  {"one object", R"({"id":"a"})", true, 1},
+                  {"no JSON", "<html>", false, 0},
+                  {"a scalar", "7", false, 0}};
     for (const auto &b : bodies) {
         const sync_rows::PulledPage p = sync_rows::pulled(b.body);
         EXPECT_EQ(p.read, b.read) << b.name;
@@ -127,8 +129,9 @@ protected:
     }
     QString addReader(const QString &name, qint64 seal = 7)
     {
-        return Repo::instance().upsert(QStringLiteral("readers"), {},
-                                       {{QStringLiteral("name"), name}, {QStringLiteral("seal_no"), QString::number(seal)}});
+        return Repo::instance().upsert(
+            QStringLiteral("readers"), {},
+            {{QStringLiteral("name"), name}, {QStringLiteral("seal_no"), QString::number(seal)}});
     }
 };
 

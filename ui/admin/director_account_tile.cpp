@@ -46,7 +46,7 @@ void DirectorAccountTile::showEvent(QShowEvent *event)
 QCoro::Task<> DirectorAccountTile::ask()
 {
     QPointer<DirectorAccountTile> self(this);
-    const bool has = co_await Cloud::instance().hasDirector();
+    const bool has = co_await Cloud::instance().management().hasDirector();
     if (!self)
         co_return;
     m_has = has;
@@ -62,7 +62,7 @@ QCoro::Task<> DirectorAccountTile::create()
     if (!yes || !self)
         co_return;
     try {
-        const Credentials c = co_await Cloud::instance().makeDirector();
+        const Credentials c = co_await Cloud::instance().management().makeDirector();
         if (!self)
             co_return;
         m_has = true;

@@ -216,3 +216,49 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
 
     EXPECT_EQ(resultOf(cloud.management().collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
 }
+
+// Sums past 2^53 (where a double rounds to an even neighbour) come back from
+// the server's procedures exact to the last dinar, in a month of their own.
+TEST_F(Figures, FiguresPast2To53AreExactToTheLastDinar)
+{
+    const World &w = world();
+    static bool seeded = false;
+    if (!seeded) {
+        seeded = true;
+        const QString stamp = QStringLiteral("'2025-11-01T00:00:00.000Z', '2025-11-01T00:00:00.000Z'");
+        QString s;
+        s += QStringLiteral("insert into transfers (id, date, created_at, updated_at, scope, branch_id) values "
+                            "('bt1', '2025-11-10', %1, 'cash', '%2'), ('bt2', '2025-11-12', %1, 'overruns', '%2');\n")
+                 .arg(stamp, w.b3);
+        s += QStringLiteral("insert into sheets (id, channel, date, status, transfer_id, created_at, updated_at, branch_id) "
+                            "values ('bs1', 'cash', '2025-11-09', 'transferred', 'bt1', %1, '%2'), "
+                            "('bs2', 'overruns', '2025-11-11', 'transferred', 'bt2', %1, '%2');\n")
+                 .arg(stamp, w.b3);
+        // 9,007,199,254,740,993 = 2^53 + 1 and 10,009,999,999,999,999, each
+        // the sum of two rows.
+        s += QStringLiteral("insert into reader_rows (id, sheet_id, reader_id, reader_name, home_amount, commercial_amount, "
+                            "created_at, updated_at, branch_id) values "
+                            "('br1', 'bs1', 'r6', 'كاظم', 9007199254740000, 10009999999999000, %1, '%2'), "
+                            "('br2', 'bs1', 'r6', 'كاظم', 993, 999, %1, '%2'), "
+                            "('br3', 'bs2', 'r6', 'كاظم', 9007199254740992, 0, %1, '%2'), "
+                            "('br4', 'bs2', 'r6', 'كاظم', 1, 0, %1, '%2');\n")
+                 .arg(stamp, w.b3);
+        sql(s);
+    }
+    signInAs(w.director);
+    constexpr qint64 past = 9007199254740993LL;
+    constexpr qint64 far = 10009999999999999LL;
+    const ManagementCalls::CollectionMap month = resultOf(cloud.management().collection("2025-11-01", "2025-11-30"));
+    EXPECT_EQ(month[w.b3]["2025-11"].home, past);
+    EXPECT_EQ(month[w.b3]["2025-11"].commercial, far);
+    const ManagementCalls::PeopleSums people = resultOf(cloud.management().peopleSums("2025-11-01", "2025-11-30"));
+    EXPECT_EQ(people[w.b3]["r6"].second.home, past);
+    EXPECT_EQ(people[w.b3]["r6"].second.commercial, far);
+    const OverrunsMonthSums overruns = resultOf(cloud.management().overrunsMonth(w.b3, "2025-11"));
+    EXPECT_EQ(overruns.cash.home, past);
+    qint64 collected = 0;
+    for (const OverrunMonth &m : resultOf(cloud.management().overrunsByMonth("2025-11-01", "2025-11-30")))
+        if (m.branchId == w.b3)
+            collected += m.collected;
+    EXPECT_EQ(collected, past);
+}

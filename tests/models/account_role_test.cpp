@@ -29,8 +29,9 @@ TEST(AccountRole, StoredNamesReadAsTheirRoleAndAnUnknownOneAsSignedOut)
         EXPECT_EQ(r, c.role);
         EXPECT_EQ(account_role::synchronises(r), c.synchronises);
         EXPECT_EQ(account_role::seesAll(r), c.seesAll);
-        if (r != Role::signedOut)
+        if (r != Role::signedOut) {
             EXPECT_EQ(account_role::name(r), QString::fromLatin1(c.stored));
+        }
     }
     EXPECT_EQ(account_role::name(Role::signedOut), QString());
 }

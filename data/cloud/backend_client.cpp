@@ -167,7 +167,7 @@ Session Session::fromJson(const QByteArray &json)
     s.accessToken = o.value(QStringLiteral("access_token")).toString();
     s.refreshToken = o.value(QStringLiteral("refresh_token")).toString();
     s.userId = o.value(QStringLiteral("user_id")).toString();
-    s.expiresAt = qint64(o.value(QStringLiteral("expires_at")).toDouble());
+    s.expiresAt = wire::whole(o.value(QStringLiteral("expires_at"))).value_or(0);
     return s;
 }
 
@@ -264,9 +264,9 @@ void BackendClient::takeSession(const QJsonObject &auth)
     // (a PC on UTC with its wall clock on Baghdad time runs 3 hours ahead)
     // would renew before every request, or never.
     if (auth.contains(QStringLiteral("expires_in")))
-        s.expiresAt = nowSecs() + qint64(auth.value(QStringLiteral("expires_in")).toDouble());
+        s.expiresAt = nowSecs() + wire::whole(auth.value(QStringLiteral("expires_in"))).value_or(0);
     else if (auth.contains(QStringLiteral("expires_at")))
-        s.expiresAt = qint64(auth.value(QStringLiteral("expires_at")).toDouble());
+        s.expiresAt = wire::whole(auth.value(QStringLiteral("expires_at"))).value_or(0);
     if (!s.valid())
         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no session in the answer"));
     m_session = s;

@@ -368,7 +368,7 @@ QCoro::Task<ManagementCalls::SlotRules> ManagementCalls::slotRulesCopy()
     if (!rows.isEmpty()) {
         const QJsonObject row = rows.first().toObject();
         out.rules = rulesOf(row.value(QStringLiteral("slot_rules")));
-        out.version = row.value(QStringLiteral("slot_rules_version")).toInteger(0);
+        out.version = wire::whole(row.value(QStringLiteral("slot_rules_version"))).value_or(0);
     }
     co_return out;
 }
@@ -396,11 +396,12 @@ QCoro::Task<ManagementCalls::SlotRulesSave> ManagementCalls::setSlotRules(reserv
         throw RepoError(failed);
     }
     const QJsonObject o = reply.toObject();
-    if (!o.value(QStringLiteral("version")).isDouble())
+    const std::optional<qint64> heldVersion = wire::whole(o.value(QStringLiteral("version")));
+    if (!heldVersion)
         throw RepoError(failed);
     SlotRulesSave out;
     out.saved = o.value(QStringLiteral("saved")).toBool();
-    out.held.version = o.value(QStringLiteral("version")).toInteger();
+    out.held.version = *heldVersion;
     out.held.rules = out.saved ? rules : rulesOf(o.value(QStringLiteral("rules")));
     Repo::instance().saveSettings({{QStringLiteral("slot_rules"), out.held.rules.encode()}});
     co_return out;

@@ -692,7 +692,7 @@ QCoro::Task<> SyncEngine::refreshCycle(QString branchId)
             co_return;
         const qint64 cycle = wire::whole(rows.first().toObject().value(QStringLiteral("monthly_cycle"))).value_or(0);
         // The governorate's limits, else the system's, else the defaults.
-        double good = 80, min = 60, warn = 3;
+        qint64 good = 80, min = 60, warn = 3;
         bool found = false;
         const QString gov = setting("governorate");
         const QStringList sources{QStringLiteral("gov_settings"), QStringLiteral("app_settings")};
@@ -710,17 +710,17 @@ QCoro::Task<> SyncEngine::refreshCycle(QString branchId)
                 if (lr.isEmpty())
                     continue;
                 const QJsonObject l = lr.first().toObject();
-                good = l.value(QStringLiteral("pct_good")).toDouble(80);
-                min = l.value(QStringLiteral("pct_min")).toDouble(60);
-                warn = l.value(QStringLiteral("warn_days")).toDouble(3);
+                good = wire::whole(l.value(QStringLiteral("pct_good"))).value_or(80);
+                min = wire::whole(l.value(QStringLiteral("pct_min"))).value_or(60);
+                warn = wire::whole(l.value(QStringLiteral("warn_days"))).value_or(3);
                 found = true;
             } catch (...) {
             }
         }
         const QMap<QString, QString> values{{QStringLiteral("monthly_cycle"), QString::number(cycle)},
-                                            {QStringLiteral("pct_good"), QString::number(qint64(std::round(good)))},
-                                            {QStringLiteral("pct_min"), QString::number(qint64(std::round(min)))},
-                                            {QStringLiteral("warn_days"), QString::number(qint64(std::round(warn)))}};
+                                            {QStringLiteral("pct_good"), QString::number(good)},
+                                            {QStringLiteral("pct_min"), QString::number(min)},
+                                            {QStringLiteral("warn_days"), QString::number(warn)}};
         bool differs = false;
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             differs = differs || Repo::instance().setting(it.key()) != it.value();

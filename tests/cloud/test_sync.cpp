@@ -271,12 +271,23 @@ TEST_F(SyncTest, RequestsDuringARunOfflineOrForManagementDoNothing)
     EXPECT_GE(backend->http.requests.size(), sent);
     settle();
 
-    save({{QStringLiteral("account_role"), QStringLiteral("admin")}});
-    notes.clear();
-    backend->http.requests.clear();
-    testing_support::waitFor(cloud.sync());
-    EXPECT_EQ(notes.count(), 0);
-    EXPECT_TRUE(backend->http.requests.isEmpty());
+    // A management role, and a role this program does not know (which
+    // reads as signed out), run nothing, and a change of theirs starts no run.
+    for (const char *role : {"admin", "cashier"}) {
+        SCOPED_TRACE(role);
+        save({{QStringLiteral("account_role"), QString::fromLatin1(role)}});
+        EXPECT_FALSE(Cloud::isSyncRole());
+        notes.clear();
+        backend->http.requests.clear();
+        testing_support::waitFor(cloud.sync());
+        cloud.debounce()->stop();
+        cloud.changedHere();
+        EXPECT_FALSE(cloud.debounce()->isActive());
+        EXPECT_EQ(notes.count(), 0);
+        EXPECT_TRUE(backend->http.requests.isEmpty());
+    }
+    EXPECT_EQ(Cloud::role(), account_role::Role::signedOut);
+    EXPECT_FALSE(Cloud::isBranch());
 }
 
 TEST_F(SyncTest, NoSessionStopsTheRunWithItsOwnText)

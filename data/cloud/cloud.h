@@ -89,8 +89,6 @@ public:
     static QString username();
 
     // ---- account -------------------------------------------------------------
-    // The e-mail the backend knows a user name by.
-    QString email(const QString &username) const { return m_session.email(username); }
     // Throws RepoError with the Arabic text of the failure.
     QCoro::Task<> signIn(QString username, QString code);
     // The way back in for a device whose session is gone: a sign-in of the
@@ -113,8 +111,6 @@ public:
     // true/false, or none when it cannot be known.
     QCoro::Task<std::optional<bool>> hasAdmin();
     QCoro::Task<> log(QString action);
-    // ("computer", the computer name).
-    static std::pair<QString, QString> device() { return CloudSession::device(); }
 
     // Store listener: restarts the debounce on local changes.
     void changedHere();

@@ -243,6 +243,13 @@ TEST_F(Figures, FiguresPast2To53AreExactToTheLastDinar)
                             "('br3', 'bs2', 'r6', 'كاظم', 9007199254740992, 0, %1, '%2'), "
                             "('br4', 'bs2', 'r6', 'كاظم', 1, 0, %1, '%2');\n")
                  .arg(stamp, w.b3);
+        // A day not yet transferred, and the branch's monthly target.
+        s += QStringLiteral("insert into sheets (id, channel, date, status, created_at, updated_at, branch_id) "
+                            "values ('bs3', 'cash', '2025-11-20', 'open', %1, '%2');\n"
+                            "insert into reader_rows (id, sheet_id, reader_id, reader_name, home_amount, created_at, "
+                            "updated_at, branch_id) values ('br5', 'bs3', 'r6', 'كاظم', 9007199254740993, %1, '%2');\n"
+                            "update branches set monthly_cycle = 10009999999999999 where id = '%2';\n")
+                 .arg(stamp, w.b3);
         sql(s);
     }
     signInAs(w.director);
@@ -261,4 +268,14 @@ TEST_F(Figures, FiguresPast2To53AreExactToTheLastDinar)
         if (m.branchId == w.b3)
             collected += m.collected;
     EXPECT_EQ(collected, past);
+    std::optional<qint64> pending;
+    for (const PendingDay &d : resultOf(cloud.management().pendingDays()))
+        if (d.branchId == w.b3 && d.day == QLatin1String("2025-11-20"))
+            pending = d.amount;
+    EXPECT_EQ(pending, std::optional<qint64>(past));
+    std::optional<qint64> cycle;
+    for (const BranchInfo &b : resultOf(cloud.management().branches()))
+        if (b.id == w.b3)
+            cycle = b.monthlyCycle;
+    EXPECT_EQ(cycle, std::optional<qint64>(far));
 }

@@ -109,10 +109,13 @@ QJsonArray scopeNames(const QList<TransferScope> &scopes)
 QCoro::Task<QJsonArray> ManagementCalls::selectAll(QString table, QUrlQuery query)
 {
     QJsonArray all;
-    co_await selectEach(std::move(table), std::move(query), [&all](const QJsonArray &page) {
+    // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
+    std::function<void(const QJsonArray &)> take = [&all](const QJsonArray &page) {
         for (const QJsonValue &v : page)
             all.append(v);
-    });
+    };
+    auto pages = selectEach(std::move(table), std::move(query), std::move(take));
+    co_await std::move(pages);
     co_return all;
 }
 
@@ -122,7 +125,8 @@ QCoro::Task<> ManagementCalls::selectEach(QString table, QUrlQuery query, std::f
         if (pages == kMaxPages)
             throw BackendError(BackendError::Kind::Server, 200, {},
                                QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
-        const QJsonArray page = co_await m_client->select(table, pageOf(query, offset));
+        auto asking = m_client->select(table, pageOf(query, offset));
+        const QJsonArray page = co_await std::move(asking);
         if (page.isEmpty())
             break;
         take(page);
@@ -138,7 +142,8 @@ QCoro::Task<OrderedRows> ManagementCalls::selectAllOrdered(QString table, QUrlQu
         if (pages == kMaxPages)
             throw BackendError(BackendError::Kind::Server, 200, {},
                                QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
-        const OrderedRows page = co_await m_client->selectOrdered(table, pageOf(query, offset));
+        auto asking = m_client->selectOrdered(table, pageOf(query, offset));
+        const OrderedRows page = co_await std::move(asking);
         if (page.isEmpty())
             break;
         all.append(page);

@@ -13,10 +13,10 @@ namespace ui {
 class AppBackdrop;
 class TabletFrame;
 class UpdateGate;
-namespace roles {
-enum class Role;
-} // namespace roles
 } // namespace ui
+namespace account_role {
+enum class Role;
+} // namespace account_role
 
 // The root screen: picks the home from the stored account role, builds the
 // looks from the settings and rebuilds both whenever the store notifies. It
@@ -63,7 +63,7 @@ private:
     QPointer<QWidget> m_home;
     QPointer<ui::IntroScreen> m_intro;
     // The role whose home is on screen.
-    ui::roles::Role m_role{};
+    account_role::Role m_role{};
     // The settings the theme was last built from.
     QStringList m_looks;
     bool m_showIntro = true;

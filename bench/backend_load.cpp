@@ -127,11 +127,11 @@ QJsonArray rangesOf(int accounts, int prefix)
 }
 
 // The calls of one upload as the program sends it: parts of
-// Cloud::kAccountsPerCall, then the ranges with the last part.
+// ManagementCalls::kAccountsPerCall, then the ranges with the last part.
 std::vector<std::pair<QString, QByteArray>> uploadCalls(int accounts, int prefix)
 {
     const QStringList starred = starredOf(accounts, prefix);
-    const qsizetype per = Cloud::kAccountsPerCall;
+    const qsizetype per = ManagementCalls::kAccountsPerCall;
     const QString upload = QStringLiteral("0b7f6c1e-2d3a-4e5f-8a9b-%1").arg(prefix, 12, 10, QLatin1Char('0'));
     std::vector<std::pair<QString, QByteArray>> calls;
     qsizetype at = 0;
@@ -173,10 +173,10 @@ QByteArray registerOf(const QJsonArray &ranges)
 }
 
 // The calls of a report 01 of `accounts` listed accounts as the program
-// sends it: parts of Cloud::kAccountsPerCall, then the last with the file.
+// sends it: parts of ManagementCalls::kAccountsPerCall, then the last with the file.
 std::vector<std::pair<QString, QByteArray>> reportCalls(const QStringList &listed)
 {
-    const qsizetype per = Cloud::kAccountsPerCall;
+    const qsizetype per = ManagementCalls::kAccountsPerCall;
     const QString upload = QStringLiteral("0b7f6c1e-2d3a-4e5f-8a9b-000000000001");
     std::vector<std::pair<QString, QByteArray>> calls;
     qsizetype at = 0;
@@ -438,11 +438,11 @@ int main(int argc, char **argv)
         b.sql(parse, &timing);
         std::printf("  anchor, of which PostgreSQL reading the list as jsonb: %6.0f ms\n",
                     timing.section(QStringLiteral("Time: "), 1, 1).section(QLatin1Char(' '), 0, 0).toDouble());
-        const QByteArray bound = registerOf(straysOf(Cloud::kRangesPerCall, 795550));
+        const QByteArray bound = registerOf(straysOf(ManagementCalls::kRangesPerCall, 795550));
         t.restart();
         const Upload atBound = send(b.baseUrl(), sysadmin, {{"upload_register", bound}});
-        std::printf("  anchor, %lld (the bound), stored: %6.0f ms to its %d\n", qlonglong(Cloud::kRangesPerCall),
-                    msSince(t), atBound.status);
+        std::printf("  anchor, %lld (the bound), stored: %6.0f ms to its %d\n",
+                    qlonglong(ManagementCalls::kRangesPerCall), msSince(t), atBound.status);
     }
     {
         // Registers with no starred accounts, whose every number the report lists.

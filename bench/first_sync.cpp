@@ -141,7 +141,7 @@ Credentials adminAccount()
 {
     device(QStringLiteral("office"));
     try {
-        return await(Cloud::instance().makeAdmin());
+        return await(Cloud::instance().management().makeAdmin());
     } catch (const RepoError &e) {
         die(QStringLiteral("bootstrap: ") + e.message());
     }
@@ -155,7 +155,7 @@ Credentials branchAccount(const Credentials &admin, int n)
     QJsonObject body{{QStringLiteral("action"), QStringLiteral("create_branch")},
                      {QStringLiteral("name"), QStringLiteral("فرع القياس %1").arg(n)}};
     try {
-        const QJsonObject o = await(Cloud::instance().accountsCall(body));
+        const QJsonObject o = await(Cloud::instance().management().accountsCall(body));
         return {o.value(QStringLiteral("username")).toString(), o.value(QStringLiteral("code")).toString()};
     } catch (const RepoError &e) {
         die(QStringLiteral("create_branch: ") + e.message());

@@ -90,11 +90,11 @@ int main(int argc, char **argv)
 
     // An administrator and a branch account.
     device(dir.filePath(QStringLiteral("admin")));
-    const Credentials admin = wait(cloud.makeAdmin());
+    const Credentials admin = wait(cloud.management().makeAdmin());
     if (!signIn(admin.username, admin.code))
         return 1;
     QJsonObject create{{QStringLiteral("action"), QStringLiteral("create_branch")}, {QStringLiteral("name"), QStringLiteral("فرع القياس")}};
-    const QJsonObject branch = wait(cloud.accountsCall(create));
+    const QJsonObject branch = wait(cloud.management().accountsCall(create));
     const QString user = branch.value(QStringLiteral("username")).toString();
     const QString code = branch.value(QStringLiteral("code")).toString();
     wait(attempt(cloud.signOut()));

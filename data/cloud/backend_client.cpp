@@ -6,6 +6,7 @@
 #include "core/await_signal.h"
 #include "core/platform/net.h"
 #include "core/platform/platform.h"
+#include "data/records/wire_values.h"
 
 #include <QCoroSignal>
 #include <QDeadlineTimer>
@@ -56,15 +57,6 @@ BackendError::BackendError(Kind kind, int status, QString code, QString message,
 
 namespace {
 
-QString textOf(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return {};
-}
-
 // The code and message out of an error body of any of the backend's services
 // (tables, auth, functions).
 BackendError serverError(int status, const QByteArray &body)
@@ -74,11 +66,11 @@ BackendError serverError(int status, const QByteArray &body)
     const QJsonDocument doc = QJsonDocument::fromJson(body);
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
-        code = textOf(o.value(QStringLiteral("error_code")));
+        code = wire::text(o.value(QStringLiteral("error_code")));
         if (code.isEmpty())
-            code = textOf(o.value(QStringLiteral("code")));
+            code = wire::text(o.value(QStringLiteral("code")));
         for (const char *k : {"message", "msg", "error_description", "error"}) {
-            message = textOf(o.value(QLatin1String(k)));
+            message = wire::text(o.value(QLatin1String(k)));
             if (!message.isEmpty())
                 break;
         }
@@ -158,7 +150,7 @@ Session Session::fromJson(const QByteArray &json)
     s.accessToken = o.value(QStringLiteral("access_token")).toString();
     s.refreshToken = o.value(QStringLiteral("refresh_token")).toString();
     s.userId = o.value(QStringLiteral("user_id")).toString();
-    s.expiresAt = qint64(o.value(QStringLiteral("expires_at")).toDouble());
+    s.expiresAt = wire::whole(o.value(QStringLiteral("expires_at"))).value_or(0);
     return s;
 }
 
@@ -262,9 +254,9 @@ void BackendClient::takeSession(const QJsonObject &auth)
     // (a PC on UTC with its wall clock on Baghdad time runs 3 hours ahead)
     // would renew before every request, or never.
     if (auth.contains(QStringLiteral("expires_in")))
-        s.expiresAt = nowSecs() + qint64(auth.value(QStringLiteral("expires_in")).toDouble());
+        s.expiresAt = nowSecs() + wire::whole(auth.value(QStringLiteral("expires_in"))).value_or(0);
     else if (auth.contains(QStringLiteral("expires_at")))
-        s.expiresAt = qint64(auth.value(QStringLiteral("expires_at")).toDouble());
+        s.expiresAt = wire::whole(auth.value(QStringLiteral("expires_at"))).value_or(0);
     if (!s.valid())
         throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("no session in the answer"));
     m_session = s;

@@ -12,8 +12,10 @@ const QString kRowsWaiting = QStringLiteral("توجد بيانات لم تصل �
 const QString kSyncOffline = QStringLiteral("لا يوجد اتصال بالخادم — تُرسل البيانات عند عودة الإنترنت");
 const QString kSessionGone = QStringLiteral("انتهت جلسة الدخول — سجّل الدخول من جديد");
 
-QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
-bool roleIs(const char *code) { return setting("account_role") == QLatin1String(code); }
+QString setting(const char *key)
+{
+    return Repo::instance().setting(QLatin1String(key));
+}
 
 } // namespace
 
@@ -26,7 +28,7 @@ Cloud &Cloud::instance()
 }
 
 Cloud::Cloud()
-    : ManagementCalls(Hooks{[this] { Q_EMIT changed(); }, [this] { return syncAccounts(false); }})
+    : m_calls(ManagementCalls::Hooks{[this] { Q_EMIT changed(); }, [this] { return bookChanged(); }})
 {
     m_debounce = new QTimer(this);
     m_debounce->setSingleShot(true);
@@ -48,9 +50,9 @@ void Cloud::init(const BackendConfig &config)
         return; // offline for the whole run
     m_client = std::make_unique<BackendClient>(config);
     m_session.attach(m_client.get());
-    attach(m_client.get(), &m_session);
-    m_engine = std::make_unique<SyncEngine>(
-        *m_client, SyncEngine::Hooks{[this] { return m_session.confirm(); }, [this] { return refreshNotices(); }});
+    m_calls.attach(m_client.get(), &m_session);
+    m_engine = std::make_unique<SyncEngine>(*m_client, SyncEngine::Hooks{[this] { return m_session.confirm(); },
+                                                                         [this] { return m_calls.refreshNotices(); }});
     // A device's call refused as not allowed outside a run (a booking from
     // the book) may be a stopped account's: the server is asked, so that
     // the device learns it as a run would. A run asks for itself.
@@ -85,7 +87,7 @@ void Cloud::resetForTests()
     disconnect(m_listener);
     m_engine.reset();
     m_session.reset();
-    resetCalls();
+    m_calls.resetCalls();
     m_client.reset();
     m_ready = false;
     m_syncing = false;
@@ -110,15 +112,46 @@ void Cloud::setSyncing(bool on)
 
 // ---- roles ------------------------------------------------------------------------
 
-bool Cloud::isBranch() { return roleIs("branch"); }
-bool Cloud::isReader() { return roleIs("reader"); }
-bool Cloud::isAuditor() { return roleIs("auditor"); }
-bool Cloud::isBooker() { return roleIs("booker"); }
-bool Cloud::isSysadmin() { return roleIs("sysadmin"); }
-bool Cloud::isDirector() { return roleIs("director"); }
-bool Cloud::isAdmin() { return roleIs("admin"); }
-bool Cloud::seesAll() { return isDirector() || isSysadmin(); }
-bool Cloud::isSyncRole() { return isBranch() || isReader() || isAuditor() || isBooker(); }
+account_role::Role Cloud::role()
+{
+    return account_role::fromName(setting("account_role"));
+}
+bool Cloud::isBranch()
+{
+    return role() == account_role::Role::branch;
+}
+bool Cloud::isReader()
+{
+    return role() == account_role::Role::reader;
+}
+bool Cloud::isAuditor()
+{
+    return role() == account_role::Role::auditor;
+}
+bool Cloud::isBooker()
+{
+    return role() == account_role::Role::booker;
+}
+bool Cloud::isSysadmin()
+{
+    return role() == account_role::Role::sysadmin;
+}
+bool Cloud::isDirector()
+{
+    return role() == account_role::Role::director;
+}
+bool Cloud::isAdmin()
+{
+    return role() == account_role::Role::admin;
+}
+bool Cloud::seesAll()
+{
+    return account_role::seesAll(role());
+}
+bool Cloud::isSyncRole()
+{
+    return account_role::synchronises(role());
+}
 QString Cloud::username() { return setting("account_username"); }
 
 // ---- account ------------------------------------------------------------------------
@@ -302,7 +335,7 @@ QCoro::Task<> Cloud::sync()
     QString failure;
     bool askSession = false;
     try {
-        co_await m_engine->run(setting("account_role"));
+        co_await m_engine->run(role());
     } catch (const RepoError &e) {
         failure = e.message();
     } catch (const BackendError &e) {
@@ -376,37 +409,11 @@ QCoro::Task<> Cloud::pull(QStringList tables)
     co_await std::move(step);
 }
 
-QCoro::Task<> Cloud::syncAccounts(bool upload)
+QCoro::Task<> Cloud::bookChanged()
 {
     if (!m_engine)
         co_return;
-    co_await m_engine->syncAccounts(upload);
-}
-
-QCoro::Task<> Cloud::pullSlotRules()
-{
-    if (!m_engine)
-        co_return;
-    co_await m_engine->pullSlotRules();
-}
-
-QCoro::Task<> Cloud::pushCostChoice() { co_await engine().pushCostChoice(); }
-
-QCoro::Task<> Cloud::refreshBranch() { co_await engine().refreshBranch(); }
-
-QCoro::Task<> Cloud::refreshCycle(QString branchId)
-{
-    if (!m_engine)
-        co_return;
-    auto step = m_engine->refreshCycle(branchId);
-    co_await std::move(step);
-}
-
-QCoro::Task<> Cloud::closeBillYears()
-{
-    if (!m_engine)
-        co_return;
-    co_await m_engine->closeBillYears();
+    co_await m_engine->syncAccounts(false);
 }
 
 QCoro::Task<> Cloud::escalate()

@@ -21,11 +21,11 @@
 // or offline), the roles, and the run of the synchronisation, over its three
 // parts: the session (CloudSession: sign-in, the kept session), the sync
 // engine (SyncEngine: push, pull, each role's plan) and the management and
-// administration calls (ManagementCalls, whose members it offers as its
-// own). It ties them together: a sign-in starts a run, a run first waits for
-// the kept session and asks it whether a refusal met a live one, a sign-out
-// waits for the runs. Listenable: changed() whenever its state moves.
-class Cloud : public QObject, public ManagementCalls
+// administration calls (ManagementCalls, which it hands out: management()).
+// It ties them together: a sign-in starts a run, a run first waits for the
+// kept session and asks it whether a refusal met a live one, a sign-out waits
+// for the runs. Listenable: changed() whenever its state moves.
+class Cloud : public QObject
 {
     Q_OBJECT
 
@@ -68,7 +68,14 @@ public:
     // for this run only. Cleared when the store takes it.
     bool sessionStoreFailed() const { return m_session.storeFailed(); }
 
+    // The management and administration calls, attached to the program's
+    // client once it started (before, each fails or answers as offline).
+    ManagementCalls &management() { return m_calls; }
+
     // ---- roles (the stored `account_role`) ---------------------------------
+    // The stored role as the one role type reads it (an unknown one is
+    // signedOut).
+    static account_role::Role role();
     static bool isBranch();
     static bool isReader();
     static bool isAuditor();
@@ -82,8 +89,6 @@ public:
     static QString username();
 
     // ---- account -------------------------------------------------------------
-    // The e-mail the backend knows a user name by.
-    QString email(const QString &username) const { return m_session.email(username); }
     // Throws RepoError with the Arabic text of the failure.
     QCoro::Task<> signIn(QString username, QString code);
     // The way back in for a device whose session is gone: a sign-in of the
@@ -106,8 +111,6 @@ public:
     // true/false, or none when it cannot be known.
     QCoro::Task<std::optional<bool>> hasAdmin();
     QCoro::Task<> log(QString action);
-    // ("computer", the computer name).
-    static std::pair<QString, QString> device() { return CloudSession::device(); }
 
     // Store listener: restarts the debounce on local changes.
     void changedHere();
@@ -116,15 +119,9 @@ public:
     // One run; never fails (the outcome is in lastError/lastSyncAt). A
     // request while a run is under way returns at once.
     QCoro::Task<> sync();
-    // The engine's steps, for the callers outside a run.
+    // The engine's steps that callers outside a run take.
     QCoro::Task<> push(QStringList tables, bool forgiving = false, QSet<QString> updateOnly = {});
     QCoro::Task<> pull(QStringList tables);
-    QCoro::Task<> syncAccounts(bool upload);
-    QCoro::Task<> pullSlotRules();
-    QCoro::Task<> pushCostChoice();
-    QCoro::Task<> refreshBranch();
-    QCoro::Task<> refreshCycle(QString branchId);
-    QCoro::Task<> closeBillYears();
     QCoro::Task<> escalate();
     // Whether the backend already holds a bill of `account`; false offline,
     // signed out, on failure or after 5 s.
@@ -150,6 +147,9 @@ private:
     void onDebounce();
     // The engine, or a failure of the way there before a successful start.
     SyncEngine &engine();
+    // The register book pulled again (a booking met a clash); nothing
+    // before a start.
+    QCoro::Task<> bookChanged();
 
     bool m_ready = false;
     bool m_syncing = false;
@@ -165,6 +165,7 @@ private:
     // management calls keep their own pointer to it, and their own ready flag).
     std::unique_ptr<BackendClient> m_client;
     CloudSession m_session;
+    ManagementCalls m_calls;
     std::unique_ptr<SyncEngine> m_engine;
     QMetaObject::Connection m_listener;
 };

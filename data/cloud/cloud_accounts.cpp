@@ -1,6 +1,7 @@
 // Account administration: the actions of the hosted accounts function and
 // the account reads of the management screens.
 #include "data/cloud/management_calls.h"
+#include "data/records/wire_values.h"
 
 #include "data/cloud/cloud_management.h"
 
@@ -109,11 +110,11 @@ QCoro::Task<QJsonObject> ManagementCalls::accountsCall(QJsonObject body)
         if (!doc.isObject())
             throw RepoError(QStringLiteral("لا يوجد اتصال بالإنترنت"));
         if (refused)
-            throw RepoError(plainText(error));
+            throw RepoError(wire::text(error));
         co_return doc.object();
     }
     if (refused)
-        throw RepoError(plainText(error));
+        throw RepoError(wire::text(error));
     throw RepoError(QStringLiteral("تعذّر الاتصال بالخادم (%1)").arg(status));
 }
 
@@ -122,7 +123,7 @@ QCoro::Task<Credentials> ManagementCalls::makeAdmin()
     QJsonObject body;
     body.insert(QStringLiteral("action"), QStringLiteral("bootstrap"));
     const QJsonObject o = co_await accountsCall(body);
-    co_return Credentials{plainText(o.value(QStringLiteral("username"))), plainText(o.value(QStringLiteral("code")))};
+    co_return Credentials{wire::text(o.value(QStringLiteral("username"))), wire::text(o.value(QStringLiteral("code")))};
 }
 
 // ---- the function's actions ------------------------------------------------------------
@@ -206,7 +207,7 @@ QCoro::Task<qint64> ManagementCalls::renewCodes(std::optional<QString> branchId,
         body.insert(QStringLiteral("management"), true);
     const QJsonObject reply = co_await accountsCall(body);
     const QJsonValue n = reply.value(QStringLiteral("renewed"));
-    co_return n.isDouble() ? qint64(std::llround(n.toDouble())) : 0;
+    co_return wire::whole(n).value_or(0);
 }
 
 // ---- reads --------------------------------------------------------------------------------
@@ -271,7 +272,7 @@ QCoro::Task<QSet<QString>> ManagementCalls::keptCodeIds()
     const QJsonArray rows = co_await selectAll(QStringLiteral("account_codes"), q);
     QSet<QString> out;
     for (const QJsonValue &v : rows)
-        out.insert(plainText(v.toObject().value(QStringLiteral("account_id"))));
+        out.insert(wire::text(v.toObject().value(QStringLiteral("account_id"))));
     co_return out;
 }
 
@@ -295,7 +296,8 @@ QCoro::Task<QMap<QString, QString>> ManagementCalls::keptCodesOf(QStringList ids
         const QJsonArray rows = co_await selectAll(QStringLiteral("account_codes"), q);
         for (const QJsonValue &v : rows) {
             const QJsonObject row = v.toObject();
-            out.insert(plainText(row.value(QStringLiteral("account_id"))), plainText(row.value(QStringLiteral("code"))));
+            out.insert(wire::text(row.value(QStringLiteral("account_id"))),
+                       wire::text(row.value(QStringLiteral("code"))));
         }
     }
     co_return out;
@@ -312,8 +314,8 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> ManagementCalls::readerN
     QMap<QString, std::pair<QString, QString>> out;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
-        out.insert(plainText(row.value(QStringLiteral("id"))),
-                   {plainText(row.value(QStringLiteral("name"))), plainText(row.value(QStringLiteral("seal_no")))});
+        out.insert(wire::text(row.value(QStringLiteral("id"))),
+                   {wire::text(row.value(QStringLiteral("name"))), wire::text(row.value(QStringLiteral("seal_no")))});
     }
     co_return out;
 }

@@ -1,6 +1,7 @@
 // Management reads across branches, the management's limits, holidays and
 // cycles, and the reads of the server archive.
 #include "data/cloud/management_calls.h"
+#include "data/records/wire_values.h"
 
 #include "data/cloud/answer_verdict.h"
 #include "data/cloud/cloud_management.h"
@@ -26,6 +27,17 @@ using namespace cloud_io;
 namespace {
 
 constexpr int kPage = 1000;
+// A bound on the pages of one list (ten million rows at full pages): a
+// server that never answers an empty page fails the read, never cuts it.
+constexpr int kMaxPages = 10000;
+
+// `query` asking for the page of rows from `offset` on.
+QUrlQuery pageOf(QUrlQuery query, qint64 offset)
+{
+    query.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
+    query.addQueryItem(QStringLiteral("offset"), QString::number(offset));
+    return query;
+}
 
 void where(QUrlQuery &q, const QString &column, const QString &condition) { q.addQueryItem(column, condition); }
 
@@ -92,34 +104,35 @@ QJsonArray scopeNames(const QList<TransferScope> &scopes)
 
 // ---- paging ------------------------------------------------------------------------
 
+// Whole-table reads go in pages, and a page shorter than asked is no end:
+// the service's own cap on rows an answer ("max rows") may be below the page
+// asked for, so a short page is followed by the next from where it stopped,
+// and only an empty page ends the list.
 QCoro::Task<QJsonArray> ManagementCalls::selectAll(QString table, QUrlQuery query)
 {
-    // Whole-table reads go in pages: the service caps a single answer, and a
-    // cut list would look complete.
     QJsonArray all;
-    for (qint64 offset = 0;; offset += kPage) {
-        QUrlQuery q = query;
-        q.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
-        q.addQueryItem(QStringLiteral("offset"), QString::number(offset));
-        const QJsonArray page = co_await m_client->select(table, q);
+    // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
+    std::function<void(const QJsonArray &)> take = [&all](const QJsonArray &page) {
         for (const QJsonValue &v : page)
             all.append(v);
-        if (page.size() < kPage)
-            break;
-    }
+    };
+    auto pages = selectEach(std::move(table), std::move(query), std::move(take));
+    co_await std::move(pages);
     co_return all;
 }
 
 QCoro::Task<> ManagementCalls::selectEach(QString table, QUrlQuery query, std::function<void(const QJsonArray &page)> take)
 {
-    for (qint64 offset = 0;; offset += kPage) {
-        QUrlQuery q = query;
-        q.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
-        q.addQueryItem(QStringLiteral("offset"), QString::number(offset));
-        const QJsonArray page = co_await m_client->select(table, q);
-        take(page);
-        if (page.size() < kPage)
+    for (qint64 offset = 0, pages = 0;; ++pages) {
+        if (pages == kMaxPages)
+            throw BackendError(BackendError::Kind::Server, 200, {},
+                               QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
+        auto asking = m_client->select(table, pageOf(query, offset));
+        const QJsonArray page = co_await std::move(asking);
+        if (page.isEmpty())
             break;
+        take(page);
+        offset += page.size();
     }
 }
 
@@ -127,19 +140,21 @@ QCoro::Task<OrderedRows> ManagementCalls::selectAllOrdered(QString table, QUrlQu
 {
     OrderedRows all;
     QSet<QString> seen;
-    for (qint64 offset = 0;; offset += kPage) {
-        QUrlQuery q = query;
-        q.addQueryItem(QStringLiteral("limit"), QString::number(kPage));
-        q.addQueryItem(QStringLiteral("offset"), QString::number(offset));
-        const OrderedRows page = co_await m_client->selectOrdered(table, q);
+    for (qint64 offset = 0, pages = 0;; ++pages) {
+        if (pages == kMaxPages)
+            throw BackendError(BackendError::Kind::Server, 200, {},
+                               QStringLiteral("no end of %1 after %2 pages").arg(table).arg(pages));
+        auto asking = m_client->selectOrdered(table, pageOf(query, offset));
+        const OrderedRows page = co_await std::move(asking);
+        if (page.isEmpty())
+            break;
         all.append(page);
         for (const QString &c : page.columns)
             if (!seen.contains(c)) {
                 seen.insert(c);
                 all.columns.append(c);
             }
-        if (page.size() < kPage)
-            break;
+        offset += page.size();
     }
     co_return all;
 }
@@ -291,7 +306,7 @@ QCoro::Task<OverrunsMonthSums> ManagementCalls::overrunsMonth(QString branchId, 
                 const QJsonObject c = v.toObject();
                 PartAmounts parts;
                 for (CostPart p : costParts())
-                    parts.insert(p, wholeNumber(c.value(column(p))));
+                    parts.insert(p, wire::wholeOrNumericText(c.value(column(p))).value_or(0));
                 const QString scope = scopeOf.value(json::text(c, QStringLiteral("transfer_id")));
                 if (scope == QLatin1String("overruns"))
                     cashParts.append(parts);
@@ -340,7 +355,7 @@ QCoro::Task<QList<int>> ManagementCalls::collectionYears()
         const QJsonArray rows = co_await m_client->select(QStringLiteral("transfers"), q);
         if (!rows.isEmpty()) {
             bool ok = false;
-            const int year = plainText(rows.first().toObject().value(QStringLiteral("date"))).left(4).toInt(&ok);
+            const int year = wire::text(rows.first().toObject().value(QStringLiteral("date"))).left(4).toInt(&ok);
             if (ok)
                 oldest = year;
         }
@@ -567,8 +582,8 @@ QCoro::Task<QMap<QString, std::pair<QString, QString>>> ManagementCalls::archive
     QMap<QString, std::pair<QString, QString>> out;
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
-        out.insert(plainText(row.value(QStringLiteral("id"))),
-                   {plainText(row.value(QStringLiteral("name"))), plainText(row.value(QStringLiteral("governorate")))});
+        out.insert(wire::text(row.value(QStringLiteral("id"))), {wire::text(row.value(QStringLiteral("name"))),
+                                                                 wire::text(row.value(QStringLiteral("governorate")))});
     }
     co_return out;
 }

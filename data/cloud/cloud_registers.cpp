@@ -2,6 +2,7 @@
 // administrator, the books across branches, the book rules and booking new
 // account numbers straight on the server.
 #include "data/cloud/management_calls.h"
+#include "data/records/wire_values.h"
 
 #include "data/cloud/answer_verdict.h"
 #include "data/cloud/cloud_management.h"
@@ -26,24 +27,6 @@ namespace {
 
 const QString kReserved = QStringLiteral("reserved_accounts");
 const QString kUploadFailed = QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت");
-
-// A server row as the local store takes it: whole numbers as integers.
-Row storeRow(const QJsonObject &o)
-{
-    Row r;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QJsonValue v = it.value();
-        if (v.isDouble() && std::trunc(v.toDouble()) == v.toDouble() && std::fabs(v.toDouble()) < 9.0e15)
-            r.insert(it.key(), qint64(v.toDouble()));
-        else if (v.isObject())
-            r.insert(it.key(), QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)));
-        else if (v.isArray())
-            r.insert(it.key(), QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
-        else
-            r.insert(it.key(), v.toVariant());
-    }
-    return r;
-}
 
 } // namespace
 
@@ -275,8 +258,7 @@ QCoro::Task<QList<std::pair<QString, bool>>> ManagementCalls::branchRegisters(QS
     for (const QJsonValue &v : rows) {
         const QJsonObject row = v.toObject();
         const QJsonValue prefix = row.value(QStringLiteral("prefix"));
-        const std::pair<QString, bool> pair{prefix.isDouble() ? QString::number(qint64(prefix.toDouble())) : prefix.toString(),
-                                            isOne(row.value(QStringLiteral("overruns")))};
+        const std::pair<QString, bool> pair{wire::text(prefix), wire::isOne(row.value(QStringLiteral("overruns")))};
         if (!out.contains(pair))
             out.append(pair);
     }
@@ -311,8 +293,8 @@ QCoro::Task<ManagementCalls::Book> ManagementCalls::branchBook(QString branchId,
     bool first = true;
     for (const QJsonValue &v : ranges) {
         const QJsonObject r = v.toObject();
-        const qint64 from = wholeNumber(r.value(QStringLiteral("from_serial")));
-        const qint64 to = wholeNumber(r.value(QStringLiteral("to_serial")));
+        const qint64 from = wire::wholeOrNumericText(r.value(QStringLiteral("from_serial"))).value_or(0);
+        const qint64 to = wire::wholeOrNumericText(r.value(QStringLiteral("to_serial"))).value_or(0);
         book.lowest = first ? from : std::min(book.lowest, from);
         book.highest = first ? to : std::max(book.highest, to);
         first = false;
@@ -349,12 +331,7 @@ QCoro::Task<QList<ReservedAccount>> ManagementCalls::reservations(std::optional<
     // fields are read as a row map reads them, without making one of every row.
     auto out = std::make_shared<QList<ReservedAccount>>();
     std::function<void(const QJsonArray &)> take = [out](const QJsonArray &page) {
-        const auto text = [](const QJsonObject &o, QLatin1StringView key) {
-            const QJsonValue v = o.value(key);
-            if (v.isString())
-                return v.toString();
-            return v.isNull() || v.isUndefined() ? QString() : v.toVariant().toString();
-        };
+        const auto text = [](const QJsonObject &o, QLatin1StringView key) { return wire::text(o.value(key)); };
         for (const QJsonValue &v : page) {
             const QJsonObject o = v.toObject();
             out->append({text(o, "account_no"_L1), text(o, "holder"_L1), text(o, "reserved_on"_L1),
@@ -392,7 +369,7 @@ QCoro::Task<ManagementCalls::SlotRules> ManagementCalls::slotRulesCopy()
     if (!rows.isEmpty()) {
         const QJsonObject row = rows.first().toObject();
         out.rules = rulesOf(row.value(QStringLiteral("slot_rules")));
-        out.version = row.value(QStringLiteral("slot_rules_version")).toInteger(0);
+        out.version = wire::whole(row.value(QStringLiteral("slot_rules_version"))).value_or(0);
     }
     co_return out;
 }
@@ -419,11 +396,12 @@ QCoro::Task<ManagementCalls::SlotRulesSave> ManagementCalls::setSlotRules(reserv
         throw RepoError(failed);
     }
     const QJsonObject o = reply.toObject();
-    if (!o.value(QStringLiteral("version")).isDouble())
+    const std::optional<qint64> heldVersion = wire::whole(o.value(QStringLiteral("version")));
+    if (!heldVersion)
         throw RepoError(failed);
     SlotRulesSave out;
     out.saved = o.value(QStringLiteral("saved")).toBool();
-    out.held.version = o.value(QStringLiteral("version")).toInteger();
+    out.held.version = *heldVersion;
     out.held.rules = out.saved ? rules : rulesOf(o.value(QStringLiteral("rules")));
     Repo::instance().saveSettings({{QStringLiteral("slot_rules"), out.held.rules.encode()}});
     co_return out;
@@ -505,7 +483,7 @@ QCoro::Task<> ManagementCalls::bookAccounts(QStringList accountNumbers, QString 
     }
     Rows local;
     for (const QJsonValue &v : stored)
-        local.append(storeRow(v.toObject()));
+        local.append(wire::storeRow(v.toObject()));
     try {
         repo.applyRemote(kReserved, local);
     } catch (const RepoError &) {

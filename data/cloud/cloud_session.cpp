@@ -6,6 +6,7 @@
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud_management.h"
 #include "data/cloud/updates.h"
+#include "data/records/wire_values.h"
 #include "data/store/repo.h"
 
 #include <QJsonDocument>
@@ -38,7 +39,10 @@ const QString kOtherAccount =
 
 QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
 
-QString text(const QJsonValue &v) { return cloud_io::plainText(v); }
+QString text(const QJsonValue &v)
+{
+    return wire::text(v);
+}
 
 QString governorateOf(const QJsonObject &account)
 {

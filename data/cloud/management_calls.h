@@ -236,7 +236,6 @@ public:
     // Creates the first administrator of a new system.
     QCoro::Task<Credentials> makeAdmin();
 
-protected:
     // The client the calls go through and the session it holds; none before
     // a successful start (every call then fails or answers as offline).
     void attach(BackendClient *client, CloudSession *session);

@@ -3,7 +3,12 @@
 #include "data/cloud/sync_engine.h"
 #include "data/cloud/answer_verdict.h"
 
+#include "data/cloud/page_outline.h"
 #include "data/cloud/sync_plan.h"
+#include "data/cloud/sync_rows.h"
+#include "data/cloud/upload_page.h"
+#include "data/cloud/versions_taken.h"
+#include "data/records/wire_values.h"
 
 #include "core/platform/platform.h"
 
@@ -34,149 +39,19 @@ const QString kBadBill = QStringLiteral("رفضها الخادم — بيانا�
 
 QString setting(const char *key) { return Repo::instance().setting(QLatin1String(key)); }
 
-QJsonValue toJson(const QVariant &v)
-{
-    if (!v.isValid() || v.isNull())
-        return QJsonValue(QJsonValue::Null);
-    return QJsonValue::fromVariant(v);
-}
-
-QJsonObject upload(const Row &row, const QString &branchId, bool withId = true)
-{
-    QJsonObject o;
-    for (auto it = row.constBegin(); it != row.constEnd(); ++it) {
-        if (it.key() == QLatin1String("synced") || (!withId && it.key() == QLatin1String("id")))
-            continue;
-        // The version the edit was made on; the backend stamps server_at.
-        if (it.key() == QLatin1String("server_at")) {
-            o.insert(QStringLiteral("base_at"), toJson(it.value()));
-            continue;
-        }
-        o.insert(it.key(), toJson(it.value()));
-    }
-    o.insert(QStringLiteral("branch_id"), branchId);
-    return o;
-}
-
-// A pulled row as the store takes it: whole numbers as integers.
-Row fromJson(const QJsonObject &o)
-{
-    Row r;
-    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
-        const QJsonValue v = it.value();
-        if (v.isDouble()) {
-            // A whole number is read as the integer it was written, not
-            // through a double: a sum of money past 2^53 stays exact.
-            constexpr qint64 none = std::numeric_limits<qint64>::min();
-            const qint64 whole = v.toInteger(none);
-            if (whole != none)
-                r.insert(it.key(), whole);
-            else
-                r.insert(it.key(), v.toDouble());
-        } else if (v.isObject() || v.isArray()) {
-            r.insert(it.key(), QString::fromUtf8(v.isObject() ? QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact)
-                                                              : QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)));
-        } else {
-            r.insert(it.key(), v.toVariant());
-        }
-    }
-    return r;
-}
-
 QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
-
-// What a page of a pull holds, found by walking its text's strings and
-// brackets without reading its rows: how many rows, and the stamp of the
-// last, enough to ask for the next page while this one is read.
-struct PageOutline
-{
-    bool rowsText = false; // a JSON array (or the one object a server may answer with)
-    qsizetype rows = 0;
-    QString last; // server_at of the last row
-};
-
-PageOutline outline(const QByteArray &body)
-{
-    PageOutline o;
-    qsizetype first = 0;
-    while (first < body.size() && QChar::isSpace(uchar(body.at(first))))
-        ++first;
-    if (first == body.size() || (body.at(first) != '[' && body.at(first) != '{'))
-        return o;
-    // A lone object is the one row; in an array the rows are its members.
-    const int rowDepth = body.at(first) == '[' ? 1 : 0;
-    int depth = 0;
-    bool inText = false, escaped = false;
-    qsizetype start = -1, lastStart = -1, lastEnd = -1;
-    for (qsizetype i = first; i < body.size(); ++i) {
-        const char c = body.at(i);
-        if (inText) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inText = false;
-            continue;
-        }
-        if (c == '"') {
-            inText = true;
-        } else if (c == '{' || c == '[') {
-            if (depth == rowDepth)
-                start = i;
-            ++depth;
-        } else if (c == '}' || c == ']') {
-            if (--depth == rowDepth && start >= 0) {
-                ++o.rows;
-                lastStart = start;
-                lastEnd = i + 1;
-                start = -1;
-            }
-            if (depth < 0)
-                return {};
-        }
-    }
-    if (depth != 0 || inText)
-        return {};
-    o.rowsText = true;
-    if (lastStart >= 0)
-        o.last = QJsonDocument::fromJson(body.mid(lastStart, lastEnd - lastStart))
-                     .object()
-                     .value(QStringLiteral("server_at"))
-                     .toString();
-    return o;
-}
-
-// A page of a pull as the store takes it, read on a worker.
-struct PulledPage
-{
-    bool read = false; // the answer was a list of rows
-    Rows rows;
-    QString last; // server_at of the last row
-};
 
 // Reads a page's rows off the event loop's thread; hands back a value, never
 // an exception. Not a coroutine: GCC 12 destroys a callable passed by value
 // into one once too often.
-QFuture<PulledPage> readPulled(QByteArray body)
+QFuture<sync_rows::PulledPage> readPulled(QByteArray body)
 {
     return QtConcurrent::run([body = std::move(body)] {
-        PulledPage page;
         try {
-            const QJsonDocument doc = QJsonDocument::fromJson(body);
-            if (!doc.isArray() && !doc.isObject())
-                return page;
-            const QJsonArray rows = doc.isArray() ? doc.array() : QJsonArray{doc.object()};
-            page.rows.reserve(rows.size());
-            for (const QJsonValue &v : rows)
-                page.rows.append(fromJson(v.toObject()));
-            if (!rows.isEmpty())
-                page.last = rows.last().toObject().value(QStringLiteral("server_at")).toString();
-            page.read = true;
+            return sync_rows::pulled(body);
         } catch (...) {
-            page = {};
+            return sync_rows::PulledPage{};
         }
-        return page;
     });
 }
 
@@ -201,77 +76,12 @@ const QString kNoServerRow = QStringLiteral("لا يوجد هذا السجل ع�
 // What an upload asks back: enough to know which version the server stored.
 const QString kStored = QStringLiteral("id,updated_at,server_at");
 
-// The server's stamp of every row it stored exactly as sent (a row it kept in
-// a newer version of its own is left out: an edit made here since is then a
-// true conflict).
-void takeVersions(const QJsonArray &stored, const Rows &sent, QHash<QString, QString> &versions)
-{
-    QHash<QString, QString> stamps;
-    for (const Row &r : sent)
-        stamps.insert(r.value(QStringLiteral("id")).toString(), r.value(QStringLiteral("updated_at")).toString());
-    for (const QJsonValue &v : stored) {
-        const QJsonObject o = v.toObject();
-        const QString id = o.value(QStringLiteral("id")).toString();
-        const QString at = o.value(QStringLiteral("server_at")).toString();
-        if (!at.isEmpty() && stamps.contains(id) && stamps.value(id) == o.value(QStringLiteral("updated_at")).toString())
-            versions.insert(id, at);
-    }
-}
-
-QString jsonText(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return QString::number(v.toDouble(), 'g', 15);
-    return {};
-}
-
-// One pass of waiting rows as the upload sends it, written by SQLite itself:
-// no row goes through a map on its way to the wire.
-struct UploadPage
-{
-    QByteArray json;
-    Rows keys;       // id and updated_at of every row, as read: what marking checks
-    qint64 last = 0; // the greatest rowid of the pass, where the next one starts
-};
-
 // A pass on its way, with the answer still to come.
 struct InFlight
 {
-    UploadPage page;
+    upload_page::Page page;
     QCoro::Task<QJsonArray> answer;
 };
-
-UploadPage readPage(const QString &table, qint64 after, const QString &branchId)
-{
-    auto &repo = Repo::instance();
-    QStringList fields;
-    for (const QString &c : repo.columnsOf(table)) {
-        // The version the edit was made on; the backend stamps server_at.
-        const QString key = c == QLatin1String("server_at") ? QStringLiteral("base_at") : c;
-        fields << QStringLiteral("'%1', \"%2\"").arg(key, c);
-    }
-    fields << QStringLiteral("'branch_id', ?1");
-    const QString sql =
-        QStringLiteral("SELECT json_group_array(json(j)) AS body, json_group_array(json_array(id, updated_at)) AS keys, "
-                       "max(r) AS last FROM (SELECT rowid AS r, id, updated_at, json_object(%1) AS j FROM %2 "
-                       "WHERE synced = 0 AND rowid > ?2 ORDER BY rowid LIMIT %3)")
-            .arg(fields.join(QStringLiteral(", ")), table)
-            .arg(kPassRows);
-    const Row r = repo.rawRows(sql, {branchId, after}).value(0);
-    UploadPage page;
-    page.json = r.value(QStringLiteral("body")).toString().toUtf8();
-    page.last = r.value(QStringLiteral("last")).toLongLong();
-    const QJsonArray keys = QJsonDocument::fromJson(r.value(QStringLiteral("keys")).toString().toUtf8()).array();
-    page.keys.reserve(keys.size());
-    for (const QJsonValue &k : keys) {
-        const QJsonArray pair = k.toArray();
-        page.keys.append(Row{{QStringLiteral("id"), pair.at(0).toString()},
-                             {QStringLiteral("updated_at"), pair.at(1).toString()}});
-    }
-    return page;
-}
 
 } // namespace
 
@@ -298,9 +108,11 @@ QCoro::Task<> SyncEngine::confirmSession()
 
 void SyncEngine::saveSettings(const QMap<QString, QString> &values) { Repo::instance().saveSettings(values); }
 
-QCoro::Task<> SyncEngine::run(QString role)
+QCoro::Task<> SyncEngine::run(account_role::Role role)
 {
     using sync_plan::Step;
+    if (!account_role::synchronises(role))
+        co_return;
     for (const sync_plan::Stage &stage : sync_plan::stagesOf(role)) {
         // Named first: GCC 12 destroys an awaited call's argument temporaries twice.
         const QStringList tables = stage.tableNames();
@@ -407,7 +219,7 @@ QCoro::Task<> SyncEngine::pushUpdates(QString table, bool forgiving, QString bra
         QList<Outgoing> each;
         each.reserve(rows.size());
         for (const Row &row : rows)
-            each.append({row, upload(row, branchId, false)});
+            each.append({row, sync_rows::upload(row, branchId, false)});
         // A pass whose every row stayed waiting would only fetch them again.
         if (!co_await pushEach(table, each, forgiving, true) || rows.size() < kPassRows)
             co_return;
@@ -437,7 +249,7 @@ QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool
                     const QJsonArray one{out.body};
                     stored = co_await m_client->upsertRows(table, one, kStored);
                 }
-                takeVersions(stored, Rows{out.row}, versions);
+                versions_taken::take(stored, Rows{out.row}, versions);
                 if (!updateOnly || !stored.isEmpty())
                     sent.append(out.row);
                 else
@@ -498,7 +310,7 @@ QCoro::Task<> SyncEngine::pushPages(QString table, bool forgiving, QString branc
             bool end = false, full = false;
             for (;;) {
                 while (!end && !stop && flight.size() < 2 && passes < kMaxPasses) {
-                    UploadPage page = readPage(table, after, branchId);
+                    upload_page::Page page = upload_page::read(table, after, branchId, kPassRows);
                     if (page.keys.isEmpty())
                         break;
                     ++passes;
@@ -533,12 +345,12 @@ QCoro::Task<> SyncEngine::pushPages(QString table, bool forgiving, QString branc
                     QList<Outgoing> each;
                     each.reserve(sentRows.size());
                     for (const QJsonValue &v : sentRows)
-                        each.append({fromJson(v.toObject()), v.toObject()});
+                        each.append({wire::storeRow(v.toObject()), v.toObject()});
                     if (!co_await pushEach(table, each, true, false))
                         stop = true;
                 } else {
                     QHash<QString, QString> versions;
-                    takeVersions(stored, done.page.keys, versions);
+                    versions_taken::take(stored, done.page.keys, versions);
                     repo.markSynced(table, done.page.keys, versions);
                 }
             }
@@ -557,7 +369,7 @@ QCoro::Task<> SyncEngine::pushPages(QString table, bool forgiving, QString branc
         try {
             const QJsonArray stored = co_await rest.answer;
             QHash<QString, QString> versions;
-            takeVersions(stored, rest.page.keys, versions);
+            versions_taken::take(stored, rest.page.keys, versions);
             repo.markSynced(table, rest.page.keys, versions);
         } catch (...) {
         }
@@ -638,15 +450,15 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         // in server order, and the watermark is saved only after the
         // table's last page is in.
         std::optional<QCoro::Task<QByteArray>> ahead;
-        std::optional<QFuture<PulledPage>> reading, next;
-        PageOutline readingOutline;
+        std::optional<QFuture<sync_rows::PulledPage>> reading, next;
+        page_outline::Outline readingOutline;
         int asked = 1, held = 0;
         ahead.emplace(fetch(after));
         std::exception_ptr failed;
         try {
             while (ahead || reading) {
                 next.reset();
-                PageOutline nextOutline;
+                page_outline::Outline nextOutline;
                 // A page that does not come, or comes as no rows, ends the
                 // table after the page already read goes in.
                 std::exception_ptr cut;
@@ -655,7 +467,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                     ahead.reset();
                     try {
                         QByteArray body = co_await current;
-                        nextOutline = outline(body);
+                        nextOutline = page_outline::of(body);
                         if (!nextOutline.rowsText)
                             throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
                         if (nextOutline.rows >= kPageRows && asked < kMaxPages) {
@@ -673,9 +485,9 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                     }
                 }
                 if (reading) {
-                    QFuture<PulledPage> done = std::move(*reading);
+                    QFuture<sync_rows::PulledPage> done = std::move(*reading);
                     reading.reset();
-                    PulledPage page = co_await done;
+                    sync_rows::PulledPage page = co_await done;
                     // The rows as read must be the rows the outline counted,
                     // or the next page was asked from a wrong place.
                     if (!page.read || page.rows.size() != readingOutline.rows || page.last != readingOutline.last)
@@ -719,7 +531,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
             if (next)
                 reading = std::exchange(next, std::nullopt);
             if (reading) {
-                QFuture<PulledPage> pending = std::move(*reading);
+                QFuture<sync_rows::PulledPage> pending = std::move(*reading);
                 reading.reset();
                 co_await pending;
             }
@@ -755,9 +567,9 @@ QCoro::Task<> SyncEngine::syncAccounts(bool upload_)
                     for (const Row &row : rows) {
                         try {
                             QJsonArray one;
-                            one.append(upload(row, branchId));
+                            one.append(sync_rows::upload(row, branchId));
                             const QJsonArray stored = co_await m_client->upsertRows(table, one, kStored);
-                            takeVersions(stored, Rows{row}, versions);
+                            versions_taken::take(stored, Rows{row}, versions);
                             sent.append(row);
                         } catch (const BackendError &e) {
                             if (e.refused() && e.code() == QLatin1String("23505")) {
@@ -860,11 +672,11 @@ QCoro::Task<> SyncEngine::refreshBranch()
             parts.append(QString::number(c));
         hidden = parts.join(QLatin1Char(','));
     } else {
-        hidden = jsonText(hv);
+        hidden = wire::text(hv);
     }
     const bool takeHidden = setting("hidden_costs_dirty") != QLatin1String("1") && hidden != setting("hidden_costs");
-    const QString name = jsonText(b.value(QStringLiteral("name")));
-    const QString gov = jsonText(b.value(QStringLiteral("governorate")));
+    const QString name = wire::text(b.value(QStringLiteral("name")));
+    const QString gov = wire::text(b.value(QStringLiteral("governorate")));
     if (name == setting("branch_name") && gov == setting("governorate") && !takeHidden)
         co_return;
     QMap<QString, QString> values{{QStringLiteral("branch_name"), name}, {QStringLiteral("governorate"), gov}};
@@ -882,9 +694,9 @@ QCoro::Task<> SyncEngine::refreshCycle(QString branchId)
         const QJsonArray rows = co_await m_client->select(QStringLiteral("branches"), q);
         if (rows.isEmpty())
             co_return;
-        const double cycle = rows.first().toObject().value(QStringLiteral("monthly_cycle")).toDouble();
+        const qint64 cycle = wire::whole(rows.first().toObject().value(QStringLiteral("monthly_cycle"))).value_or(0);
         // The governorate's limits, else the system's, else the defaults.
-        double good = 80, min = 60, warn = 3;
+        qint64 good = 80, min = 60, warn = 3;
         bool found = false;
         const QString gov = setting("governorate");
         const QStringList sources{QStringLiteral("gov_settings"), QStringLiteral("app_settings")};
@@ -902,17 +714,17 @@ QCoro::Task<> SyncEngine::refreshCycle(QString branchId)
                 if (lr.isEmpty())
                     continue;
                 const QJsonObject l = lr.first().toObject();
-                good = l.value(QStringLiteral("pct_good")).toDouble(80);
-                min = l.value(QStringLiteral("pct_min")).toDouble(60);
-                warn = l.value(QStringLiteral("warn_days")).toDouble(3);
+                good = wire::whole(l.value(QStringLiteral("pct_good"))).value_or(80);
+                min = wire::whole(l.value(QStringLiteral("pct_min"))).value_or(60);
+                warn = wire::whole(l.value(QStringLiteral("warn_days"))).value_or(3);
                 found = true;
             } catch (...) {
             }
         }
-        const QMap<QString, QString> values{{QStringLiteral("monthly_cycle"), QString::number(qint64(std::round(cycle)))},
-                                            {QStringLiteral("pct_good"), QString::number(qint64(std::round(good)))},
-                                            {QStringLiteral("pct_min"), QString::number(qint64(std::round(min)))},
-                                            {QStringLiteral("warn_days"), QString::number(qint64(std::round(warn)))}};
+        const QMap<QString, QString> values{{QStringLiteral("monthly_cycle"), QString::number(cycle)},
+                                            {QStringLiteral("pct_good"), QString::number(good)},
+                                            {QStringLiteral("pct_min"), QString::number(min)},
+                                            {QStringLiteral("warn_days"), QString::number(warn)}};
         bool differs = false;
         for (auto it = values.constBegin(); it != values.constEnd(); ++it)
             differs = differs || Repo::instance().setting(it.key()) != it.value();

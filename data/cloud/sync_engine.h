@@ -8,6 +8,7 @@
 // belong to other parts (the branch's received notices).
 
 #include "data/cloud/backend_client.h"
+#include "data/records/account_role.h"
 #include "data/store/repo.h"
 
 #include <QCoroTask>
@@ -36,7 +37,7 @@ public:
 
     // The stages of `role`'s plan, then the closing of bill years; throws
     // what stopped it. Rows kept waiting on the way are in kept().
-    QCoro::Task<> run(QString role);
+    QCoro::Task<> run(account_role::Role role);
     // Forgets the rows kept waiting and the refusals held by the last run.
     void beginRun();
     // The rows the server would not take this run ("table id"), which stay

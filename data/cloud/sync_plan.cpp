@@ -19,18 +19,18 @@ Stage step(Step s) { return Stage{s, 0, false, {}, false}; }
 const QList<RolePlan> &rolePlans()
 {
     static const QList<RolePlan> plans = {
-        {QStringLiteral("reader"),
+        {account_role::Role::reader,
          {
              push(Readings, true),
              pull(Readings),
              accounts(false),
          }},
-        {QStringLiteral("booker"),
+        {account_role::Role::booker,
          {
              accounts(false),
          }},
         // The auditor corrects bills and days but never makes one.
-        {QStringLiteral("auditor"),
+        {account_role::Role::auditor,
          {
              push(Readings, true, {QStringLiteral("bills"), QStringLiteral("reader_days")}),
              pull(AuditorReads | Readings),
@@ -55,8 +55,11 @@ const QList<Stage> &branchPlan()
     return stages;
 }
 
-const QList<Stage> &stagesOf(const QString &role)
+const QList<Stage> &stagesOf(account_role::Role role)
 {
+    static const QList<Stage> none;
+    if (!account_role::synchronises(role))
+        return none;
     for (const RolePlan &plan : rolePlans())
         if (plan.role == role)
             return plan.stages;

@@ -4,6 +4,7 @@
 // order and the tables of each, chosen from the one list of synchronised
 // tables by their groups.
 
+#include "data/records/account_role.h"
 #include "data/store/synced_tables.h"
 
 #include <QList>
@@ -41,7 +42,7 @@ struct Stage
 
 struct RolePlan
 {
-    QString role;
+    account_role::Role role;
     QList<Stage> stages;
 };
 
@@ -49,7 +50,8 @@ struct RolePlan
 // looked up; every other synchronising role runs branchPlan().
 const QList<RolePlan> &rolePlans();
 const QList<Stage> &branchPlan();
-// The stages of `role`'s run (the closing of bill years follows every one).
-const QList<Stage> &stagesOf(const QString &role);
+// The stages of `role`'s run (the closing of bill years follows every one);
+// none for a role that does not synchronise.
+const QList<Stage> &stagesOf(account_role::Role role);
 
 } // namespace sync_plan

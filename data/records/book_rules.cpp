@@ -1,5 +1,6 @@
 #include "data/records/book_rules.h"
 
+#include "data/records/wire_values.h"
 #include "data/store/repo_error.h"
 
 #include <QJsonArray>
@@ -157,20 +158,9 @@ void writeInts(JsonWriter &w, const KeyedList<int> &map)
 // The prefix is kept as text whatever JSON type carried it.
 QString textOf(const QJsonValue &v)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
+    if (!v.isString() && !v.isDouble() && !v.isBool())
         throw RepoError(badRules);
-    }
+    return wire::text(v);
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 // a ReadError. Only for the record readers' own files.
 
 #include "data/records/models.h"
+#include "data/records/wire_values.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
 
-#include <cmath>
 #include <optional>
 
 namespace models::field_kinds {
@@ -40,13 +40,8 @@ template<> struct Source<QJsonObject>
     static constexpr const char *whole = "رقماً";
     static bool missing(const QJsonValue &v) { return v.isUndefined() || v.isNull(); }
     static bool isText(const QJsonValue &v) { return v.isString(); }
-    // JSON has only numbers: rounded half away from zero.
-    static std::optional<qint64> wholeOf(const QJsonValue &v)
-    {
-        if (!v.isDouble() || !std::isfinite(v.toDouble()))
-            return std::nullopt;
-        return std::llround(v.toDouble());
-    }
+    // An integer exactly as written, a real rounded half away from zero.
+    static std::optional<qint64> wholeOf(const QJsonValue &v) { return wire::whole(v); }
 };
 
 template<typename Object, typename Value> QString textValue(const Value &v, const QString &key)

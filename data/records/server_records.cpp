@@ -1,6 +1,7 @@
 #include "data/records/server_records.h"
 
 #include "data/records/field_kinds.h"
+#include "data/records/wire_values.h"
 
 #include "core/format.h"
 #include "core/names.h"
@@ -74,20 +75,7 @@ QString asText(const QJsonObject &o, const QString &key)
 {
     if (absent(o, key))
         return {};
-    const QJsonValue v = o.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        // Whole numbers without a decimal point, as the backend wrote them.
-        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 17);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return QString::fromUtf8(QJsonDocument(v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
-                                 .toJson(QJsonDocument::Compact));
+    return wire::anyText(o.value(key));
 }
 
 bool isTrue(const QJsonObject &o, const QString &key)
@@ -98,8 +86,7 @@ bool isTrue(const QJsonObject &o, const QString &key)
 
 bool isOne(const QJsonObject &o, const QString &key)
 {
-    const QJsonValue v = o.value(key);
-    return v.isDouble() && v.toDouble() == 1.0;
+    return wire::isOne(o.value(key));
 }
 
 QDate dayOf(const QString &key)

@@ -807,7 +807,7 @@ TEST_F(Accounts, AStoppedAccountsDeviceIsSignedOutAtItsNextRefresh)
     const World &w = world();
     ASSERT_TRUE(w.error.isEmpty()) << w.error.toStdString();
     signInAs(w.adminA);
-    const Credentials branch = resultOf(cloud.createBranch(QStringLiteral("فرع مبيعات الميمونة")));
+    const Credentials branch = resultOf(cloud.management().createBranch(QStringLiteral("فرع مبيعات الميمونة")));
     const QString id = sql(QStringLiteral("select id from accounts where username = '%1'").arg(branch.username));
 
     // The branch's device signs in and keeps its session.
@@ -882,7 +882,7 @@ TEST_F(Accounts, AStoppedAccountsDeviceIsSignedOutAtItsNextRefresh)
     deviceStore();
     startReal();
     signInAs(w.adminA);
-    ASSERT_FALSE(failureOf(cloud.setDisabled(id, false)).has_value());
+    ASSERT_FALSE(failureOf(cloud.management().setDisabled(id, false)).has_value());
     settle();
     cloud.resetForTests();
     deviceStore();

@@ -105,8 +105,10 @@ protected:
     QList<RecordingProxy::Request> codeReads() const
     {
         QList<RecordingProxy::Request> out;
+        // One read is its first page; the empty page that ends it is no
+        // second read.
         for (const auto &r : proxy->requests)
-            if (r.path.endsWith(QLatin1String("/account_codes")))
+            if (r.path.endsWith(QLatin1String("/account_codes")) && r.param(QStringLiteral("offset")).toInt() == 0)
                 out << r;
         return out;
     }
@@ -117,7 +119,7 @@ protected:
     // Through the backend's view, which decrypts for the signed-in administrator.
     QString keptCode(const QString &id)
     {
-        const auto codes = resultOf(cloud.keptCodesOf({id}));
+        const auto codes = resultOf(cloud.management().keptCodesOf({id}));
         return codes.value(id);
     }
     std::unique_ptr<RecordingProxy> proxy;
@@ -285,7 +287,7 @@ TEST_F(CardsFake, AFailedFreshCodesReadEndsThePrintWithASnack)
         if (s.path.endsWith(QLatin1String("/accounts")) && s.method == "GET")
             return {200, R"([{"id":"a1","username":"u1","role":"branch","disabled":false,"branch_id":"b1","governorate":"ميسان"},
                               {"id":"a2","username":"u2","role":"auditor","disabled":false,"branch_id":"b1","governorate":"ميسان"}])"};
-        if (s.path.endsWith(QLatin1String("/account_codes"))) {
+        if (s.path.endsWith(QLatin1String("/account_codes")) && s.param("offset").toInt() == 0) {
             // The first read is the load's; the second the fresh codes'.
             if (++codeReads >= 2)
                 return {500, "{}"};

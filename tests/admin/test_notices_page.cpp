@@ -238,15 +238,15 @@ TEST_F(NoticesPageTest, TheRoundWithABranchDevice)
     EXPECT_EQ(text(one, "readText"), QStringLiteral("لم يُقرأ بعد"));
     EXPECT_EQ(text(all, "recipient"), QStringLiteral("إلى جميع أفرع ميسان"));
     // Every branch the department sees counts, the ones made by other tests too.
-    const QString total = QString::number(resultOf(cloud.branches()).size());
+    const QString total = QString::number(resultOf(cloud.management().branches()).size());
     EXPECT_EQ(text(all, "readText"), QStringLiteral("قرأه 0 من ") + total);
     m_window.reset();
 
     // The branch device pulls both and opens them.
     signInAs(w.br1);
-    ASSERT_FALSE(failureOf(cloud.refreshNotices()).has_value());
-    EXPECT_EQ(Cloud::notices().size(), 2);
-    ASSERT_FALSE(failureOf(cloud.markNoticesRead()).has_value());
+    ASSERT_FALSE(failureOf(cloud.management().refreshNotices()).has_value());
+    EXPECT_EQ(ManagementCalls::notices().size(), 2);
+    ASSERT_FALSE(failureOf(cloud.management().markNoticesRead()).has_value());
     settle();
 
     signInAs(w.adminA);

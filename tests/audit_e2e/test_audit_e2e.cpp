@@ -123,8 +123,9 @@ TEST_P(Road, AReaderDayFromTheReaderThroughTheAuditorToTheCashBox)
     Repo &repo = Repo::instance();
     const QString readerId = repo.saveReader({}, QStringLiteral("سعد كاظم"), QStringLiteral("14"), PersonRole::reader, true);
     ASSERT_FALSE(e2e::failureOf(Cloud::instance().sync()));
-    const Credentials readerCreds = testing_support::waitFor(Cloud::instance().createReaderAccount(readerId));
-    const Credentials auditorCreds = testing_support::waitFor(Cloud::instance().createAuditorAccount());
+    const Credentials readerCreds =
+        testing_support::waitFor(Cloud::instance().management().createReaderAccount(readerId));
+    const Credentials auditorCreds = testing_support::waitFor(Cloud::instance().management().createAuditorAccount());
 
     // The reader sends a cash day of five bills and a violations day.
     const e2e::Device phone = e2e::newDevice(QStringLiteral("reader"));

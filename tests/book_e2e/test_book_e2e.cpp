@@ -119,7 +119,7 @@ protected:
     // The branch's booking unit's account, made by the branch.
     Credentials bookerAccount()
     {
-        return testing_support::waitFor(Cloud::instance().createBookerAccount());
+        return testing_support::waitFor(Cloud::instance().management().createBookerAccount());
     }
     // A booker's device signed in and synchronised.
     e2e::Device booker(const Credentials &who, const QString &name)

@@ -39,7 +39,7 @@ protected:
                 .arg(m_branchId));
         QCoro::waitFor(Cloud::instance().sync());
         e2e::settle();
-        const Credentials unit = QCoro::waitFor(Cloud::instance().createBookerAccount());
+        const Credentials unit = QCoro::waitFor(Cloud::instance().management().createBookerAccount());
         m_desk = e2e::newDevice(QStringLiteral("booker1"));
         e2e::use(m_desk);
         e2e::signIn(unit);

@@ -43,7 +43,8 @@ TEST_F(AccountTest, AnUnusableConfigurationStaysOfflineAndRefusesSignIn)
     EXPECT_EQ(failureOf(cloud.signIn(QStringLiteral("BR000001"), QStringLiteral("22222222"))),
               QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت"));
     EXPECT_EQ(resultOf(cloud.hasAdmin()), std::nullopt);
-    EXPECT_EQ(failureOf([]() -> QCoro::Task<> { co_await Cloud::instance().signIns(); }()), QStringLiteral("لا يوجد اتصال بالخادم"));
+    EXPECT_EQ(failureOf([]() -> QCoro::Task<> { co_await Cloud::instance().management().signIns(); }()),
+              QStringLiteral("لا يوجد اتصال بالخادم"));
     EXPECT_TRUE(backend->http.requests.isEmpty());
 }
 
@@ -559,7 +560,7 @@ TEST_F(AccountTest, HasAdminAndTheSignInLog)
                              {QStringLiteral("action"), QStringLiteral("sign_out")}, {QStringLiteral("device"), QStringLiteral("phone")},
                              {QStringLiteral("at"), QStringLiteral("2026-03-01T08:00:00+00:00")},
                              {QStringLiteral("accounts"), QJsonObject{{QStringLiteral("username"), QStringLiteral("BR000001")}}}});
-    const QList<SignInEvent> log = resultOf(cloud.signIns(QStringLiteral("u-br1")));
+    const QList<SignInEvent> log = resultOf(cloud.management().signIns(QStringLiteral("u-br1")));
     ASSERT_EQ(log.size(), 1);
     EXPECT_FALSE(log[0].isSignIn);
     EXPECT_TRUE(log[0].isPhone);
@@ -571,7 +572,7 @@ TEST_F(AccountTest, HasAdminAndTheSignInLog)
     EXPECT_EQ(r.param(QStringLiteral("account_id")), QStringLiteral("eq.u-br1"));
 
     backend->intercept = [](const fake::Request &) { return std::optional(fake::Response::json(500, "{}")); };
-    EXPECT_EQ(failureOf([this]() -> QCoro::Task<> { co_await cloud.signIns(); }()),
+    EXPECT_EQ(failureOf([this]() -> QCoro::Task<> { co_await cloud.management().signIns(); }()),
               QStringLiteral("تعذّر جلب سجل الدخول — تأكّد من الإنترنت"));
 }
 

@@ -82,7 +82,7 @@ protected:
         if (made.username.isEmpty()) {
             const std::optional<bool> has = resultOf(cloud.hasAdmin());
             EXPECT_EQ(has, std::optional<bool>(false));
-            made = resultOf(cloud.makeAdmin());
+            made = resultOf(cloud.management().makeAdmin());
             EXPECT_FALSE(made.username.isEmpty());
         }
         return made;
@@ -98,7 +98,7 @@ protected:
         QJsonObject create;
         create.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
         create.insert(QStringLiteral("name"), name);
-        const QJsonObject made = resultOf(cloud.accountsCall(create));
+        const QJsonObject made = resultOf(cloud.management().accountsCall(create));
         EXPECT_FALSE(failureOf(cloud.signOut()));
         m_current = nullptr;
         return Credentials{made.value(QStringLiteral("username")).toString(), made.value(QStringLiteral("code")).toString()};
@@ -383,7 +383,7 @@ TEST_F(StandinTest, ASecondReadersBillOfTheSameHalfIsRefusedIntoTheLog)
         QJsonObject body;
         body.insert(QStringLiteral("action"), QStringLiteral("create_reader"));
         body.insert(QStringLiteral("reader_id"), readerId);
-        const QJsonObject o = resultOf(cloud.accountsCall(body));
+        const QJsonObject o = resultOf(cloud.management().accountsCall(body));
         return Credentials{o.value(QStringLiteral("username")).toString(), o.value(QStringLiteral("code")).toString()};
     };
     const Credentials one = account(first);
@@ -482,7 +482,8 @@ TEST_F(StandinTest, ABootstrapOnceAnAdministratorExistsIsRefusedAtOnce)
 
     QElapsedTimer t;
     t.start();
-    const std::optional<QString> failure = failureOf([](Cloud &c) -> QCoro::Task<> { co_await c.makeAdmin(); }(cloud));
+    const std::optional<QString> failure =
+        failureOf([](Cloud &c) -> QCoro::Task<> { co_await c.management().makeAdmin(); }(cloud));
     const qint64 ms = t.elapsed();
     holder.kill();
     holder.waitForFinished(5000);

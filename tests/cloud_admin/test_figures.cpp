@@ -128,7 +128,7 @@ TEST_F(Figures, CollectionAndPeopleSumsOfTheVisibleBranches)
     const World &w = world();
     signInAs(w.adminA);
 
-    const Cloud::CollectionMap march = resultOf(cloud.collection("2026-03-01", "2026-03-31"));
+    const ManagementCalls::CollectionMap march = resultOf(cloud.management().collection("2026-03-01", "2026-03-31"));
     EXPECT_EQ(march.size(), 2);
     EXPECT_FALSE(march.contains(w.b3)) << "another governorate's branch";
     ASSERT_TRUE(march.contains(w.b1));
@@ -136,13 +136,15 @@ TEST_F(Figures, CollectionAndPeopleSumsOfTheVisibleBranches)
     EXPECT_EQ(march[w.b1]["2026-03"], sums(3500, 200, 300, 400, 50, 130));
     EXPECT_EQ(march[w.b2]["2026-03"], sums(111, 0, 0, 0, 0, 0));
 
-    const Cloud::CollectionMap cashOnly = resultOf(cloud.collection("2026-03-01", "2026-04-30", {TransferScope::cash}));
+    const ManagementCalls::CollectionMap cashOnly =
+        resultOf(cloud.management().collection("2026-03-01", "2026-04-30", {TransferScope::cash}));
     EXPECT_EQ(cashOnly[w.b1]["2026-03"], sums(1500, 200, 300, 400, 50, 130));
     EXPECT_EQ(cashOnly[w.b1]["2026-04"], sums(9, 0, 0, 0, 0, 0));
-    const Cloud::CollectionMap overruns = resultOf(cloud.collection("2026-03-01", "2026-03-31", {TransferScope::overruns}));
+    const ManagementCalls::CollectionMap overruns =
+        resultOf(cloud.management().collection("2026-03-01", "2026-03-31", {TransferScope::overruns}));
     EXPECT_EQ(overruns[w.b1]["2026-03"], sums(40, 0, 0, 0, 0, 0));
 
-    const Cloud::PeopleSums people = resultOf(cloud.peopleSums("2026-03-01", "2026-03-31"));
+    const ManagementCalls::PeopleSums people = resultOf(cloud.management().peopleSums("2026-03-01", "2026-03-31"));
     ASSERT_TRUE(people.contains(w.b1));
     EXPECT_EQ(people[w.b1].keys(), (QStringList{"c1", "r1", "r2"}));
     EXPECT_EQ(people[w.b1]["r1"].first, "أحمد");
@@ -155,7 +157,7 @@ TEST_F(Figures, CollectionAndPeopleSumsOfTheVisibleBranches)
 
     // The director sees every governorate.
     signInAs(w.director);
-    const Cloud::CollectionMap all = resultOf(cloud.collection("2026-03-01", "2026-03-31"));
+    const ManagementCalls::CollectionMap all = resultOf(cloud.management().collection("2026-03-01", "2026-03-31"));
     EXPECT_EQ(all[w.b3]["2026-03"], sums(777, 0, 0, 0, 0, 0));
     EXPECT_EQ(all[w.b1]["2026-03"].total(), 4580);
 }
@@ -165,7 +167,7 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     const World &w = world();
     signInAs(w.adminA);
 
-    const QList<BranchInfo> branches = resultOf(cloud.branches());
+    const QList<BranchInfo> branches = resultOf(cloud.management().branches());
     QStringList names;
     for (const BranchInfo &b : branches)
         names.append(b.name);
@@ -174,7 +176,7 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_EQ(branches.first().governorate, "ميسان");
 
     QMap<QString, Person> people;
-    for (const Person &p : resultOf(cloud.people()))
+    for (const Person &p : resultOf(cloud.management().people()))
         if (QStringList{"c1", "r1", "rx", "r5", "r6"}.contains(p.id)) // the people seeded here
             people.insert(p.id, p);
     EXPECT_EQ(people.keys(), (QStringList{"c1", "r1", "r5"})) << "live people of the own governorate";
@@ -182,7 +184,7 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_FALSE(people["c1"].active);
     EXPECT_EQ(people["r1"].sealNo, "11");
 
-    const OverrunsMonthSums month = resultOf(cloud.overrunsMonth(w.b1, "2026-03"));
+    const OverrunsMonthSums month = resultOf(cloud.management().overrunsMonth(w.b1, "2026-03"));
     EXPECT_EQ(month.cash, sums(40, 0, 0, 0, 0, 0));
     EXPECT_EQ(month.electronic, sums(0, 30, 0, 0, 0, 0));
     EXPECT_EQ(month.costCount, 2);
@@ -193,12 +195,12 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_EQ(month.eCostParts.value(CostPart::rename), 7);
     EXPECT_EQ(month.costTotal(), 132);
     // A month without violations transfers: zeros and no cost parts.
-    const OverrunsMonthSums empty = resultOf(cloud.overrunsMonth(w.b2, "2026-03"));
+    const OverrunsMonthSums empty = resultOf(cloud.management().overrunsMonth(w.b2, "2026-03"));
     EXPECT_EQ(empty.lists(), LoadSums::zero());
     EXPECT_EQ(empty.costCount + empty.eCostCount, 0);
     EXPECT_EQ(empty.costTotal(), 0);
 
-    const QList<OverrunMonth> books = resultOf(cloud.overrunsByMonth("2026-03-01", "2026-03-31"));
+    const QList<OverrunMonth> books = resultOf(cloud.management().overrunsByMonth("2026-03-01", "2026-03-31"));
     ASSERT_EQ(books.size(), 2);
     EXPECT_EQ(books[0].scope, TransferScope::eOverruns);
     EXPECT_EQ(books[0].collected, 30);
@@ -207,10 +209,73 @@ TEST_F(Figures, BranchesPeopleViolationsAndPendingDays)
     EXPECT_EQ(books[1].costCount, 2);
 
     QStringList days;
-    for (const PendingDay &d : resultOf(cloud.pendingDays()))
+    for (const PendingDay &d : resultOf(cloud.management().pendingDays()))
         if ((d.branchId == w.b1 || d.branchId == w.b2) && d.amount <= 30) // other tests add larger days
             days.append(d.day + QLatin1Char(' ') + QString::number(d.amount));
     EXPECT_EQ(days.mid(0, 3), (QStringList{"2026-02-28 20", "2026-03-01 30", "2026-03-03 10"}));
 
-    EXPECT_EQ(resultOf(cloud.collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
+    EXPECT_EQ(resultOf(cloud.management().collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
+}
+
+// Sums past 2^53 (where a double rounds to an even neighbour) come back from
+// the server's procedures exact to the last dinar, in a month of their own.
+TEST_F(Figures, FiguresPast2To53AreExactToTheLastDinar)
+{
+    const World &w = world();
+    static bool seeded = false;
+    if (!seeded) {
+        seeded = true;
+        const QString stamp = QStringLiteral("'2025-11-01T00:00:00.000Z', '2025-11-01T00:00:00.000Z'");
+        QString s;
+        s += QStringLiteral("insert into transfers (id, date, created_at, updated_at, scope, branch_id) values "
+                            "('bt1', '2025-11-10', %1, 'cash', '%2'), ('bt2', '2025-11-12', %1, 'overruns', '%2');\n")
+                 .arg(stamp, w.b3);
+        s += QStringLiteral("insert into sheets (id, channel, date, status, transfer_id, created_at, updated_at, branch_id) "
+                            "values ('bs1', 'cash', '2025-11-09', 'transferred', 'bt1', %1, '%2'), "
+                            "('bs2', 'overruns', '2025-11-11', 'transferred', 'bt2', %1, '%2');\n")
+                 .arg(stamp, w.b3);
+        // 9,007,199,254,740,993 = 2^53 + 1 and 10,009,999,999,999,999, each
+        // the sum of two rows.
+        s += QStringLiteral("insert into reader_rows (id, sheet_id, reader_id, reader_name, home_amount, commercial_amount, "
+                            "created_at, updated_at, branch_id) values "
+                            "('br1', 'bs1', 'r6', 'كاظم', 9007199254740000, 10009999999999000, %1, '%2'), "
+                            "('br2', 'bs1', 'r6', 'كاظم', 993, 999, %1, '%2'), "
+                            "('br3', 'bs2', 'r6', 'كاظم', 9007199254740992, 0, %1, '%2'), "
+                            "('br4', 'bs2', 'r6', 'كاظم', 1, 0, %1, '%2');\n")
+                 .arg(stamp, w.b3);
+        // A day not yet transferred, and the branch's monthly target.
+        s += QStringLiteral("insert into sheets (id, channel, date, status, created_at, updated_at, branch_id) "
+                            "values ('bs3', 'cash', '2025-11-20', 'open', %1, '%2');\n"
+                            "insert into reader_rows (id, sheet_id, reader_id, reader_name, home_amount, created_at, "
+                            "updated_at, branch_id) values ('br5', 'bs3', 'r6', 'كاظم', 9007199254740993, %1, '%2');\n"
+                            "update branches set monthly_cycle = 10009999999999999 where id = '%2';\n")
+                 .arg(stamp, w.b3);
+        sql(s);
+    }
+    signInAs(w.director);
+    constexpr qint64 past = 9007199254740993LL;
+    constexpr qint64 far = 10009999999999999LL;
+    const ManagementCalls::CollectionMap month = resultOf(cloud.management().collection("2025-11-01", "2025-11-30"));
+    EXPECT_EQ(month[w.b3]["2025-11"].home, past);
+    EXPECT_EQ(month[w.b3]["2025-11"].commercial, far);
+    const ManagementCalls::PeopleSums people = resultOf(cloud.management().peopleSums("2025-11-01", "2025-11-30"));
+    EXPECT_EQ(people[w.b3]["r6"].second.home, past);
+    EXPECT_EQ(people[w.b3]["r6"].second.commercial, far);
+    const OverrunsMonthSums overruns = resultOf(cloud.management().overrunsMonth(w.b3, "2025-11"));
+    EXPECT_EQ(overruns.cash.home, past);
+    qint64 collected = 0;
+    for (const OverrunMonth &m : resultOf(cloud.management().overrunsByMonth("2025-11-01", "2025-11-30")))
+        if (m.branchId == w.b3)
+            collected += m.collected;
+    EXPECT_EQ(collected, past);
+    std::optional<qint64> pending;
+    for (const PendingDay &d : resultOf(cloud.management().pendingDays()))
+        if (d.branchId == w.b3 && d.day == QLatin1String("2025-11-20"))
+            pending = d.amount;
+    EXPECT_EQ(pending, std::optional<qint64>(past));
+    std::optional<qint64> cycle;
+    for (const BranchInfo &b : resultOf(cloud.management().branches()))
+        if (b.id == w.b3)
+            cycle = b.monthlyCycle;
+    EXPECT_EQ(cycle, std::optional<qint64>(far));
 }

@@ -37,12 +37,13 @@ QByteArray rows(int from, int count, const char *key)
     return QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
-// Answers a paged read of `total` rows.
-std::function<fake::Response(const fake::Request &)> pages(int total, const char *key)
+// Answers a paged read of `total` rows, at most `cap` an answer (the
+// service's "max rows").
+std::function<fake::Response(const fake::Request &)> pages(int total, const char *key, int cap = 1000)
 {
-    return [total, key](const fake::Request &s) {
+    return [total, key, cap](const fake::Request &s) {
         const int offset = s.param(QStringLiteral("offset")).toInt();
-        const int limit = s.param(QStringLiteral("limit")).toInt();
+        const int limit = std::min(cap, s.param(QStringLiteral("limit")).toInt());
         const int n = std::max(0, std::min(limit, total - offset));
         return fake::Response{200, rows(offset, n, key)};
     };
@@ -64,40 +65,49 @@ TEST_F(Offline, WithoutTheBackendEveryReadyOperationFailsAtOnce)
         std::function<QCoro::Task<>()> run;
         QString text;
     } cases[] = {
-        {"branches", [&] { return drop(cloud.branches()); }, kNoServer},
-        {"collection", [&] { return drop(cloud.collection("2026-03-01", "2026-03-31")); }, kNoServer},
-        {"peopleSums", [&] { return drop(cloud.peopleSums("2026-03-01", "2026-03-31")); }, kNoServer},
-        {"people", [&] { return drop(cloud.people()); }, kNoServer},
-        {"overrunsByMonth", [&] { return drop(cloud.overrunsByMonth("2026-03-01", "2026-03-31")); }, kNoServer},
-        {"overrunsMonth", [&] { return drop(cloud.overrunsMonth("b", "2026-03")); }, kNoServer},
-        {"pendingDays", [&] { return drop(cloud.pendingDays()); }, kNoServer},
-        {"archiveRows", [&] { return drop(cloud.archiveRows("sheets")); }, kNoServer},
-        {"accountsCall", [&] { return drop(cloud.accountsCall({{"action", "create_auditor"}})); }, kNoServer},
-        {"createBranch", [&] { return drop(cloud.createBranch("x")); }, kNoServer},
-        {"setDisabled", [&] { return cloud.setDisabled("a", true); }, kNoServer},
-        {"renewCodes", [&] { return drop(cloud.renewCodes(std::nullopt, true)); }, kNoServer},
-        {"accounts", [&] { return drop(cloud.accounts()); }, kNoServer},
-        {"everyAccount", [&] { return drop(cloud.everyAccount()); }, kNoServer},
-        {"readerAccounts", [&] { return drop(cloud.readerAccounts()); }, kNoServer},
-        {"auditorAccounts", [&] { return drop(cloud.auditorAccounts()); }, kNoServer},
-        {"bookerAccounts", [&] { return drop(cloud.bookerAccounts()); }, kNoServer},
-        {"sentNotices", [&] { return drop(cloud.sentNotices()); }, kNoServer},
-        {"rpcMap", [&] { return drop(cloud.rpcMap("upload_register", {})); }, kNoServer},
-        {"branchRegisters", [&] { return drop(cloud.branchRegisters("b")); }, kNoServer},
-        {"branchBook", [&] { return drop(cloud.branchBook("b", "123456", false)); }, kNoServer},
-        {"setBookingRequired", [&] { return cloud.setBookingRequired(true); },
+        {"branches", [&] { return drop(cloud.management().branches()); }, kNoServer},
+        {"collection", [&] { return drop(cloud.management().collection("2026-03-01", "2026-03-31")); }, kNoServer},
+        {"peopleSums", [&] { return drop(cloud.management().peopleSums("2026-03-01", "2026-03-31")); }, kNoServer},
+        {"people", [&] { return drop(cloud.management().people()); }, kNoServer},
+        {"overrunsByMonth", [&] { return drop(cloud.management().overrunsByMonth("2026-03-01", "2026-03-31")); },
+         kNoServer},
+        {"overrunsMonth", [&] { return drop(cloud.management().overrunsMonth("b", "2026-03")); }, kNoServer},
+        {"pendingDays", [&] { return drop(cloud.management().pendingDays()); }, kNoServer},
+        {"archiveRows", [&] { return drop(cloud.management().archiveRows("sheets")); }, kNoServer},
+        {"accountsCall",
+         [&] {
+             return drop(cloud.management().accountsCall({{"action", "create_auditor"}}));
+         },
+         kNoServer},
+        {"createBranch", [&] { return drop(cloud.management().createBranch("x")); }, kNoServer},
+        {"setDisabled", [&] { return cloud.management().setDisabled("a", true); }, kNoServer},
+        {"renewCodes", [&] { return drop(cloud.management().renewCodes(std::nullopt, true)); }, kNoServer},
+        {"accounts", [&] { return drop(cloud.management().accounts()); }, kNoServer},
+        {"everyAccount", [&] { return drop(cloud.management().everyAccount()); }, kNoServer},
+        {"readerAccounts", [&] { return drop(cloud.management().readerAccounts()); }, kNoServer},
+        {"auditorAccounts", [&] { return drop(cloud.management().auditorAccounts()); }, kNoServer},
+        {"bookerAccounts", [&] { return drop(cloud.management().bookerAccounts()); }, kNoServer},
+        {"sentNotices", [&] { return drop(cloud.management().sentNotices()); }, kNoServer},
+        {"rpcMap", [&] { return drop(cloud.management().rpcMap("upload_register", {})); }, kNoServer},
+        {"branchRegisters", [&] { return drop(cloud.management().branchRegisters("b")); }, kNoServer},
+        {"branchBook", [&] { return drop(cloud.management().branchBook("b", "123456", false)); }, kNoServer},
+        {"setBookingRequired", [&] { return cloud.management().setBookingRequired(true); },
          QStringLiteral("لا يوجد اتصال بالخادم — تأكّد من الإنترنت")},
-        {"bookAccounts", [&] { return cloud.bookAccounts({"123456000013"}, "h", "", "home", false, "", 1); }, booking},
+        {"bookAccounts",
+         [&] { return cloud.management().bookAccounts({"123456000013"}, "h", "", "home", false, "", 1); }, booking},
         // Not tested for readiness: the first request fails instead.
-        {"setLimits", [&] { return cloud.setLimits(AdminLimits{}); }, QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت")},
-        {"addHoliday", [&] { return cloud.addHoliday(QDate(2026, 3, 5), 2, "n"); },
+        {"setLimits", [&] { return cloud.management().setLimits(AdminLimits{}); },
+         QStringLiteral("تعذّر حفظ الإعداد — تأكّد من الإنترنت")},
+        {"addHoliday", [&] { return cloud.management().addHoliday(QDate(2026, 3, 5), 2, "n"); },
          QStringLiteral("تعذّر حفظ العطلة — تأكّد من الإنترنت")},
-        {"removeHoliday", [&] { return cloud.removeHoliday("h"); }, QStringLiteral("تعذّر حذف العطلة — تأكّد من الإنترنت")},
-        {"setMonthlyCycle", [&] { return cloud.setMonthlyCycle("b", 5); },
+        {"removeHoliday", [&] { return cloud.management().removeHoliday("h"); },
+         QStringLiteral("تعذّر حذف العطلة — تأكّد من الإنترنت")},
+        {"setMonthlyCycle", [&] { return cloud.management().setMonthlyCycle("b", 5); },
          QStringLiteral("تعذّر حفظ الدورة الشهرية — تأكّد من الإنترنت")},
-        {"sendNotice", [&] { return cloud.sendNotice("b", std::nullopt, NoticeKind::general, "t"); },
+        {"sendNotice", [&] { return cloud.management().sendNotice("b", std::nullopt, NoticeKind::general, "t"); },
          QStringLiteral("تعذّر إرسال التبليغ — تأكّد من الإنترنت")},
-        {"withdrawNotice", [&] { return cloud.withdrawNotice("n"); }, QStringLiteral("تعذّر سحب التبليغ — تأكّد من الإنترنت")},
+        {"withdrawNotice", [&] { return cloud.management().withdrawNotice("n"); },
+         QStringLiteral("تعذّر سحب التبليغ — تأكّد من الإنترنت")},
     };
     Repo::instance().saveSettings({{"booking_required", "0"}});
     for (const auto &c : cases) {
@@ -108,13 +118,13 @@ TEST_F(Offline, WithoutTheBackendEveryReadyOperationFailsAtOnce)
     EXPECT_EQ(Repo::instance().setting("booking_required"), "0");
 
     // Reads that only decorate a screen fall back instead.
-    EXPECT_EQ(resultOf(cloud.collectionYears()), QList<int>{2026});
+    EXPECT_EQ(resultOf(cloud.management().collectionYears()), QList<int>{2026});
     // A question the server did not answer is no answer.
-    EXPECT_EQ(resultOf(cloud.hasDirector()), std::nullopt);
-    EXPECT_TRUE(resultOf(cloud.allLimits()).isEmpty());
-    const AdminLimits l = resultOf(cloud.limits());
+    EXPECT_EQ(resultOf(cloud.management().hasDirector()), std::nullopt);
+    EXPECT_TRUE(resultOf(cloud.management().allLimits()).isEmpty());
+    const AdminLimits l = resultOf(cloud.management().limits());
     EXPECT_EQ(std::tuple(l.pctGood, l.pctMin, l.warnDays, l.lateDays), std::tuple(80, 60, 3, 4));
-    EXPECT_TRUE(resultOf(cloud.holidays()).isEmpty());
+    EXPECT_TRUE(resultOf(cloud.management().holidays()).isEmpty());
 }
 
 TEST_F(Offline, AccountsFunctionRepliesBecomeTheirTexts)
@@ -138,7 +148,7 @@ TEST_F(Offline, AccountsFunctionRepliesBecomeTheirTexts)
     for (const auto &c : cases) {
         fake->handler = [&](const fake::Request &) { return fake::Response{c.status, c.body}; };
         fake->requests.clear();
-        const auto failure = failureOfValue(cloud.accountsCall({{"action", "rename_branch"}}));
+        const auto failure = failureOfValue(cloud.management().accountsCall({{"action", "rename_branch"}}));
         if (c.text.isEmpty())
             EXPECT_FALSE(failure.has_value()) << c.name << ": " << failure.value_or("").toStdString();
         else
@@ -154,7 +164,7 @@ TEST_F(Offline, AccountsFunctionRepliesBecomeTheirTexts)
     fake.reset();
     cloud.init(gone);
     settle();
-    EXPECT_EQ(failureOfValue(cloud.accountsCall({{"action", "make_director"}})).value_or("(none)"),
+    EXPECT_EQ(failureOfValue(cloud.management().accountsCall({{"action", "make_director"}})).value_or("(none)"),
               QStringLiteral("تعذّر الاتصال بالخادم (0)"));
 }
 
@@ -164,18 +174,18 @@ TEST_F(Offline, ActionBodiesAndResults)
     QJsonObject reply{{"username", "BR000001"}, {"code", "12345678"}};
     fake->handler = [&](const fake::Request &) { return fake::Response{200, QJsonDocument(reply).toJson()}; };
 
-    const Credentials c = resultOf(cloud.createBranch("فرع مبيعات الكحلاء"));
+    const Credentials c = resultOf(cloud.management().createBranch("فرع مبيعات الكحلاء"));
     EXPECT_EQ(c.username, "BR000001");
     EXPECT_EQ(c.code, "12345678");
     EXPECT_EQ(bodyOf(fake->requests.last()),
               (QJsonObject{{"action", "create_branch"}, {"name", "فرع مبيعات الكحلاء"}}));
 
-    resultOf(cloud.resetCode("acc-1"));
+    resultOf(cloud.management().resetCode("acc-1"));
     EXPECT_EQ(bodyOf(fake->requests.last()), (QJsonObject{{"action", "reset_code"}, {"account_id", "acc-1"}}));
 
     // A reply without both texts is no credentials.
     reply = QJsonObject{{"username", "BR000001"}, {"code", 12345678}};
-    EXPECT_TRUE(failureOfValue(cloud.createAuditorAccount()).has_value());
+    EXPECT_TRUE(failureOfValue(cloud.management().createAuditorAccount()).has_value());
 
     // renew_codes: the members sent and the count read back.
     const struct
@@ -192,18 +202,18 @@ TEST_F(Offline, ActionBodiesAndResults)
     };
     for (const auto &r : renewals) {
         reply = r.reply;
-        EXPECT_EQ(resultOf(cloud.renewCodes(r.branch, r.management)), r.renewed);
+        EXPECT_EQ(resultOf(cloud.management().renewCodes(r.branch, r.management)), r.renewed);
         EXPECT_EQ(bodyOf(fake->requests.last()), r.sent);
     }
 
     // set_disabled tells the listeners once, and only after success.
     QSignalSpy changed(&cloud, &Cloud::changed);
     reply = QJsonObject{{"ok", true}};
-    EXPECT_FALSE(failureOf(cloud.setDisabled("acc-2", true)).has_value());
+    EXPECT_FALSE(failureOf(cloud.management().setDisabled("acc-2", true)).has_value());
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(bodyOf(fake->requests.last()), (QJsonObject{{"action", "set_disabled"}, {"account_id", "acc-2"}, {"disabled", true}}));
     reply = QJsonObject{{"error", "لا تملك صلاحية هذا الإجراء"}};
-    EXPECT_EQ(failureOf(cloud.setDisabled("acc-2", false)).value_or(""), "لا تملك صلاحية هذا الإجراء");
+    EXPECT_EQ(failureOf(cloud.management().setDisabled("acc-2", false)).value_or(""), "لا تملك صلاحية هذا الإجراء");
     EXPECT_EQ(changed.count(), 1);
 }
 
@@ -217,17 +227,38 @@ TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
         std::function<QCoro::Task<>()> run;
         QString text; // empty: sent and accepted
     } cases[] = {
-        {"good 70 min 70", [&] { return cloud.setLimits({70, 70, 3, 4}); }, {}},
-        {"good 70 min 71", [&] { return cloud.setLimits({70, 71, 3, 4}); }, QStringLiteral("الحد الأدنى لا يكون أعلى من نسبة «جيد»")},
-        {"warn 4 late 4", [&] { return cloud.setLimits({80, 60, 4, 4}); }, {}},
-        {"warn 5 late 4", [&] { return cloud.setLimits({80, 60, 5, 4}); }, QStringLiteral("أيام التنبيه البرتقالي لا تتعدى أيام الأحمر")},
-        {"holiday 0 days", [&] { return cloud.addHoliday(QDate(2026, 3, 5), 0, "x"); }, QStringLiteral("عدد أيام العطلة من 1 إلى 60")},
-        {"holiday 1 day", [&] { return cloud.addHoliday(QDate(2026, 3, 5), 1, "x"); }, {}},
-        {"holiday 60 days", [&] { return cloud.addHoliday(QDate(2026, 3, 5), 60, "x"); }, {}},
-        {"holiday 61 days", [&] { return cloud.addHoliday(QDate(2026, 3, 5), 61, "x"); }, QStringLiteral("عدد أيام العطلة من 1 إلى 60")},
-        {"blank title", [&] { return cloud.sendNotice("b", std::nullopt, NoticeKind::general, "   "); }, QStringLiteral("اكتب عنوان التبليغ")},
-        {"register prefix with a wildcard", [&] { return drop(cloud.branchBook("b", "12345%", false)); }, QStringLiteral("رقم السجل ستة أرقام")},
-        {"register prefix of five digits", [&] { return drop(cloud.branchBook("b", "12345", false)); }, QStringLiteral("رقم السجل ستة أرقام")},
+        {"good 70 min 70",
+         [&] {
+             return cloud.management().setLimits({70, 70, 3, 4});
+         },
+         {}},
+        {"good 70 min 71",
+         [&] {
+             return cloud.management().setLimits({70, 71, 3, 4});
+         },
+         QStringLiteral("الحد الأدنى لا يكون أعلى من نسبة «جيد»")},
+        {"warn 4 late 4",
+         [&] {
+             return cloud.management().setLimits({80, 60, 4, 4});
+         },
+         {}},
+        {"warn 5 late 4",
+         [&] {
+             return cloud.management().setLimits({80, 60, 5, 4});
+         },
+         QStringLiteral("أيام التنبيه البرتقالي لا تتعدى أيام الأحمر")},
+        {"holiday 0 days", [&] { return cloud.management().addHoliday(QDate(2026, 3, 5), 0, "x"); },
+         QStringLiteral("عدد أيام العطلة من 1 إلى 60")},
+        {"holiday 1 day", [&] { return cloud.management().addHoliday(QDate(2026, 3, 5), 1, "x"); }, {}},
+        {"holiday 60 days", [&] { return cloud.management().addHoliday(QDate(2026, 3, 5), 60, "x"); }, {}},
+        {"holiday 61 days", [&] { return cloud.management().addHoliday(QDate(2026, 3, 5), 61, "x"); },
+         QStringLiteral("عدد أيام العطلة من 1 إلى 60")},
+        {"blank title", [&] { return cloud.management().sendNotice("b", std::nullopt, NoticeKind::general, "   "); },
+         QStringLiteral("اكتب عنوان التبليغ")},
+        {"register prefix with a wildcard", [&] { return drop(cloud.management().branchBook("b", "12345%", false)); },
+         QStringLiteral("رقم السجل ستة أرقام")},
+        {"register prefix of five digits", [&] { return drop(cloud.management().branchBook("b", "12345", false)); },
+         QStringLiteral("رقم السجل ستة أرقام")},
     };
     for (const auto &c : cases) {
         fake->requests.clear();
@@ -237,21 +268,24 @@ TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
     }
 
     fake->requests.clear();
-    ASSERT_FALSE(failureOf(cloud.setLimits({75, 55, 2, 6})).has_value());
+    ASSERT_FALSE(failureOf(cloud.management().setLimits({75, 55, 2, 6})).has_value());
     EXPECT_EQ(bodyOf(fake->requests.last()), (QJsonObject{{"good", 75}, {"minimum", 55}, {"warn", 2}, {"late", 6}}));
     EXPECT_EQ(fake->requests.last().path, "/rest/v1/rpc/set_app_settings");
 
     // A holiday row: the day key, the count and the trimmed note, nothing else.
     fake->handler = [](const fake::Request &) { return fake::Response{201, {}}; };
-    ASSERT_FALSE(failureOf(cloud.addHoliday(QDate(2026, 4, 1), 3, "  عطلة العيد  ")).has_value());
+    ASSERT_FALSE(failureOf(cloud.management().addHoliday(QDate(2026, 4, 1), 3, "  عطلة العيد  ")).has_value());
     const QJsonArray holiday = QJsonDocument::fromJson(fake->requests.last().body).array();
     EXPECT_EQ(holiday, (QJsonArray{QJsonObject{{"date_from", "2026-04-01"}, {"days", 3}, {"note", "عطلة العيد"}}}));
 
     // A notice carries the violations flag only when it is set.
-    ASSERT_FALSE(failureOf(cloud.sendNotice(" نص ", QStringLiteral("b1"), NoticeKind::report, " طلب تقرير ")).has_value());
+    ASSERT_FALSE(
+        failureOf(cloud.management().sendNotice(" نص ", QStringLiteral("b1"), NoticeKind::report, " طلب تقرير "))
+            .has_value());
     EXPECT_EQ(QJsonDocument::fromJson(fake->requests.last().body).array().first().toObject(),
               (QJsonObject{{"branch_id", "b1"}, {"title", "طلب تقرير"}, {"body", "نص"}, {"kind", "report"}}));
-    ASSERT_FALSE(failureOf(cloud.sendNotice("", std::nullopt, NoticeKind::general, "t", true)).has_value());
+    ASSERT_FALSE(
+        failureOf(cloud.management().sendNotice("", std::nullopt, NoticeKind::general, "t", true)).has_value());
     EXPECT_EQ(QJsonDocument::fromJson(fake->requests.last().body).array().first().toObject(),
               (QJsonObject{{"branch_id", QJsonValue()}, {"title", "t"}, {"body", ""}, {"kind", "general"}, {"overruns", true}}));
     // A warning never carries it, also for days of the violations books.
@@ -259,31 +293,38 @@ TEST_F(Offline, ChecksRefuseBeforeAnythingIsSent)
     d.channel = Channel::overruns;
     d.day = "2026-03-01";
     d.amount = 5000;
-    ASSERT_FALSE(failureOf(cloud.sendWarning("b2", {d})).has_value());
+    ASSERT_FALSE(failureOf(cloud.management().sendWarning("b2", {d})).has_value());
     const QJsonObject warning = QJsonDocument::fromJson(fake->requests.last().body).array().first().toObject();
     EXPECT_FALSE(warning.contains("overruns"));
     EXPECT_EQ(warning.value("kind").toString(), "warning");
     EXPECT_EQ(warning.value("title").toString(), "تحذير — يرجى الترحيل");
 }
 
-TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
+TEST_F(Offline, WholeTableReadsGoInPagesUntilAnEmptyOne)
 {
     startFake();
+    fake->pagesFixedAnswers = false; // pages() serves the pages itself
+    // A page shorter than asked is no end: a service whose cap on rows an
+    // answer is below a thousand answers every page short.
     const struct
     {
         const char *name;
         int rows;
+        int cap;
         int requests;
-    } sizes[] = {{"999", 999, 1}, {"1000", 1000, 2}, {"2500", 2500, 3}};
+    } sizes[] = {{"none", 0, 1000, 1},    {"999", 999, 1000, 2},       {"1000", 1000, 1000, 2},
+                 {"2500", 2500, 1000, 4}, {"999 by 300", 999, 300, 5}, {"7 by 1", 7, 1, 8}};
     for (const auto &s : sizes) {
-        fake->handler = pages(s.rows, "account_id");
+        fake->handler = pages(s.rows, "account_id", s.cap);
         fake->requests.clear();
-        EXPECT_EQ(resultOf(cloud.keptCodeIds()).size(), s.rows) << s.name;
+        EXPECT_EQ(resultOf(cloud.management().keptCodeIds()).size(), s.rows) << s.name;
         EXPECT_EQ(fake->requests.size(), s.requests) << "keptCodeIds " << s.name;
         EXPECT_EQ(fake->requests.first().param("select"), "account_id") << "the ids alone, never the codes";
 
         fake->requests.clear();
-        EXPECT_EQ(resultOf(cloud.archiveRows("sheets", QStringLiteral("date"), QStringLiteral("2026-03%"))).size(), s.rows);
+        EXPECT_EQ(resultOf(cloud.management().archiveRows("sheets", QStringLiteral("date"), QStringLiteral("2026-03%")))
+                      .size(),
+                  s.rows);
         EXPECT_EQ(fake->requests.size(), s.requests) << "archiveRows " << s.name;
         EXPECT_EQ(fake->requests.first().param("date"), "like.2026-03%");
         EXPECT_EQ(fake->requests.first().param("order"), "id.desc");
@@ -291,16 +332,19 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
         // Reads that used to come in one request of whatever the service
         // returned are paged too, so a row cap cannot cut them silently.
         fake->requests.clear();
-        EXPECT_EQ(resultOf(cloud.people()).size(), s.rows) << s.name;
+        EXPECT_EQ(resultOf(cloud.management().people()).size(), s.rows) << s.name;
         EXPECT_EQ(fake->requests.size(), s.requests) << "people " << s.name;
         fake->requests.clear();
-        const auto names = resultOf(cloud.readerNames());
+        const auto names = resultOf(cloud.management().readerNames());
         EXPECT_EQ(names.size(), s.rows) << s.name;
-        EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString())) << "a missing seal number is empty";
+        if (!names.isEmpty()) {
+            EXPECT_EQ(names.first(), std::make_pair(QStringLiteral("n"), QString()))
+                << "a missing seal number is empty";
+        }
         EXPECT_EQ(fake->requests.size(), s.requests) << "readerNames " << s.name;
         // The accounts' pages are read as they come: every row, in the order served.
         fake->requests.clear();
-        const QList<BranchAccount> accounts = resultOf(cloud.accounts());
+        const QList<BranchAccount> accounts = resultOf(cloud.management().accounts());
         ASSERT_EQ(accounts.size(), s.rows) << s.name;
         EXPECT_EQ(fake->requests.size(), s.requests) << "accounts " << s.name;
         bool inOrder = true;
@@ -309,7 +353,7 @@ TEST_F(Offline, WholeTableReadsGoInPagesOfAThousand)
         EXPECT_TRUE(inOrder) << "accounts " << s.name;
     }
     fake->requests.clear();
-    resultOf(cloud.archiveRows("sheets", QStringLiteral("date")));
+    resultOf(cloud.management().archiveRows("sheets", QStringLiteral("date")));
     EXPECT_FALSE(fake->requests.first().query.hasQueryItem("date")) << "a column without a pattern filters nothing";
 }
 
@@ -336,7 +380,7 @@ TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
     };
     for (const auto &c : cases) {
         fake->requests.clear();
-        const auto failure = failureOfValue(cloud.archiveRows(c.table, c.column, c.pattern));
+        const auto failure = failureOfValue(cloud.management().archiveRows(c.table, c.column, c.pattern));
         EXPECT_EQ(!failure.has_value(), c.allowed) << c.table;
         EXPECT_EQ(fake->requests.size(), c.allowed ? 1 : 0) << c.table;
         if (failure) {
@@ -346,7 +390,7 @@ TEST_F(Offline, ArchiveReadsOnlyItsOwnTablesAndDateColumns)
     // A refusal names the table and says what the answer means, in Arabic:
     // the service's English goes to the log.
     fake->handler = [](const fake::Request &) { return fake::Response{400, R"({"code":"42703","message":"column missing"})"}; };
-    EXPECT_EQ(failureOfValue(cloud.archiveRows("costs")).value_or(""),
+    EXPECT_EQ(failureOfValue(cloud.management().archiveRows("costs")).value_or(""),
               QStringLiteral("تعذّر جلب «costs» من الخادم: ") + answer_texts::schema);
 }
 
@@ -354,22 +398,24 @@ TEST_F(Offline, UploadRepliesMustBeObjects)
 {
     startFake();
     fake->handler = [](const fake::Request &) { return fake::Response{200, "[1]"}; };
-    EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
+    EXPECT_EQ(failureOfValue(cloud.management().rpcMap("upload_register", {})).value_or(""),
+              QStringLiteral("تعذّر الرفع — تأكّد من الإنترنت"));
     fake->handler = [](const fake::Request &) { return fake::Response{400, R"({"code":"P0002","message":"الفرع غير موجود"})"}; };
-    EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), QStringLiteral("الفرع غير موجود"));
+    EXPECT_EQ(failureOfValue(cloud.management().rpcMap("upload_register", {})).value_or(""),
+              QStringLiteral("الفرع غير موجود"));
 
     fake->handler = [](const fake::Request &) { return fake::Response{200, R"({"numbers":3})"}; };
     registry::RegisterFile file;
-    EXPECT_EQ(resultOf(cloud.uploadRegister("b1", file, "r.xlsx", true)).value("numbers").toInt(), 3);
+    EXPECT_EQ(resultOf(cloud.management().uploadRegister("b1", file, "r.xlsx", true)).value("numbers").toInt(), 3);
     EXPECT_EQ(bodyOf(fake->requests.last()).value("p_overruns"), QJsonValue(1));
-    resultOf(cloud.uploadRegister("b1", file, "r.xlsx", false));
+    resultOf(cloud.management().uploadRegister("b1", file, "r.xlsx", false));
     EXPECT_EQ(bodyOf(fake->requests.last()).value("p_overruns"), QJsonValue(0));
 
     // Book rules: an empty object, a null or no row at all give the defaults.
     const reservation_book::SlotSettings defaults = reservation_book::SlotSettings::decode(std::nullopt);
     for (const QByteArray &body : {QByteArray(R"([{"slot_rules":{}}])"), QByteArray(R"([{"slot_rules":null}])"), QByteArray("[]")}) {
         fake->handler = [&](const fake::Request &) { return fake::Response{200, body}; };
-        EXPECT_EQ(resultOf(cloud.slotRules()), defaults) << body.constData();
+        EXPECT_EQ(resultOf(cloud.management().slotRules()), defaults) << body.constData();
     }
 }
 
@@ -393,9 +439,12 @@ TEST_F(Offline, ServerFaultsAreShownInArabic)
     };
     for (const auto &c : cases) {
         fake->handler = [&](const fake::Request &) { return fake::Response{c.status, c.body}; };
-        EXPECT_EQ(failureOfValue(cloud.rpcMap("upload_register", {})).value_or(""), c.text) << c.body.constData();
-        EXPECT_EQ(failureOfValue(cloud.setSlotRules(reservation_book::SlotSettings::decode(std::nullopt), 0)).value_or(""),
-                  c.text)
+        EXPECT_EQ(failureOfValue(cloud.management().rpcMap("upload_register", {})).value_or(""), c.text)
+            << c.body.constData();
+        EXPECT_EQ(
+            failureOfValue(cloud.management().setSlotRules(reservation_book::SlotSettings::decode(std::nullopt), 0))
+                .value_or(""),
+            c.text)
             << c.body.constData();
     }
 }
@@ -411,10 +460,11 @@ TEST_F(Offline, TheFiguresWaitLongerThanAnOrdinaryRead)
             return fake::Response{200, R"([{"branch_id":"b","sheet_id":"s1","channel":"cash","day":"2026-03-05","status":"open","amount":1}])", 700};
         return fake::Response{200, "[]", 700};
     };
-    const auto days = resultOf(cloud.pendingDays());
+    const auto days = resultOf(cloud.management().pendingDays());
     ASSERT_EQ(days.size(), 1);
     EXPECT_EQ(days.first().amount, 1);
-    EXPECT_EQ(failureOfValue(cloud.branches()).value_or(""), QStringLiteral("تعذّر جلب الأفرع — تأكّد من الإنترنت"))
+    EXPECT_EQ(failureOfValue(cloud.management().branches()).value_or(""),
+              QStringLiteral("تعذّر جلب الأفرع — تأكّد من الإنترنت"))
         << "an ordinary read gives up at its limit";
     cloud.client()->timeouts = Timeouts{};
 }
@@ -430,7 +480,8 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
         R"([{"branch_id":"b1","month":"2026-03","home":1,"industrial":null,"high":750},
             {"branch_id":"b1","month":"2026-03","home":2,"high":750},
             {"branch_id":"b2","month":"2026-03","home":2.5,"industrial":4}])";
-    const Cloud::CollectionMap m = resultOf(cloud.collection("2026-03-01", "2026-03-31", {TransferScope::eOverruns, TransferScope::cash}));
+    const ManagementCalls::CollectionMap m = resultOf(
+        cloud.management().collection("2026-03-01", "2026-03-31", {TransferScope::eOverruns, TransferScope::cash}));
     EXPECT_EQ(m["b1"]["2026-03"].home, 2);
     EXPECT_EQ(m["b1"]["2026-03"].industrial, 750);
     EXPECT_EQ(m["b2"]["2026-03"].home, 3) << "halves away from zero";
@@ -439,7 +490,7 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
               (QJsonObject{{"date_from", "2026-03-01"}, {"date_to", "2026-03-31"}, {"scopes", QJsonArray{"eOverruns", "cash"}}}));
 
     answers["/rest/v1/rpc/people_by_month"] = R"([{"branch_id":"b1","person_key":"name:x","home":5}])";
-    const Cloud::PeopleSums p = resultOf(cloud.peopleSums("2026-03-01", "2026-03-31"));
+    const ManagementCalls::PeopleSums p = resultOf(cloud.management().peopleSums("2026-03-01", "2026-03-31"));
     EXPECT_EQ(p["b1"]["name:x"].first, "");
     EXPECT_EQ(p["b1"]["name:x"].second.home, 5);
     EXPECT_EQ(bodyOf(fake->requests.last()).value("scopes").toArray(), (QJsonArray{"cash", "electronic"}));
@@ -449,7 +500,7 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
             {"branch_id":"b","sheet_id":"s2","channel":"e_readers","day":"2026-02-28","status":"ready","amount":2},
             {"branch_id":"b","sheet_id":"s3","channel":"overruns","day":"2026-03-01","status":"open","amount":3}])";
     QStringList days;
-    for (const PendingDay &d : resultOf(cloud.pendingDays()))
+    for (const PendingDay &d : resultOf(cloud.management().pendingDays()))
         days.append(d.day);
     EXPECT_EQ(days, (QStringList{"2026-02-28", "2026-03-01", "2026-03-05"}));
 
@@ -461,24 +512,30 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
         std::function<QCoro::Task<>()> run;
         QString text;
     } broken[] = {
-        {"/rest/v1/rpc/pending_days", R"([{"branch_id":"b","sheet_id":"s","channel":"nowhere","day":"2026-03-05","status":"open","amount":1}])",
-         [&] { return drop(cloud.pendingDays()); }, QStringLiteral("تعذّر جلب المبالغ غير المرحّلة — تأكّد من الإنترنت")},
-        {"/rest/v1/rpc/collection_by_month", R"({"branch_id":"b1"})", [&] { return drop(cloud.collection("a", "b")); },
+        {"/rest/v1/rpc/pending_days",
+         R"([{"branch_id":"b","sheet_id":"s","channel":"nowhere","day":"2026-03-05","status":"open","amount":1}])",
+         [&] { return drop(cloud.management().pendingDays()); },
+         QStringLiteral("تعذّر جلب المبالغ غير المرحّلة — تأكّد من الإنترنت")},
+        {"/rest/v1/rpc/collection_by_month", R"({"branch_id":"b1"})",
+         [&] { return drop(cloud.management().collection("a", "b")); },
          QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت")},
-        {"/rest/v1/rpc/collection_by_month", "no json", [&] { return drop(cloud.collection("a", "b")); },
+        {"/rest/v1/rpc/collection_by_month", "no json", [&] { return drop(cloud.management().collection("a", "b")); },
          QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت")},
-        {"/rest/v1/rpc/collection_by_month", "", [&] { return drop(cloud.collection("a", "b")); },
+        {"/rest/v1/rpc/collection_by_month", "", [&] { return drop(cloud.management().collection("a", "b")); },
          QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت")},
         {"/rest/v1/rpc/collection_by_month", R"([{"branch_id":"b1","month":"2026-03","home":1},2])",
-         [&] { return drop(cloud.collection("a", "b")); }, QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت")},
-        {"/rest/v1/rpc/people_by_month", R"([1])", [&] { return drop(cloud.peopleSums("a", "b")); },
+         [&] { return drop(cloud.management().collection("a", "b")); },
+         QStringLiteral("تعذّر جلب مبالغ الجباية — تأكّد من الإنترنت")},
+        {"/rest/v1/rpc/people_by_month", R"([1])", [&] { return drop(cloud.management().peopleSums("a", "b")); },
          QStringLiteral("تعذّر جلب مبالغ الأشخاص — تأكّد من الإنترنت")},
         {"/rest/v1/rpc/overruns_by_month", R"([{"branch_id":"b","month":"2026-03","scope":"nowhere"}])",
-         [&] { return drop(cloud.overrunsByMonth("a", "b")); }, QStringLiteral("تعذّر جلب التجاوزات — تأكّد من الإنترنت")},
-        {"/rest/v1/branches", R"([{"name":"x"}])", [&] { return drop(cloud.branches()); },
+         [&] { return drop(cloud.management().overrunsByMonth("a", "b")); },
+         QStringLiteral("تعذّر جلب التجاوزات — تأكّد من الإنترنت")},
+        {"/rest/v1/branches", R"([{"name":"x"}])", [&] { return drop(cloud.management().branches()); },
          QStringLiteral("تعذّر جلب الأفرع — تأكّد من الإنترنت")},
         {"/rest/v1/accounts", R"([{"id":"a","username":"RD000001","role":"reader","disabled":false,"reader_id":null}])",
-         [&] { return drop(cloud.readerAccounts()); }, QStringLiteral("تعذّر جلب حسابات قارئي المقياس — تأكّد من الإنترنت")},
+         [&] { return drop(cloud.management().readerAccounts()); },
+         QStringLiteral("تعذّر جلب حسابات قارئي المقياس — تأكّد من الإنترنت")},
     };
     for (const auto &b : broken) {
         answers[QString::fromLatin1(b.path)] = b.body;
@@ -491,7 +548,7 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
     answers["/rest/v1/costs"] = R"([{"transfer_id":"t1","meter_cost":1500.6},{"transfer_id":"t1","labor_fee":2},
                                     {"transfer_id":"t2","rename_fee":null,"inspection_fee":7}])";
     fake->requests.clear();
-    const OverrunsMonthSums month = resultOf(cloud.overrunsMonth("b1", "2026-03"));
+    const OverrunsMonthSums month = resultOf(cloud.management().overrunsMonth("b1", "2026-03"));
     EXPECT_EQ(month.costParts.value(CostPart::meter), 1501);
     EXPECT_EQ(month.costParts.value(CostPart::labor), 2);
     EXPECT_EQ(month.costCount, 2);
@@ -500,20 +557,22 @@ TEST_F(Offline, ReplyShapesOfTheFigures)
     QStringList order;
     for (const fake::Request &s : fake->requests)
         order.append(s.path.section('/', -1));
-    EXPECT_EQ(order, (QStringList{"collection_by_month", "collection_by_month", "transfers", "costs"}));
+    // Each list ends at its first empty page.
+    EXPECT_EQ(order,
+              (QStringList{"collection_by_month", "collection_by_month", "transfers", "transfers", "costs", "costs"}));
     EXPECT_EQ(fake->requests[2].query.allQueryItemValues("date"), (QStringList{"gte.2026-03-01", "lte.2026-03-31"}));
     // Without violations transfers the costs are not asked for.
     answers["/rest/v1/transfers"] = "[]";
     fake->requests.clear();
-    const OverrunsMonthSums none = resultOf(cloud.overrunsMonth("b1", "2026-03"));
+    const OverrunsMonthSums none = resultOf(cloud.management().overrunsMonth("b1", "2026-03"));
     EXPECT_EQ(none.costCount + none.eCostCount, 0);
     EXPECT_EQ(fake->requests.size(), 3);
 
     // Years with transfers: from the oldest to this one, newest first.
     answers["/rest/v1/transfers"] = R"([{"date":"2023-11-02"}])";
-    EXPECT_EQ(resultOf(cloud.collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
+    EXPECT_EQ(resultOf(cloud.management().collectionYears()), (QList<int>{2026, 2025, 2024, 2023}));
     answers["/rest/v1/transfers"] = R"([{"date":"x"}])";
-    EXPECT_EQ(resultOf(cloud.collectionYears()), QList<int>{2026});
+    EXPECT_EQ(resultOf(cloud.management().collectionYears()), QList<int>{2026});
     answers["/rest/v1/transfers"] = R"([{"date":"2027-01-01"}])";
-    EXPECT_TRUE(resultOf(cloud.collectionYears()).isEmpty());
+    EXPECT_TRUE(resultOf(cloud.management().collectionYears()).isEmpty());
 }

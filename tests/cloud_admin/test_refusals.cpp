@@ -74,9 +74,9 @@ TEST_F(Refusals, EveryRolesRefusedInsertUpdateAndCallComeBack)
     const QString readerId =
         Repo::instance().saveReader({}, QStringLiteral("حسين علي"), QStringLiteral("31"), models::PersonRole::reader, true);
     testing_support::waitFor(cloud.sync());
-    const Credentials reader = testing_support::waitFor(cloud.createReaderAccount(readerId));
-    const Credentials auditor = testing_support::waitFor(cloud.createAuditorAccount());
-    const Credentials booker = testing_support::waitFor(cloud.createBookerAccount());
+    const Credentials reader = testing_support::waitFor(cloud.management().createReaderAccount(readerId));
+    const Credentials auditor = testing_support::waitFor(cloud.management().createAuditorAccount());
+    const Credentials booker = testing_support::waitFor(cloud.management().createBookerAccount());
     struct Role
     {
         const char *name;

@@ -52,7 +52,7 @@ TEST_F(Registers, UploadsTheirSummariesAndTheBooks)
 
     registry::RegisterFile a = fileOf("250101", {1, 2, 3, 4, 5, 10});
     a.starred.insert(account("250101", 2));
-    const QJsonObject ra = resultOf(cloud.uploadRegister(w.b1, a, "سجل 250101.xlsx", false));
+    const QJsonObject ra = resultOf(cloud.management().uploadRegister(w.b1, a, "سجل 250101.xlsx", false));
     EXPECT_EQ(member(ra, "numbers"), 6);
     EXPECT_EQ(member(ra, "ranges"), 2);
     EXPECT_EQ(member(ra, "starred"), 1);
@@ -61,27 +61,27 @@ TEST_F(Registers, UploadsTheirSummariesAndTheBooks)
 
     registry::RegisterFile b = fileOf("250099", {1, 2, 3});
     b.accounts.append(account("250500", 7)); // a stray of another register
-    const QJsonObject rb = resultOf(cloud.uploadRegister(w.b1, b, "b.xlsx", false));
+    const QJsonObject rb = resultOf(cloud.management().uploadRegister(w.b1, b, "b.xlsx", false));
     EXPECT_EQ(member(rb, "numbers"), 4);
     EXPECT_EQ(member(rb, "ranges"), 1);
     EXPECT_EQ(member(rb, "strays"), 1);
-    resultOf(cloud.uploadRegister(w.b1, fileOf("959101", {1, 2}), "c.xlsx", true));
-    resultOf(cloud.uploadRegister(w.b1, fileOf("250101", {1, 2, 3, 4, 5, 10}), "again.xlsx", false));
+    resultOf(cloud.management().uploadRegister(w.b1, fileOf("959101", {1, 2}), "c.xlsx", true));
+    resultOf(cloud.management().uploadRegister(w.b1, fileOf("250101", {1, 2, 3, 4, 5, 10}), "again.xlsx", false));
 
     // Regular registers first, each group by prefix; strays and duplicates left out.
-    const QList<std::pair<QString, bool>> registers = resultOf(cloud.branchRegisters(w.b1));
+    const QList<std::pair<QString, bool>> registers = resultOf(cloud.management().branchRegisters(w.b1));
     EXPECT_EQ(registers, (QList<std::pair<QString, bool>>{{"250099", false}, {"250101", false}, {"959101", true}}));
 
     registry::RegisterFile r;
     r.accounts = {account("250101", 4), account("250101", 50), account("250600", 1)};
-    const QJsonObject rr = resultOf(cloud.uploadReserved(w.b1, r, "محجوزة.xlsx", false));
+    const QJsonObject rr = resultOf(cloud.management().uploadReserved(w.b1, r, "محجوزة.xlsx", false));
     EXPECT_EQ(member(rr, "listed"), 3);
     EXPECT_EQ(member(rr, "inside"), 1);
     EXPECT_EQ(member(rr, "outside"), 2);
     EXPECT_EQ(member(rr, "reserved_new"), 1);
     EXPECT_EQ(rr.value("outside_sample").toArray(), (QJsonArray{account("250101", 50), account("250600", 1)}));
 
-    const QList<AccountUpload> uploads = resultOf(cloud.accountUploads());
+    const QList<AccountUpload> uploads = resultOf(cloud.management().accountUploads());
     ASSERT_GE(uploads.size(), 5);
     EXPECT_TRUE(uploads[0].report);
     EXPECT_EQ(uploads[0].fileName, "محجوزة.xlsx");
@@ -91,14 +91,14 @@ TEST_F(Registers, UploadsTheirSummariesAndTheBooks)
     EXPECT_EQ(uploads[1].fileName, "again.xlsx");
     EXPECT_TRUE(uploads[2].overruns);
 
-    const Cloud::Book book = resultOf(cloud.branchBook(w.b1, "250101", false));
+    const ManagementCalls::Book book = resultOf(cloud.management().branchBook(w.b1, "250101", false));
     EXPECT_EQ(book.lowest, 1);
     EXPECT_EQ(book.highest, 10);
     QStringList reserved;
     for (const QJsonObject &row : book.rows)
         reserved.append(row.value("account_no").toString());
     EXPECT_EQ(reserved, (QStringList{account("250101", 4), account("250101", 2)}));
-    const Cloud::Book none = resultOf(cloud.branchBook(w.b1, "250777", false));
+    const ManagementCalls::Book none = resultOf(cloud.management().branchBook(w.b1, "250777", false));
     EXPECT_EQ(std::pair(none.lowest, none.highest), std::pair(qint64(0), qint64(0)));
     EXPECT_TRUE(none.rows.isEmpty());
 }
@@ -124,15 +124,17 @@ TEST_F(Registers, ReservationsThatACostUsed)
                 out.append(r.accountNo.mid(6, 5));
         return out;
     };
-    EXPECT_EQ(numbers(resultOf(cloud.reservations(QStringList{w.b1}, "2026-03-01", false, "2026-03-31"))),
+    EXPECT_EQ(numbers(resultOf(cloud.management().reservations(QStringList{w.b1}, "2026-03-01", false, "2026-03-31"))),
               (QStringList{"00002", "00001"}));
-    const QList<ReservedAccount> all = resultOf(cloud.reservations(std::nullopt, "2026-03-01", false, "2026-03-31"));
+    const QList<ReservedAccount> all =
+        resultOf(cloud.management().reservations(std::nullopt, "2026-03-01", false, "2026-03-31"));
     EXPECT_EQ(numbers(all), (QStringList{"00005", "00002", "00001"}));
     for (const ReservedAccount &r : all)
         if (r.accountNo == account("333333", 5)) {
             EXPECT_EQ(std::tuple(r.branchId, r.holder, r.reservedOn), std::tuple(w.b3, QStringLiteral("h"), QStringLiteral("2026-03-08")));
         }
-    EXPECT_TRUE(numbers(resultOf(cloud.reservations(std::nullopt, "2026-03-01", true, "2026-03-31"))).isEmpty());
+    EXPECT_TRUE(
+        numbers(resultOf(cloud.management().reservations(std::nullopt, "2026-03-01", true, "2026-03-31"))).isEmpty());
 }
 
 TEST_F(Registers, BookRules)
@@ -141,30 +143,31 @@ TEST_F(Registers, BookRules)
     sql("update app_settings set slot_rules = '{}'");
     signInAs(w.sysadmin);
     const reservation_book::SlotSettings defaults = reservation_book::SlotSettings::decode(std::nullopt);
-    EXPECT_EQ(resultOf(cloud.slotRules()), defaults);
+    EXPECT_EQ(resultOf(cloud.management().slotRules()), defaults);
 
     reservation_book::SlotSettings custom = defaults.copyWith({{account("250101", 6), 2}});
     custom.all.size = 30;
-    const Cloud::SlotRules read = resultOf(cloud.slotRulesCopy());
-    const Cloud::SlotRulesSave saved = resultOf(cloud.setSlotRules(custom, read.version));
+    const ManagementCalls::SlotRules read = resultOf(cloud.management().slotRulesCopy());
+    const ManagementCalls::SlotRulesSave saved = resultOf(cloud.management().setSlotRules(custom, read.version));
     EXPECT_TRUE(saved.saved);
     EXPECT_EQ(saved.held.version, read.version + 1);
     EXPECT_EQ(Repo::instance().setting("slot_rules"), custom.encode());
-    EXPECT_EQ(resultOf(cloud.slotRules()), custom);
+    EXPECT_EQ(resultOf(cloud.management().slotRules()), custom);
 
     // A second screen saves over the copy it read before: nothing changes,
     // and it is answered with the rules held.
     reservation_book::SlotSettings other = defaults;
     other.all.size = 44;
-    const Cloud::SlotRulesSave stale = resultOf(cloud.setSlotRules(other, read.version));
+    const ManagementCalls::SlotRulesSave stale = resultOf(cloud.management().setSlotRules(other, read.version));
     EXPECT_FALSE(stale.saved);
     EXPECT_EQ(stale.held.rules, custom);
     EXPECT_EQ(stale.held.version, read.version + 1);
-    EXPECT_EQ(resultOf(cloud.slotRules()), custom);
+    EXPECT_EQ(resultOf(cloud.management().slotRules()), custom);
     EXPECT_EQ(Repo::instance().setting("slot_rules"), custom.encode());
 
     signInAs(w.adminA);
-    EXPECT_EQ(failureOfValue(cloud.setSlotRules(defaults, read.version + 1)).value_or(""), "لا تملك صلاحية هذا الإجراء")
+    EXPECT_EQ(failureOfValue(cloud.management().setSlotRules(defaults, read.version + 1)).value_or(""),
+              "لا تملك صلاحية هذا الإجراء")
         << "the service's own words";
     sql("update app_settings set slot_rules = '{}'");
 }
@@ -177,7 +180,9 @@ TEST_F(Registers, BookingFromTheBookAndAClash)
             .arg(w.b1));
     signInAs(w.br1);
     const QStringList plot{account("250201", 6), account("250201", 7), account("250201", 8)};
-    ASSERT_FALSE(failureOf(cloud.bookAccounts(plot, "  صاحب الدار  ", " 07701234567 ", "home", false, "", 4)).has_value());
+    ASSERT_FALSE(
+        failureOf(cloud.management().bookAccounts(plot, "  صاحب الدار  ", " 07701234567 ", "home", false, "", 4))
+            .has_value());
     EXPECT_EQ(sql(QStringLiteral("select plot_slots, holder, holder_phone, source, branch_id, reserved_on from reserved_accounts "
                                  "where account_no in ('%1', '%2', '%3') order by account_no")
                       .arg(plot[0], plot[1], plot[2])),
@@ -193,7 +198,7 @@ TEST_F(Registers, BookingFromTheBookAndAClash)
     EXPECT_EQ(local(plot), 3) << "on the book at once, as synchronised rows";
 
     const QString spare = account("250201", 9);
-    ASSERT_FALSE(failureOf(cloud.bookAccounts({spare}, "x", "", "home", false, plot[0], 4)).has_value());
+    ASSERT_FALSE(failureOf(cloud.management().bookAccounts({spare}, "x", "", "home", false, plot[0], 4)).has_value());
     EXPECT_EQ(sql(QStringLiteral("select plot_slots, parent from reserved_accounts where account_no = '%1'").arg(spare)),
               "1|" + plot[0]);
 
@@ -203,7 +208,7 @@ TEST_F(Registers, BookingFromTheBookAndAClash)
                        "branch_id) values ('other-device', '%1', 'book', 'z', '2026-03-05', 'x', 'x', '%2')")
             .arg(taken, w.b1));
     const QString fresh = account("250201", 3);
-    EXPECT_EQ(failureOf(cloud.bookAccounts({fresh, taken}, "y", "", "home", false, "", 2)).value_or(""),
+    EXPECT_EQ(failureOf(cloud.management().bookAccounts({fresh, taken}, "y", "", "home", false, "", 2)).value_or(""),
               QStringLiteral("حُجز أحد هذه الحسابات قبل لحظات من جهاز آخر\nاقترح الحسابات من جديد"));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from reserved_accounts where account_no = '%1'").arg(fresh)), "0");
     EXPECT_EQ(local({fresh}), 0) << "none of the refused rows is stored";
@@ -212,9 +217,10 @@ TEST_F(Registers, BookingFromTheBookAndAClash)
     // The service's refusal of a number outside the branch's registers
     // reaches the user word for word, and nothing is stored.
     const QString elsewhere = account("250299", 6);
-    EXPECT_EQ(failureOf(cloud.bookAccounts({elsewhere}, "y", "", "home", false, "", 1)).value_or(""),
+    EXPECT_EQ(failureOf(cloud.management().bookAccounts({elsewhere}, "y", "", "home", false, "", 1)).value_or(""),
               QStringLiteral("الحساب غير موجود في سجلات ح.ط لفرعك"));
-    EXPECT_EQ(failureOf(cloud.bookAccounts({QStringLiteral("250201000")}, "y", "", "home", false, "", 1)).value_or(""),
+    EXPECT_EQ(failureOf(cloud.management().bookAccounts({QStringLiteral("250201000")}, "y", "", "home", false, "", 1))
+                  .value_or(""),
               QStringLiteral("رقم الحساب غير صحيح — تأكّد من أرقامه"));
     EXPECT_EQ(local({elsewhere}), 0);
 }
@@ -227,13 +233,15 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
 {
     const World &w = world();
     signInAs(w.sysadmin);
-    cloud.setAccountsPerCall(2);
+    cloud.management().setAccountsPerCall(2);
     registry::RegisterFile big = fileOf("250301", {1, 2, 3, 4, 5, 6, 7});
     for (int s : {1, 2, 3, 4, 5})
         big.starred.insert(account("250301", s));
     QList<std::pair<qint64, qint64>> heard;
-    const QJsonObject r = resultOf(
-        cloud.uploadRegister(w.b1, big, "كبير.xlsx", false, [&](qint64 sent, qint64 all) { heard.append({sent, all}); }));
+    const QJsonObject r =
+        resultOf(cloud.management().uploadRegister(w.b1, big, "كبير.xlsx", false, [&](qint64 sent, qint64 all) {
+            heard.append({sent, all});
+        }));
     EXPECT_EQ(std::tuple(member(r, "numbers"), member(r, "ranges"), member(r, "starred"), member(r, "reserved_new")),
               std::tuple(7, 1, 5, 5));
     EXPECT_EQ(heard, (QList<std::pair<qint64, qint64>>{{2, 5}, {4, 5}, {5, 5}}));
@@ -245,10 +253,11 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
     for (int s : {1, 2, 3, 4, 5})
         next.starred.insert(account("250302", s));
     const QString demote = "update accounts set role = 'director' where username = '" + w.sysadmin.username + "'";
-    const auto failure = failureOfValue(cloud.uploadRegister(w.b1, next, "ب.xlsx", false, [&](qint64 sent, qint64) {
-        if (sent == 2)
-            sql(demote);
-    }));
+    const auto failure =
+        failureOfValue(cloud.management().uploadRegister(w.b1, next, "ب.xlsx", false, [&](qint64 sent, qint64) {
+            if (sent == 2)
+                sql(demote);
+        }));
     sql("update accounts set role = 'sysadmin' where username = '" + w.sysadmin.username + "'");
     EXPECT_EQ(failure.value_or(""), "لا تملك صلاحية هذا الإجراء — توقّف الرفع بعد حجز 2 من 5 حساب منجّم؛ تبقى هذه "
                                      "محجوزة، ولم تتغيّر مديات الفرع — ارفع الملف من جديد لإكماله");
@@ -256,7 +265,7 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
     EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250302' and not deleted"), "0");
 
     // Sent again, it goes through: what the first try reserved is not new.
-    const QJsonObject again = resultOf(cloud.uploadRegister(w.b1, next, "ب.xlsx", false));
+    const QJsonObject again = resultOf(cloud.management().uploadRegister(w.b1, next, "ب.xlsx", false));
     EXPECT_EQ(std::tuple(member(again, "starred"), member(again, "reserved_new")), std::tuple(5, 3));
     EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250302' and not deleted"), "1");
 }
@@ -286,7 +295,7 @@ TEST_F(Registers, TwoUploadsOfOneBranchAtOnceLeaveTheRangesOfTheLaterOne)
         const auto send = [](Cloud *c, QString branch, registry::RegisterFile f, std::optional<QString> *out,
                              int *ended) -> QCoro::Task<> {
             try {
-                auto call = c->uploadRegister(branch, std::move(f), QStringLiteral("r.xlsx"), false);
+                auto call = c->management().uploadRegister(branch, std::move(f), QStringLiteral("r.xlsx"), false);
                 const QJsonObject r = co_await std::move(call);
                 *out = QString::number(r.value(QStringLiteral("ranges")).toInt());
             } catch (const RepoError &e) {
@@ -333,19 +342,19 @@ TEST_F(Registers, ARegisterOfTooManyRangesIsRefusedBeforeItIsSent)
     signInAs(w.sysadmin);
     const QString before = sql("select count(*) from account_uploads");
     registry::RegisterFile gaps;
-    for (int s = 0; s < 2 * (Cloud::kRangesPerCall + 1); s += 2)
+    for (int s = 0; s < 2 * (ManagementCalls::kRangesPerCall + 1); s += 2)
         gaps.accounts.append(account("250700", s));
-    EXPECT_EQ(failureOfValue(cloud.uploadRegister(w.b1, gaps, "فجوات.xlsx", false)).value_or(""),
-              Cloud::tooManyRanges(Cloud::kRangesPerCall + 1));
-    EXPECT_TRUE(Cloud::tooManyRanges(10001).contains(QStringLiteral("قسّم الملف حسب السجل")));
+    EXPECT_EQ(failureOfValue(cloud.management().uploadRegister(w.b1, gaps, "فجوات.xlsx", false)).value_or(""),
+              ManagementCalls::tooManyRanges(ManagementCalls::kRangesPerCall + 1));
+    EXPECT_TRUE(ManagementCalls::tooManyRanges(10001).contains(QStringLiteral("قسّم الملف حسب السجل")));
     registry::RegisterFile strays = fileOf("250701", {1, 2, 3});
     for (int p = 0; p < 50000; ++p)
         for (int s = 0; s < 10; ++s)
             strays.accounts.append(account(QStringLiteral("3%1").arg(p, 5, 10, QLatin1Char('0')), s));
     const qsizetype many = strays.ranges().size();
     EXPECT_GT(many, 400000);
-    EXPECT_EQ(failureOfValue(cloud.uploadRegister(w.b1, strays, "شاردة.xlsx", false)).value_or(""),
-              Cloud::tooManyRanges(many));
+    EXPECT_EQ(failureOfValue(cloud.management().uploadRegister(w.b1, strays, "شاردة.xlsx", false)).value_or(""),
+              ManagementCalls::tooManyRanges(many));
     EXPECT_EQ(sql("select count(*) from account_uploads"), before) << "nothing was sent";
 }
 
@@ -356,14 +365,16 @@ TEST_F(Registers, ABigReportGoesUpInParts)
 {
     const World &w = world();
     signInAs(w.sysadmin);
-    resultOf(cloud.uploadRegister(w.b3, fileOf("250801", {1, 2, 3, 4, 5, 6, 7, 8}), "سجل.xlsx", false));
-    cloud.setAccountsPerCall(3);
+    resultOf(cloud.management().uploadRegister(w.b3, fileOf("250801", {1, 2, 3, 4, 5, 6, 7, 8}), "سجل.xlsx", false));
+    cloud.management().setAccountsPerCall(3);
     registry::RegisterFile report;
     report.accounts = {account("250801", 1), account("250801", 2), account("250801", 3), account("250901", 1),
                        account("250801", 4), account("250801", 5), account("250801", 6)};
     QList<std::pair<qint64, qint64>> heard;
-    const QJsonObject r = resultOf(cloud.uploadReserved(w.b3, report, "01.xlsx", false,
-                                                        [&](qint64 sent, qint64 all) { heard.append({sent, all}); }));
+    const QJsonObject r =
+        resultOf(cloud.management().uploadReserved(w.b3, report, "01.xlsx", false, [&](qint64 sent, qint64 all) {
+            heard.append({sent, all});
+        }));
     EXPECT_EQ(std::tuple(member(r, "listed"), member(r, "inside"), member(r, "outside"), member(r, "reserved_new")),
               std::tuple(7, 6, 1, 6));
     EXPECT_EQ(r.value("outside_sample").toArray(), (QJsonArray{account("250901", 1)}));
@@ -374,10 +385,11 @@ TEST_F(Registers, ABigReportGoesUpInParts)
     registry::RegisterFile next;
     next.accounts = {account("250801", 7), account("250801", 8), account("250901", 2), account("250901", 3)};
     const QString demote = "update accounts set role = 'director' where username = '" + w.sysadmin.username + "'";
-    const auto failure = failureOfValue(cloud.uploadReserved(w.b3, next, "ب.xlsx", false, [&](qint64 sent, qint64) {
-        if (sent == 3)
-            sql(demote);
-    }));
+    const auto failure =
+        failureOfValue(cloud.management().uploadReserved(w.b3, next, "ب.xlsx", false, [&](qint64 sent, qint64) {
+            if (sent == 3)
+                sql(demote);
+        }));
     sql("update accounts set role = 'sysadmin' where username = '" + w.sysadmin.username + "'");
     EXPECT_EQ(failure.value_or(""), "لا تملك صلاحية هذا الإجراء — توقّف الرفع بعد 3 من 4 حساب في التقرير؛ ما حُجز منها "
                                      "يبقى محجوزاً — ارفع التقرير من جديد لإكماله");

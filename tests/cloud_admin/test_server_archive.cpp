@@ -48,9 +48,9 @@ protected:
         return ServerArchive(
             u"قسم مبيعات ميسان"_s,
             [this](QString table, std::optional<QString> column, std::optional<QString> pattern) {
-                return cloud.archiveRows(table, column, pattern);
+                return cloud.management().archiveRows(table, column, pattern);
             },
-            [this] { return cloud.archiveBranches(); });
+            [this] { return cloud.management().archiveBranches(); });
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(ServerArchiveTest, RowsOfEveryBranchByBranchNameThenCreation)
             "now());")
             .arg(w.b1, w.b2));
     signInAs(w.adminA);
-    const auto branches = resultOf(cloud.archiveBranches());
+    const auto branches = resultOf(cloud.management().archiveBranches());
     ASSERT_TRUE(branches.contains(w.b1) && branches.contains(w.b2));
     const QString n1 = branches.value(w.b1).first, n2 = branches.value(w.b2).first;
 

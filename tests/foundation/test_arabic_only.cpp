@@ -73,7 +73,7 @@ TEST_F(ArabicOnly, TheServersRefusalsReachTheScreensInArabic)
                 return fake::Response::json(w.status, w.body);
             return std::nullopt;
         };
-        const std::optional<QString> shown = shownFor(cloud.setLimits(models::AdminLimits{}));
+        const std::optional<QString> shown = shownFor(cloud.management().setLimits(models::AdminLimits{}));
         ASSERT_TRUE(shown);
         EXPECT_EQ(*shown, limitsFailed);
     }
@@ -83,7 +83,7 @@ TEST_F(ArabicOnly, TheServersRefusalsReachTheScreensInArabic)
             return fake::Response::json(400, R"({"code":"22023","message":"قيم الإعداد غير صحيحة"})");
         return std::nullopt;
     };
-    EXPECT_EQ(shownFor(cloud.setLimits(models::AdminLimits{})), QStringLiteral("قيم الإعداد غير صحيحة"));
+    EXPECT_EQ(shownFor(cloud.management().setLimits(models::AdminLimits{})), QStringLiteral("قيم الإعداد غير صحيحة"));
     backend->intercept = nullptr;
     EXPECT_FALSE(shownFor(cloud.signOut()));
 

@@ -19,7 +19,7 @@ class Root : public TempSupport
 void setRole(const QString &role) { Repo::instance().saveSettings({{QStringLiteral("account_role"), role}}); }
 } // namespace
 
-TEST_F(Root, ChoosesTheHomeByRoleFirstMatchWins)
+TEST_F(Root, ChoosesTheHomeByRoleAndAnUnknownRoleGetsTheSignIn)
 {
     openRepo();
     VarnodApp app;
@@ -29,9 +29,18 @@ TEST_F(Root, ChoosesTheHomeByRoleFirstMatchWins)
         const char *role;
         const char *home;
     } cases[] = {
-        {"reader", "ReaderPage"},     {"auditor", "AuditorPage"}, {"booker", "BookerPage"},
-        {"sysadmin", "SysadminPage"}, {"director", "DirectorPage"}, {"admin", "AdminPage"},
-        {"branch", "Shell"},          {"something-else", "Shell"},  {"Admin", "Shell"},
+        {"reader", "ReaderPage"},
+        {"auditor", "AuditorPage"},
+        {"booker", "BookerPage"},
+        {"sysadmin", "SysadminPage"},
+        {"director", "DirectorPage"},
+        {"admin", "AdminPage"},
+        {"branch", "Shell"},
+        // A role this program does not know is nobody's: never the branch's
+        // home (whose writes would never go up), the sign-in instead.
+        {"something-else", "LoginPage"},
+        {"Admin", "LoginPage"},
+        {"branches", "LoginPage"},
         {"", "LoginPage"},
     };
     for (const auto &c : cases) {

@@ -123,8 +123,8 @@ ui::PeoplePage *peoplePage()
         QList<Person> p = people();
         co_return p;
     };
-    ui::PeoplePage::SumsLoad sums = [](QString, QString) -> QCoro::Task<Cloud::PeopleSums> {
-        Cloud::PeopleSums s;
+    ui::PeoplePage::SumsLoad sums = [](QString, QString) -> QCoro::Task<ManagementCalls::PeopleSums> {
+        ManagementCalls::PeopleSums s;
         s[QStringLiteral("m0")][QStringLiteral("p1")] = {QString(), home(125000000)};
         s[QStringLiteral("m0")][QStringLiteral("c1")] = {QString(), home(300000)};
         s[QStringLiteral("m0")][QStringLiteral("name:سالم")] = {QString(), home(5000)};

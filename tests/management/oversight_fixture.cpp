@@ -10,7 +10,10 @@ namespace oversight_test {
 fake::Response Replies::answer(const fake::Request &s)
 {
     const QString name = s.path.section(QLatin1Char('/'), -1);
-    ++counts[name];
+    // A read counts once: the later pages of a list (the empty one that
+    // ends it) are no new read.
+    if (s.param(QStringLiteral("offset")).toInt() == 0)
+        ++counts[name];
     const auto json = [this](const QJsonArray &a) {
         return fake::Response{200, QJsonDocument(a).toJson(QJsonDocument::Compact), readDelayMs};
     };

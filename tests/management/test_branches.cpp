@@ -116,7 +116,7 @@ TEST(WarnBoxView, EachStateOfTheWarning)
 
 TEST(BranchInventory, OneBranchOfTheReply)
 {
-    Cloud::CollectionMap reply;
+    ManagementCalls::CollectionMap reply;
     reply[QStringLiteral("a")][QStringLiteral("2026-01")] = mgmt::sums(5);
     reply[QStringLiteral("b")][QStringLiteral("2026-01")] = mgmt::sums(7);
     EXPECT_EQ(branch_inventory::monthsOf(reply, QStringLiteral("a")).value(QStringLiteral("2026-01")).home, 5);
@@ -405,7 +405,7 @@ TEST_F(BranchPageTest, AgesStripesChipsAndTheComposer)
     EXPECT_EQ(kind, NoticeKind::warning);
     QList<PendingDay> late = t->view()->value<PendingTab::Data>()->days.mid(0, 3);
     ASSERT_TRUE(body);
-    EXPECT_EQ(*body, Cloud::warningBody(late));
+    EXPECT_EQ(*body, ManagementCalls::warningBody(late));
     t->composeButton()->click();
     QWidget *dialog = nullptr;
     ASSERT_TRUE(mgmt::waitFor([&] { return (dialog = mgmt::openDialog(m_window.get())) != nullptr; }));
@@ -430,7 +430,7 @@ TEST_F(BranchPageTest, YoungDaysStillWarnAndNoDaysIsAGeneralNotice)
     young.days = {mgmt::pendingDay(QStringLiteral("b1"), Channel::cash, 10, 1)};
     const auto [k1, b1body] = PendingTab::composition(young);
     EXPECT_EQ(k1, NoticeKind::warning);
-    EXPECT_EQ(*b1body, Cloud::warningBody({}));
+    EXPECT_EQ(*b1body, ManagementCalls::warningBody({}));
     const auto [k2, b2body] = PendingTab::composition(PendingTab::Data{});
     EXPECT_EQ(k2, NoticeKind::general);
     EXPECT_FALSE(b2body);

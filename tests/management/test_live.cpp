@@ -96,8 +96,8 @@ protected:
         s += QStringLiteral("update branches set monthly_cycle = 10000 where id = '%1';\n").arg(w.b1);
         sql(s);
         signInAs(w.adminA);
-        ASSERT_FALSE(failureOf(cloud.sendNotice(QString(), std::nullopt, NoticeKind::general,
-                                                QStringLiteral("اجتماع الأفرع"))));
+        ASSERT_FALSE(failureOf(cloud.management().sendNotice(QString(), std::nullopt, NoticeKind::general,
+                                                             QStringLiteral("اجتماع الأفرع"))));
     }
 
     void holiday(int startsBack, int days, const char *note, const char *governorate = "ميسان")
@@ -359,7 +359,7 @@ TEST_F(Live, TheAlertDays)
     window(1000, 700);
     auto *host = new QWidget(m_window.get());
     hold(host);
-    const AdminLimits old = resultOf(cloud.limits());
+    const AdminLimits old = resultOf(cloud.management().limits());
     auto open = [&]() -> QWidget * {
         admin_home::editLateDays(host);
         QWidget *form = nullptr;
@@ -385,11 +385,11 @@ TEST_F(Live, TheAlertDays)
     late->setText(QStringLiteral("9"));
     mgmt::press(form, "SaveButton");
     ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }));
-    const AdminLimits now = resultOf(cloud.limits());
+    const AdminLimits now = resultOf(cloud.management().limits());
     EXPECT_EQ(now.warnDays, old.warnDays);
     EXPECT_EQ(now.lateDays, 9);
     EXPECT_EQ(now.pctGood, old.pctGood);
-    ASSERT_FALSE(failureOf(cloud.setLimits(old)));
+    ASSERT_FALSE(failureOf(cloud.management().setLimits(old)));
 }
 
 // ---- against the fake server ------------------------------------------------------------------

@@ -115,7 +115,7 @@ TEST_F(LiveOversight, AWarningReachesTheBranchAndTurnsIntoASummons)
     ASSERT_FALSE(failureOf(cloud.signOut()));
     signInAs(w.br1);
     ASSERT_FALSE(failureOf(cloud.sync()));
-    const QList<Notice> received = Cloud::notices();
+    const QList<Notice> received = ManagementCalls::notices();
     const bool found = std::any_of(received.begin(), received.end(), [](const Notice &n) {
         return n.kind == NoticeKind::warning && n.body.contains(QStringLiteral("يرجى ترحيلها خلال يومي دوام"));
     });

@@ -314,7 +314,7 @@ protected:
 
 TEST(GovernorateInventory, BranchesSummedAndAMissingOneAddsNothing)
 {
-    Cloud::CollectionMap reply;
+    ManagementCalls::CollectionMap reply;
     LoadSums s1;
     s1.home = 10;
     s1.government = 5;

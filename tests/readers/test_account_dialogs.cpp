@@ -341,7 +341,7 @@ TEST_F(Accounts, APageGoneDuringTheWaitsMakesNoAccount)
     e2e::settle();
     QTest::qWait(ui::readers_page::syncPollMs * 3);
     e2e::settle();
-    const auto accounts = testing_support::waitFor(Cloud::instance().readerAccounts());
+    const auto accounts = testing_support::waitFor(Cloud::instance().management().readerAccounts());
     EXPECT_TRUE(accounts.isEmpty()) << "a code nobody sees must not be made";
     EXPECT_TRUE(running.isReady());
 }

@@ -109,14 +109,20 @@ TEST_F(Destinations, TwelveEntriesInTheOrderTheBranchHomeOpensThemBy)
 
 TEST_F(Destinations, TheBranchRootShowsTheShellOverTheList)
 {
-    for (const char *role : {"branch", "someone"}) {
-        save(QStringLiteral("account_role"), QString::fromUtf8(role));
+    save(QStringLiteral("account_role"), QStringLiteral("branch"));
+    {
         VarnodApp root;
         auto *shell = qobject_cast<ui::Shell *>(root.home());
-        ASSERT_TRUE(shell) << role;
-        EXPECT_EQ(&shell->items(), &ui::shell::destinations()) << role;
+        ASSERT_TRUE(shell);
+        EXPECT_EQ(&shell->items(), &ui::shell::destinations());
         EXPECT_EQ(shell->split(), 9);
     }
+    // A role this program does not know gets the sign-in, not the branch's
+    // shell, whose writes would never go up.
+    save(QStringLiteral("account_role"), QStringLiteral("someone"));
+    VarnodApp root;
+    EXPECT_FALSE(qobject_cast<ui::Shell *>(root.home()));
+    EXPECT_EQ(root.home()->objectName(), QStringLiteral("LoginPage"));
 }
 
 TEST_F(Destinations, NarrowPhoneBarHoldsHomeReadersSyncAndSettings)

@@ -140,20 +140,20 @@ const World &AdminTest::world()
     QJsonObject boot{{QStringLiteral("action"), QStringLiteral("bootstrap")},
                      {QStringLiteral("governorate"), QStringLiteral("ميسان")}};
     try {
-        w.adminA = Cloud::credentials(testing_support::waitFor(cloud.accountsCall(boot)));
+        w.adminA = ManagementCalls::credentials(testing_support::waitFor(cloud.management().accountsCall(boot)));
     } catch (const RepoError &e) {
         w.error += QStringLiteral("bootstrap: ") + e.message();
         return w;
     }
     signIn(w.adminA);
-    w.br1 = step(cloud.createBranch(QStringLiteral("فرع مبيعات العمارة"))).value_or(Credentials{});
-    w.br2 = step(cloud.createBranch(QStringLiteral("فرع مبيعات المجر"))).value_or(Credentials{});
-    w.director = step(cloud.makeDirector()).value_or(Credentials{});
+    w.br1 = step(cloud.management().createBranch(QStringLiteral("فرع مبيعات العمارة"))).value_or(Credentials{});
+    w.br2 = step(cloud.management().createBranch(QStringLiteral("فرع مبيعات المجر"))).value_or(Credentials{});
+    w.director = step(cloud.management().makeDirector()).value_or(Credentials{});
     signIn(w.director);
-    w.adminB = step(cloud.createDepartment(QStringLiteral("البصرة"))).value_or(Credentials{});
-    w.sysadmin = step(cloud.makeSysadmin()).value_or(Credentials{});
+    w.adminB = step(cloud.management().createDepartment(QStringLiteral("البصرة"))).value_or(Credentials{});
+    w.sysadmin = step(cloud.management().makeSysadmin()).value_or(Credentials{});
     signIn(w.adminB);
-    w.br3 = step(cloud.createBranch(QStringLiteral("فرع مبيعات الزبير"))).value_or(Credentials{});
+    w.br3 = step(cloud.management().createBranch(QStringLiteral("فرع مبيعات الزبير"))).value_or(Credentials{});
     const auto branchOf = [&](const Credentials &c) {
         return sql(QStringLiteral("select branch_id from accounts where username = '%1'").arg(c.username));
     };

@@ -247,8 +247,8 @@ void Office::bootstrap()
     Cloud &cloud = Cloud::instance();
     EXPECT_EQ(testing_support::waitFor(cloud.hasAdmin()), std::optional<bool>(false)) << "a fresh system has no administrator";
     Credentials made;
-    const auto failure =
-        failureOf([](Credentials &out) -> QCoro::Task<> { out = co_await Cloud::instance().makeAdmin(); }(made));
+    const auto failure = failureOf(
+        [](Credentials &out) -> QCoro::Task<> { out = co_await Cloud::instance().management().makeAdmin(); }(made));
     ASSERT_FALSE(failure.has_value()) << failure->toStdString();
     ASSERT_FALSE(made.username.isEmpty());
     EXPECT_EQ(testing_support::waitFor(cloud.hasAdmin()), std::optional<bool>(true));
@@ -282,7 +282,7 @@ Credentials accountsCall(const QJsonObject &body)
 {
     Credentials made;
     const auto failure = failureOf([](Credentials &out, QJsonObject b) -> QCoro::Task<> {
-        const QJsonObject o = co_await Cloud::instance().accountsCall(b);
+        const QJsonObject o = co_await Cloud::instance().management().accountsCall(b);
         out.username = o.value(QStringLiteral("username")).toString();
         out.code = o.value(QStringLiteral("code")).toString();
     }(made, body));

@@ -59,6 +59,26 @@ std::optional<Request> takeRequest(QByteArray &buffer)
     return req;
 }
 
+Response Http::pageOf(const Request &req, Response res) const
+{
+    if (!pagesFixedAnswers || req.method != "GET" || !req.path.startsWith(QLatin1String("/rest/v1/")) ||
+        req.path.startsWith(QLatin1String("/rest/v1/rpc/")) || !req.query.hasQueryItem(QStringLiteral("offset")) ||
+        res.status < 200 || res.status > 299)
+        return res;
+    const QJsonDocument answer = QJsonDocument::fromJson(res.body);
+    if (!answer.isArray())
+        return res;
+    const QJsonArray all = answer.array();
+    const qsizetype offset = req.param(QStringLiteral("offset")).toLongLong();
+    const qsizetype limit =
+        req.query.hasQueryItem(QStringLiteral("limit")) ? req.param(QStringLiteral("limit")).toLongLong() : all.size();
+    QJsonArray page;
+    for (qsizetype i = offset; i < all.size() && i - offset < limit; ++i)
+        page.append(all.at(i));
+    res.body = QJsonDocument(page).toJson(QJsonDocument::Compact);
+    return res;
+}
+
 void Http::serve(QTcpSocket *socket)
 {
     auto buffer = std::make_shared<QByteArray>();
@@ -68,7 +88,7 @@ void Http::serve(QTcpSocket *socket)
         while (std::optional<Request> taken = takeRequest(*buffer)) {
             const Request &req = *taken;
             requests.append(req);
-            const Response res = handler ? handler(req) : otherwise;
+            const Response res = pageOf(req, handler ? handler(req) : otherwise);
             QPointer<QTcpSocket> s(socket);
             auto answer = [s, res, close = !keepAlive] {
                 if (!s)
@@ -117,8 +137,8 @@ bool matches(const QJsonObject &row, const QUrlQuery &q)
 {
     for (const auto &item : q.queryItems(QUrl::FullyDecoded)) {
         const QString &col = item.first;
-        if (col == QLatin1String("select") || col == QLatin1String("order") || col == QLatin1String("limit")
-            || col == QLatin1String("on_conflict"))
+        if (col == QLatin1String("select") || col == QLatin1String("order") || col == QLatin1String("limit") ||
+            col == QLatin1String("offset") || col == QLatin1String("on_conflict"))
             continue;
         const QString op = item.second.section(QLatin1Char('.'), 0, 0);
         const QString val = item.second.section(QLatin1Char('.'), 1);
@@ -144,6 +164,7 @@ bool matches(const QJsonObject &row, const QUrlQuery &q)
 Backend::Backend()
 {
     http.handler = [this](const Request &r) { return handle(r); };
+    http.pagesFixedAnswers = false; // the tables page themselves
 }
 
 QString Backend::stamp()
@@ -285,8 +306,9 @@ Response Backend::handle(const Request &r)
             return a.value(QStringLiteral("server_at")).toString() < b.value(QStringLiteral("server_at")).toString();
         });
         const int limit = r.param(QStringLiteral("limit")).isEmpty() ? 1 << 30 : r.param(QStringLiteral("limit")).toInt();
+        const int offset = r.param(QStringLiteral("offset")).toInt();
         QJsonArray out;
-        for (int i = 0; i < rows.size() && i < limit; ++i)
+        for (int i = offset; i < rows.size() && i - offset < limit; ++i)
             out.append(rows[i]);
         return Response::json(200, doc(out));
     }

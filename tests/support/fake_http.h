@@ -59,12 +59,17 @@ public:
     // Keeps a connection open after each answer, as the hosted backend does;
     // by default each answer closes its connection.
     bool keepAlive = false;
+    // A list answered to a paged read of a table (one with an offset) is the
+    // whole table, of which the page asked for is served, as the backend
+    // does; a handler that serves pages itself turns this off.
+    bool pagesFixedAnswers = true;
     QList<Request> requests;
     // Requests whose path is `path` (and method, when given).
     QList<Request> to(const QString &path, const QByteArray &method = {}) const;
 
 private:
     void serve(class QTcpSocket *socket);
+    Response pageOf(const Request &req, Response res) const;
     QTcpServer m_server;
 };
 

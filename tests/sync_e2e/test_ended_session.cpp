@@ -156,8 +156,8 @@ protected:
     }
     std::optional<QString> book(const QStringList &accounts)
     {
-        return failureOf(cloud.bookAccounts(accounts, QStringLiteral("صاحب الدار"), {}, QStringLiteral("home"), false,
-                                            {}, 2));
+        return failureOf(cloud.management().bookAccounts(accounts, QStringLiteral("صاحب الدار"), {},
+                                                         QStringLiteral("home"), false, {}, 2));
     }
     void expectNothingRefused()
     {

@@ -102,22 +102,32 @@ TEST_F(Engine, EachRoleRunsItsOwnPlan)
     const QStringList readings{"bills", "bill_edits", "reader_days"};
     struct Case
     {
-        QString role;
+        account_role::Role role;
         QStringList pulls;
         bool notices;
     };
+    using account_role::Role;
     const QList<Case> cases = {
-        {QStringLiteral("reader"), readings + book, false},
-        {QStringLiteral("booker"), book, false},
-        {QStringLiteral("auditor"), QStringList{"readers"} + readings + book, false},
-        {QStringLiteral("branch"), branch + book, true},
+        {Role::reader, readings + book, false},
+        {Role::booker, book, false},
+        {Role::auditor, QStringList{"readers"} + readings + book, false},
+        {Role::branch, branch + book, true},
+        // The roles that do not synchronise (an unknown one reads as signed
+        // out) run nothing at all.
+        {Role::admin, {}, false},
+        {Role::director, {}, false},
+        {Role::sysadmin, {}, false},
+        {Role::signedOut, {}, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.role.toStdString());
+        SCOPED_TRACE(account_role::name(c.role).toStdString());
         backend->http.requests.clear();
         noticesAsked = 0;
         testing_support::waitFor(engine->run(c.role));
         EXPECT_EQ(pulled(), c.pulls);
+        if (!account_role::synchronises(c.role)) {
+            EXPECT_TRUE(backend->http.requests.isEmpty());
+        }
         EXPECT_EQ(noticesAsked, c.notices ? 1 : 0);
         // Nothing waited, so nothing was refused and nothing was asked.
         EXPECT_EQ(confirmed, 0);
@@ -136,7 +146,7 @@ TEST_F(Engine, TheBranchPushGoesParentsFirstAndItsEchoesChangeNothing)
                              {QStringLiteral("reader_name"), QStringLiteral("عمر")},
                              {QStringLiteral("home_amount"), 25000}});
     ASSERT_EQ(Repo::instance().pendingTotal(), 3);
-    testing_support::waitFor(engine->run(QStringLiteral("branch")));
+    testing_support::waitFor(engine->run(account_role::Role::branch));
     EXPECT_EQ(written(), (QStringList{"readers", "sheets", "reader_rows"}));
     EXPECT_EQ(Repo::instance().pendingTotal(), 0);
     EXPECT_EQ(backend->row(QStringLiteral("readers"), reader).value(QStringLiteral("branch_id")).toString(),
@@ -218,8 +228,12 @@ TEST(SyncPlan, EveryPushSendsParentsBeforeTheirRows)
         }
     }
     // A synchronising role without a plan of its own runs the branch's.
-    EXPECT_EQ(&sync_plan::stagesOf(QStringLiteral("branch")), &sync_plan::branchPlan());
-    EXPECT_EQ(&sync_plan::stagesOf(QStringLiteral("reader")), &sync_plan::rolePlans().first().stages);
+    EXPECT_EQ(&sync_plan::stagesOf(account_role::Role::branch), &sync_plan::branchPlan());
+    EXPECT_EQ(&sync_plan::stagesOf(account_role::Role::reader), &sync_plan::rolePlans().first().stages);
+    // A role that does not synchronise has no stages.
+    for (const account_role::Role r : {account_role::Role::admin, account_role::Role::director,
+                                       account_role::Role::sysadmin, account_role::Role::signedOut})
+        EXPECT_TRUE(sync_plan::stagesOf(r).isEmpty());
 }
 
 } // namespace

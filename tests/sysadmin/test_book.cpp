@@ -202,7 +202,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     for (int s = 1; s <= 60; ++s)
         file.accounts.append(account(QStringLiteral("250401"), s));
     file.starred.insert(account(QStringLiteral("250401"), 10));
-    testing_support::waitFor(cloud.uploadRegister(w.b2, file, QStringLiteral("b2.xlsx"), false));
+    testing_support::waitFor(cloud.management().uploadRegister(w.b2, file, QStringLiteral("b2.xlsx"), false));
 
     window(1360, 860);
     auto *p = new SysBookPage(m_window.get());
@@ -210,7 +210,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->loading(); }, 20000));
     shot(m_window.get(), QStringLiteral("sysadmin_book_empty_1360_light"));
     BranchInfo b2, b3;
-    for (const BranchInfo &b : testing_support::waitFor(cloud.branches())) {
+    for (const BranchInfo &b : testing_support::waitFor(cloud.management().branches())) {
         if (b.id == w.b2)
             b2 = b;
         if (b.id == w.b3)
@@ -245,7 +245,7 @@ TEST_F(BookLive, ABlockAndASpareSavedCutTheBranchDevicesBook)
     p->bookPage()->apply(rules);
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->saving(); }, 20000));
     EXPECT_EQ(snack(m_window.get()), u"حُفظ — يصل الفروع في مزامنتها القادمة"_s);
-    EXPECT_EQ(testing_support::waitFor(cloud.slotRules()), rules);
+    EXPECT_EQ(testing_support::waitFor(cloud.management().slotRules()), rules);
 
     m_window.reset();
     signInAs(w.br2);

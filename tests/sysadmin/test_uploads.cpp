@@ -185,11 +185,12 @@ TEST_F(Uploads, NothingGoodNothingSent)
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(titleOf(said), u"لم يُرفع شيء"_s);
     const auto I = [](const QString &t) { return format::isolate(t); };
-    EXPECT_EQ(sayText(said), I(u"مخالفات.xlsx"_s) + u": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: "_s
-                                 + I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s)
-                                 + u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) + u": لا توجد أرقام حسابات في الملف\n"_s
-                                 + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل\n"_s + I(u"فجوات.xlsx"_s) + u": "_s
-                                 + Cloud::tooManyRanges(Cloud::kRangesPerCall + 1));
+    EXPECT_EQ(sayText(said), I(u"مخالفات.xlsx"_s) + u": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: "_s +
+                                 I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s) +
+                                 u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) +
+                                 u": لا توجد أرقام حسابات في الملف\n"_s + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل\n"_s +
+                                 I(u"فجوات.xlsx"_s) + u": "_s +
+                                 ManagementCalls::tooManyRanges(ManagementCalls::kRangesPerCall + 1));
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
@@ -286,7 +287,7 @@ TEST_F(Uploads, AReportInPartsShowsHowFarItIs)
     p->setGovernorate(u"ميسان"_s);
     p->setBranch(branch(p, w.b2));
     p->setReport(true);
-    cloud.setAccountsPerCall(2);
+    cloud.management().setAccountsPerCall(2);
     files->next = {path("سجل ب.xlsx")};
     p->upload();
     ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));

@@ -365,7 +365,7 @@ QCoro::Task<> LoginPage::makeAdmin()
     setBusy(true);
     setError({});
     try {
-        const Credentials c = co_await Cloud::instance().makeAdmin();
+        const Credentials c = co_await Cloud::instance().management().makeAdmin();
         if (!self)
             co_return;
         co_await admin_page::showCredentials(

@@ -64,7 +64,7 @@ SignInsPage::SignInsPage(std::optional<QString> accountId, std::optional<QString
     setProperty("ownAppBar", true);
     setWindowTitle(titleFor(name));
     if (!load)
-        load = [](std::optional<QString> id) { return Cloud::instance().signIns(std::move(id)); };
+        load = [](std::optional<QString> id) { return Cloud::instance().management().signIns(std::move(id)); };
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -128,7 +128,7 @@ AccountsPage::AccountsPage(QWidget *parent)
     m_bar = new PageAppBar(title, this);
     col->addWidget(m_bar);
     std::function<QCoro::Task<QList<BranchAccount>>()> load = []() -> QCoro::Task<QList<BranchAccount>> {
-        auto task = Cloud::instance().accounts();
+        auto task = Cloud::instance().management().accounts();
         co_return co_await std::move(task);
     };
     std::function<QWidget *(QWidget *, const QList<BranchAccount> &, LoadedView::Reload)> builder =
@@ -404,7 +404,7 @@ QCoro::Task<> AccountsPage::createDepartment(AccountsPage *page)
     if (answer != 1 || !self)
         co_return;
     const QString governorate = *choice;
-    auto making = Cloud::instance().createDepartment(governorate);
+    auto making = Cloud::instance().management().createDepartment(governorate);
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
@@ -424,7 +424,7 @@ QCoro::Task<> AccountsPage::createBranch(AccountsPage *page)
     const std::optional<QString> name = co_await std::move(asking);
     if (!name || !self)
         co_return;
-    auto making = Cloud::instance().createBranch(*name);
+    auto making = Cloud::instance().management().createBranch(*name);
     const Credentials made = co_await std::move(making);
     if (!self)
         co_return;
@@ -445,7 +445,7 @@ void AccountsPage::createSysadmin()
         const bool yes = co_await std::move(asking);
         if (!yes || !self)
             co_return;
-        auto making = Cloud::instance().makeSysadmin();
+        auto making = Cloud::instance().management().makeSysadmin();
         const Credentials made = co_await std::move(making);
         if (!self)
             co_return;
@@ -467,7 +467,7 @@ void AccountsPage::rename(const BranchAccount &account)
         const std::optional<QString> name = co_await std::move(asking);
         if (!name || !self)
             co_return;
-        auto saving = Cloud::instance().renameBranch(a.id, *name);
+        auto saving = Cloud::instance().management().renameBranch(a.id, *name);
         co_await std::move(saving);
         if (!self)
             co_return;
@@ -486,7 +486,7 @@ void AccountsPage::newCode(const BranchAccount &account)
         const bool yes = co_await std::move(asking);
         if (!yes || !self)
             co_return;
-        auto making = Cloud::instance().resetCode(a.id);
+        auto making = Cloud::instance().management().resetCode(a.id);
         const Credentials made = co_await std::move(making);
         if (!self)
             co_return;
@@ -509,7 +509,7 @@ void AccountsPage::toggle(const BranchAccount &account)
             if (!yes || !self)
                 co_return;
         }
-        auto saving = Cloud::instance().setDisabled(a.id, !a.disabled);
+        auto saving = Cloud::instance().management().setDisabled(a.id, !a.disabled);
         co_await std::move(saving);
         if (self)
             self->reload();

@@ -201,9 +201,9 @@ AdminSettingsPage::AdminSettingsPage(QWidget *parent)
              auto source = std::make_shared<ServerArchive>(
                  owner,
                  [](QString table, std::optional<QString> column, std::optional<QString> pattern) {
-                     return Cloud::instance().archiveRows(table, column, pattern);
+                     return Cloud::instance().management().archiveRows(table, column, pattern);
                  },
-                 [] { return Cloud::instance().archiveBranches(); });
+                 [] { return Cloud::instance().management().archiveBranches(); });
              archive_dialog::showArchiveDialog(
                  this, source,
                  u"ملف واحد فيه بيانات كل الأفرع: الكشوفات اليومية، مبالغ قارئي المقياس، القوائم، الكلف، الترحيلات "

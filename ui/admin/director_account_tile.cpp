@@ -77,7 +77,7 @@ QCoro::Task<> DirectorAccountTile::ask()
         co_return;
     m_asking = true;
     QPointer<DirectorAccountTile> self(this);
-    const std::optional<bool> has = co_await Cloud::instance().hasDirector();
+    const std::optional<bool> has = co_await Cloud::instance().management().hasDirector();
     if (!self)
         co_return;
     m_asking = false;
@@ -99,7 +99,7 @@ QCoro::Task<> DirectorAccountTile::create()
     if (!yes || !self)
         co_return;
     try {
-        const Credentials c = co_await Cloud::instance().makeDirector();
+        const Credentials c = co_await Cloud::instance().management().makeDirector();
         if (!self)
             co_return;
         m_has = true;

@@ -114,9 +114,9 @@ NoticesAdminPage::NoticesAdminPage(QWidget *parent)
     col->addWidget(m_bar);
     std::function<QCoro::Task<Data>()> load = []() -> QCoro::Task<Data> {
         Data d;
-        auto notices = Cloud::instance().sentNotices();
+        auto notices = Cloud::instance().management().sentNotices();
         d.notices = co_await std::move(notices);
-        auto branches = Cloud::instance().branches();
+        auto branches = Cloud::instance().management().branches();
         d.branches = co_await std::move(branches);
         co_return d;
     };
@@ -309,7 +309,7 @@ void NoticesAdminPage::withdraw(const Notice &notice)
         if (yes) {
             const QString id = n.id;
             Action act = [id]() -> QCoro::Task<> {
-                auto withdrawing = Cloud::instance().withdrawNotice(id);
+                auto withdrawing = Cloud::instance().management().withdrawNotice(id);
                 co_await std::move(withdrawing);
             };
             auto task = attempt(self, act);

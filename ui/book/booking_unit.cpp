@@ -42,13 +42,14 @@ BookingUnitDialog::BookingUnitDialog(QWidget *window)
     setObjectName(QStringLiteral("BookingUnitDialog"));
     panel()->setMaximumWidth(520);
     // A new key after every action: the spinner shows until the accounts are read again.
-    m_view = new LoadedView(
-        std::function<QCoro::Task<QList<models::BranchAccount>>()>([] { return Cloud::instance().bookerAccounts(); }),
-        std::function<QWidget *(QWidget *, const QList<models::BranchAccount> &, ScreenLoader::Reload)>(
-            [this](QWidget *parent, const QList<models::BranchAccount> &accounts, ScreenLoader::Reload) {
-                return build(parent, accounts);
-            }),
-        m_actions, panel());
+    m_view =
+        new LoadedView(std::function<QCoro::Task<QList<models::BranchAccount>>()>(
+                           [] { return Cloud::instance().management().bookerAccounts(); }),
+                       std::function<QWidget *(QWidget *, const QList<models::BranchAccount> &, ScreenLoader::Reload)>(
+                           [this](QWidget *parent, const QList<models::BranchAccount> &accounts, ScreenLoader::Reload) {
+                               return build(parent, accounts);
+                           }),
+                       m_actions, panel());
     m_view->setObjectName(QStringLiteral("unitContent"));
     m_view->setClearOnKey(true);
     connect(m_view, &ScreenLoader::settled, this, &BookingUnitDialog::follow);
@@ -194,7 +195,7 @@ QCoro::Task<> BookingUnitDialog::run(Action action)
 QCoro::Task<> BookingUnitDialog::create()
 {
     QPointer<BookingUnitDialog> self(this);
-    const Credentials c = co_await Cloud::instance().createBookerAccount();
+    const Credentials c = co_await Cloud::instance().management().createBookerAccount();
     if (self)
         co_await admin_page::showCredentials(
             this, c, u"حساب شعبة الحجز"_s, u"سلّم اسم المستخدم والرمز لشعبة الحجز — الرمز لا يظهر مرة ثانية."_s);
@@ -209,19 +210,19 @@ QCoro::Task<> BookingUnitDialog::newCode(models::BranchAccount account)
                                            u"رمز جديد"_s);
     if (!self || !ok)
         co_return;
-    const Credentials c = co_await Cloud::instance().resetCode(account.id);
+    const Credentials c = co_await Cloud::instance().management().resetCode(account.id);
     if (self)
         co_await admin_page::showCredentials(this, c, u"رمز جديد — شعبة الحجز"_s, QString());
 }
 
 QCoro::Task<> BookingUnitDialog::setDisabled(models::BranchAccount account, bool disabled)
 {
-    co_await Cloud::instance().setDisabled(account.id, disabled);
+    co_await Cloud::instance().management().setDisabled(account.id, disabled);
 }
 
 QCoro::Task<> BookingUnitDialog::setRequired(bool required)
 {
-    co_await Cloud::instance().setBookingRequired(required);
+    co_await Cloud::instance().management().setBookingRequired(required);
 }
 
 namespace booking_unit {

@@ -103,9 +103,9 @@ QWidget *BranchBookPage::build(QWidget *parent, const Loaded &d)
         self->m_builder->reload();
     };
     in.onBook = [](BookRequest req) -> QCoro::Task<> {
-        co_await Cloud::instance().bookAccounts(req.accounts, req.holder, req.phone, req.kind,
-                                                registry::isOverrunsAccount(req.accounts.value(0)), req.parent,
-                                                req.plotSlots);
+        co_await Cloud::instance().management().bookAccounts(req.accounts, req.holder, req.phone, req.kind,
+                                                             registry::isOverrunsAccount(req.accounts.value(0)),
+                                                             req.parent, req.plotSlots);
     };
     auto *page = new ReservationBookPage(std::move(in), parent);
     page->setProperty("overruns", d.shown->second);

@@ -77,7 +77,7 @@ NoticeBanner::NoticeBanner(QWidget *parent)
 void NoticeBanner::refresh()
 {
     QList<Notice> unread;
-    for (const Notice &n : Cloud::notices())
+    for (const Notice &n : ManagementCalls::notices())
         if (!n.read)
             unread << n;
     if (unread.isEmpty()) {

@@ -30,7 +30,7 @@ NoticeBell::NoticeBell(bool onDark, QWidget *parent)
 
 void NoticeBell::refresh()
 {
-    const int count = Cloud::unreadNotices();
+    const int count = ManagementCalls::unreadNotices();
     // Every save notifies: the bell is drawn again only for a new count.
     if (count == m_count && !toolTip().isEmpty())
         return;

@@ -39,7 +39,7 @@ void markRead()
 {
     [] () -> QCoro::Task<> {
         try {
-            co_await Cloud::instance().markNoticesRead();
+            co_await Cloud::instance().management().markNoticesRead();
         } catch (const std::exception &e) {
             std::fprintf(stderr, "varnod: cannot mark the notices read: %s\n", e.what());
         } catch (...) {
@@ -107,7 +107,7 @@ NoticesPage::NoticesPage(QWidget *parent)
 
 void NoticesPage::refill()
 {
-    m_notices = Cloud::notices();
+    m_notices = ManagementCalls::notices();
     if (m_notices.isEmpty()) {
         m_stack->setCurrentWidget(m_empty);
         return;

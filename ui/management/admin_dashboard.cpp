@@ -121,7 +121,7 @@ AdminDashboard::AdminDashboard(Load load, QWidget *parent)
                             overdue << d;
                     if (!e->days.isEmpty()) {
                         kind = NoticeKind::warning;
-                        body = Cloud::warningBody(overdue);
+                        body = ManagementCalls::warningBody(overdue);
                     }
                 }
                 auto t = admin_notices::composeNotice(page, offered, body, branch, kind);

@@ -241,9 +241,9 @@ QCoro::Task<bool> composeNotice(QWidget *context, QList<BranchInfo> branches, st
     };
     Action save = [state]() -> QCoro::Task<> {
         const bool overruns = Repo::instance().setting(QStringLiteral("admin_mode")) == QLatin1String("overruns");
-        auto task = Cloud::instance().sendNotice(state->body ? state->body->toPlainText() : QString(), state->branchId,
-                                                 state->kind, state->title ? state->title->text() : QString(),
-                                                 overruns);
+        auto task = Cloud::instance().management().sendNotice(
+            state->body ? state->body->toPlainText() : QString(), state->branchId, state->kind,
+            state->title ? state->title->text() : QString(), overruns);
         co_await std::move(task);
     };
     auto dialog = formDialog(context, build, save, QStringLiteral("تبليغ جديد"), QStringLiteral("إرسال"));

@@ -26,44 +26,44 @@ QCoro::Task<AdminOverview> load()
         co_await std::move(t); // never fails
     }
     try {
-        auto t = cloud.sentNotices();
+        auto t = cloud.management().sentNotices();
         o.notices = co_await std::move(t);
     } catch (...) {
         o.notices.clear();
     }
     {
-        auto t = cloud.branches();
+        auto t = cloud.management().branches();
         o.branches = co_await std::move(t);
     }
     {
-        auto t = cloud.collection(from, to);
+        auto t = cloud.management().collection(from, to);
         o.collection = co_await std::move(t);
     }
     {
-        auto t = cloud.pendingDays();
+        auto t = cloud.management().pendingDays();
         o.pending = co_await std::move(t);
     }
     {
-        auto t = cloud.limits();
+        auto t = cloud.management().limits();
         o.limits = co_await std::move(t);
     }
     if (!above) {
-        auto t = cloud.holidays();
+        auto t = cloud.management().holidays();
         WorkCalendar calendar;
         calendar.holidays = co_await std::move(t);
         o.holiday = calendar.holidayOn(format::localNow().date());
     } else {
-        auto t = cloud.allLimits();
+        auto t = cloud.management().allLimits();
         o.allLimits = co_await std::move(t);
     }
     try {
-        auto t = cloud.overrunsByMonth(from, to);
+        auto t = cloud.management().overrunsByMonth(from, to);
         o.overrunMonths = co_await std::move(t);
     } catch (...) {
         o.overrunMonths.clear();
     }
     try {
-        auto t = cloud.collection(from, to, {TransferScope::electronic});
+        auto t = cloud.management().collection(from, to, {TransferScope::electronic});
         o.electronic = co_await std::move(t);
     } catch (...) {
         o.electronic.clear();

@@ -198,7 +198,7 @@ void BranchOverrunsPage::monthly(std::optional<QString> month)
     const QString id = m_branch.id;
     OverrunsMonthlyPage::Loader loader = [id](QString m) -> QCoro::Task<OverrunsMonthSums> {
         const QString branchId = id;
-        auto t = Cloud::instance().overrunsMonth(branchId, m);
+        auto t = Cloud::instance().management().overrunsMonth(branchId, m);
         co_return co_await std::move(t);
     };
     admin_home::open(this, new OverrunsMonthlyPage(loader, m_branch.shortName(), m_branch.governorate, month));

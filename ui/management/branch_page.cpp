@@ -32,7 +32,7 @@ namespace ui {
 
 namespace branch_inventory {
 
-MonthLoads monthsOf(const Cloud::CollectionMap &reply, const QString &branchId)
+MonthLoads monthsOf(const ManagementCalls::CollectionMap &reply, const QString &branchId)
 {
     return reply.value(branchId);
 }
@@ -44,14 +44,14 @@ InventorySource source(const BranchInfo &branch)
     s.subject = branch.shortName();
     s.fromServer = true;
     s.years = []() -> QCoro::Task<QList<int>> {
-        auto t = Cloud::instance().collectionYears();
+        auto t = Cloud::instance().management().collectionYears();
         co_return co_await std::move(t);
     };
     const QString id = branch.id;
     s.loads = [id](int year) -> QCoro::Task<MonthLoads> {
         const QString branchId = id;
-        auto t = Cloud::instance().collection(admin_home::yearFrom(year), admin_home::yearTo(year));
-        const Cloud::CollectionMap reply = co_await std::move(t);
+        auto t = Cloud::instance().management().collection(admin_home::yearFrom(year), admin_home::yearTo(year));
+        const ManagementCalls::CollectionMap reply = co_await std::move(t);
         co_return monthsOf(reply, branchId);
     };
     return s;

@@ -15,7 +15,7 @@ class PageAppBar;
 
 namespace branch_inventory {
 // One branch's months out of a collection reply (none when it is absent).
-MonthLoads monthsOf(const Cloud::CollectionMap &reply, const QString &branchId);
+MonthLoads monthsOf(const ManagementCalls::CollectionMap &reply, const QString &branchId);
 // The branch's annual inventory read from the backend: its years, each
 // year's collection (cash and electronic), its short name, no month report.
 InventorySource source(const models::BranchInfo &branch);

@@ -215,7 +215,7 @@ BranchPeoplePage::BranchPeoplePage(BranchInfo branch, PeoplePage::PeopleLoad peo
                 mine << x;
         const auto [first, last] = format::monthRange(month);
         auto s = sums(first, last);
-        const Cloud::PeopleSums bySum = co_await std::move(s);
+        const ManagementCalls::PeopleSums bySum = co_await std::move(s);
         co_return admin_people::peopleLines(mine, bySum.value(id));
     };
     m_view = LoadedView::ofBody<Body, QList<admin_people::PeopleLine>>(

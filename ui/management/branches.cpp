@@ -322,26 +322,26 @@ BranchesPage::BranchesPage(QWidget *parent)
         auto escalate = cloud.escalate();
         co_await std::move(escalate);
         try {
-            auto notices = cloud.sentNotices();
+            auto notices = cloud.management().sentNotices();
             data.notices = co_await std::move(notices);
         } catch (...) {
             data.notices.clear();
         }
         if (director) {
-            auto all = cloud.allLimits();
+            auto all = cloud.management().allLimits();
             data.limitsByGov = co_await std::move(all);
         }
-        auto branches = cloud.branches();
+        auto branches = cloud.management().branches();
         data.branches = co_await std::move(branches);
         const int year = format::localNow().date().year();
-        auto collection = cloud.collection(admin_home::yearFrom(year), admin_home::yearTo(year));
+        auto collection = cloud.management().collection(admin_home::yearFrom(year), admin_home::yearTo(year));
         data.collection = co_await std::move(collection);
-        auto pending = cloud.pendingDays();
+        auto pending = cloud.management().pendingDays();
         data.pending = co_await std::move(pending);
-        auto limits = cloud.limits();
+        auto limits = cloud.management().limits();
         data.limits = co_await std::move(limits);
         if (!director) {
-            auto holidays = cloud.holidays();
+            auto holidays = cloud.management().holidays();
             data.calendar.holidays = co_await std::move(holidays);
         }
         co_return data;
@@ -435,7 +435,7 @@ QCoro::Task<> BranchesPage::sendWarning(BranchInfo branch, QList<PendingDay> lat
     refreshBoxes();
     std::optional<QString> failure;
     try {
-        auto t = Cloud::instance().sendWarning(branch.id, late);
+        auto t = Cloud::instance().management().sendWarning(branch.id, late);
         co_await std::move(t);
     } catch (...) {
         failure = failureText(std::current_exception());

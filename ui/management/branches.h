@@ -33,7 +33,7 @@ public:
     struct Data
     {
         QList<models::BranchInfo> branches;
-        Cloud::CollectionMap collection;
+        ManagementCalls::CollectionMap collection;
         QList<models::PendingDay> pending;
         models::AdminLimits limits;
         QList<models::Notice> notices;

@@ -500,7 +500,7 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
             const qint64 amount = cycle::amountOf(ed->texts.value(b.id));
             if (amount == b.monthlyCycle)
                 continue;
-            auto t = Cloud::instance().setMonthlyCycle(b.id, amount);
+            auto t = Cloud::instance().management().setMonthlyCycle(b.id, amount);
             co_await std::move(t);
         }
     };

@@ -102,7 +102,7 @@ QList<Gov> group(const Data &data, const QString &monthKey)
     return govs;
 }
 
-MonthLoads sumBranches(const Cloud::CollectionMap &reply, const QStringList &branchIds)
+MonthLoads sumBranches(const ManagementCalls::CollectionMap &reply, const QStringList &branchIds)
 {
     MonthLoads out;
     for (const QString &id : branchIds) {
@@ -122,13 +122,13 @@ InventorySource governorateSource(const QString &governorate, const QStringList 
     s.subject = names::governorate(governorate);
     s.fromServer = true;
     s.years = []() -> QCoro::Task<QList<int>> {
-        auto t = Cloud::instance().collectionYears();
+        auto t = Cloud::instance().management().collectionYears();
         co_return co_await std::move(t);
     };
     s.loads = [branchIds](int year) -> QCoro::Task<MonthLoads> {
         const QStringList ids = branchIds;
-        auto t = Cloud::instance().collection(admin_home::yearFrom(year), admin_home::yearTo(year));
-        const Cloud::CollectionMap reply = co_await std::move(t);
+        auto t = Cloud::instance().management().collection(admin_home::yearFrom(year), admin_home::yearTo(year));
+        const ManagementCalls::CollectionMap reply = co_await std::move(t);
         co_return sumBranches(reply, ids);
     };
     return s;
@@ -254,13 +254,13 @@ GovernoratesPage::GovernoratesPage(QWidget *parent)
         const int y = year;
         Cloud &cloud = Cloud::instance();
         governorates_page::Data data;
-        auto branches = cloud.branches();
+        auto branches = cloud.management().branches();
         data.branches = co_await std::move(branches);
-        auto collection = cloud.collection(admin_home::yearFrom(y), admin_home::yearTo(y));
+        auto collection = cloud.management().collection(admin_home::yearFrom(y), admin_home::yearTo(y));
         data.collection = co_await std::move(collection);
-        auto pending = cloud.pendingDays();
+        auto pending = cloud.management().pendingDays();
         data.pending = co_await std::move(pending);
-        auto limits = cloud.allLimits();
+        auto limits = cloud.management().allLimits();
         data.allLimits = co_await std::move(limits);
         co_return data;
     };

@@ -42,7 +42,7 @@ namespace governorates_page {
 struct Data
 {
     QList<models::BranchInfo> branches;
-    Cloud::CollectionMap collection;
+    ManagementCalls::CollectionMap collection;
     QList<models::PendingDay> pending;
     QMap<QString, models::AdminLimits> allLimits;
 };
@@ -52,7 +52,7 @@ QList<Gov> group(const Data &data, const QString &monthKey);
 
 // The governorate's branches summed month by month and class by class; a
 // branch missing from the reply adds nothing.
-MonthLoads sumBranches(const Cloud::CollectionMap &reply, const QStringList &branchIds);
+MonthLoads sumBranches(const ManagementCalls::CollectionMap &reply, const QStringList &branchIds);
 // The governorate's annual inventory over the backend.
 InventorySource governorateSource(const QString &governorate, const QStringList &branchIds);
 

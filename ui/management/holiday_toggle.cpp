@@ -251,7 +251,8 @@ QCoro::Task<> HolidayToggle::switchOn()
         return box;
     };
     Action save = [days, note]() -> QCoro::Task<> {
-        auto t = Cloud::instance().addHoliday(format::localNow().date(), *days, *note ? (*note)->text() : QString());
+        auto t = Cloud::instance().management().addHoliday(format::localNow().date(), *days,
+                                                           *note ? (*note)->text() : QString());
         co_await std::move(t);
     };
     auto dialog = formDialog(this, build, save, QStringLiteral("تفعيل وضع العطلة"), QStringLiteral("تفعيل"));
@@ -275,7 +276,7 @@ QCoro::Task<> HolidayToggle::switchOff()
     bool ok = false;
     QString failure;
     try {
-        auto t = Cloud::instance().removeHoliday(id);
+        auto t = Cloud::instance().management().removeHoliday(id);
         co_await std::move(t);
         ok = true;
     } catch (...) {

@@ -99,7 +99,7 @@ HolidaysPage::HolidaysPage(QWidget *parent)
     m_bar = new PageAppBar(QStringLiteral("وضع العطلة"), this);
     col->addWidget(m_bar);
     std::function<QCoro::Task<QList<Holiday>>()> load = []() -> QCoro::Task<QList<Holiday>> {
-        auto task = Cloud::instance().listHolidays();
+        auto task = Cloud::instance().management().listHolidays();
         co_return co_await std::move(task);
     };
     std::function<QWidget *(QWidget *, const QList<Holiday> &, LoadedView::Reload)> builder =
@@ -202,7 +202,7 @@ QCoro::Task<> HolidaysPage::remove(Holiday holiday)
         co_return;
     const QString id = holiday.id;
     auto run = attempt(this, [id]() -> QCoro::Task<> {
-        auto t = Cloud::instance().removeHoliday(id);
+        auto t = Cloud::instance().management().removeHoliday(id);
         co_await std::move(t);
     });
     co_await std::move(run);
@@ -309,7 +309,8 @@ QCoro::Task<> HolidaysPage::add()
     Action save = [form]() -> QCoro::Task<> {
         const QString t = form->days ? form->days->text().trimmed() : QString();
         const int days = t.isEmpty() ? 0 : t.toInt();
-        auto task = Cloud::instance().addHoliday(form->first, days, form->note ? form->note->text() : QString());
+        auto task =
+            Cloud::instance().management().addHoliday(form->first, days, form->note ? form->note->text() : QString());
         co_await std::move(task);
     };
     auto dialog = formDialog(this, build, save, QStringLiteral("تفعيل وضع العطلة"), QStringLiteral("تفعيل"));

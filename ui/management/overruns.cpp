@@ -633,19 +633,19 @@ OverrunsAdminPage::OverrunsAdminPage(QWidget *parent)
         const int y = *yearOf;
         Cloud &cloud = Cloud::instance();
         admin_overruns::Loaded data;
-        auto branches = cloud.branches();
+        auto branches = cloud.management().branches();
         data.branches = co_await std::move(branches);
-        auto months = cloud.overrunsByMonth(admin_home::yearFrom(y), admin_home::yearTo(y));
+        auto months = cloud.management().overrunsByMonth(admin_home::yearFrom(y), admin_home::yearTo(y));
         data.months = co_await std::move(months);
-        auto pending = cloud.pendingDays();
+        auto pending = cloud.management().pendingDays();
         const QList<PendingDay> all = co_await std::move(pending);
         for (const PendingDay &d : all)
             if (violationsDay(d))
                 data.pending << d;
-        auto limits = cloud.limits();
+        auto limits = cloud.management().limits();
         data.limits = co_await std::move(limits);
         if (GovScope::director()) {
-            auto every = cloud.allLimits();
+            auto every = cloud.management().allLimits();
             data.allLimits = co_await std::move(every);
         }
         co_return data;

@@ -198,13 +198,13 @@ PendingTab::PendingTab(BranchInfo branch, QWidget *parent)
     std::function<QCoro::Task<Data>()> load = [id, governorate]() -> QCoro::Task<Data> {
         const QString branchId = id;
         const QString gov = governorate;
-        auto days = Cloud::instance().pendingDays();
+        auto days = Cloud::instance().management().pendingDays();
         const QList<PendingDay> all = co_await std::move(days);
         Data data;
         for (const PendingDay &d : all)
             if (d.branchId == branchId)
                 data.days << d;
-        auto limits = Cloud::instance().limitsFor(gov);
+        auto limits = Cloud::instance().management().limitsFor(gov);
         data.limits = co_await std::move(limits);
         co_return data;
     };
@@ -244,7 +244,7 @@ std::pair<NoticeKind, std::optional<QString>> PendingTab::composition(const Data
     for (const PendingDay &d : data.days)
         if (admin_home::lateGrade(d.ageDays(), data.limits) != CycleGrade::none)
             late << d;
-    return {NoticeKind::warning, Cloud::warningBody(late)};
+    return {NoticeKind::warning, ManagementCalls::warningBody(late)};
 }
 
 reports::Report PendingTab::reportOf(const BranchInfo &branch, const QList<PendingDay> &days)

@@ -116,9 +116,9 @@ namespace {
 QCoro::Task<PeoplePage::Data> cloudData()
 {
     PeoplePage::Data d;
-    auto b = Cloud::instance().branches();
+    auto b = Cloud::instance().management().branches();
     d.branches = co_await std::move(b);
-    auto p = Cloud::instance().people();
+    auto p = Cloud::instance().management().people();
     d.people = co_await std::move(p);
     co_return d;
 }

@@ -60,7 +60,7 @@ public:
     };
     using Load = std::function<QCoro::Task<Data>()>;
     using PeopleLoad = std::function<QCoro::Task<QList<models::Person>>()>;
-    using SumsLoad = std::function<QCoro::Task<Cloud::PeopleSums>(QString firstDay, QString lastDay)>;
+    using SumsLoad = std::function<QCoro::Task<ManagementCalls::PeopleSums>(QString firstDay, QString lastDay)>;
     explicit PeoplePage(QWidget *parent = nullptr);
     PeoplePage(Load load, PeopleLoad people, SumsLoad sums, QWidget *parent = nullptr);
 

@@ -13,13 +13,13 @@ namespace ui::admin_people {
 
 QCoro::Task<QList<Person>> cloudPeople()
 {
-    auto t = Cloud::instance().people();
+    auto t = Cloud::instance().management().people();
     co_return co_await std::move(t);
 }
 
-QCoro::Task<Cloud::PeopleSums> cloudSums(QString first, QString last)
+QCoro::Task<ManagementCalls::PeopleSums> cloudSums(QString first, QString last)
 {
-    auto t = Cloud::instance().peopleSums(first, last);
+    auto t = Cloud::instance().management().peopleSums(first, last);
     co_return co_await std::move(t);
 }
 

@@ -18,7 +18,7 @@ class PageAppBar;
 namespace admin_people {
 
 QCoro::Task<QList<models::Person>> cloudPeople();
-QCoro::Task<Cloud::PeopleSums> cloudSums(QString first, QString last);
+QCoro::Task<ManagementCalls::PeopleSums> cloudSums(QString first, QString last);
 void elidedTitle(PageAppBar *bar, const QString &text);
 
 } // namespace admin_people

@@ -51,15 +51,15 @@ QCoro::Task<RankingData> load(QString firstDay, QString lastDay)
 {
     RankingData data;
     Cloud &cloud = Cloud::instance();
-    auto branches = cloud.branches();
+    auto branches = cloud.management().branches();
     data.branches = co_await std::move(branches);
     const QList<TransferScope> scopes{TransferScope::cash, TransferScope::electronic};
-    auto collection = cloud.collection(firstDay, lastDay, scopes);
+    auto collection = cloud.management().collection(firstDay, lastDay, scopes);
     data.collection = co_await std::move(collection);
-    auto limits = cloud.limits();
+    auto limits = cloud.management().limits();
     data.limits = co_await std::move(limits);
     if (GovScope::director()) {
-        auto all = cloud.allLimits();
+        auto all = cloud.management().allLimits();
         data.allLimits = co_await std::move(all);
     }
     RankingData out = data;

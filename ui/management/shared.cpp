@@ -138,7 +138,7 @@ QCoro::Task<bool> limitsDialog(QWidget *context, const AdminLimits &old, const Q
         AdminLimits next = old;
         for (std::size_t i = 0; i < fields.size(); ++i)
             next.*fields[i].limit = numberOr((*edits)[i], old.*fields[i].limit);
-        auto t = Cloud::instance().setLimits(next);
+        auto t = Cloud::instance().management().setLimits(next);
         co_await std::move(t);
     };
     auto dialog = formDialog(context, build, save, title);
@@ -151,7 +151,7 @@ QCoro::Task<bool> limitsDialog(QWidget *context, const AdminLimits &old, const Q
 QCoro::Task<bool> editLateDays(QWidget *context)
 {
     QPointer<QWidget> ctx(context);
-    auto read = Cloud::instance().limits();
+    auto read = Cloud::instance().management().limits();
     const AdminLimits old = co_await std::move(read);
     if (!ctx || !ctx->isVisible())
         co_return false;
@@ -171,7 +171,7 @@ QCoro::Task<bool> editPercentLimits(QWidget *context, std::optional<AdminLimits>
     if (given) {
         old = *given;
     } else {
-        auto read = Cloud::instance().limits();
+        auto read = Cloud::instance().management().limits();
         old = co_await std::move(read);
         if (!ctx || !ctx->isVisible())
             co_return false;

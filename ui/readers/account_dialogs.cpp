@@ -90,14 +90,14 @@ void AccountDialog::connectAccountActions(QPushButton *code, QPushButton *flip, 
     connect(code, &QPushButton::clicked, this, [this, accountId, codeTitle] {
         run(
             [accountId]() -> QCoro::Task<std::optional<Credentials>> {
-                co_return co_await Cloud::instance().resetCode(accountId);
+                co_return co_await Cloud::instance().management().resetCode(accountId);
             },
             codeTitle, std::nullopt);
     });
     connect(flip, &QPushButton::clicked, this, [this, accountId, disabled] {
         run(
             [accountId, disabled]() -> QCoro::Task<std::optional<Credentials>> {
-                co_await Cloud::instance().setDisabled(accountId, !disabled);
+                co_await Cloud::instance().management().setDisabled(accountId, !disabled);
                 co_return std::nullopt;
             },
             QString(), std::nullopt);

@@ -34,7 +34,7 @@ AuditorAccountsDialog::AuditorAccountsDialog(OverlayDialog *overlay, QWidget *pa
 QCoro::Task<> AuditorAccountsDialog::fetch()
 {
     QPointer<AuditorAccountsDialog> self(this);
-    QCoro::Task<QList<models::BranchAccount>> reading = Cloud::instance().auditorAccounts();
+    QCoro::Task<QList<models::BranchAccount>> reading = Cloud::instance().management().auditorAccounts();
     const QList<models::BranchAccount> all = co_await std::move(reading);
     if (self)
         self->m_accounts = all;
@@ -102,7 +102,7 @@ void AuditorAccountsDialog::render()
         connect(make, &QPushButton::clicked, this, [this] {
             run(
                 []() -> QCoro::Task<std::optional<Credentials>> {
-                    co_return co_await Cloud::instance().createAuditorAccount();
+                    co_return co_await Cloud::instance().management().createAuditorAccount();
                 },
                 u"حساب مدقق الحاسبة"_s, u"سلّم اسم المستخدم والرمز لمدقق الحاسبة — الرمز لا يظهر مرة ثانية."_s);
         });

@@ -48,7 +48,7 @@ QCoro::Task<> ReaderAccountDialog::fetch()
 {
     QPointer<ReaderAccountDialog> self(this);
     const QString id = m_reader.id;
-    QCoro::Task<QMap<QString, models::BranchAccount>> reading = Cloud::instance().readerAccounts();
+    QCoro::Task<QMap<QString, models::BranchAccount>> reading = Cloud::instance().management().readerAccounts();
     const QMap<QString, models::BranchAccount> all = co_await std::move(reading);
     if (!self)
         co_return;
@@ -104,7 +104,7 @@ void ReaderAccountDialog::render()
             connect(make, &QPushButton::clicked, this, [this, readerId, name] {
                 run(
                     [readerId]() -> QCoro::Task<std::optional<Credentials>> {
-                        co_return co_await Cloud::instance().createReaderAccount(readerId);
+                        co_return co_await Cloud::instance().management().createReaderAccount(readerId);
                     },
                     u"حساب "_s + name, QString::fromUtf8(kReaderNote));
             });

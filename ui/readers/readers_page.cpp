@@ -260,7 +260,7 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
         if (!screen)
             co_return;
         throwIfNoServer();
-        QCoro::Task<Credentials> making = cloud.createReaderAccount(readerId);
+        QCoro::Task<Credentials> making = cloud.management().createReaderAccount(readerId);
         const Credentials made = co_await std::move(making);
         if (!screen)
             co_return;

@@ -1,7 +1,6 @@
 #include "ui/roles/role_table.h"
 
 #include "data/cloud/cloud.h"
-#include "data/store/repo.h"
 #include "ui/account/login_page.h"
 #include "ui/roles/admin_shell.h"
 #include "ui/roles/auditor_shell.h"
@@ -25,44 +24,32 @@ template <const Destinations &(*List)()> const Destinations *listOf()
     return &List();
 }
 
-bool needsSetup()
-{
-    return Repo::instance().needsSetup();
-}
-bool always()
-{
-    return true;
-}
-
 } // namespace
 
 const QList<RoleHome> &table()
 {
     static const QList<RoleHome> entries = {
-        {Role::signedOut, needsSetup, QStringLiteral("LoginPage"), make<LoginPage>, nullptr, 0},
-        {Role::reader, Cloud::isReader, QStringLiteral("ReaderPage"), make<ReaderPage>,
-         listOf<reader_app::readerDestinations>, reader_app::split},
-        {Role::auditor, Cloud::isAuditor, QStringLiteral("AuditorPage"), make<AuditorPage>,
-         listOf<bills_audit_page::auditorDestinations>, bills_audit_page::split},
-        {Role::booker, Cloud::isBooker, QStringLiteral("BookerPage"), make<BookerPage>,
-         listOf<booking_unit::bookerDestinations>, booking_unit::split},
-        {Role::sysadmin, Cloud::isSysadmin, QStringLiteral("SysadminPage"), make<SysadminPage>,
-         listOf<sysadmin::sysadminDestinations>, sysadmin::split},
-        {Role::director, Cloud::isDirector, QStringLiteral("DirectorPage"), make<DirectorPage>,
-         listOf<director::directorDestinations>, director::split},
-        {Role::admin, Cloud::isAdmin, QStringLiteral("AdminPage"), make<AdminPage>,
-         listOf<admin_home::adminDestinations>, admin_home::split},
-        {Role::branch, always, QStringLiteral("Shell"), make<BranchShell>, listOf<shell::destinations>, shell::split},
+        {Role::signedOut, QStringLiteral("LoginPage"), make<LoginPage>, nullptr, 0},
+        {Role::reader, QStringLiteral("ReaderPage"), make<ReaderPage>, listOf<reader_app::readerDestinations>,
+         reader_app::split},
+        {Role::auditor, QStringLiteral("AuditorPage"), make<AuditorPage>, listOf<bills_audit_page::auditorDestinations>,
+         bills_audit_page::split},
+        {Role::booker, QStringLiteral("BookerPage"), make<BookerPage>, listOf<booking_unit::bookerDestinations>,
+         booking_unit::split},
+        {Role::sysadmin, QStringLiteral("SysadminPage"), make<SysadminPage>, listOf<sysadmin::sysadminDestinations>,
+         sysadmin::split},
+        {Role::director, QStringLiteral("DirectorPage"), make<DirectorPage>, listOf<director::directorDestinations>,
+         director::split},
+        {Role::admin, QStringLiteral("AdminPage"), make<AdminPage>, listOf<admin_home::adminDestinations>,
+         admin_home::split},
+        {Role::branch, QStringLiteral("Shell"), make<BranchShell>, listOf<shell::destinations>, shell::split},
     };
     return entries;
 }
 
 Role current()
 {
-    for (const RoleHome &h : table())
-        if (h.holds())
-            return h.role;
-    return Role::branch;
+    return Cloud::role();
 }
 
 const RoleHome &of(Role role)
@@ -70,7 +57,7 @@ const RoleHome &of(Role role)
     for (const RoleHome &h : table())
         if (h.role == role)
             return h;
-    return table().last();
+    return table().first();
 }
 
 } // namespace ui::roles

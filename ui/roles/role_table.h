@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/records/account_role.h"
 #include "ui/frame/shell.h"
 
 #include <QString>
@@ -12,24 +13,24 @@ class QWidget;
 // home; a role's shell takes its list and split from here.
 namespace ui::roles {
 
-enum class Role { signedOut, branch, reader, auditor, booker, sysadmin, director, admin };
+// The one role type (data/records/account_role.h).
+using Role = account_role::Role;
 
 struct RoleHome
 {
     Role role;
-    bool (*holds)();                       // whether the stored settings give this role
     QString name;                          // the home's object name
     QWidget *(*make)();                    // a new home
     const Destinations *(*destinations)(); // null for the sign-in
     int split = 0;
 };
 
-// The role the stored settings give now: the first entry that holds (the
-// sign-in while the store needs its first set-up, the branch office last).
+// The role the stored settings give now (the sign-in while nobody, or a
+// role this program does not know, is stored).
 Role current();
 // The table's entry of `role`.
 const RoleHome &of(Role role);
-// Every entry, in the order `current` asks them.
+// Every entry.
 const QList<RoleHome> &table();
 
 } // namespace ui::roles

@@ -136,7 +136,7 @@ AccountsDataPage::AccountsDataPage(QWidget *parent)
     col->addWidget(m_bar);
 
     std::function<QCoro::Task<QList<BranchInfo>>()> load = []() -> QCoro::Task<QList<BranchInfo>> {
-        auto task = Cloud::instance().branches();
+        auto task = Cloud::instance().management().branches();
         co_return co_await std::move(task);
     };
     std::function<QWidget *(QWidget *, const QList<BranchInfo> &, LoadedView::Reload)> builder =
@@ -287,7 +287,7 @@ QCoro::Task<> AccountsDataPage::readLog()
     QList<AccountUpload> uploads;
     bool ok = true;
     try {
-        auto task = Cloud::instance().accountUploads();
+        auto task = Cloud::instance().management().accountUploads();
         uploads = co_await std::move(task);
     } catch (...) {
         ok = false;
@@ -534,8 +534,8 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                 problems.append(named + u": "_s + n(wrong.size()) + u" حساب "_s
                                 + (run.overruns ? u"أصولي (59)"_s : u"تجاوز (959)"_s) + u" — اخترت «"_s
                                 + sysadmin::sideLabel(run.overruns) + u"» (مثال: "_s + format::isolate(wrong.first()) + u")"_s);
-            else if (!run.report && checked.value.ranges.size() > Cloud::kRangesPerCall)
-                problems.append(named + u": "_s + Cloud::tooManyRanges(checked.value.ranges.size()));
+            else if (!run.report && checked.value.ranges.size() > ManagementCalls::kRangesPerCall)
+                problems.append(named + u": "_s + ManagementCalls::tooManyRanges(checked.value.ranges.size()));
             else
                 good.append({name, std::move(file), std::move(checked.value.ranges)});
         } catch (const registry::FormatError &) {
@@ -575,10 +575,10 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                                       + n(all) + (report ? u" حساب في التقرير"_s : u" حساب منجّم"_s));
             };
             if (run.report) {
-                auto call = cloud.uploadReserved(run.branch.id, g.file, g.name, run.overruns, progress);
+                auto call = cloud.management().uploadReserved(run.branch.id, g.file, g.name, run.overruns, progress);
                 result = co_await std::move(call);
             } else {
-                auto call = cloud.uploadRegister(run.branch.id, g.file, g.name, run.overruns, progress);
+                auto call = cloud.management().uploadRegister(run.branch.id, g.file, g.name, run.overruns, progress);
                 result = co_await std::move(call);
             }
             lines.append(format::isolate(g.name) + u" — "_s + summary(run.report, result));
@@ -643,9 +643,9 @@ QCoro::Task<> AccountsDataPage::slotRules()
         co_return;
     m_rulesBusy = true;
     QPointer<AccountsDataPage> self(this);
-    std::optional<Cloud::SlotRules> rules;
+    std::optional<ManagementCalls::SlotRules> rules;
     try {
-        auto task = Cloud::instance().slotRulesCopy();
+        auto task = Cloud::instance().management().slotRulesCopy();
         rules = co_await std::move(task);
     } catch (...) {
         if (self)
@@ -663,8 +663,8 @@ QCoro::Task<> AccountsDataPage::slotRules()
         co_return;
     if (edited) {
         try {
-            auto save = Cloud::instance().setSlotRules(*edited, rules->version);
-            const Cloud::SlotRulesSave answer = co_await std::move(save);
+            auto save = Cloud::instance().management().setSlotRules(*edited, rules->version);
+            const ManagementCalls::SlotRulesSave answer = co_await std::move(save);
             if (self && answer.saved)
                 showSnack(self, u"حُفظت الحصص — تصل الفروع في مزامنتها القادمة"_s);
             else if (self)

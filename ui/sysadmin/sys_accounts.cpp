@@ -185,14 +185,14 @@ QList<AccountEntry> AccountsData::ofBranch(const QString &branchId) const
 QCoro::Task<AccountsData> SysAccountsPage::load()
 {
     AccountsData d;
-    auto accounts = Cloud::instance().everyAccount();
+    auto accounts = Cloud::instance().management().everyAccount();
     d.accounts = co_await std::move(accounts);
     // Which accounts have a code, not the codes: those are read when shown.
-    auto kept = Cloud::instance().keptCodeIds();
+    auto kept = Cloud::instance().management().keptCodeIds();
     d.kept = co_await std::move(kept);
-    auto readers = Cloud::instance().readerNames();
+    auto readers = Cloud::instance().management().readerNames();
     d.readers = co_await std::move(readers);
-    auto branches = Cloud::instance().branches();
+    auto branches = Cloud::instance().management().branches();
     d.branches = co_await std::move(branches);
     co_return d;
 }
@@ -859,7 +859,7 @@ void SysAccountsPage::reveal(const QString &accountId)
         QPointer<SysAccountsPage> self(page);
         QMap<QString, QString> got;
         try {
-            auto task = Cloud::instance().keptCodesOf({id});
+            auto task = Cloud::instance().management().keptCodesOf({id});
             got = co_await std::move(task);
         } catch (...) {
             if (self)
@@ -889,7 +889,7 @@ void SysAccountsPage::newCode(const AccountEntry &account)
         const bool yes = co_await std::move(asking);
         if (yes && self) {
             Action act = [self, a, name]() -> QCoro::Task<> {
-                auto making = Cloud::instance().resetCode(a.id);
+                auto making = Cloud::instance().management().resetCode(a.id);
                 const Credentials made = co_await std::move(making);
                 if (!self)
                     co_return;
@@ -926,7 +926,7 @@ void SysAccountsPage::toggle(const AccountEntry &account)
             const QString id = a.id;
             const bool disable = !a.disabled;
             Action act = [id, disable]() -> QCoro::Task<> {
-                auto saving = Cloud::instance().setDisabled(id, disable);
+                auto saving = Cloud::instance().management().setDisabled(id, disable);
                 co_await std::move(saving);
             };
             auto task = attempt(page, act);
@@ -958,7 +958,7 @@ void SysAccountsPage::renew(const QString &branchId, const QString &branchName)
         }
         self->setBusy(true);
         Action act = [self, id]() -> QCoro::Task<> {
-            auto renewing = Cloud::instance().renewCodes(id, false);
+            auto renewing = Cloud::instance().management().renewCodes(id, false);
             const qint64 n = co_await std::move(renewing);
             if (!self)
                 co_return;
@@ -1029,17 +1029,17 @@ void SysAccountsPage::print(QList<Group> groups)
                     if (!touched)
                         continue;
                     if (groups.size() == 1 && g.accounts.size() == 1) {
-                        auto resetting = Cloud::instance().resetCode(g.accounts.first().id);
+                        auto resetting = Cloud::instance().management().resetCode(g.accounts.first().id);
                         co_await std::move(resetting);
                     } else {
-                        auto renewing = Cloud::instance().renewCodes(g.branchId, !g.branchId.has_value());
+                        auto renewing = Cloud::instance().management().renewCodes(g.branchId, !g.branchId.has_value());
                         co_await std::move(renewing);
                     }
                     if (!self)
                         co_return;
                 }
                 // Which codes are kept now, then the printed accounts' codes.
-                auto keptIds = Cloud::instance().keptCodeIds();
+                auto keptIds = Cloud::instance().management().keptCodeIds();
                 const QSet<QString> kept = co_await std::move(keptIds);
                 if (!self)
                     co_return;
@@ -1069,7 +1069,7 @@ void SysAccountsPage::print(QList<Group> groups)
         bool ok = true;
         try {
             if (!wanted.isEmpty()) {
-                auto reading = Cloud::instance().keptCodesOf(wanted);
+                auto reading = Cloud::instance().management().keptCodesOf(wanted);
                 codes = co_await std::move(reading);
             }
             if (!self)

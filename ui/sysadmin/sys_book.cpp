@@ -58,12 +58,12 @@ QCoro::Task<> SysBookPage::start()
 {
     QPointer<SysBookPage> self(this);
     std::optional<QList<BranchInfo>> branches;
-    std::optional<Cloud::SlotRules> rules;
+    std::optional<ManagementCalls::SlotRules> rules;
     std::exception_ptr failure;
     try {
-        auto b = Cloud::instance().branches();
+        auto b = Cloud::instance().management().branches();
         branches = co_await std::move(b);
-        auto r = Cloud::instance().slotRulesCopy();
+        auto r = Cloud::instance().management().slotRulesCopy();
         rules = co_await std::move(r);
     } catch (...) {
         failure = std::current_exception();
@@ -113,7 +113,7 @@ QCoro::Task<> SysBookPage::choose(BranchInfo branch)
     QList<Register> registers;
     std::exception_ptr failure;
     try {
-        auto task = Cloud::instance().branchRegisters(branch.id);
+        auto task = Cloud::instance().management().branchRegisters(branch.id);
         registers = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
@@ -148,10 +148,10 @@ QCoro::Task<> SysBookPage::open(Register reg)
     // The book page may be the caller (its register switch): it goes once
     // its own handler has returned.
     redraw();
-    std::optional<Cloud::Book> data;
+    std::optional<ManagementCalls::Book> data;
     std::exception_ptr failure;
     try {
-        auto task = Cloud::instance().branchBook(branchId, reg.first, reg.second);
+        auto task = Cloud::instance().management().branchBook(branchId, reg.first, reg.second);
         data = co_await std::move(task);
     } catch (...) {
         failure = std::current_exception();
@@ -207,9 +207,9 @@ QCoro::Task<> SysBookPage::runSaves()
         const reservation_book::SlotSettings rules = *self->m_wanted;
         self->m_wanted.reset();
         std::exception_ptr failure;
-        Cloud::SlotRulesSave answer;
+        ManagementCalls::SlotRulesSave answer;
         try {
-            auto task = Cloud::instance().setSlotRules(rules, self->m_version);
+            auto task = Cloud::instance().management().setSlotRules(rules, self->m_version);
             answer = co_await std::move(task);
         } catch (...) {
             failure = std::current_exception();

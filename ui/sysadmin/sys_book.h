@@ -47,7 +47,7 @@ public:
     std::optional<models::BranchInfo> branch() const { return m_branch; }
     const QList<Register> &registers() const { return m_registers; }
     std::optional<Register> openRegister() const { return m_register; }
-    const std::optional<Cloud::Book> &bookData() const { return m_bookData; }
+    const std::optional<ManagementCalls::Book> &bookData() const { return m_bookData; }
     std::optional<Register> bookRegister() const { return m_bookFor; }
     const std::optional<reservation_book::SlotSettings> &settings() const { return m_settings; }
     bool branchesLoaded() const { return m_branches.has_value(); }
@@ -67,7 +67,7 @@ private:
     std::optional<models::BranchInfo> m_branch;
     QList<Register> m_registers;
     std::optional<Register> m_register;
-    std::optional<Cloud::Book> m_bookData;
+    std::optional<ManagementCalls::Book> m_bookData;
     std::optional<Register> m_bookFor; // the register the book data belongs to
     std::optional<QString> m_error;
     bool m_loading = true;

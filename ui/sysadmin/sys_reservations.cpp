@@ -112,7 +112,7 @@ SysReservationsPage::SysReservationsPage(QWidget *parent)
 QCoro::Task<SysReservationsPage::Loaded> SysReservationsPage::load(Filters f)
 {
     Loaded out;
-    auto branches = Cloud::instance().branches();
+    auto branches = Cloud::instance().management().branches();
     out.branches = co_await std::move(branches);
     const auto [first, last] = range(f);
     std::optional<QStringList> ids;
@@ -129,7 +129,7 @@ QCoro::Task<SysReservationsPage::Loaded> SysReservationsPage::load(Filters f)
     // without branches has nothing to ask for.
     if (ids && ids->isEmpty())
         co_return out;
-    auto reservations = Cloud::instance().reservations(ids, first, f.overruns, last);
+    auto reservations = Cloud::instance().management().reservations(ids, first, f.overruns, last);
     out.reservations = co_await std::move(reservations);
     co_return out;
 }

@@ -119,15 +119,89 @@ TEST(Guards, AReservationNamesAnAccountOfTheCallersOwnRegisters)
                        w.branchIdA1)
                     .ok);
     tx.become(w.branchA1);
-    EXPECT_EQ(tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'v' where id = 'g-old'").affected,
-              1);
-    EXPECT_EQ(tx.run("update public.reserved_accounts set account_no = 'other text', updated_at = 'w' where id = 'g-old'")
-                  .state,
-              "23514");
+    EXPECT_EQ(
+        tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'v' where id = 'g-old'").affected, 1);
+    EXPECT_EQ(
+        tx.run("update public.reserved_accounts set account_no = 'other text', updated_at = 'w' where id = 'g-old'")
+            .state,
+        "23514");
 
     // The upload procedures are the server's own and not held to it.
     tx.becomeSuperuser();
     EXPECT_TRUE(tx.run(kReserve, std::string("g-upload"), std::string("anything"), std::string("upload")).ok);
+}
+
+// A reservation lies in a register of its own system, as the device looks
+// it up: by prefix and system. A number of the other system, or one in a
+// register of the other system, is refused in Arabic for a booker and for
+// the branch; a row stored before keeps working until its system changes.
+TEST(Guards, AReservationIsOfTheSystemOfItsRegister)
+{
+    const World &w = world();
+    Tx tx;
+    tx.becomeSuperuser();
+    ASSERT_TRUE(tx.run("insert into public.account_ranges (id, prefix, overruns, from_serial, to_serial, created_at, "
+                       "updated_at, branch_id) values ('s-ord', '591401', 0, 1, 50, 'c', 'u', $1), "
+                       "('s-vio', '959401', 1, 1, 50, 'c', 'u', $1), ('s-vio-filed-ordinary', '959402', 0, 1, 50, 'c', "
+                       "'u', $1), ('s-ord-filed-violations', '591402', 1, 1, 50, 'c', 'u', $1)",
+                       w.branchIdA1)
+                    .ok);
+    const std::string ordinaryInViolations = "حساب أصولي (59) — ليس من التجاوزات";
+    const std::string violationsInOrdinary = "حساب تجاوز (959) — ليس من الأصولي";
+    const std::string outside = "الحساب غير موجود في سجلات ح.ط لفرعك";
+    const std::string reserve = "insert into public.reserved_accounts (id, account_no, overruns, source, reserved_on, "
+                                "created_at, updated_at) values ($1, $2, $3::int, $4, '2026-03-05', 'c', 'u')";
+    struct Case
+    {
+        const char *name;
+        Who who;
+        const char *source;
+        std::string account;
+        const char *overruns;
+        std::string refusal; // empty: stored
+    };
+    const Case cases[] = {
+        {"an ordinary booking", w.bookerA1, "book", accountOf("591401", 5), "0", ""},
+        {"a violations booking", w.bookerA1, "book", accountOf("959401", 5), "1", ""},
+        {"a violations cost", w.branchA1, "cost", accountOf("959401", 6), "1", ""},
+        {"an ordinary number booked as violations", w.bookerA1, "book", accountOf("591401", 7), "1",
+         ordinaryInViolations},
+        {"an ordinary number of the branch as violations", w.branchA1, "cost", accountOf("591401", 8), "1",
+         ordinaryInViolations},
+        {"a violations number booked as ordinary", w.bookerA1, "book", accountOf("959401", 9), "0",
+         violationsInOrdinary},
+        {"a violations number of the branch as ordinary", w.branchA1, "cost", accountOf("959401", 10), "0",
+         violationsInOrdinary},
+        {"a violations number in a register filed as ordinary", w.bookerA1, "book", accountOf("959402", 11), "1",
+         outside},
+        {"an ordinary number in a register filed as violations", w.branchA1, "cost", accountOf("591402", 12), "0",
+         outside},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tx.become(c.who);
+        const Outcome out =
+            tx.run(reserve, "s-res-" + std::to_string(++n), c.account, std::string(c.overruns), std::string(c.source));
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(out.ok) << out.message;
+            continue;
+        }
+        EXPECT_EQ(out.state, "23514");
+        EXPECT_NE(out.message.find(c.refusal), std::string::npos) << out.message;
+        tx.becomeSuperuser();
+        EXPECT_EQ(tx.run("select count(*) from public.reserved_accounts where account_no = $1", c.account).text(), "0");
+    }
+    // A stored row keeps its number and system through an update; moved to
+    // the other system it is checked again.
+    tx.become(w.branchA1);
+    EXPECT_EQ(
+        tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'v' where id = 's-res-3'").affected,
+        1);
+    const Outcome moved =
+        tx.run("update public.reserved_accounts set overruns = 0, updated_at = 'w' where id = 's-res-3'");
+    EXPECT_EQ(moved.state, "23514");
+    EXPECT_NE(moved.message.find(violationsInOrdinary), std::string::npos) << moved.message;
 }
 
 TEST(Guards, ATokenOfAnEndedSessionIsRefusedAtOnce)
@@ -231,12 +305,14 @@ TEST(Guards, NoticesComeFromTheAdministratorsInTheFiveKindsAndSizes)
         {"an unknown kind", w.adminM, "party", "t", "", false},
         {"a body at the compose limit", w.adminM, "general", "t", std::string(8000, 'x'), true},
         {"a body past it", w.adminM, "general", "t", std::string(8001, 'x'), false},
-        {"Arabic counts by characters", w.adminM, "general", "t", [] {
+        {"Arabic counts by characters", w.adminM, "general", "t",
+         [] {
              std::string s;
              for (int i = 0; i < 8000; ++i)
                  s += "ب";
              return s;
-         }(), true},
+         }(),
+         true},
         {"a title past its limit", w.adminM, "general", std::string(201, 't'), "", false},
     };
     int n = 0;
@@ -284,8 +360,8 @@ TEST(Guards, ACorrectionIsLoggedOnlyWhereTheBillTakesIt)
     struct Case
     {
         const char *name;
-        bool reader;      // else the auditor
-        const char *day;  // the bill's day status; "" = unsent
+        bool reader;     // else the auditor
+        const char *day; // the bill's day status; "" = unsent
         const char *field;
         const char *value;
         bool stored;
@@ -353,11 +429,22 @@ TEST(Guards, OneLineTextsAreCleanedAsTheStoreCleansThem)
         "\r\t591234\t000170\n",
         "فرع\x1b\x07 الجنوب",
         "قارئ\b\b\b الشمال",
-        "\xe2\x80\xae" "فرع" "\xe2\x81\xa6" "أ" "\xe2\x81\xa9",    // an override and an isolate
-        "\xe2\x80\x8f" "فرع" "\xd8\x9c" " أ",                      // RLM and ALM stay
-        "591234\xe2\x80\xa8" "000170\xc2\x85" "x",                 // line separator, NEL
-        "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83",                   // wide blanks at the ends
-        "a\x7f\xc2\x9f" "b\xe2\x80\xaa" "c",
+        "\xe2\x80\xae"
+        "فرع"
+        "\xe2\x81\xa6"
+        "أ"
+        "\xe2\x81\xa9", // an override and an isolate
+        "\xe2\x80\x8f"
+        "فرع"
+        "\xd8\x9c"
+        " أ", // RLM and ALM stay
+        "591234\xe2\x80\xa8"
+        "000170\xc2\x85"
+        "x",                                     // line separator, NEL
+        "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83", // wide blanks at the ends
+        "a\x7f\xc2\x9f"
+        "b\xe2\x80\xaa"
+        "c",
         "",
         "   ",
     };
@@ -381,13 +468,24 @@ TEST(Guards, EveryUncleanTextIsCaughtOnTheWayIn)
         "\r\t591234\t000170\n",
         "فرع\x1b\x07 الجنوب",
         "قارئ\b\b\b الشمال",
-        "\xe2\x80\xae" "فرع" "\xe2\x81\xa6" "أ" "\xe2\x81\xa9",
-        "\xe2\x80\x8f" "فرع" "\xd8\x9c" " أ",
-        "591234\xe2\x80\xa8" "000170\xc2\x85" "x",
+        "\xe2\x80\xae"
+        "فرع"
+        "\xe2\x81\xa6"
+        "أ"
+        "\xe2\x81\xa9",
+        "\xe2\x80\x8f"
+        "فرع"
+        "\xd8\x9c"
+        " أ",
+        "591234\xe2\x80\xa8"
+        "000170\xc2\x85"
+        "x",
         "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83",
         " اسم",
         "اسم ",
-        "a\x7f\xc2\x9f" "b\xe2\x80\xaa" "c",
+        "a\x7f\xc2\x9f"
+        "b\xe2\x80\xaa"
+        "c",
         "اسم نظيف",
         "   ",
     };
@@ -404,8 +502,7 @@ TEST(Guards, EveryUncleanTextIsCaughtOnTheWayIn)
                         .ok);
         const QString clean = format::oneLine(QString::fromUtf8(t));
         EXPECT_EQ(QString::fromStdString(tx.run("select name from public.readers where id = $1", id).text()), clean);
-        EXPECT_EQ(QString::fromStdString(tx.run("select seal_no from public.readers where id = $1", id).text()),
-                  clean);
+        EXPECT_EQ(QString::fromStdString(tx.run("select seal_no from public.readers where id = $1", id).text()), clean);
     }
 }
 
@@ -416,12 +513,16 @@ TEST(Guards, OneLineTextsAreStoredClean)
     tx.become(w.branchA1);
     ASSERT_TRUE(tx.run("insert into public.readers (id, name, seal_no, created_at, updated_at) values "
                        "('g-reader', $1, $2, 'c', 'u')",
-                       std::string("قارئ\b\b الشمال\n"), std::string("\xe2\x80\xae" "12"))
+                       std::string("قارئ\b\b الشمال\n"),
+                       std::string("\xe2\x80\xae"
+                                   "12"))
                     .ok);
     tx.become(w.readerA1);
     ASSERT_TRUE(tx.run("insert into public.bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
                        "updated_at) values ('g-clean', $1, $2, 5, '2026-03-05T08:00:00.000Z', '2026-03-1', 'c', 'u')",
-                       w.readerIdA1, std::string("5912\x1b" "34000170\t"))
+                       w.readerIdA1,
+                       std::string("5912\x1b"
+                                   "34000170\t"))
                     .ok);
     tx.become(w.adminM);
     ASSERT_TRUE(tx.run("insert into public.notices (id, title, body) values ('g-title', $1, $2)",
@@ -462,8 +563,10 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
         std::vector<int> out;
         out.push_back(httpCall("GET", "/rest/v1/readers?select=id", bearer(token)).status);
         out.push_back(httpCall("POST", "/rest/v1/sign_ins", bearer(token), R"({"action":"sign_in"})").status);
-        out.push_back(httpCall("POST", "/rest/v1/rpc/bill_taken", bearer(token), R"({"account":"123456789012"})").status);
-        out.push_back(httpCall("POST", "/functions/v1/accounts", bearer(token), R"({"action":"create_auditor"})").status);
+        out.push_back(
+            httpCall("POST", "/rest/v1/rpc/bill_taken", bearer(token), R"({"account":"123456789012"})").status);
+        out.push_back(
+            httpCall("POST", "/functions/v1/accounts", bearer(token), R"({"action":"create_auditor"})").status);
         return out;
     };
     const std::vector<int> refused{401, 401, 401, 401};
@@ -490,11 +593,11 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
     EXPECT_EQ(httpCall("GET", "/rest/v1/readers?select=id", bearer(branch)).status, 200);
     {
         Tx tx;
-        Outcome off = tx.entry(w.adminM.id, R"({"action":"set_disabled","account_id":")" + w.branchA1.id +
-                                                R"(","disabled":true})");
+        Outcome off = tx.entry(w.adminM.id,
+                               R"({"action":"set_disabled","account_id":")" + w.branchA1.id + R"(","disabled":true})");
         ASSERT_TRUE(off.ok) << off.message;
-        Outcome on = tx.entry(w.adminM.id, R"({"action":"set_disabled","account_id":")" + w.branchA1.id +
-                                               R"(","disabled":false})");
+        Outcome on = tx.entry(w.adminM.id,
+                              R"({"action":"set_disabled","account_id":")" + w.branchA1.id + R"(","disabled":false})");
         ASSERT_TRUE(on.ok) << on.message;
         tx.commit();
     }

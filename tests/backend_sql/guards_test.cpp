@@ -119,12 +119,11 @@ TEST(Guards, AReservationNamesAnAccountOfTheCallersOwnRegisters)
                        w.branchIdA1)
                     .ok);
     tx.become(w.branchA1);
-    EXPECT_EQ(
-        tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'v' where id = 'g-old'").affected, 1);
-    EXPECT_EQ(
-        tx.run("update public.reserved_accounts set account_no = 'other text', updated_at = 'w' where id = 'g-old'")
-            .state,
-        "23514");
+    EXPECT_EQ(tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'v' where id = 'g-old'").affected,
+              1);
+    EXPECT_EQ(tx.run("update public.reserved_accounts set account_no = 'other text', updated_at = 'w' where id = 'g-old'")
+                  .state,
+              "23514");
 
     // The upload procedures are the server's own and not held to it.
     tx.becomeSuperuser();
@@ -305,14 +304,12 @@ TEST(Guards, NoticesComeFromTheAdministratorsInTheFiveKindsAndSizes)
         {"an unknown kind", w.adminM, "party", "t", "", false},
         {"a body at the compose limit", w.adminM, "general", "t", std::string(8000, 'x'), true},
         {"a body past it", w.adminM, "general", "t", std::string(8001, 'x'), false},
-        {"Arabic counts by characters", w.adminM, "general", "t",
-         [] {
+        {"Arabic counts by characters", w.adminM, "general", "t", [] {
              std::string s;
              for (int i = 0; i < 8000; ++i)
                  s += "ب";
              return s;
-         }(),
-         true},
+         }(), true},
         {"a title past its limit", w.adminM, "general", std::string(201, 't'), "", false},
     };
     int n = 0;
@@ -360,8 +357,8 @@ TEST(Guards, ACorrectionIsLoggedOnlyWhereTheBillTakesIt)
     struct Case
     {
         const char *name;
-        bool reader;     // else the auditor
-        const char *day; // the bill's day status; "" = unsent
+        bool reader;      // else the auditor
+        const char *day;  // the bill's day status; "" = unsent
         const char *field;
         const char *value;
         bool stored;
@@ -429,22 +426,11 @@ TEST(Guards, OneLineTextsAreCleanedAsTheStoreCleansThem)
         "\r\t591234\t000170\n",
         "فرع\x1b\x07 الجنوب",
         "قارئ\b\b\b الشمال",
-        "\xe2\x80\xae"
-        "فرع"
-        "\xe2\x81\xa6"
-        "أ"
-        "\xe2\x81\xa9", // an override and an isolate
-        "\xe2\x80\x8f"
-        "فرع"
-        "\xd8\x9c"
-        " أ", // RLM and ALM stay
-        "591234\xe2\x80\xa8"
-        "000170\xc2\x85"
-        "x",                                     // line separator, NEL
-        "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83", // wide blanks at the ends
-        "a\x7f\xc2\x9f"
-        "b\xe2\x80\xaa"
-        "c",
+        "\xe2\x80\xae" "فرع" "\xe2\x81\xa6" "أ" "\xe2\x81\xa9",    // an override and an isolate
+        "\xe2\x80\x8f" "فرع" "\xd8\x9c" " أ",                      // RLM and ALM stay
+        "591234\xe2\x80\xa8" "000170\xc2\x85" "x",                 // line separator, NEL
+        "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83",                   // wide blanks at the ends
+        "a\x7f\xc2\x9f" "b\xe2\x80\xaa" "c",
         "",
         "   ",
     };
@@ -468,24 +454,13 @@ TEST(Guards, EveryUncleanTextIsCaughtOnTheWayIn)
         "\r\t591234\t000170\n",
         "فرع\x1b\x07 الجنوب",
         "قارئ\b\b\b الشمال",
-        "\xe2\x80\xae"
-        "فرع"
-        "\xe2\x81\xa6"
-        "أ"
-        "\xe2\x81\xa9",
-        "\xe2\x80\x8f"
-        "فرع"
-        "\xd8\x9c"
-        " أ",
-        "591234\xe2\x80\xa8"
-        "000170\xc2\x85"
-        "x",
+        "\xe2\x80\xae" "فرع" "\xe2\x81\xa6" "أ" "\xe2\x81\xa9",
+        "\xe2\x80\x8f" "فرع" "\xd8\x9c" " أ",
+        "591234\xe2\x80\xa8" "000170\xc2\x85" "x",
         "\xc2\xa0\xe3\x80\x80 اسم \xe2\x80\x83",
         " اسم",
         "اسم ",
-        "a\x7f\xc2\x9f"
-        "b\xe2\x80\xaa"
-        "c",
+        "a\x7f\xc2\x9f" "b\xe2\x80\xaa" "c",
         "اسم نظيف",
         "   ",
     };
@@ -502,7 +477,8 @@ TEST(Guards, EveryUncleanTextIsCaughtOnTheWayIn)
                         .ok);
         const QString clean = format::oneLine(QString::fromUtf8(t));
         EXPECT_EQ(QString::fromStdString(tx.run("select name from public.readers where id = $1", id).text()), clean);
-        EXPECT_EQ(QString::fromStdString(tx.run("select seal_no from public.readers where id = $1", id).text()), clean);
+        EXPECT_EQ(QString::fromStdString(tx.run("select seal_no from public.readers where id = $1", id).text()),
+                  clean);
     }
 }
 
@@ -513,16 +489,12 @@ TEST(Guards, OneLineTextsAreStoredClean)
     tx.become(w.branchA1);
     ASSERT_TRUE(tx.run("insert into public.readers (id, name, seal_no, created_at, updated_at) values "
                        "('g-reader', $1, $2, 'c', 'u')",
-                       std::string("قارئ\b\b الشمال\n"),
-                       std::string("\xe2\x80\xae"
-                                   "12"))
+                       std::string("قارئ\b\b الشمال\n"), std::string("\xe2\x80\xae" "12"))
                     .ok);
     tx.become(w.readerA1);
     ASSERT_TRUE(tx.run("insert into public.bills (id, reader_id, account_no, amount, taken_at, half, created_at, "
                        "updated_at) values ('g-clean', $1, $2, 5, '2026-03-05T08:00:00.000Z', '2026-03-1', 'c', 'u')",
-                       w.readerIdA1,
-                       std::string("5912\x1b"
-                                   "34000170\t"))
+                       w.readerIdA1, std::string("5912\x1b" "34000170\t"))
                     .ok);
     tx.become(w.adminM);
     ASSERT_TRUE(tx.run("insert into public.notices (id, title, body) values ('g-title', $1, $2)",
@@ -563,10 +535,8 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
         std::vector<int> out;
         out.push_back(httpCall("GET", "/rest/v1/readers?select=id", bearer(token)).status);
         out.push_back(httpCall("POST", "/rest/v1/sign_ins", bearer(token), R"({"action":"sign_in"})").status);
-        out.push_back(
-            httpCall("POST", "/rest/v1/rpc/bill_taken", bearer(token), R"({"account":"123456789012"})").status);
-        out.push_back(
-            httpCall("POST", "/functions/v1/accounts", bearer(token), R"({"action":"create_auditor"})").status);
+        out.push_back(httpCall("POST", "/rest/v1/rpc/bill_taken", bearer(token), R"({"account":"123456789012"})").status);
+        out.push_back(httpCall("POST", "/functions/v1/accounts", bearer(token), R"({"action":"create_auditor"})").status);
         return out;
     };
     const std::vector<int> refused{401, 401, 401, 401};
@@ -593,11 +563,11 @@ TEST(Guards, OverHttpAnEndedSessionIs401OnEveryRoute)
     EXPECT_EQ(httpCall("GET", "/rest/v1/readers?select=id", bearer(branch)).status, 200);
     {
         Tx tx;
-        Outcome off = tx.entry(w.adminM.id,
-                               R"({"action":"set_disabled","account_id":")" + w.branchA1.id + R"(","disabled":true})");
+        Outcome off = tx.entry(w.adminM.id, R"({"action":"set_disabled","account_id":")" + w.branchA1.id +
+                                                R"(","disabled":true})");
         ASSERT_TRUE(off.ok) << off.message;
-        Outcome on = tx.entry(w.adminM.id,
-                              R"({"action":"set_disabled","account_id":")" + w.branchA1.id + R"(","disabled":false})");
+        Outcome on = tx.entry(w.adminM.id, R"({"action":"set_disabled","account_id":")" + w.branchA1.id +
+                                               R"(","disabled":false})");
         ASSERT_TRUE(on.ok) << on.message;
         tx.commit();
     }

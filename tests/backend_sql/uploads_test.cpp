@@ -109,8 +109,8 @@ TEST(Uploads, StarredNumbersAreStoredAsWrittenAndDeviceWritesStillChecked)
     const std::string starred = "[\"000123000010\", \"000123000010\", \"000123000020\", \" 000123000030\", "
                                 "\"00012300004\", \"0001230000500\", \"00012300006x\"]";
     EXPECT_EQ(call(tx, w.sysadmin,
-                   "select (public.upload_register('" + w.branchIdA1 + "', 0, 'z.xlsx', '" + ranges + "', '" + starred +
-                       "'))->>'reserved_new'"),
+                   "select (public.upload_register('" + w.branchIdA1 + "', 0, 'z.xlsx', '" + ranges + "', '" +
+                       starred + "'))->>'reserved_new'"),
               "2");
     tx.becomeSuperuser();
     EXPECT_EQ(tx.run("select string_agg(account_no, ',' order by account_no) from public.reserved_accounts "
@@ -139,18 +139,17 @@ TEST(Uploads, AReservationCommittedDuringTheUploadIsLeftToItsOwner)
     Tx other;
     other.becomeSuperuser();
     ASSERT_TRUE(other.run("set local session_replication_role = replica").ok);
-    ASSERT_TRUE(other
-                    .run("insert into public.reserved_accounts (id, account_no, source, reserved_on, created_at, "
-                         "updated_at, branch_id, server_at) values ('meanwhile', '123456000030', 'book', "
-                         "'2026-03-01', 'c', 'u', $1, now())",
-                         w.branchIdA1)
+    ASSERT_TRUE(other.run("insert into public.reserved_accounts (id, account_no, source, reserved_on, created_at, "
+                          "updated_at, branch_id, server_at) values ('meanwhile', '123456000030', 'book', "
+                          "'2026-03-01', 'c', 'u', $1, now())",
+                          w.branchIdA1)
                     .ok);
     std::atomic<bool> done{false};
     std::string reserved;
     std::thread uploading([&] {
         Tx tx;
-        reserved =
-            call(tx, w.sysadmin, "select (" + upload(w.branchIdA1, accounts(0, 100)).substr(7) + ")->>'reserved_new'");
+        reserved = call(tx, w.sysadmin, "select (" + upload(w.branchIdA1, accounts(0, 100)).substr(7) +
+                                            ")->>'reserved_new'");
         done = true;
     });
     bool waits = false;
@@ -170,9 +169,9 @@ TEST(Uploads, AReservationCommittedDuringTheUploadIsLeftToItsOwner)
 
     Tx clean;
     clean.becomeSuperuser();
-    EXPECT_EQ(
-        clean.run("select id from public.reserved_accounts where account_no = '123456000030' and not deleted").text(),
-        "meanwhile");
+    EXPECT_EQ(clean.run("select id from public.reserved_accounts where account_no = '123456000030' and not deleted")
+                  .text(),
+              "meanwhile");
     ASSERT_TRUE(clean.run("delete from public.reserved_accounts where id = 'meanwhile'").ok);
     clean.commit();
 }
@@ -233,9 +232,8 @@ TEST(Uploads, ARegisterSentInPartsIsCountedByItsLastCall)
     };
     const auto uploaded = [&] {
         tx.becomeSuperuser();
-        return tx
-            .run("select count(*) from public.reserved_accounts where source = 'upload' and account_no like "
-                 "'123456%' and not deleted")
+        return tx.run("select count(*) from public.reserved_accounts where source = 'upload' and account_no like "
+                      "'123456%' and not deleted")
             .text();
     };
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, part(0, 2000))), json(tx, "{\"starred\": 2000, \"reserved_new\": 2000}"));
@@ -245,17 +243,15 @@ TEST(Uploads, ARegisterSentInPartsIsCountedByItsLastCall)
     // Parts that are not this upload's: another caller's under the same id,
     // the other side's, and another upload's.
     tx.becomeSuperuser();
-    ASSERT_TRUE(
-        tx.run("insert into private.register_parts (upload_id, created_by, branch_id, overruns, starred, reserved) "
-               "values ($1, gen_random_uuid(), $2, 0, 7, 7), ($1, $3::uuid, $2, 1, 5, 5), "
-               "('6f1d8e2a-0000-4000-8000-000000000000', $3::uuid, $2, 0, 3, 3)",
-               id, w.branchIdA1, w.sysadmin.id)
-            .ok);
+    ASSERT_TRUE(tx.run("insert into private.register_parts (upload_id, created_by, branch_id, overruns, starred, reserved) "
+                       "values ($1, gen_random_uuid(), $2, 0, 7, 7), ($1, $3::uuid, $2, 1, 5, 5), "
+                       "('6f1d8e2a-0000-4000-8000-000000000000', $3::uuid, $2, 0, 3, 3)",
+                       id, w.branchIdA1, w.sysadmin.id)
+                    .ok);
 
     const std::string last = "public.upload_register('" + w.branchIdA1 +
                              "', 0, 'big.xlsx', '[{\"prefix\": \"123456\", \"from\": 0, \"to\": 99999, \"stray\": "
-                             "false}]', '" +
-                             accounts(2500, 500) + "', '" + id + "')";
+                             "false}]', '" + accounts(2500, 500) + "', '" + id + "')";
     const std::string summary = "{\"numbers\": 100000, \"ranges\": 1, \"starred\": 3500, \"reserved_new\": 3000, "
                                 "\"strays\": 0}";
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, "select " + last + "::text")), json(tx, summary));
@@ -299,10 +295,9 @@ TEST(Uploads, APartIsRefusedBeforeAnythingIsStored)
     };
     const auto stored = [&] {
         tx.becomeSuperuser();
-        return tx
-            .run("select (select count(*) from public.reserved_accounts) || ' ' || "
-                 "(select count(*) from private.register_parts) || ' ' || "
-                 "(select count(*) from public.account_ranges) || ' ' || (select count(*) from public.account_uploads)")
+        return tx.run("select (select count(*) from public.reserved_accounts) || ' ' || "
+                      "(select count(*) from private.register_parts) || ' ' || "
+                      "(select count(*) from public.account_ranges) || ' ' || (select count(*) from public.account_uploads)")
             .text();
     };
     const std::string before = stored();
@@ -364,10 +359,9 @@ TEST(PendingDays, SheetsOfUnknownChannelsAreRefusedAndLeftOut)
     ASSERT_TRUE(tx.run(sheet, std::string("s-good"), std::string("cash"), std::string("open")).ok);
     ASSERT_TRUE(tx.run(money, std::string("p-good"), std::string("s-good")).ok);
     tx.become(w.director);
-    const Outcome all =
-        tx.run("select string_agg(x->>'sheet_id', ',') from jsonb_array_elements(public.pending_days()) x "
-               "where x->>'branch_id' = $1",
-               w.branchIdA1);
+    const Outcome all = tx.run("select string_agg(x->>'sheet_id', ',') from jsonb_array_elements(public.pending_days()) x "
+                               "where x->>'branch_id' = $1",
+                               w.branchIdA1);
     ASSERT_TRUE(all.ok) << all.message;
     EXPECT_EQ(all.text(), "s-good");
 }
@@ -401,10 +395,9 @@ std::string liveRanges(const std::string &branch, const std::string &prefix)
 {
     Tx tx;
     tx.becomeSuperuser();
-    return tx
-        .run("select coalesce(string_agg(from_serial || '-' || to_serial, ',' order by from_serial, to_serial), '') "
-             "from public.account_ranges where branch_id = $1 and prefix = $2 and not deleted",
-             branch, prefix)
+    return tx.run("select coalesce(string_agg(from_serial || '-' || to_serial, ',' order by from_serial, to_serial), '') "
+                  "from public.account_ranges where branch_id = $1 and prefix = $2 and not deleted",
+                  branch, prefix)
         .text();
 }
 
@@ -480,9 +473,8 @@ TEST(Uploads, TheUploadThatBeganLastHoldsTheRegister)
     // A holds the branch while B, begun after it, waits: B then replaces A.
     {
         Tx a;
-        EXPECT_EQ(call(a, w.sysadmin,
-                       "select (" + registerOf(b, "777002", 1, 99999, starredOf("777002", 1, 2000)) +
-                           ")::jsonb->>'reserved_new'"),
+        EXPECT_EQ(call(a, w.sysadmin, "select (" + registerOf(b, "777002", 1, 99999, starredOf("777002", 1, 2000)) +
+                                          ")::jsonb->>'reserved_new'"),
                   "2000");
         std::string second;
         std::thread b2([&] {
@@ -589,13 +581,12 @@ TEST(Uploads, APartSentTwiceCountsOnce)
     forgetRegisters(b);
     const std::string id = "5a1e0000-0000-4000-8000-000000000003";
     Tx tx;
-    const std::string part =
-        "select public.upload_register_part('" + id + "', '" + b + "', 0, '" + starredOf("777007", 1, 40) + "')::text";
+    const std::string part = "select public.upload_register_part('" + id + "', '" + b + "', 0, '" +
+                             starredOf("777007", 1, 40) + "')::text";
     const std::string first = "{\"starred\": 40, \"reserved_new\": 40}";
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, part)), json(tx, first));
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, part)), json(tx, first)) << "the repeat answers what the part counted";
-    const std::string summary =
-        "{\"numbers\": 99999, \"ranges\": 1, \"starred\": 50, \"reserved_new\": 50, \"strays\": 0}";
+    const std::string summary = "{\"numbers\": 99999, \"ranges\": 1, \"starred\": 50, \"reserved_new\": 50, \"strays\": 0}";
     EXPECT_EQ(json(tx, call(tx, w.sysadmin, registerOf(b, "777007", 1, 99999, starredOf("777007", 41, 10), id))),
               json(tx, summary));
     tx.becomeSuperuser();
@@ -629,11 +620,10 @@ TEST(Uploads, AReportSentInPartsIsCountedByItsLastCall)
         << "a repeat counts once";
     EXPECT_EQ(call(tx, w.sysadmin, part(starredOf("777009", 0, 10)) + "::jsonb->>'outside'"), "10");
     tx.become(w.sysadmin);
-    const Outcome last =
-        tx.run("select r->>'listed', r->>'inside', r->>'outside', r->>'reserved_new', "
-               "r->'outside_sample'->>0, r->'outside_sample'->>19, jsonb_array_length(r->'outside_sample') "
-               "from (select public.upload_reserved('" +
-               b + "', 0, 'l.xlsx', '" + starredOf("777008", 300, 100) + "', '" + id + "') r) x");
+    const Outcome last = tx.run("select r->>'listed', r->>'inside', r->>'outside', r->>'reserved_new', "
+                                "r->'outside_sample'->>0, r->'outside_sample'->>19, jsonb_array_length(r->'outside_sample') "
+                                "from (select public.upload_reserved('" + b + "', 0, 'l.xlsx', '" +
+                                starredOf("777008", 300, 100) + "', '" + id + "') r) x");
     ASSERT_TRUE(last.ok) << last.message;
     EXPECT_EQ(last.text(0, 0), "440");
     EXPECT_EQ(last.text(0, 1), "400");
@@ -687,10 +677,9 @@ TEST(Uploads, EveryUploadArgumentIsBoundedAndChecked)
     Tx tx;
     const auto stored = [&] {
         tx.becomeSuperuser();
-        return tx
-            .run("select (select count(*) from public.reserved_accounts) || ' ' || "
-                 "(select count(*) from public.account_ranges) || ' ' || (select count(*) from public.account_uploads) "
-                 "|| ' ' || (select count(*) from private.reserved_parts)")
+        return tx.run("select (select count(*) from public.reserved_accounts) || ' ' || "
+                      "(select count(*) from public.account_ranges) || ' ' || (select count(*) from public.account_uploads) "
+                      "|| ' ' || (select count(*) from private.reserved_parts)")
             .text();
     };
     const std::string before = stored();
@@ -717,9 +706,8 @@ TEST(Uploads, EveryUploadArgumentIsBoundedAndChecked)
                        "', '[]')->>'strays'"),
               "10000");
     // Nobody else is told about the bounds.
-    EXPECT_EQ(
-        call(tx, w.bookerA1, "select public.upload_reserved_part(" + id + ", " + branch + ", 0, '" + accounts + "')"),
-        "refused:42501");
+    EXPECT_EQ(call(tx, w.bookerA1, "select public.upload_reserved_part(" + id + ", " + branch + ", 0, '" + accounts + "')"),
+              "refused:42501");
 }
 
 namespace {

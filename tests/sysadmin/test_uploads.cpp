@@ -183,11 +183,11 @@ TEST_F(Uploads, NothingGoodNothingSent)
     ASSERT_NE(said, nullptr);
     EXPECT_EQ(titleOf(said), u"لم يُرفع شيء"_s);
     const auto I = [](const QString &t) { return format::isolate(t); };
-    EXPECT_EQ(sayText(said), I(u"مخالفات.xlsx"_s) + u": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: "_s
-                                 + I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s)
-                                 + u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) + u": لا توجد أرقام حسابات في الملف\n"_s
-                                 + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل\n"_s + I(u"فجوات.xlsx"_s) + u": "_s
-                                 + Cloud::tooManyRanges(Cloud::kRangesPerCall + 1));
+    EXPECT_EQ(sayText(said), I(u"مخالفات.xlsx"_s) + u": 3 حساب تجاوز (959) — اخترت «أصولي (مستثمر)» (مثال: "_s +
+                                 I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s) +
+                                 u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) +
+                                 u": لا توجد أرقام حسابات في الملف\n"_s + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل\n"_s +
+                                 I(u"فجوات.xlsx"_s) + u": "_s + Cloud::tooManyRanges(Cloud::kRangesPerUpload + 1));
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);

@@ -348,8 +348,12 @@ TEST_F(Uploads, AnUploadLeftHalfWayIsShownTakenOverOrReleased)
 
     // The other is released after asking.
     settle();
-    auto *release = p->findChild<QPushButton *>(QStringLiteral("ReleaseButton"));
+    QPushButton *release = nullptr;
+    for (QPushButton *b : p->findChildren<QPushButton *>(QStringLiteral("ReleaseButton")))
+        if (b->isVisibleTo(p))
+            release = b;
     ASSERT_NE(release, nullptr);
+    EXPECT_TRUE(release->isEnabled()) << "enabled again once the run ended";
     release->click();
     ask = waitOverlay(p, QStringLiteral("Dialog"));
     ASSERT_NE(ask, nullptr);

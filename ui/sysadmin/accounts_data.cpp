@@ -188,6 +188,9 @@ void AccountsDataPage::setBusy(bool busy)
     }
     if (m_spinner)
         m_spinner->setVisible(busy);
+    if (m_halfwayHolder)
+        for (QPushButton *b : m_halfwayHolder->findChildren<QPushButton *>(QStringLiteral("ReleaseButton")))
+            b->setEnabled(!busy);
     if (!busy)
         setProgress({});
 }
@@ -411,8 +414,10 @@ void AccountsDataPage::showHalfway()
     if (!m_halfwayColumn || !m_halfwayHolder)
         return;
     while (QLayoutItem *item = m_halfwayColumn->takeAt(0)) {
-        if (QWidget *w = item->widget())
+        if (QWidget *w = item->widget()) {
+            w->hide(); // its buttons answer no more while it waits to go
             w->deleteLater();
+        }
         delete item;
     }
     m_halfwayHolder->setVisible(!m_halfway.isEmpty());

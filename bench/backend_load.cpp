@@ -464,8 +464,16 @@ int main(int argc, char **argv)
                               QJsonDocument(call).toJson(QJsonDocument::Compact));
         }
         const Upload inParts = send(b.baseUrl(), sysadmin, runs);
-        std::printf("  100,000 runs in 10 calls: %6.0f ms, the slowest call (the last) %6.0f ms, to its %d\n",
+        std::printf("  100,000 runs (the bound of an upload) in 10 calls: %6.0f ms, the slowest call (the last) %6.0f "
+                    "ms, to its %d\n",
                     inParts.ms, inParts.slowest, inParts.status);
+        // The same file again, under an upload id of its own: its last call
+        // withdraws the 100,000 live ranges it replaces as well.
+        for (auto &call : runs)
+            call.second.replace("000000000077", "000000000078");
+        const Upload again = send(b.baseUrl(), sysadmin, runs);
+        std::printf("  the same again, replacing them:  %6.0f ms, the slowest call (the last) %6.0f ms, to its %d\n",
+                    again.ms, again.slowest, again.status);
     }
     {
         // Registers with no starred accounts, whose every number the report lists.

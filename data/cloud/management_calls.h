@@ -187,9 +187,9 @@ public:
     // inside its statement limit (tests make it small).
     static constexpr int kRangesPerCall = 10000;
     void setRangesPerCall(int n) { m_rangesPerCall = n; }
-    // Ranges of one upload in all, the server's bound: more than any one
-    // register holds (100,000 serials, so at most 50,000 runs).
-    static constexpr int kRangesPerUpload = 200000;
+    // Ranges of one upload in all, the server's bound: twice what one
+    // register can hold (100,000 serials, so at most 50,000 runs).
+    static constexpr int kRangesPerUpload = 100000;
     // Why a register file of `ranges` ranges cannot go up, and what to do.
     static QString tooManyRanges(qsizetype ranges);
     // A report 01 goes up like a register: in parts (upload_reserved_part)

@@ -770,7 +770,7 @@ std::string liveCount(const std::string &branch, const std::string &like)
 // parts of 10,000 ranges: none is live before the last call, which makes
 // them all the branch's at once; an upload cut before its last call leaves
 // the branch's ranges as they were. The upload's ranges are checked
-// together, and an upload takes at most 200,000.
+// together, and an upload takes at most 100,000.
 TEST(Uploads, ARegisterOfAHundredThousandRunsGoesUpInParts)
 {
     const World &w = world();
@@ -824,9 +824,9 @@ TEST(Uploads, ARegisterOfAHundredThousandRunsGoesUpInParts)
     }
     EXPECT_EQ(liveCount(b, "777022"), "0");
 
-    // Past 200,000 ranges in all, a part is refused and stores nothing.
+    // Past 100,000 ranges in all, a part is refused and stores nothing.
     const std::string big = "5a1e0000-0000-4000-8000-000000000030";
-    for (int p = 0; p < 20; ++p)
+    for (int p = 0; p < 10; ++p)
         ASSERT_EQ(
             once(w.sysadmin,
                  "select (" +
@@ -838,7 +838,7 @@ TEST(Uploads, ARegisterOfAHundredThousandRunsGoesUpInParts)
     over.become(w.sysadmin);
     const Outcome refused = over.run(registerPart(big, b, "[]", runsOf("777040", 0, 1)));
     EXPECT_EQ(refused.state, "22023");
-    EXPECT_NE(refused.message.find("200,000"), std::string::npos) << refused.message;
+    EXPECT_NE(refused.message.find("100,000"), std::string::npos) << refused.message;
     over.commit();
     forgetRegisters(b);
 }

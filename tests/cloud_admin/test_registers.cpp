@@ -413,7 +413,7 @@ TEST_F(Registers, ARegisterOfTooManyRangesIsRefusedBeforeItIsSent)
     const World &w = world();
     signInAs(w.sysadmin);
     const QString before = sql("select count(*) from account_uploads");
-    EXPECT_TRUE(Cloud::tooManyRanges(200001).contains(QStringLiteral("قسّم الملف حسب السجل")));
+    EXPECT_TRUE(Cloud::tooManyRanges(100001).contains(QStringLiteral("قسّم الملف حسب السجل")));
     registry::RegisterFile strays = fileOf("250701", {1, 2, 3});
     for (int p = 0; p < 50000; ++p)
         for (int s = 0; s < 10; ++s)

@@ -9,8 +9,10 @@
 -- private.register_part_ranges under the upload and are not live; the last
 -- call checks the upload's ranges together (a register's runs do not
 -- overlap, a register is all runs or all strays) and makes them the
--- branch's, in one statement. An upload takes at most 200,000 ranges in
--- all, more than any one register holds (a register has 100,000 serials).
+-- branch's, in one statement. An upload takes at most 100,000 ranges in
+-- all, twice what one register can hold (100,000 serials, so at most
+-- 50,000 runs); the last call of 100,000 stores them in 2.5 s, far inside
+-- the statement limit also when it replaces as many.
 
 create table private.register_part_ranges (
   upload_id   text    not null,
@@ -63,7 +65,7 @@ create function private.refuse_too_many_ranges() returns void
 language plpgsql immutable set search_path = '' as $$
 begin
   raise exception using errcode = '22023',
-    message = 'مديات الأرقام المتتابعة في الملف أكثر من 200,000 — قسّم الملف حسب السجل وارفع كل قسم وحده';
+    message = 'مديات الأرقام المتتابعة في الملف أكثر من 100,000 — قسّم الملف حسب السجل وارفع كل قسم وحده';
 end $$;
 
 revoke execute on function private.take_ranges(jsonb) from public;
@@ -114,7 +116,7 @@ begin
     ranges := private.take_ranges(p_ranges);
     if ranges + (select count(*) from private.register_part_ranges s
                   where s.upload_id = p_upload and s.created_by = auth.uid() and s.branch_id = p_branch
-                    and s.overruns = ov) > 200000 then
+                    and s.overruns = ov) > 100000 then
       perform private.refuse_too_many_ranges();
     end if;
     insert into private.register_part_ranges (upload_id, created_by, branch_id, overruns, prefix, from_serial,
@@ -174,7 +176,7 @@ begin
     insert into pg_temp.upload_ranges
     select s.prefix, s.from_serial, s.to_serial, s.stray from private.register_part_ranges s
      where s.upload_id = p_upload and s.created_by = auth.uid() and s.branch_id = p_branch and s.overruns = ov;
-    if (select count(*) from pg_temp.upload_ranges) > 200000 then
+    if (select count(*) from pg_temp.upload_ranges) > 100000 then
       perform private.refuse_too_many_ranges();
     end if;
   end if;

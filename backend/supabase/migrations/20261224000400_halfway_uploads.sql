@@ -153,7 +153,7 @@ begin
     ranges := private.take_ranges(p_ranges);
     if ranges + (select count(*) from private.register_part_ranges s
                   where s.upload_id = p_upload and s.created_by = auth.uid() and s.branch_id = p_branch
-                    and s.overruns = ov) > 200000 then
+                    and s.overruns = ov) > 100000 then
       perform private.refuse_too_many_ranges();
     end if;
     insert into private.register_part_ranges (upload_id, created_by, branch_id, overruns, prefix, from_serial,

@@ -800,6 +800,14 @@ TEST(Uploads, ARegisterOfAHundredThousandRunsGoesUpInParts)
     Tx look;
     look.becomeSuperuser();
     EXPECT_EQ(look.run("select count(*) from private.register_part_ranges where branch_id = $1", b).text(), "0");
+    // Withdrawn and new ranges alike carry stamps of their own, none above
+    // the table's clock, so a device's paged pull skips none.
+    EXPECT_EQ(look.run("select (count(distinct server_at) = count(*) and max(server_at) <= (select last from "
+                       "private.sync_clock where table_name = 'account_ranges'))::text from public.account_ranges "
+                       "where branch_id = $1",
+                       b)
+                  .text(),
+              "true");
     look.commit();
 
     // Overlapping runs in two parts, or runs and strays of one register,

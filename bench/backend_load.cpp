@@ -441,8 +441,39 @@ int main(int argc, char **argv)
         const QByteArray bound = registerOf(straysOf(ManagementCalls::kRangesPerCall, 795550));
         t.restart();
         const Upload atBound = send(b.baseUrl(), sysadmin, {{"upload_register", bound}});
-        std::printf("  anchor, %lld (the bound), stored: %6.0f ms to its %d\n",
-                    qlonglong(ManagementCalls::kRangesPerCall), msSince(t), atBound.status);
+        std::printf("  anchor, %lld (the bound), stored: %6.0f ms to its %d\n", qlonglong(ManagementCalls::kRangesPerCall),
+                    msSince(t), atBound.status);
+        // A register of 100,000 runs (every other serial of two registers)
+        // in parts of ManagementCalls::kRangesPerCall, as the program sends it: the
+        // last call makes all of them live in one statement.
+        const QString upload = QStringLiteral("0b7f6c1e-2d3a-4e5f-8a9b-000000000077");
+        std::vector<std::pair<QString, QByteArray>> runs;
+        for (int part = 0; part < 10; ++part) {
+            QJsonArray ranges;
+            for (int i = part * ManagementCalls::kRangesPerCall; i < (part + 1) * ManagementCalls::kRangesPerCall; ++i)
+                ranges.append(QJsonObject{{"prefix", QString::number(795560 + i / 50000)},
+                                          {"from", 2 * (i % 50000)},
+                                          {"to", 2 * (i % 50000)},
+                                          {"stray", false}});
+            QJsonObject call{{"p_upload", upload}, {"p_branch", "bench-b0"}, {"p_overruns", 0}, {"p_ranges", ranges}};
+            if (part == 9) {
+                call.insert("p_file", "runs.xlsx");
+                call.insert("p_starred", QJsonArray());
+            }
+            runs.emplace_back(part == 9 ? "upload_register" : "upload_register_part",
+                              QJsonDocument(call).toJson(QJsonDocument::Compact));
+        }
+        const Upload inParts = send(b.baseUrl(), sysadmin, runs);
+        std::printf("  100,000 runs (the bound of an upload) in 10 calls: %6.0f ms, the slowest call (the last) %6.0f "
+                    "ms, to its %d\n",
+                    inParts.ms, inParts.slowest, inParts.status);
+        // The same file again, under an upload id of its own: its last call
+        // withdraws the 100,000 live ranges it replaces as well.
+        for (auto &call : runs)
+            call.second.replace("000000000077", "000000000078");
+        const Upload again = send(b.baseUrl(), sysadmin, runs);
+        std::printf("  the same again, replacing them:  %6.0f ms, the slowest call (the last) %6.0f ms, to its %d\n",
+                    again.ms, again.slowest, again.status);
     }
     {
         // Registers with no starred accounts, whose every number the report lists.

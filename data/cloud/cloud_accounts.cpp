@@ -51,6 +51,7 @@ void ManagementCalls::resetCalls()
 {
     attach(nullptr, nullptr);
     m_accountsPerCall = kAccountsPerCall;
+    m_rangesPerCall = kRangesPerCall;
 }
 
 // ---- the sign-in log -------------------------------------------------------------------

@@ -88,46 +88,73 @@ QByteArray compact(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonD
 
 // An upload's calls: every part but the last through the part procedure,
 // then the last call with whatever goes with it. All of them carry one
-// upload id when there are parts.
+// upload id, so that a call the server answered once is answered the same
+// again (a repeat changes nothing).
 struct Calls
 {
     QList<QByteArray> parts;
     QByteArray last;
-    qint64 accounts = 0; // in all, parts and last
+    QList<qint64> sentAfter; // accounts gone up after each part
+    qint64 accounts = 0;     // in all, parts and last
 };
 
-// `list` in parts of `per` after `head` (the arguments every part takes);
-// the last call takes the rest of the list and `tail`.
-Calls callsOf(const QStringList &list, const char *key, qsizetype per, QJsonObject head, const QJsonObject &tail)
+// One list an upload carries: `per` of it a call.
+struct Slices
 {
-    const QString upload = list.size() > per ? QUuid::createUuid().toString(QUuid::WithoutBraces) : QString();
-    const auto slice = [&](qsizetype from, qsizetype count) { return QJsonArray::fromStringList(list.mid(from, count)); };
+    const char *key;
+    QJsonArray list;
+    qsizetype per;
+};
+
+// The lists in parts after `head` (the arguments every call takes): call i
+// takes the i-th slice of every list, the last call the rest of each and
+// `tail`. The first list is the accounts the progress counts.
+Calls callsOf(const QList<Slices> &lists, QJsonObject head, const QJsonObject &tail, QString upload)
+{
+    qsizetype count = 1;
+    for (const Slices &l : lists)
+        count = std::max(count, (l.list.size() + l.per - 1) / l.per);
+    const auto slice = [](const Slices &l, qsizetype from, qsizetype n) {
+        QJsonArray out;
+        for (qsizetype i = from; i < std::min(l.list.size(), from + n); ++i)
+            out.append(l.list.at(i));
+        return out;
+    };
     Calls calls;
-    calls.accounts = list.size();
-    if (!upload.isEmpty())
-        head.insert(QStringLiteral("p_upload"), upload);
-    qsizetype at = 0;
-    for (; list.size() - at > per; at += per) {
+    calls.accounts = lists.isEmpty() ? 0 : lists.first().list.size();
+    head.insert(QStringLiteral("p_upload"),
+                upload.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : upload);
+    for (qsizetype i = 0; i + 1 < count; ++i) {
         QJsonObject part = head;
-        part.insert(QLatin1String(key), slice(at, per));
+        for (const Slices &l : lists) {
+            const QJsonArray taken = slice(l, i * l.per, l.per);
+            if (!taken.isEmpty() || &l == &lists.first())
+                part.insert(QLatin1String(l.key), taken);
+        }
         calls.parts.append(compact(part));
+        calls.sentAfter.append(std::min(calls.accounts, (i + 1) * lists.first().per));
     }
     QJsonObject last = head;
     for (auto it = tail.constBegin(); it != tail.constEnd(); ++it)
         last.insert(it.key(), it.value());
-    last.insert(QLatin1String(key), slice(at, -1));
+    for (const Slices &l : lists)
+        last.insert(QLatin1String(l.key), slice(l, (count - 1) * l.per, l.list.size()));
     calls.last = compact(last);
     return calls;
 }
 
-Calls registerCalls(const QString &branchId, const registry::RegisterFile &file, const QList<registry::RegisterRange> &ranges,
-                    const QString &fileName, bool overruns, qsizetype per)
+Calls registerCalls(const QString &branchId, const registry::RegisterFile &file,
+                    const QList<registry::RegisterRange> &ranges, const QString &fileName, bool overruns, qsizetype per,
+                    qsizetype rangesPer, const QString &upload)
 {
     QStringList marked(file.starred.begin(), file.starred.end());
     marked.sort();
-    return callsOf(marked, "p_starred", per,
-                   {{QStringLiteral("p_branch"), branchId}, {QStringLiteral("p_overruns"), overruns ? 1 : 0}},
-                   {{QStringLiteral("p_file"), fileName}, {QStringLiteral("p_ranges"), registry::rangesJson(ranges)}});
+    return callsOf(
+        {{"p_starred", QJsonArray::fromStringList(marked), per}, {"p_ranges", registry::rangesJson(ranges), rangesPer}},
+        {{QStringLiteral("p_branch"), branchId},
+         {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+         {QStringLiteral("p_file"), fileName}},
+        {}, upload);
 }
 
 // What a failed call leaves behind once parts were stored, after the
@@ -148,84 +175,137 @@ QString reportStoppedAfter(const QString &why, qint64 sent, qint64 all)
 
 QString ManagementCalls::tooManyRanges(qsizetype ranges)
 {
-    return u"في الملف "_s + QString::number(ranges) + u" مدى من الأرقام المتتابعة، وأكثر ما يُرفع في المرة الواحدة "_s
-         + QString::number(kRangesPerCall) + u" — قسّم الملف حسب السجل وارفع كل قسم وحده"_s;
+    return u"في الملف "_s + QString::number(ranges) + u" مدى من الأرقام المتتابعة، وأكثر ما يُرفع في الملف الواحد "_s +
+           QString::number(kRangesPerUpload) + u" — قسّم الملف حسب السجل وارفع كل قسم وحده"_s;
 }
 
-QCoro::Task<QJsonObject> ManagementCalls::sendInParts(QString partName, QString lastName, QList<QByteArray> parts, QByteArray last,
-                                            qint64 per, qint64 all, std::function<QString(QString, qint64, qint64)> stopped,
-                                            std::function<void(qint64, qint64)> progress)
+QCoro::Task<QJsonObject> ManagementCalls::sendInParts(QString partName, QString lastName, QList<QByteArray> parts,
+                                                      QByteArray last, QList<qint64> sentAfter, qint64 all,
+                                                      std::function<QString(QString, qint64, qint64)> stopped,
+                                                      std::function<void(qint64, qint64)> progress)
 {
     // A call after stored parts fails with what those parts left behind.
-    const auto call = [](ManagementCalls *self, QString name, QByteArray params, qint64 sent, qint64 all,
+    const auto call = [](ManagementCalls *self, QString name, QByteArray params, qint64 sent, qint64 all, bool after,
                          std::function<QString(QString, qint64, qint64)> stopped) -> QCoro::Task<QJsonObject> {
         try {
             co_return co_await self->rpcMapJson(std::move(name), std::move(params));
         } catch (const RepoError &e) {
-            if (sent == 0)
+            if (!after)
                 throw;
             throw RepoError(stopped(e.message(), sent, all));
         }
     };
     qint64 sent = 0;
-    for (QByteArray &part : parts) {
-        auto sending = call(this, partName, std::move(part), sent, all, stopped);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        auto sending = call(this, partName, std::move(parts[i]), sent, all, i > 0, stopped);
         co_await std::move(sending);
-        sent += per;
+        sent = sentAfter.value(i, sent);
         if (progress)
             progress(sent, all);
     }
-    auto ending = call(this, lastName, std::move(last), sent, all, stopped);
+    auto ending = call(this, lastName, std::move(last), sent, all, !parts.isEmpty(), stopped);
     QJsonObject result = co_await std::move(ending);
     if (progress && !parts.isEmpty())
         progress(all, all);
     co_return result;
 }
 
-QCoro::Task<QJsonObject> ManagementCalls::uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
-                                               bool overruns, std::function<void(qint64, qint64)> progress)
+QCoro::Task<QJsonObject> ManagementCalls::uploadRegister(QString branchId, registry::RegisterFile file,
+                                                         QString fileName, bool overruns,
+                                                         std::function<void(qint64, qint64)> progress, QString resume)
 {
     if (!m_ready)
         throw RepoError(noServer);
     const qsizetype per = std::max(1, m_accountsPerCall);
+    const qsizetype rangesPer = std::max(1, m_rangesPerCall);
     // Counted on the worker: a big register's ranges sort every serial.
     QFuture<Built<std::pair<Calls, qsizetype>>> building =
-        onWorker([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName), overruns, per] {
+        onWorker([branchId = std::move(branchId), file = std::move(file), fileName = std::move(fileName), overruns, per,
+                  rangesPer, resume = std::move(resume)] {
             const QList<registry::RegisterRange> ranges = file.ranges();
-            if (ranges.size() > kRangesPerCall)
+            if (ranges.size() > kRangesPerUpload)
                 return std::pair(Calls{}, ranges.size());
-            return std::pair(registerCalls(branchId, file, ranges, fileName, overruns, per), ranges.size());
+            return std::pair(registerCalls(branchId, file, ranges, fileName, overruns, per, rangesPer, resume),
+                             ranges.size());
         });
     Built<std::pair<Calls, qsizetype>> built = co_await building;
     if (built.failed)
         throw RepoError(kUploadFailed);
-    if (built.value.second > kRangesPerCall)
+    if (built.value.second > kRangesPerUpload)
         throw RepoError(tooManyRanges(built.value.second));
     Calls &calls = built.value.first;
     auto sending = sendInParts(QStringLiteral("upload_register_part"), QStringLiteral("upload_register"),
-                               std::move(calls.parts), std::move(calls.last), per, calls.accounts, stoppedAfter,
-                               std::move(progress));
+                               std::move(calls.parts), std::move(calls.last), std::move(calls.sentAfter),
+                               calls.accounts, stoppedAfter, std::move(progress));
     co_return co_await std::move(sending);
 }
 
-QCoro::Task<QJsonObject> ManagementCalls::uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
-                                               bool overruns, std::function<void(qint64, qint64)> progress)
+QCoro::Task<QJsonObject> ManagementCalls::uploadReserved(QString branchId, registry::RegisterFile file,
+                                                         QString fileName, bool overruns,
+                                                         std::function<void(qint64, qint64)> progress, QString resume)
 {
     if (!m_ready)
         throw RepoError(noServer);
     const qsizetype per = std::max(1, m_accountsPerCall);
-    QFuture<Built<Calls>> building = onWorker([branchId, accounts = std::move(file.accounts), fileName, overruns, per] {
-        return callsOf(accounts, "p_accounts", per,
-                       {{QStringLiteral("p_branch"), branchId}, {QStringLiteral("p_overruns"), overruns ? 1 : 0}},
-                       {{QStringLiteral("p_file"), fileName}});
-    });
+    QFuture<Built<Calls>> building =
+        onWorker([branchId, accounts = std::move(file.accounts), fileName, overruns, per, resume = std::move(resume)] {
+            return callsOf({{"p_accounts", QJsonArray::fromStringList(accounts), per}},
+                           {{QStringLiteral("p_branch"), branchId},
+                            {QStringLiteral("p_overruns"), overruns ? 1 : 0},
+                            {QStringLiteral("p_file"), fileName}},
+                           {}, resume);
+        });
     Built<Calls> built = co_await building;
     if (built.failed)
         throw RepoError(kUploadFailed);
-    auto sending = sendInParts(QStringLiteral("upload_reserved_part"), QStringLiteral("upload_reserved"),
-                               std::move(built.value.parts), std::move(built.value.last), per, built.value.accounts,
-                               reportStoppedAfter, std::move(progress));
+    auto sending =
+        sendInParts(QStringLiteral("upload_reserved_part"), QStringLiteral("upload_reserved"),
+                    std::move(built.value.parts), std::move(built.value.last), std::move(built.value.sentAfter),
+                    built.value.accounts, reportStoppedAfter, std::move(progress));
     co_return co_await std::move(sending);
+}
+
+QCoro::Task<QList<ManagementCalls::HalfwayUpload>> ManagementCalls::halfwayUploads(QString branchId)
+{
+    if (!m_ready)
+        throw RepoError(noServer);
+    const QString failed = u"تعذّر جلب الرفع غير المكتمل — تأكّد من الإنترنت"_s;
+    QJsonValue reply;
+    try {
+        const QJsonObject args{{QStringLiteral("p_branch"), branchId}};
+        auto task = m_client->rpc(QStringLiteral("halfway_uploads"), args);
+        reply = co_await std::move(task);
+    } catch (...) {
+        throw RepoError(failed);
+    }
+    if (!reply.isArray())
+        throw RepoError(failed);
+    QList<HalfwayUpload> out;
+    for (const QJsonValue &v : reply.toArray()) {
+        const QJsonObject o = v.toObject();
+        HalfwayUpload h;
+        h.upload = o.value(QStringLiteral("upload")).toString();
+        h.report = o.value(QStringLiteral("kind")).toString() == QStringLiteral("report");
+        h.overruns = wire::isOne(o.value(QStringLiteral("overruns")));
+        h.fileName = o.value(QStringLiteral("file_name")).toString();
+        h.began = QDateTime::fromString(o.value(QStringLiteral("began_at")).toString(), Qt::ISODateWithMs);
+        h.parts = wire::wholeOrNumericText(o.value(QStringLiteral("parts"))).value_or(0);
+        h.held = wire::wholeOrNumericText(o.value(QStringLiteral("held"))).value_or(0);
+        h.ranges = wire::wholeOrNumericText(o.value(QStringLiteral("ranges"))).value_or(0);
+        out.append(h);
+    }
+    co_return out;
+}
+
+QCoro::Task<qint64> ManagementCalls::releaseUpload(HalfwayUpload upload, QString branchId)
+{
+    const QJsonObject args{{QStringLiteral("p_upload"), upload.upload},
+                           {QStringLiteral("p_branch"), branchId},
+                           {QStringLiteral("p_kind"), upload.report ? u"report"_s : u"register"_s},
+                           {QStringLiteral("p_overruns"), upload.overruns ? 1 : 0}};
+    auto task = rpcMap(QStringLiteral("release_upload"), args);
+    const QJsonObject reply = co_await std::move(task);
+    co_return wire::wholeOrNumericText(reply.value(QStringLiteral("released"))).value_or(0);
 }
 
 QCoro::Task<QList<AccountUpload>> ManagementCalls::accountUploads()

@@ -169,27 +169,52 @@ public:
     QCoro::Task<QJsonObject> rpcMap(QString name, QJsonObject params);
     // The same with the parameters already written as one JSON object.
     QCoro::Task<QJsonObject> rpcMapJson(QString name, QByteArray params);
-    // A register with more starred accounts than one call carries goes up
-    // in parts (upload_register_part), then the ranges with the last part;
-    // `progress` hears (starred sent, starred in all) after each part. A
-    // part stays reserved when a later one fails, and the error says so.
-    // A file with more ranges than one call takes is refused before
-    // anything is sent (tooManyRanges).
+    // A register with more starred accounts or ranges than one call
+    // carries goes up in parts (upload_register_part), the rest with the
+    // last call, which makes the ranges the branch's; `progress` hears
+    // (starred sent, starred in all) after each part. A part stays reserved
+    // when a later one fails, and the error says so. A file with more
+    // ranges than one upload takes is refused before anything is sent
+    // (tooManyRanges). `resume` names an upload left half-way that this one
+    // takes over (halfwayUploads); else the upload has an id of its own.
     QCoro::Task<QJsonObject> uploadRegister(QString branchId, registry::RegisterFile file, QString fileName,
-                                            bool overruns, std::function<void(qint64, qint64)> progress = {});
+                                            bool overruns, std::function<void(qint64, qint64)> progress = {},
+                                            QString resume = {});
     // Starred or listed accounts in one call, far inside the server's bound
     // of 100,000 and its statement limit (tests make it small).
     static constexpr int kAccountsPerCall = 50000;
     void setAccountsPerCall(int n) { m_accountsPerCall = n; }
-    // Ranges of one register upload: the server's bound, which one call
-    // stores far inside its statement limit.
+    // Ranges in one call: the server's bound, which one call stores far
+    // inside its statement limit (tests make it small).
     static constexpr int kRangesPerCall = 10000;
+    void setRangesPerCall(int n) { m_rangesPerCall = n; }
+    // Ranges of one upload in all, the server's bound: twice what one
+    // register can hold (100,000 serials, so at most 50,000 runs).
+    static constexpr int kRangesPerUpload = 100000;
     // Why a register file of `ranges` ranges cannot go up, and what to do.
     static QString tooManyRanges(qsizetype ranges);
     // A report 01 goes up like a register: in parts (upload_reserved_part)
     // past kAccountsPerCall, `progress` hearing (accounts sent, in all).
     QCoro::Task<QJsonObject> uploadReserved(QString branchId, registry::RegisterFile file, QString fileName,
-                                            bool overruns, std::function<void(qint64, qint64)> progress = {});
+                                            bool overruns, std::function<void(qint64, qint64)> progress = {},
+                                            QString resume = {});
+    // An upload whose last call never came: what it holds until it is taken
+    // over (sent again under its id) or released.
+    struct HalfwayUpload
+    {
+        QString upload;
+        bool report = false;
+        bool overruns = false;
+        QString fileName;
+        QDateTime began;
+        qint64 parts = 0;
+        qint64 held = 0;   // reservations of its parts no cost has used
+        qint64 ranges = 0; // waiting for the last call, not live
+    };
+    // The branch's uploads left half-way, newest first.
+    QCoro::Task<QList<HalfwayUpload>> halfwayUploads(QString branchId);
+    // Withdraws what `upload` holds; the number of reservations withdrawn.
+    QCoro::Task<qint64> releaseUpload(HalfwayUpload upload, QString branchId);
     QCoro::Task<QList<models::AccountUpload>> accountUploads();
     // (prefix, violations register): regular registers first, each group
     // by prefix.
@@ -246,7 +271,8 @@ private:
     // An upload's parts one after another, then its last call; a failure
     // after stored parts is told with `stopped` (why, sent, all).
     QCoro::Task<QJsonObject> sendInParts(QString partName, QString lastName, QList<QByteArray> parts, QByteArray last,
-                                         qint64 per, qint64 all, std::function<QString(QString, qint64, qint64)> stopped,
+                                         QList<qint64> sentAfter, qint64 all,
+                                         std::function<QString(QString, qint64, qint64)> stopped,
                                          std::function<void(qint64, qint64)> progress);
     QCoro::Task<QJsonArray> selectAll(QString table, QUrlQuery query);
     // The same read handing each page to `take` as it comes, so a long list
@@ -260,5 +286,6 @@ private:
     BackendClient *m_client = nullptr;
     CloudSession *m_session = nullptr;
     int m_accountsPerCall = kAccountsPerCall;
+    int m_rangesPerCall = kRangesPerCall;
     Hooks m_hooks;
 };

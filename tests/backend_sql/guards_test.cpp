@@ -130,6 +130,79 @@ TEST(Guards, AReservationNamesAnAccountOfTheCallersOwnRegisters)
     EXPECT_TRUE(tx.run(kReserve, std::string("g-upload"), std::string("anything"), std::string("upload")).ok);
 }
 
+// A reservation lies in a register of its own system, as the device looks
+// it up: by prefix and system. A number of the other system, or one in a
+// register of the other system, is refused in Arabic for a booker and for
+// the branch; a row stored before keeps working until its system changes.
+TEST(Guards, AReservationIsOfTheSystemOfItsRegister)
+{
+    const World &w = world();
+    Tx tx;
+    tx.becomeSuperuser();
+    ASSERT_TRUE(tx.run("insert into public.account_ranges (id, prefix, overruns, from_serial, to_serial, created_at, "
+                       "updated_at, branch_id) values ('s-ord', '591401', 0, 1, 50, 'c', 'u', $1), "
+                       "('s-vio', '959401', 1, 1, 50, 'c', 'u', $1), ('s-vio-filed-ordinary', '959402', 0, 1, 50, 'c', "
+                       "'u', $1), ('s-ord-filed-violations', '591402', 1, 1, 50, 'c', 'u', $1)",
+                       w.branchIdA1)
+                    .ok);
+    const std::string ordinaryInViolations = "حساب أصولي (59) — ليس من التجاوزات";
+    const std::string violationsInOrdinary = "حساب تجاوز (959) — ليس من الأصولي";
+    const std::string outside = "الحساب غير موجود في سجلات ح.ط لفرعك";
+    const std::string reserve = "insert into public.reserved_accounts (id, account_no, overruns, source, reserved_on, "
+                                "created_at, updated_at) values ($1, $2, $3::int, $4, '2026-03-05', 'c', 'u')";
+    struct Case
+    {
+        const char *name;
+        Who who;
+        const char *source;
+        std::string account;
+        const char *overruns;
+        std::string refusal; // empty: stored
+    };
+    const Case cases[] = {
+        {"an ordinary booking", w.bookerA1, "book", accountOf("591401", 5), "0", ""},
+        {"a violations booking", w.bookerA1, "book", accountOf("959401", 5), "1", ""},
+        {"a violations cost", w.branchA1, "cost", accountOf("959401", 6), "1", ""},
+        {"an ordinary number booked as violations", w.bookerA1, "book", accountOf("591401", 7), "1",
+         ordinaryInViolations},
+        {"an ordinary number of the branch as violations", w.branchA1, "cost", accountOf("591401", 8), "1",
+         ordinaryInViolations},
+        {"a violations number booked as ordinary", w.bookerA1, "book", accountOf("959401", 9), "0",
+         violationsInOrdinary},
+        {"a violations number of the branch as ordinary", w.branchA1, "cost", accountOf("959401", 10), "0",
+         violationsInOrdinary},
+        {"a violations number in a register filed as ordinary", w.bookerA1, "book", accountOf("959402", 11), "1",
+         outside},
+        {"an ordinary number in a register filed as violations", w.branchA1, "cost", accountOf("591402", 12), "0",
+         outside},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tx.become(c.who);
+        const Outcome out =
+            tx.run(reserve, "s-res-" + std::to_string(++n), c.account, std::string(c.overruns), std::string(c.source));
+        if (c.refusal.empty()) {
+            EXPECT_TRUE(out.ok) << out.message;
+            continue;
+        }
+        EXPECT_EQ(out.state, "23514");
+        EXPECT_NE(out.message.find(c.refusal), std::string::npos) << out.message;
+        tx.becomeSuperuser();
+        EXPECT_EQ(tx.run("select count(*) from public.reserved_accounts where account_no = $1", c.account).text(), "0");
+    }
+    // A stored row keeps its number and system through an update; moved to
+    // the other system it is checked again.
+    tx.become(w.branchA1);
+    EXPECT_EQ(
+        tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'v' where id = 's-res-3'").affected,
+        1);
+    const Outcome moved =
+        tx.run("update public.reserved_accounts set overruns = 0, updated_at = 'w' where id = 's-res-3'");
+    EXPECT_EQ(moved.state, "23514");
+    EXPECT_NE(moved.message.find(violationsInOrdinary), std::string::npos) << moved.message;
+}
+
 TEST(Guards, ATokenOfAnEndedSessionIsRefusedAtOnce)
 {
     const World &w = world();

@@ -259,10 +259,12 @@ TEST(Uploads, ARegisterSentInPartsIsCountedByItsLastCall)
     EXPECT_EQ(json(tx, tx.run("select summary::text from public.account_uploads where file_name = 'big.xlsx'").text()),
               json(tx, summary));
     EXPECT_EQ(tx.run("select string_agg(starred::text, ',' order by starred) from private.register_parts").text(),
-              "3,5,7")
-        << "only this upload's parts are forgotten";
-    // Sent again, the last call finds no parts of its own left.
-    EXPECT_EQ(call(tx, w.sysadmin, "select (" + last + ")->>'starred'"), "500");
+              "3,5,7,1000,2000")
+        << "the parts stay, so that one sent again is answered with its counts";
+    // Sent again, the last call is answered the same and adds nothing.
+    EXPECT_EQ(json(tx, call(tx, w.sysadmin, "select " + last + "::text")), json(tx, summary));
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select count(*) from public.account_uploads where file_name = 'big.xlsx'").text(), "1");
 }
 
 // A part is refused before anything is stored: by the caller's role first,
@@ -410,6 +412,8 @@ void forgetRegisters(const std::string &branch)
     tx.run("delete from private.register_live where branch_id = $1", branch);
     tx.run("delete from private.register_parts where branch_id = $1", branch);
     tx.run("delete from private.reserved_parts where branch_id = $1", branch);
+    tx.run("delete from private.register_part_ranges where branch_id = $1", branch);
+    tx.run("delete from private.uploads where branch_id = $1", branch);
     tx.commit();
 }
 
@@ -634,7 +638,8 @@ TEST(Uploads, AReportSentInPartsIsCountedByItsLastCall)
                      b)
                   .text(),
               "1 440");
-    EXPECT_EQ(tx.run("select count(*) from private.reserved_parts where upload_id = $1", id).text(), "0");
+    EXPECT_EQ(tx.run("select count(*) from private.reserved_parts where upload_id = $1", id).text(), "2")
+        << "the parts stay, so that one sent again is answered with its counts";
 }
 
 // Every list an upload takes is counted before it is unpacked, texts are
@@ -703,4 +708,277 @@ TEST(Uploads, EveryUploadArgumentIsBoundedAndChecked)
     // Nobody else is told about the bounds.
     EXPECT_EQ(call(tx, w.bookerA1, "select public.upload_reserved_part(" + id + ", " + branch + ", 0, '" + accounts + "')"),
               "refused:42501");
+}
+
+namespace {
+
+// Runs of one serial each, every other serial of `prefix` from `first`, as
+// a JSON list of ranges.
+std::string runsOf(const std::string &prefix, int first, int n)
+{
+    std::string out = "[";
+    for (int i = 0; i < n; ++i) {
+        const std::string serial = std::to_string(first + 2 * i);
+        out += std::string(i ? "," : "") + "{\"prefix\": \"" + prefix + "\", \"from\": " + serial +
+               ", \"to\": " + serial + ", \"stray\": false}";
+    }
+    return out + "]";
+}
+
+std::string registerPart(const std::string &id, const std::string &branch, const std::string &starred,
+                         const std::string &ranges, const std::string &file = "r.xlsx")
+{
+    return "select public.upload_register_part('" + id + "', '" + branch + "', 0, '" + starred + "', '" + ranges +
+           "', '" + file + "')::text";
+}
+
+std::string lastCall(const std::string &id, const std::string &branch, const std::string &ranges,
+                     const std::string &starred = "[]")
+{
+    return "select public.upload_register('" + branch + "', 0, 'r.xlsx', '" + ranges + "', '" + starred + "', '" + id +
+           "')::text";
+}
+
+// One call in a transaction of its own, committed.
+std::string once(const Who &who, const std::string &sql)
+{
+    Tx tx;
+    const std::string out = call(tx, who, sql);
+    tx.commit();
+    return out;
+}
+
+std::string jsonOf(const std::string &text)
+{
+    Tx tx;
+    return json(tx, text);
+}
+
+std::string liveCount(const std::string &branch, const std::string &like)
+{
+    Tx tx;
+    tx.becomeSuperuser();
+    return tx
+        .run("select count(*) from public.account_ranges where branch_id = $1 and prefix like $2 and not deleted",
+             branch, like)
+        .text();
+}
+
+} // namespace
+
+// A register of 100,000 runs (its accounts every other serial) goes up in
+// parts of 10,000 ranges: none is live before the last call, which makes
+// them all the branch's at once; an upload cut before its last call leaves
+// the branch's ranges as they were. The upload's ranges are checked
+// together, and an upload takes at most 100,000.
+TEST(Uploads, ARegisterOfAHundredThousandRunsGoesUpInParts)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    const std::string id = "5a1e0000-0000-4000-8000-000000000010";
+    Tx tx;
+    ASSERT_EQ(once(w.sysadmin, "select (" + registerOf(b, "777020", 0, 99999) + ")::jsonb->>'ranges'"), "1");
+    for (int p = 0; p < 9; ++p) {
+        const std::string prefix = p < 5 ? "777020" : "777021";
+        Tx part;
+        EXPECT_EQ(once(w.sysadmin, "select (" + registerPart(id, b, "[]", runsOf(prefix, (p % 5) * 20000, 10000)) +
+                                       ")::jsonb->>'ranges'"),
+                  "10000")
+            << p;
+    }
+    EXPECT_EQ(liveRanges(b, "777020"), "0-99999") << "a cut upload's ranges are not live";
+    EXPECT_EQ(liveCount(b, "777021"), "0");
+    Tx last;
+    last.become(w.sysadmin);
+    const Outcome o = last.run("select r->>'ranges', r->>'numbers' from (select (" +
+                               lastCall(id, b, runsOf("777021", 80000, 10000)) + ")::jsonb r) x");
+    ASSERT_TRUE(o.ok) << o.message;
+    EXPECT_EQ(o.text(0, 0) + " " + o.text(0, 1), "100000 100000");
+    last.commit();
+    EXPECT_EQ(liveCount(b, "777020") + " " + liveCount(b, "777021"), "50000 50000");
+    Tx look;
+    look.becomeSuperuser();
+    EXPECT_EQ(look.run("select count(*) from private.register_part_ranges where branch_id = $1", b).text(), "0");
+    // Withdrawn and new ranges alike carry stamps of their own, none above
+    // the table's clock, so a device's paged pull skips none.
+    EXPECT_EQ(look.run("select (count(distinct server_at) = count(*) and max(server_at) <= (select last from "
+                       "private.sync_clock where table_name = 'account_ranges'))::text from public.account_ranges "
+                       "where branch_id = $1",
+                       b)
+                  .text(),
+              "true");
+    look.commit();
+
+    // Overlapping runs in two parts, or runs and strays of one register,
+    // are refused by the last call; nothing of them goes live.
+    struct Case
+    {
+        const char *name;
+        std::string part;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"runs overlapping across parts", runsOf("777022", 0, 10),
+         "[{\"prefix\": \"777022\", \"from\": 17, \"to\": 30, \"stray\": false}]"},
+        {"runs and strays of one register", runsOf("777022", 0, 10),
+         "[{\"prefix\": \"777022\", \"from\": 40, \"to\": 40, \"stray\": true}]"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string upload = "5a1e0000-0000-4000-8000-00000000002" + std::to_string(n++);
+        once(w.sysadmin, registerPart(upload, b, "[]", c.part));
+        EXPECT_EQ(once(w.sysadmin, lastCall(upload, b, c.last)), "refused:22023") << c.name;
+    }
+    EXPECT_EQ(liveCount(b, "777022"), "0");
+
+    // Past 100,000 ranges in all, a part is refused and stores nothing.
+    const std::string big = "5a1e0000-0000-4000-8000-000000000030";
+    for (int p = 0; p < 10; ++p)
+        ASSERT_EQ(
+            once(w.sysadmin,
+                 "select (" +
+                     registerPart(big, b, "[]", runsOf("7770" + std::to_string(30 + p / 5), (p % 5) * 20000, 10000)) +
+                     ")::jsonb->>'ranges'"),
+            "10000")
+            << p;
+    Tx over;
+    over.become(w.sysadmin);
+    const Outcome refused = over.run(registerPart(big, b, "[]", runsOf("777040", 0, 1)));
+    EXPECT_EQ(refused.state, "22023");
+    EXPECT_NE(refused.message.find("100,000"), std::string::npos) << refused.message;
+    over.commit();
+    forgetRegisters(b);
+}
+
+// A last call or a part answered once is answered the same again and
+// changes nothing more: an old upload replayed after a newer one of the
+// same register leaves the register to the newer one, which began last by
+// its first part, and the history keeps one row per upload with its true
+// counts. A part of new content under an upload that ended is refused.
+TEST(Uploads, AnUploadAnsweredOnceIsAnsweredTheSameAgain)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    const std::string old = "5a1e0000-0000-4000-8000-000000000040";
+    const std::string newer = "5a1e0000-0000-4000-8000-000000000041";
+    const std::string part =
+        "select public.upload_register_part('" + old + "', '" + b + "', 0, '" + starredOf("777050", 1, 40) + "')::text";
+    const std::string oldLast = registerOf(b, "777050", 1, 99999, starredOf("777050", 41, 10), old);
+    const std::string oldSummary =
+        "{\"numbers\": 99999, \"ranges\": 1, \"starred\": 50, \"reserved_new\": 50, \"strays\": 0}";
+    const std::string partAnswer = once(w.sysadmin, part);
+    EXPECT_EQ(jsonOf(once(w.sysadmin, oldLast)), jsonOf(oldSummary));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(once(w.sysadmin, "select (" + registerOf(b, "777050", 1, 300, "[]", newer) + ")::jsonb->>'ranges'"), "1");
+
+    // The old upload's part and last call again, as a network may replay them.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(jsonOf(once(w.sysadmin, part)), jsonOf(partAnswer)) << round;
+        EXPECT_EQ(jsonOf(once(w.sysadmin, oldLast)), jsonOf(oldSummary)) << round;
+        EXPECT_EQ(once(w.sysadmin, "select (" + registerOf(b, "777050", 1, 300, "[]", newer) + ")::jsonb->>'ranges'"),
+                  "1")
+            << round;
+    }
+    EXPECT_EQ(liveRanges(b, "777050"), "1-300") << "the upload that began last keeps the register";
+    {
+        Tx tx;
+        tx.become(w.sysadmin);
+        const Outcome ended = tx.run("select public.upload_register_part('" + old + "', '" + b + "', 0, '" +
+                                     starredOf("777050", 60, 5) + "')");
+        EXPECT_EQ(ended.state, "PT409");
+        EXPECT_NE(ended.message.find("انتهى هذا الرفع من قبل"), std::string::npos) << ended.message;
+    }
+    Tx tx;
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select string_agg(summary->>'starred', ',' order by created_at) from public.account_uploads "
+                     "where branch_id = $1",
+                     b)
+                  .text(),
+              "50,0")
+        << "one history row per upload, with its true counts";
+    EXPECT_EQ(
+        tx.run("select count(*) from public.reserved_accounts where account_no like '777050%' and not deleted").text(),
+        "50");
+
+    // A report's last call sent twice: one history row, its counts.
+    const std::string report = "5a1e0000-0000-4000-8000-000000000042";
+    const std::string reportPart = "select public.upload_reserved_part('" + report + "', '" + b + "', 0, '" +
+                                   starredOf("777050", 100, 30) + "')::text";
+    const std::string reportLast = "select public.upload_reserved('" + b + "', 0, 'l.xlsx', '" +
+                                   starredOf("777050", 130, 20) + "', '" + report + "')::jsonb->>'listed'";
+    tx.commit();
+    once(w.sysadmin, reportPart);
+    EXPECT_EQ(once(w.sysadmin, reportLast), "50");
+    once(w.sysadmin, reportPart);
+    EXPECT_EQ(once(w.sysadmin, reportLast), "50");
+    Tx look;
+    look.becomeSuperuser();
+    EXPECT_EQ(look.run("select count(*) || ' ' || min(summary->>'listed') from public.account_uploads "
+                       "where branch_id = $1 and kind = 'report'",
+                       b)
+                  .text(),
+              "1 50");
+    look.commit();
+    forgetRegisters(b);
+}
+
+// An upload left half-way is listed with what it holds; released, its
+// reservations (those no cost has used) are withdrawn and nothing of it is
+// left; taken over under its id, its last call ends it.
+TEST(Uploads, AnUploadLeftHalfWayIsListedTakenOverOrReleased)
+{
+    const World &w = world();
+    const std::string &b = w.branchIdA2;
+    forgetRegisters(b);
+    const std::string cut = "5a1e0000-0000-4000-8000-000000000050";
+    const std::string other = "5a1e0000-0000-4000-8000-000000000051";
+    once(w.sysadmin, registerOf(b, "777060", 0, 99999));
+    once(w.sysadmin, registerPart(cut, b, starredOf("777060", 1, 40), runsOf("777061", 0, 5), "قطع.xlsx"));
+    once(w.sysadmin, registerPart(other, b, starredOf("777060", 200, 10), "[]", "آخر.xlsx"));
+    // A cost took one of the cut upload's reservations meanwhile.
+    {
+        Tx tx;
+        tx.becomeSuperuser();
+        ASSERT_TRUE(tx.run("update public.reserved_accounts set cost_id = 'c1', updated_at = 'x' where account_no = $1",
+                           std::string("777060000010"))
+                        .ok);
+        tx.commit();
+    }
+    const auto listed = [&] {
+        return once(
+            w.sysadmin,
+            "select coalesce(string_agg(x->>'file_name' || ' ' || (x->>'kind') || ' ' || (x->>'parts') || ' ' || "
+            "(x->>'held') || ' ' || (x->>'ranges'), ', ' order by x->>'file_name'), '') "
+            "from jsonb_array_elements(public.halfway_uploads('" +
+                b + "')) x");
+    };
+    EXPECT_EQ(listed(), "آخر.xlsx register 1 10 0, قطع.xlsx register 1 39 5");
+    EXPECT_EQ(liveCount(b, "777061"), "0");
+
+    const std::string release = "select public.release_upload('" + cut + "', '" + b + "', 'register', 0)->>'released'";
+    EXPECT_EQ(once(w.sysadmin, release), "39");
+    EXPECT_EQ(once(w.sysadmin, release), "0") << "released once";
+    EXPECT_EQ(listed(), "آخر.xlsx register 1 10 0");
+    Tx tx;
+    tx.becomeSuperuser();
+    EXPECT_EQ(tx.run("select count(*) filter (where not deleted) || ' ' || count(*) filter (where deleted) "
+                     "from public.reserved_accounts where account_no like '77706000%' and account_no < '777060000410'")
+                  .text(),
+              "1 39")
+        << "the one a cost used stays";
+    EXPECT_EQ(tx.run("select count(*) from private.register_part_ranges where branch_id = $1", b).text(), "0");
+    tx.commit();
+
+    // Taken over: the next upload of that file goes on under its id.
+    EXPECT_EQ(jsonOf(once(w.sysadmin, registerPart(other, b, starredOf("777060", 200, 10), "[]", "آخر.xlsx"))),
+              jsonOf("{\"starred\": 10, \"reserved_new\": 10}"));
+    EXPECT_EQ(once(w.sysadmin, "select (" + registerOf(b, "777060", 0, 99999, starredOf("777060", 210, 5), other) +
+                                   ")::jsonb->>'starred'"),
+              "15");
+    EXPECT_EQ(listed(), "");
+    EXPECT_EQ(once(w.bookerA1, "select public.halfway_uploads('" + b + "')"), "refused:42501");
+    EXPECT_EQ(once(w.bookerA1, release), "refused:42501");
+    forgetRegisters(b);
 }

@@ -246,7 +246,7 @@ TEST_F(Registers, ABigRegisterGoesUpInParts)
               std::tuple(7, 1, 5, 5));
     EXPECT_EQ(heard, (QList<std::pair<qint64, qint64>>{{2, 5}, {4, 5}, {5, 5}}));
     EXPECT_EQ(sql("select count(*) from reserved_accounts where source = 'upload' and account_no like '250301%'"), "5");
-    EXPECT_EQ(sql("select count(*) from private.register_parts"), "0");
+    EXPECT_EQ(sql("select count(*) from private.uploads where summary is null"), "0") << "the upload has ended";
 
     // The next file loses its right after its first part.
     registry::RegisterFile next = fileOf("250302", {1, 2, 3, 4, 5});
@@ -334,19 +334,95 @@ TEST_F(Registers, TwoUploadsOfOneBranchAtOnceLeaveTheRangesOfTheLaterOne)
     }
 }
 
-// A register of more ranges than one call takes is refused before anything
-// is sent, with what to do; so is one of 500,000 stray numbers.
+// A register of 100,000 runs (accounts every other serial, two registers)
+// goes up in parts and is the branch's after the last call, with one
+// history row of its true counts.
+TEST_F(Registers, ARegisterOfAHundredThousandRunsGoesUpWhole)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    registry::RegisterFile gaps;
+    for (const char *prefix : {"250710", "250711"})
+        for (int s = 0; s < 100000; s += 2)
+            gaps.accounts.append(account(prefix, s));
+    for (int s = 0; s < 60; s += 2)
+        gaps.starred.insert(account("250711", s));
+    const QJsonObject r = resultOf(cloud.management().uploadRegister(w.b1, gaps, "فجوات.xlsx", false));
+    EXPECT_EQ(std::tuple(member(r, "numbers"), member(r, "ranges"), member(r, "starred"), member(r, "reserved_new")),
+              std::tuple(100000, 100000, 30, 30));
+    EXPECT_EQ(sql("select count(*) from account_ranges where prefix in ('250710', '250711') and not deleted"),
+              "100000");
+    EXPECT_EQ(
+        sql("select count(*) || ' ' || min(summary->>'ranges') from account_uploads where file_name = 'فجوات.xlsx'"),
+        "1 100000");
+}
+
+// An upload cut before its last call leaves the branch's ranges as they
+// were; it is listed with what it holds, and the next upload of the file
+// takes it over (its stored parts are not counted twice) or it is
+// released, which withdraws its reservations.
+TEST_F(Registers, AnUploadCutHalfWayIsListedTakenOverOrReleased)
+{
+    const World &w = world();
+    signInAs(w.sysadmin);
+    cloud.management().setAccountsPerCall(2);
+    cloud.management().setRangesPerCall(2);
+    registry::RegisterFile file = fileOf("250720", {1, 3, 5, 7, 9});
+    for (int s : {1, 3, 5})
+        file.starred.insert(account("250720", s));
+    const QString demote = "update accounts set role = 'director' where username = '" + w.sysadmin.username + "'";
+    const auto cutAfterFirst = [&](qint64 sent, qint64) {
+        if (sent == 2)
+            sql(demote);
+    };
+    const auto restore = [&] {
+        sql("update accounts set role = 'sysadmin' where username = '" + w.sysadmin.username + "'");
+    };
+    EXPECT_TRUE(failureOfValue(cloud.management().uploadRegister(w.b1, file, "قطع.xlsx", false, cutAfterFirst)).has_value());
+    restore();
+    EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250720' and not deleted"), "0")
+        << "the ranges of a cut upload are not live";
+    // The branch's uploads left half-way, of this test's files.
+    const auto halfwayOf = [&](const QString &file) {
+        QList<ManagementCalls::HalfwayUpload> mine;
+        for (const ManagementCalls::HalfwayUpload &h : resultOf(cloud.management().halfwayUploads(w.b1)))
+            if (h.fileName == file)
+                mine.append(h);
+        return mine;
+    };
+    QList<ManagementCalls::HalfwayUpload> halfway = halfwayOf(QStringLiteral("قطع.xlsx"));
+    ASSERT_EQ(halfway.size(), 1);
+    EXPECT_EQ(std::tuple(halfway[0].fileName, halfway[0].report, halfway[0].parts, halfway[0].held, halfway[0].ranges),
+              std::tuple(QStringLiteral("قطع.xlsx"), false, qint64(1), qint64(2), qint64(2)));
+
+    // Taken over: the first part is answered as stored, the counts are true.
+    const QJsonObject r = resultOf(cloud.management().uploadRegister(w.b1, file, "قطع.xlsx", false, {}, halfway[0].upload));
+    EXPECT_EQ(std::tuple(member(r, "numbers"), member(r, "ranges"), member(r, "starred"), member(r, "reserved_new")),
+              std::tuple(5, 5, 3, 3));
+    EXPECT_EQ(sql("select count(*) from account_ranges where prefix = '250720' and not deleted"), "5");
+    EXPECT_TRUE(halfwayOf(QStringLiteral("قطع.xlsx")).isEmpty());
+
+    // Released: what it reserved is withdrawn, nothing of it stays.
+    registry::RegisterFile other = fileOf("250721", {1, 2, 3, 4, 5});
+    for (int s : {1, 2, 3, 4, 5})
+        other.starred.insert(account("250721", s));
+    EXPECT_TRUE(failureOfValue(cloud.management().uploadRegister(w.b1, other, "آخر.xlsx", false, cutAfterFirst)).has_value());
+    restore();
+    halfway = halfwayOf(QStringLiteral("آخر.xlsx"));
+    ASSERT_EQ(halfway.size(), 1);
+    EXPECT_EQ(resultOf(cloud.management().releaseUpload(halfway[0], w.b1)), 2);
+    EXPECT_EQ(sql("select count(*) from reserved_accounts where account_no like '250721%' and not deleted"), "0");
+    EXPECT_TRUE(halfwayOf(QStringLiteral("آخر.xlsx")).isEmpty());
+}
+
+// A register of more ranges than one upload takes is refused before
+// anything is sent, with what to do; so is one of 500,000 stray numbers.
 TEST_F(Registers, ARegisterOfTooManyRangesIsRefusedBeforeItIsSent)
 {
     const World &w = world();
     signInAs(w.sysadmin);
     const QString before = sql("select count(*) from account_uploads");
-    registry::RegisterFile gaps;
-    for (int s = 0; s < 2 * (ManagementCalls::kRangesPerCall + 1); s += 2)
-        gaps.accounts.append(account("250700", s));
-    EXPECT_EQ(failureOfValue(cloud.management().uploadRegister(w.b1, gaps, "فجوات.xlsx", false)).value_or(""),
-              ManagementCalls::tooManyRanges(ManagementCalls::kRangesPerCall + 1));
-    EXPECT_TRUE(ManagementCalls::tooManyRanges(10001).contains(QStringLiteral("قسّم الملف حسب السجل")));
+    EXPECT_TRUE(ManagementCalls::tooManyRanges(100001).contains(QStringLiteral("قسّم الملف حسب السجل")));
     registry::RegisterFile strays = fileOf("250701", {1, 2, 3});
     for (int p = 0; p < 50000; ++p)
         for (int s = 0; s < 10; ++s)

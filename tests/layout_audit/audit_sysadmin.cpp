@@ -47,6 +47,17 @@ Registrar uploadResult{{QStringLiteral("admin/upload result"), QStringLiteral("s
                             Screen::settle();
                         }}};
 
+Registrar halfwayUploads{{QStringLiteral("admin/uploads left half-way"), QStringLiteral("sysadmin"), [](Screen &s) {
+                              auto *page = qobject_cast<ui::AccountsDataPage *>(s.open(u"بيانات الحسابات"_s));
+                              if (!page)
+                                  return;
+                              const models::BranchInfo b = longBranches().first();
+                              page->setGovernorate(b.governorate);
+                              page->setBranch(b);
+                              for (int i = 0; i < 200 && page->halfway().isEmpty(); ++i)
+                                  Screen::settle();
+                          }}};
+
 Registrar uploadConfirm{{QStringLiteral("admin/upload confirm"), QStringLiteral("sysadmin"), [](Screen &s) {
                              ui::AccountsDataPage::Run run{false, true, longBranches().first()};
                              registry::RegisterFile f = registry::RegisterFile::cells(

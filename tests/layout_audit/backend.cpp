@@ -224,6 +224,23 @@ QJsonArray uploads()
                    "فرع مبيعات المركز", "")};
 }
 
+// Uploads of a branch left half-way, with long file names.
+QJsonArray halfway()
+{
+    const auto upload = [](const char *kind, bool overruns, const char *file, int held, int ranges) {
+        return QJsonObject{{u"upload"_s, u"5a1e0000-0000-4000-8000-00000000000%1"_s.arg(held % 10)},
+                           {u"kind"_s, QLatin1String(kind)},
+                           {u"overruns"_s, overruns ? 1 : 0},
+                           {u"file_name"_s, QString::fromUtf8(file)},
+                           {u"began_at"_s, stamp(2)},
+                           {u"parts"_s, 3},
+                           {u"held"_s, held},
+                           {u"ranges"_s, ranges}};
+    };
+    return {upload("register", false, "سجل الحسابات الكامل للفرع الجنوبي والمناطق المحيطة.xlsx", 150000, 30000),
+            upload("report", true, "تقرير 01 للحسابات المحجوزة.xlsx", 100001, 0)};
+}
+
 QJsonArray ranges()
 {
     const auto range = [](const char *branchId, const char *prefix, bool overruns, int from, int to) {
@@ -318,6 +335,8 @@ fake::Response answer(const fake::Request &s)
             return {200, noAdmin ? "false" : "true"};
         if (name == u"has_director"_s)
             return {200, "true"};
+        if (name == u"halfway_uploads"_s)
+            return {200, QJsonDocument(halfway()).toJson(QJsonDocument::Compact)};
         return {200, ok}; // escalate_warnings and the writes
     }
     if (s.method != "GET")

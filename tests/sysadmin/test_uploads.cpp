@@ -189,8 +189,7 @@ TEST_F(Uploads, NothingGoodNothingSent)
                                  I(account(QStringLiteral("959311"), 1)) + u")\n"_s + I(u"بلا أوراق.xlsx"_s) +
                                  u": ليس ملف إكسل\n"_s + I(u"بلا أرقام.xlsx"_s) +
                                  u": لا توجد أرقام حسابات في الملف\n"_s + I(u"ملاحظات.xlsx"_s) + u": ليس ملف إكسل\n"_s +
-                                 I(u"فجوات.xlsx"_s) + u": "_s +
-                                 ManagementCalls::tooManyRanges(ManagementCalls::kRangesPerCall + 1));
+                                 I(u"فجوات.xlsx"_s) + u": "_s + ManagementCalls::tooManyRanges(ManagementCalls::kRangesPerUpload + 1));
     mgmt::press(said, "OkButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
     EXPECT_EQ(sql(QStringLiteral("select count(*) from account_uploads")), before);
@@ -337,4 +336,75 @@ TEST_F(Uploads, TheScreenKeepsDrawingWhileABigWorkbookParses)
     EXPECT_GE(ticksWhileReading, 3);
     mgmt::press(ask, "CancelButton");
     ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy(); }));
+}
+
+// Uploads of the chosen branch left half-way are shown with what they hold;
+// the next upload of the same file takes one over (the confirmation says
+// so) and "تحرير" releases the other after asking, withdrawing what it held.
+TEST_F(Uploads, AnUploadLeftHalfWayIsShownTakenOverOrReleased)
+{
+    write("250321", "250322", "959321");
+    const World &w = world();
+    AccountsDataPage *p = page(900);
+    const auto cut = [&](const char *upload, const QString &held, const char *file) {
+        const QJsonObject args{{"p_upload", QString::fromLatin1(upload)}, {"p_branch", w.b1}, {"p_overruns", 0},
+                               {"p_starred", QJsonArray{held}}, {"p_file", QString::fromUtf8(file)}};
+        testing_support::waitFor(cloud.management().rpcMap(QStringLiteral("upload_register_part"), args));
+    };
+    cut("5a1e0000-0000-4000-8000-0000000000a1", account(QStringLiteral("250321"), 3), "سجل أ.xlsx");
+    cut("5a1e0000-0000-4000-8000-0000000000a2", account(QStringLiteral("250321"), 40), "قديم.xlsx");
+    p->setGovernorate(u"ميسان"_s);
+    p->setBranch(branch(p, w.b1));
+    ASSERT_TRUE(mgmt::waitFor([p] { return p->halfway().size() == 2; }, 20000));
+    settle();
+    QStringList lines;
+    for (QLabel *l : p->findChildren<QLabel *>(QStringLiteral("HalfwayTitle")))
+        lines.append(l->text());
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{u"ح.ط — أصولي (مستثمر) • "_s + format::isolate(u"سجل أ.xlsx"_s),
+                                  u"ح.ط — أصولي (مستثمر) • "_s + format::isolate(u"قديم.xlsx"_s)}));
+    EXPECT_TRUE(AccountsDataPage::holdsLine(p->halfway().first()).endsWith(u" — يحجز 1 حساب"_s));
+    for (int width : {1360, 420})
+        for (bool dark : {false, true}) {
+            m_window->resize(width, 860);
+            applyLook(dark);
+            settle();
+            shot(m_window.get(), QStringLiteral("sysadmin_halfway_%1_%2").arg(width).arg(dark ? "dark" : "light"));
+        }
+    m_window->resize(900, 860);
+    applyLook(false);
+
+    // The same file again takes its upload over and ends it.
+    files->next = {path("سجل أ.xlsx")};
+    p->upload();
+    ui::OverlayDialog *ask = waitOverlay(p, QStringLiteral("Dialog"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(labelText(ask, QStringLiteral("ConfirmMessage")).contains(u"\nيُكمل رفعاً سابقاً له توقّف قبل آخره: بدأ "_s));
+    mgmt::press(ask, "ConfirmButton");
+    ui::OverlayDialog *said = waitOverlay(p, QStringLiteral("SayDialog"));
+    ASSERT_NE(said, nullptr);
+    EXPECT_TRUE(sayText(said).contains(u"، المنجّم 2 (حُجز جديداً 2)"_s)) << sayText(said).toStdString();
+    mgmt::press(said, "OkButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy() && p->halfway().size() == 1; }, 20000));
+    EXPECT_EQ(p->halfway().first().fileName, u"قديم.xlsx"_s);
+
+    // The other is released after asking.
+    settle();
+    QPushButton *release = nullptr;
+    for (QPushButton *b : p->findChildren<QPushButton *>(QStringLiteral("ReleaseButton")))
+        if (b->isVisibleTo(p))
+            release = b;
+    ASSERT_NE(release, nullptr);
+    EXPECT_TRUE(release->isEnabled()) << "enabled again once the run ended";
+    release->click();
+    ask = waitOverlay(p, QStringLiteral("Dialog"));
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(titleOf(ask), u"تحرير رفع لم يكتمل — "_s + format::isolate(u"قديم.xlsx"_s));
+    mgmt::press(ask, "ConfirmButton");
+    ASSERT_TRUE(mgmt::waitFor([p] { return !p->busy() && p->halfway().isEmpty(); }, 20000));
+    EXPECT_EQ(snack(m_window.get()), u"حُرّر 1 حساب"_s);
+    EXPECT_EQ(sql(QStringLiteral("select count(*) from reserved_accounts where account_no = '%1' and not deleted")
+                      .arg(account(QStringLiteral("250321"), 40))),
+              "0");
+    EXPECT_FALSE(p->findChild<QWidget *>(QStringLiteral("HalfwayUploads"))->isVisible());
 }

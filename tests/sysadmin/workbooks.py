@@ -108,10 +108,11 @@ def main(out, prefix_a, prefix_b, prefix_v):
         z.writestr("[Content_Types].xml", "<Types/>")
         z.writestr("xl/workbook.xml", "<workbook/>")
         z.writestr("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + rows + "</sheetData></worksheet>")
-    # Every other serial of one register: 10,001 runs, one more than a call takes.
-    gaps = prefix_b[:4] + "88"
-    rows = "".join('<row r="%d"><c r="A%d"><v>%s</v></c></row>' % (i + 2, i + 2, account(gaps, 2 * i + 1))
-                   for i in range(10001))
+    # Every other serial of two registers and one more number: 100,001
+    # runs, one more than an upload takes.
+    gaps = [prefix_b[:3] + "88" + str(k) for k in range(3)]
+    rows = "".join('<row r="%d"><c r="A%d"><v>%s</v></c></row>'
+                   % (i + 2, i + 2, account(gaps[i // 50000], 2 * (i % 50000) + 1)) for i in range(100001))
     with zipfile.ZipFile(out / "فجوات.xlsx", "w", zipfile.ZIP_DEFLATED) as z:
         z.writestr("[Content_Types].xml", "<Types/>")
         z.writestr("xl/workbook.xml", "<workbook/>")

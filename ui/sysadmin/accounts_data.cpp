@@ -178,6 +178,7 @@ void AccountsDataPage::setBranch(std::optional<BranchInfo> branch)
     m_branch = std::move(branch);
     if (m_where)
         m_where->set(m_governorate, m_branch);
+    readHalfway();
 }
 
 void AccountsDataPage::setBusy(bool busy)
@@ -189,6 +190,9 @@ void AccountsDataPage::setBusy(bool busy)
     }
     if (m_spinner)
         m_spinner->setVisible(busy);
+    if (m_halfwayHolder)
+        for (QPushButton *b : m_halfwayHolder->findChildren<QPushButton *>(QStringLiteral("ReleaseButton")))
+            b->setEnabled(!busy);
     if (!busy)
         setProgress({});
 }
@@ -262,6 +266,14 @@ QWidget *AccountsDataPage::build(QWidget *parent, const QList<BranchInfo> &branc
     refreshTexts();
     setBusy(m_busy);
     setProgress(m_progressText);
+
+    m_halfwayHolder = new QWidget(inner);
+    m_halfwayHolder->setObjectName(QStringLiteral("HalfwayUploads"));
+    m_halfwayColumn = new QVBoxLayout(m_halfwayHolder);
+    m_halfwayColumn->setContentsMargins(0, 0, 0, 0);
+    m_halfwayColumn->setSpacing(8);
+    col->addWidget(m_halfwayHolder);
+    showHalfway();
 
     auto *heading = label(u"سجل الرفع"_s, 16, QFont::Bold, nullptr, inner, LabelFit::wrap);
     heading->setObjectName(QStringLiteral("LogHeading"));
@@ -376,7 +388,128 @@ QWidget *AccountsDataPage::logEntry(const AccountUpload &u, QWidget *parent) con
     return w;
 }
 
+QCoro::Task<> AccountsDataPage::readHalfway()
+{
+    QPointer<AccountsDataPage> self(this);
+    const int mine = ++m_halfwayReads;
+    m_halfway.clear();
+    showHalfway();
+    if (!m_branch)
+        co_return;
+    QList<ManagementCalls::HalfwayUpload> found;
+    try {
+        auto task = Cloud::instance().management().halfwayUploads(m_branch->id);
+        found = co_await std::move(task);
+    } catch (const RepoError &e) {
+        // Only decorates the page: an upload then starts afresh.
+        qWarning("half-way uploads: %s", qPrintable(e.message()));
+    }
+    // Only the latest read counts.
+    if (!self || self->m_halfwayReads != mine)
+        co_return;
+    self->m_halfway = std::move(found);
+    self->showHalfway();
+}
+
+void AccountsDataPage::showHalfway()
+{
+    if (!m_halfwayColumn || !m_halfwayHolder)
+        return;
+    while (QLayoutItem *item = m_halfwayColumn->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide(); // its buttons answer no more while it waits to go
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_halfwayHolder->setVisible(!m_halfway.isEmpty());
+    if (m_halfway.isEmpty())
+        return;
+    QWidget *holder = m_halfwayHolder;
+    auto *heading = label(u"رفع لم يكتمل"_s, 16, QFont::Bold, nullptr, holder, LabelFit::wrap);
+    heading->setObjectName(QStringLiteral("HalfwayHeading"));
+    m_halfwayColumn->addWidget(heading);
+    m_halfwayColumn->addWidget(label(u"رفعٌ توقّف قبل آخره يبقى حاجزاً ما حجزه ولا تُفعَّل مدياته. يُكمله رفع الملف نفسه "
+                                     u"بالنوع والنظام نفسيهما، أو حرّره هنا."_s,
+                                     12.5, QFont::Normal, "muted", holder, LabelFit::wrap));
+    auto *card = new Card(4, holder);
+    card->setObjectName(QStringLiteral("HalfwayList"));
+    for (qsizetype i = 0; i < m_halfway.size(); ++i) {
+        const ManagementCalls::HalfwayUpload h = m_halfway.at(i);
+        if (i > 0)
+            card->column()->addWidget(divider(card));
+        auto *w = new QWidget(card);
+        w->setObjectName(QStringLiteral("HalfwayEntry"));
+        auto *row = new QHBoxLayout(w);
+        row->setContentsMargins(12, 10, 12, 10);
+        row->setSpacing(12);
+        auto *icon =
+            new IconLabel(h.report ? QStringLiteral("fact_check_outlined") : QStringLiteral("dataset_outlined"), 24, w);
+        icon->setTone(h.overruns ? "danger" : "accent");
+        row->addWidget(icon, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *title = label((h.report ? u"01"_s : u"ح.ط"_s) + u" — "_s + sysadmin::sideLabel(h.overruns) + u" • "_s +
+                                format::isolate(h.fileName),
+                            15, QFont::Bold, nullptr, w, LabelFit::wrap);
+        title->setObjectName(QStringLiteral("HalfwayTitle"));
+        texts->addWidget(title);
+        auto *line = label(holdsLine(h), 13, QFont::Normal, "muted", w, LabelFit::wrap);
+        line->setObjectName(QStringLiteral("HalfwayLine"));
+        texts->addWidget(line);
+        row->addLayout(texts, 1);
+        auto *free = new QPushButton(u"تحرير"_s, w);
+        free->setObjectName(QStringLiteral("ReleaseButton"));
+        free->setProperty("kind", QStringLiteral("text"));
+        free->setCursor(Qt::PointingHandCursor);
+        free->setEnabled(!m_busy);
+        connect(free, &QPushButton::clicked, this, [this, h] { release(h); });
+        row->addWidget(free, 0, Qt::AlignVCenter);
+        card->column()->addWidget(w);
+    }
+    m_halfwayColumn->addWidget(card);
+    restyle(holder);
+}
+
+QCoro::Task<> AccountsDataPage::release(ManagementCalls::HalfwayUpload upload)
+{
+    if (m_busy || !m_branch)
+        co_return;
+    QPointer<AccountsDataPage> self(this);
+    const BranchInfo branch = *m_branch;
+    auto asking = confirmDialog(this, u"تحرير"_s,
+                                u"تُلغى حجوزات هذا الرفع التي لم تستعملها كلفة ("_s + n(upload.held) +
+                                    u" حساب) ولا تُفعَّل مدياته. يمكن رفع الملف من جديد متى شئت."_s,
+                                u"تحرير رفع لم يكتمل — "_s + format::isolate(upload.fileName));
+    const bool yes = co_await std::move(asking);
+    if (!yes || !self || self->m_busy)
+        co_return;
+    self->setBusy(true);
+    try {
+        auto task = Cloud::instance().management().releaseUpload(upload, branch.id);
+        const qint64 freed = co_await std::move(task);
+        if (self)
+            showSnack(self, u"حُرّر "_s + n(freed) + u" حساب"_s);
+    } catch (...) {
+        const QString why = failureText(std::current_exception());
+        if (self)
+            showSnack(self, why, true);
+    }
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    self->readHalfway();
+}
+
 // ---- texts -------------------------------------------------------------------------------------
+
+QString AccountsDataPage::holdsLine(const ManagementCalls::HalfwayUpload &h)
+{
+    QString s = u"بدأ "_s + whenLine(h.began.toLocalTime()) + u" — يحجز "_s + n(h.held) + u" حساب"_s;
+    if (h.ranges > 0)
+        s += u"، و "_s + n(h.ranges) + u" مدى ينتظر آخره"_s;
+    return s;
+}
 
 QString AccountsDataPage::summary(bool report, const QJsonObject &r)
 {
@@ -435,8 +568,10 @@ QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, c
     QStringList paragraphs;
     for (const Good &g : good) {
         const registry::RegisterFile &f = g.file;
+        const QString resumes =
+            g.resumes ? u"\nيُكمل رفعاً سابقاً له توقّف قبل آخره: "_s + holdsLine(*g.resumes) : QString();
         if (run.report) {
-            paragraphs.append(format::isolate(g.name) + u": "_s + n(f.accounts.size()) + u" حساب"_s);
+            paragraphs.append(format::isolate(g.name) + u": "_s + n(f.accounts.size()) + u" حساب"_s + resumes);
             continue;
         }
         const QList<registry::RegisterRange> &ranges = g.ranges;
@@ -454,7 +589,7 @@ QString AccountsDataPage::confirmText(const Run &run, const QList<Good> &good, c
             p += u"\nخارج التسلسل (يُحفظ كاستثناء): "_s + strays.join(u"، "_s);
         if (!f.rejects.isEmpty())
             p += u"\nأرقام غير صحيحة تُترك: "_s + n(f.rejects.size());
-        paragraphs.append(p);
+        paragraphs.append(p + resumes);
     }
     text += paragraphs.join(u"\n\n"_s);
     if (!problems.isEmpty())
@@ -534,7 +669,7 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                 problems.append(named + u": "_s + n(wrong.size()) + u" حساب "_s
                                 + (run.overruns ? u"أصولي (59)"_s : u"تجاوز (959)"_s) + u" — اخترت «"_s
                                 + sysadmin::sideLabel(run.overruns) + u"» (مثال: "_s + format::isolate(wrong.first()) + u")"_s);
-            else if (!run.report && checked.value.ranges.size() > ManagementCalls::kRangesPerCall)
+            else if (!run.report && checked.value.ranges.size() > ManagementCalls::kRangesPerUpload)
                 problems.append(named + u": "_s + ManagementCalls::tooManyRanges(checked.value.ranges.size()));
             else
                 good.append({name, std::move(file), std::move(checked.value.ranges)});
@@ -554,6 +689,22 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
         co_await std::move(said);
         co_return;
     }
+    // An upload of the same file, kind and side left half-way is taken over.
+    QList<ManagementCalls::HalfwayUpload> halfway;
+    try {
+        auto task = Cloud::instance().management().halfwayUploads(run.branch.id);
+        halfway = co_await std::move(task);
+    } catch (const RepoError &e) {
+        qWarning("half-way uploads: %s", qPrintable(e.message()));
+    }
+    if (!self)
+        co_return;
+    for (Good &g : good)
+        for (const ManagementCalls::HalfwayUpload &h : halfway)
+            if (h.report == run.report && h.overruns == run.overruns && h.fileName == g.name) {
+                g.resumes = h;
+                break;
+            }
     auto asking = self->confirm(run, good, problems);
     const bool yes = co_await std::move(asking);
     if (!yes || !self)
@@ -574,11 +725,12 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
                     self->setProgress(u"رفع "_s + n(i + 1) + u" من "_s + n(sending) + u" — "_s + n(sent) + u" من "_s
                                       + n(all) + (report ? u" حساب في التقرير"_s : u" حساب منجّم"_s));
             };
+            const QString resume = g.resumes ? g.resumes->upload : QString();
             if (run.report) {
-                auto call = cloud.management().uploadReserved(run.branch.id, g.file, g.name, run.overruns, progress);
+                auto call = cloud.management().uploadReserved(run.branch.id, g.file, g.name, run.overruns, progress, resume);
                 result = co_await std::move(call);
             } else {
-                auto call = cloud.management().uploadRegister(run.branch.id, g.file, g.name, run.overruns, progress);
+                auto call = cloud.management().uploadRegister(run.branch.id, g.file, g.name, run.overruns, progress, resume);
                 result = co_await std::move(call);
             }
             lines.append(format::isolate(g.name) + u" — "_s + summary(run.report, result));
@@ -590,6 +742,7 @@ QCoro::Task<> AccountsDataPage::uploadFiles(Run run, QStringList files)
         co_return;
     self->setProgress({});
     self->readLog();
+    self->readHalfway();
     auto said = self->say(u"نتيجة الرفع — "_s + format::isolate(run.branch.name), lines.join(u"\n\n"_s));
     co_await std::move(said);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/cloud/management_calls.h"
 #include "data/records/registry.h"
 #include "data/records/server_records.h"
 #include "ui/frame/spinner.h"
@@ -52,6 +53,8 @@ public:
         QString name;
         registry::RegisterFile file;
         QList<registry::RegisterRange> ranges; // the file's, worked out beside its parse
+        // An upload of this file, kind and side left half-way, which this one takes over.
+        std::optional<ManagementCalls::HalfwayUpload> resumes = std::nullopt;
     };
 
     // The upload button.
@@ -72,6 +75,12 @@ public:
     static QString logLine(const models::AccountUpload &upload);
     // The third line of a history entry: the local day and the time.
     static QString whenLine(const QDateTime &at);
+    // What an upload left half-way holds, in one line.
+    static QString holdsLine(const ManagementCalls::HalfwayUpload &upload);
+    // The chosen branch's uploads left half-way, as shown.
+    QList<ManagementCalls::HalfwayUpload> halfway() const { return m_halfway; }
+    // Withdraws what an upload left half-way holds, after asking.
+    QCoro::Task<> release(ManagementCalls::HalfwayUpload upload);
 
     bool report() const { return m_report; }
     bool overruns() const { return m_overruns; }
@@ -108,6 +117,8 @@ private:
     QCoro::Task<> readLog();
     void showLog();
     QWidget *logEntry(const models::AccountUpload &upload, QWidget *parent) const;
+    QCoro::Task<> readHalfway();
+    void showHalfway();
 
     bool m_report = false;
     bool m_overruns = false;
@@ -132,6 +143,11 @@ private:
     QPointer<QLabel> m_help;
     QPointer<QVBoxLayout> m_logColumn;
     QPointer<QWidget> m_logHolder;
+    // Uploads of the chosen branch left half-way, shown above the history.
+    QList<ManagementCalls::HalfwayUpload> m_halfway;
+    int m_halfwayReads = 0;
+    QPointer<QVBoxLayout> m_halfwayColumn;
+    QPointer<QWidget> m_halfwayHolder;
     QString m_progressText;
 };
 

@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace layout_audit {
@@ -204,6 +205,23 @@ QString widest(QWidget *content)
         w = next;
     }
     return chain.join(QStringLiteral(" > "));
+}
+
+// The first Arabic paragraph a label lays out left to right (empty when
+// none). A label whose text runs through a text document (rich or
+// selectable text) takes each paragraph's direction from its first strong
+// letter unless told, so one that begins with a Latin file name runs left to
+// right and scatters its brackets; plain painted text follows the label.
+QString paragraphLeftToRight(const QLabel *l)
+{
+    if (l->layoutDirection() != Qt::RightToLeft)
+        return {};
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    for (const QTextDocument *doc : l->findChildren<QTextDocument *>())
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.textDirection() != Qt::RightToLeft && b.text().contains(arabic))
+                return b.text().left(48);
+    return {};
 }
 
 bool themeStylesKind(const QString &kind)
@@ -441,6 +459,9 @@ QStringList faults(QWidget *window, int expectedWidth)
                 out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("AmountSuffix") && !qobject_cast<QLineEdit *>(l->parentWidget()))
                 out << QStringLiteral("a dinar suffix outside its amount field: ") + describe(w, window);
+            if (const QString line = paragraphLeftToRight(l); !line.isEmpty())
+                out << QStringLiteral("an Arabic paragraph laid left to right (\"%1\"): ").arg(line)
+                           + describe(w, window);
             if (const QString why = suffixParted(l); !why.isEmpty())
                 out << QStringLiteral("a figure a wrap can part from its suffix (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area

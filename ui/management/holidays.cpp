@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "ui/account/settings_page.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/bar_room.h"
 #include "ui/frame/card.h"
@@ -134,8 +135,7 @@ QWidget *HolidaysPage::build(QWidget *parent, const QList<Holiday> &list)
     note->setObjectName(QStringLiteral("HolidaysNote"));
     note->setWordWrap(true);
     note->setFont(sized(13.5));
-    note->setText(QStringLiteral("<div style='line-height: 160%;'>%1</div>").arg(note->text().toHtmlEscaped()));
-    note->setTextFormat(Qt::RichText);
+    setSpacedText(note, note->text());
     tone(note, "muted");
     col->addWidget(note);
     if (list.isEmpty()) {

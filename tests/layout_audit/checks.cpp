@@ -6,6 +6,7 @@
 #include "ui/frame/amounts.h"
 #include "ui/frame/elided_label.h"
 #include "ui/frame/keyboard.h"
+#include "ui/readers/chip.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -389,11 +390,47 @@ QStringList focusStopFaults(QWidget *window)
     return out;
 }
 
+// A form (the top-most overlay holding a form's scroll area) opens with the
+// keys on its first field to fill, shown, not on the overlay itself: a Tab
+// from there selects that field for typing over, and nothing shows where
+// the keys are.
+QStringList formFocusFaults(QWidget *window)
+{
+    ui::OverlayDialog *top = ui::OverlayDialog::topMost(window);
+    if (!top || !top->findChild<QScrollArea *>(QStringLiteral("FormScroll")))
+        return {};
+    QWidget *first = nullptr;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top && !first; w = w->nextInFocusChain()) {
+        if (!top->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
+            first = w;
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(w); text && !text->isReadOnly())
+            first = w;
+        else if (auto *rich = qobject_cast<QTextEdit *>(w); rich && !rich->isReadOnly())
+            first = w;
+    }
+    if (!first)
+        return {};
+    QWidget *focus = QApplication::focusWidget();
+    if (focus != first)
+        return {QStringLiteral("a form opens with the keys on %1 instead of its first field: ")
+                    .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
+                               : QStringLiteral("nothing"))
+                + describe(first, window)};
+    if (shownPart(first, window).isEmpty() || first->visibleRegion().isEmpty())
+        return {QStringLiteral("a form's first field, focused, is out of view: ") + describe(first, window)};
+    return {};
+}
+
 } // namespace
 
 QStringList faults(QWidget *window, int expectedWidth)
 {
-    QStringList out = rowOrderFaults(window);
+    QStringList out;
+    if (QApplication::activeWindow() == window)
+        out << formFocusFaults(window);
+    out << rowOrderFaults(window);
     out << focusStopFaults(window);
     out << overlayKeyFaults(window);
     if (window->width() != expectedWidth)
@@ -468,6 +505,14 @@ QStringList faults(QWidget *window, int expectedWidth)
                 && !QRect(QPoint(0, 0), area->viewport()->size())
                         .contains(QRect(l->mapTo(area->viewport(), QPoint(0, 0)), l->size())))
                 out << QStringLiteral("a form's refusal out of view: ") + describe(w, window);
+        }
+        if (auto *c = qobject_cast<ui::Chip *>(w)) {
+            // A chip's words read on its tint: ordinary text's 4.5 to 1.
+            if (const qreal ratio = theme::contrast(c->textColor(), c->ground()); ratio < 4.5)
+                out << QStringLiteral("a chip's text at %1 : 1 contrast on its tint (\"%2\"): ")
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(c->text())
+                    + describe(w, window);
         }
         if (auto *b = qobject_cast<QPushButton *>(w)) {
             if (const QString why = buttonCut(b); !why.isEmpty())

@@ -6,6 +6,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/account/login_page.h"
+#include "ui/frame/sync_request.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/bar_room.h"
 #include "ui/frame/card.h"
@@ -103,7 +104,7 @@ SyncPage::SyncPage(QWidget *parent)
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
     m_button->setMinimumWidth(180);
-    connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
+    connect(m_button, &QPushButton::clicked, this, [this] { syncOrSayWhy(this); });
     // At the start side under the card, as wide as its label.
     col->addWidget(m_button, 0, Qt::AlignLeading);
     m_again = new QPushButton(QStringLiteral("تسجيل الدخول من جديد"), body);

@@ -8,6 +8,7 @@
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
 #include "ui/book/pending_tile.h"
+#include "ui/frame/sync_request.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/bar_room.h"
 #include "ui/frame/empty_state.h"
@@ -126,7 +127,7 @@ PendingBookingsPage::PendingBookingsPage(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *bar = new PageAppBar(u"الحجوزات غير المكتملة"_s, this);
-    bar->addAction(QStringLiteral("sync"), u"مزامنة الآن"_s, [] { Cloud::instance().sync(); });
+    bar->addAction(QStringLiteral("sync"), u"مزامنة الآن"_s, [bar] { syncOrSayWhy(bar); });
     col->addWidget(bar);
 
     auto *head = new QWidget(this);

@@ -201,7 +201,19 @@ void PageAppBar::fitTabs()
 {
     if (!m_tabs)
         return;
-    const bool scrolls = window()->width() < scrollingTabsBelow;
+    // A narrow window first closes the tabs up to keep the row whole: the
+    // scroll arrows stand over the row's ends and would cover a label. Only
+    // a row that still does not fit scrolls.
+    const bool narrow = window()->width() < scrollingTabsBelow;
+    const QString sheet = narrow ? QStringLiteral("QTabBar::tab { padding-left: 8px; padding-right: 8px; }") : QString();
+    if (m_tabs->styleSheet() != sheet)
+        m_tabs->setStyleSheet(sheet);
+    // The row's own width: every tab at its size, none stretched.
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(false);
+    const int row = m_tabs->sizeHint().width();
+    const QMargins m = m_column->contentsMargins();
+    const bool scrolls = narrow && row > width() - m.left() - m.right();
     m_tabs->setUsesScrollButtons(scrolls);
     m_tabs->setExpanding(!scrolls);
     // Start-aligned while scrolling; across the whole width otherwise.

@@ -9,6 +9,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/session_notice.h"
 #include "ui/frame/bar_room.h"
 #include "ui/frame/empty_state.h"
 #include "ui/frame/keyboard.h"
@@ -156,6 +157,8 @@ AuditDaysPage::AuditDaysPage(bool overrun, QWidget *parent)
     if (overrun)
         audit_parts::violationsBar(m_bar);
     col->addWidget(m_bar);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     QPointer<AuditDaysPage> self(this);
     auto build = [self](QWidget *parent, const DaysData &data) -> QWidget * {
         auto *stack = new QStackedWidget(parent);

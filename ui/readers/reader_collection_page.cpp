@@ -6,6 +6,7 @@
 #include "core/icons.h"
 #include "core/theme.h"
 #include "data/store/repo.h"
+#include "ui/frame/session_notice.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/empty_state.h"
@@ -100,6 +101,8 @@ ReaderCollectionPage::ReaderCollectionPage(PayKind pay, QWidget *parent)
         m_bar->addActionWidget(statements);
     }
     col->addWidget(m_bar);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     const PayKind kind = pay;
     m_builder = RepoBuilder::ofSync<Data>(
         [kind] {

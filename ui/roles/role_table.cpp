@@ -3,6 +3,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/account/login_page.h"
+#include "ui/account/session_notes.h"
 #include "ui/roles/admin_shell.h"
 #include "ui/roles/auditor_shell.h"
 #include "ui/roles/booker_shell.h"
@@ -17,6 +18,13 @@ namespace {
 
 template <typename Home> QWidget *make()
 {
+    return new Home;
+}
+
+// A syncing role's home: the pages of its work say when the session ends.
+template <typename Home> QWidget *makeSyncing()
+{
+    SessionNotes::placeOnPages();
     return new Home;
 }
 
@@ -40,11 +48,11 @@ const QList<RoleHome> &table()
 {
     static const QList<RoleHome> entries = {
         {Role::signedOut, needsSetup, QStringLiteral("LoginPage"), make<LoginPage>, nullptr, 0},
-        {Role::reader, Cloud::isReader, QStringLiteral("ReaderPage"), make<ReaderPage>,
+        {Role::reader, Cloud::isReader, QStringLiteral("ReaderPage"), makeSyncing<ReaderPage>,
          listOf<reader_app::readerDestinations>, reader_app::split},
-        {Role::auditor, Cloud::isAuditor, QStringLiteral("AuditorPage"), make<AuditorPage>,
+        {Role::auditor, Cloud::isAuditor, QStringLiteral("AuditorPage"), makeSyncing<AuditorPage>,
          listOf<bills_audit_page::auditorDestinations>, bills_audit_page::split},
-        {Role::booker, Cloud::isBooker, QStringLiteral("BookerPage"), make<BookerPage>,
+        {Role::booker, Cloud::isBooker, QStringLiteral("BookerPage"), makeSyncing<BookerPage>,
          listOf<booking_unit::bookerDestinations>, booking_unit::split},
         {Role::sysadmin, Cloud::isSysadmin, QStringLiteral("SysadminPage"), make<SysadminPage>,
          listOf<sysadmin::sysadminDestinations>, sysadmin::split},
@@ -52,7 +60,7 @@ const QList<RoleHome> &table()
          listOf<director::directorDestinations>, director::split},
         {Role::admin, Cloud::isAdmin, QStringLiteral("AdminPage"), make<AdminPage>,
          listOf<admin_home::adminDestinations>, admin_home::split},
-        {Role::branch, always, QStringLiteral("Shell"), make<BranchShell>, listOf<shell::destinations>, shell::split},
+        {Role::branch, always, QStringLiteral("Shell"), makeSyncing<BranchShell>, listOf<shell::destinations>, shell::split},
     };
     return entries;
 }

@@ -496,8 +496,12 @@ TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
     QWidget *form = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (form = openOverlay(m_window.get())) != nullptr; }));
     auto *amount = form->findChild<ui::AmountField *>(QStringLiteral("AmountField"))->edit();
-    for (int i = 0; i < 10 && focus() != amount; ++i)
-        key(Qt::Key_Tab);
+    // The form opens on its first field, the account, its number not
+    // selected for typing over; one Tab goes on to the amount.
+    auto *account = form->findChild<QLineEdit *>(QStringLiteral("AccountField"));
+    ASSERT_EQ(focus(), account) << "the form opens with the keys on " << name();
+    EXPECT_FALSE(account->hasSelectedText());
+    key(Qt::Key_Tab);
     ASSERT_EQ(focus(), amount) << name();
     QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(amount, QStringLiteral("6100"));
@@ -524,8 +528,10 @@ TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::audited; })) << name();
     ASSERT_TRUE(waitUntil([&] { return !openOverlay(m_window.get()); }));
-    ASSERT_TRUE(reach("CashboxButton")) << name();
-    key(Qt::Key_Space);
+    // The step taken goes; the keys go on to the next one, where they show,
+    // and Return presses it.
+    ASSERT_TRUE(focus() && focus()->objectName() == QLatin1String("CashboxButton")) << name();
+    key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return (ask = openOverlay(m_window.get())) != nullptr; }));
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::cashbox; })) << name();

@@ -1,5 +1,8 @@
 #include "ui/frame/focus_style.h"
 
+#include "core/theme.h"
+#include "ui/frame/widgets.h"
+
 #include <QApplication>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -19,32 +22,21 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
-        if (element == PE_FrameFocusRect && ownRing(widget))
-            return;
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
-    }
-
-    // A tab bar's focus rectangle is drawn around the current tab's label
-    // as part of the tab itself: the option loses its focus state there.
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override
-    {
-        if ((element == CE_TabBarTabLabel || element == CE_TabBarTab) && ownRing(widget)
-            && (option->state & State_HasFocus)) {
-            if (auto *tab = qstyleoption_cast<const QStyleOptionTab *>(option)) {
-                QStyleOptionTab copy(*tab);
-                copy.state &= ~State_HasFocus;
-                QProxyStyle::drawControl(element, &copy, painter, widget);
+        if (element == PE_FrameFocusRect) {
+            // A tab row's keys show as the program's ring about the current
+            // tab; a tool button's as its style sheet's ":focus" border.
+            if (auto *tabs = qobject_cast<const QTabBar *>(widget)) {
+                const QRect tab = tabs->tabRect(tabs->currentIndex());
+                if (!tab.isEmpty()) {
+                    const QColor ring = tabs->property("focusRing").value<QColor>();
+                    drawFocusRing(*painter, QRectF(tab).adjusted(1, 1, -1, -1), theme::rr(8), ring);
+                }
                 return;
             }
+            if (qobject_cast<const QToolButton *>(widget))
+                return;
         }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-
-private:
-    static bool ownRing(const QWidget *w)
-    {
-        return qobject_cast<const QTabBar *>(w) || qobject_cast<const QToolButton *>(w);
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 

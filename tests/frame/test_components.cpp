@@ -896,6 +896,37 @@ TEST_F(ComponentTest, EntranceDelays)
     EXPECT_TRUE(late->child()->isVisible());
 }
 
+namespace {
+QStringList &heard()
+{
+    static QStringList lines;
+    return lines;
+}
+void hear(QtMsgType, const QMessageLogContext &, const QString &text) { heard() << text; }
+} // namespace
+
+// The picture of a widget of no size (not laid out yet, or taken down as its
+// window closes) is no picture, and nothing is said on stderr of a paint
+// device without an engine.
+TEST_F(ComponentTest, ASnapshotOfNoSizeIsNoPictureAndSaysNothing)
+{
+    const struct
+    {
+        QSize size;
+        bool picture;
+    } cases[] = {{{0, 0}, false}, {{0, 12}, false}, {{12, 0}, false}, {{12, 12}, true}};
+    heard().clear();
+    const QtMessageHandler before = qInstallMessageHandler(hear);
+    for (const auto &c : cases) {
+        QWidget w;
+        w.resize(c.size);
+        const QPixmap pm = ui::snapshot(&w);
+        EXPECT_EQ(!pm.isNull(), c.picture) << c.size.width() << "x" << c.size.height();
+    }
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(heard().filter(QStringLiteral("QPainter::begin")).isEmpty()) << heard().join(u'\n').toStdString();
+}
+
 TEST_F(ComponentTest, EntranceStandsStillUnderReducedMotion)
 {
     reduceMotion(true);

@@ -5,6 +5,7 @@
 #include "core/icons.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/repo_builder.h"
@@ -472,6 +473,8 @@ TEST_F(Audit, TheKeyboardWalksTicksCorrectsAuditsAndSends)
 // saves it, and Enter answers each question yes.
 TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
 {
+    // Enter presses the focused button, as in the program.
+    ui::pressButtonsWithEnter(qApp);
     const ReaderDay day = threeBills();
     AuditDayPage *page = openDay(day);
     m_window->activateWindow();
@@ -530,7 +533,9 @@ TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
     ASSERT_TRUE(waitUntil([&] { return !openOverlay(m_window.get()); }));
     // The step taken goes; the keys go on to the next one, where they show,
     // and Return presses it.
-    ASSERT_TRUE(focus() && focus()->objectName() == QLatin1String("CashboxButton")) << name();
+    ASSERT_TRUE(waitUntil([&] {
+        return focus() && focus()->objectName() == QLatin1String("CashboxButton") && focus()->isVisible();
+    })) << name();
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return (ask = openOverlay(m_window.get())) != nullptr; }));
     key(Qt::Key_Return);

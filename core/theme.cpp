@@ -1,6 +1,4 @@
 #include "core/theme.h"
-
-#include <cmath>
 #include "build_paths.h"
 
 #include <QCoreApplication>
@@ -9,6 +7,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+
+#include <cmath>
 
 namespace {
 

@@ -8,8 +8,14 @@
 namespace platform {
 
 QCoro::Task<QString> FileDialogs::saveFile(QString, QString, QString) { co_return QString(); }
-QCoro::Task<QString> FileDialogs::openFile(QString, FileType, QString) { co_return QString(); }
-QCoro::Task<QStringList> FileDialogs::openFiles(QString, FileType, QString) { co_return QStringList(); }
+QCoro::Task<QString> FileDialogs::openFile(QString, FileType, QString)
+{
+    co_return QString();
+}
+QCoro::Task<QStringList> FileDialogs::openFiles(QString, FileType, QString)
+{
+    co_return QStringList();
+}
 
 QString FileType::filter() const
 {
@@ -45,7 +51,10 @@ void rememberChoice(const QString &path)
     lastFolder() = QDir::cleanPath(chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath());
 }
 
-void forgetChoices() { lastFolder().clear(); }
+void forgetChoices()
+{
+    lastFolder().clear();
+}
 
 namespace {
 

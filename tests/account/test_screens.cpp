@@ -3,20 +3,20 @@
 #include "wait_for.h"
 #include "screen_support.h"
 
+#include "app/main.h"
 #include "core/theme.h"
-#include "data/cloud/saved_login.h"
 #include "data/cloud/backend_client.h"
+#include "data/cloud/saved_login.h"
+#include "data/records/models.h"
 #include "ui/account/account_settings.h"
 #include "ui/account/login_page.h"
 #include "ui/account/session_notes.h"
 #include "ui/account/settings_page.h"
-#include "ui/admin/admin_settings.h"
 #include "ui/account/sync_page.h"
-#include "data/records/models.h"
+#include "ui/admin/admin_settings.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/app_bar.h"
-#include "app/main.h"
 #include "ui/frame/icon_label.h"
 #include "ui/frame/loaded_view.h"
 #include "ui/frame/screen_loader.h"
@@ -30,17 +30,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRect>
-#include <QTranslator>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -647,8 +647,8 @@ TEST_F(SyncPageTest, EverySyncingRolesHomeSaysTheSessionEndedWithTheWayBackIn)
             << h.code << ": the notice stands at the page's top";
         EXPECT_TRUE(band->storeNote().isEmpty()) << h.code << ": the keyring's note is the settings' own";
         if (h.role == ui::roles::Role::branch) {
-            auto *sync = window->findChildren<ui::SideButton *>().value(
-                ui::indexOf(ui::shell::destinations(), ui::Dest::sync));
+            auto *sync =
+                window->findChildren<ui::SideButton *>().value(ui::indexOf(ui::shell::destinations(), ui::Dest::sync));
             ASSERT_TRUE(sync && sync->dot());
             EXPECT_TRUE(sync->dot()->lit()) << "the sync entry's dot";
         }

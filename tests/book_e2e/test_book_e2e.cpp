@@ -455,7 +455,8 @@ TEST_F(BookRoad, TheBookAsksForItsRegistersWhenItComesOnScreen)
     ASSERT_NE(page, nullptr);
     const auto listed = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return m_branchPage && m_branchPage->page() && m_branchPage->page()->registers().contains(ui::Register(uploaded, false));
+        return m_branchPage && m_branchPage->page() &&
+               m_branchPage->page()->registers().contains(ui::Register(uploaded, false));
     };
     EXPECT_TRUE(waitUntil(listed, 15000)) << "the new register waits for the periodic run";
 }

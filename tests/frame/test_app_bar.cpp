@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -133,9 +133,9 @@ TEST_F(AppBarTest, ActionsTitleAndTabs)
     const QStringList two = {QStringLiteral("الكشوفات غير المرحّلة"), QStringLiteral("الكشوفات المرحّلة")};
     const QStringList audit = {QStringLiteral("بانتظار التدقيق"), QStringLiteral("بانتظار الإرسال للصندوق"),
                                QStringLiteral("أُرسلت للصندوق")};
-    const QStringList many = {QStringLiteral("الكشوفات اليومية غير المرحّلة"), QStringLiteral("الكشوفات المرحّلة للصندوق"),
-                              QStringLiteral("الكلف الجاهزة للترحيل"), QStringLiteral("التحويلات الحاسبة"),
-                              QStringLiteral("الغلق النصف شهري")};
+    const QStringList many = {QStringLiteral("الكشوفات اليومية غير المرحّلة"),
+                              QStringLiteral("الكشوفات المرحّلة للصندوق"), QStringLiteral("الكلف الجاهزة للترحيل"),
+                              QStringLiteral("التحويلات الحاسبة"), QStringLiteral("الغلق النصف شهري")};
     struct Case
     {
         const QStringList *labels;

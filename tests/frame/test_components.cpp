@@ -902,7 +902,10 @@ QStringList &heard()
     static QStringList lines;
     return lines;
 }
-void hear(QtMsgType, const QMessageLogContext &, const QString &text) { heard() << text; }
+void hear(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    heard() << text;
+}
 } // namespace
 
 // The picture of a widget of no size (not laid out yet, or taken down as its

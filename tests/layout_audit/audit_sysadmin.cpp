@@ -2,10 +2,10 @@
 #include "audit.h"
 
 #include "core/format.h"
+#include "ui/frame/dialogs.h"
 #include "ui/sysadmin/accounts_data.h"
 #include "ui/sysadmin/branch_search.h"
 #include "ui/sysadmin/where.h"
-#include "ui/frame/dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,9 +44,9 @@ Registrar uploadResult{{QStringLiteral("admin/upload result"), QStringLiteral("s
                             // writes it; half of them Latin.
                             for (int i = 1; i <= 12; ++i)
                                 text += format::isolate(i % 2 ? u"registers-south-%1.xlsx"_s.arg(i)
-                                                              : u"سجل الحسابات رقم %1 للفرع الجنوبي.xlsx"_s.arg(i))
-                                    + u" — 12000 حساب في 14 مدى، المنجّم 320 (حُجز جديداً 12)، ورقم خارج التسلسل حُفظ "
-                                      "كاستثناء: 3\n\n"_s;
+                                                              : u"سجل الحسابات رقم %1 للفرع الجنوبي.xlsx"_s.arg(i)) +
+                                        u" — 12000 حساب في 14 مدى، المنجّم 320 (حُجز جديداً 12)، ورقم خارج التسلسل حُفظ "
+                                        "كاستثناء: 3\n\n"_s;
                             page->say(u"نتيجة الرفع — فرع مبيعات أبي الخصيب والمناطق المحيطة"_s, text.trimmed());
                             Screen::settle();
                         }}};

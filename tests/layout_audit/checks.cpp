@@ -2,8 +2,8 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/elided_label.h"
 #include "ui/frame/keyboard.h"
 #include "ui/readers/chip.h"
@@ -12,25 +12,25 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QApplication>
-#include <QHash>
-#include <QSet>
-#include <QCoreApplication>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace layout_audit {
 namespace {
@@ -416,8 +416,8 @@ QStringList formFocusFaults(QWidget *window)
     if (focus != first)
         return {QStringLiteral("a form opens with the keys on %1 instead of its first field: ")
                     .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
-                               : QStringLiteral("nothing"))
-                + describe(first, window)};
+                               : QStringLiteral("nothing")) +
+                describe(first, window)};
     if (shownPart(first, window).isEmpty() || first->visibleRegion().isEmpty())
         return {QStringLiteral("a form's first field, focused, is out of view: ") + describe(first, window)};
     return {};
@@ -497,8 +497,8 @@ QStringList faults(QWidget *window, int expectedWidth)
             if (l->objectName() == QLatin1String("AmountSuffix") && !qobject_cast<QLineEdit *>(l->parentWidget()))
                 out << QStringLiteral("a dinar suffix outside its amount field: ") + describe(w, window);
             if (const QString line = paragraphLeftToRight(l); !line.isEmpty())
-                out << QStringLiteral("an Arabic paragraph laid left to right (\"%1\"): ").arg(line)
-                           + describe(w, window);
+                out << QStringLiteral("an Arabic paragraph laid left to right (\"%1\"): ").arg(line) +
+                           describe(w, window);
             if (const QString why = suffixParted(l); !why.isEmpty())
                 out << QStringLiteral("a figure a wrap can part from its suffix (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area
@@ -510,9 +510,9 @@ QStringList faults(QWidget *window, int expectedWidth)
             // A chip's words read on its tint: ordinary text's 4.5 to 1.
             if (const qreal ratio = theme::contrast(c->textColor(), c->ground()); ratio < 4.5)
                 out << QStringLiteral("a chip's text at %1 : 1 contrast on its tint (\"%2\"): ")
-                           .arg(ratio, 0, 'f', 2)
-                           .arg(c->text())
-                    + describe(w, window);
+                               .arg(ratio, 0, 'f', 2)
+                               .arg(c->text()) +
+                           describe(w, window);
         }
         if (auto *b = qobject_cast<QPushButton *>(w)) {
             if (const QString why = buttonCut(b); !why.isEmpty())

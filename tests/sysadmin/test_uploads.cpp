@@ -2,10 +2,10 @@
 // by openpyxl, chosen through the file dialog, read and checked here,
 // confirmed, uploaded one file at a time, and the branch's book built from
 // them at its next synchronisation.
-#include "sysadmin_fixture.h"
-#include "wait_for.h"
 #include "core/format.h"
 #include "core/platform/platform.h"
+#include "sysadmin_fixture.h"
+#include "wait_for.h"
 
 #include "ui/frame/loaded_view.h"
 #include "ui/sysadmin/accounts_data.h"

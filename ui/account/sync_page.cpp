@@ -6,7 +6,6 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/account/login_page.h"
-#include "ui/frame/sync_request.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/bar_room.h"
 #include "ui/frame/card.h"
@@ -14,6 +13,7 @@
 #include "ui/frame/page_body.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/sync_request.h"
 #include "ui/frame/widgets.h"
 
 #include <QFrame>

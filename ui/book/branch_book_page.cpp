@@ -3,11 +3,11 @@
 #include "data/cloud/cloud.h"
 #include "data/records/registry.h"
 #include "data/store/repo.h"
-#include "ui/frame/session_notice.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/branch_modes.h"
 #include "ui/frame/empty_state.h"
 #include "ui/frame/repo_builder.h"
+#include "ui/frame/session_notice.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

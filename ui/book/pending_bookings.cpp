@@ -8,12 +8,12 @@
 #include "data/records/cost_types.h"
 #include "data/store/repo.h"
 #include "ui/book/pending_tile.h"
-#include "ui/frame/sync_request.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/bar_room.h"
 #include "ui/frame/empty_state.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/sync_request.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>

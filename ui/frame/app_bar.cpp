@@ -5,11 +5,11 @@
 #include "ui/frame/labels.h"
 #include "ui/frame/page_stack.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QFontMetrics>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -207,11 +207,11 @@ void PageAppBar::fitTabs()
     // scroll arrows stand over the row's ends and would cover a label. Only
     // a row that still does not fit scrolls.
     const bool narrow = window()->width() < scrollingTabsBelow;
-    const QString sheet = narrow
-        ? QStringLiteral("QTabBar::tab { padding-left: %1px; padding-right: %1px; font-size: %2px; }")
-              .arg(closedPadding)
-              .arg(closedFontPx)
-        : QString();
+    const QString sheet =
+        narrow ? QStringLiteral("QTabBar::tab { padding-left: %1px; padding-right: %1px; font-size: %2px; }")
+                     .arg(closedPadding)
+                     .arg(closedFontPx)
+               : QString();
     if (m_tabs->styleSheet() != sheet)
         m_tabs->setStyleSheet(sheet);
     // The row's own width: every label in the selected tab's bold, with the

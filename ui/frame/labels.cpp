@@ -62,8 +62,8 @@ void setSpacedText(QLabel *l, const QString &text, int lineHeight)
     html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     l->setProperty("plainText", text);
     l->setTextFormat(Qt::RichText);
-    l->setText(QStringLiteral("<div dir='rtl' style='line-height: %1%;'>").arg(lineHeight) + html
-               + QStringLiteral("</div>"));
+    l->setText(QStringLiteral("<div dir='rtl' style='line-height: %1%;'>").arg(lineHeight) + html +
+               QStringLiteral("</div>"));
 }
 
 } // namespace ui

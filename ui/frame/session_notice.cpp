@@ -12,8 +12,14 @@ Maker &maker()
 }
 } // namespace
 
-void setMaker(Maker m) { maker() = std::move(m); }
+void setMaker(Maker m)
+{
+    maker() = std::move(m);
+}
 
-QWidget *make(QWidget *parent) { return maker() ? maker()(parent) : nullptr; }
+QWidget *make(QWidget *parent)
+{
+    return maker() ? maker()(parent) : nullptr;
+}
 
 } // namespace ui::session_notice

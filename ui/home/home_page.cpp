@@ -1,7 +1,7 @@
 #include "ui/home/home_page.h"
 
-#include "ui/frame/session_notice.h"
 #include "ui/frame/repo_builder.h"
+#include "ui/frame/session_notice.h"
 #include "ui/home/home_data.h"
 #include "ui/home/home_view.h"
 

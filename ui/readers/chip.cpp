@@ -34,7 +34,10 @@ QColor Chip::ground() const
     return theme::over(theme::alpha(m_color, 0.13), theme::over(PaletteOf::pal().card, PaletteOf::pal().background));
 }
 
-QColor Chip::textColor() const { return theme::readableOn(m_color, ground()); }
+QColor Chip::textColor() const
+{
+    return theme::readableOn(m_color, ground());
+}
 
 void Chip::paintEvent(QPaintEvent *)
 {

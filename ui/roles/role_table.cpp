@@ -60,7 +60,8 @@ const QList<RoleHome> &table()
          listOf<director::directorDestinations>, director::split},
         {Role::admin, Cloud::isAdmin, QStringLiteral("AdminPage"), make<AdminPage>,
          listOf<admin_home::adminDestinations>, admin_home::split},
-        {Role::branch, always, QStringLiteral("Shell"), makeSyncing<BranchShell>, listOf<shell::destinations>, shell::split},
+        {Role::branch, always, QStringLiteral("Shell"), makeSyncing<BranchShell>, listOf<shell::destinations>,
+         shell::split},
     };
     return entries;
 }

@@ -2,9 +2,11 @@
 
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "core/format.h"
 #include "ui/frame/entrance.h"
 #include "ui/frame/home_logo.h"
 #include "ui/frame/keyboard.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/keyed_rows.h"
 #include "ui/frame/more_button.h"
 #include "ui/frame/motion.h"
@@ -29,6 +31,8 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 namespace {
@@ -894,6 +898,39 @@ TEST_F(ComponentTest, EntranceDelays)
     EXPECT_FALSE(late->started());
     ASSERT_TRUE(testing_support::waitUntil([&] { return late->progress() >= 1; }, 3000));
     EXPECT_TRUE(late->child()->isVisible());
+}
+
+// Plain text shown as rich text for its line height keeps every paragraph
+// right to left, whatever its first word: a paragraph that begins with a
+// Latin file name (isolated, as the pages write outside names) would run left
+// to right and scatter its brackets.
+TEST_F(ComponentTest, SpacedTextParagraphsAreRightToLeftWhateverTheirFirstWord)
+{
+    window(500, 400);
+    const QStringList paragraphs = {
+        format::isolate(QStringLiteral("registers-south.xlsx")) + QStringLiteral(" — 12 حساب في 2 مدى (حُجز جديداً 2)"),
+        QStringLiteral("report.xlsx: ليس ملف إكسل"),
+        format::isolate(QStringLiteral("سجل أ.xlsx")) + QStringLiteral(" — 5 حساب"),
+        QStringLiteral("1250000 د.ع في 3 قوائم"),
+    };
+    auto *l = new QLabel(m_window.get());
+    l->setWordWrap(true);
+    ui::setSpacedText(l, paragraphs.join(QStringLiteral("\n\n")));
+    l->resize(460, l->heightForWidth(460));
+    l->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l->property("plainText").toString(), paragraphs.join(QStringLiteral("\n\n")));
+    const QList<QTextDocument *> docs = l->findChildren<QTextDocument *>();
+    ASSERT_FALSE(docs.isEmpty());
+    int seen = 0;
+    for (QTextBlock b = docs.first()->begin(); b.isValid(); b = b.next()) {
+        for (const QString &p : paragraphs)
+            if (b.text().contains(p.right(6)))
+                ++seen;
+        EXPECT_EQ(b.textDirection(), Qt::RightToLeft) << b.text().toStdString();
+    }
+    EXPECT_EQ(seen, paragraphs.size());
+    EXPECT_FALSE(l->text().contains(QStringLiteral("<b>"))) << "the text itself is never markup";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "host/geometry.h"
 
 #include "data/cloud/updates.h"
+#include "ui/frame/focus_style.h"
 #include "ui/frame/qt_translations.h"
 #include "ui/frame/update_gate.h"
 
@@ -103,6 +104,7 @@ VarnodApp::VarnodApp(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("VarnodApp"));
+    ui::installFocusStyle();
     platformPalette();
     platformFont();
     auto *outer = new QVBoxLayout(this);

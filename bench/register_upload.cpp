@@ -129,7 +129,7 @@ public:
     {
     }
     QCoro::Task<QString> pickFolder(QString, QString) override { co_return QString(); }
-    QCoro::Task<QStringList> openFiles(QString, platform::FileType) override { co_return QStringList{m_path}; }
+    QCoro::Task<QStringList> openFiles(QString, platform::FileType, QString) override { co_return QStringList{m_path}; }
 
 private:
     QString m_path;

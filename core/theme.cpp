@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QHash>
 
+#include <cmath>
+
 namespace {
 
 QColor argb(quint32 v)
@@ -359,6 +361,42 @@ QColor alpha(const QColor &c, qreal a)
     QColor r = c;
     r.setAlphaF(float(qBound<qreal>(0, a, 1)));
     return r;
+}
+
+QColor over(const QColor &top, const QColor &ground)
+{
+    const qreal a = top.alphaF();
+    auto m = [a](qreal t, qreal g) { return t * a + g * (1 - a); };
+    return QColor::fromRgbF(float(m(top.redF(), ground.redF())), float(m(top.greenF(), ground.greenF())),
+                            float(m(top.blueF(), ground.blueF())));
+}
+
+namespace {
+qreal luminance(const QColor &c)
+{
+    auto lin = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+}
+} // namespace
+
+qreal contrast(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a), lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor &text, const QColor &ground, qreal ratio)
+{
+    const bool darken = luminance(ground) > 0.18;
+    QColor c = text;
+    c.setAlpha(255);
+    for (int step = 0; step < 40 && contrast(c, ground) < ratio; ++step) {
+        float h, s, l, a;
+        c.getHslF(&h, &s, &l, &a);
+        l = darken ? qMax(0.f, l - 0.025f) : qMin(1.f, l + 0.025f);
+        c = QColor::fromHslF(h, s, l, 1);
+    }
+    return c;
 }
 
 } // namespace theme

@@ -95,6 +95,15 @@ QStringList fontFolders();
 
 // `c` with its alpha replaced by `alpha` (0..1).
 QColor alpha(const QColor &c, qreal alpha);
+// `over` laid on the opaque `ground` by its alpha: the colour seen.
+QColor over(const QColor &over, const QColor &ground);
+// The contrast ratio of two opaque colours by their relative luminance (1
+// for the same colour, 21 for black on white).
+qreal contrast(const QColor &a, const QColor &b);
+// `text` darkened (on a light ground) or lightened (on a dark one) in small
+// steps until it reads on `ground` at `ratio` (4.5: ordinary text); `text`
+// itself when it already does.
+QColor readableOn(const QColor &text, const QColor &ground, qreal ratio = 4.5);
 
 } // namespace theme
 

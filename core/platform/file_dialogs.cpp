@@ -1,10 +1,21 @@
 #include "core/platform/file_dialogs.h"
 
+#include "core/platform/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 namespace platform {
 
 QCoro::Task<QString> FileDialogs::saveFile(QString, QString, QString) { co_return QString(); }
-QCoro::Task<QString> FileDialogs::openFile(QString, FileType) { co_return QString(); }
-QCoro::Task<QStringList> FileDialogs::openFiles(QString, FileType) { co_return QStringList(); }
+QCoro::Task<QString> FileDialogs::openFile(QString, FileType, QString)
+{
+    co_return QString();
+}
+QCoro::Task<QStringList> FileDialogs::openFiles(QString, FileType, QString)
+{
+    co_return QStringList();
+}
 
 QString FileType::filter() const
 {
@@ -12,6 +23,37 @@ QString FileType::filter() const
     for (const QString &e : extensions)
         patterns.append(QStringLiteral("*.") + e);
     return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+namespace {
+
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString startFolder()
+{
+    const QString last = lastFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return documentsDir();
+}
+
+void rememberChoice(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo chosen(path);
+    lastFolder() = QDir::cleanPath(chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath());
+}
+
+void forgetChoices()
+{
+    lastFolder().clear();
 }
 
 namespace {

@@ -34,13 +34,24 @@ public:
     // An empty text when cancelled, which is also what a dialog without a
     // save form answers.
     virtual QCoro::Task<QString> saveFile(QString title, QString suggestedPath, QString filter);
-    // Lets the user pick one existing file of `type`; an empty text when
-    // cancelled.
-    virtual QCoro::Task<QString> openFile(QString title, FileType type);
+    // Lets the user pick one existing file of `type`, listing `startFolder`
+    // first; an empty text when cancelled.
+    virtual QCoro::Task<QString> openFile(QString title, FileType type, QString startFolder);
     // The same for several files, in the order the dialog gives them; an
     // empty list when cancelled.
-    virtual QCoro::Task<QStringList> openFiles(QString title, FileType type);
+    virtual QCoro::Task<QStringList> openFiles(QString title, FileType type, QString startFolder);
 };
+
+// Where every file dialog of the program starts: the folder of the last
+// file or folder the person chose in one during this run, while it still
+// exists, else the documents folder (never the working folder, which is a
+// source checkout when started from one).
+QString startFolder();
+// Remembers where `path` (a chosen file, or a chosen folder itself) lies as
+// the next start; an empty path (a cancel) changes nothing.
+void rememberChoice(const QString &path);
+// Back to the documents folder (tests).
+void forgetChoices();
 
 // The dialogs in use: the one a test set, else the registered default, else
 // one that always reports a cancel (a build without screens).

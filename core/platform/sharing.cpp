@@ -10,18 +10,20 @@
 namespace platform {
 namespace {
 
-// Save as: the save dialog in the documents folder, then one QSaveFile, so
+// Save as: the save dialog where file dialogs start (the last folder chosen,
+// else the documents folder), then one QSaveFile, so
 // a failed write leaves no half file behind.
 class SaveAs final : public Sharing
 {
 public:
     QCoro::Task<QString> share(QByteArray bytes, QString fileName) override
     {
-        const QString suggested = QDir(documentsDir()).filePath(fileName);
+        const QString suggested = QDir(startFolder()).filePath(fileName);
         const QString path =
             co_await fileDialogs().saveFile(QStringLiteral("حفظ الملف"), suggested, QStringLiteral("PDF (*.pdf)"));
         if (path.isEmpty())
             co_return QString();
+        rememberChoice(path);
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw PlatformError(file.errorString());

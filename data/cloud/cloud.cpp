@@ -310,6 +310,16 @@ void Cloud::onDebounce()
 
 // ---- the run -------------------------------------------------------------------
 
+QString Cloud::cannotSyncWhy() const
+{
+    if (!m_ready || !m_client)
+        return QStringLiteral("هذه النسخة غير مرتبطة بالخادم — البيانات محفوظة على هذا الجهاز");
+    if (m_syncing || m_session.restoring() || m_session.wiping() || m_client->hasSession())
+        return {};
+    const QString why = m_session.lostWhy();
+    return why.isEmpty() ? kSessionGone : why;
+}
+
 QCoro::Task<> Cloud::sync()
 {
     if (!m_ready || m_syncing || m_session.wiping() || !isSyncRole())

@@ -119,6 +119,11 @@ public:
     // One run; never fails (the outcome is in lastError/lastSyncAt). A
     // request while a run is under way returns at once.
     QCoro::Task<> sync();
+    // Why a run asked for now would not reach the server, in Arabic for the
+    // screens (the session ended, this copy knows no server); empty when it
+    // would (a run under way, or the kept session still being read, count
+    // as able: the request waits for it).
+    QString cannotSyncWhy() const;
     // The engine's steps that callers outside a run take.
     QCoro::Task<> push(QStringList tables, bool forgiving = false, QSet<QString> updateOnly = {});
     QCoro::Task<> pull(QStringList tables);

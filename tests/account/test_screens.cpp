@@ -3,39 +3,45 @@
 #include "wait_for.h"
 #include "screen_support.h"
 
+#include "app/main.h"
 #include "core/theme.h"
-#include "data/cloud/saved_login.h"
 #include "data/cloud/backend_client.h"
+#include "data/cloud/saved_login.h"
+#include "data/records/models.h"
 #include "ui/account/account_settings.h"
 #include "ui/account/login_page.h"
 #include "ui/account/session_notes.h"
 #include "ui/account/settings_page.h"
-#include "ui/admin/admin_settings.h"
 #include "ui/account/sync_page.h"
-#include "data/records/models.h"
+#include "ui/admin/admin_settings.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/card.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/app_bar.h"
-#include "app/main.h"
 #include "ui/frame/icon_label.h"
 #include "ui/frame/loaded_view.h"
 #include "ui/frame/screen_loader.h"
+#include "ui/frame/shell.h"
+#include "ui/frame/side_button.h"
+#include "ui/readers/reader_collection_page.h"
+#include "ui/roles/branch_shell.h"
+#include "ui/roles/role_table.h"
 
 #include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
-#include <QRect>
-#include <QTranslator>
 #include <QPushButton>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -589,6 +595,91 @@ TEST_F(SyncPageTest, EveryRolesSettingsOfferTheWayBackInAfterALostSession)
     EXPECT_TRUE(notes->lostText().isEmpty());
     EXPECT_TRUE(notes->storeNote().isEmpty()) << "the keyring keeps the session again";
     EXPECT_FALSE(notes->isVisibleTo(&page));
+}
+
+// Where each syncing role works, its home says that the session ended and
+// that its rows wait, with the way back in on the spot: the branch's home
+// and its sync entry's dot, the reader's home and collection page, the
+// auditor's lists, the booker's book. A press of "مزامنة الآن" says why it
+// cannot act instead of doing nothing.
+TEST_F(SyncPageTest, EverySyncingRolesHomeSaysTheSessionEndedWithTheWayBackIn)
+{
+    start();
+    signInAs(QStringLiteral("BR000001"), QStringLiteral("22222222"));
+    secure->failing = true;
+    cloud.resetForTests();
+    start();
+    theme::loadFonts();
+    ASSERT_TRUE(waitUntil([&] { return cloud.sessionLost(); }));
+    const QString why = cloud.sessionLostWhy();
+    ASSERT_FALSE(why.isEmpty());
+    const struct
+    {
+        ui::roles::Role role;
+        const char *code;
+        const char *page; // the home's first page
+    } homes[] = {
+        {ui::roles::Role::branch, "branch", "HomePage"},
+        {ui::roles::Role::reader, "reader", "ReaderHome"},
+        {ui::roles::Role::auditor, "auditor", "AuditDaysPage"},
+        {ui::roles::Role::booker, "booker", "BranchBookPage"},
+    };
+    for (const auto &h : homes) {
+        Repo::instance().saveSettings({{"account_role", QString::fromLatin1(h.code)}});
+        auto window = std::make_unique<QWidget>();
+        window->resize(1366, 768);
+        auto *col = new QVBoxLayout(window.get());
+        col->setContentsMargins(0, 0, 0, 0);
+        QWidget *home = ui::roles::of(h.role).make();
+        col->addWidget(home);
+        window->show();
+        QCoreApplication::processEvents();
+        QWidget *page = home->findChild<QWidget *>(QString::fromLatin1(h.page));
+        ASSERT_TRUE(page) << h.code;
+        ui::SessionNotes *band = nullptr;
+        for (auto *n : page->findChildren<ui::SessionNotes *>(QStringLiteral("SessionBand")))
+            if (n->isVisibleTo(window.get()))
+                band = n;
+        ASSERT_TRUE(band) << h.code << ": the home says nothing of the ended session";
+        EXPECT_EQ(band->lostText(), why) << h.code;
+        EXPECT_TRUE(band->signInAgainButton()->isVisibleTo(window.get())) << h.code;
+        EXPECT_LT(band->mapTo(window.get(), QPoint(0, band->height())).y(), 768 / 2)
+            << h.code << ": the notice stands at the page's top";
+        EXPECT_TRUE(band->storeNote().isEmpty()) << h.code << ": the keyring's note is the settings' own";
+        if (h.role == ui::roles::Role::branch) {
+            auto *sync =
+                window->findChildren<ui::SideButton *>().value(ui::indexOf(ui::shell::destinations(), ui::Dest::sync));
+            ASSERT_TRUE(sync && sync->dot());
+            EXPECT_TRUE(sync->dot()->lit()) << "the sync entry's dot";
+        }
+        if (h.role == ui::roles::Role::reader) {
+            auto *collection = new ui::ReaderCollectionPage(models::PayKind::cash, window.get());
+            collection->setGeometry(window->rect());
+            collection->show();
+            QCoreApplication::processEvents();
+            auto *there = collection->findChild<ui::SessionNotes *>(QStringLiteral("SessionBand"));
+            ASSERT_TRUE(there && there->isVisibleTo(window.get())) << "the collection page";
+            EXPECT_EQ(there->lostText(), why);
+            delete collection;
+        }
+        if (testing_support::shotsWanted())
+            testing_support::saveShot(window.get(), QStringLiteral("session_band_%1").arg(QString::fromLatin1(h.code)));
+    }
+
+    // "مزامنة الآن" with the session gone: a red word of why, not silence.
+    Repo::instance().saveSettings({{"account_role", u"branch"_s}});
+    QWidget window;
+    window.resize(1366, 768);
+    auto *sync = new ui::SyncPage(&window);
+    sync->setGeometry(window.rect());
+    window.show();
+    QCoreApplication::processEvents();
+    auto *now = window.findChild<QPushButton *>(QStringLiteral("syncNow"));
+    ASSERT_TRUE(now && now->isEnabled());
+    now->click();
+    bool error = false;
+    EXPECT_EQ(testing_support::firstSnack(&window, &error), why);
+    EXPECT_TRUE(error);
 }
 
 // The page looks like the program's other pages: the frame's title bar,

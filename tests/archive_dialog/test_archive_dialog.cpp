@@ -100,6 +100,7 @@ protected:
         window->show();
         archive = std::make_shared<FakeArchive>();
         platform::setDocumentsDir(docs.path());
+        platform::forgetChoices();
     }
     void TearDown() override
     {
@@ -238,6 +239,8 @@ TEST_F(ArchiveDialogTest, SavesUnderTheChosenNameWithZip)
     EXPECT_FALSE(QFileInfo::exists(out.filePath("upper.ZIP.zip")));
     // Offered in the documents folder under the archive's own name.
     EXPECT_EQ(dialogs->suggestions.first(), QDir(docs.path()).filePath(archive->fileName(2026)));
+    // The next save starts where the last one was put.
+    EXPECT_EQ(dialogs->suggestions.value(1), QDir(out.path()).filePath(archive->fileName(2026)));
     EXPECT_EQ(dialogs->titles.first(), u"حفظ"_s);
     EXPECT_EQ(archive->builtYears.first(), 2026);
     auto *box = d->findChild<QLabel *>("ArchiveMessage");

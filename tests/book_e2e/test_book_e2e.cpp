@@ -437,6 +437,30 @@ TEST_F(BookRoad, ASecondBookerOfTheSamePicksIsRefusedAndSeesTheFirstBooking)
     EXPECT_EQ(serverReservations(reservation_book::accountOf(reg, 28)), 0);
 }
 
+// A register uploaded while the booker works shows in the book as soon as
+// the book comes on screen, not at the next periodic run (45 s away).
+TEST_F(BookRoad, TheBookAsksForItsRegistersWhenItComesOnScreen)
+{
+    branch(u"فرع مبيعات الحجز الرابع"_s);
+    const Credentials unit = bookerAccount();
+    const e2e::Device device = booker(unit, QStringLiteral("booker4"));
+    const QString uploaded = QStringLiteral("594071");
+    sql(QStringLiteral("insert into public.account_ranges (id, prefix, from_serial, to_serial, created_at, updated_at,"
+                       " branch_id, server_at) values (gen_random_uuid()::text, '%1', 0, 99, now()::text,"
+                       " now()::text, '%2', now());")
+            .arg(uploaded, m_branchId));
+    ASSERT_FALSE(Repo::instance().bookRegisters().contains(ui::Register(uploaded, false)));
+    Cloud::instance().periodic()->stop();
+    ui::ReservationBookPage *page = bookPage();
+    ASSERT_NE(page, nullptr);
+    const auto listed = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return m_branchPage && m_branchPage->page() &&
+               m_branchPage->page()->registers().contains(ui::Register(uploaded, false));
+    };
+    EXPECT_TRUE(waitUntil(listed, 15000)) << "the new register waits for the periodic run";
+}
+
 TEST_F(BookRoad, TheBookingUnitsAccountCodeSwitchAndTheCashDesk)
 {
     branch(u"فرع مبيعات الحجز الثاني"_s);

@@ -332,10 +332,12 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("%PDF-1.4\n");
     f.close();
-    auto picking = platform::fileDialogs().openFile(QStringLiteral("اختر ملفاً"), {QStringLiteral("PDF"), {"pdf"}});
+    auto picking =
+        platform::fileDialogs().openFile(QStringLiteral("اختر ملفاً"), {QStringLiteral("PDF"), {"pdf"}}, out.path());
     QFileDialog *d = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
-    d->setDirectory(out.path());
+    // It lists the folder it was asked to start in, not the working folder.
+    EXPECT_EQ(d->directory().canonicalPath(), QDir(out.path()).canonicalPath());
     auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_TRUE(tree);
     QAbstractItemModel *model = tree->model();
@@ -402,8 +404,8 @@ TEST_F(DesktopTest, AWorkbookIsOpenedThroughTheOpenDialog)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("PK");
     f.close();
-    auto opening = platform::fileDialogs().openFile(QStringLiteral("اختر ملف 01"),
-                                                    {QStringLiteral("ملفات إكسل"), {QStringLiteral("xlsx")}});
+    auto opening = platform::fileDialogs().openFile(
+        QStringLiteral("اختر ملف 01"), {QStringLiteral("ملفات إكسل"), {QStringLiteral("xlsx")}}, out.path());
     ASSERT_TRUE(typeIntoFileDialog(workbook, "file_dialog_open"));
     ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }, kBound)) << "the open dialog's answer never came back";
     EXPECT_EQ(resultOf(opening), workbook);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,16 +127,36 @@ TEST_F(AppBarTest, ActionsTitleAndTabs)
     EXPECT_EQ(tabs->count(), 2);
     EXPECT_EQ(tabs->currentIndex(), 0);
     QCoreApplication::processEvents();
+    // A narrow window closes a row up before it scrolls: the scroll arrows
+    // stand over the row's ends, over a label. Only a row that cannot fit
+    // scrolls.
+    const QStringList two = {QStringLiteral("الكشوفات غير المرحّلة"), QStringLiteral("الكشوفات المرحّلة")};
+    const QStringList audit = {QStringLiteral("بانتظار التدقيق"), QStringLiteral("بانتظار الإرسال للصندوق"),
+                               QStringLiteral("أُرسلت للصندوق")};
+    const QStringList many = {QStringLiteral("الكشوفات اليومية غير المرحّلة"),
+                              QStringLiteral("الكشوفات المرحّلة للصندوق"), QStringLiteral("الكلف الجاهزة للترحيل"),
+                              QStringLiteral("التحويلات الحاسبة"), QStringLiteral("الغلق النصف شهري")};
     struct Case
     {
+        const QStringList *labels;
         int width;
         bool scrolls;
     };
-    for (const Case &c : {Case{900, false}, Case{599, true}, Case{600, false}, Case{420, true}}) {
+    for (const Case &c : {Case{&two, 900, false}, Case{&two, 599, false}, Case{&two, 420, false},
+                          Case{&audit, 420, false}, Case{&many, 599, true}, Case{&many, 420, true}}) {
+        tabs = bar->setTabs(*c.labels);
         win->resize(c.width, 400);
         QCoreApplication::processEvents();
-        EXPECT_EQ(tabs->usesScrollButtons(), c.scrolls) << c.width;
-        EXPECT_EQ(tabs->expanding(), !c.scrolls) << c.width;
+        const std::string what = std::to_string(c.labels->size()) + " tabs at " + std::to_string(c.width);
+        EXPECT_EQ(tabs->usesScrollButtons(), c.scrolls) << what;
+        EXPECT_EQ(tabs->expanding(), !c.scrolls) << what;
+        if (!c.scrolls) {
+            // Every label whole on the row, no arrow over it.
+            for (int i = 0; i < tabs->count(); ++i)
+                EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << what << ", tab " << i;
+            for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                EXPECT_FALSE(arrow->isVisible()) << what;
+        }
     }
     EXPECT_EQ(bar->setTabs({}), nullptr);
     EXPECT_EQ(bar->tabBar(), nullptr);

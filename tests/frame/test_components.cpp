@@ -2,9 +2,11 @@
 
 #include "core/theme.h"
 #include "data/store/repo_error.h"
+#include "core/format.h"
 #include "ui/frame/entrance.h"
 #include "ui/frame/home_logo.h"
 #include "ui/frame/keyboard.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/keyed_rows.h"
 #include "ui/frame/more_button.h"
 #include "ui/frame/motion.h"
@@ -29,6 +31,8 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTest>
 
 namespace {
@@ -894,6 +898,73 @@ TEST_F(ComponentTest, EntranceDelays)
     EXPECT_FALSE(late->started());
     ASSERT_TRUE(testing_support::waitUntil([&] { return late->progress() >= 1; }, 3000));
     EXPECT_TRUE(late->child()->isVisible());
+}
+
+// Plain text shown as rich text for its line height keeps every paragraph
+// right to left, whatever its first word: a paragraph that begins with a
+// Latin file name (isolated, as the pages write outside names) would run left
+// to right and scatter its brackets.
+TEST_F(ComponentTest, SpacedTextParagraphsAreRightToLeftWhateverTheirFirstWord)
+{
+    window(500, 400);
+    const QStringList paragraphs = {
+        format::isolate(QStringLiteral("registers-south.xlsx")) + QStringLiteral(" — 12 حساب في 2 مدى (حُجز جديداً 2)"),
+        QStringLiteral("report.xlsx: ليس ملف إكسل"),
+        format::isolate(QStringLiteral("سجل أ.xlsx")) + QStringLiteral(" — 5 حساب"),
+        QStringLiteral("1250000 د.ع في 3 قوائم"),
+    };
+    auto *l = new QLabel(m_window.get());
+    l->setWordWrap(true);
+    ui::setSpacedText(l, paragraphs.join(QStringLiteral("\n\n")));
+    l->resize(460, l->heightForWidth(460));
+    l->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l->property("plainText").toString(), paragraphs.join(QStringLiteral("\n\n")));
+    const QList<QTextDocument *> docs = l->findChildren<QTextDocument *>();
+    ASSERT_FALSE(docs.isEmpty());
+    int seen = 0;
+    for (QTextBlock b = docs.first()->begin(); b.isValid(); b = b.next()) {
+        for (const QString &p : paragraphs)
+            if (b.text().contains(p.right(6)))
+                ++seen;
+        EXPECT_EQ(b.textDirection(), Qt::RightToLeft) << b.text().toStdString();
+    }
+    EXPECT_EQ(seen, paragraphs.size());
+    EXPECT_FALSE(l->text().contains(QStringLiteral("<b>"))) << "the text itself is never markup";
+}
+
+namespace {
+QStringList &heard()
+{
+    static QStringList lines;
+    return lines;
+}
+void hear(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    heard() << text;
+}
+} // namespace
+
+// The picture of a widget of no size (not laid out yet, or taken down as its
+// window closes) is no picture, and nothing is said on stderr of a paint
+// device without an engine.
+TEST_F(ComponentTest, ASnapshotOfNoSizeIsNoPictureAndSaysNothing)
+{
+    const struct
+    {
+        QSize size;
+        bool picture;
+    } cases[] = {{{0, 0}, false}, {{0, 12}, false}, {{12, 0}, false}, {{12, 12}, true}};
+    heard().clear();
+    const QtMessageHandler before = qInstallMessageHandler(hear);
+    for (const auto &c : cases) {
+        QWidget w;
+        w.resize(c.size);
+        const QPixmap pm = ui::snapshot(&w);
+        EXPECT_EQ(!pm.isNull(), c.picture) << c.size.width() << "x" << c.size.height();
+    }
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(heard().filter(QStringLiteral("QPainter::begin")).isEmpty()) << heard().join(u'\n').toStdString();
 }
 
 TEST_F(ComponentTest, EntranceStandsStillUnderReducedMotion)

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QRegion>
+#include <QPaintEvent>
 
 #include <optional>
 
@@ -189,6 +191,48 @@ TEST_F(DialogTest, DialogsStandCentredAndInsideTheWindow)
         dlg->finish(false);
         m_window.reset();
     }
+}
+
+namespace {
+// The regions the overlay is asked to paint.
+class PaintRegions : public QObject
+{
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+} // namespace
+
+// A dialog whose content shrinks (a loading state giving way to a shorter
+// answer) paints its scrim again where the old panel's shadow fell: else
+// the shadow stays as a grey band under the dialog.
+TEST_F(DialogTest, AShrinkingDialogLeavesNoShadowBehind)
+{
+    QWidget *win = window(1000, 860);
+    auto *dlg = new OverlayDialog(win, OverlayDialog::Kind::Dialog, QStringLiteral("حساب القارئ"));
+    auto *tall = new QWidget(dlg->panel());
+    tall->setFixedHeight(360);
+    dlg->body()->addWidget(tall);
+    dlg->present();
+    QCoreApplication::processEvents();
+    const QRect before = dlg->panel()->geometry();
+    PaintRegions regions;
+    dlg->installEventFilter(&regions);
+    tall->setFixedHeight(80);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return dlg->panel()->height() < before.height(); }, 2000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !regions.painted.isEmpty(); }, 2000));
+    QCoreApplication::processEvents();
+    // The old shadow's band, below the old panel's bottom edge.
+    const QRect band(before.left(), before.bottom() + 1, before.width(), OverlayDialog::shadowDrop + 10);
+    EXPECT_TRUE(regions.painted.contains(band)) << "the old shadow stays under the dialog";
+    dlg->finish(false);
 }
 
 TEST_F(DialogTest, FailingSaveKeepsTheFormOpenWithItsText)

@@ -1,6 +1,7 @@
 #include "frame_fixture.h"
 
 #include "core/format.h"
+#include "ui/frame/entrance.h"
 #include "ui/frame/amounts.h"
 #include "ui/frame/count_up.h"
 #include "ui/frame/flow_layout.h"
@@ -12,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -187,6 +189,26 @@ TEST_F(FigureTest, CountUpRunsToItsValue)
     EXPECT_EQ(still->text(), QStringLiteral("42"));
     still->setValue(7);
     EXPECT_EQ(still->text(), QStringLiteral("7"));
+}
+
+// A figure an entrance holds back while its card slides in counts from the
+// entrance's start, not from the moment the card is shown whole (a second
+// later, when the count would still run 2.5 s after its page opened).
+TEST_F(FigureTest, ACountUpInAnEntranceCountsFromTheEntrancesStart)
+{
+    window(400, 200);
+    auto *figure = new ui::CountUp(28500, theme::current().font(17), Qt::black, QStringLiteral(" د.ع"));
+    auto *card = new QWidget;
+    auto *col = new QVBoxLayout(card);
+    col->addWidget(figure);
+    auto *entrance = new ui::Entrance(7, card, m_window.get());
+    entrance->show();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(card->isVisible()) << "the entrance holds its card back";
+    EXPECT_TRUE(figure->running()) << "the count waits for the card instead of running with the entrance";
+    ASSERT_TRUE(testing_support::waitUntil([&] { return card->isVisible(); }, 3000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !figure->running(); }, 3000));
+    EXPECT_EQ(figure->text(), QStringLiteral("28,500 د.ع"));
 }
 
 // Sums of amounts near the cap pass 2^53, where a double no longer holds

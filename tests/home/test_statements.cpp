@@ -618,8 +618,9 @@ TEST_F(Statements, TheBarAndItsTabs)
     settle();
     EXPECT_EQ(p->currentTab(), 3);
 
-    // The tabs scroll, start-aligned, below a window width of 600.
-    for (const auto &[width, scrolls] : {std::pair{600, false}, std::pair{599, true}}) {
+    // Below a window width of 600 the tabs close up, and scroll,
+    // start-aligned, only where even then the row does not fit.
+    for (const auto &[width, scrolls] : {std::pair{600, false}, std::pair{599, false}, std::pair{360, true}}) {
         ui::StatementsPage *q = page(width, 0);
         EXPECT_EQ(q->bar()->tabBar()->usesScrollButtons(), scrolls) << width;
         EXPECT_EQ(q->bar()->tabBar()->expanding(), !scrolls) << width;

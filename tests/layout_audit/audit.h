@@ -7,8 +7,10 @@
 // window or its scroll area, a scroll area that overflows sideways without a
 // sign, a text cut without an ellipsis, a figure a wrap can part from its
 // dinar suffix, a dialog that is not centred, a button kind the theme does not
-// style, a form refusal out of view, and a Tab stop that is off screen, shows
-// no focus or does nothing on Enter or Space.
+// style, a form refusal out of view, a form that opens without the keys on
+// its first field, an Arabic paragraph laid left to right, a chip whose text
+// does not read on its tint, and a Tab stop that is off screen, shows no
+// focus or does nothing on Enter or Space.
 
 #include <QString>
 #include <QStringList>

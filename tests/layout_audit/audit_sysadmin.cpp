@@ -1,10 +1,11 @@
 // The program administrator's dialogs that the walk of its destinations does not open.
 #include "audit.h"
 
+#include "core/format.h"
+#include "ui/frame/dialogs.h"
 #include "ui/sysadmin/accounts_data.h"
 #include "ui/sysadmin/branch_search.h"
 #include "ui/sysadmin/where.h"
-#include "ui/frame/dialogs.h"
 
 using namespace Qt::StringLiterals;
 
@@ -39,10 +40,13 @@ Registrar uploadResult{{QStringLiteral("admin/upload result"), QStringLiteral("s
                             if (!page)
                                 return;
                             QString text;
+                            // Each paragraph begins with a file's name, isolated as the page
+                            // writes it; half of them Latin.
                             for (int i = 1; i <= 12; ++i)
-                                text += u"سجل الحسابات رقم %1 للفرع الجنوبي.xlsx — 12000 حساب في 14 مدى، المنجّم 320 "
-                                         "(حُجز جديداً 12)، ورقم خارج التسلسل حُفظ كاستثناء: 3\n\n"_s
-                                            .arg(i);
+                                text += format::isolate(i % 2 ? u"registers-south-%1.xlsx"_s.arg(i)
+                                                              : u"سجل الحسابات رقم %1 للفرع الجنوبي.xlsx"_s.arg(i)) +
+                                        u" — 12000 حساب في 14 مدى، المنجّم 320 (حُجز جديداً 12)، ورقم خارج التسلسل حُفظ "
+                                        "كاستثناء: 3\n\n"_s;
                             page->say(u"نتيجة الرفع — فرع مبيعات أبي الخصيب والمناطق المحيطة"_s, text.trimmed());
                             Screen::settle();
                         }}};

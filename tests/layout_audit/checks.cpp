@@ -2,33 +2,35 @@
 
 #include "core/format.h"
 #include "core/theme.h"
-#include "ui/frame/dialogs.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/elided_label.h"
 #include "ui/frame/keyboard.h"
+#include "ui/readers/chip.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QApplication>
-#include <QHash>
-#include <QSet>
-#include <QCoreApplication>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace layout_audit {
 namespace {
@@ -206,6 +208,23 @@ QString widest(QWidget *content)
     return chain.join(QStringLiteral(" > "));
 }
 
+// The first Arabic paragraph a label lays out left to right (empty when
+// none). A label whose text runs through a text document (rich or
+// selectable text) takes each paragraph's direction from its first strong
+// letter unless told, so one that begins with a Latin file name runs left to
+// right and scatters its brackets; plain painted text follows the label.
+QString paragraphLeftToRight(const QLabel *l)
+{
+    if (l->layoutDirection() != Qt::RightToLeft)
+        return {};
+    static const QRegularExpression arabic(QStringLiteral("[\\x{0600}-\\x{06FF}]"));
+    for (const QTextDocument *doc : l->findChildren<QTextDocument *>())
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+            if (b.textDirection() != Qt::RightToLeft && b.text().contains(arabic))
+                return b.text().left(48);
+    return {};
+}
+
 bool themeStylesKind(const QString &kind)
 {
     return theme::current().styleSheet.contains(QStringLiteral("[kind=\"%1\"]").arg(kind));
@@ -371,11 +390,47 @@ QStringList focusStopFaults(QWidget *window)
     return out;
 }
 
+// A form (the top-most overlay holding a form's scroll area) opens with the
+// keys on its first field to fill, shown, not on the overlay itself: a Tab
+// from there selects that field for typing over, and nothing shows where
+// the keys are.
+QStringList formFocusFaults(QWidget *window)
+{
+    ui::OverlayDialog *top = ui::OverlayDialog::topMost(window);
+    if (!top || !top->findChild<QScrollArea *>(QStringLiteral("FormScroll")))
+        return {};
+    QWidget *first = nullptr;
+    for (QWidget *w = top->nextInFocusChain(); w && w != top && !first; w = w->nextInFocusChain()) {
+        if (!top->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
+            first = w;
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(w); text && !text->isReadOnly())
+            first = w;
+        else if (auto *rich = qobject_cast<QTextEdit *>(w); rich && !rich->isReadOnly())
+            first = w;
+    }
+    if (!first)
+        return {};
+    QWidget *focus = QApplication::focusWidget();
+    if (focus != first)
+        return {QStringLiteral("a form opens with the keys on %1 instead of its first field: ")
+                    .arg(focus ? QString::fromLatin1(focus->metaObject()->className()) + u' ' + focus->objectName()
+                               : QStringLiteral("nothing")) +
+                describe(first, window)};
+    if (shownPart(first, window).isEmpty() || first->visibleRegion().isEmpty())
+        return {QStringLiteral("a form's first field, focused, is out of view: ") + describe(first, window)};
+    return {};
+}
+
 } // namespace
 
 QStringList faults(QWidget *window, int expectedWidth)
 {
-    QStringList out = rowOrderFaults(window);
+    QStringList out;
+    if (QApplication::activeWindow() == window)
+        out << formFocusFaults(window);
+    out << rowOrderFaults(window);
     out << focusStopFaults(window);
     out << overlayKeyFaults(window);
     if (window->width() != expectedWidth)
@@ -441,12 +496,23 @@ QStringList faults(QWidget *window, int expectedWidth)
                 out << QStringLiteral("text cut without an ellipsis (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("AmountSuffix") && !qobject_cast<QLineEdit *>(l->parentWidget()))
                 out << QStringLiteral("a dinar suffix outside its amount field: ") + describe(w, window);
+            if (const QString line = paragraphLeftToRight(l); !line.isEmpty())
+                out << QStringLiteral("an Arabic paragraph laid left to right (\"%1\"): ").arg(line) +
+                           describe(w, window);
             if (const QString why = suffixParted(l); !why.isEmpty())
                 out << QStringLiteral("a figure a wrap can part from its suffix (%1): ").arg(why) + describe(w, window);
             if (l->objectName() == QLatin1String("FormError") && area
                 && !QRect(QPoint(0, 0), area->viewport()->size())
                         .contains(QRect(l->mapTo(area->viewport(), QPoint(0, 0)), l->size())))
                 out << QStringLiteral("a form's refusal out of view: ") + describe(w, window);
+        }
+        if (auto *c = qobject_cast<ui::Chip *>(w)) {
+            // A chip's words read on its tint: ordinary text's 4.5 to 1.
+            if (const qreal ratio = theme::contrast(c->textColor(), c->ground()); ratio < 4.5)
+                out << QStringLiteral("a chip's text at %1 : 1 contrast on its tint (\"%2\"): ")
+                               .arg(ratio, 0, 'f', 2)
+                               .arg(c->text()) +
+                           describe(w, window);
         }
         if (auto *b = qobject_cast<QPushButton *>(w)) {
             if (const QString why = buttonCut(b); !why.isEmpty())

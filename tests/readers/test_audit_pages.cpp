@@ -7,6 +7,7 @@
 #include "data/store/repo_error.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/readers/audit_bill_row.h"
 #include "ui/readers/audit_day_page.h"
@@ -472,6 +473,8 @@ TEST_F(Audit, TheKeyboardWalksTicksCorrectsAuditsAndSends)
 // saves it, and Enter answers each question yes.
 TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
 {
+    // Enter presses the focused button, as in the program.
+    ui::pressButtonsWithEnter(qApp);
     const ReaderDay day = threeBills();
     AuditDayPage *page = openDay(day);
     m_window->activateWindow();
@@ -496,8 +499,12 @@ TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
     QWidget *form = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (form = openOverlay(m_window.get())) != nullptr; }));
     auto *amount = form->findChild<ui::AmountField *>(QStringLiteral("AmountField"))->edit();
-    for (int i = 0; i < 10 && focus() != amount; ++i)
-        key(Qt::Key_Tab);
+    // The form opens on its first field, the account, its number not
+    // selected for typing over; one Tab goes on to the amount.
+    auto *account = form->findChild<QLineEdit *>(QStringLiteral("AccountField"));
+    ASSERT_EQ(focus(), account) << "the form opens with the keys on " << name();
+    EXPECT_FALSE(account->hasSelectedText());
+    key(Qt::Key_Tab);
     ASSERT_EQ(focus(), amount) << name();
     QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(amount, QStringLiteral("6100"));
@@ -524,8 +531,12 @@ TEST_F(Audit, KeyboardAloneFromTheFirstTabStop)
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::audited; })) << name();
     ASSERT_TRUE(waitUntil([&] { return !openOverlay(m_window.get()); }));
-    ASSERT_TRUE(reach("CashboxButton")) << name();
-    key(Qt::Key_Space);
+    // The step taken goes; the keys go on to the next one, where they show,
+    // and Return presses it.
+    ASSERT_TRUE(waitUntil([&] {
+        return focus() && focus()->objectName() == QLatin1String("CashboxButton") && focus()->isVisible();
+    })) << name();
+    key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return (ask = openOverlay(m_window.get())) != nullptr; }));
     key(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return Repo::instance().readerDay(day.id).status == DayStatus::cashbox; })) << name();

@@ -2,6 +2,8 @@
 #include "settings_fixture.h"
 
 #include "build_config.h"
+#include "core/platform/file_dialogs.h"
+#include "core/platform/platform.h"
 #include "core/format.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
@@ -264,6 +266,7 @@ TEST_F(Settings, TheThemeChoiceKeepsItsWordsWholeOnANarrowWindow)
 
 TEST_F(Settings, MovingTheDataFolderAsksAndMovesOrStopsQuietly)
 {
+    platform::forgetChoices();
     ui::SettingsPage *page = open();
     QWidget *window = page->window();
     const QString before = Repo::instance().dataFolder();
@@ -304,7 +307,8 @@ TEST_F(Settings, MovingTheDataFolderAsksAndMovesOrStopsQuietly)
         EXPECT_TRUE(snack(window).isEmpty());
     }
     EXPECT_EQ(dialogs->labels.value(0), QStringLiteral("اختيار"));
-    EXPECT_EQ(dialogs->starts.value(0), QString());
+    // It lists the documents folder first, never the program's working folder.
+    EXPECT_EQ(dialogs->starts.value(0), platform::documentsDir());
 
     // Another drive goes straight to the move.
     Repo::instance().saveReader({}, QStringLiteral("علي"), QStringLiteral("7"), models::PersonRole::reader, true);

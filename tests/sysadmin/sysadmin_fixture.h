@@ -19,18 +19,21 @@ class ChosenFiles : public platform::FileDialogs
 {
 public:
     QCoro::Task<QString> pickFolder(QString, QString) override { co_return QString(); }
-    QCoro::Task<QString> openFile(QString, platform::FileType type) override
+    QCoro::Task<QString> openFile(QString, platform::FileType type, QString startFolder) override
     {
         asked.append(QStringLiteral("one ") + type.filter());
+        startedIn.append(startFolder);
         co_return next.value(0);
     }
-    QCoro::Task<QStringList> openFiles(QString, platform::FileType type) override
+    QCoro::Task<QStringList> openFiles(QString, platform::FileType type, QString startFolder) override
     {
         asked.append(QStringLiteral("several ") + type.filter());
+        startedIn.append(startFolder);
         co_return next;
     }
     QStringList next;
     QStringList asked;
+    QStringList startedIn; // the folder each dialog was opened in
 };
 
 // Writes the test workbooks (tests/sysadmin/workbooks.py) into `folder`.

@@ -2,6 +2,8 @@
 // by openpyxl, chosen through the file dialog, read and checked here,
 // confirmed, uploaded one file at a time, and the branch's book built from
 // them at its next synchronisation.
+#include "core/format.h"
+#include "core/platform/platform.h"
 #include "sysadmin_fixture.h"
 #include "wait_for.h"
 #include "core/format.h"
@@ -33,6 +35,7 @@ protected:
         auto f = std::make_unique<ChosenFiles>();
         files = f.get();
         platform::setFileDialogs(std::move(f));
+        platform::forgetChoices();
         ASSERT_TRUE(dir.isValid());
     }
     void TearDown() override
@@ -201,6 +204,9 @@ TEST_F(Uploads, NothingGoodNothingSent)
     files->asked.clear();
     testing_support::waitFor(p->upload());
     EXPECT_EQ(files->asked, QStringList{u"one ملفات إكسل (*.xlsx)"_s});
+    // The first picker lists the documents folder, never the working one;
+    // the next the folder the files were chosen from.
+    EXPECT_EQ(files->startedIn, (QStringList{platform::documentsDir(), dir.path()}));
     EXPECT_EQ(overlay(m_window.get()), nullptr);
     EXPECT_FALSE(p->busy());
 }

@@ -364,9 +364,12 @@ TEST_F(NewTransferTest, Screens)
             open(TransferScope::cash, width);
             const QString suffix = QStringLiteral("_%1_%2").arg(width).arg(dark ? QStringLiteral("dark_formal")
                                                                                 : QStringLiteral("light"));
-            // Below a window of 600 the tabs scroll; below 520 at hand the
-            // buttons stack with the transfer on top.
-            EXPECT_EQ(page->tabBar()->usesScrollButtons(), width < 600);
+            // Below a window of 600 the tabs close up and fit whole, no
+            // scroll arrows over a label; below 520 at hand the buttons
+            // stack with the transfer on top.
+            EXPECT_FALSE(page->tabBar()->usesScrollButtons()) << width;
+            for (int i = 0; i < page->tabBar()->count(); ++i)
+                EXPECT_TRUE(page->tabBar()->rect().contains(page->tabBar()->tabRect(i))) << width << ", tab " << i;
             if (named(content(), "TransferButtons")->width() < 520)
                 EXPECT_GT(button("PreviewTransfer")->y(), button("DoneTransfer")->y());
             else

@@ -1,21 +1,41 @@
 #include "ui/account/session_notes.h"
 
+#include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "ui/account/login_page.h"
+#include "ui/frame/session_notice.h"
 #include "ui/frame/widgets.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace ui {
 
 SessionNotes::SessionNotes(QWidget *parent)
-    : QWidget(parent)
+    : SessionNotes(Place::settings, parent)
 {
-    setObjectName(QStringLiteral("SessionNotes"));
+}
+
+void SessionNotes::placeOnPages()
+{
+    session_notice::setMaker([](QWidget *parent) -> QWidget * { return new SessionNotes(Place::band, parent); });
+}
+
+SessionNotes::SessionNotes(Place place, QWidget *parent)
+    : QWidget(parent)
+    , m_place(place)
+{
+    setObjectName(place == Place::band ? QStringLiteral("SessionBand") : QStringLiteral("SessionNotes"));
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
+    if (place == Place::band) {
+        // A tinted band across the page's top (paintEvent), its text at the
+        // page's margins.
+        col->setContentsMargins(18, 12, 18, 12);
+    } else {
+        col->setContentsMargins(0, 0, 0, 0);
+    }
     col->setSpacing(8);
     m_lost = new QLabel(this);
     m_lost->setObjectName(QStringLiteral("sessionLost"));
@@ -48,8 +68,20 @@ void SessionNotes::follow()
     m_lost->setText(why);
     m_lost->setVisible(!why.isEmpty());
     m_again->setVisible(!why.isEmpty());
-    m_storeNote->setVisible(cloud.sessionStoreFailed());
-    setVisible(!why.isEmpty() || cloud.sessionStoreFailed());
+    // The band says what stops the work; the keyring's note is the settings'.
+    const bool store = m_place == Place::settings && cloud.sessionStoreFailed();
+    m_storeNote->setVisible(store);
+    setVisible(!why.isEmpty() || store);
+}
+
+void SessionNotes::paintEvent(QPaintEvent *)
+{
+    if (m_place != Place::band)
+        return;
+    const QColor danger = PaletteOf::pal().danger;
+    QPainter p(this);
+    p.fillRect(rect(), theme::alpha(danger, 0.10));
+    p.fillRect(QRect(0, height() - 1, width(), 1), theme::alpha(danger, 0.35));
 }
 
 QString SessionNotes::lostText() const { return m_lost->isHidden() ? QString() : m_lost->text(); }

@@ -438,9 +438,10 @@ QCoro::Task<> moveData(QWidget *context)
         u"نقل البيانات إلى قرص آخر"_s);
     if (!go || !page)
         co_return;
-    const QString chosen = co_await platform::fileDialogs().pickFolder(u"اختيار"_s, QString());
+    const QString chosen = co_await platform::fileDialogs().pickFolder(u"اختيار"_s, platform::startFolder());
     if (chosen.isEmpty() || !page)
         co_return;
+    platform::rememberChoice(chosen);
     if (chosen.toUpper().startsWith(QLatin1String("C:"))) {
         const bool onC = co_await confirmDialog(
             page, u"متابعة"_s, u"القرص C يُمسح عند الفورمات. الأفضل اختيار قرص آخر مثل D. هل تريد المتابعة على C؟"_s,

@@ -13,6 +13,7 @@
 #include "ui/frame/page_body.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/sync_request.h"
 #include "ui/frame/widgets.h"
 
 #include <QFrame>
@@ -103,7 +104,7 @@ SyncPage::SyncPage(QWidget *parent)
     m_button->setCursor(Qt::PointingHandCursor);
     m_button->setMinimumHeight(44);
     m_button->setMinimumWidth(180);
-    connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
+    connect(m_button, &QPushButton::clicked, this, [this] { syncOrSayWhy(this); });
     // At the start side under the card, as wide as its label.
     col->addWidget(m_button, 0, Qt::AlignLeading);
     m_again = new QPushButton(QStringLiteral("تسجيل الدخول من جديد"), body);

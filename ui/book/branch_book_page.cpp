@@ -7,6 +7,7 @@
 #include "ui/frame/branch_modes.h"
 #include "ui/frame/empty_state.h"
 #include "ui/frame/repo_builder.h"
+#include "ui/frame/session_notice.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -36,6 +37,9 @@ BranchBookPage::BranchBookPage(QWidget *parent)
     setWindowTitle(u"دفتر الحجز"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     m_builder = RepoBuilder::ofSync<Loaded>(
         [this] {
             Repo &repo = Repo::instance();
@@ -74,6 +78,18 @@ BranchBookPage::BranchBookPage(QWidget *parent)
         },
         this);
     col->addWidget(m_builder);
+}
+
+void BranchBookPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Each time the book comes on screen it asks for the registers anew (the
+    // booker's run fetches the ranges and reservations): one uploaded a
+    // moment ago shows without waiting for the periodic run. A run under way
+    // takes the request; with no way to the server nothing is asked.
+    Cloud &cloud = Cloud::instance();
+    if (Cloud::isSyncRole() && cloud.cannotSyncWhy().isEmpty())
+        cloud.sync();
 }
 
 ReservationBookPage *BranchBookPage::page() const

@@ -37,6 +37,9 @@ public:
     static std::optional<Register> pick(const QList<Register> &registers, const std::optional<Register> &chosen,
                                         bool overrunMode);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *build(QWidget *parent, const Loaded &data);
     std::optional<Register> m_chosen;

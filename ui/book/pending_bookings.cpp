@@ -13,6 +13,7 @@
 #include "ui/frame/empty_state.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/sync_request.h"
 #include "ui/frame/widgets.h"
 
 #include <QHBoxLayout>
@@ -126,7 +127,7 @@ PendingBookingsPage::PendingBookingsPage(QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     auto *bar = new PageAppBar(u"الحجوزات غير المكتملة"_s, this);
-    bar->addAction(QStringLiteral("sync"), u"مزامنة الآن"_s, [] { Cloud::instance().sync(); });
+    bar->addAction(QStringLiteral("sync"), u"مزامنة الآن"_s, [bar] { syncOrSayWhy(bar); });
     col->addWidget(bar);
 
     auto *head = new QWidget(this);

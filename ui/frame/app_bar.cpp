@@ -5,6 +5,7 @@
 #include "ui/frame/labels.h"
 #include "ui/frame/page_stack.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -150,6 +151,7 @@ QTabBar *PageAppBar::setTabs(const QStringList &labels)
     for (const QString &label : labels)
         m_tabs->addTab(label);
     m_column->addWidget(m_tabs);
+    m_tabs->setProperty("focusRing", m_violations ? QColor(Qt::white) : theme::current().pal.accent);
     fitTabs();
     return m_tabs;
 }
@@ -201,7 +203,28 @@ void PageAppBar::fitTabs()
 {
     if (!m_tabs)
         return;
-    const bool scrolls = window()->width() < scrollingTabsBelow;
+    // A narrow window first closes the tabs up to keep the row whole: the
+    // scroll arrows stand over the row's ends and would cover a label. Only
+    // a row that still does not fit scrolls.
+    const bool narrow = window()->width() < scrollingTabsBelow;
+    const QString sheet =
+        narrow ? QStringLiteral("QTabBar::tab { padding-left: %1px; padding-right: %1px; font-size: %2px; }")
+                     .arg(closedPadding)
+                     .arg(closedFontPx)
+               : QString();
+    if (m_tabs->styleSheet() != sheet)
+        m_tabs->setStyleSheet(sheet);
+    // The row's own width: every label in the selected tab's bold, with the
+    // closed-up padding and a little of the style's about it.
+    QFont bold = m_tabs->font();
+    bold.setWeight(QFont::Bold);
+    bold.setPixelSize(closedFontPx);
+    const QFontMetrics fm(bold);
+    int row = 0;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        row += fm.horizontalAdvance(m_tabs->tabText(i)) + 2 * closedPadding + 4;
+    const QMargins m = m_column->contentsMargins();
+    const bool scrolls = narrow && row > width() - m.left() - m.right();
     m_tabs->setUsesScrollButtons(scrolls);
     m_tabs->setExpanding(!scrolls);
     // Start-aligned while scrolling; across the whole width otherwise.
@@ -234,6 +257,8 @@ void PageAppBar::restyle()
                                 "QPushButton[kind=\"text\"]:focus { border: 2px solid white; }\n"
                                 "QTabBar#AppBarTabs::tab { color: white; }\n");
     setStyleSheet(sheet);
+    if (m_tabs)
+        m_tabs->setProperty("focusRing", m_violations ? QColor(Qt::white) : p.accent);
 }
 
 } // namespace ui

@@ -51,6 +51,10 @@ public:
     QTabBar *setTabs(const QStringList &labels);
     QTabBar *tabBar() const { return m_tabs; }
     static constexpr int scrollingTabsBelow = 600;
+    // Below that width the tabs close up first: this padding either side,
+    // labels at this pixel size.
+    static constexpr int closedPadding = 7;
+    static constexpr int closedFontPx = 13;
 
     // The back button; visible only while the bar's page is pushed.
     QPushButton *backButton() const { return m_back; }

@@ -42,6 +42,11 @@ CountUp::CountUp(qint64 value, const QFont &font, const QColor &color, const QSt
 
 void CountUp::showEvent(QShowEvent *)
 {
+    startNow();
+}
+
+void CountUp::startNow()
+{
     if (m_started)
         return;
     m_started = true;

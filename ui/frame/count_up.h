@@ -28,6 +28,10 @@ public:
     QFont textFont() const { return m_font; }
     QColor color() const { return m_color; }
     bool running() const;
+    // Starts the first count now, shown yet or not: an entrance that holds
+    // the figure back while it slides in starts it as it begins, so the
+    // count ends with the page's arrival instead of a second later.
+    void startNow();
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

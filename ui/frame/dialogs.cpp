@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,9 +28,10 @@
 #include <QScrollArea>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QVariantAnimation>
 
 #include <cstdio>
@@ -384,6 +386,31 @@ private:
 
 } // namespace
 
+namespace {
+
+// The first field of `content` in Tab order that takes typing: shown,
+// enabled, not read-only (an account's name given, the code to type).
+QWidget *firstFieldToFill(QWidget *content)
+{
+    QWidget *w = content;
+    for (int step = 0; step < 500; ++step) {
+        w = w->nextInFocusChain();
+        if (!w || w == content)
+            break;
+        if (!content->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (auto *line = qobject_cast<QLineEdit *>(w); line && !line->isReadOnly())
+            return w;
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w); text && !text->isReadOnly())
+            return w;
+        if (auto *rich = qobject_cast<QTextEdit *>(w); rich && !rich->isReadOnly())
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save, const QString &title,
                              const QString &saveLabel)
 {
@@ -544,6 +571,13 @@ QCoro::Task<bool> formDialog(QWidget *context, FormBuilder builder, Action save,
         }(state, save, guard, ctx, error, errorGap, setBusy, fit);
     });
     dlg->present();
+    // The eye and the keys start at the first field to fill, focused where
+    // it shows (its ring, its cursor), not on the overlay itself: a Tab from
+    // there would select the field after it for typing over.
+    if (QWidget *first = firstFieldToFill(contentBox)) {
+        first->setFocus(Qt::OtherFocusReason);
+        scroll->ensureWidgetVisible(first);
+    }
     bool result = co_await async::awaitSignal(dlg, &OverlayDialog::finished);
     if (!result && state->running) {
         // Closed during a save: report what that save did.

@@ -1,5 +1,6 @@
 #include "ui/frame/entrance.h"
 
+#include "ui/frame/count_up.h"
 #include "ui/frame/motion.h"
 
 #include <QEasingCurve>
@@ -67,6 +68,10 @@ void Entrance::showEvent(QShowEvent *)
     if (m_scheduled)
         return;
     m_scheduled = true;
+    // The figures held back with the child count from now, while it waits
+    // and slides in: shown only at the end, they would start counting then.
+    for (CountUp *c : m_child->findChildren<CountUp *>())
+        c->startNow();
     if (reducedMotion()) {
         m_progress = 1;
         m_child->show();

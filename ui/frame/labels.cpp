@@ -3,6 +3,8 @@
 #include "ui/frame/elided_label.h"
 #include "ui/frame/widgets.h"
 
+#include <QLabel>
+
 namespace ui {
 
 QString colorName(const QColor &c)
@@ -52,6 +54,16 @@ QLabel *label(const QString &text, qreal size, int weight, const char *role, QWi
 QLabel *label(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent, LabelFit fit)
 {
     return label(text, sized(size, weight), color, parent, fit);
+}
+
+void setSpacedText(QLabel *l, const QString &text, int lineHeight)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    l->setProperty("plainText", text);
+    l->setTextFormat(Qt::RichText);
+    l->setText(QStringLiteral("<div dir='rtl' style='line-height: %1%;'>").arg(lineHeight) + html +
+               QStringLiteral("</div>"));
 }
 
 } // namespace ui

@@ -34,4 +34,11 @@ QLabel *label(const QString &text, qreal size, int weight, const char *role, QWi
 QLabel *label(const QString &text, qreal size, int weight, const QColor &color, QWidget *parent,
               LabelFit fit = LabelFit::grow);
 
+// Shows plain `text` in `l` as rich text for the sake of its line height
+// (`lineHeight` in percent): the text escaped, its line breaks kept, and
+// every paragraph right to left whatever its first word (a paragraph that
+// begins with a file's name would otherwise run left to right and scatter
+// its brackets). The text itself stays in the property "plainText".
+void setSpacedText(QLabel *l, const QString &text, int lineHeight = 160);
+
 } // namespace ui

@@ -657,8 +657,15 @@ void Pressable::setPressed(bool p)
 
 QPixmap snapshot(QWidget *w)
 {
+    // A widget of no size (not laid out yet, or taken down as its window
+    // closes) has no picture: a pixmap of no size has no paint engine, and
+    // painting on it only tells stderr so.
+    if (!w || w->size().isEmpty())
+        return QPixmap();
     const qreal dpr = w->devicePixelRatioF();
     QPixmap pm(w->size() * dpr);
+    if (pm.isNull())
+        return QPixmap();
     pm.setDevicePixelRatio(dpr);
     pm.fill(Qt::transparent);
     w->render(&pm, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -136,23 +136,26 @@ public:
         co_return chosen;
     }
 
-    QCoro::Task<QString> openFile(QString title, platform::FileType type) override
+    QCoro::Task<QString> openFile(QString title, platform::FileType type, QString startFolder) override
     {
-        const QStringList chosen = co_await pick(title, type, QFileDialog::ExistingFile);
+        const QStringList chosen = co_await pick(title, type, QFileDialog::ExistingFile, startFolder);
         co_return chosen.value(0);
     }
 
-    QCoro::Task<QStringList> openFiles(QString title, platform::FileType type) override
+    QCoro::Task<QStringList> openFiles(QString title, platform::FileType type, QString startFolder) override
     {
-        co_return co_await pick(title, type, QFileDialog::ExistingFiles);
+        co_return co_await pick(title, type, QFileDialog::ExistingFiles, startFolder);
     }
 
 private:
-    static QCoro::Task<QStringList> pick(QString title, platform::FileType type, QFileDialog::FileMode mode)
+    static QCoro::Task<QStringList> pick(QString title, platform::FileType type, QFileDialog::FileMode mode,
+                                         QString startFolder)
     {
         auto *dialog = newDialog(title);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setFileMode(mode);
+        if (!startFolder.isEmpty())
+            dialog->setDirectory(startFolder);
         if (!type.extensions.isEmpty())
             dialog->setNameFilter(type.filter());
         QStringList chosen;

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -206,6 +207,15 @@ bool OverlayDialog::focusNextPrevChild(bool next)
 void OverlayDialog::place()
 {
     setGeometry(m_window->rect());
+    const QRect was = m_panel->geometry();
+    // The panel's shadow reaches past it (30 of blur, 10 down): a panel
+    // that moves or shrinks (a dialog whose loading gives way to a shorter
+    // content) leaves the old shadow as a grey band unless the scrim paints
+    // again about both places.
+    const auto repaintShadow = qScopeGuard([this, was] {
+        if (m_panel->geometry() != was)
+            update((was | m_panel->geometry()).adjusted(-shadowReach, -shadowReach, shadowReach, shadowReach));
+    });
     const QSize hint = m_panel->sizeHint();
     if (m_kind == Kind::Sheet) {
         const int h = qMin(hint.height(), int(height() * 0.92));
@@ -285,7 +295,8 @@ void OverlayDialog::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, theme::current().dark() ? 140 : 100));
     if (m_kind == Kind::Dialog && !theme::current().formal)
-        drawShadow(p, m_panel->geometry(), theme::current().dialogRadius, QColor(0, 0, 0, 70), 30, QPointF(0, 10));
+        drawShadow(p, m_panel->geometry(), theme::current().dialogRadius, QColor(0, 0, 0, 70), shadowBlur,
+                   QPointF(0, shadowDrop));
 }
 
 void OverlayDialog::mousePressEvent(QMouseEvent *event)

@@ -39,6 +39,11 @@ public:
     void setAdvanceOnSave(bool advance) { m_advance = advance; }
     // The room a dialog keeps clear at each side of the window.
     static constexpr int margin = 24;
+    // The dialog panel's shadow: its blur and its drop, and how far past the
+    // panel it can reach.
+    static constexpr int shadowBlur = 30;
+    static constexpr int shadowDrop = 10;
+    static constexpr int shadowReach = shadowBlur + shadowDrop + 2;
 
 Q_SIGNALS:
     void finished(bool value);

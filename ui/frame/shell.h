@@ -66,6 +66,7 @@ struct Destination
     std::function<QWidget *()> builder; // makes a new page at every call
     bool primary = false;               // has a phone-bar item
     Dest key = Dest::none;              // what pages open it by
+    bool sessionDot = false;            // the side-bar dot lights while the session is lost
 };
 using Destinations = QList<Destination>;
 

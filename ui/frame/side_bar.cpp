@@ -110,6 +110,8 @@ void SideBar::build()
             if (byKey)
                 Q_EMIT pickedByKey();
         });
+        if (d.sessionDot)
+            b->showSessionDot();
         b->setSelected(i == m_index);
         b->setOpen(m_open);
         m_buttons.append(b);

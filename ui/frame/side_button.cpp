@@ -110,17 +110,29 @@ void SideButton::leaveEvent(QEvent *)
     update();
 }
 
+void SideButton::showSessionDot()
+{
+    if (m_dot)
+        return;
+    m_dot = WaitingDot::sessionDot(this);
+    placeDot();
+}
+
+void SideButton::placeDot()
+{
+    if (m_dot) {
+        const QRectF box = rect().adjusted(14, 4, -14, -4);
+        const QRectF cell = fromStart(this, 14, box.top(), 48, 48);
+        // 3 above the cell's top, 9 in from its end edge.
+        const qreal x = layoutDirection() == Qt::RightToLeft ? cell.left() + 9 : cell.right() - 9 - 10;
+        m_dot->move(int(x), int(cell.top() - 3));
+    }
+}
+
 bool SideButton::event(QEvent *e)
 {
-    if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::Resize) {
-        if (m_dot) {
-            const QRectF box = rect().adjusted(14, 4, -14, -4);
-            const QRectF cell = fromStart(this, 14, box.top(), 48, 48);
-            // 3 above the cell's top, 9 in from its end edge.
-            const qreal x = layoutDirection() == Qt::RightToLeft ? cell.left() + 9 : cell.right() - 9 - 10;
-            m_dot->move(int(x), int(cell.top() - 3));
-        }
-    }
+    if (e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::Resize)
+        placeDot();
     return QWidget::event(e);
 }
 

@@ -21,6 +21,11 @@ public:
                std::function<void()> onTap, QWidget *parent = nullptr);
     void setSelected(bool selected);
     void setOpen(bool open);
+    // The sync entry's dot, lit while the session is lost (instead of a
+    // channel's waiting dot).
+    void showSessionDot();
+    // The dot over the icon, lit or not; null without one.
+    WaitingDot *dot() const { return m_dot; }
     bool selected() const { return m_selected; }
     qreal hoverScale() const { return m_scale; }
     qreal labelOpacity() const { return m_labelOpacity; }
@@ -38,6 +43,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void placeDot();
     void animateTo();
     QString m_icon;
     bool m_alert;

@@ -1,5 +1,6 @@
 #include "ui/frame/waiting_dot.h"
 
+#include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/frame/paint_parts.h"
 
@@ -40,6 +41,16 @@ WaitingDot::WaitingDot(const QList<models::Channel> &channels, QWidget *parent)
     reload();
 }
 
+WaitingDot *WaitingDot::sessionDot(QWidget *parent)
+{
+    auto *dot = new WaitingDot({}, parent);
+    dot->setObjectName(QStringLiteral("SessionDot"));
+    dot->m_session = true;
+    connect(&Cloud::instance(), &Cloud::changed, dot, &WaitingDot::reload);
+    dot->reload();
+    return dot;
+}
+
 void WaitingDot::setProbe(Probe p)
 {
     probe() = std::move(p);
@@ -49,7 +60,7 @@ void WaitingDot::reload()
 {
     bool lit = false;
     try {
-        lit = !m_channels.isEmpty() && probe() && probe()(m_channels);
+        lit = m_session ? Cloud::instance().sessionLost() : !m_channels.isEmpty() && probe() && probe()(m_channels);
     } catch (const std::exception &) {
         lit = false; // a failed load shows no dot; the next notification retries
     }

@@ -1,6 +1,7 @@
 #include "ui/home/home_page.h"
 
 #include "ui/frame/repo_builder.h"
+#include "ui/frame/session_notice.h"
 #include "ui/home/home_data.h"
 #include "ui/home/home_view.h"
 
@@ -17,6 +18,9 @@ HomePage::HomePage(QWidget *parent)
     setWindowTitle(QStringLiteral("الرئيسية"));
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     m_builder = RepoBuilder::ofSync<HomeData>(
         &HomeData::load, [](QWidget *parent, const HomeData &d) -> QWidget * { return new HomeView(d, parent); },
         [](QWidget *content, const HomeData &d) {

@@ -57,12 +57,10 @@ NoticeCard::NoticeCard(const Notice &notice, bool fresh, QWidget *parent)
     col->addLayout(head);
     if (!notice.body.isEmpty()) {
         m_body = new QLabel(this);
-        m_body->setTextFormat(Qt::RichText);
         m_body->setWordWrap(true);
         m_body->setFont(t.font(14.5));
         m_body->setStyleSheet(colorSheet(t.pal.ink));
-        m_body->setText(QStringLiteral("<div style=\"line-height:160%\">%1</div>")
-                            .arg(notice.body.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+        setSpacedText(m_body, notice.body);
         col->addWidget(m_body);
     }
     m_footer = label(QStringLiteral("من قسم المبيعات  •  ") + format::momentLabel(notice.createdAt), t.font(12.5),

@@ -12,13 +12,14 @@
 #include "ui/frame/elided_label.h"
 #include "ui/frame/empty_state.h"
 #include "ui/frame/entrance.h"
+#include "ui/frame/labels.h"
 #include "ui/frame/loaded_view.h"
 #include "ui/frame/page_body.h"
 #include "ui/frame/screen_loader.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/show_more.h"
 #include "ui/frame/wide_add_button.h"
 #include "ui/frame/widgets.h"
-#include "ui/frame/scroll_body.h"
 #include "ui/management/holiday_banner.h"
 #include "ui/management/holiday_glyph.h"
 
@@ -134,8 +135,7 @@ QWidget *HolidaysPage::build(QWidget *parent, const QList<Holiday> &list)
     note->setObjectName(QStringLiteral("HolidaysNote"));
     note->setWordWrap(true);
     note->setFont(sized(13.5));
-    note->setText(QStringLiteral("<div style='line-height: 160%;'>%1</div>").arg(note->text().toHtmlEscaped()));
-    note->setTextFormat(Qt::RichText);
+    setSpacedText(note, note->text());
     tone(note, "muted");
     col->addWidget(note);
     if (list.isEmpty()) {

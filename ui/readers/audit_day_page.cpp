@@ -25,6 +25,7 @@
 #include "ui/readers/reader_day_tile.h"
 #include "ui/readers/audit_parts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -305,8 +306,24 @@ AuditDayPage::AuditDayPage(const ReaderDay &day, const QString &label, QWidget *
                 audit->setProperty("unticked", int(f.count - f.marked));
         } else {
             // Gone at once: no stale button may stay findable behind the new one.
-            delete holder->findChild<QWidget *>(QStringLiteral("DayHeader"), Qt::FindDirectChildrenOnly);
-            holder->layout()->addWidget(dayHeader(self, data.day, data.bills, holder));
+            QWidget *old = holder->findChild<QWidget *>(QStringLiteral("DayHeader"), Qt::FindDirectChildrenOnly);
+            const bool hadKeys = old && old->isAncestorOf(QApplication::focusWidget());
+            delete old;
+            QWidget *header = dayHeader(self, data.day, data.bills, holder);
+            holder->layout()->addWidget(header);
+            // The keys were on the step just taken ("تم التدقيق"): they go to
+            // the next one ("إرسال للصندوق"), not nowhere, where Tab starts
+            // over unseen and Return does nothing.
+            if (hadKeys) {
+                QPushButton *next = nullptr;
+                for (QPushButton *b : header->findChildren<QPushButton *>())
+                    if (!next && b->isEnabled() && (b->focusPolicy() & Qt::TabFocus))
+                        next = b;
+                if (next)
+                    next->setFocus(Qt::OtherFocusReason);
+                else
+                    header->setFocus(Qt::OtherFocusReason);
+            }
         }
         // The bill read again alone, unless the day's status moved: it shows
         // or hides every row's buttons.

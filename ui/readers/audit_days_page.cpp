@@ -9,19 +9,20 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/bar_room.h"
+#include "ui/frame/dialogs.h"
 #include "ui/frame/empty_state.h"
 #include "ui/frame/keyboard.h"
-#include "ui/frame/app_bar.h"
-#include "ui/frame/dialogs.h"
 #include "ui/frame/page_body.h"
 #include "ui/frame/paged_list_view.h"
 #include "ui/frame/repo_builder.h"
+#include "ui/frame/session_notice.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/totals_strip.h"
+#include "ui/readers/audit_parts.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/reader_day_tile.h"
-#include "ui/readers/audit_parts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -156,6 +157,8 @@ AuditDaysPage::AuditDaysPage(bool overrun, QWidget *parent)
     if (overrun)
         audit_parts::violationsBar(m_bar);
     col->addWidget(m_bar);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     QPointer<AuditDaysPage> self(this);
     auto build = [self](QWidget *parent, const DaysData &data) -> QWidget * {
         auto *stack = new QStackedWidget(parent);

@@ -29,6 +29,16 @@ QSize Chip::sizeHint() const
     return {fm.horizontalAdvance(m_text) + 16, fm.height() + 4};
 }
 
+QColor Chip::ground() const
+{
+    return theme::over(theme::alpha(m_color, 0.13), theme::over(PaletteOf::pal().card, PaletteOf::pal().background));
+}
+
+QColor Chip::textColor() const
+{
+    return theme::readableOn(m_color, ground());
+}
+
 void Chip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -38,7 +48,7 @@ void Chip::paintEvent(QPaintEvent *)
     const qreal r = theme::rr(8);
     p.drawRoundedRect(QRectF(rect()), r, r);
     p.setFont(chipFont());
-    p.setPen(m_color);
+    p.setPen(textColor());
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

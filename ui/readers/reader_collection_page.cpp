@@ -14,6 +14,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/session_notice.h"
 #include "ui/frame/show_more.h"
 #include "ui/frame/totals_strip.h"
 #include "ui/frame/widgets.h"
@@ -100,6 +101,8 @@ ReaderCollectionPage::ReaderCollectionPage(PayKind pay, QWidget *parent)
         m_bar->addActionWidget(statements);
     }
     col->addWidget(m_bar);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     const PayKind kind = pay;
     m_builder = RepoBuilder::ofSync<Data>(
         [kind] {

@@ -1,11 +1,12 @@
+#include "ui/readers/reader_home.h"
+#include "ui/frame/amounts.h"
+#include "ui/frame/session_notice.h"
+#include "ui/readers/home_card.h"
 #include "ui/readers/reader_collection_page.h"
 #include "ui/readers/reader_edits_page.h"
-#include "ui/readers/reader_home.h"
-#include "ui/readers/home_card.h"
 #include "ui/readers/reader_statements_page.h"
 #include "ui/readers/refused_bills_page.h"
 #include "ui/readers/welcome.h"
-#include "ui/frame/amounts.h"
 
 #include "core/format.h"
 #include "core/icons.h"
@@ -143,6 +144,9 @@ ReaderHome::ReaderHome(QWidget *parent)
     setWindowTitle(u"الرئيسية"_s);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    if (QWidget *notice = session_notice::make(this))
+        col->addWidget(notice);
     m_builder = RepoBuilder::ofSync<ReaderFigures>(
         [] { return ReaderFigures::load(); },
         [this](QWidget *parent, const ReaderFigures &f) { return build(parent, f); },

@@ -6,13 +6,14 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "data/store/repo_error.h"
-#include "ui/frame/keyboard.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/spinner.h"
+#include "ui/frame/sync_request.h"
+#include "ui/readers/audit_parts.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/reader_day_tile.h"
-#include "ui/readers/audit_parts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ SyncNow::SyncNow(bool overrun, QWidget *parent)
     spinRow->addWidget(spinner);
     m_spinner = spinBox;
     row->addWidget(spinBox);
-    connect(m_button, &QPushButton::clicked, this, [] { Cloud::instance().sync(); });
+    connect(m_button, &QPushButton::clicked, this, [this] { syncOrSayWhy(this); });
     connect(&Cloud::instance(), &Cloud::changed, this, &SyncNow::follow);
     follow();
 }

@@ -234,7 +234,7 @@ QCoro::Task<> ArchiveDialog::save()
     try {
         const archive::Built built = co_await archive->build(year);
         const QString name = archive->fileName(year);
-        const QString suggested = QDir(platform::documentsDir()).filePath(name);
+        const QString suggested = QDir(platform::startFolder()).filePath(name);
         const QString title = u"حفظ"_s;
         const QString filter = u"ZIP (*.zip)"_s;
         QString path = co_await platform::fileDialogs().saveFile(title, suggested, filter);
@@ -245,6 +245,7 @@ QCoro::Task<> ArchiveDialog::save()
             }
             co_return;
         }
+        platform::rememberChoice(path);
         if (!path.toLower().endsWith(QLatin1String(".zip"))) {
             path += QStringLiteral(".zip");
             // The save dialog asked about the name typed, not about this one.

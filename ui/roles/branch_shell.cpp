@@ -50,7 +50,10 @@ Destinations build()
                      [] { return new CalcTransfersPage(); });
     d << destination(Dest::readers, u"badge_outlined"_s, u"people_alt_rounded"_s, u"قارئو المقياس"_s, true,
                      [] { return new ReadersPage; });
-    d << destination(Dest::sync, u"sync"_s, u"cloud_sync_rounded"_s, u"المزامنة"_s, true, [] { return new SyncPage; });
+    Destination sync =
+        destination(Dest::sync, u"sync"_s, u"cloud_sync_rounded"_s, u"المزامنة"_s, true, [] { return new SyncPage; });
+    sync.sessionDot = true; // nothing reaches the server: the eye finds where to go
+    d << sync;
     d << destination(Dest::settings, u"settings_outlined"_s, u"settings_rounded"_s, u"الإعدادات"_s, true,
                      [] { return new SettingsPage; });
     return d;

@@ -2,6 +2,7 @@
 
 #include "data/cloud/cloud.h"
 #include "ui/account/login_page.h"
+#include "ui/account/session_notes.h"
 #include "ui/roles/admin_shell.h"
 #include "ui/roles/auditor_shell.h"
 #include "ui/roles/booker_shell.h"
@@ -19,6 +20,13 @@ template <typename Home> QWidget *make()
     return new Home;
 }
 
+// A syncing role's home: the pages of its work say when the session ends.
+template <typename Home> QWidget *makeSyncing()
+{
+    SessionNotes::placeOnPages();
+    return new Home;
+}
+
 template <const Destinations &(*List)()> const Destinations *listOf()
 {
     return &List();
@@ -30,11 +38,11 @@ const QList<RoleHome> &table()
 {
     static const QList<RoleHome> entries = {
         {Role::signedOut, QStringLiteral("LoginPage"), make<LoginPage>, nullptr, 0},
-        {Role::reader, QStringLiteral("ReaderPage"), make<ReaderPage>, listOf<reader_app::readerDestinations>,
+        {Role::reader, QStringLiteral("ReaderPage"), makeSyncing<ReaderPage>, listOf<reader_app::readerDestinations>,
          reader_app::split},
-        {Role::auditor, QStringLiteral("AuditorPage"), make<AuditorPage>, listOf<bills_audit_page::auditorDestinations>,
+        {Role::auditor, QStringLiteral("AuditorPage"), makeSyncing<AuditorPage>, listOf<bills_audit_page::auditorDestinations>,
          bills_audit_page::split},
-        {Role::booker, QStringLiteral("BookerPage"), make<BookerPage>, listOf<booking_unit::bookerDestinations>,
+        {Role::booker, QStringLiteral("BookerPage"), makeSyncing<BookerPage>, listOf<booking_unit::bookerDestinations>,
          booking_unit::split},
         {Role::sysadmin, QStringLiteral("SysadminPage"), make<SysadminPage>, listOf<sysadmin::sysadminDestinations>,
          sysadmin::split},
@@ -42,7 +50,7 @@ const QList<RoleHome> &table()
          director::split},
         {Role::admin, QStringLiteral("AdminPage"), make<AdminPage>, listOf<admin_home::adminDestinations>,
          admin_home::split},
-        {Role::branch, QStringLiteral("Shell"), make<BranchShell>, listOf<shell::destinations>, shell::split},
+        {Role::branch, QStringLiteral("Shell"), makeSyncing<BranchShell>, listOf<shell::destinations>, shell::split},
     };
     return entries;
 }

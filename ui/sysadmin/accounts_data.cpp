@@ -612,14 +612,15 @@ QCoro::Task<> AccountsDataPage::upload()
     const Run run{m_report, m_overruns, *m_branch};
     QStringList files;
     if (run.report) {
-        auto task = platform::fileDialogs().openFile(u"اختر ملف 01"_s, excel);
+        auto task = platform::fileDialogs().openFile(u"اختر ملف 01"_s, excel, platform::startFolder());
         const QString one = co_await std::move(task);
         if (!one.isEmpty())
             files.append(one);
     } else {
-        auto task = platform::fileDialogs().openFiles(u"اختر ملفات ح.ط"_s, excel);
+        auto task = platform::fileDialogs().openFiles(u"اختر ملفات ح.ط"_s, excel, platform::startFolder());
         files = co_await std::move(task);
     }
+    platform::rememberChoice(files.value(0));
     if (files.isEmpty() || !self || self->m_busy)
         co_return;
     self->setBusy(true);
@@ -768,12 +769,7 @@ QCoro::Task<> AccountsDataPage::say(QString title, QString text)
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->setFont(sized(15));
-    body->setProperty("plainText", text);
-    // Rich text only for the line height: the text itself is escaped.
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    body->setTextFormat(Qt::RichText);
-    body->setText(QStringLiteral("<div style='line-height: 160%;'>") + html + QStringLiteral("</div>"));
+    setSpacedText(body, text);
     scroll->setWidget(body);
     dlg->body()->addWidget(scroll, 1);
     dlg->body()->addSpacing(12);

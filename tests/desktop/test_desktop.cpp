@@ -465,6 +465,77 @@ TEST_F(DesktopTest, TheSecureStoreKeepsASecretInTheKeyring)
     EXPECT_EQ(resultOf(gone), std::nullopt);
 }
 
+// ---- the main window on the screen -----------------------------------------
+
+// Every role's first screen on this display (a laptop's 1366×768, an office
+// screen's 1280×720) under its window manager: the framed window lies inside
+// the screen's available area, and the screen's main button (the sign-in's
+// "دخول", a home's first destination and its last, where sign-out lives) shows
+// whole, the last once the side bar has scrolled to it.
+class DesktopWindow : public TempSupport
+{
+};
+
+TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+    theme::loadFonts();
+    openRepo();
+    const bool framed = !qEnvironmentVariable("VARNOD_DESKTOP_WM").isEmpty();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (framed)
+        EXPECT_LT(area.height(), QGuiApplication::primaryScreen()->geometry().height()) << "the panel's strip is kept";
+    for (const char *role : {"", "branch", "reader", "auditor", "booker", "director", "admin", "sysadmin"}) {
+        const std::string where = std::string(role[0] ? role : "signed out") + " at "
+            + qEnvironmentVariable("VARNOD_DESKTOP_SIZE").toStdString();
+        Repo::instance().saveSettings({{QStringLiteral("account_role"), QString::fromLatin1(role)}});
+        auto root = std::make_unique<VarnodApp>();
+        placeMainWindow(*root);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get(), kBound)) << where;
+        QWidget *home = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (home = root->home()) && home->isVisible(); }, kBound)) << where;
+        ASSERT_TRUE(waitUntil([&] { return !root->intro() || !root->intro()->isVisible(); }, kBound)) << where;
+        // The frame comes from the window manager after the window shows.
+        QTest::qWait(framed ? 800 : 150);
+        if (framed)
+            EXPECT_NE(root->frameGeometry(), root->geometry()) << where << ": no frame";
+        EXPECT_TRUE(area.contains(root->frameGeometry()))
+            << where << ": the window " << root->frameGeometry().x() << "," << root->frameGeometry().y() << " "
+            << root->frameGeometry().width() << "×" << root->frameGeometry().height() << " outside the available "
+            << area.width() << "×" << area.height();
+        QList<QWidget *> mains;
+        if (auto *signIn = home->findChild<QWidget *>(QStringLiteral("signIn")))
+            mains << signIn;
+        QList<QWidget *> side;
+        for (QWidget *w : home->findChildren<QWidget *>())
+            if (w->inherits("ui::SideButton") && w->isVisibleTo(home))
+                side << w;
+        if (!side.isEmpty())
+            mains << side.first() << side.last();
+        ASSERT_FALSE(mains.isEmpty()) << where << ": no main button";
+        for (QWidget *button : mains) {
+            for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(p); scroll && scroll->widget() && scroll->widget()->isAncestorOf(button)) {
+                    scroll->ensureWidgetVisible(button, 0, 0);
+                    break;
+                }
+            QTest::qWait(50);
+            EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
+                << where << ": " << button->objectName().toStdString() << " not whole";
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(area.contains(onScreen)) << where << ": " << button->objectName().toStdString() << " off the screen";
+        }
+        if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+            root->grab().save(QDir(dir).filePath(QStringLiteral("window_%1_%2.png")
+                                                     .arg(QString::fromLatin1(role[0] ? role : "signedout"),
+                                                          qEnvironmentVariable("VARNOD_DESKTOP_SIZE"))));
+        root->close();
+        root.reset();
+        QApplication::processEvents();
+    }
+}
+
 // ---- the program started, quit, started twice and killed ------------------
 
 namespace {

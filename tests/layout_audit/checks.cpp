@@ -430,6 +430,11 @@ QStringList faults(QWidget *window, int expectedWidth)
                            + (qobject_cast<QScrollArea *>(a) && static_cast<QScrollArea *>(a)->widget()
                                   ? QStringLiteral("; widest: ") + widest(static_cast<QScrollArea *>(a)->widget())
                                   : QString());
+            // Taller content likewise: a bar, or the fade at the cut edge.
+            const QScrollBar *v = a->verticalScrollBar();
+            if (v->maximum() > 1 && !v->isVisible() && !a->property("upDownHint").toBool())
+                out << QStringLiteral("scrolls up and down (%1 px) without a sign: ").arg(v->maximum())
+                           + describe(w, window);
         }
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (const QString why = moneyCut(l); !why.isEmpty())

@@ -244,12 +244,12 @@ TEST_F(Cycle, ARefusedCycleOfAnyBranchStopsTheSave)
     QWidget *dialog = dialogOf(m_window.get());
     auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
     ASSERT_TRUE(field);
-    field->edit()->setText(QStringLiteral("1500.50"));
+    field->setText(QStringLiteral("1500.50"));
     Q_EMIT field->changed(field->text());
     for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("CycleLine")))
         if (w->property("branchId").toString() == QLatin1String("b")) {
             QTest::mouseClick(w, Qt::LeftButton);
-            field->edit()->setText(QStringLiteral("77"));
+            field->setText(QStringLiteral("77"));
             Q_EMIT field->changed(field->text());
         }
     mgmt::press(dialog, "SaveButton");
@@ -277,12 +277,12 @@ TEST_F(Cycle, TheFirstFailureStopsTheSave)
     QWidget *dialog = dialogOf(m_window.get());
     auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
     // Arabic-Indic digits are read as their numbers.
-    field->edit()->setText(QStringLiteral("١٠"));
+    field->setText(QStringLiteral("١٠"));
     Q_EMIT field->changed(field->text());
     for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("CycleLine")))
         if (w->property("branchId").toString() != QLatin1String("a")) {
             QTest::mouseClick(w, Qt::LeftButton);
-            field->edit()->setText(QStringLiteral("77"));
+            field->setText(QStringLiteral("77"));
             Q_EMIT field->changed(field->text());
         }
     mgmt::press(dialog, "SaveButton");

@@ -9,5 +9,8 @@ namespace ui {
 // the scroll position and size. Marks the area with the property
 // `sidewaysHint` (the layout audit accepts a hidden bar then).
 void sidewaysFade(QAbstractScrollArea *area);
+// The same for an area that scrolls up and down without a bar (the side
+// bar): a fade over the top and the bottom edge, the property `upDownHint`.
+void upDownFade(QAbstractScrollArea *area);
 
 } // namespace ui

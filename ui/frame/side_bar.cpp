@@ -7,6 +7,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/paint_parts.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_button.h"
 #include "ui/frame/side_toggle.h"
@@ -82,6 +83,9 @@ void SideBar::build()
     const ShellItems items = ShellItems::of(this);
     m_scroll = scrollingArea(this);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No bar in the narrow capsule: a fade at the edge beyond which more
+    // destinations lie (settings, at 768 px high) shows that it scrolls.
+    upDownFade(m_scroll);
     // No stop of its own: Tab and the arrows go from button to button, and
     // the area still scrolls to the one focused.
     m_scroll->setFocusPolicy(Qt::NoFocus);

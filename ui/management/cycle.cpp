@@ -380,7 +380,7 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
                 l->setText(caption);
             f->edit()->setAccessibleName(caption);
             if (f->text() != ed->texts.value(id))
-                f->edit()->setText(ed->texts.value(id));
+                f->setText(ed->texts.value(id));
             if (focus)
                 f->edit()->setFocus();
         }

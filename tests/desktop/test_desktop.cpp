@@ -483,8 +483,9 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
     openRepo();
     const bool framed = !qEnvironmentVariable("VARNOD_DESKTOP_WM").isEmpty();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (framed)
+    if (framed) {
         EXPECT_LT(area.height(), QGuiApplication::primaryScreen()->geometry().height()) << "the panel's strip is kept";
+    }
     for (const char *role : {"", "branch", "reader", "auditor", "booker", "director", "admin", "sysadmin"}) {
         const std::string where = std::string(role[0] ? role : "signed out") + " at "
             + qEnvironmentVariable("VARNOD_DESKTOP_SIZE").toStdString();
@@ -498,8 +499,9 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
         ASSERT_TRUE(waitUntil([&] { return !root->intro() || !root->intro()->isVisible(); }, kBound)) << where;
         // The frame comes from the window manager after the window shows.
         QTest::qWait(framed ? 800 : 150);
-        if (framed)
+        if (framed) {
             EXPECT_NE(root->frameGeometry(), root->geometry()) << where << ": no frame";
+        }
         EXPECT_TRUE(area.contains(root->frameGeometry()))
             << where << ": the window " << root->frameGeometry().x() << "," << root->frameGeometry().y() << " "
             << root->frameGeometry().width() << "×" << root->frameGeometry().height() << " outside the available "

@@ -3,7 +3,9 @@
 
 #include "core/format.h"
 #include "data/store/repo_error.h"
+#include "ui/frame/credentials.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/overlay_dialog.h"
 #include "ui/frame/amounts.h"
 #include "ui/frame/keyboard.h"
 #include "screen_support.h"
@@ -971,5 +973,42 @@ TEST_F(DialogTest, EveryFieldMakesTypedDigitsLatinByItself)
 }
 
 } // namespace
+
+// The credentials dialog opens by itself after a save: keys typed for the
+// next form as it came (Enter, letters, an Enter still held) are not taken;
+// "تم" then takes a deliberate press.
+TEST_F(DialogTest, ADialogOpenedByItselfTakesNoKeysTypedAhead)
+{
+    QWidget *w = window(900, 700);
+    bool done = false;
+    [](QWidget *w, bool *done) -> QCoro::Task<> {
+        Credentials shown;
+        shown.username = QStringLiteral("BR000001");
+        shown.code = QStringLiteral("12345678");
+        QCoro::Task<> showing = ui::admin_page::showCredentials(w, shown, QStringLiteral("حساب قارئ"));
+        co_await std::move(showing);
+        *done = true;
+    }(w, &done);
+    QCoreApplication::processEvents();
+    auto *d = w->findChild<ui::OverlayDialog *>(QStringLiteral("CredentialsDialog"));
+    ASSERT_TRUE(d);
+    auto *close = d->findChild<QPushButton *>(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : close;
+    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::keyClicks(focus, QStringLiteral("ab "));
+    QTest::keyPress(focus, Qt::Key_Enter); // held from the form before
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "a key typed ahead closed it";
+    QTest::qWait(ui::OverlayDialog::keysAheadMs + 150);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\r"), true);
+    QCoreApplication::sendEvent(close, &repeat);
+    QTest::keyRelease(close, Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "the held Enter's repeat closed it";
+    EXPECT_TRUE(close->isDefault());
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return done; }, 2000)) << "a deliberate press did nothing";
+}
 
 #include "test_dialogs.moc"

@@ -11,6 +11,7 @@
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/audit_day_page.h"
 #include "ui/readers/bill_scanner.h"
+#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_collection_page.h"

@@ -10,6 +10,7 @@
 #include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
 #include "ui/frame/app_bar.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
 #include "ui/management/shared.h"
@@ -178,6 +179,14 @@ TEST_F(Cycle, TheCycleEditorFollowsTheFieldAndSendsWhatChanged)
     EXPECT_TRUE(checked("a"));
     EXPECT_EQ(field->text(), QStringLiteral("1,000,000"));
     EXPECT_EQ(field->findChild<QLabel *>(QStringLiteral("FieldLabel"))->text(), QStringLiteral("الدورة الشهرية لـ فرع مبيعات العمارة"));
+    // The field reads the new branch's figure, not the one left: no refusal
+    // of another text, and a digit typed at its end makes it longer.
+    EXPECT_TRUE(ui::amountRefusal(*field).isEmpty());
+    QTest::keyClick(field->edit(), Qt::Key_End);
+    QTest::keyClicks(field->edit(), QStringLiteral("5"));
+    EXPECT_EQ(field->text(), QStringLiteral("10,000,005"));
+    EXPECT_EQ(field->amount(), 10000005);
+    EXPECT_TRUE(ui::amountRefusal(*field).isEmpty());
     field->edit()->selectAll();
     QTest::keyClick(field->edit(), Qt::Key_Backspace);
     EXPECT_EQ(value("a"), QStringLiteral("لم تُحدَّد"));

@@ -3,6 +3,9 @@
 // and the amount's words line.
 #include "frame_fixture.h"
 #include "amount_cases.h"
+#include "core/format.h"
+#include "ui/frame/amount_field.h"
+#include "ui/frame/amounts.h"
 
 #include "ui/frame/dialogs.h"
 #include "ui/frame/more_arrow.h"
@@ -123,7 +126,7 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
         EXPECT_EQ(sheet->pay(), c.pay) << c.name;
         EXPECT_EQ(sheet->type(), c.type) << c.name;
         EXPECT_EQ(sheet->picker()->type(), c.type) << c.name;
-        EXPECT_EQ(sheet->firstFocus() == sheet->amountField(), c.focusOnAmount) << c.name;
+        EXPECT_EQ(sheet->firstFocus() == sheet->amountField()->edit(), c.focusOnAmount) << c.name;
         EXPECT_EQ(sheet->noteLabel()->isVisible(), *c.note != 0) << c.name;
         if (*c.note) {
             EXPECT_EQ(sheet->noteLabel()->text(), QString::fromUtf8(c.note)) << c.name;
@@ -168,7 +171,7 @@ TEST_F(BillSheet, FullOrPartFollowsTypedAmountsUntilTheSwitchIsTapped)
             QTest::mouseClick(fp, Qt::LeftButton, {}, QPoint(fp->width() - 20, fp->height() / 2));
             EXPECT_TRUE(sheet->partialChosen()) << c.name;
         }
-        type(sheet->amountField(), QString::fromUtf8(c.typed));
+        type(sheet->amountField()->edit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(sheet->partial(), c.partial) << c.name;
         const auto entry = sheet->save();
         ASSERT_TRUE(entry.has_value()) << c.name;
@@ -184,7 +187,13 @@ TEST_F(BillSheet, TheAmountFollowsTheAmountRule)
 {
     for (const testing_support::AmountCase &c : testing_support::amountCases) {
         ConfirmSheet *sheet = open(reading(15000));
-        type(sheet->amountField(), QString::fromUtf8(c.typed));
+        type(sheet->amountField()->edit(), QString::fromUtf8(c.typed));
+        // An amount field like every other: the refusal under it is the one
+        // of the text typed, and a figure it takes is shown grouped.
+        EXPECT_EQ(ui::amountRefusal(*sheet->amountField()), QString::fromUtf8(c.why)) << c.typed;
+        if (!*c.why) {
+            EXPECT_EQ(sheet->amountField()->edit()->text(), format::money(c.amount)) << c.typed;
+        }
         const auto entry = sheet->save();
         if (*c.why) {
             EXPECT_FALSE(entry.has_value()) << c.typed;
@@ -212,7 +221,7 @@ TEST_F(BillSheet, ThePrefillIsNoEdit)
     EXPECT_EQ(entry->amount, 12000);
     EXPECT_FALSE(entry->partial);
     // The reading still drives the automatic rule once the user types.
-    type(sheet->amountField(), QStringLiteral("11000"));
+    type(sheet->amountField()->edit(), QStringLiteral("11000"));
     EXPECT_TRUE(sheet->partial());
 }
 
@@ -402,7 +411,7 @@ TEST_F(BillSheet, GrowsWithItsContentAndKeepsTheSaveInView)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             }
         };
-        type(sheet->amountField(), QStringLiteral("1250000"));
+        type(sheet->amountField()->edit(), QStringLiteral("1250000"));
         settle();
         ASSERT_TRUE(sheet->wordsLabel()->isVisible());
         sheet->saveButton()->click(); // no account: the refusal line comes

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "app/main.h"
 #include "ui/readers/chip.h"
+#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/home_card.h"
 #include "ui/readers/reader_app.h"

@@ -9,6 +9,7 @@
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/totals_strip.h"
 #include "ui/readers/bill_tile.h"
+#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/pay_capsule.h"
 #include "ui/readers/reader_app.h"

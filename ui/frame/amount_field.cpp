@@ -104,11 +104,13 @@ void showRefusal(AmountField *field)
 
 void AmountField::present(const QString &shown, const QString &typing)
 {
+    // What was typed first: a listener of the edit's textChanged reads
+    // text() with it.
+    m_edit->setProperty(amountBefore, shown);
+    m_edit->setProperty(amountTyping, typing);
     QLineEdit *edit = m_edit;
     if (edit->text() != shown)
         edit->setText(shown);
-    m_edit->setProperty(amountBefore, shown);
-    m_edit->setProperty(amountTyping, typing);
     showRefusal(this);
 }
 

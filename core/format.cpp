@@ -585,6 +585,16 @@ AmountTyping amountTyping(const FieldEdit &edit, const QString &before, const QS
     return out;
 }
 
+AmountTyping amountSetTo(const QString &text)
+{
+    AmountTyping out = amountTyping({text, int(text.size())}, {}, {});
+    // A figure the program sets is in the field's own grouping: its commas
+    // are the field's, so a digit typed after it makes it longer.
+    if (const QString behind = typingBehind(out.shown.text); behind != out.shown.text)
+        out.typing = behind;
+    return out;
+}
+
 FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
 {
     return amountTyping(edit, before, typingBehind(latinDigits(before))).shown;

@@ -161,6 +161,9 @@ struct AmountTyping
 };
 AmountTyping amountTyping(const FieldEdit &edit, const QString &before, const QString &typingBefore);
 QString typedOf(const QString &typing);
+// The field set to `text` by the program (a stored figure): shown as pasted,
+// the commas of a grouped figure the field's own.
+AmountTyping amountSetTo(const QString &text);
 // amountTyping with every comma of a grouped `before` taken as the field's.
 FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before = {});
 

@@ -387,6 +387,20 @@ TEST(Fields, AmountTypedKeyByKeyReadsAsPasted)
     }
 }
 
+// A figure the program sets (a stored amount) is in the field's grouping: a
+// digit typed after it makes it longer, as after one typed.
+TEST(Fields, AFigureSetThenTypedAfterReadsAsOne)
+{
+    for (const char *set : {"1,000,000", "1000000"}) {
+        const format::AmountTyping was = format::amountSetTo(u(set));
+        EXPECT_EQ(was.shown.text, u("1,000,000")) << set;
+        const format::FieldEdit in{was.shown.text + u'5', int(was.shown.text.size()) + 1, -1, 0};
+        const format::AmountTyping out = format::amountTyping(in, was.shown.text, was.typing);
+        EXPECT_EQ(out.shown.text, u("10,000,005")) << set;
+        EXPECT_EQ(format::readAmount(format::typedOf(out.typing)).value, 10000005) << set;
+    }
+}
+
 TEST(Amounts, OneRuleForEveryAmountText)
 {
     const QString fraction = u("المبلغ بالدينار كاملاً: لا فاصلة فيه ولا كسور");

@@ -431,15 +431,18 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(f->edit(), &press);
         }
-        EXPECT_EQ(f->text(), c.shown) << c.typed.toStdString();
+        // Shown grouped as typed; read (text()) as the rule reads it: the
+        // figure shown, or, refused, what was typed.
+        EXPECT_EQ(f->edit()->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(f->text(), c.refused ? format::latinDigits(c.typed) : c.shown) << c.typed.toStdString();
         EXPECT_EQ(f->amount(), c.amount);
         EXPECT_EQ(ui::amountRefusal(*f).isEmpty(), !c.refused) << c.typed.toStdString();
         auto *why = f->findChild<QLabel *>(QStringLiteral("AmountRefusal"));
         ASSERT_TRUE(why);
         EXPECT_EQ(why->isVisible(), c.refused) << c.typed.toStdString();
-        EXPECT_EQ(f->edit()->cursorPosition(), f->text().size());
+        EXPECT_EQ(f->edit()->cursorPosition(), f->edit()->text().size());
         if (!c.typed.isEmpty()) {
-            EXPECT_EQ(last, c.shown);
+            EXPECT_EQ(last, f->text());
         }
         delete f;
     }

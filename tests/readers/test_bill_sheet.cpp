@@ -101,18 +101,18 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
          u"إدخال قائمة"_s},
         {"pinned electronic", std::nullopt, pinned, "", "", false, false, false, PayKind::electronic, AccountType::home,
          false, "", u"إدخال قائمة"_s},
-        {"a total and a remembered type", reading(15000), remembered, "591234000170", "15000", false, false, false,
+        {"a total and a remembered type", reading(15000), remembered, "591234000170", "15,000", false, false, false,
          PayKind::cash, AccountType::commercial, false, "", u"تأكيد القائمة"_s},
         {"the bill's type beats the remembered one", reading(15000, false, AccountType::industrial), remembered,
-         "591234000170", "15000", false, false, false, PayKind::cash, AccountType::industrial, false, "",
+         "591234000170", "15,000", false, false, false, PayKind::cash, AccountType::industrial, false, "",
          u"تأكيد القائمة"_s},
         {"no total", reading(std::nullopt), {}, "591234000170", "", true, false, false, PayKind::cash,
          AccountType::home, true, "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك", u"تأكيد القائمة"_s},
         {"struck, no total", reading(std::nullopt, true), {}, "591234000170", "", true, true, true, PayKind::cash,
          AccountType::home, true, "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً", u"تأكيد القائمة"_s},
-        {"struck with a total", reading(20000, true), {}, "591234000170", "20000", false, true, true, PayKind::cash,
+        {"struck with a total", reading(20000, true), {}, "591234000170", "20,000", false, true, true, PayKind::cash,
          AccountType::home, false, "", u"تأكيد القائمة"_s},
-        {"a part payment corrected", reading(15000), paid, "591234000170", "7000", false, false, true, PayKind::cash,
+        {"a part payment corrected", reading(15000), paid, "591234000170", "7,000", false, false, true, PayKind::cash,
          AccountType::home, false, "", u"تصحيح القائمة"_s},
     };
     for (const Case &c : cases) {
@@ -214,7 +214,7 @@ TEST_F(BillSheet, ThePrefillIsNoEdit)
     ConfirmOptions o;
     o.stored = ConfirmOptions::Stored{12000, false};
     ConfirmSheet *sheet = open(reading(15000), o);
-    EXPECT_EQ(sheet->amountText(), QStringLiteral("12000"));
+    EXPECT_EQ(sheet->amountText(), QStringLiteral("12,000"));
     EXPECT_FALSE(sheet->partial());
     const auto entry = sheet->save();
     ASSERT_TRUE(entry.has_value());

@@ -175,9 +175,9 @@ TEST_F(ReaderTest, CorrectionOpensOnWhatIsStored)
     };
     const Case cases[] = {
         // Full although below its printed total: opens on the amount.
-        {"full below the printed total", 12000, false, 15000, "12000", false},
-        {"part payment", 7000, true, 15000, "7000", true},
-        {"no printed total", 9000, false, std::nullopt, "9000", false},
+        {"full below the printed total", 12000, false, 15000, "12,000", false},
+        {"part payment", 7000, true, 15000, "7,000", true},
+        {"no printed total", 9000, false, std::nullopt, "9,000", false},
     };
     int i = 0;
     for (const Case &c : cases) {

@@ -175,7 +175,7 @@ TEST_F(Keyboard, ADayByKeysAlone)
         EXPECT_EQ(focused(), s->amountField()->edit());
         key(Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("24000"));
-        EXPECT_EQ(s->amountText(), QStringLiteral("24000"));
+        EXPECT_EQ(s->amountText(), QStringLiteral("24,000"));
         QPointer<ui::ConfirmSheet> alive(s);
         key(Qt::Key_Return);
         if (alive && alive->isVisible())

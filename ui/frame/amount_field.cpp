@@ -128,8 +128,7 @@ QString AmountField::text() const
 
 void AmountField::setText(const QString &text)
 {
-    // As if pasted into the empty field.
-    const format::AmountTyping out = format::amountTyping({text, int(text.size())}, {}, {});
+    const format::AmountTyping out = format::amountSetTo(text);
     present(out.shown.text, out.typing);
 }
 

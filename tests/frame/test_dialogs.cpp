@@ -815,6 +815,8 @@ TEST_F(OverlayFocusTest, ASaveFromARowMovesOnToTheNextRow)
 // left the previous month lies to the right and its arrow points right.
 TEST_F(DialogTest, TheMonthArrowsPointOpposite)
 {
+    // Drawn and measured in the program's own fonts.
+    SKIP_WITHOUT_FONTS();
     QWidget *win = window(600, 600);
     win->setLayoutDirection(Qt::RightToLeft);
     auto *cal = new ui::DayCalendar(ui::pickDayRange(QDate(2026, 3, 9)), QDate(2026, 3, 9), win);

@@ -312,6 +312,15 @@ public:
     {
         root.installEventFilter(this);
         QTimer::singleShot(5000, this, [this] { deleteLater(); });
+        // The frame's coming moves no content: no event tells of it.
+        auto *poll = new QTimer(this);
+        poll->setInterval(100);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            place();
+            if (m_framed)
+                poll->stop();
+        });
+        poll->start();
         place();
     }
 

@@ -481,6 +481,8 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
     theme::loadFonts();
     openRepo();
+    // The intro plays once per start; eight starts need it not.
+    platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
     const bool framed = !qEnvironmentVariable("VARNOD_DESKTOP_WM").isEmpty();
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (framed) {
@@ -505,7 +507,9 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
         EXPECT_TRUE(area.contains(root->frameGeometry()))
             << where << ": the window " << root->frameGeometry().x() << "," << root->frameGeometry().y() << " "
             << root->frameGeometry().width() << "×" << root->frameGeometry().height() << " outside the available "
-            << area.width() << "×" << area.height();
+            << area.width() << "×" << area.height() << " (content " << root->geometry().x() << ","
+            << root->geometry().y() << " " << root->width() << "×" << root->height() << ", at least "
+            << root->minimumWidth() << "×" << root->minimumHeight() << ")";
         QList<QWidget *> mains;
         if (auto *signIn = home->findChild<QWidget *>(QStringLiteral("signIn")))
             mains << signIn;

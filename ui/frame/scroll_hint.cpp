@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -19,10 +20,12 @@ enum class Edge { left, right, top, bottom };
 class EdgeFade : public QWidget
 {
 public:
-    EdgeFade(QAbstractScrollArea *area, Edge edge)
+    EdgeFade(QAbstractScrollArea *area, Edge edge, QColor ground = {}, qreal radius = 0)
         : QWidget(area)
         , m_area(area)
         , m_edge(edge)
+        , m_ground(ground)
+        , m_radius(radius)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         static const char *const names[] = {"SidewaysFadeLeft", "SidewaysFadeRight", "UpDownFadeTop",
@@ -71,7 +74,14 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QColor page = theme::current().pal.background;
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor page = m_ground.isValid() ? m_ground : theme::current().pal.background;
+        if (m_radius > 0) {
+            // Inside the area's rounded corners only.
+            QPainterPath inside;
+            inside.addRoundedRect(QRectF(QRect(-pos(), m_area->size())), m_radius, m_radius);
+            p.setClipPath(inside);
+        }
         QPointF from, to;
         switch (m_edge) {
         case Edge::left: from = {0, 0}, to = {qreal(depth), 0}; break;
@@ -88,15 +98,17 @@ protected:
 private:
     QAbstractScrollArea *m_area;
     Edge m_edge;
+    QColor m_ground;
+    qreal m_radius;
 };
 
 class FadeKeeper : public QObject
 {
 public:
-    FadeKeeper(QAbstractScrollArea *area, bool across)
+    FadeKeeper(QAbstractScrollArea *area, bool across, QColor first = {}, QColor second = {}, qreal radius = 0)
         : QObject(area)
-        , m_first(new EdgeFade(area, across ? Edge::left : Edge::top))
-        , m_second(new EdgeFade(area, across ? Edge::right : Edge::bottom))
+        , m_first(new EdgeFade(area, across ? Edge::left : Edge::top, first, radius))
+        , m_second(new EdgeFade(area, across ? Edge::right : Edge::bottom, second, radius))
     {
         area->installEventFilter(this);
         area->viewport()->installEventFilter(this);
@@ -149,12 +161,12 @@ void sidewaysFade(QAbstractScrollArea *area)
     new FadeKeeper(area, true);
 }
 
-void upDownFade(QAbstractScrollArea *area)
+void upDownFade(QAbstractScrollArea *area, QColor top, QColor bottom, qreal radius)
 {
     if (!area || area->property("upDownHint").toBool())
         return;
     area->setProperty("upDownHint", true);
-    new FadeKeeper(area, false);
+    new FadeKeeper(area, false, top, bottom, radius);
 }
 
 } // namespace ui

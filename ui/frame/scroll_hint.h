@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 class QAbstractScrollArea;
 
 namespace ui {
@@ -10,7 +12,9 @@ namespace ui {
 // `sidewaysHint` (the layout audit accepts a hidden bar then).
 void sidewaysFade(QAbstractScrollArea *area);
 // The same for an area that scrolls up and down without a bar (the side
-// bar): a fade over the top and the bottom edge, the property `upDownHint`.
-void upDownFade(QAbstractScrollArea *area);
+// bar): a fade over the top and the bottom edge, the property `upDownHint`;
+// in the colours of what lies under the area there (the page's when none),
+// inside its rounded corners of `radius`.
+void upDownFade(QAbstractScrollArea *area, QColor top = {}, QColor bottom = {}, qreal radius = 0);
 
 } // namespace ui

@@ -27,13 +27,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRect>
 #include <QRegion>
 #include <QScreen>
-#include <QLabel>
-#include <QImage>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QStringList>
 #include <QStyleHints>
@@ -297,7 +297,10 @@ void traceStart(const char *step)
 
 namespace {
 
-host::Area hostArea(const QRect &r) { return {r.x(), r.y(), r.width(), r.height()}; }
+host::Area hostArea(const QRect &r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
 
 // Places the window by host::fitWindow in its screen's available area, once
 // more when the window manager's frame is known (it comes after the window
@@ -327,8 +330,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == &m_root
-            && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        if (watched == &m_root &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
             QTimer::singleShot(0, this, [this] { place(); });
         return false;
     }

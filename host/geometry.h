@@ -56,8 +56,8 @@ constexpr Area fitWindow(Area area, Margins frame, Size wanted = kWindowSize)
 {
     const int roomW = area.width - frame.left - frame.right;
     const int roomH = area.height - frame.top - frame.bottom;
-    if (kWindowOrigin.x + frame.left + wanted.width + frame.right <= area.width
-        && kWindowOrigin.y + frame.top + wanted.height + frame.bottom <= area.height)
+    if (kWindowOrigin.x + frame.left + wanted.width + frame.right <= area.width &&
+        kWindowOrigin.y + frame.top + wanted.height + frame.bottom <= area.height)
         return {area.x + kWindowOrigin.x + frame.left, area.y + kWindowOrigin.y + frame.top, wanted.width,
                 wanted.height};
     const int w = wanted.width < roomW ? wanted.width : roomW;

@@ -489,8 +489,8 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
         EXPECT_LT(area.height(), QGuiApplication::primaryScreen()->geometry().height()) << "the panel's strip is kept";
     }
     for (const char *role : {"", "branch", "reader", "auditor", "booker", "director", "admin", "sysadmin"}) {
-        const std::string where = std::string(role[0] ? role : "signed out") + " at "
-            + qEnvironmentVariable("VARNOD_DESKTOP_SIZE").toStdString();
+        const std::string where = std::string(role[0] ? role : "signed out") + " at " +
+                                  qEnvironmentVariable("VARNOD_DESKTOP_SIZE").toStdString();
         Repo::instance().saveSettings({{QStringLiteral("account_role"), QString::fromLatin1(role)}});
         auto root = std::make_unique<VarnodApp>();
         placeMainWindow(*root);
@@ -522,7 +522,8 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
         ASSERT_FALSE(mains.isEmpty()) << where << ": no main button";
         for (QWidget *button : mains) {
             for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
-                if (auto *scroll = qobject_cast<QScrollArea *>(p); scroll && scroll->widget() && scroll->widget()->isAncestorOf(button)) {
+                if (auto *scroll = qobject_cast<QScrollArea *>(p);
+                    scroll && scroll->widget() && scroll->widget()->isAncestorOf(button)) {
                     scroll->ensureWidgetVisible(button, 0, 0);
                     break;
                 }
@@ -530,7 +531,8 @@ TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
             EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
                 << where << ": " << button->objectName().toStdString() << " not whole";
             const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
-            EXPECT_TRUE(area.contains(onScreen)) << where << ": " << button->objectName().toStdString() << " off the screen";
+            EXPECT_TRUE(area.contains(onScreen))
+                << where << ": " << button->objectName().toStdString() << " off the screen";
         }
         if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
             root->grab().save(QDir(dir).filePath(QStringLiteral("window_%1_%2.png")

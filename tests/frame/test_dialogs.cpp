@@ -3,12 +3,12 @@
 
 #include "core/format.h"
 #include "data/store/repo_error.h"
+#include "screen_support.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/credentials.h"
 #include "ui/frame/dialogs.h"
-#include "ui/frame/overlay_dialog.h"
-#include "ui/frame/amounts.h"
 #include "ui/frame/keyboard.h"
-#include "screen_support.h"
+#include "ui/frame/overlay_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>

@@ -7,11 +7,11 @@
 
 #include "core/platform/camera.h"
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/frame/shell.h"
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/audit_day_page.h"
 #include "ui/readers/bill_scanner.h"
-#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/reader_app.h"
 #include "ui/readers/reader_collection_page.h"

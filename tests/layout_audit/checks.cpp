@@ -11,26 +11,26 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTabBar>
-#include <QTextEdit>
-#include <QApplication>
-#include <QHash>
-#include <QSet>
-#include <QCoreApplication>
-#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextEdit>
 
 namespace layout_audit {
 namespace {
@@ -480,8 +480,8 @@ QStringList faults(QWidget *window, int expectedWidth)
             // Taller content likewise: a bar, or the fade at the cut edge.
             const QScrollBar *v = a->verticalScrollBar();
             if (v->maximum() > 1 && !v->isVisible() && !a->property("upDownHint").toBool())
-                out << QStringLiteral("scrolls up and down (%1 px) without a sign: ").arg(v->maximum())
-                           + describe(w, window);
+                out << QStringLiteral("scrolls up and down (%1 px) without a sign: ").arg(v->maximum()) +
+                           describe(w, window);
         }
         if (auto *e = qobject_cast<QLineEdit *>(w)) {
             if (const QString why = figureCut(e); !why.isEmpty())
@@ -489,8 +489,8 @@ QStringList faults(QWidget *window, int expectedWidth)
         }
         if (auto *c = qobject_cast<QComboBox *>(w)) {
             if (const QString why = choiceCut(c); !why.isEmpty())
-                out << QStringLiteral("a drop-down cuts its choice without an ellipsis (%1): ").arg(why)
-                           + describe(w, window);
+                out << QStringLiteral("a drop-down cuts its choice without an ellipsis (%1): ").arg(why) +
+                           describe(w, window);
         }
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (const QString why = moneyCut(l); !why.isEmpty())

@@ -5,21 +5,21 @@
 
 #include "core/format.h"
 
-#include "ui/frame/show_more.h"
-#include "ui/frame/tile_row.h"
-#include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
-#include "ui/frame/app_bar.h"
 #include "ui/frame/amounts.h"
+#include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
-#include "ui/management/shared.h"
+#include "ui/frame/show_more.h"
+#include "ui/frame/tile_row.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/grow_bar.h"
+#include "ui/management/shared.h"
 #include "ui/reports/report_preview.h"
+#include "ui/roles/admin_shell.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // The bill confirmation sheet: its starting states, the automatic full/part,
 // the order of its checks, the printed total, the pay pin, the type picker
 // and the amount's words line.
-#include "frame_fixture.h"
 #include "amount_cases.h"
 #include "core/format.h"
+#include "frame_fixture.h"
 #include "ui/frame/amount_field.h"
 #include "ui/frame/amounts.h"
 
@@ -97,7 +97,18 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
     paid.paid = 7000;
     paid.title = u"تصحيح القائمة"_s;
     const Case cases[] = {
-        {"manual", std::nullopt, {}, "", "", false, false, false, PayKind::cash, AccountType::home, false, "",
+        {"manual",
+         std::nullopt,
+         {},
+         "",
+         "",
+         false,
+         false,
+         false,
+         PayKind::cash,
+         AccountType::home,
+         false,
+         "",
          u"إدخال قائمة"_s},
         {"pinned electronic", std::nullopt, pinned, "", "", false, false, false, PayKind::electronic, AccountType::home,
          false, "", u"إدخال قائمة"_s},
@@ -106,12 +117,45 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
         {"the bill's type beats the remembered one", reading(15000, false, AccountType::industrial), remembered,
          "591234000170", "15,000", false, false, false, PayKind::cash, AccountType::industrial, false, "",
          u"تأكيد القائمة"_s},
-        {"no total", reading(std::nullopt), {}, "591234000170", "", true, false, false, PayKind::cash,
-         AccountType::home, true, "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك", u"تأكيد القائمة"_s},
-        {"struck, no total", reading(std::nullopt, true), {}, "591234000170", "", true, true, true, PayKind::cash,
-         AccountType::home, true, "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً", u"تأكيد القائمة"_s},
-        {"struck with a total", reading(20000, true), {}, "591234000170", "20,000", false, true, true, PayKind::cash,
-         AccountType::home, false, "", u"تأكيد القائمة"_s},
+        {"no total",
+         reading(std::nullopt),
+         {},
+         "591234000170",
+         "",
+         true,
+         false,
+         false,
+         PayKind::cash,
+         AccountType::home,
+         true,
+         "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك",
+         u"تأكيد القائمة"_s},
+        {"struck, no total",
+         reading(std::nullopt, true),
+         {},
+         "591234000170",
+         "",
+         true,
+         true,
+         true,
+         PayKind::cash,
+         AccountType::home,
+         true,
+         "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً",
+         u"تأكيد القائمة"_s},
+        {"struck with a total",
+         reading(20000, true),
+         {},
+         "591234000170",
+         "20,000",
+         false,
+         true,
+         true,
+         PayKind::cash,
+         AccountType::home,
+         false,
+         "",
+         u"تأكيد القائمة"_s},
         {"a part payment corrected", reading(15000), paid, "591234000170", "7,000", false, false, true, PayKind::cash,
          AccountType::home, false, "", u"تصحيح القائمة"_s},
     };

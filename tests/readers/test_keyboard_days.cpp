@@ -118,8 +118,8 @@ TEST_F(KeyboardDays, AMeterReadersDayWithTheKeyboardAlone)
     ASSERT_TRUE(opened());
     QTest::qWait(60);
     ASSERT_TRUE(tabTo([](QWidget *w) {
-        return w->objectName() == QLatin1String("AmountEdit") && w->parentWidget()
-            && w->parentWidget()->objectName() == QLatin1String("AmountField");
+        return w->objectName() == QLatin1String("AmountEdit") && w->parentWidget() &&
+               w->parentWidget()->objectName() == QLatin1String("AmountField");
     })) << describe(focused());
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("26000"));

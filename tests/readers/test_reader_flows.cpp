@@ -4,12 +4,12 @@
 #include "core/format.h"
 
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/frame/count_up.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/repo_builder.h"
 #include "ui/frame/totals_strip.h"
 #include "ui/readers/bill_tile.h"
-#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/pay_capsule.h"
 #include "ui/readers/reader_app.h"
@@ -19,8 +19,8 @@
 #include "ui/readers/reader_statements_page.h"
 #include "ui/readers/reader_year.h"
 #include "ui/readers/refused_bills_page.h"
-#include "ui/roles/reader_shell.h"
 #include "ui/reports/report_preview.h"
+#include "ui/roles/reader_shell.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 #include "reader_fixture.h"
 
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/frame/floating_button.h"
 #include "ui/readers/bill_tile.h"
-#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/full_or_part.h"
 #include "ui/readers/home_card.h"

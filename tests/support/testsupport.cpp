@@ -62,8 +62,8 @@ std::string fontsMissing()
     const QStringList missing = missingShotFonts();
     if (missing.isEmpty())
         return {};
-    return ("the program's fonts are missing (" + missing.join(QStringLiteral(", "))
-            + "): scripts/setup fetches them into assets/fonts")
+    return ("the program's fonts are missing (" + missing.join(QStringLiteral(", ")) +
+            "): scripts/setup fetches them into assets/fonts")
         .toStdString();
 }
 

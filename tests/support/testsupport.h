@@ -91,7 +91,7 @@ QStringList missingShotFonts();
 std::string fontsMissing();
 // Skips the running test when fontsMissing() says why (in a test or SetUp).
 #define SKIP_WITHOUT_FONTS()                                                                                           \
-    if (const std::string fontsWhy = testing_support::fontsMissing(); !fontsWhy.empty())                              \
+    if (const std::string fontsWhy = testing_support::fontsMissing(); !fontsWhy.empty())                               \
     GTEST_SKIP() << fontsWhy
 
 // Runs the event loop until `done` is true or `ms` pass; returns `done`.

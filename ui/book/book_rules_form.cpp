@@ -6,12 +6,12 @@
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLayoutItem>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>

@@ -143,8 +143,8 @@ void AmountField::onEdited()
     format::FieldEdit in;
     in.text = m_edit->text();
     in.cursor = m_edit->cursorPosition();
-    const format::AmountTyping out = format::amountTyping(in, m_edit->property(amountBefore).toString(),
-                                                          m_edit->property(amountTyping).toString());
+    const format::AmountTyping out =
+        format::amountTyping(in, m_edit->property(amountBefore).toString(), m_edit->property(amountTyping).toString());
     present(out.shown.text, out.typing);
     m_edit->setCursorPosition(out.shown.cursor);
     if (m_onChanged)

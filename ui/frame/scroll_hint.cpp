@@ -47,10 +47,18 @@ public:
             if (auto *content = vp->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
                 const QRect r(content->mapTo(vp, QPoint(0, 0)), content->size());
                 switch (m_edge) {
-                case Edge::left: more = r.left() < 0; break;
-                case Edge::right: more = r.right() > vp->width() - 1; break;
-                case Edge::top: more = r.top() < 0; break;
-                case Edge::bottom: more = r.bottom() > vp->height() - 1; break;
+                case Edge::left:
+                    more = r.left() < 0;
+                    break;
+                case Edge::right:
+                    more = r.right() > vp->width() - 1;
+                    break;
+                case Edge::top:
+                    more = r.top() < 0;
+                    break;
+                case Edge::bottom:
+                    more = r.bottom() > vp->height() - 1;
+                    break;
                 }
             } else {
                 const bool atMin = bar->value() <= bar->minimum(), atMax = bar->value() >= bar->maximum();
@@ -61,10 +69,18 @@ public:
         }
         const QRect vpRect(vp->mapTo(m_area, QPoint(0, 0)), vp->size());
         switch (m_edge) {
-        case Edge::left: setGeometry(vpRect.left(), vpRect.top(), depth, vpRect.height()); break;
-        case Edge::right: setGeometry(vpRect.right() + 1 - depth, vpRect.top(), depth, vpRect.height()); break;
-        case Edge::top: setGeometry(vpRect.left(), vpRect.top(), vpRect.width(), depth); break;
-        case Edge::bottom: setGeometry(vpRect.left(), vpRect.bottom() + 1 - depth, vpRect.width(), depth); break;
+        case Edge::left:
+            setGeometry(vpRect.left(), vpRect.top(), depth, vpRect.height());
+            break;
+        case Edge::right:
+            setGeometry(vpRect.right() + 1 - depth, vpRect.top(), depth, vpRect.height());
+            break;
+        case Edge::top:
+            setGeometry(vpRect.left(), vpRect.top(), vpRect.width(), depth);
+            break;
+        case Edge::bottom:
+            setGeometry(vpRect.left(), vpRect.bottom() + 1 - depth, vpRect.width(), depth);
+            break;
         }
         setVisible(more);
         raise();
@@ -84,10 +100,18 @@ protected:
         }
         QPointF from, to;
         switch (m_edge) {
-        case Edge::left: from = {0, 0}, to = {qreal(depth), 0}; break;
-        case Edge::right: from = {qreal(depth), 0}, to = {0, 0}; break;
-        case Edge::top: from = {0, 0}, to = {0, qreal(depth)}; break;
-        case Edge::bottom: from = {0, qreal(depth)}, to = {0, 0}; break;
+        case Edge::left:
+            from = {0, 0}, to = {qreal(depth), 0};
+            break;
+        case Edge::right:
+            from = {qreal(depth), 0}, to = {0, 0};
+            break;
+        case Edge::top:
+            from = {0, 0}, to = {0, qreal(depth)};
+            break;
+        case Edge::bottom:
+            from = {0, qreal(depth)}, to = {0, 0};
+            break;
         }
         QLinearGradient g(from, to);
         g.setColorAt(0, theme::alpha(page, 0.95));

@@ -20,8 +20,8 @@
 #include <QPushButton>
 #include <QRect>
 #include <QStyleOptionComboBox>
-#include <QTextDocument>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace models;

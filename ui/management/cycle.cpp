@@ -18,17 +18,17 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/page_body.h"
 #include "ui/frame/screen_loader.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/show_more.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/shared.h"
 #include "ui/management/cycle_card.h"
-#include "ui/management/gov_scope.h"
 #include "ui/management/gov_chip.h"
+#include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/grow_bar.h"
-#include "ui/frame/scroll_body.h"
-#include "ui/management/tint_chip.h"
 #include "ui/management/oversight_parts.h"
+#include "ui/management/shared.h"
+#include "ui/management/tint_chip.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

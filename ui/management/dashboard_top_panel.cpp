@@ -90,7 +90,7 @@ void TopPanel::refill()
         quiet = std::all_of(rows.cbegin(), rows.cend(), [](const RankRow &r) { return r.amount == 0; });
         // Over every governorate there is no "this governorate" to name.
         const bool allGovernorates = !GovScope::selected() && !pick;
-        m_quiet->setText(!rows.isEmpty()    ? QStringLiteral("لم يُرحَّل شيء هذا الشهر بعد")
+        m_quiet->setText(!rows.isEmpty()   ? QStringLiteral("لم يُرحَّل شيء هذا الشهر بعد")
                          : allGovernorates ? QStringLiteral("لا توجد أفرع بعد")
                                            : QStringLiteral("لا توجد أفرع في هذه المحافظة بعد"));
     }

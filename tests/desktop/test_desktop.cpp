@@ -10,6 +10,7 @@
 #include "screen_support.h"
 
 #include "core/format.h"
+#include "core/path_text.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
@@ -196,6 +197,9 @@ protected:
             return false;
         // The last entry is Qt's "print to file (PDF)".
         printers->setCurrentIndex(printers->count() - 1);
+        QTest::qWait(50);
+        offered() = file->text();
+        offeredLeftToRight() = file->layoutDirection() == Qt::LeftToRight;
         file->setText(pdf);
         QTest::qWait(100);
         // The whole path shows in its field, not its tail alone.
@@ -208,6 +212,19 @@ protected:
             return false;
         QTest::mouseClick(buttons->button(button), Qt::LeftButton);
         return true;
+    }
+
+    // What the print dialog last offered as its output file, and whether
+    // its field reads left to right.
+    static QString &offered()
+    {
+        static QString file;
+        return file;
+    }
+    static bool &offeredLeftToRight()
+    {
+        static bool ltr = false;
+        return ltr;
     }
 
     ReportPreviewPage *openPreview()
@@ -336,6 +353,12 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
     QFileDialog *d = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
     d->setDirectory(out.path());
+    // Paths read left to right inside the Arabic dialog.
+    for (const char *name : {"lookInCombo", "fileNameEdit"}) {
+        QWidget *field = d->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight) << name;
+    }
     auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_TRUE(tree);
     QAbstractItemModel *model = tree->model();
@@ -436,6 +459,12 @@ TEST_F(DesktopTest, APrintIsAcceptedAndCancelled)
     ASSERT_TRUE(answerPrintDialog(QDialogButtonBox::Ok, printed, "print_dialog"));
     ASSERT_TRUE(waitUntil([&] { return printing.isReady(); }, kBound)) << "the print dialog's answer never came back";
     EXPECT_GE(pdfPages(printed), 1);
+    // Offered where the save goes, the path left to right; and said where
+    // the file went.
+    EXPECT_EQ(QFileInfo(offered()).absolutePath(), QDir(out.path()).absolutePath()) << offered().toStdString();
+    EXPECT_TRUE(offeredLeftToRight());
+    EXPECT_TRUE(waitUntil([&] { return !firstSnack(window.get()).isEmpty(); }, kBound));
+    EXPECT_EQ(firstSnack(window.get()), QStringLiteral("حُفظ الملف في ") + format::isolatePath(printed));
 
     const QString cancelled = QDir(out.path()).filePath(QStringLiteral("cancelled.pdf"));
     auto again = page->print();

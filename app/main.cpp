@@ -28,13 +28,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRect>
 #include <QRegion>
 #include <QScreen>
-#include <QLabel>
-#include <QImage>
-#include <QPainter>
 #include <QStackedLayout>
 #include <QStringList>
 #include <QStyleHints>
@@ -297,12 +298,83 @@ void traceStart(const char *step)
         startListener(step);
 }
 
+namespace {
+
+host::Area hostArea(const QRect &r)
+{
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+// Places the window by host::fitWindow in its screen's available area, once
+// more when the window manager's frame is known (it comes after the window
+// shows): the framed window lies inside the area. It lets go after a few
+// seconds, so the person's own moves and sizes are theirs.
+class WindowFit : public QObject
+{
+public:
+    explicit WindowFit(QWidget &root)
+        : QObject(&root)
+        , m_root(root)
+    {
+        root.installEventFilter(this);
+        QTimer::singleShot(5000, this, [this] { deleteLater(); });
+        // The frame's coming moves no content: no event tells of it.
+        auto *poll = new QTimer(this);
+        poll->setInterval(100);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            place();
+            if (m_framed)
+                poll->stop();
+        });
+        poll->start();
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_root &&
+            (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            QTimer::singleShot(0, this, [this] { place(); });
+        return false;
+    }
+
+private:
+    void place()
+    {
+        if (m_root.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            return;
+        QScreen *screen = m_root.screen() ? m_root.screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QRect frame = m_root.frameGeometry();
+        const QRect inner = m_root.geometry();
+        const host::Margins margins{inner.left() - frame.left(), inner.top() - frame.top(),
+                                    frame.right() - inner.right(), frame.bottom() - inner.bottom()};
+        const bool known = margins.left || margins.top || margins.right || margins.bottom;
+        if (m_placed && (!known || m_framed || area.contains(frame)))
+            return;
+        const host::Area r = host::fitWindow(hostArea(area), margins);
+        m_root.setGeometry(r.x, r.y, r.width, r.height);
+        m_placed = true;
+        m_framed = known;
+    }
+
+    QWidget &m_root;
+    bool m_placed = false;
+    bool m_framed = false;
+};
+
+} // namespace
+
 void placeMainWindow(QWidget &root)
 {
     // Logical pixels: Qt scales them by the screen's DPI, as the Windows
-    // host scales the same numbers itself.
+    // host scales the same numbers itself. A desktop smaller than the
+    // host's window gets one that fits it (host::fitWindow).
     root.setWindowTitle(QString::fromLatin1(host::kWindowTitle));
-    root.setGeometry(host::kWindowOrigin.x, host::kWindowOrigin.y, host::kWindowSize.width, host::kWindowSize.height);
+    new WindowFit(root);
 }
 
 void bringWindowsForward()

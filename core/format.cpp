@@ -508,12 +508,40 @@ QString weekdayName(int weekday)
     return weekday >= 1 && weekday <= 7 ? weekdayNames().at(weekday - 1) : QString();
 }
 
-FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
+namespace {
+
+// A comma the amount field put in to group the digits, in what it keeps of
+// what was typed: no character a person types.
+constexpr char16_t fieldComma = 0xE000;
+
+// What was typed behind `shown` when nothing else is known: the commas of a
+// grouped figure are the field's, anything else was typed as it stands.
+QString typingBehind(const QString &shown)
+{
+    QString t = shown;
+    if (groupedOrPlain(shown) && grouped(QString(shown).remove(u',')) == shown)
+        t.replace(u',', QChar(fieldComma));
+    return t;
+}
+
+} // namespace
+
+QString typedOf(const QString &typing)
+{
+    QString t = typing;
+    t.remove(QChar(fieldComma));
+    return t;
+}
+
+AmountTyping amountTyping(const FieldEdit &edit, const QString &before, const QString &typingBefore)
 {
     const QString now = latinDigits(edit.text);
     const QString was = latinDigits(before);
+    QString typing = latinDigits(typingBefore);
+    if (typing.size() != was.size())
+        typing = typingBehind(was);
     // What the edit put in: what lies between the start and the end both
-    // texts share.
+    // texts share; the same span of what was typed is replaced by it.
     qsizetype head = 0;
     while (head < now.size() && head < was.size() && now.at(head) == was.at(head))
         ++head;
@@ -522,34 +550,54 @@ FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
            && now.at(now.size() - 1 - tail) == was.at(was.size() - 1 - tail))
         ++tail;
     const QString put = now.mid(head, now.size() - head - tail);
-    QString digits = now;
-    digits.remove(u',');
-    const bool wasShown = was.isEmpty() || (groupedOrPlain(was) && grouped(QString(was).remove(u',')) == was);
-    const auto shown = [](const QString &d) {
-        FieldEdit out;
-        if (d.isEmpty())
-            return out;
-        out.text = grouped(d);
-        out.cursor = int(out.text.size());
-        return out;
-    };
-    if (wasShown && allDigits(put) && allDigits(digits))
-        return shown(digits);
-    const QString core = figureOf(amountCore(now));
-    if (readAmount(now).empty)
+    const QString typingNow = typing.left(head) + put + typing.right(tail);
+    const QString typed = typedOf(typingNow);
+    const AmountRead read = readAmount(typed);
+    if (read.empty)
         return {};
     // A space typed after the digits stays: what follows it decides
     // whether it groups thousands ("1 500") or parts two figures ("12 34").
-    if (!put.isEmpty() && std::all_of(put.begin(), put.end(), groupSpace)) {
-        FieldEdit out = edit;
-        out.text = now;
+    const bool spaced = !put.isEmpty() && std::all_of(put.begin(), put.end(), groupSpace);
+    // A figure of the rule's shape is grouped, even one too long for it
+    // (shown whole, refused).
+    if (const QString figure = figureOf(amountCore(typed)); groupedOrPlain(figure) && !spaced) {
+        AmountTyping out;
+        const QString digits = QString(figure).remove(u',');
+        out.shown.text = grouped(digits);
+        out.shown.cursor = int(out.shown.text.size());
+        // The person's own separator stands where the field groups: a space
+        // typed between groups stays one, so do commas; plain digits get the
+        // field's commas.
+        QChar mark(fieldComma);
+        for (const QChar c : typed)
+            if (groupSpace(c) || c == u',') {
+                mark = c;
+                break;
+            }
+        out.typing = out.shown.text;
+        out.typing.replace(u',', mark);
         return out;
     }
-    if (groupedOrPlain(core))
-        return shown(QString(core).remove(u','));
-    FieldEdit out = edit;
-    out.text = now;
+    AmountTyping out;
+    out.shown = edit;
+    out.shown.text = now;
+    out.typing = typingNow;
     return out;
+}
+
+AmountTyping amountSetTo(const QString &text)
+{
+    AmountTyping out = amountTyping({text, int(text.size())}, {}, {});
+    // A figure the program sets is in the field's own grouping: its commas
+    // are the field's, so a digit typed after it makes it longer.
+    if (const QString behind = typingBehind(out.shown.text); behind != out.shown.text)
+        out.typing = behind;
+    return out;
+}
+
+FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before)
+{
+    return amountTyping(edit, before, typingBehind(latinDigits(before))).shown;
 }
 
 FieldEdit latinDigitsEdit(const FieldEdit &edit)

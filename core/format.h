@@ -141,14 +141,30 @@ bool holdsMoney(const QString &text);
 // and U+2069, so its own direction neither takes nor scrambles the words
 // around it. Every sentence that holds such a text builds it through this.
 QString isolate(const QString &outside);
-// The amount field (ui::AmountField) after an edit of the text `before`: Latin digits; while
-// the field holds a grouped amount and the edit put in digits only (or took
-// characters out), or when the new text reads as an amount (readAmount), it
-// shows the digits grouped as money(), however many (a figure too long is
-// refused by readAmount, never cut), with the caret at the end and nothing
-// selected; no digit gives the empty field. Anything else the user typed
-// (".", "٫", a comma, "e", "-", a space after the digits) stays as typed,
-// caret kept, for readAmount to take or refuse with its reason.
+// The amount field (ui::AmountField) after an edit of the text `before`: Latin digits; when
+// what the person typed (below) reads as an amount (readAmount), it shows the
+// digits grouped as money(), however many (a figure too long is refused by
+// readAmount, never cut), with the caret at the end and nothing selected; no
+// digit gives the empty field. Anything else (".", "٫", a comma, "e", "-", a
+// space after the digits) stays as it stands, caret kept, for readAmount to
+// take or refuse with its reason.
+//
+// What the person typed is kept beside what the field shows (`typing`, the
+// same length, the field's own commas marked): a comma the field put in is
+// none the person typed, and spaces the person typed between groups still
+// count after the field grouped them, so "1 500 000" typed key by key reads
+// as it does pasted. typedOf gives the text typed, which readAmount judges.
+struct AmountTyping
+{
+    FieldEdit shown;
+    QString typing;
+};
+AmountTyping amountTyping(const FieldEdit &edit, const QString &before, const QString &typingBefore);
+QString typedOf(const QString &typing);
+// The field set to `text` by the program (a stored figure): shown as pasted,
+// the commas of a grouped figure the field's own.
+AmountTyping amountSetTo(const QString &text);
+// amountTyping with every comma of a grouped `before` taken as the field's.
 FieldEdit amountFieldEdit(const FieldEdit &edit, const QString &before = {});
 
 } // namespace format

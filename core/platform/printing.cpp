@@ -10,10 +10,10 @@ namespace {
 class NoPrinting final : public Printing
 {
 public:
-    QCoro::Task<bool> print(PrintJob) override
+    QCoro::Task<Printed> print(PrintJob) override
     {
         throw PlatformError(QStringLiteral("لا تتوفر الطباعة على هذا الجهاز"));
-        co_return false;
+        co_return Printed();
     }
 };
 

@@ -215,6 +215,10 @@ TEST_F(LoginTest, TheRememberedSignInFillsTheScreenAfterASignOutOrItSaysNothingI
     EXPECT_TRUE(user(*page)->text().isEmpty());
     EXPECT_EQ(page->storeNote(), QStringLiteral("خزنة كلمات المرور في النظام غير متاحة، فلا تُحفظ بيانات الدخول على هذا الجهاز"));
     EXPECT_TRUE(page->findChild<QLabel *>(QStringLiteral("storeNote"))->isVisibleTo(page.get()));
+    // The box beside the note does not stand ticked for what cannot be kept.
+    auto *remember = page->findChild<QCheckBox *>(QStringLiteral("remember"));
+    EXPECT_FALSE(remember->isChecked());
+    EXPECT_FALSE(remember->isEnabled());
     shot(*page, "login_no_store");
 }
 

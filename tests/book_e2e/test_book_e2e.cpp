@@ -48,7 +48,7 @@ public:
         : m_jobs(jobs)
     {
     }
-    QCoro::Task<bool> print(platform::PrintJob job) override
+    QCoro::Task<platform::Printed> print(platform::PrintJob job) override
     {
         m_jobs->append(std::move(job));
         co_return true;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Gives the desktop test program a desktop of its own and takes it all down
-# afterwards, passed or failed: an X display (Xvfb), a D-Bus session, the
+# afterwards, passed or failed: an X display (Xvfb) of a laptop's size (or
+# VARNOD_DESKTOP_SIZE) with a window manager when one is installed (openbox,
+# keeping a panel's strip at the bottom out of the available area), a D-Bus session, the
 # Secret Service of gnome-keyring over an unlocked keyring, and a home and XDG
 # folders in one temporary folder. Everything runs in this script's own
 # process group, which is ended as a whole.
@@ -47,7 +49,8 @@ export XDG_RUNTIME_DIR=$root/run
 unset XDG_CURRENT_DESKTOP DESKTOP_SESSION QT_QPA_PLATFORMTHEME GNOME_KEYRING_CONTROL SSH_AUTH_SOCK
 
 # The display.
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset 3>"$root/display" 2>"$root/xvfb.log" &
+size=${VARNOD_DESKTOP_SIZE:-1366x768}
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$root/display" 2>"$root/xvfb.log" &
 for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.1; done
 if [ ! -s "$root/display" ]; then
   echo "desktop_session: Xvfb did not start" >&2
@@ -55,6 +58,29 @@ if [ ! -s "$root/display" ]; then
   exit 1
 fi
 export DISPLAY=:$(head -n1 "$root/display")
+export VARNOD_DESKTOP_SIZE=$size
+
+# A window manager, as a desktop has: frames, placement and an available
+# area smaller than the screen (a 32 px strip kept at the bottom, as a panel
+# keeps it). Without one the test still runs, on the bare display.
+if command -v openbox >/dev/null; then
+  mkdir -p "$XDG_CONFIG_HOME/openbox"
+  cat >"$XDG_CONFIG_HOME/openbox/rc.xml" <<XML
+<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <margins><top>0</top><bottom>32</bottom><left>0</left><right>0</right></margins>
+  <focus><focusNew>yes</focusNew></focus>
+  <placement><policy>Smart</policy></placement>
+</openbox_config>
+XML
+  openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" >"$root/wm.log" 2>&1 &
+  if command -v xprop >/dev/null; then
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
+  else
+    sleep 1
+  fi
+  export VARNOD_DESKTOP_WM=openbox
+fi
 
 # The session bus, starting no service of its own accord (no prompter window,
 # no accessibility bus): only what this script starts answers on it.

@@ -10,6 +10,7 @@
 #include "screen_support.h"
 
 #include "core/format.h"
+#include "core/path_text.h"
 #include "core/platform/file_dialogs.h"
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
@@ -196,6 +197,9 @@ protected:
             return false;
         // The last entry is Qt's "print to file (PDF)".
         printers->setCurrentIndex(printers->count() - 1);
+        QTest::qWait(50);
+        offered() = file->text();
+        offeredLeftToRight() = file->layoutDirection() == Qt::LeftToRight;
         file->setText(pdf);
         QTest::qWait(100);
         // The whole path shows in its field, not its tail alone.
@@ -208,6 +212,19 @@ protected:
             return false;
         QTest::mouseClick(buttons->button(button), Qt::LeftButton);
         return true;
+    }
+
+    // What the print dialog last offered as its output file, and whether
+    // its field reads left to right.
+    static QString &offered()
+    {
+        static QString file;
+        return file;
+    }
+    static bool &offeredLeftToRight()
+    {
+        static bool ltr = false;
+        return ltr;
     }
 
     ReportPreviewPage *openPreview()
@@ -338,6 +355,12 @@ TEST_F(DesktopTest, TheFileDialogSpeaksArabic)
     ASSERT_TRUE(waitUntil([&] { return (d = shownDialog<QFileDialog>()) != nullptr; }, kBound));
     // It lists the folder it was asked to start in, not the working folder.
     EXPECT_EQ(d->directory().canonicalPath(), QDir(out.path()).canonicalPath());
+    // Paths read left to right inside the Arabic dialog.
+    for (const char *name : {"lookInCombo", "fileNameEdit"}) {
+        QWidget *field = d->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_TRUE(field) << name;
+        EXPECT_EQ(field->layoutDirection(), Qt::LeftToRight) << name;
+    }
     auto *tree = d->findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_TRUE(tree);
     QAbstractItemModel *model = tree->model();
@@ -438,6 +461,12 @@ TEST_F(DesktopTest, APrintIsAcceptedAndCancelled)
     ASSERT_TRUE(answerPrintDialog(QDialogButtonBox::Ok, printed, "print_dialog"));
     ASSERT_TRUE(waitUntil([&] { return printing.isReady(); }, kBound)) << "the print dialog's answer never came back";
     EXPECT_GE(pdfPages(printed), 1);
+    // Offered where the save goes, the path left to right; and said where
+    // the file went.
+    EXPECT_EQ(QFileInfo(offered()).absolutePath(), QDir(out.path()).absolutePath()) << offered().toStdString();
+    EXPECT_TRUE(offeredLeftToRight());
+    EXPECT_TRUE(waitUntil([&] { return !firstSnack(window.get()).isEmpty(); }, kBound));
+    EXPECT_EQ(firstSnack(window.get()), QStringLiteral("حُفظ الملف في ") + format::isolatePath(printed));
 
     const QString cancelled = QDir(out.path()).filePath(QStringLiteral("cancelled.pdf"));
     auto again = page->print();
@@ -465,6 +494,85 @@ TEST_F(DesktopTest, TheSecureStoreKeepsASecretInTheKeyring)
     auto gone = store.read(QStringLiteral("desktop-test"));
     ASSERT_TRUE(waitUntil([&] { return gone.isReady(); }, kBound));
     EXPECT_EQ(resultOf(gone), std::nullopt);
+}
+
+// ---- the main window on the screen -----------------------------------------
+
+// Every role's first screen on this display (a laptop's 1366×768, an office
+// screen's 1280×720) under its window manager: the framed window lies inside
+// the screen's available area, and the screen's main button (the sign-in's
+// "دخول", a home's first destination and its last, where sign-out lives) shows
+// whole, the last once the side bar has scrolled to it.
+class DesktopWindow : public TempSupport
+{
+};
+
+TEST_F(DesktopWindow, EveryRolesFirstScreenLiesInsideTheScreen)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+    theme::loadFonts();
+    openRepo();
+    // The intro plays once per start; eight starts need it not.
+    platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
+    const bool framed = !qEnvironmentVariable("VARNOD_DESKTOP_WM").isEmpty();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (framed) {
+        EXPECT_LT(area.height(), QGuiApplication::primaryScreen()->geometry().height()) << "the panel's strip is kept";
+    }
+    for (const char *role : {"", "branch", "reader", "auditor", "booker", "director", "admin", "sysadmin"}) {
+        const std::string where = std::string(role[0] ? role : "signed out") + " at " +
+                                  qEnvironmentVariable("VARNOD_DESKTOP_SIZE").toStdString();
+        Repo::instance().saveSettings({{QStringLiteral("account_role"), QString::fromLatin1(role)}});
+        auto root = std::make_unique<VarnodApp>();
+        placeMainWindow(*root);
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get(), kBound)) << where;
+        QWidget *home = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (home = root->home()) && home->isVisible(); }, kBound)) << where;
+        ASSERT_TRUE(waitUntil([&] { return !root->intro() || !root->intro()->isVisible(); }, kBound)) << where;
+        // The frame comes from the window manager after the window shows.
+        QTest::qWait(framed ? 800 : 150);
+        if (framed) {
+            EXPECT_NE(root->frameGeometry(), root->geometry()) << where << ": no frame";
+        }
+        EXPECT_TRUE(area.contains(root->frameGeometry()))
+            << where << ": the window " << root->frameGeometry().x() << "," << root->frameGeometry().y() << " "
+            << root->frameGeometry().width() << "×" << root->frameGeometry().height() << " outside the available "
+            << area.width() << "×" << area.height() << " (content " << root->geometry().x() << ","
+            << root->geometry().y() << " " << root->width() << "×" << root->height() << ", at least "
+            << root->minimumWidth() << "×" << root->minimumHeight() << ")";
+        QList<QWidget *> mains;
+        if (auto *signIn = home->findChild<QWidget *>(QStringLiteral("signIn")))
+            mains << signIn;
+        QList<QWidget *> side;
+        for (QWidget *w : home->findChildren<QWidget *>())
+            if (w->inherits("ui::SideButton") && w->isVisibleTo(home))
+                side << w;
+        if (!side.isEmpty())
+            mains << side.first() << side.last();
+        ASSERT_FALSE(mains.isEmpty()) << where << ": no main button";
+        for (QWidget *button : mains) {
+            for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(p);
+                    scroll && scroll->widget() && scroll->widget()->isAncestorOf(button)) {
+                    scroll->ensureWidgetVisible(button, 0, 0);
+                    break;
+                }
+            QTest::qWait(50);
+            EXPECT_EQ(button->visibleRegion(), QRegion(button->rect()))
+                << where << ": " << button->objectName().toStdString() << " not whole";
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(area.contains(onScreen))
+                << where << ": " << button->objectName().toStdString() << " off the screen";
+        }
+        if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+            root->grab().save(QDir(dir).filePath(QStringLiteral("window_%1_%2.png")
+                                                     .arg(QString::fromLatin1(role[0] ? role : "signedout"),
+                                                          qEnvironmentVariable("VARNOD_DESKTOP_SIZE"))));
+        root->close();
+        root.reset();
+        QApplication::processEvents();
+    }
 }
 
 // ---- the program started, quit, started twice and killed ------------------

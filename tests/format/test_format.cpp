@@ -1,3 +1,4 @@
+#include "amount_cases.h"
 #include "core/format.h"
 #include "core/names.h"
 #include "core/platform/platform.h"
@@ -338,6 +339,66 @@ TEST(Fields, AmountFieldKeepsWhatTheRuleRefusesAsTyped)
         EXPECT_EQ(out.text, u(c.shown)) << c.typed;
         EXPECT_EQ(out.cursor, in.cursor) << c.typed;
         EXPECT_FALSE(format::readAmount(out.text).error.isEmpty()) << c.typed;
+    }
+}
+
+// What the field makes of a text typed one key at a time is what the rule
+// makes of it pasted: the amount, or the refusal of the text typed (never of
+// a comma the field put in); and a change of the figure in the middle keeps
+// the person's own separators.
+TEST(Fields, AmountTypedKeyByKeyReadsAsPasted)
+{
+    for (const testing_support::AmountCase &c : testing_support::amountCases) {
+        const QString typed = u(c.typed);
+        format::FieldEdit shown;
+        QString typing;
+        for (const QChar ch : typed) {
+            const format::FieldEdit in{shown.text + ch, int(shown.text.size()) + 1, -1, 0};
+            const format::AmountTyping out = format::amountTyping(in, shown.text, typing);
+            shown = out.shown;
+            typing = out.typing;
+            ASSERT_EQ(typing.size(), shown.text.size()) << c.typed;
+        }
+        const format::AmountRead pasted = format::readAmount(typed);
+        const format::AmountRead keyed = format::readAmount(format::typedOf(typing));
+        EXPECT_EQ(keyed.value, pasted.value) << c.typed;
+        EXPECT_EQ(keyed.error, pasted.error) << c.typed;
+        EXPECT_EQ(format::readAmount(format::typedOf(typing)).value, c.amount) << c.typed;
+    }
+    // "1 500" is shown "1,500"; a space and "000" after it read 1,500,000,
+    // a "0" deleted from the grouped figure leaves the person's spaces.
+    const struct
+    {
+        const char *before;
+        const char *typing;
+        const char *now;
+        const char *shown;
+        const char *typed;
+    } edits[] = {
+        {"1,500", "1 500", "1,500 ", "1,500 ", "1 500 "},
+        {"1,500 00", "1 500 00", "1,500 000", "1,500,000", "1 500 000"},
+        {"1,500", "1 500", "1,50", "1,50", "1 50"},
+        {"1,500", "1,500", "1,500 000", "1,500 000", "1,500 000"}, // a comma the person typed stays theirs
+    };
+    for (const auto &e : edits) {
+        const format::FieldEdit in{u(e.now), int(u(e.now).size()), -1, 0};
+        const format::AmountTyping out = format::amountTyping(in, u(e.before), u(e.typing));
+        EXPECT_EQ(out.shown.text, u(e.shown)) << e.now;
+        EXPECT_EQ(format::typedOf(out.typing), u(e.typed)) << e.now;
+    }
+}
+
+// A figure the program sets (a stored amount) is in the field's grouping: a
+// digit typed after it makes it longer, as after one typed.
+TEST(Fields, AFigureSetThenTypedAfterReadsAsOne)
+{
+    for (const char *set : {"1,000,000", "1000000"}) {
+        const format::AmountTyping was = format::amountSetTo(u(set));
+        EXPECT_EQ(was.shown.text, u("1,000,000")) << set;
+        const format::FieldEdit in{was.shown.text + u'5', int(was.shown.text.size()) + 1, -1, 0};
+        const format::AmountTyping out = format::amountTyping(in, was.shown.text, was.typing);
+        EXPECT_EQ(out.shown.text, u("10,000,005")) << set;
+        EXPECT_EQ(format::readAmount(format::typedOf(out.typing)).value, 10000005) << set;
     }
 }
 

@@ -3,10 +3,12 @@
 
 #include "core/format.h"
 #include "data/store/repo_error.h"
-#include "ui/frame/dialogs.h"
-#include "ui/frame/amounts.h"
-#include "ui/frame/keyboard.h"
 #include "screen_support.h"
+#include "ui/frame/amounts.h"
+#include "ui/frame/credentials.h"
+#include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
+#include "ui/frame/overlay_dialog.h"
 
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
@@ -473,15 +475,18 @@ TEST_F(DialogTest, AmountFieldFormatsWhatIsTyped)
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
             QCoreApplication::sendEvent(f->edit(), &press);
         }
-        EXPECT_EQ(f->text(), c.shown) << c.typed.toStdString();
+        // Shown grouped as typed; read (text()) as the rule reads it: the
+        // figure shown, or, refused, what was typed.
+        EXPECT_EQ(f->edit()->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(f->text(), c.refused ? format::latinDigits(c.typed) : c.shown) << c.typed.toStdString();
         EXPECT_EQ(f->amount(), c.amount);
         EXPECT_EQ(ui::amountRefusal(*f).isEmpty(), !c.refused) << c.typed.toStdString();
         auto *why = f->findChild<QLabel *>(QStringLiteral("AmountRefusal"));
         ASSERT_TRUE(why);
         EXPECT_EQ(why->isVisible(), c.refused) << c.typed.toStdString();
-        EXPECT_EQ(f->edit()->cursorPosition(), f->text().size());
+        EXPECT_EQ(f->edit()->cursorPosition(), f->edit()->text().size());
         if (!c.typed.isEmpty()) {
-            EXPECT_EQ(last, c.shown);
+            EXPECT_EQ(last, f->text());
         }
         delete f;
     }
@@ -854,6 +859,8 @@ TEST_F(OverlayFocusTest, ASaveFromARowMovesOnToTheNextRow)
 // left the previous month lies to the right and its arrow points right.
 TEST_F(DialogTest, TheMonthArrowsPointOpposite)
 {
+    // Drawn and measured in the program's own fonts.
+    SKIP_WITHOUT_FONTS();
     QWidget *win = window(600, 600);
     win->setLayoutDirection(Qt::RightToLeft);
     auto *cal = new ui::DayCalendar(ui::pickDayRange(QDate(2026, 3, 9)), QDate(2026, 3, 9), win);
@@ -1015,5 +1022,42 @@ TEST_F(DialogTest, EveryFieldMakesTypedDigitsLatinByItself)
 }
 
 } // namespace
+
+// The credentials dialog opens by itself after a save: keys typed for the
+// next form as it came (Enter, letters, an Enter still held) are not taken;
+// "تم" then takes a deliberate press.
+TEST_F(DialogTest, ADialogOpenedByItselfTakesNoKeysTypedAhead)
+{
+    QWidget *w = window(900, 700);
+    bool done = false;
+    [](QWidget *w, bool *done) -> QCoro::Task<> {
+        Credentials shown;
+        shown.username = QStringLiteral("BR000001");
+        shown.code = QStringLiteral("12345678");
+        QCoro::Task<> showing = ui::admin_page::showCredentials(w, shown, QStringLiteral("حساب قارئ"));
+        co_await std::move(showing);
+        *done = true;
+    }(w, &done);
+    QCoreApplication::processEvents();
+    auto *d = w->findChild<ui::OverlayDialog *>(QStringLiteral("CredentialsDialog"));
+    ASSERT_TRUE(d);
+    auto *close = d->findChild<QPushButton *>(QStringLiteral("close"));
+    ASSERT_TRUE(close);
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : close;
+    QTest::keyClick(focus, Qt::Key_Return);
+    QTest::keyClicks(focus, QStringLiteral("ab "));
+    QTest::keyPress(focus, Qt::Key_Enter); // held from the form before
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "a key typed ahead closed it";
+    QTest::qWait(ui::OverlayDialog::keysAheadMs + 150);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Enter, Qt::NoModifier, QStringLiteral("\r"), true);
+    QCoreApplication::sendEvent(close, &repeat);
+    QTest::keyRelease(close, Qt::Key_Enter);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done) << "the held Enter's repeat closed it";
+    EXPECT_TRUE(close->isDefault());
+    QTest::keyClick(close, Qt::Key_Return);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return done; }, 2000)) << "a deliberate press did nothing";
+}
 
 #include "test_dialogs.moc"

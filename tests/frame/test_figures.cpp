@@ -110,6 +110,8 @@ TEST_F(FigureTest, StripAndGridLayOutTheirCards)
 // drawn about 6 px high); short figures keep the three in a row.
 TEST_F(FigureTest, ANarrowStripGivesLongFiguresRoomToBeRead)
 {
+    // Drawn and measured in the program's own fonts.
+    SKIP_WITHOUT_FONTS();
     reduceMotion(true);
     window(800, 600);
     struct Case
@@ -291,6 +293,8 @@ TEST(Figures, TransferredTagTexts)
 // instead of pushing the row past its edge.
 TEST_F(FigureTest, TransferredTagGivesWayOnANarrowRow)
 {
+    // Drawn and measured in the program's own fonts.
+    SKIP_WITHOUT_FONTS();
     for (const int width : {400, 150}) {
         QWidget *w = window(width, 60);
         auto *flow = new ui::FlowLayout(w, 8, 4);

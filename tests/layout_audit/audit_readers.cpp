@@ -7,6 +7,7 @@
 
 #include "core/platform/camera.h"
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/frame/shell.h"
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/audit_day_page.h"

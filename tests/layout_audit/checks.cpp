@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -86,6 +88,51 @@ bool richText(const QLabel *l)
 }
 
 // Why the label's text does not fit (empty when it does).
+// A figure (digits, grouped or not) a line edit shows wider than the room
+// its text has: digits hidden at an edge read as another number or account
+// ("060000405" for 594060000405). Empty when whole.
+QString figureCut(const QLineEdit *e)
+{
+    static const QRegularExpression figure(QStringLiteral("^[0-9][0-9,. ]*$"));
+    const QString text = e->text();
+    if (text.isEmpty() || !figure.match(text).hasMatch() || e->echoMode() != QLineEdit::Normal)
+        return {};
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->rect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
+    // QLineEdit keeps 2 px at each side of its text.
+    const int room = r.width() - 4;
+    const int need = e->fontMetrics().horizontalAdvance(text);
+    if (need <= room)
+        return {};
+    return QStringLiteral("«%1» needs %2 px, has %3").arg(text).arg(need).arg(room);
+}
+
+// The choice a drop-down shows wider than its field, cut with no "…" (a
+// drop-down that elides says what it drew in `shownText`). Empty when whole.
+QString choiceCut(const QComboBox *c)
+{
+    if (c->isEditable() || c->property("shownText").isValid() || c->currentText().isEmpty())
+        return {};
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = false;
+    opt.frame = c->hasFrame();
+    opt.currentText = c->currentText();
+    opt.currentIcon = c->itemIcon(c->currentIndex());
+    opt.iconSize = c->iconSize();
+    const QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    const int icon = opt.currentIcon.isNull() ? 0 : opt.iconSize.width() + 4;
+    const int need = c->fontMetrics().horizontalAdvance(opt.currentText) + icon;
+    if (need <= room.width())
+        return {};
+    return QStringLiteral("«%1» needs %2 px, has %3").arg(opt.currentText).arg(need).arg(room.width());
+}
+
 QString labelCut(const QLabel *l)
 {
     if (l->text().isEmpty() || qobject_cast<const ui::ElidedLabel *>(l))
@@ -485,6 +532,20 @@ QStringList faults(QWidget *window, int expectedWidth)
                            + (qobject_cast<QScrollArea *>(a) && static_cast<QScrollArea *>(a)->widget()
                                   ? QStringLiteral("; widest: ") + widest(static_cast<QScrollArea *>(a)->widget())
                                   : QString());
+            // Taller content likewise: a bar, or the fade at the cut edge.
+            const QScrollBar *v = a->verticalScrollBar();
+            if (v->maximum() > 1 && !v->isVisible() && !a->property("upDownHint").toBool())
+                out << QStringLiteral("scrolls up and down (%1 px) without a sign: ").arg(v->maximum()) +
+                           describe(w, window);
+        }
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            if (const QString why = figureCut(e); !why.isEmpty())
+                out << QStringLiteral("a figure cut in its field (%1): ").arg(why) + describe(w, window);
+        }
+        if (auto *c = qobject_cast<QComboBox *>(w)) {
+            if (const QString why = choiceCut(c); !why.isEmpty())
+                out << QStringLiteral("a drop-down cuts its choice without an ellipsis (%1): ").arg(why) +
+                           describe(w, window);
         }
         if (auto *l = qobject_cast<QLabel *>(w)) {
             if (const QString why = moneyCut(l); !why.isEmpty())

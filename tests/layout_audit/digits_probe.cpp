@@ -161,6 +161,7 @@ protected:
     void SetUp() override
     {
         TempSupport::SetUp();
+        SKIP_WITHOUT_FONTS();
         openRepo();
         theme::loadFonts();
         platform::setMotion(std::make_unique<testing_support::ReducedMotion>());

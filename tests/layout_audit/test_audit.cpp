@@ -71,6 +71,8 @@ protected:
     void SetUp() override
     {
         TempSupport::SetUp();
+        // Every width the audit measures is the program's fonts' own.
+        SKIP_WITHOUT_FONTS();
         openRepo();
         theme::loadFonts();
         platform::setMotion(std::make_unique<testing_support::ReducedMotion>());

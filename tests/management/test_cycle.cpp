@@ -5,20 +5,21 @@
 
 #include "core/format.h"
 
-#include "ui/frame/show_more.h"
-#include "ui/frame/tile_row.h"
-#include "ui/roles/admin_shell.h"
 #include "ui/admin/admin_settings.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/app_bar.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/month_stepper.h"
-#include "ui/management/shared.h"
+#include "ui/frame/show_more.h"
+#include "ui/frame/tile_row.h"
 #include "ui/management/admin_overview.h"
 #include "ui/management/cycle.h"
 #include "ui/management/cycle_card.h"
 #include "ui/management/gov_scope.h"
 #include "ui/management/grow_bar.h"
+#include "ui/management/shared.h"
 #include "ui/reports/report_preview.h"
+#include "ui/roles/admin_shell.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,6 +179,14 @@ TEST_F(Cycle, TheCycleEditorFollowsTheFieldAndSendsWhatChanged)
     EXPECT_TRUE(checked("a"));
     EXPECT_EQ(field->text(), QStringLiteral("1,000,000"));
     EXPECT_EQ(field->findChild<QLabel *>(QStringLiteral("FieldLabel"))->text(), QStringLiteral("الدورة الشهرية لـ فرع مبيعات العمارة"));
+    // The field reads the new branch's figure, not the one left: no refusal
+    // of another text, and a digit typed at its end makes it longer.
+    EXPECT_TRUE(ui::amountRefusal(*field).isEmpty());
+    QTest::keyClick(field->edit(), Qt::Key_End);
+    QTest::keyClicks(field->edit(), QStringLiteral("5"));
+    EXPECT_EQ(field->text(), QStringLiteral("10,000,005"));
+    EXPECT_EQ(field->amount(), 10000005);
+    EXPECT_TRUE(ui::amountRefusal(*field).isEmpty());
     field->edit()->selectAll();
     QTest::keyClick(field->edit(), Qt::Key_Backspace);
     EXPECT_EQ(value("a"), QStringLiteral("لم تُحدَّد"));
@@ -244,12 +253,12 @@ TEST_F(Cycle, ARefusedCycleOfAnyBranchStopsTheSave)
     QWidget *dialog = dialogOf(m_window.get());
     auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
     ASSERT_TRUE(field);
-    field->edit()->setText(QStringLiteral("1500.50"));
+    field->setText(QStringLiteral("1500.50"));
     Q_EMIT field->changed(field->text());
     for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("CycleLine")))
         if (w->property("branchId").toString() == QLatin1String("b")) {
             QTest::mouseClick(w, Qt::LeftButton);
-            field->edit()->setText(QStringLiteral("77"));
+            field->setText(QStringLiteral("77"));
             Q_EMIT field->changed(field->text());
         }
     mgmt::press(dialog, "SaveButton");
@@ -277,12 +286,12 @@ TEST_F(Cycle, TheFirstFailureStopsTheSave)
     QWidget *dialog = dialogOf(m_window.get());
     auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
     // Arabic-Indic digits are read as their numbers.
-    field->edit()->setText(QStringLiteral("١٠"));
+    field->setText(QStringLiteral("١٠"));
     Q_EMIT field->changed(field->text());
     for (QWidget *w : dialog->findChildren<QWidget *>(QStringLiteral("CycleLine")))
         if (w->property("branchId").toString() != QLatin1String("a")) {
             QTest::mouseClick(w, Qt::LeftButton);
-            field->edit()->setText(QStringLiteral("77"));
+            field->setText(QStringLiteral("77"));
             Q_EMIT field->changed(field->text());
         }
     mgmt::press(dialog, "SaveButton");

@@ -306,6 +306,38 @@ TEST_F(Dashboard, ElectronicModeWithoutCollectionReadsADash)
     EXPECT_TRUE(d->body()->followQuiet()->isVisibleTo(d));
 }
 
+// With no branch at all, the ranking's quiet line names the governorate only
+// where one is in view: over every governorate there is none to name.
+TEST_F(Dashboard, NoBranchesNamesAGovernorateOnlyWhereOneIsInView)
+{
+    const QString one = QStringLiteral("لا توجد أفرع في هذه المحافظة بعد");
+    const QString all = QStringLiteral("لا توجد أفرع بعد");
+    const struct
+    {
+        const char *role;
+        const char *governorate; // the account's own
+        const char *chosen;      // the scope a director chose, "" for all
+        const char *pick;        // the panel's pick, "" for none
+        const QString &quiet;
+    } cases[] = {
+        {"admin", "ميسان", "", "", one},
+        {"admin", "", "", "", all},
+        {"director", "", "البصرة", "", one},
+        {"director", "", "", "ميسان", one},
+    };
+    for (const auto &c : cases) {
+        role(QString::fromUtf8(c.role), QString::fromUtf8(c.governorate));
+        GovScope::choose(*c.chosen ? std::optional<QString>(QString::fromUtf8(c.chosen)) : std::nullopt);
+        Feed feed;
+        AdminDashboard *d = make(feed);
+        if (*c.pick)
+            d->body()->topPanel()->setPick(QString::fromUtf8(c.pick));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->body()->topPanel()->quiet()->text(), c.quiet) << c.role << " " << c.chosen << " " << c.pick;
+        EXPECT_TRUE(d->body()->topPanel()->quiet()->isVisibleTo(d)) << c.role;
+    }
+}
+
 TEST_F(Dashboard, WhatEachRoleSees)
 {
     struct Case

@@ -122,7 +122,7 @@ TEST_F(LivePages, TheMaysanDepartment)
     QWidget *dialog = nullptr;
     ASSERT_TRUE(mgmt::waitFor([&] { return (dialog = mgmt::openDialog(m_window.get())) != nullptr; }));
     auto *field = dialog->findChild<AmountField *>(QStringLiteral("CycleAmount"));
-    field->edit()->setText(QStringLiteral("2,500,000"));
+    field->setText(QStringLiteral("2,500,000"));
     Q_EMIT field->changed(field->text());
     mgmt::press(dialog, "SaveButton");
     ASSERT_TRUE(mgmt::waitFor([&] { return mgmt::openDialog(m_window.get()) == nullptr; }, 20000));

@@ -3,6 +3,7 @@
 #include "screen_support.h"
 
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/roles/reader_shell.h"
 

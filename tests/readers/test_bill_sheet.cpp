@@ -1,8 +1,11 @@
 // The bill confirmation sheet: its starting states, the automatic full/part,
 // the order of its checks, the printed total, the pay pin, the type picker
 // and the amount's words line.
-#include "frame_fixture.h"
 #include "amount_cases.h"
+#include "core/format.h"
+#include "frame_fixture.h"
+#include "ui/frame/amount_field.h"
+#include "ui/frame/amounts.h"
 
 #include "ui/frame/dialogs.h"
 #include "ui/frame/more_arrow.h"
@@ -94,22 +97,66 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
     paid.paid = 7000;
     paid.title = u"تصحيح القائمة"_s;
     const Case cases[] = {
-        {"manual", std::nullopt, {}, "", "", false, false, false, PayKind::cash, AccountType::home, false, "",
+        {"manual",
+         std::nullopt,
+         {},
+         "",
+         "",
+         false,
+         false,
+         false,
+         PayKind::cash,
+         AccountType::home,
+         false,
+         "",
          u"إدخال قائمة"_s},
         {"pinned electronic", std::nullopt, pinned, "", "", false, false, false, PayKind::electronic, AccountType::home,
          false, "", u"إدخال قائمة"_s},
-        {"a total and a remembered type", reading(15000), remembered, "591234000170", "15000", false, false, false,
+        {"a total and a remembered type", reading(15000), remembered, "591234000170", "15,000", false, false, false,
          PayKind::cash, AccountType::commercial, false, "", u"تأكيد القائمة"_s},
         {"the bill's type beats the remembered one", reading(15000, false, AccountType::industrial), remembered,
-         "591234000170", "15000", false, false, false, PayKind::cash, AccountType::industrial, false, "",
+         "591234000170", "15,000", false, false, false, PayKind::cash, AccountType::industrial, false, "",
          u"تأكيد القائمة"_s},
-        {"no total", reading(std::nullopt), {}, "591234000170", "", true, false, false, PayKind::cash,
-         AccountType::home, true, "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك", u"تأكيد القائمة"_s},
-        {"struck, no total", reading(std::nullopt, true), {}, "591234000170", "", true, true, true, PayKind::cash,
-         AccountType::home, true, "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً", u"تأكيد القائمة"_s},
-        {"struck with a total", reading(20000, true), {}, "591234000170", "20000", false, true, true, PayKind::cash,
-         AccountType::home, false, "", u"تأكيد القائمة"_s},
-        {"a part payment corrected", reading(15000), paid, "591234000170", "7000", false, false, true, PayKind::cash,
+        {"no total",
+         reading(std::nullopt),
+         {},
+         "591234000170",
+         "",
+         true,
+         false,
+         false,
+         PayKind::cash,
+         AccountType::home,
+         true,
+         "المبلغ غير واضح في القسيمة — اكتب المبلغ المستلم بيدك",
+         u"تأكيد القائمة"_s},
+        {"struck, no total",
+         reading(std::nullopt, true),
+         {},
+         "591234000170",
+         "",
+         true,
+         true,
+         true,
+         PayKind::cash,
+         AccountType::home,
+         true,
+         "المبلغ مشطوب في القسيمة — قسط: اكتب المبلغ الواصل فعلاً",
+         u"تأكيد القائمة"_s},
+        {"struck with a total",
+         reading(20000, true),
+         {},
+         "591234000170",
+         "20,000",
+         false,
+         true,
+         true,
+         PayKind::cash,
+         AccountType::home,
+         false,
+         "",
+         u"تأكيد القائمة"_s},
+        {"a part payment corrected", reading(15000), paid, "591234000170", "7,000", false, false, true, PayKind::cash,
          AccountType::home, false, "", u"تصحيح القائمة"_s},
     };
     for (const Case &c : cases) {
@@ -123,7 +170,7 @@ TEST_F(BillSheet, StartsFromTheReadingAndTheOptions)
         EXPECT_EQ(sheet->pay(), c.pay) << c.name;
         EXPECT_EQ(sheet->type(), c.type) << c.name;
         EXPECT_EQ(sheet->picker()->type(), c.type) << c.name;
-        EXPECT_EQ(sheet->firstFocus() == sheet->amountField(), c.focusOnAmount) << c.name;
+        EXPECT_EQ(sheet->firstFocus() == sheet->amountField()->edit(), c.focusOnAmount) << c.name;
         EXPECT_EQ(sheet->noteLabel()->isVisible(), *c.note != 0) << c.name;
         if (*c.note) {
             EXPECT_EQ(sheet->noteLabel()->text(), QString::fromUtf8(c.note)) << c.name;
@@ -168,7 +215,7 @@ TEST_F(BillSheet, FullOrPartFollowsTypedAmountsUntilTheSwitchIsTapped)
             QTest::mouseClick(fp, Qt::LeftButton, {}, QPoint(fp->width() - 20, fp->height() / 2));
             EXPECT_TRUE(sheet->partialChosen()) << c.name;
         }
-        type(sheet->amountField(), QString::fromUtf8(c.typed));
+        type(sheet->amountField()->edit(), QString::fromUtf8(c.typed));
         EXPECT_EQ(sheet->partial(), c.partial) << c.name;
         const auto entry = sheet->save();
         ASSERT_TRUE(entry.has_value()) << c.name;
@@ -184,7 +231,13 @@ TEST_F(BillSheet, TheAmountFollowsTheAmountRule)
 {
     for (const testing_support::AmountCase &c : testing_support::amountCases) {
         ConfirmSheet *sheet = open(reading(15000));
-        type(sheet->amountField(), QString::fromUtf8(c.typed));
+        type(sheet->amountField()->edit(), QString::fromUtf8(c.typed));
+        // An amount field like every other: the refusal under it is the one
+        // of the text typed, and a figure it takes is shown grouped.
+        EXPECT_EQ(ui::amountRefusal(*sheet->amountField()), QString::fromUtf8(c.why)) << c.typed;
+        if (!*c.why) {
+            EXPECT_EQ(sheet->amountField()->edit()->text(), format::money(c.amount)) << c.typed;
+        }
         const auto entry = sheet->save();
         if (*c.why) {
             EXPECT_FALSE(entry.has_value()) << c.typed;
@@ -205,14 +258,14 @@ TEST_F(BillSheet, ThePrefillIsNoEdit)
     ConfirmOptions o;
     o.stored = ConfirmOptions::Stored{12000, false};
     ConfirmSheet *sheet = open(reading(15000), o);
-    EXPECT_EQ(sheet->amountText(), QStringLiteral("12000"));
+    EXPECT_EQ(sheet->amountText(), QStringLiteral("12,000"));
     EXPECT_FALSE(sheet->partial());
     const auto entry = sheet->save();
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->amount, 12000);
     EXPECT_FALSE(entry->partial);
     // The reading still drives the automatic rule once the user types.
-    type(sheet->amountField(), QStringLiteral("11000"));
+    type(sheet->amountField()->edit(), QStringLiteral("11000"));
     EXPECT_TRUE(sheet->partial());
 }
 
@@ -402,7 +455,7 @@ TEST_F(BillSheet, GrowsWithItsContentAndKeepsTheSaveInView)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             }
         };
-        type(sheet->amountField(), QStringLiteral("1250000"));
+        type(sheet->amountField()->edit(), QStringLiteral("1250000"));
         settle();
         ASSERT_TRUE(sheet->wordsLabel()->isVisible());
         sheet->saveButton()->click(); // no account: the refusal line comes

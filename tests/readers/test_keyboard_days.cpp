@@ -98,7 +98,9 @@ TEST_F(KeyboardDays, AMeterReadersDayWithTheKeyboardAlone)
         ASSERT_TRUE(tabTo(named(QStringLiteral("AccountField")))) << describe(focused());
         type(account);
         key(Qt::Key_Tab);
-        ASSERT_EQ(focused()->objectName(), QStringLiteral("AmountField")) << describe(focused());
+        // The bill's amount is an amount field: its edit inside it.
+        ASSERT_EQ(focused()->objectName(), QStringLiteral("AmountEdit")) << describe(focused());
+        ASSERT_EQ(focused()->parentWidget()->objectName(), QStringLiteral("AmountField")) << describe(focused());
         type(amount);
         const int before = int(Repo::instance().bills().size());
         key(Qt::Key_Return);
@@ -115,7 +117,10 @@ TEST_F(KeyboardDays, AMeterReadersDayWithTheKeyboardAlone)
     key(Qt::Key_Return);
     ASSERT_TRUE(opened());
     QTest::qWait(60);
-    ASSERT_TRUE(tabTo(named(QStringLiteral("AmountField")))) << describe(focused());
+    ASSERT_TRUE(tabTo([](QWidget *w) {
+        return w->objectName() == QLatin1String("AmountEdit") && w->parentWidget() &&
+               w->parentWidget()->objectName() == QLatin1String("AmountField");
+    })) << describe(focused());
     key(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("26000"));
     key(Qt::Key_Return);

@@ -8,8 +8,9 @@
 #include "e2e_fixture.h"
 #include "wait_for.h"
 
-#include "core/format.h"
 #include "app/main.h"
+#include "core/format.h"
+#include "ui/frame/amount_field.h"
 #include "ui/readers/chip.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/home_card.h"
@@ -18,8 +19,8 @@
 #include "ui/readers/reader_home.h"
 #include "ui/readers/reader_statements_page.h"
 #include "ui/readers/refused_bills_page.h"
-#include "ui/roles/reader_shell.h"
 #include "ui/reports/report_preview.h"
+#include "ui/roles/reader_shell.h"
 
 #include <QLabel>
 #include <QLineEdit>

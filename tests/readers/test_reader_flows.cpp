@@ -4,6 +4,7 @@
 #include "core/format.h"
 
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/frame/count_up.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/repo_builder.h"
@@ -18,8 +19,8 @@
 #include "ui/readers/reader_statements_page.h"
 #include "ui/readers/reader_year.h"
 #include "ui/readers/refused_bills_page.h"
-#include "ui/roles/reader_shell.h"
 #include "ui/reports/report_preview.h"
+#include "ui/roles/reader_shell.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -174,9 +175,9 @@ TEST_F(ReaderTest, CorrectionOpensOnWhatIsStored)
     };
     const Case cases[] = {
         // Full although below its printed total: opens on the amount.
-        {"full below the printed total", 12000, false, 15000, "12000", false},
-        {"part payment", 7000, true, 15000, "7000", true},
-        {"no printed total", 9000, false, std::nullopt, "9000", false},
+        {"full below the printed total", 12000, false, 15000, "12,000", false},
+        {"part payment", 7000, true, 15000, "7,000", true},
+        {"no printed total", 9000, false, std::nullopt, "9,000", false},
     };
     int i = 0;
     for (const Case &c : cases) {

@@ -4,6 +4,7 @@
 #include "reader_fixture.h"
 
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/frame/floating_button.h"
 #include "ui/readers/bill_tile.h"
 #include "ui/readers/confirm_sheet.h"
@@ -105,7 +106,7 @@ TEST_F(Keyboard, ADayByKeysAlone)
         EXPECT_EQ(focused(), s->accountField());
         typeText(QStringLiteral("591234000170"));
         key(Qt::Key_Tab);
-        EXPECT_EQ(focused(), s->amountField());
+        EXPECT_EQ(focused(), s->amountField()->edit());
         typeText(QStringLiteral("25000"));
         key(Qt::Key_Return);
     }
@@ -171,10 +172,10 @@ TEST_F(Keyboard, ADayByKeysAlone)
         }));
         EXPECT_EQ(focused(), s->accountField());
         key(Qt::Key_Tab);
-        EXPECT_EQ(focused(), s->amountField());
+        EXPECT_EQ(focused(), s->amountField()->edit());
         key(Qt::Key_A, Qt::ControlModifier);
         typeText(QStringLiteral("24000"));
-        EXPECT_EQ(s->amountText(), QStringLiteral("24000"));
+        EXPECT_EQ(s->amountText(), QStringLiteral("24,000"));
         QPointer<ui::ConfirmSheet> alive(s);
         key(Qt::Key_Return);
         if (alive && alive->isVisible())

@@ -380,6 +380,14 @@ TEST_F(ReaderTest, StatementsGoFromMonthsToDays)
     EXPECT_EQ(headers[0]->text(), u"الخميس 2026/03/05"_s);
     EXPECT_EQ(headers[1]->text(), u"الثلاثاء 2026/03/03"_s);
     EXPECT_EQ(statements->findChildren<ui::ReaderDayTile *>().size(), 3);
+    // One back in the month, the bar's own at the start (the right).
+    QList<QPushButton *> backs;
+    for (QPushButton *b : statements->appBar()->findChildren<QPushButton *>())
+        if (b->isVisible() && b->accessibleName() == u"رجوع"_s)
+            backs << b;
+    ASSERT_EQ(backs.size(), 1);
+    EXPECT_EQ(backs.first(), statements->appBar()->backButton());
+    EXPECT_GT(backs.first()->mapTo(statements, QPoint()).x(), statements->width() / 2);
 
     // Back clears the month before it leaves the page.
     statements->appBar()->goBack();

@@ -5,6 +5,7 @@
 #include "reader_fixture.h"
 
 #include "data/store/repo.h"
+#include "ui/frame/amount_field.h"
 #include "ui/readers/confirm_sheet.h"
 #include "ui/readers/load_type_picker.h"
 #include "ui/readers/reader_app.h"

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <optional>
 
 using namespace reports;
 
@@ -26,6 +27,8 @@ namespace {
 struct Calls
 {
     QStringList jobs;
+    QStringList offered;            // the file each print offered
+    std::optional<QString> printTo; // the file a print went to, none for a printer
     QList<int> pdfSizes;
     QList<int> pageCounts;
     QStringList files;
@@ -42,7 +45,7 @@ public:
         : m_calls(calls)
     {
     }
-    QCoro::Task<bool> print(platform::PrintJob job) override
+    QCoro::Task<platform::Printed> print(platform::PrintJob job) override
     {
         Calls *c = m_calls;
         c->most = std::max(c->most, ++c->running);
@@ -52,9 +55,10 @@ public:
         c->jobs.append(job.name);
         c->pdfSizes.append(int(job.pdf.size()));
         c->pageCounts.append(int(job.pages.size()));
+        c->offered.append(job.suggestedFile);
         if (c->fail)
             throw platform::PlatformError(*c->fail);
-        co_return true;
+        co_return platform::Printed(true, c->printTo.value_or(QString()));
     }
 
 private:
@@ -290,6 +294,38 @@ TEST_F(PreviewTest, PrintAndShareReachTheServicesOnceAtATime)
     EXPECT_EQ(calls.most, 1);
     for (int size : calls.pdfSizes)
         EXPECT_GT(size, 1000);
+}
+
+// A print accepted is confirmed: sent to the printer, or saved where the file
+// went; a print to a file is offered in the documents folder, as the save is.
+TEST_F(PreviewTest, APrintIsConfirmedAndOffersTheSavesFolder)
+{
+    const QString documents = QStringLiteral("/home/كاتب/Documents");
+    platform::setDocumentsDir(documents);
+    const struct
+    {
+        std::optional<QString> to;
+        QString told;
+    } cases[] = {
+        {std::nullopt, QStringLiteral("أُرسل التقرير إلى الطابعة")},
+        {documents + QStringLiteral("/كشف.pdf"),
+         QStringLiteral("حُفظ الملف في \u2066/home/كاتب/Documents/كشف.pdf\u2069")},
+    };
+    for (const auto &c : cases) {
+        ReportPreviewPage *p = open(sample(3, QStringLiteral("varnod_cash/2026-03-05")));
+        ASSERT_TRUE(ready(p));
+        calls.printTo = c.to;
+        p->printButton()->click();
+        QString told;
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            for (QWidget *bar : m_window->findChildren<QWidget *>(QStringLiteral("SnackBar")))
+                if (!bar->property("snackError").toBool() && bar->isVisible())
+                    told = bar->property("snackText").toString();
+            return !p->busy() && told == c.told;
+        })) << told.toStdString();
+        EXPECT_EQ(calls.offered.last(), documents + QStringLiteral("/varnod_cash_2026-03-05.pdf"));
+    }
+    platform::setDocumentsDir({});
 }
 
 TEST_F(PreviewTest, FailuresShowARedSnackAndKeepThePreview)

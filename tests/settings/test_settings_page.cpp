@@ -207,9 +207,9 @@ TEST_F(Settings, AccountCardAndTilesShowTheStoredAccount)
 
     const QString parent = QString::fromUtf8(build_config::orgParent);
     const QString note = page->lookChoice()->fontNote();
-    EXPECT_TRUE(note.endsWith(QStringLiteral(" القاهرة (Cairo): أعرض وأوضح.")));
+    EXPECT_TRUE(note.endsWith(QStringLiteral(" القاهرة: أعرض وأوضح.")));
     if (parent.isEmpty()) {
-        EXPECT_EQ(note, QStringLiteral("تجوّل (الأساسي). القاهرة (Cairo): أعرض وأوضح."));
+        EXPECT_EQ(note, QStringLiteral("تجوّل (الأساسي). القاهرة: أعرض وأوضح."));
     } else {
         EXPECT_TRUE(note.startsWith(QStringLiteral("تجوّل (الأساسي): نفس خط منظومات ") + parent + QStringLiteral(".")));
     }

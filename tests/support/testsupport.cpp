@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "core/theme.h"
+
 #include "data/store/repo.h"
 
 #include <QCoreApplication>
@@ -52,6 +54,17 @@ QStringList missingShotFonts()
         if (!have.contains(QString::fromLatin1(family)))
             missing << QString::fromLatin1(family);
     return missing;
+}
+
+std::string fontsMissing()
+{
+    theme::loadFonts();
+    const QStringList missing = missingShotFonts();
+    if (missing.isEmpty())
+        return {};
+    return ("the program's fonts are missing (" + missing.join(QStringLiteral(", ")) +
+            "): scripts/setup fetches them into assets/fonts")
+        .toStdString();
 }
 
 bool waitUntil(const std::function<bool()> &done, int ms)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "core/platform/platform.h"
 #include "core/platform/url_launcher.h"
 
@@ -84,6 +86,13 @@ protected:
 // The bundled fonts a screenshot needs that are not registered (empty when
 // all are): a picture drawn in fallback boxes must never pass for a look.
 QStringList missingShotFonts();
+// Why a test that measures or draws in the program's fonts cannot run, empty
+// when they are all there (a clone where scripts/setup has not fetched them).
+std::string fontsMissing();
+// Skips the running test when fontsMissing() says why (in a test or SetUp).
+#define SKIP_WITHOUT_FONTS()                                                                                           \
+    if (const std::string fontsWhy = testing_support::fontsMissing(); !fontsWhy.empty())                               \
+    GTEST_SKIP() << fontsWhy
 
 // Runs the event loop until `done` is true or `ms` pass; returns `done`.
 bool waitUntil(const std::function<bool()> &done, int ms = 5000);

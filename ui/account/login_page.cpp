@@ -318,6 +318,11 @@ QCoro::Task<> LoginPage::readSaved()
         m_code->setText(found.login->second);
     }
     m_storeNote->setVisible(found.storeMissing);
+    // Nothing can be kept: the box says so too, rather than stand ticked
+    // beside the note.
+    if (found.storeMissing)
+        m_remember->setChecked(false);
+    m_remember->setEnabled(!found.storeMissing);
     Q_EMIT savedLoginRead();
 }
 

@@ -85,7 +85,7 @@ LookChoice::LookChoice(QWidget *parent)
     // name, so it is left out.
     const QString tajawal = parent_.isEmpty() ? u"تجوّل (الأساسي)."_s
                                               : u"تجوّل (الأساسي): نفس خط منظومات "_s + parent_ + QStringLiteral(".");
-    m_fontNote = note(tajawal + u" القاهرة (Cairo): أعرض وأوضح."_s, this);
+    m_fontNote = note(tajawal + u" القاهرة: أعرض وأوضح."_s, this);
     m_fontNote->setObjectName(QStringLiteral("fontNote"));
     col->addWidget(m_fontNote);
 

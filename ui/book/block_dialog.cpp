@@ -140,7 +140,9 @@ void BlockDialog::rebuild()
     m_column->addWidget(text(u"اسم البلوك (مثل بلوك 6)"_s, m_content, 12, QFont::Normal, "muted"));
     m_column->addWidget(nameField);
 
-    auto *bounds = new QHBoxLayout;
+    // The three bounds side by side where they fit whole, else wrapped.
+    auto *boundsBox = new QWidget(m_content);
+    auto *bounds = new FlowLayout(boundsBox, 8, 8);
     const struct
     {
         QString label;
@@ -148,15 +150,21 @@ void BlockDialog::rebuild()
         const char *name;
     } fields[] = {{u"السجل"_s, &prefix, "blockPrefix"}, {u"من حساب"_s, &from, "blockFrom"}, {u"إلى حساب"_s, &to, "blockTo"}};
     for (const auto &f : fields) {
-        auto *c = new QVBoxLayout;
-        c->addWidget(text(f.label, m_content, 12, QFont::Normal, "muted"));
+        auto *cell = new QWidget(boundsBox);
+        auto *c = new QVBoxLayout(cell);
+        c->setContentsMargins(0, 0, 0, 0);
+        c->addWidget(text(f.label, cell, 12, QFont::Normal, "muted"));
         QString *target = f.value;
-        QLineEdit *e = ltrField(*f.value, f.label, m_content, [target](QString t) { *target = t; });
+        QLineEdit *e = ltrField(*f.value, f.label, cell, [target](QString t) { *target = t; });
         e->setObjectName(QString::fromLatin1(f.name));
+        // Room for a whole account number even while empty (the register
+        // for its six digits).
+        const int digits = f.value == &prefix ? 6 : 13;
+        e->setMinimumWidth(qMax(e->minimumWidth(), e->fontMetrics().horizontalAdvance(QString(digits, u'0')) + 28));
         c->addWidget(e);
-        bounds->addLayout(c, 1);
+        bounds->addWidget(cell);
     }
-    m_column->addLayout(bounds);
+    m_column->addWidget(boundsBox);
 
     auto *homeRow = new QHBoxLayout;
     homeRow->addWidget(text(u"منزلي — الشواغر بعد كل حساب"_s, m_content, 13.5, QFont::Bold), 1);

@@ -6,6 +6,7 @@
 #include "ui/frame/scroll_body.h"
 #include "ui/frame/widgets.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,6 +71,12 @@ QLineEdit *ltrField(const QString &value, const QString &hint, QWidget *parent, 
     e->setInputMethodHints(Qt::ImhDigitsOnly);
     e->setMinimumHeight(40);
     latinDigits(e);
+    // The figure it opens on shows whole: hidden digits read as another
+    // account. Qt's size hint holds 17 "x"; the rest of it is the field's
+    // frame, padding and margins.
+    const QFontMetrics fm(e->font());
+    const int frame = e->sizeHint().width() - 17 * fm.horizontalAdvance(QLatin1Char('x'));
+    e->setMinimumWidth(qMax(e->minimumWidth(), fm.horizontalAdvance(value) + frame + 2));
     QObject::connect(e, &QLineEdit::textEdited, e, [set = std::move(set)](const QString &t) { set(t); });
     return e;
 }

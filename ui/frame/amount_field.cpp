@@ -41,7 +41,7 @@ namespace ui {
 AmountField::AmountField(const QString &label, bool autofocus, std::function<void(const QString &)> onChanged,
                          QWidget *parent)
     : QWidget(parent)
-    , m_edit(new QLineEdit(this))
+    , m_edit(new AmountEdit(this))
     , m_autofocus(autofocus)
     , m_onChanged(std::move(onChanged))
 {
@@ -86,9 +86,10 @@ AmountField::AmountField(const QString &label, bool autofocus, std::function<voi
 
 namespace {
 
-// The text an amount field held before the user's edit, and the refusal
-// under it brought up to date.
+// The text an amount field held before the user's edit, and what was typed
+// behind it (format::amountTyping).
 const char *const amountBefore = "amountBefore";
+const char *const amountTyping = "amountTyping";
 
 void showRefusal(AmountField *field)
 {
@@ -101,18 +102,40 @@ void showRefusal(AmountField *field)
 
 } // namespace
 
+void AmountField::present(const QString &shown, const QString &typing)
+{
+    // What was typed first: a listener of the edit's textChanged reads
+    // text() with it.
+    m_edit->setProperty(amountBefore, shown);
+    m_edit->setProperty(amountTyping, typing);
+    QLineEdit *edit = m_edit;
+    if (edit->text() != shown)
+        edit->setText(shown);
+    showRefusal(this);
+}
+
+QString AmountField::text() const
+{
+    // The figure as shown while it reads; what was typed when the rule
+    // refuses it, so the refusal is the one of the person's own text (a
+    // comma the field put in is none they typed).
+    const QString shown = m_edit->text();
+    const QString typing = m_edit->property(amountTyping).toString();
+    if (typing.size() != shown.size() || format::readAmount(shown).ok())
+        return shown;
+    return format::typedOf(typing);
+}
+
 void AmountField::setText(const QString &text)
 {
-    const format::FieldEdit out = format::amountFieldEdit({text, int(text.size())});
-    m_edit->setText(out.text);
-    m_edit->setProperty(amountBefore, out.text);
-    showRefusal(this);
+    const format::AmountTyping out = format::amountSetTo(text);
+    present(out.shown.text, out.typing);
 }
 
 qint64 AmountField::amount() const
 {
     // Under the amount rule: 0 for a text it refuses.
-    return format::readAmount(m_edit->text()).value;
+    return format::readAmount(text()).value;
 }
 
 void AmountField::onEdited()
@@ -120,15 +143,13 @@ void AmountField::onEdited()
     format::FieldEdit in;
     in.text = m_edit->text();
     in.cursor = m_edit->cursorPosition();
-    const format::FieldEdit out = format::amountFieldEdit(in, m_edit->property(amountBefore).toString());
-    if (out.text != in.text)
-        m_edit->setText(out.text);
-    m_edit->setCursorPosition(out.cursor);
-    m_edit->setProperty(amountBefore, out.text);
-    showRefusal(this);
+    const format::AmountTyping out =
+        format::amountTyping(in, m_edit->property(amountBefore).toString(), m_edit->property(amountTyping).toString());
+    present(out.shown.text, out.typing);
+    m_edit->setCursorPosition(out.shown.cursor);
     if (m_onChanged)
-        m_onChanged(out.text);
-    Q_EMIT changed(out.text);
+        m_onChanged(text());
+    Q_EMIT changed(text());
 }
 
 void AmountField::showEvent(QShowEvent *)

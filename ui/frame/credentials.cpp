@@ -128,7 +128,9 @@ QCoro::Task<> showCredentials(QWidget *context, Credentials credentials, QString
     auto *done = new QPushButton(u"تم"_s, dlg->panel());
     done->setObjectName(QStringLiteral("close"));
     done->setCursor(Qt::PointingHandCursor);
-    done->setDefault(true);
+    // It opens by itself after a save: keys typed for the next form are not
+    // taken, and "تم" waits for a deliberate press.
+    dlg->takeNoKeysAhead(done);
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(done);

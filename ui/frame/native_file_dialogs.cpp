@@ -99,6 +99,11 @@ QFileDialog *newDialog(const QString &title)
     // Room for the date column (Qt's own size cuts it).
     dialog->resize(860, 520);
     fitDateColumn(dialog);
+    // "اعثر في" and the name: a path reads left to right inside the Arabic
+    // dialog ("/tmp/…" with its "/" first, not at the far end).
+    for (const char *name : {"lookInCombo", "fileNameEdit"})
+        if (auto *field = dialog->findChild<QWidget *>(QString::fromLatin1(name)))
+            field->setLayoutDirection(Qt::LeftToRight);
     return dialog;
 }
 

@@ -15,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,13 +25,15 @@
 #include <QScopeGuard>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 #include <QVariantAnimation>
 
 #include <cstdio>
@@ -110,6 +113,64 @@ OverlayDialog *OverlayDialog::topMost(QWidget *window)
 bool OverlayDialog::isTopMost() const
 {
     return topMost(m_window) == this;
+}
+
+namespace {
+
+// Eats the keys meant for the dialog for a moment after it shows, and the
+// repeats and the release of a key held since then.
+class KeysAheadGuard : public QObject
+{
+public:
+    KeysAheadGuard(OverlayDialog *dialog, QPushButton *button, int ms)
+        : QObject(dialog)
+        , m_dialog(dialog)
+        , m_ms(ms)
+    {
+        if (button) {
+            button->setAutoDefault(false);
+            button->setDefault(false);
+        }
+        qApp->installEventFilter(this);
+        // The moment starts when the dialog shows.
+        m_shown.start();
+        QTimer::singleShot(ms, this, [b = QPointer<QPushButton>(button)] {
+            if (b)
+                b->setDefault(true);
+        });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t != QEvent::KeyPress && t != QEvent::KeyRelease && t != QEvent::ShortcutOverride)
+            return false;
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w || !m_dialog || (w != m_dialog && !m_dialog->isAncestorOf(w)))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool early = m_shown.elapsed() < m_ms;
+        if (t == QEvent::KeyPress && early)
+            m_held.insert(key->key());
+        const bool held = m_held.contains(key->key());
+        if (t == QEvent::KeyRelease && !key->isAutoRepeat())
+            m_held.remove(key->key());
+        return early || held;
+    }
+
+private:
+    QPointer<OverlayDialog> m_dialog;
+    QElapsedTimer m_shown;
+    int m_ms;
+    QSet<int> m_held;
+};
+
+} // namespace
+
+void OverlayDialog::takeNoKeysAhead(QPushButton *button, int ms)
+{
+    new KeysAheadGuard(this, button, ms);
 }
 
 void OverlayDialog::present()

@@ -27,6 +27,13 @@ public:
     // Shows the overlay above everything and gives it the focus; the widget
     // that had the focus gets it back when the overlay closes.
     void present();
+    // For a dialog the program opens on its own (after a save, say): keys
+    // typed for a moment after it shows (typed ahead for the next form) and
+    // keys still held from before are not taken, and `button` becomes the
+    // default one (Enter presses it) only after that moment, so it takes a
+    // deliberate press. Call before present().
+    void takeNoKeysAhead(QPushButton *button, int ms = keysAheadMs);
+    static constexpr int keysAheadMs = 600;
     // The button that Enter in a one-line field of the panel presses.
     void setDefaultButton(QPushButton *button) { m_default = button; }
     QPushButton *defaultButton() const { return m_default; }

@@ -7,6 +7,7 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/paint_parts.h"
 #include "ui/frame/scroll_body.h"
+#include "ui/frame/scroll_hint.h"
 #include "ui/frame/shell.h"
 #include "ui/frame/side_button.h"
 #include "ui/frame/side_toggle.h"
@@ -67,6 +68,12 @@ SideBar::SideBar(int index, std::function<void(int)> select, std::function<void(
     });
 }
 
+namespace {
+// The capsule's colours at its ends; the scroll's fades there take them.
+constexpr quint32 capsuleTop = 0xFF1C2532;
+constexpr quint32 capsuleBottom = 0xFF14202E;
+} // namespace
+
 int SideBar::outerInset() const
 {
     return theme::current().formal ? 0 : 14;
@@ -82,6 +89,9 @@ void SideBar::build()
     const ShellItems items = ShellItems::of(this);
     m_scroll = scrollingArea(this);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No bar in the narrow capsule: a fade at the edge beyond which more
+    // destinations lie (settings, at 768 px high) shows that it scrolls.
+    upDownFade(m_scroll, c32(capsuleTop), c32(capsuleBottom), theme::current().formal ? 0 : theme::rr(32));
     // No stop of its own: Tab and the arrows go from button to button, and
     // the area still scrolls to the one focused.
     m_scroll->setFocusPolicy(Qt::NoFocus);
@@ -197,9 +207,9 @@ void SideBar::paintEvent(QPaintEvent *event)
         if (!formal)
             drawShadow(p, capsule, r, QColor(0, 0, 0, 0x33), 24, QPointF(0, 8));
         QLinearGradient g(capsule.topLeft(), capsule.bottomLeft());
-        g.setColorAt(0, c32(0xFF1C2532));
+        g.setColorAt(0, c32(capsuleTop));
         g.setColorAt(0.5, c32(0xFF2D2F33));
-        g.setColorAt(1, c32(0xFF14202E));
+        g.setColorAt(1, c32(capsuleBottom));
         QPainterPath path;
         path.addRoundedRect(capsule, r, r);
         p.fillPath(path, g);

@@ -5,6 +5,7 @@
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/eliding_combo.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/frame/widgets.h"
 #include "ui/home/notices.h"
@@ -19,9 +20,8 @@
 #include <QPushButton>
 #include <QRect>
 #include <QStyleOptionComboBox>
-#include <QStylePainter>
-#include <QTextDocument>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 using namespace models;
@@ -33,40 +33,6 @@ namespace {
 // What one may type, and what the backend stores (it refuses longer ones).
 constexpr int kTitleMax = 200;
 constexpr int kBodyMax = 8000;
-
-// The recipient drop-down: a branch's name may be longer than the dialog,
-// so the field takes the room it is given and cuts the shown name with
-// "…"; the open list shows the names as the view fits them.
-class RecipientBox : public QComboBox
-{
-public:
-    explicit RecipientBox(QWidget *parent)
-        : QComboBox(parent)
-    {
-        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        setMinimumContentsLength(8);
-    }
-    // The choice as drawn at the current width.
-    QString shownText() const { return m_shown; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QStylePainter painter(this);
-        painter.setPen(palette().color(QPalette::Text));
-        QStyleOptionComboBox opt;
-        initStyleOption(&opt);
-        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
-        const QRect room = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
-        opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, qMax(0, room.width() - 2));
-        m_shown = opt.currentText;
-        setProperty("shownText", m_shown);
-        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
-    }
-
-private:
-    QString m_shown;
-};
 
 } // namespace
 
@@ -149,7 +115,7 @@ QCoro::Task<bool> composeNotice(QWidget *context, QList<BranchInfo> branches, st
         auto *toLabel = new QLabel(icons::glyph(QStringLiteral("send")), box);
         toLabel->setFont(icons::font(QStringLiteral("send"), 20));
         tone(toLabel, "accent");
-        auto *to = new RecipientBox(box);
+        auto *to = new ElidingCombo(box);
         to->setObjectName(QStringLiteral("recipient"));
         to->setAccessibleName(QStringLiteral("إلى"));
         to->addItem(QStringLiteral("جميع الأفرع"));

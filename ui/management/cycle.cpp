@@ -9,6 +9,7 @@
 #include "ui/frame/bar_room.h"
 #include "ui/frame/dialogs.h"
 #include "ui/frame/elided_label.h"
+#include "ui/frame/eliding_combo.h"
 #include "ui/frame/entrance.h"
 #include "ui/frame/flow_layout.h"
 #include "ui/frame/keyed_rows.h"
@@ -17,17 +18,17 @@
 #include "ui/frame/motion.h"
 #include "ui/frame/page_body.h"
 #include "ui/frame/screen_loader.h"
+#include "ui/frame/scroll_body.h"
 #include "ui/frame/show_more.h"
 #include "ui/frame/widgets.h"
-#include "ui/management/shared.h"
 #include "ui/management/cycle_card.h"
-#include "ui/management/gov_scope.h"
 #include "ui/management/gov_chip.h"
+#include "ui/management/gov_scope.h"
 #include "ui/management/gov_select.h"
 #include "ui/management/grow_bar.h"
-#include "ui/frame/scroll_body.h"
-#include "ui/management/tint_chip.h"
 #include "ui/management/oversight_parts.h"
+#include "ui/management/shared.h"
+#include "ui/management/tint_chip.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -380,7 +381,7 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
                 l->setText(caption);
             f->edit()->setAccessibleName(caption);
             if (f->text() != ed->texts.value(id))
-                f->edit()->setText(ed->texts.value(id));
+                f->setText(ed->texts.value(id));
             if (focus)
                 f->edit()->setFocus();
         }
@@ -401,12 +402,10 @@ QCoro::Task<> CyclePage::editCycles(QList<BranchInfo> branches, std::optional<QS
         pickIcon->setFont(icons::font(QStringLiteral("storefront"), 20));
         tone(pickIcon, "accent");
         auto *pickLabel = text(QStringLiteral("الفرع"), 13.5, QFont::DemiBold, "muted", box);
-        auto *pick = new QComboBox(box);
+        // Long branch names neither widen the form nor show cut without "…".
+        auto *pick = new ElidingCombo(box);
         pick->setObjectName(QStringLiteral("CycleBranchPick"));
         pick->setAccessibleName(QStringLiteral("الفرع"));
-        // Long branch names do not widen the form.
-        pick->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        pick->setMinimumContentsLength(8);
         for (const BranchInfo &b : ed->branches)
             pick->addItem(b.name, b.id);
         pick->setCurrentIndex(pick->findData(ed->current));

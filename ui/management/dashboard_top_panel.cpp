@@ -88,8 +88,11 @@ void TopPanel::refill()
                       : QStringLiteral("أعلى الأفرع — ") + month);
         rows = v.branchRanking(pick);
         quiet = std::all_of(rows.cbegin(), rows.cend(), [](const RankRow &r) { return r.amount == 0; });
-        m_quiet->setText(rows.isEmpty() ? QStringLiteral("لا توجد أفرع في هذه المحافظة بعد")
-                                        : QStringLiteral("لم يُرحَّل شيء هذا الشهر بعد"));
+        // Over every governorate there is no "this governorate" to name.
+        const bool allGovernorates = !GovScope::selected() && !pick;
+        m_quiet->setText(!rows.isEmpty()   ? QStringLiteral("لم يُرحَّل شيء هذا الشهر بعد")
+                         : allGovernorates ? QStringLiteral("لا توجد أفرع بعد")
+                                           : QStringLiteral("لا توجد أفرع في هذه المحافظة بعد"));
     }
     m_menu->setVisible(director && (govs || pick));
     m_menu->setSelected(pick);

@@ -7,8 +7,10 @@
 #include "core/format.h"
 #include "core/icons.h"
 #include "core/theme.h"
-#include "ui/frame/keyboard.h"
+#include "ui/frame/amount_field.h"
+#include "ui/frame/amounts.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/keyboard.h"
 #include "ui/frame/labels.h"
 #include "ui/frame/more_arrow.h"
 #include "ui/frame/motion.h"
@@ -154,33 +156,19 @@ ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::Confir
         m_account->setText(m_reading->account);
     col->addWidget(m_account);
 
-    auto *amountCaption = plain(QStringLiteral("المبلغ المستلم"), 13, QFont::DemiBold, this);
-    colour(amountCaption, pal.muted);
-    col->addWidget(amountCaption);
+    // An amount field like every other: grouped as typed, refused as it
+    // stands, its caption and suffix its own; larger here, the sheet's one
+    // figure.
     auto *amountRow = new QWidget;
     auto *ar = new QHBoxLayout(amountRow);
     ar->setContentsMargins(0, 0, 0, 0);
     ar->setSpacing(0);
-    m_amount = new QLineEdit(amountRow);
-    m_amount->setObjectName(QStringLiteral("AmountField"));
-    m_amount->setLayoutDirection(Qt::LeftToRight);
-    m_amount->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_amount->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_amount->setAccessibleName(QStringLiteral("المبلغ المستلم"));
-    m_amount->setFont(theme::current().font(22, QFont::Bold));
-    m_amount->setMinimumHeight(52);
-    latinDigits(m_amount);
+    m_amount = new AmountField(QStringLiteral("المبلغ المستلم"), false, {}, amountRow);
+    m_amount->edit()->setFont(theme::current().font(22, QFont::Bold));
+    m_amount->edit()->setMinimumHeight(52);
+    if (auto *suffix = m_amount->edit()->findChild<QLabel *>(QStringLiteral("AmountSuffix")))
+        suffix->setFixedHeight(52);
     ar->addWidget(m_amount, 1);
-    // The dinar suffix inside the field, at its left, before the digits.
-    auto *suffixLabel = plain(QStringLiteral("د.ع"), 16, QFont::Bold, m_amount);
-    suffixLabel->setObjectName(QStringLiteral("AmountSuffix"));
-    colour(suffixLabel, pal.muted);
-    suffixLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    suffixLabel->setAlignment(Qt::AlignVCenter);
-    suffixLabel->adjustSize();
-    suffixLabel->setFixedHeight(52);
-    suffixLabel->move(14, 0);
-    m_amount->setTextMargins(suffixLabel->width() + 12, 0, 0, 0);
     m_pulse = new Pulse(amountRow, this);
     col->addWidget(m_pulse);
 
@@ -190,8 +178,8 @@ ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::Confir
     if (start)
         m_amount->setText(QString::number(*start));
     // Only what the user types moves full/part: the prefill is no edit.
-    connect(m_amount, &QLineEdit::textEdited, this, &ConfirmSheet::amountEdited);
-    connect(m_amount, &QLineEdit::textChanged, this, &ConfirmSheet::refreshAmount);
+    connect(m_amount, &AmountField::changed, this, &ConfirmSheet::amountEdited);
+    connect(m_amount->edit(), &QLineEdit::textChanged, this, &ConfirmSheet::refreshAmount);
 
     m_words = plain(QString(), 15, QFont::DemiBold, this);
     m_words->setObjectName(QStringLiteral("AmountWords"));
@@ -242,7 +230,7 @@ ConfirmSheet::ConfirmSheet(std::optional<BillRead> reading, bill_scanner::Confir
 
     // Keyboard order: account, amount, full/part, type, save; the pay
     // switch follows the save button round the cycle.
-    QList<QWidget *> order{m_account, m_amount, m_fullOrPart};
+    QList<QWidget *> order{m_account, m_amount->edit(), m_fullOrPart};
     order << m_picker->segments()->button(models::name(AccountType::home))
           << m_picker->segments()->button(models::name(AccountType::commercial)) << m_picker->moreArrow();
     for (int i = 0; i < 3; ++i)
@@ -271,7 +259,7 @@ QString ConfirmSheet::amountText() const { return m_amount->text(); }
 
 QWidget *ConfirmSheet::firstFocus() const
 {
-    return m_amountMissing ? static_cast<QWidget *>(m_amount) : static_cast<QWidget *>(m_account);
+    return m_amountMissing ? static_cast<QWidget *>(m_amount->edit()) : static_cast<QWidget *>(m_account);
 }
 
 void ConfirmSheet::amountEdited()

@@ -15,6 +15,7 @@ class QPushButton;
 
 namespace ui {
 
+class AmountField;
 class FullOrPart;
 class LoadTypePicker;
 class PayCapsule;
@@ -73,7 +74,7 @@ public:
     std::optional<models::BillEntry> save();
 
     QLineEdit *accountField() const { return m_account; }
-    QLineEdit *amountField() const { return m_amount; }
+    AmountField *amountField() const { return m_amount; }
     QLabel *wordsLabel() const { return m_words; }
     QLabel *noteLabel() const { return m_note; }
     QLabel *errorLabel() const { return m_errorLabel; }
@@ -108,7 +109,7 @@ private:
     QLabel *m_badge = nullptr;
     PayCapsule *m_payCapsule = nullptr;
     QLineEdit *m_account;
-    QLineEdit *m_amount;
+    AmountField *m_amount;
     Pulse *m_pulse;
     QLabel *m_words;
     QLabel *m_note;

@@ -119,14 +119,6 @@ ReaderStatementsPage::ReaderStatementsPage(PayKind pay, QWidget *parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     m_bar = new PageAppBar(title(reader_app::readerOverrun()), this);
-    // Its own back while a month is chosen: one step up, to the months.
-    m_back = iconButton(QStringLiteral("arrow_forward"), 24, m_bar);
-    m_back->setObjectName(QStringLiteral("MonthBack"));
-    m_back->setToolTip(u"رجوع"_s);
-    m_back->setAccessibleName(u"رجوع"_s);
-    m_back->setFocusPolicy(Qt::StrongFocus);
-    m_back->hide();
-    connect(m_back, &QPushButton::clicked, this, [this] { chooseMonth(std::nullopt); });
     col->addWidget(m_bar);
     const PayKind kind = pay;
     m_builder = RepoBuilder::ofSync<std::pair<bool, QList<ReaderDay>>>(
@@ -175,12 +167,15 @@ QWidget *ReaderStatementsPage::build(QWidget *parent, const QList<ReaderDay> &da
     m_bar->setTitle(title(overrun));
     setWindowTitle(title(overrun));
     m_bar->setViolations(overrun);
-    // The month's back stands where the stack's own back is; the stack's
-    // back stays for leaving the page.
-    if (m_month && !m_bar->actions().contains(m_back))
-        m_bar->addActionWidget(m_back);
-    m_back->setVisible(m_month.has_value());
-    m_back->setStyleSheet(overrun ? QStringLiteral("color: white; padding: 0;") : QString());
+    // One back, the bar's own at the start: with a month chosen it goes up
+    // to the months (also where the page is no pushed page), else it leaves.
+    if (m_month)
+        m_bar->setBackAction([page = QPointer<ReaderStatementsPage>(this)] {
+            if (page)
+                page->chooseMonth(std::nullopt);
+        });
+    else
+        m_bar->setBackAction({});
     if (days.isEmpty())
         return new EmptyState(QStringLiteral("folder_open_outlined"), u"لا توجد كشوفات بعد"_s,
                               u"يظهر الكشف هنا بعد إرساله إلى مدقق الحاسبة"_s, parent);

@@ -36,7 +36,6 @@ private:
     models::PayKind m_pay;
     std::optional<QString> m_month;
     PageAppBar *m_bar;
-    QPushButton *m_back;
     RepoBuilder *m_builder;
 };
 

@@ -44,7 +44,7 @@ void fitOutputPath(QPrintDialog *dialog)
 class QtDialogPrinting final : public platform::Printing
 {
 public:
-    QCoro::Task<bool> print(platform::PrintJob job) override
+    QCoro::Task<platform::Printed> print(platform::PrintJob job) override
     {
         auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
         printer->setDocName(job.name);
@@ -54,12 +54,20 @@ public:
         auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        // The output path reads left to right inside the Arabic dialog.
+        if (file)
+            file->setLayoutDirection(Qt::LeftToRight);
         fitOutputPath(dialog);
         auto finished = async::awaitSignal(dialog, &QDialog::finished);
         dialog->open();
+        // Qt offers the home folder as the dialog shows; a print to a file
+        // is offered where a save goes.
+        if (file && !job.suggestedFile.isEmpty())
+            file->setText(job.suggestedFile);
         // A dialog gone without finishing gives 0, QDialog::Rejected.
         if (co_await std::move(finished) != QDialog::Accepted)
-            co_return false;
+            co_return platform::Printed();
 
         QPainter painter;
         for (int i = 0; i < job.pages.size(); ++i) {
@@ -73,7 +81,8 @@ public:
         }
         if (painter.isActive() && !painter.end())
             throw platform::PlatformError(QStringLiteral("الطابعة لم تقبل المهمة"));
-        co_return true;
+        co_return platform::Printed(true, printer->outputFormat() == QPrinter::PdfFormat ? printer->outputFileName()
+                                                                                         : QString());
     }
 };
 

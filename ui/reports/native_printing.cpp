@@ -34,12 +34,12 @@ platform::Printing &dialogPrinting()
 class DialogPrinting final : public platform::Printing
 {
 public:
-    QCoro::Task<bool> print(platform::PrintJob job) override
+    QCoro::Task<platform::Printed> print(platform::PrintJob job) override
     {
         platform::Printing &dialog = dialogPrinting();
         // A named task: GCC destroys temporaries in an awaited call's
         // arguments twice.
-        QCoro::Task<bool> printing = dialog.print(std::move(job));
+        QCoro::Task<platform::Printed> printing = dialog.print(std::move(job));
         co_return co_await printing;
     }
 };

@@ -18,6 +18,7 @@
 #include "ui/frame/spinner.h"
 #include "ui/reports/page_viewer.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -239,15 +240,19 @@ QCoro::Task<> ReportPreviewPage::print()
     QPointer<ReportPreviewPage> self(this);
     const QList<QByteArray> pages = m_pages;
     const QString job = m_report.fileName;
+    // A print to a file is offered where the save goes.
+    const QString offered =
+        QDir(platform::documentsDir()).filePath(safeFileName(m_report.fileName) + QStringLiteral(".pdf"));
     QString failure;
+    platform::Printed printed;
     try {
         // Named tasks and arguments: GCC destroys temporaries in an awaited
         // call's arguments twice.
         QCoro::Task<QByteArray> making = ReportPrinter::pdfOf(pages);
         QByteArray pdf = co_await making;
-        platform::PrintJob printJob{job, std::move(pdf), pages};
-        QCoro::Task<bool> printing = platform::printing().print(std::move(printJob));
-        co_await printing;
+        platform::PrintJob printJob{job, std::move(pdf), pages, offered};
+        QCoro::Task<platform::Printed> printing = platform::printing().print(std::move(printJob));
+        printed = co_await printing;
     } catch (const RepoError &e) {
         failure = e.message();
     } catch (const platform::PlatformError &) {
@@ -260,6 +265,10 @@ QCoro::Task<> ReportPreviewPage::print()
     m_busy = false;
     if (!failure.isEmpty())
         ui::showSnack(this, failure, true);
+    else if (printed.done && !printed.file.isEmpty())
+        ui::showSnack(this, QStringLiteral("حُفظ الملف في ") + format::isolatePath(printed.file));
+    else if (printed.done)
+        ui::showSnack(this, QStringLiteral("أُرسل التقرير إلى الطابعة"));
 }
 
 QCoro::Task<> ReportPreviewPage::share()

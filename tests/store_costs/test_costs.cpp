@@ -723,6 +723,12 @@ TEST_F(Costs, KeptListBroughtUpToDateReadsOnlyTheWrittenDays)
         {"a raw update of one cost", [&] {
              repo.exec(QStringLiteral("UPDATE costs SET name = 'x' WHERE id = ?"), {fifth});
          }, true},
+        {"a day changed by condition", [&] {
+             repo.exec(QStringLiteral("UPDATE costs SET date = '2026-02-25' WHERE id = ?"), {fifth});
+         }, true},
+        {"moved to another book by condition", [&] {
+             repo.exec(QStringLiteral("UPDATE costs SET scope = 'electronic' WHERE id = ?"), {fifth});
+         }, true},
         {"a raw statement over every cost", [&] {
              repo.exec(QStringLiteral("UPDATE costs SET notes = notes || 'n'"));
          }, false},

@@ -84,6 +84,13 @@ Row fromJson(const QJsonObject &o)
 
 QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
 
+// Milliseconds of a steady clock (the wall clock may be set back or forth).
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // What a page of a pull holds, found by walking its text's strings and
 // brackets without reading its rows: how many rows, and the stamp of the
 // last, enough to ask for the next page while this one is read.
@@ -289,6 +296,7 @@ UploadPage readPage(const QString &table, qint64 after, const QString &branchId)
 SyncEngine::SyncEngine(BackendClient &client, Hooks hooks)
     : m_client(&client)
     , m_hooks(std::move(hooks))
+    , m_window(kOverlapSecs)
 {
 }
 
@@ -296,6 +304,7 @@ void SyncEngine::beginRun()
 {
     m_kept.clear();
     m_held.clear();
+    m_pullCut = false;
 }
 
 QCoro::Task<> SyncEngine::confirmSession()
@@ -610,12 +619,10 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         Repo::checkTable(table);
         const QString key = QStringLiteral("pull_") + table;
         const QString was = repo.setting(key);
-        QString after;
-        if (!was.isEmpty()) {
-            const QDateTime w = instant(was);
-            if (w.isValid())
-                after = w.addSecs(-kOverlapSecs).toUTC().toString(Qt::ISODateWithMs);
-        }
+        // From the watermark less the overlap, or from where every row is in.
+        const QString after = m_window.after(table, was);
+        const qint64 startedMs = steadyMs();
+        bool capped = false; // stopped at the cap with rows still to come
         QString newest = was;
         const auto fetch = [this, &table, &branchId](const QString &from) {
             QUrlQuery q;
@@ -655,6 +662,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                         nextOutline = outline(body);
                         if (!nextOutline.rowsText)
                             throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
+                        capped = nextOutline.rows >= kPageRows && asked >= kMaxPages;
                         if (nextOutline.rows >= kPageRows && asked < kMaxPages) {
                             ahead.emplace(fetch(nextOutline.last));
                             ++asked;
@@ -726,6 +734,10 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
+        if (capped)
+            m_pullCut = true;
+        else
+            m_window.completed(table, newest, startedMs, steadyMs());
     }
     if (!marks.isEmpty())
         saveSettings(marks);

@@ -8,6 +8,7 @@
 // belong to other parts (the branch's received notices).
 
 #include "data/cloud/backend_client.h"
+#include "data/cloud/pull_window.h"
 #include "data/store/repo.h"
 
 #include <QCoroTask>
@@ -43,6 +44,9 @@ public:
     // waiting.
     const QStringList &kept() const { return m_kept; }
     void forgetKept() { m_kept.clear(); }
+    // Whether the last run's pull stopped at its cap of pages with rows
+    // still to come (a first download of years): the next run may start at once.
+    bool pullCut() const { return m_pullCut; }
     // Forgets the refusals held for a check of the session.
     void dropHeld() { m_held.clear(); }
 
@@ -100,5 +104,7 @@ private:
         bool bill = false;
     };
     QList<HeldRefusal> m_held;
-    QStringList m_kept; // rows the server would not take, kept waiting this run
+    QStringList m_kept;  // rows the server would not take, kept waiting this run
+    PullWindow m_window; // where each table's next pull starts
+    bool m_pullCut = false;
 };

@@ -333,6 +333,11 @@ int main(int argc, char **argv)
     const int asked = branch_year::yearsOf(argc, argv);
     for (const int years : single ? QList<int>{asked} : branch_year::agesUpTo(asked)) {
         dirs.push_back(std::make_unique<QTemporaryDir>());
+        // VARNOD_BENCH_KEEP=1 leaves the stores behind (their folders printed), to read their plans.
+        if (qEnvironmentVariableIsSet("VARNOD_BENCH_KEEP")) {
+            dirs.back()->setAutoRemove(false);
+            std::printf("store in %s\n", qPrintable(dirs.back()->path()));
+        }
         measureAge(years, everyTable, runs, pauseMs, *dirs.back());
     }
     return 0;

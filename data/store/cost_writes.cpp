@@ -222,14 +222,14 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
                 moved.gone.append(list.at(k));
             moved.came.append(ofDay);
         }
-        const qsizetype common = std::min(had, ofDay.size());
-        for (qsizetype k = 0; k < common; ++k)
-            list[e.from + k] = std::move(ofDay[k]);
-        if (had > common)
-            list.remove(e.from + common, had - common);
-        else if (ofDay.size() > common)
-            list.insert(e.from + common, ofDay.size() - common, Cost());
-        for (qsizetype k = common; k < ofDay.size(); ++k)
+        // The room a grown day needs is made at the head of its costs: for
+        // today's, the head of the list, where the list grows into the room
+        // it keeps before its first record instead of moving every later one.
+        if (had > ofDay.size())
+            list.remove(e.from + ofDay.size(), had - ofDay.size());
+        else if (ofDay.size() > had)
+            list.insert(e.from, ofDay.size() - had, Cost());
+        for (qsizetype k = 0; k < ofDay.size(); ++k)
             list[e.from + k] = std::move(ofDay[k]);
     }
     mark = {costsNow, transfersNow, true};

@@ -362,7 +362,9 @@ QList<Sheet> Repo::readySheets(TransferScope scope)
     QVariantList args{kReady};
     args += asArgs(codes);
     QList<Sheet> out =
-        sheetsWhere(QStringLiteral("s.status = ? AND s.channel IN (%1)").arg(marks(int(codes.size()))), args);
+        // By their status (the channel a plain test): not a walk over every
+        // sheet of the books in date order.
+        sheetsWhere(QStringLiteral("s.status = ? AND +s.channel IN (%1)").arg(marks(int(codes.size()))), args);
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -378,15 +380,22 @@ QList<Payment> Repo::readyPayments(TransferScope scope)
     // The electronic book moves its card-payment sheets too, so what it will
     // move is the lists of both its channels.
     if (scope == TransferScope::electronic)
-        return paymentsWhere(QStringLiteral("s.channel IN (?, ?) AND s.status = ?"),
+        return paymentsWhere(QStringLiteral("+s.channel IN (?, ?) AND s.status = ?"),
                              {code(Channel::eReaders), code(Channel::ePayments), kReady});
-    return paymentsWhere(QStringLiteral("s.channel = ? AND s.status = ?"), {code(paymentsChannel(scope)), kReady});
+    // The channel as a plain test (`+`): the ready sheets are found by their
+    // status, not by walking every sheet of the book in date order.
+    return paymentsWhere(QStringLiteral("+s.channel = ? AND s.status = ?"), {code(paymentsChannel(scope)), kReady});
 }
 
 QList<Cost> Repo::readyCosts(TransferScope scope)
 {
-    return costsWhere(QStringLiteral("c.sheet_id IS NULL AND c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ?"),
-                      {name(scope)});
+    // Through the ready costs' own index: the planner, without statistics,
+    // takes the book's index by date for the order and passes every open
+    // cost of the years behind.
+    return readCosts(QStringLiteral("SELECT c.* FROM costs c INDEXED BY costs_open_ready WHERE c.sheet_id IS NULL AND "
+                                    "c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ? "
+                                    "ORDER BY c.date ASC, c.created_at ASC"),
+                     {name(scope)});
 }
 
 QList<Cost> Repo::readyOverrunCosts(TransferScope scope)

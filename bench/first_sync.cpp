@@ -35,6 +35,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -637,15 +638,20 @@ void quiet(const Credentials &admin, int years)
     ServerCpu s0 = serverCpu();
     for (int minute = 1; minute <= options().minutes; ++minute) {
         const qint64 end = qint64(minute) * 60000;
-        waitUntil(
-            [&] {
-                const bool now = Cloud::instance().syncing();
-                if (now && !running)
-                    ++runs;
-                running = now;
-                return clock.elapsed() >= end;
-            },
-            3600000);
+        // An event loop that sleeps between its looks (a loop over
+        // processEvents spins, and its CPU would be most of the client's).
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            const bool now = Cloud::instance().syncing();
+            if (now && !running)
+                ++runs;
+            running = now;
+            if (clock.elapsed() >= end)
+                loop.quit();
+        });
+        look.start(50);
+        loop.exec();
         const double c1 = ownCpu();
         const ServerCpu s1 = serverCpu();
         const double client = c1 - c0, standin = s1.standin - s0.standin, postgres = s1.postgres - s0.postgres;

@@ -620,7 +620,9 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         const QString key = QStringLiteral("pull_") + table;
         const QString was = repo.setting(key);
         // From the watermark less the overlap, or from where every row is in.
-        const QString after = m_window.after(table, was);
+        // (Per branch: what one branch's rows settled says nothing of another's.)
+        const QString windowKey = branchId + u'/' + table;
+        const QString after = m_window.after(windowKey, was);
         const qint64 startedMs = steadyMs();
         bool capped = false; // stopped at the cap with rows still to come
         QString newest = was;
@@ -737,7 +739,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         if (capped)
             m_pullCut = true;
         else
-            m_window.completed(table, newest, startedMs, steadyMs());
+            m_window.completed(windowKey, newest, startedMs, steadyMs());
     }
     if (!marks.isEmpty())
         saveSettings(marks);

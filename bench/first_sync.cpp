@@ -719,6 +719,10 @@ int main(int argc, char **argv)
             return QByteArray(a).startsWith("years=");
         }))
         options().years = {1};
+    std::printf("years:");
+    for (const int y : options().years)
+        std::printf(" %d", y);
+    std::printf("\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Cloud::instance().resetForTests();

@@ -736,8 +736,11 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
+        // Stopped at the cap: the next run starts at once while each run gets
+        // further (a cut that ends where the run began, more than the cap's
+        // pages in the overlap, waits for the period as before).
         if (capped)
-            m_pullCut = true;
+            m_pullCut = m_pullCut || newest != was;
         else
             m_window.completed(windowKey, newest, startedMs, steadyMs());
     }

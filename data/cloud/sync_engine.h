@@ -45,7 +45,8 @@ public:
     const QStringList &kept() const { return m_kept; }
     void forgetKept() { m_kept.clear(); }
     // Whether the last run's pull stopped at its cap of pages with rows
-    // still to come (a first download of years): the next run may start at once.
+    // still to come and got further than the run before (a first download
+    // of years): the next run may start at once.
     bool pullCut() const { return m_pullCut; }
     // Forgets the refusals held for a check of the session.
     void dropHeld() { m_held.clear(); }

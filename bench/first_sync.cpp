@@ -36,8 +36,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QProcess>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -627,8 +627,7 @@ void quiet(const Credentials &admin, int years)
     std::printf("\nA quiet device after its download of %d year(s) (%lld rows): the program's own runs (every "
                 "45 s) for %d minutes, load average %.2f\n",
                 years, static_cast<long long>(rows), options().minutes, loadAverage());
-    std::printf("%-10s %6s %10s %10s %10s %10s\n", "minute", "runs", "client s", "stand-in s", "postgres s",
-                "s a run");
+    std::printf("%-10s %6s %10s %10s %10s %10s\n", "minute", "runs", "client s", "stand-in s", "postgres s", "s a run");
     // Each minute's CPU read at its end; the runs counted as they start.
     QElapsedTimer clock;
     clock.start();
@@ -715,9 +714,8 @@ int main(int argc, char **argv)
             options().minutes = std::max(1, a.mid(8).toInt());
     }
     // A quiet device is measured after a year unless named.
-    if (options().quiet && std::none_of(argv + 1, argv + argc, [](const char *a) {
-            return QByteArray(a).startsWith("years=");
-        }))
+    if (options().quiet &&
+        std::none_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a).startsWith("years="); }))
         options().years = {1};
     std::printf("years:");
     for (const int y : options().years)

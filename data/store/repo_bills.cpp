@@ -750,8 +750,8 @@ Repo::ReaderTotals Repo::readerTotals(const QString &readerId, bool overrun, con
     // The edits are counted through their bills: a bill written (pulled,
     // its reader changed, gone) may bring or take edits too, but a bill
     // entered here is new and has none, so the counts keep across it.
-    const quint64 editsAt = tableGeneration(QStringLiteral("bill_edits"))
-                            + repo_internal::tableRewrites(*this, QStringLiteral("bills")) + undone;
+    const quint64 editsAt = tableGeneration(QStringLiteral("bill_edits")) +
+                            repo_internal::tableRewrites(*this, QStringLiteral("bills")) + undone;
     KeptEdits &edits = keptEdits();
     if (edits.repo == this && edits.at == editsAt && edits.readerId == readerId && edits.seen == editsSeen) {
         t.edits = edits.edits;

@@ -308,8 +308,10 @@ TEST_F(ReaderSums, KeptFiguresFollowEveryWriteThatMovesThem)
         {"nothing written", [] {}},
         {"a day of another month", [&] { dayRow(QStringLiteral("2026-02-10")); }},
         {"a day of the same month", [&] { dayRow(QStringLiteral("2026-02-11")); }},
-        {"an auditor's edit", [&] { edit(mine.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T07:00:00Z")); }},
-        {"an edit before its bill", [&] { edit(waiting, QStringLiteral("auditor"), QStringLiteral("2026-03-05T08:00:00Z")); }},
+        {"an auditor's edit",
+         [&] { edit(mine.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T07:00:00Z")); }},
+        {"an edit before its bill",
+         [&] { edit(waiting, QStringLiteral("auditor"), QStringLiteral("2026-03-05T08:00:00Z")); }},
         {"the bill it waited for",
          [&] {
              // Stored under the id its edit named.

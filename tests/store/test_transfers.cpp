@@ -708,7 +708,9 @@ TEST_F(Transfers, KeptOpenCostCountFollowsEveryCostWrite)
         {"a cost saved", [&] { readyCost(TransferScope::cash, 20); }, 2},
         {"the ready costs transferred", [&] { repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05")); }, 0},
         {"a raw statement",
-         [&] { repo().exec(QStringLiteral("UPDATE costs SET transfer_id = NULL, sheet_id = NULL WHERE id = ?"), {first}); },
+         [&] {
+             repo().exec(QStringLiteral("UPDATE costs SET transfer_id = NULL, sheet_id = NULL WHERE id = ?"), {first});
+         },
          1},
         {"a write rolled back",
          [&] {

@@ -394,8 +394,9 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
     showChrome();
     // Each kept tile is offered its cost again (the unchanged ones skip it);
     // a cost added or gone builds or drops its tile alone.
-    list->updateRows(int(m_costs.size()), tileKey(), [this](QWidget *p, int i) { return tileAt(p, i); },
-                     [this](QWidget *row, int i) { fillTile(row, i); });
+    list->updateRows(
+        int(m_costs.size()), tileKey(), [this](QWidget *p, int i) { return tileAt(p, i); },
+        [this](QWidget *row, int i) { fillTile(row, i); });
     return true;
 }
 

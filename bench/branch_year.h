@@ -1,6 +1,6 @@
 #pragma once
 
-// One to five years of one branch in the store, as the benchmarks measure it.
+// One to ten years of one branch in the store, as the benchmarks measure it.
 // Each year: 300 days of cash, electronic and violations sheets of 25
 // readers, 30 lists a day on cash, a transfer of each book every third day,
 // 2,000 costs (none transferred: they stay open) and 48 closures; the last
@@ -25,15 +25,28 @@ struct Year
     models::Reader bigReader; // that row's reader
 };
 
-// The years a benchmark was asked for (its argument `years=N`, else 1).
+// The years a benchmark was asked for (its argument `years=N`, 1 to 10, else 1).
 inline int yearsOf(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a.startsWith("years="))
-            return qBound(1, a.mid(6).toInt(), 5);
+            return qBound(1, a.mid(6).toInt(), 10);
     }
     return 1;
+}
+
+// The ages a benchmark asked for `years` prints its figures at: 1, 5 and 10
+// years up to `years`, and `years` itself, so a figure that grows with the
+// history shows in one run.
+inline QList<int> agesUpTo(int years)
+{
+    QList<int> ages;
+    for (const int age : {1, 5, 10})
+        if (age < years)
+            ages << age;
+    ages << years;
+    return ages;
 }
 
 inline Year fill(Repo &repo, int years = 1)

@@ -10,9 +10,13 @@
 // average, and the event loop's longest step during each pull.
 //
 // Run: build/bench_first_sync [years=N] [pairs=N] [download]
-//   years=N  only that many years (1 to 5) instead of 1 and 5
+//      build/bench_first_sync quiet [years=N] [minutes=M]
+//   years=N  1, 5 and 10 years up to N (1 to 10) instead of 1 and 5
 //   pairs=N  pairs of download and anchor (7 unless named)
 //   download leave the upload of 50,000 rows out
+//   quiet    instead, a device with nothing to send after its download (of a
+//            year unless named): its periodic runs for M minutes (3), the
+//            CPU of each minute of this process, the stand-in and PostgreSQL
 // (needs build/backend/varnod-standin and the PostgreSQL server binaries;
 // VARNOD_SOURCE_DIR/VARNOD_BUILD_DIR as for the tests when run from elsewhere)
 
@@ -31,8 +35,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QEventLoop>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -394,13 +399,16 @@ QString errorOf()
     return Cloud::instance().lastError();
 }
 
-// What the command line asked for: `years=N` (1 to 5; both 1 and 5 unless
-// named), `pairs=N` (7 unless named), `download` to leave the upload out.
+// What the command line asked for: `years=N` (1 to 10: 1, 5 and 10 up to N;
+// both 1 and 5 unless named), `pairs=N` (7 unless named), `download` to leave
+// the upload out, `quiet` with `minutes=M` for a quiet device.
 struct Options
 {
     QList<int> years{1, 5};
     int pairs = 7;
     bool upload = true;
+    bool quiet = false;
+    int minutes = 3;
 };
 Options &options()
 {
@@ -596,6 +604,71 @@ void download(const Credentials &admin, int years)
     std::fflush(stdout);
 }
 
+// A device with nothing to send after its first download: the program's
+// own periodic runs (every 45 s) for `minutes`, and the CPU that each minute
+// cost this process, the stand-in and PostgreSQL.
+void quiet(const Credentials &admin, int years)
+{
+    const Credentials branch = branchAccount(admin, 200 + years);
+    device(QStringLiteral("quietseed%1").arg(years));
+    signIn(branch);
+    branch_year::fill(Repo::instance(), years);
+    for (int run = 0; run < 40 && Repo::instance().pendingTotal() > 0; ++run) {
+        settle();
+        testing_support::waitFor(Cloud::instance().sync());
+        if (!errorOf().isEmpty())
+            die(QStringLiteral("upload: ") + errorOf());
+    }
+    device(QStringLiteral("quiet%1").arg(years));
+    signIn(branch); // its first run: the download
+    if (!errorOf().isEmpty())
+        die(QStringLiteral("first run: ") + errorOf());
+    const qint64 rows = total(counts());
+    std::printf("\nA quiet device after its download of %d year(s) (%lld rows): the program's own runs (every "
+                "45 s) for %d minutes, load average %.2f\n",
+                years, static_cast<long long>(rows), options().minutes, loadAverage());
+    std::printf("%-10s %6s %10s %10s %10s %10s\n", "minute", "runs", "client s", "stand-in s", "postgres s", "s a run");
+    // Each minute's CPU read at its end; the runs counted as they start.
+    QElapsedTimer clock;
+    clock.start();
+    int runs = 0;
+    bool running = Cloud::instance().syncing();
+    double c0 = ownCpu();
+    ServerCpu s0 = serverCpu();
+    for (int minute = 1; minute <= options().minutes; ++minute) {
+        const qint64 end = qint64(minute) * 60000;
+        // An event loop that sleeps between its looks (a loop over
+        // processEvents spins, and its CPU would be most of the client's).
+        QEventLoop loop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+            const bool now = Cloud::instance().syncing();
+            if (now && !running)
+                ++runs;
+            running = now;
+            if (clock.elapsed() >= end)
+                loop.quit();
+        });
+        look.start(50);
+        loop.exec();
+        const double c1 = ownCpu();
+        const ServerCpu s1 = serverCpu();
+        const double client = c1 - c0, standin = s1.standin - s0.standin, postgres = s1.postgres - s0.postgres;
+        std::printf("%-10d %6d %10.3f %10.3f %10.3f %10.3f\n", minute, runs, client, standin, postgres,
+                    runs > 0 ? (client + standin + postgres) / runs : 0.0);
+        std::fflush(stdout);
+        c0 = c1;
+        s0 = s1;
+        runs = 0;
+        if (!errorOf().isEmpty())
+            die(QStringLiteral("quiet run: ") + errorOf());
+        if (Repo::instance().pendingTotal() != 0)
+            die(QStringLiteral("a quiet device has rows to send"));
+    }
+    if (total(counts()) != rows)
+        die(QStringLiteral("the quiet runs changed the store"));
+}
+
 void BM_FirstSync(benchmark::State &state)
 {
     if (!LocalBackend::instance().ok())
@@ -604,10 +677,15 @@ void BM_FirstSync(benchmark::State &state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        if (options().upload)
-            firstUploads(admin);
-        for (int years : options().years)
-            download(admin, years);
+        if (options().quiet) {
+            for (int years : options().years)
+                quiet(admin, years);
+        } else {
+            if (options().upload)
+                firstUploads(admin);
+            for (int years : options().years)
+                download(admin, years);
+        }
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
     }
 }
@@ -625,12 +703,24 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
         if (a.startsWith("years="))
-            options().years = {branch_year::yearsOf(argc, argv)};
+            options().years = branch_year::agesUpTo(branch_year::yearsOf(argc, argv));
         else if (a.startsWith("pairs="))
             options().pairs = std::max(1, a.mid(6).toInt());
         else if (a == "download")
             options().upload = false;
+        else if (a == "quiet")
+            options().quiet = true;
+        else if (a.startsWith("minutes="))
+            options().minutes = std::max(1, a.mid(8).toInt());
     }
+    // A quiet device is measured after a year unless named.
+    if (options().quiet &&
+        std::none_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a).startsWith("years="); }))
+        options().years = {1};
+    std::printf("years:");
+    for (const int y : options().years)
+        std::printf(" %d", y);
+    std::printf("\n");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Cloud::instance().resetForTests();

@@ -12,21 +12,22 @@
 // (anchor first on even runs, the screen first on odd ones). Prints medians
 // of the pairs and the ratio.
 //
-//   bench_screen_reloads [all] [years=N] [runs=N] [pause=MS]
+//   bench_screen_reloads [all] [years=N [single]] [runs=N] [pause=MS]
 // `all` clears every builder's tables, so each notification reloads as
-// before screens named them; `years=N` seeds 1 to 5 years of the branch
-// (branch_year.h); `runs=N` pairs per figure (7); `pause=MS` the idle time
+// before screens named them; `years=N` seeds 1 to 10 years of the branch
+// (branch_year.h) and prints the figures at 1, 5 and 10 years up to N (`single`:
+// at N alone); `runs=N` pairs per figure (7); `pause=MS` the idle time
 // before every save (200, as a person types; 0 back to back).
+#include "app/main.h"
 #include "branch_year.h"
-#include "ui/frame/repo_builder.h"
-#include "wait_for.h"
 #include "core/format.h"
 #include "core/platform/platform.h"
 #include "core/theme.h"
-#include "data/store/repo.h"
-#include "app/main.h"
-#include "ui/costs/costs_page.h"
 #include "data/store/cost_writes.h"
+#include "data/store/repo.h"
+#include "screen_bench.h"
+#include "ui/costs/costs_page.h"
+#include "ui/frame/repo_builder.h"
 #include "ui/home/home_page.h"
 #include "ui/home/statements_page.h"
 #include "ui/readers/reader_home.h"
@@ -35,7 +36,7 @@
 #include "ui/transfers/closures.h"
 #include "ui/transfers/completed_transfers.h"
 #include "ui/transfers/new_transfer.h"
-#include "screen_bench.h"
+#include "wait_for.h"
 
 #include <QApplication>
 #include <QCoro/QCoroTask>
@@ -50,44 +51,34 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
-using screen_bench::settle;
 using screen_bench::median;
+using screen_bench::settle;
 
-int main(int argc, char **argv)
+namespace {
+
+// Every screen's figures over `years` of the branch in a fresh store in `dir`.
+void measureAge(int years, bool everyTable, int runs, int pauseMs, const QTemporaryDir &dir)
 {
-    screen_bench::BenchApp app(argc, argv);
-    bool everyTable = false;
-    int runs = 7;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a == "all")
-            everyTable = true;
-        else if (a.startsWith("runs="))
-            runs = std::max(1, a.mid(5).toInt());
-    }
-    const int years = branch_year::yearsOf(argc, argv);
-    const int pauseMs = screen_bench::pauseOf(argc, argv);
-    QTemporaryDir dir;
     Repo &repo = screen_bench::openStore(dir);
-    screen_bench::programLook();
     repo.saveSettings({{QStringLiteral("monthly_cycle"), QStringLiteral("60000000")}});
 
     QElapsedTimer fillTimer;
     fillTimer.start();
     const branch_year::Year year = branch_year::fill(repo, years);
-    std::printf("%d year(s) of a branch: %lld sheets, %lld reader rows, %lld lists, %lld transfers, %lld costs, %lld closures "
-                "(filled in %.0f s)\n",
-                years,
-                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"))),
-                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))),
-                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM payments"))),
-                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM transfers"))),
-                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs"))),
-                static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM closures"))),
-                fillTimer.elapsed() / 1000.0);
-    // The meter reader's year: 20 bills a day over the 300 days before
+    std::printf(
+        "%d year(s) of a branch: %lld sheets, %lld reader rows, %lld lists, %lld transfers, %lld costs, %lld closures "
+        "(filled in %.0f s)\n",
+        years, static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM sheets"))),
+        static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_rows"))),
+        static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM payments"))),
+        static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM transfers"))),
+        static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM costs"))),
+        static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM closures"))),
+        fillTimer.elapsed() / 1000.0);
+    // The meter reader's years: 20 bills a day over 300 days a year before
     // today, a quarter electronic, one in ten in the violations book, each
     // day sent; an auditor's edit a day.
     repo.saveSettings({{QStringLiteral("reader_id"), QStringLiteral("bench-reader")},
@@ -97,7 +88,7 @@ int main(int argc, char **argv)
     {
         const QDateTime now = QDateTime::currentDateTime();
         Repo::Tx tx(repo);
-        for (int d = 300; d >= 1; --d) {
+        for (int d = 300 * years; d >= 1; --d) {
             const QDateTime day = now.addDays(-d);
             QString firstBill;
             for (int i = 0; i < 20; ++i) {
@@ -108,8 +99,8 @@ int main(int argc, char **argv)
                      {QStringLiteral("account_no"), nextAccount()},
                      {QStringLiteral("amount"), 5000 + 250 * i},
                      {QStringLiteral("partial"), 0},
-                     {QStringLiteral("account_type"), models::name(i % 5 == 0 ? models::AccountType::commercial
-                                                                              : models::AccountType::home)},
+                     {QStringLiteral("account_type"),
+                      models::name(i % 5 == 0 ? models::AccountType::commercial : models::AccountType::home)},
                      {QStringLiteral("taken_at"), Repo::utc(taken)},
                      {QStringLiteral("half"), bills::halfOf(taken)},
                      {QStringLiteral("status"), QStringLiteral("new")},
@@ -144,14 +135,14 @@ int main(int argc, char **argv)
     };
     for (int i = 0; i < 5; ++i)
         enterBill(3000 + i);
-    std::printf("a reader's year: %lld bills, %lld reader days, %lld edits\n",
+    std::printf("a reader's %d year(s): %lld bills, %lld reader days, %lld edits\n", years,
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bills"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM reader_days"))),
                 static_cast<long long>(repo.sum(QStringLiteral("SELECT COUNT(*) FROM bill_edits"))));
-    std::printf("offscreen 1360x860, medians of %d alternating pairs, %d ms idle before each save; %s; load average %s\n",
-                runs, pauseMs,
-                everyTable ? "every builder reloads at every notification (before)" : "builders name their tables",
-                screen_bench::loadAverage().constData());
+    std::printf(
+        "offscreen 1360x860, medians of %d alternating pairs, %d ms idle before each save; %s; load average %s\n", runs,
+        pauseMs, everyTable ? "every builder reloads at every notification (before)" : "builders name their tables",
+        screen_bench::loadAverage().constData());
 
     QWidget window;
     window.setLayoutDirection(Qt::RightToLeft);
@@ -178,14 +169,14 @@ int main(int argc, char **argv)
     const std::vector<Screen> screens = {
         {"home", [] { return new ui::HomePage(); }},
         {"open sheet (25 readers)", [openSheet = year.openSheet] { return new ui::ReaderSheetPage(openSheet); }},
-        {"sheets page (cash, 300 sheets)", [] { return new ui::SheetsPage(models::Channel::cash); }},
+        {"sheets page (cash)", [] { return new ui::SheetsPage(models::Channel::cash); }},
         {"reader sheet of 200 readers", [bigSheet] { return new ui::ReaderSheetPage(bigSheet); }},
-        {"costs page (2,000 costs)", [] { return new ui::CostsPage(models::TransferScope::cash); }},
+        {"costs page", [] { return new ui::CostsPage(models::TransferScope::cash); }},
         {"new transfer tab", [] { return new ui::NewTransfer(models::TransferScope::cash); }},
         {"completed transfers", [] { return new ui::Completed(models::TransferScope::cash); }},
         {"closures", [] { return new ui::Closures(models::TransferScope::cash); }},
         {"statements page", [] { return new ui::StatementsPage(); }},
-        {"reader home (6,000 bills)", [] { return new ui::ReaderHome(); }},
+        {"reader home", [] { return new ui::ReaderHome(); }},
     };
     struct Write
     {
@@ -230,10 +221,14 @@ int main(int argc, char **argv)
         {"a bill entered", [&](int i) { enterBill(4000 + i); }},
     };
     std::printf("%-34s %-20s %10s %10s %8s\n", "screen", "write", "project", "anchor", "ratio");
-    // BENCH_SCREEN=text runs only the screens whose name holds it (for a profiler).
-    const QString only = qEnvironmentVariable("BENCH_SCREEN");
+    // BENCH_SCREEN=text runs only the screens whose name holds it (for a
+    // profiler); several texts are parted by commas.
+    const QStringList only = qEnvironmentVariable("BENCH_SCREEN").split(u',', Qt::SkipEmptyParts);
+    const QString onlyWrite = qEnvironmentVariable("BENCH_WRITE");
     for (const Screen &screen : screens) {
-        if (!only.isEmpty() && !QString::fromUtf8(screen.name).contains(only))
+        const QString name = QString::fromUtf8(screen.name);
+        if (!only.isEmpty() &&
+            std::none_of(only.cbegin(), only.cend(), [&name](const QString &o) { return name.contains(o); }))
             continue;
         QWidget *page = screen.make();
         col->addWidget(page, 1);
@@ -245,6 +240,9 @@ int main(int argc, char **argv)
         page->repaint();
         settle();
         for (const Write &write : writes) {
+            // BENCH_WRITE=text runs only the writes whose name holds it (for a profiler).
+            if (!onlyWrite.isEmpty() && !QString::fromUtf8(write.name).contains(onlyWrite))
+                continue;
             std::vector<double> project, anchors;
             for (int run = 0; run < runs; ++run) {
                 const auto anchorRun = [&] {
@@ -271,9 +269,8 @@ int main(int argc, char **argv)
             // Of that, the list's read after a saved cost: the whole book
             // against the days of the costs written, in turns.
             std::vector<double> whole, since;
-            const Write &costSaved = *std::find_if(writes.begin(), writes.end(), [](const Write &w) {
-                return std::strcmp(w.name, "a cost saved") == 0;
-            });
+            const Write &costSaved = *std::find_if(
+                writes.begin(), writes.end(), [](const Write &w) { return std::strcmp(w.name, "a cost saved") == 0; });
             const auto list = repo.costs(models::TransferScope::cash, false);
             for (int run = 0; run < runs; ++run) {
                 // The page's list as read at its mark.
@@ -293,8 +290,8 @@ int main(int argc, char **argv)
                 if (run % 2 == 1)
                     timeWhole();
             }
-            std::printf("%-34s %-20s %7.2f ms (the whole book %.2f ms, %lld costs)\n", screen.name,
-                        "(its list read)", median(since), median(whole), static_cast<long long>(list.size()));
+            std::printf("%-34s %-20s %7.2f ms (the whole book %.2f ms, %lld costs)\n", screen.name, "(its list read)",
+                        median(since), median(whole), static_cast<long long>(list.size()));
         }
         if (qobject_cast<ui::ReaderHome *>(page)) {
             // Of that, the figures' load alone.
@@ -309,6 +306,39 @@ int main(int argc, char **argv)
         delete page;
         settle();
     }
-    std::printf("load average at the end %s\n", screen_bench::loadAverage().constData());
+    std::printf("load average at the end %s\n\n", screen_bench::loadAverage().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    screen_bench::BenchApp app(argc, argv);
+    bool everyTable = false;
+    int runs = 7;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "all")
+            everyTable = true;
+        else if (a.startsWith("runs="))
+            runs = std::max(1, a.mid(5).toInt());
+    }
+    const int pauseMs = screen_bench::pauseOf(argc, argv);
+    screen_bench::programLook();
+    // Each age in a store of its own, kept to the end (the store stays open
+    // on the last one).
+    std::vector<std::unique_ptr<QTemporaryDir>> dirs;
+    // `single` measures only at `years` (for a profiler).
+    const bool single = std::any_of(argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, "single") == 0; });
+    const int asked = branch_year::yearsOf(argc, argv);
+    for (const int years : single ? QList<int>{asked} : branch_year::agesUpTo(asked)) {
+        dirs.push_back(std::make_unique<QTemporaryDir>());
+        // VARNOD_BENCH_KEEP=1 leaves the stores behind (their folders printed), to read their plans.
+        if (qEnvironmentVariableIsSet("VARNOD_BENCH_KEEP")) {
+            dirs.back()->setAutoRemove(false);
+            std::printf("store in %s\n", qPrintable(dirs.back()->path()));
+        }
+        measureAge(years, everyTable, runs, pauseMs, *dirs.back());
+    }
     return 0;
 }

@@ -395,6 +395,10 @@ QCoro::Task<> Cloud::sync()
         m_lastError = failure;
     }
     setSyncing(false);
+    // A pull that stopped at its cap of pages (a first download of years)
+    // goes on at once, not a period later with half a book shown.
+    if (failure.isEmpty() && m_engine && m_engine->pullCut())
+        QTimer::singleShot(0, this, [this] { sync(); });
 }
 
 

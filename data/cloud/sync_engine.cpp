@@ -41,6 +41,13 @@ QString setting(const char *key) { return Repo::instance().setting(QLatin1String
 
 QDateTime instant(const QString &stamp) { return QDateTime::fromString(stamp, Qt::ISODateWithMs); }
 
+// Milliseconds of a steady clock (the wall clock may be set back or forth).
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Reads a page's rows off the event loop's thread; hands back a value, never
 // an exception. Not a coroutine: GCC 12 destroys a callable passed by value
 // into one once too often.
@@ -90,6 +97,7 @@ struct InFlight
 SyncEngine::SyncEngine(BackendClient &client, Hooks hooks)
     : m_client(&client)
     , m_hooks(std::move(hooks))
+    , m_window(kOverlapSecs)
 {
 }
 
@@ -97,6 +105,7 @@ void SyncEngine::beginRun()
 {
     forgetKept();
     m_held.clear();
+    m_pullCut = false;
 }
 
 QCoro::Task<> SyncEngine::confirmSession()
@@ -425,12 +434,12 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         Repo::checkTable(table);
         const QString key = QStringLiteral("pull_") + table;
         const QString was = repo.setting(key);
-        QString after;
-        if (!was.isEmpty()) {
-            const QDateTime w = instant(was);
-            if (w.isValid())
-                after = w.addSecs(-kOverlapSecs).toUTC().toString(Qt::ISODateWithMs);
-        }
+        // From the watermark less the overlap, or from where every row is in.
+        // (Per branch: what one branch's rows settled says nothing of another's.)
+        const QString windowKey = branchId + u'/' + table;
+        const QString after = m_window.after(windowKey, was);
+        const qint64 startedMs = steadyMs();
+        bool capped = false; // stopped at the cap with rows still to come
         QString newest = was;
         const auto fetch = [this, &table, &branchId](const QString &from) {
             QUrlQuery q;
@@ -470,6 +479,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                         nextOutline = page_outline::of(body);
                         if (!nextOutline.rowsText)
                             throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
+                        capped = nextOutline.rows >= kPageRows && asked >= kMaxPages;
                         if (nextOutline.rows >= kPageRows && asked < kMaxPages) {
                             ahead.emplace(fetch(nextOutline.last));
                             ++asked;
@@ -541,6 +551,13 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
+        // Stopped at the cap: the next run starts at once while each run gets
+        // further (a cut that ends where the run began, more than the cap's
+        // pages in the overlap, waits for the period as before).
+        if (capped)
+            m_pullCut = m_pullCut || newest != was;
+        else
+            m_window.completed(windowKey, newest, startedMs, steadyMs());
     }
     if (!marks.isEmpty())
         saveSettings(marks);

@@ -9,6 +9,7 @@
 
 #include "data/cloud/backend_client.h"
 #include "data/records/account_role.h"
+#include "data/cloud/pull_window.h"
 #include "data/store/repo.h"
 
 #include <QCoroTask>
@@ -50,6 +51,10 @@ public:
         m_kept.clear();
         m_keptWhy.clear();
     }
+    // Whether the last run's pull stopped at its cap of pages with rows
+    // still to come and got further than the run before (a first download
+    // of years): the next run may start at once.
+    bool pullCut() const { return m_pullCut; }
     // Forgets the refusals held for a check of the session.
     void dropHeld() { m_held.clear(); }
 
@@ -109,4 +114,6 @@ private:
     QList<HeldRefusal> m_held;
     QStringList m_kept; // rows the server would not take, kept waiting this run
     QString m_keptWhy;
+    PullWindow m_window; // where each table's next pull starts
+    bool m_pullCut = false;
 };

@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cstring>
@@ -18,13 +17,17 @@ namespace cost_writes {
 
 namespace {
 
-// Each cost's count at its last write, kept from `from` on.
+// Each cost's count at its last write, and each day a written cost stood on
+// before its write with the count then, kept from `from` on.
 struct Log
 {
     QHash<QString, quint64> at;
+    QHash<QString, quint64> leftDays;
     quint64 from = 0;
     const quint64 *generation = nullptr;
-    int idColumn = -1;
+    Columns col;
+    quint64 epoch = 0;    // forget() calls
+    qint64 openMoved = 0; // open cash costs come less gone, within the epoch
     quint64 now() const { return generation ? *generation : 0; }
 };
 
@@ -39,15 +42,43 @@ constexpr int kKept = 4096;
 // More written since than this and a list reads anew.
 constexpr int kReadAgain = 200;
 
-void note(sqlite3_value *id)
+QString text(sqlite3_value *v)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+}
+
+bool isText(sqlite3_value *v)
+{
+    return v && sqlite3_value_type(v) == SQLITE_TEXT;
+}
+
+// The old row (a deletion, an update) or the new one; false when a column
+// cannot be read, and then nothing is followed any more.
+bool note(sqlite3 *db, bool old)
 {
     Log &l = log();
-    if (!id || sqlite3_value_type(id) != SQLITE_TEXT || l.at.size() >= kKept) {
-        forget();
-        return;
-    }
-    l.at.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(id)), sqlite3_value_bytes(id)),
-                l.now());
+    const auto value = [db, old](int column) {
+        sqlite3_value *v = nullptr;
+        if (column < 0)
+            return v;
+        const int rc = old ? sqlite3_preupdate_old(db, column, &v) : sqlite3_preupdate_new(db, column, &v);
+        return rc == SQLITE_OK ? v : nullptr;
+    };
+    sqlite3_value *id = value(l.col.id);
+    sqlite3_value *date = old ? value(l.col.date) : nullptr;
+    sqlite3_value *sheet = value(l.col.sheet), *transfer = value(l.col.transfer), *scope = value(l.col.scope);
+    if (!isText(id) || (old && !isText(date)) || !sheet || !transfer || !scope || l.at.size() >= kKept ||
+        l.leftDays.size() >= kKept)
+        return false;
+    l.at.insert(text(id), l.now());
+    // The day it leaves is read again too: the cost gone from it, or moved
+    // to another day, leaves the kept list there.
+    if (old)
+        l.leftDays.insert(text(date), l.now());
+    if (sqlite3_value_type(sheet) == SQLITE_NULL && sqlite3_value_type(transfer) == SQLITE_NULL && isText(scope) &&
+        std::strcmp(reinterpret_cast<const char *>(sqlite3_value_text(scope)), "cash") == 0)
+        l.openMoved += old ? -1 : 1;
+    return true;
 }
 
 QString listed(std::optional<bool> transferred)
@@ -63,28 +94,31 @@ QString listed(std::optional<bool> transferred)
 
 void count(const quint64 *costsGeneration) { log().generation = costsGeneration; }
 
-void attach(int idColumn)
+void attach(const Columns &columns)
 {
-    log().idColumn = idColumn;
+    log().col = columns;
     forget();
 }
 
 void written(sqlite3 *db, int op)
 {
-    const int column = log().idColumn;
-    sqlite3_value *v = nullptr;
-    if (op != SQLITE_INSERT)
-        note(column >= 0 && sqlite3_preupdate_old(db, column, &v) == SQLITE_OK ? v : nullptr);
-    v = nullptr;
-    if (op != SQLITE_DELETE)
-        note(column >= 0 && sqlite3_preupdate_new(db, column, &v) == SQLITE_OK ? v : nullptr);
+    if ((op != SQLITE_INSERT && !note(db, true)) || (op != SQLITE_DELETE && !note(db, false)))
+        forget();
 }
 
 void forget()
 {
     Log &l = log();
     l.at.clear();
+    l.leftDays.clear();
     l.from = l.now();
+    ++l.epoch;
+    l.openMoved = 0;
+}
+
+OpenMoves openCashMoves()
+{
+    return {log().epoch, log().openMoved};
 }
 
 QList<Cost> since(TransferScope scope, std::optional<bool> transferred, const QList<Cost> &kept, Mark &mark)
@@ -138,10 +172,14 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
     QStringList days;
     if (!written.isEmpty())
         for (const Row &r : repo.query(
-                 QStringLiteral("SELECT DISTINCT c.date FROM costs c WHERE %1 AND c.id IN (%2) ORDER BY c.date DESC")
-                     .arg(where, marks),
+                 QStringLiteral("SELECT DISTINCT c.date FROM costs c WHERE %1 AND c.id IN (%2)").arg(where, marks),
                  args))
             days << r.value(QStringLiteral("date")).toString();
+    for (auto it = l.leftDays.cbegin(); it != l.leftDays.cend(); ++it)
+        if (it.value() > was.costs)
+            days << it.key();
+    std::sort(days.begin(), days.end(), std::greater<>());
+    days.erase(std::unique(days.begin(), days.end()), days.end());
     const QString dayRead =
         QStringLiteral("SELECT c.*, t.date AS transfer_date FROM costs c LEFT JOIN transfers t ON t.id = c.transfer_id "
                        "WHERE %1 AND c.date = ? ORDER BY c.created_at DESC, c.rowid")
@@ -156,14 +194,14 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
     }
 
     // The list runs newest day first: each day read again takes the place of
-    // that day's costs, and a written cost elsewhere (deleted, moved to
-    // another day, out of the filter) leaves. The list is edited in place,
-    // from its end, so a saved cost moves no other cost's record (the page
-    // hands over its only copy).
+    // that day's costs (a cost gone from a day, or moved off it, leaves with
+    // its day read again: the days left stand among those read). The list is
+    // edited in place, from its end, so a saved cost moves no other cost's
+    // record (the page hands over its only copy).
     struct Edit
     {
-        qsizetype from, to; // [from, to) replaced by the day's costs, or dropped
-        int day;            // into fresh; -1 drops
+        qsizetype from, to; // [from, to) replaced by the day's costs
+        int day;            // into fresh
     };
     QList<Edit> edits;
     qsizetype searchFrom = 0;
@@ -175,44 +213,8 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
         edits.append({lo - list.cbegin(), hi - list.cbegin(), d});
         searchFrom = hi - list.cbegin();
     }
-    // The written costs outside the days read again: a pass over the ids alone.
-    const QSet<QString> writtenSet(written.cbegin(), written.cend());
-    const bool few = written.size() <= 8;
-    const auto isWritten = [&](const QString &id) {
-        if (!few)
-            return writtenSet.contains(id);
-        // A pass over every cost of the book: the characters compared in
-        // line, not through a call per cost.
-        for (const QString &w : std::as_const(written))
-            if (w.size() == id.size() && std::memcmp(w.constData(), id.constData(), size_t(id.size()) * sizeof(QChar)) == 0)
-                return true;
-        return false;
-    };
-    QList<Edit> drops;
-    qsizetype at = 0;
-    for (const Edit &e : std::as_const(edits)) {
-        for (; at < e.from; ++at) {
-            if (isWritten(list.at(at).id))
-                drops.append({at, at + 1, -1});
-        }
-        at = e.to;
-    }
-    for (; at < list.size(); ++at) {
-        if (isWritten(list.at(at).id))
-            drops.append({at, at + 1, -1});
-    }
-    edits.append(drops);
-    // From the end; at one place the cost dropped goes before the day put there.
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
-        return a.from != b.from ? a.from > b.from : (a.day < 0 && b.day >= 0);
-    });
-    for (const Edit &e : std::as_const(edits)) {
-        if (e.day < 0) {
-            if (change)
-                moved.gone.append(list.at(e.from));
-            list.remove(e.from, 1);
-            continue;
-        }
+    for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
+        const Edit &e = *it;
         QList<Cost> &ofDay = fresh[e.day];
         const qsizetype had = e.to - e.from;
         if (change) {
@@ -220,14 +222,14 @@ void bringUp(TransferScope scope, std::optional<bool> transferred, QList<Cost> &
                 moved.gone.append(list.at(k));
             moved.came.append(ofDay);
         }
-        const qsizetype common = std::min(had, ofDay.size());
-        for (qsizetype k = 0; k < common; ++k)
-            list[e.from + k] = std::move(ofDay[k]);
-        if (had > common)
-            list.remove(e.from + common, had - common);
-        else if (ofDay.size() > common)
-            list.insert(e.from + common, ofDay.size() - common, Cost());
-        for (qsizetype k = common; k < ofDay.size(); ++k)
+        // The room a grown day needs is made at the head of its costs: for
+        // today's, the head of the list, where the list grows into the room
+        // it keeps before its first record instead of moving every later one.
+        if (had > ofDay.size())
+            list.remove(e.from + ofDay.size(), had - ofDay.size());
+        else if (ofDay.size() > had)
+            list.insert(e.from, ofDay.size() - had, Cost());
+        for (qsizetype k = 0; k < ofDay.size(); ++k)
             list[e.from + k] = std::move(ofDay[k]);
     }
     mark = {costsNow, transfersNow, true};

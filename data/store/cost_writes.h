@@ -43,11 +43,26 @@ void bringUp(models::TransferScope scope, std::optional<bool> transferred, QList
 // The count of the table "costs" (Repo::tableGeneration), which every row
 // written moves on before written() hears of it.
 void count(const quint64 *costsGeneration);
-// The column of a cost's id, found at each open.
-void attach(int idColumn);
+// The columns of a cost the hook reads, found at each open (-1: not there,
+// and no write is followed).
+struct Columns
+{
+    int id = -1, date = -1, sheet = -1, transfer = -1, scope = -1;
+};
+void attach(const Columns &columns);
 // From the pre-update hook: a cost written (the old row's id and the new one's).
 void written(sqlite3 *db, int op);
 // From here on the store cannot say which costs moved.
 void forget();
+
+// The open costs of the cash book (no sheet, no transfer) the hook saw come
+// and go, and the count of forget() calls: a count of them read at one epoch
+// stays true by the moves while the epoch stands.
+struct OpenMoves
+{
+    quint64 epoch = 0;
+    qint64 moved = 0;
+};
+OpenMoves openCashMoves();
 
 } // namespace cost_writes

@@ -452,7 +452,15 @@ int Repo::exec(const QString &sql, const QVariantList &args)
     touchTables(*named);
     SQLite::Statement &st = statement(sql);
     bindAll(st, args);
-    const int changes = st.exec();
+    int changes = 0;
+    try {
+        changes = st.exec();
+    } catch (...) {
+        // The statement is undone on its own: the costs the hook saw it write are as before.
+        st.tryReset();
+        cost_writes::forget();
+        throw;
+    }
     st.tryReset();
     return changes;
 }
@@ -553,6 +561,22 @@ quint64 Repo::tableGeneration(const QString &table) const
     if (i < 0 && table == QLatin1String(transferredFigures))
         return m_transferredGeneration;
     return m_tableGen[i >= 0 ? i : trackedTables];
+}
+
+namespace {
+// The rows written under a fresh id, per table of allTables() (the program
+// has one store; the counts only ever grow, as the tables' own counts do).
+QList<quint64> &freshRows()
+{
+    static QList<quint64> counts(Repo::allTables().size(), 0);
+    return counts;
+}
+} // namespace
+
+quint64 repo_internal::tableRewrites(const Repo &repo, const QString &table)
+{
+    const int i = int(Repo::allTables().indexOf(table));
+    return repo.tableGeneration(table) - (i >= 0 ? freshRows().at(i) : 0);
 }
 
 quint64 Repo::tablesStamp(const QStringList &tables) const
@@ -782,6 +806,10 @@ QString Repo::upsert(const QString &table, const QString &id, const QVariantMap 
         repo_internal::bindText(st, n++, stampNow);
         repo_internal::bindText(st, n, stampNow);
         repo_internal::stepWrite(db, st);
+        // One row touched (the hook counted it), and nothing can refer to a
+        // fresh id yet.
+        if (const int i = int(allTables().indexOf(table)); i >= 0)
+            ++freshRows()[i];
         return newRow;
     }
 

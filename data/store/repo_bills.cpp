@@ -748,8 +748,10 @@ Repo::ReaderTotals Repo::readerTotals(const QString &readerId, bool overrun, con
     t.months = months.months;
 
     // The edits are counted through their bills: a bill written (pulled,
-    // its reader changed, gone) may bring or take edits too.
-    const quint64 editsAt = tableGeneration(QStringLiteral("bill_edits")) + tableGeneration(QStringLiteral("bills")) + undone;
+    // its reader changed, gone) may bring or take edits too, but a bill
+    // entered here is new and has none, so the counts keep across it.
+    const quint64 editsAt = tableGeneration(QStringLiteral("bill_edits")) +
+                            repo_internal::tableRewrites(*this, QStringLiteral("bills")) + undone;
     KeptEdits &edits = keptEdits();
     if (edits.repo == this && edits.at == editsAt && edits.readerId == readerId && edits.seen == editsSeen) {
         t.edits = edits.edits;

@@ -21,4 +21,12 @@ QString sheetOfDay(Repo &repo, models::Channel channel, const QString &day);
 // A column value as text; "" for NULL or a missing column.
 QString textOf(const QVariant &v);
 
+// The count of `table` (Repo::tableGeneration) less the rows written under a
+// fresh id: it moves at every write that may change or take a row already
+// there or bring one another row may refer to (an update, a deletion, a
+// pull, a raw statement naming it, an open), not at a new row the store made.
+// What is read through a table's existing rows (the edits of a reader's
+// bills) keeps across a new row of it.
+quint64 tableRewrites(const Repo &repo, const QString &table);
+
 } // namespace repo_internal

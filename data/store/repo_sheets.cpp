@@ -126,9 +126,11 @@ QStringList Repo::disposableSheets(const QString &sheetId)
 {
     // A row that was pushed or pulled became synced = 1, and any later local
     // write moved updated_at on: only a sheet with neither is unknown to the
-    // server.
+    // server. Found among the open sheets (`+` keeps the planner off the
+    // index of waiting rows: a store that never synced waits with every
+    // sheet of its years, and the start read them all).
     QString sql = QStringLiteral(
-        "SELECT s.id FROM sheets s WHERE s.status = 'open' AND s.synced = 0 AND s.updated_at = s.created_at "
+        "SELECT s.id FROM sheets s WHERE s.status = 'open' AND +s.synced = 0 AND s.updated_at = s.created_at "
         "AND NOT EXISTS (SELECT 1 FROM reader_rows r WHERE r.sheet_id = s.id) "
         "AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.sheet_id = s.id) "
         "AND NOT EXISTS (SELECT 1 FROM costs c WHERE c.sheet_id = s.id)");

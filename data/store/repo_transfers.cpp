@@ -1,5 +1,6 @@
 // Transfers, closures and every read that sums transferred or pending money.
 
+#include "data/store/cost_writes.h"
 #include "data/store/repo.h"
 
 #include "core/format.h"
@@ -361,7 +362,9 @@ QList<Sheet> Repo::readySheets(TransferScope scope)
     QVariantList args{kReady};
     args += asArgs(codes);
     QList<Sheet> out =
-        sheetsWhere(QStringLiteral("s.status = ? AND s.channel IN (%1)").arg(marks(int(codes.size()))), args);
+        // By their status (the channel a plain test): not a walk over every
+        // sheet of the books in date order.
+        sheetsWhere(QStringLiteral("s.status = ? AND +s.channel IN (%1)").arg(marks(int(codes.size()))), args);
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -377,15 +380,22 @@ QList<Payment> Repo::readyPayments(TransferScope scope)
     // The electronic book moves its card-payment sheets too, so what it will
     // move is the lists of both its channels.
     if (scope == TransferScope::electronic)
-        return paymentsWhere(QStringLiteral("s.channel IN (?, ?) AND s.status = ?"),
+        return paymentsWhere(QStringLiteral("+s.channel IN (?, ?) AND s.status = ?"),
                              {code(Channel::eReaders), code(Channel::ePayments), kReady});
-    return paymentsWhere(QStringLiteral("s.channel = ? AND s.status = ?"), {code(paymentsChannel(scope)), kReady});
+    // The channel as a plain test (`+`): the ready sheets are found by their
+    // status, not by walking every sheet of the book in date order.
+    return paymentsWhere(QStringLiteral("+s.channel = ? AND s.status = ?"), {code(paymentsChannel(scope)), kReady});
 }
 
 QList<Cost> Repo::readyCosts(TransferScope scope)
 {
-    return costsWhere(QStringLiteral("c.sheet_id IS NULL AND c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ?"),
-                      {name(scope)});
+    // Through the ready costs' own index: the planner, without statistics,
+    // takes the book's index by date for the order and passes every open
+    // cost of the years behind.
+    return readCosts(QStringLiteral("SELECT c.* FROM costs c INDEXED BY costs_open_ready WHERE c.sheet_id IS NULL AND "
+                                    "c.transfer_id IS NULL AND c.ready = 1 AND c.scope = ? "
+                                    "ORDER BY c.date ASC, c.created_at ASC"),
+                     {name(scope)});
 }
 
 QList<Cost> Repo::readyOverrunCosts(TransferScope scope)
@@ -600,12 +610,12 @@ QList<QPair<QString, qint64>> Repo::recentCash(const QList<Channel> &channels)
 
 namespace {
 
-// The home's count of open costs and the generation of `costs` it was read
-// at (the program has one store).
+// The home's count of open costs as read, and where the hook's moves of
+// them stood then (the program has one store).
 struct OpenCosts
 {
     const Repo *repo = nullptr;
-    quint64 at = 0;
+    cost_writes::OpenMoves at;
     qint64 count = 0;
 };
 
@@ -640,22 +650,21 @@ HomeStats Repo::homeStats()
     h.todayElectronic += sum(QStringLiteral("SELECT COALESCE(SUM(x.amount), 0) FROM payments x JOIN sheets s "
                                             "ON s.id = x.sheet_id WHERE s.date = ? AND s.channel = ?"),
                              {today, code(Channel::ePayments)});
-    // The count of open costs grows with history (5 ms at 10,000): it is kept
-    // until a row of `costs` is written (any write to it, a raw statement
-    // naming it, an open, another connection's commit) or a write is rolled
-    // back (SQLite's hooks do not see what a rollback undoes; it moves the
-    // transferred figures' count).
+    // The count of open costs grows with history (5 ms at 10,000): it is read
+    // once and then follows the costs the hook sees come and go, until the
+    // store cannot say which costs moved (a raw statement over costs other
+    // than a plain update or deletion by condition, a pull, an open, another
+    // connection's commit, a write rolled back).
     seeOthersWrites();
-    const quint64 costsAt =
-        tableGeneration(QStringLiteral("costs")) + tableGeneration(QString::fromLatin1(transferredFigures));
+    const cost_writes::OpenMoves moves = cost_writes::openCashMoves();
     OpenCosts &kept = openCostsKept();
-    if (kept.repo != this || kept.at != costsAt) {
+    if (kept.repo != this || kept.at.epoch != moves.epoch) {
         kept.count = sum(QStringLiteral("SELECT COUNT(*) FROM costs WHERE transfer_id IS NULL AND sheet_id IS NULL "
                                         "AND scope = 'cash'"));
         kept.repo = this;
-        kept.at = costsAt;
+        kept.at = moves;
     }
-    h.openCosts = kept.count;
+    h.openCosts = kept.count + (moves.moved - kept.at.moved);
     h.readySheets = sum(QStringLiteral("SELECT COUNT(*) FROM sheets WHERE status = ? AND channel = ?"),
                         {kReady, code(Channel::cash)});
     return h;

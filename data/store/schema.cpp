@@ -127,6 +127,11 @@ const char *const kTransfersScopeDate = "CREATE INDEX IF NOT EXISTS transfers_sc
 // A book's open costs of one day (a kept list reads again only the days of
 // the costs written), without a pass over every open cost.
 const char *const kCostsScopeDate = "CREATE INDEX IF NOT EXISTS costs_scope_date ON costs(scope, date)";
+// The costs a book has ready for its next transfer (read at each reload of
+// the new transfer), found among the ready ones alone, not by a pass over
+// every open cost of the years behind.
+const char *const kCostsOpenReady =
+    "CREATE INDEX IF NOT EXISTS costs_open_ready ON costs(scope, ready) WHERE sheet_id IS NULL AND transfer_id IS NULL";
 const char *const kSheetsTransfer = "CREATE INDEX IF NOT EXISTS sheets_transfer ON sheets(transfer_id)";
 // The home reads the sheets of today and of the last week by channel, and
 // counts the sheets ready for transfer, after every save.
@@ -297,6 +302,7 @@ void create(SQLite::Database &db)
     addLookupIndexes(db);
     addSheetIndexes(db);
     run(db, kCostsScopeDate);
+    run(db, kCostsOpenReady);
 }
 
 void upgrade(SQLite::Database &db, int v, const QString &now, const std::function<QString()> &newId)
@@ -396,6 +402,8 @@ void upgrade(SQLite::Database &db, int v, const QString &now, const std::functio
         addSheetIndexes(db);
     if (v < 21)
         run(db, kCostsScopeDate);
+    if (v < 22)
+        run(db, kCostsOpenReady);
 }
 
 } // namespace schema

@@ -13,7 +13,7 @@ class Database;
 // inside the opening's transaction, before foreign keys are switched on.
 namespace schema {
 
-inline constexpr int version = 21;
+inline constexpr int version = 22;
 
 void create(SQLite::Database &db);
 // `now` stamps rows that the steps create or move; `newId` makes row ids.

@@ -136,7 +136,8 @@ void SheetSumsCache::attach(sqlite3 *db)
     m_col.listAmount = columnOf("payments", "amount");
     m_col.costSheet = columnOf("costs", "sheet_id");
     m_col.costAmount = columnOf("costs", "amount");
-    cost_writes::attach(columnOf("costs", "id"));
+    cost_writes::attach({columnOf("costs", "id"), columnOf("costs", "date"), columnOf("costs", "sheet_id"),
+                         columnOf("costs", "transfer_id"), columnOf("costs", "scope")});
     sheet_writes::attach(m_col.readerSheet, m_col.listSheet, m_col.costSheet, columnOf("sheets", "id"));
     sqlite3_preupdate_hook(db, &SheetSumsCache::preUpdate, this);
     sqlite3_rollback_hook(db, &SheetSumsCache::rolledBack, this);
@@ -264,6 +265,8 @@ void writeFailed(sqlite3 *db)
     // there) and the transaction goes on: the rows it touched are as before.
     if (SheetSumsCache *cache = watching().value(db))
         cache->clear();
+    // The costs it wrote may be as before too: the counts that follow them read again.
+    cost_writes::forget();
 }
 
 SheetSums SheetSumsCache::of(const QByteArray &sheetId)

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "data/store/repo.h"
+#include "data/store/schema.h"
 
 #include <QFile>
 
@@ -107,7 +108,7 @@ TEST_F(Location, StartsEmptyThenReopensSameFileAndFollowsPointer)
     openRepo();
     Repo &repo = Repo::instance();
     EXPECT_EQ(repo.dbPath(), QFileInfo(Repo::defaultPath()).absoluteFilePath());
-    EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 21);
+    EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), schema::version);
     EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA foreign_keys")), 1);
     repo.upsert(QStringLiteral("readers"), {}, {{QStringLiteral("name"), QStringLiteral("علي")}, {QStringLiteral("seal_no"), QStringLiteral("7")}});
     repo.resetForTests();

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "data/store/repo.h"
+#include "data/store/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -93,17 +94,23 @@ QSet<QString> names(Repo &repo, const char *type)
 const QSet<QString> kTables = {"settings",       "readers",     "sheets",     "reader_rows",       "payments",
                                "costs",          "transfers",   "closures",   "bills",             "bill_edits",
                                "reader_days",    "account_ranges", "reserved_accounts", "tombstones"};
-const QSet<QString> kIndexes = {"sheets_open_day",        "reader_rows_sheet",      "payments_sheet",
-                                "costs_sheet",            "costs_transfer",         "bills_reader_taken",
-                                "bills_account_half",     "bills_day",              "bill_edits_bill",
-                                "reader_days_reader_date", "account_ranges_prefix", "reserved_accounts_no",
+const QSet<QString> kIndexes = {"sheets_open_day",        "reader_rows_sheet",
+                                "payments_sheet",         "costs_sheet",
+                                "costs_transfer",         "bills_reader_taken",
+                                "bills_account_half",     "bills_day",
+                                "bill_edits_bill",        "reader_days_reader_date",
+                                "account_ranges_prefix",  "reserved_accounts_no",
                                 "reserved_accounts_day",  "reader_days_status",
-                                "readers_waiting",        "sheets_waiting",         "reader_rows_waiting",
-                                "payments_waiting",       "costs_waiting",          "transfers_waiting",
-                                "closures_waiting",       "bills_waiting",          "bill_edits_waiting",
-                                "reader_days_waiting",    "account_ranges_waiting", "reserved_accounts_waiting",
-                                "tombstones_waiting",     "transfers_scope_date",   "sheets_transfer",
-                                "sheets_channel_date",    "sheets_status",          "costs_scope_date"};
+                                "readers_waiting",        "sheets_waiting",
+                                "reader_rows_waiting",    "payments_waiting",
+                                "costs_waiting",          "transfers_waiting",
+                                "closures_waiting",       "bills_waiting",
+                                "bill_edits_waiting",     "reader_days_waiting",
+                                "account_ranges_waiting", "reserved_accounts_waiting",
+                                "tombstones_waiting",     "transfers_scope_date",
+                                "sheets_transfer",        "sheets_channel_date",
+                                "sheets_status",          "costs_scope_date",
+                                "costs_open_ready"};
 
 // Every table of the current schema with its column set, from a new database.
 QMap<QString, QSet<QString>> columnSets(Repo &repo)
@@ -170,7 +177,7 @@ TEST_F(Schema, EveryOlderVersionUpgradesToTheSameColumnsAndKeepsRows)
         }
         openRepo(file);
         Repo &repo = Repo::instance();
-        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), 21);
+        EXPECT_EQ(repo.sum(QStringLiteral("PRAGMA user_version")), schema::version);
         EXPECT_EQ(columnSets(repo), expected);
         EXPECT_EQ(names(repo, "index"), kIndexes);
         EXPECT_EQ(repo.sum(QStringLiteral("SELECT home_amount FROM reader_rows WHERE id = 'r1' AND sheet_id = 's1'")),
@@ -301,7 +308,7 @@ TEST_F(Schema, LateVersionsGainOnlyWhatTheyLack)
             l.version(c.version);
         }
         openRepo(file);
-        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), 21);
+        EXPECT_EQ(Repo::instance().sum(QStringLiteral("PRAGMA user_version")), schema::version);
         EXPECT_EQ(columnSets(Repo::instance()), expected);
         EXPECT_EQ(names(Repo::instance(), "index"), kIndexes);
         // The waiting reader is kept and still counted through the new index.

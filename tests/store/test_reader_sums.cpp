@@ -282,7 +282,8 @@ TEST_F(ReaderSums, EditsCountAgainstTheSeenMark)
 // The months and the edits are kept between reloads: every write that may
 // move them (a day, an edit, a bill its edits wait for, a bill moved to
 // another reader, a raw statement, a write undone after it was read inside
-// it, another mark) gives the figures the records give.
+// it, another mark) gives the figures the records give, and so does every
+// bill entered between them (the counts kept across it).
 TEST_F(ReaderSums, KeptFiguresFollowEveryWriteThatMovesThem)
 {
     const qint64 micros = localMicros(2026, 3, 5, 9, 0);
@@ -296,7 +297,8 @@ TEST_F(ReaderSums, KeptFiguresFollowEveryWriteThatMovesThem)
                               {QStringLiteral("pay"), QStringLiteral("cash")},
                               {QStringLiteral("overrun"), 0}});
     };
-    const QString waiting = Repo::newId(); // a bill whose edit came first
+    const QString waiting = Repo::newId();    // a bill whose edit came first
+    const QString pulledBill = Repo::newId(); // one that comes by a pull
     struct Step
     {
         const char *name;
@@ -306,8 +308,10 @@ TEST_F(ReaderSums, KeptFiguresFollowEveryWriteThatMovesThem)
         {"nothing written", [] {}},
         {"a day of another month", [&] { dayRow(QStringLiteral("2026-02-10")); }},
         {"a day of the same month", [&] { dayRow(QStringLiteral("2026-02-11")); }},
-        {"an auditor's edit", [&] { edit(mine.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T07:00:00Z")); }},
-        {"an edit before its bill", [&] { edit(waiting, QStringLiteral("auditor"), QStringLiteral("2026-03-05T08:00:00Z")); }},
+        {"an auditor's edit",
+         [&] { edit(mine.id, QStringLiteral("auditor"), QStringLiteral("2026-03-05T07:00:00Z")); }},
+        {"an edit before its bill",
+         [&] { edit(waiting, QStringLiteral("auditor"), QStringLiteral("2026-03-05T08:00:00Z")); }},
         {"the bill it waited for",
          [&] {
              // Stored under the id its edit named.
@@ -325,6 +329,27 @@ TEST_F(ReaderSums, KeptFiguresFollowEveryWriteThatMovesThem)
          }},
         {"another seen mark", [&] { seen = QStringLiteral("2026-03-05T07:30:00.000Z"); }},
         {"a bill entered", [&] { enter(micros + 60'000'000, QStringLiteral("591234000196"), 700); }},
+        {"an edit of the bill just entered",
+         [&] {
+             const QString newest = repo()
+                                        .queryOne(QStringLiteral("SELECT id FROM bills ORDER BY taken_at DESC LIMIT 1"))
+                                        .value(QStringLiteral("id"))
+                                        .toString();
+             edit(newest, QStringLiteral("auditor"), QStringLiteral("2026-03-05T09:00:00Z"));
+         }},
+        {"an edit pulled before its bill",
+         [&] { edit(pulledBill, QStringLiteral("auditor"), QStringLiteral("2026-03-05T09:30:00Z")); }},
+        {"another bill entered", [&] { enter(micros + 120'000'000, QStringLiteral("591234000212"), 800); }},
+        {"the bill that edit named, pulled",
+         [&] {
+             Row b = repo().queryOne(QStringLiteral("SELECT * FROM bills ORDER BY taken_at DESC LIMIT 1"));
+             b.insert(QStringLiteral("id"), pulledBill);
+             b.insert(QStringLiteral("reader_id"), QStringLiteral("r1"));
+             b.insert(QStringLiteral("account_no"), QStringLiteral("591234000238"));
+             b.insert(QStringLiteral("updated_at"), QStringLiteral("2030-01-01T00:00:00.000"));
+             EXPECT_TRUE(repo().applyRemote(QStringLiteral("bills"), {b}));
+         }},
+        {"a bill entered after the pull", [&] { enter(micros + 180'000'000, QStringLiteral("591234000253"), 900); }},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.name);

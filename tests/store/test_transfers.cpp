@@ -688,12 +688,14 @@ TEST_F(Transfers, KeptSumsFollowEveryWriteThatMovesTransferredMoney)
     }
 }
 
-// The home's count of open costs is kept between reads: every way a cost row
-// changes (a save, a transfer, a raw statement, a rolled-back write, another
-// connection's commit) is seen at the next read.
+// The home's count of open costs is kept between reads and follows the costs
+// written: every way a cost row changes (a save, a transfer, a raw statement,
+// a plain update or deletion by condition, a pull, a rolled-back write, a
+// statement that fails, another connection's commit) is seen at the next read.
 TEST_F(Transfers, KeptOpenCostCountFollowsEveryCostWrite)
 {
     const QString first = readyCost(TransferScope::cash, 10);
+    QString added;
     cost({{QStringLiteral("scope"), QStringLiteral("electronic")}});
     ASSERT_EQ(repo().homeStats().openCosts, 1);
     const struct
@@ -706,7 +708,9 @@ TEST_F(Transfers, KeptOpenCostCountFollowsEveryCostWrite)
         {"a cost saved", [&] { readyCost(TransferScope::cash, 20); }, 2},
         {"the ready costs transferred", [&] { repo().transfer(TransferScope::cash, QStringLiteral("2026-03-05")); }, 0},
         {"a raw statement",
-         [&] { repo().exec(QStringLiteral("UPDATE costs SET transfer_id = NULL, sheet_id = NULL WHERE id = ?"), {first}); },
+         [&] {
+             repo().exec(QStringLiteral("UPDATE costs SET transfer_id = NULL, sheet_id = NULL WHERE id = ?"), {first});
+         },
          1},
         {"a write rolled back",
          [&] {
@@ -719,6 +723,43 @@ TEST_F(Transfers, KeptOpenCostCountFollowsEveryCostWrite)
          [&] {
              SQLite::Database other(repo().dbPath().toStdString(), SQLite::OPEN_READWRITE);
              other.exec("UPDATE costs SET scope = 'cash' WHERE scope = 'electronic'");
+         },
+         2},
+        {"a cost of another book",
+         [&] {
+             cost({{QStringLiteral("scope"), QStringLiteral("electronic")}});
+         },
+         2},
+        {"a cost saved after the count was read", [&] { added = readyCost(TransferScope::cash, 40); }, 3},
+        {"a cost moved onto a sheet by condition",
+         [&] { repo().exec(QStringLiteral("UPDATE costs SET sheet_id = 'sheet-x' WHERE id = ?"), {added}); }, 2},
+        {"and off it again",
+         [&] { repo().exec(QStringLiteral("UPDATE costs SET sheet_id = NULL WHERE id = ?"), {added}); }, 3},
+        {"a cost deleted by condition", [&] { repo().exec(QStringLiteral("DELETE FROM costs WHERE id = ?"), {first}); },
+         2},
+        {"a cost moved to another book",
+         [&] {
+             repo().upsert(QStringLiteral("costs"), added, {{QStringLiteral("scope"), QStringLiteral("electronic")}});
+         },
+         1},
+        {"a pulled open cost",
+         [&] {
+             Row pulled = repo().queryOne(QStringLiteral("SELECT * FROM costs WHERE id = ?"), {added});
+             pulled.insert(QStringLiteral("id"), Repo::newId());
+             pulled.insert(QStringLiteral("scope"), QStringLiteral("cash"));
+             pulled.insert(QStringLiteral("updated_at"), QStringLiteral("2030-01-01T00:00:00.000"));
+             EXPECT_TRUE(repo().applyRemote(QStringLiteral("costs"), {pulled}));
+         },
+         2},
+        {"a statement over costs that fails",
+         [&] {
+             // Its rows before the last are written (the hook sees them
+             // leave the open costs); the last takes a taken id, and the
+             // whole statement is undone.
+             EXPECT_ANY_THROW(repo().exec(
+                 QStringLiteral("UPDATE costs SET transfer_id = 'tx', id = CASE WHEN rowid = (SELECT MAX(rowid) FROM "
+                                "costs WHERE scope = 'cash') THEN ? ELSE id END WHERE scope = 'cash'"),
+                 {added}));
          },
          2},
     };

@@ -717,24 +717,32 @@ TEST_F(Costs, KeptListBroughtUpToDateReadsOnlyTheWrittenDays)
         {"a deleted cost", [&] { repo.deleteCost(repo.costsWhere(QStringLiteral("c.id = ?"), {third}).constFirst()); },
          true},
         {"made ready", [&] { repo.setCostsReady({fifth}, true); }, true},
-        {"the transfer's date written", [&] {
+        {"the transfer's date written",
+         [&] {
              repo.upsert(QStringLiteral("transfers"), transfer, {{QStringLiteral("date"), QStringLiteral("2026-03-07")}});
-         }, false},
-        {"a raw update of one cost", [&] {
-             repo.exec(QStringLiteral("UPDATE costs SET name = 'x' WHERE id = ?"), {fifth});
-         }, true},
-        {"a raw statement over every cost", [&] {
-             repo.exec(QStringLiteral("UPDATE costs SET notes = notes || 'n'"));
-         }, false},
-        {"another connection's commit", [&] {
+         },
+         false},
+        {"a raw update of one cost",
+         [&] { repo.exec(QStringLiteral("UPDATE costs SET name = 'x' WHERE id = ?"), {fifth}); }, true},
+        {"a day changed by condition",
+         [&] { repo.exec(QStringLiteral("UPDATE costs SET date = '2026-02-25' WHERE id = ?"), {fifth}); }, true},
+        {"moved to another book by condition",
+         [&] { repo.exec(QStringLiteral("UPDATE costs SET scope = 'electronic' WHERE id = ?"), {fifth}); }, true},
+        {"a raw statement over every cost", [&] { repo.exec(QStringLiteral("UPDATE costs SET notes = notes || 'n'")); },
+         false},
+        {"another connection's commit",
+         [&] {
              SQLite::Database other(repo.dbPath().toStdString(), SQLite::OPEN_READWRITE);
              other.exec("UPDATE costs SET amount = amount + 1");
              repo.notify();
-         }, false},
-        {"two writes in one step, a day emptied", [&] {
+         },
+         false},
+        {"two writes in one step, a day emptied",
+         [&] {
              repo.deleteCost(repo.costsWhere(QStringLiteral("c.id = ?"), {moved}).constFirst());
              edit(added, "2026-03-09", 7300);
-         }, true},
+         },
+         true},
     };
     const QList<std::optional<bool>> filters = {false, std::nullopt};
     QList<QList<models::Cost>> kept(filters.size());

@@ -331,14 +331,11 @@ QWidget *CostsPage::tileAt(QWidget *parent, int index)
     return holder;
 }
 
-QStringList CostsPage::tileKeys() const
+RowKey CostsPage::tileKey() const
 {
-    // A tile is its cost: what it shows comes through fillTile.
-    QStringList keys;
-    keys.reserve(m_costs.size());
-    for (const Cost &c : m_costs)
-        keys << c.id;
-    return keys;
+    // A tile is its cost: what it shows comes through fillTile. Asked only
+    // for the tiles placed, not for every cost of the book.
+    return [this](int index) { return index >= 0 && index < m_costs.size() ? m_costs.at(index).id : QString(); };
 }
 
 void CostsPage::fillTile(QWidget *row, int index)
@@ -374,7 +371,7 @@ QWidget *CostsPage::build(QWidget *parent, const QList<Cost> &costs)
                               u"أضف كلفة واختر نوعها بالبحث باسمها"_s, parent);
     auto *list = new PagedListView(int(costs.size()), 0, [this](QWidget *p, int i) { return tileAt(p, i); }, {},
                                    QMargins(20, 4, 20, barRoom(this) + 40), nullptr);
-    list->setKeys(tileKeys());
+    list->setKeys(tileKey());
     auto *body = new PageBody(list, 1100, parent);
     return body;
 }
@@ -397,8 +394,9 @@ bool CostsPage::update(QWidget *content, const QList<Cost> &costs)
     showChrome();
     // Each kept tile is offered its cost again (the unchanged ones skip it);
     // a cost added or gone builds or drops its tile alone.
-    list->updateRows(tileKeys(), [this](QWidget *p, int i) { return tileAt(p, i); },
-                     [this](QWidget *row, int i) { fillTile(row, i); });
+    list->updateRows(
+        int(m_costs.size()), tileKey(), [this](QWidget *p, int i) { return tileAt(p, i); },
+        [this](QWidget *row, int i) { fillTile(row, i); });
     return true;
 }
 

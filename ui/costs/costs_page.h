@@ -2,6 +2,7 @@
 
 #include "data/records/models.h"
 #include "data/store/cost_writes.h"
+#include "ui/frame/keyed_rows.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -84,7 +85,7 @@ private:
     // The list of the filter, brought up to date since the last read.
     QList<models::Cost> readCosts();
     // The list's key of each tile: its cost's id.
-    QStringList tileKeys() const;
+    RowKey tileKey() const;
     // A kept tile's row brought to row `index` of the list.
     void fillTile(QWidget *row, int index);
     bool update(QWidget *content, const QList<models::Cost> &costs);

@@ -98,6 +98,7 @@ SyncEngine::SyncEngine(BackendClient &client, Hooks hooks)
     : m_client(&client)
     , m_hooks(std::move(hooks))
     , m_window(kOverlapSecs)
+    , m_pagesPerPull(kMaxPages)
 {
 }
 
@@ -439,6 +440,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         const QString windowKey = branchId + u'/' + table;
         const QString after = m_window.after(windowKey, was);
         const qint64 startedMs = steadyMs();
+        const int budget = m_pageBudget.value(windowKey, m_pagesPerPull);
         bool capped = false; // stopped at the cap with rows still to come
         QString newest = was;
         const auto fetch = [this, &table, &branchId](const QString &from) {
@@ -479,8 +481,8 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                         nextOutline = page_outline::of(body);
                         if (!nextOutline.rowsText)
                             throw BackendError(BackendError::Kind::Server, 200, {}, QStringLiteral("unexpected answer"));
-                        capped = nextOutline.rows >= kPageRows && asked >= kMaxPages;
-                        if (nextOutline.rows >= kPageRows && asked < kMaxPages) {
+                        capped = nextOutline.rows >= kPageRows && asked >= budget;
+                        if (nextOutline.rows >= kPageRows && asked < budget) {
                             ahead.emplace(fetch(nextOutline.last));
                             ++asked;
                             // The request leaves from the event loop: let it
@@ -551,13 +553,18 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
-        // Stopped at the cap: the next run starts at once while each run gets
-        // further (a cut that ends where the run began, more than the cap's
-        // pages in the overlap, waits for the period as before).
-        if (capped)
-            m_pullCut = m_pullCut || newest != was;
-        else
+        // Stopped at the cap: the next run starts at once. A run that got no
+        // further (more than its pages stamped inside the overlap, which every
+        // pull asks for again) reads twice as many pages the next time, so a
+        // later run always ends past them; a whole pull goes back to the cap.
+        if (capped) {
+            if (newest == was)
+                m_pageBudget.insert(windowKey, budget * 2);
+            m_pullCut = true;
+        } else {
+            m_pageBudget.remove(windowKey);
             m_window.completed(windowKey, newest, startedMs, steadyMs());
+        }
     }
     if (!marks.isEmpty())
         saveSettings(marks);

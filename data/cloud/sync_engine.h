@@ -15,6 +15,7 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QList>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -52,9 +53,12 @@ public:
         m_keptWhy.clear();
     }
     // Whether the last run's pull stopped at its cap of pages with rows
-    // still to come and got further than the run before (a first download
-    // of years): the next run may start at once.
+    // still to come (a first download of years): the next run starts at once,
+    // and gets further.
     bool pullCut() const { return m_pullCut; }
+    // The pages one table's pull reads in a run before it stops (tests make
+    // it small; a pull that got no further reads twice as many next time).
+    void setPagesPerPull(int pages) { m_pagesPerPull = pages; }
     // Forgets the refusals held for a check of the session.
     void dropHeld() { m_held.clear(); }
 
@@ -116,4 +120,6 @@ private:
     QString m_keptWhy;
     PullWindow m_window; // where each table's next pull starts
     bool m_pullCut = false;
+    int m_pagesPerPull;
+    QHash<QString, int> m_pageBudget; // a table's pages for its next pull, when more than m_pagesPerPull
 };

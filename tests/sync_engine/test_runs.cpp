@@ -260,6 +260,41 @@ TEST_F(SyncTest, ADownloadCutAfterManyPagesResumesWithEveryRowOnce)
     EXPECT_EQ(Repo::instance().pendingTotal(), 0) << "pulled rows wait for nothing";
 }
 
+// More rows stamped inside the overlap than one run's pages: every pull asks
+// again from the watermark less the overlap, so a run that stops at its cap
+// with no row further than the last would stop there for ever. Each run ends
+// further than the one before, and the download ends with every row once.
+TEST_F(SyncTest, ADownloadDenserThanItsPagesInTheOverlapStillEnds)
+{
+    branch();
+    engine->setPagesPerPull(3);
+    QJsonArray &rows = backend->tables[QStringLiteral("readers")];
+    for (int i = 0; i < 12500; ++i) // 1 ms apart: all within 13 s
+        rows.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("srv-%1").arg(i)},
+                                {QStringLiteral("name"), QStringLiteral("ق%1").arg(i)},
+                                {QStringLiteral("seal_no"), QString::number(i)},
+                                {QStringLiteral("active"), 1},
+                                {QStringLiteral("created_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                {QStringLiteral("updated_at"), QStringLiteral("2026-03-01T08:00:00.000")},
+                                {QStringLiteral("branch_id"), QStringLiteral("b1")},
+                                {QStringLiteral("deleted"), false},
+                                {QStringLiteral("server_at"), backend->stamp()}});
+    int runs = 0;
+    do {
+        sync();
+        ASSERT_TRUE(lastError.isEmpty()) << lastError.toStdString();
+        ++runs;
+    } while (engine->pullCut() && runs < 12);
+    EXPECT_FALSE(engine->pullCut()) << "still cut after " << runs << " runs";
+    EXPECT_LE(runs, 8); // 3, 3 (no further), 6, 6, 12, 12, 24 pages
+    EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 12500);
+    EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
+    // A whole pull goes back to the cap of pages.
+    backend->http.requests.clear();
+    sync();
+    EXPECT_LE(backend->http.to(QStringLiteral("/rest/v1/readers"), "GET").size(), 4);
+}
+
 // Pages of the pull are asked ahead and read on a worker, yet the store
 // takes them one after the other in server order, each once, however late
 // the server answers some of them.

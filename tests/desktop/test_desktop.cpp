@@ -9,6 +9,8 @@
 #include "testsupport.h"
 #include "screen_support.h"
 
+#include "app/main.h"
+#include "app/plugins.h"
 #include "core/format.h"
 #include "core/path_text.h"
 #include "core/platform/file_dialogs.h"
@@ -18,12 +20,12 @@
 #include "core/theme.h"
 #include "data/cloud/cloud.h"
 #include "data/store/repo.h"
-#include "app/main.h"
-#include "app/plugins.h"
 #include "printing/archive.h"
 #include "printing/report.h"
 #include "ui/frame/dialogs.h"
+#include "ui/frame/loaded_view.h"
 #include "ui/frame/qt_translations.h"
+#include "ui/management/admin_dashboard.h"
 #include "ui/reports/archive_dialog.h"
 #include "ui/reports/report_preview.h"
 
@@ -759,6 +761,33 @@ TEST(DesktopSession, SignInRestartSecondStartAndAKill)
     ASSERT_EQ(runStep(device, QStringLiteral("again"), who, &log), 0) << log.toStdString();
 }
 
+// The management roles on the real desktop: the director (made by the
+// system's administrator) and a department's administrator (made by the
+// director) each sign in through the sign-in screen, quit and start again;
+// the home's first load waits for the session the keyring gives back, so it
+// shows its figures and no connection fault, in a window inside the screen.
+TEST(DesktopSession, AManagementRoleRestartedWithItsKeptSessionOpensItsHome)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through desktop_session.sh";
+    ASSERT_TRUE(LocalBackend::instance().ok()) << LocalBackend::instance().error().toStdString();
+    const Credentials director =
+        e2e::Office::instance().call({{QStringLiteral("action"), QStringLiteral("make_director")}});
+    ASSERT_FALSE(director.username.isEmpty());
+    e2e::use(e2e::newDevice(QStringLiteral("director-office")));
+    e2e::signIn(director);
+    const Credentials admin = e2e::accountsCall({{QStringLiteral("action"), QStringLiteral("create_department")},
+                                                 {QStringLiteral("governorate"), QStringLiteral("البصرة")}});
+    e2e::leave();
+    platform::setSecureStore(nullptr);
+    ASSERT_FALSE(admin.username.isEmpty());
+    for (const auto &[role, who] : {std::pair{"admin", admin}, std::pair{"director", director}}) {
+        const e2e::Device device = e2e::newDevice(QStringLiteral("desktop-") + QLatin1String(role));
+        QString log;
+        ASSERT_EQ(runStep(device, QStringLiteral("signin"), who, &log), 0) << role << ": " << log.toStdString();
+        EXPECT_EQ(runStep(device, QStringLiteral("management"), who, &log), 0) << role << ": " << log.toStdString();
+    }
+}
+
 // The first start of a new installation on a desktop whose session has no
 // Secret Service: the sign-in screen says nothing is kept on this device and
 // still shows its buttons, the bootstrap's too, whole in the window.
@@ -830,6 +859,10 @@ TEST(DesktopChild, Step)
     config.url = qEnvironmentVariable(e2e::kChildUrl);
     config.key = qEnvironmentVariable(e2e::kChildKey);
     config.signInDomain = qEnvironmentVariable(e2e::kChildDomain);
+    // A desktop that asks for reduced motion: no intro to wait out, and the
+    // home's first load starts at once, as early as it can race the keyring.
+    if (step == QStringLiteral("management"))
+        platform::setMotion(std::make_unique<testing_support::ReducedMotion>());
     Cloud &cloud = Cloud::instance();
     cloud.init(config);
     auto root = std::make_unique<VarnodApp>();
@@ -849,7 +882,8 @@ TEST(DesktopChild, Step)
         QTest::keyClicks(user, qEnvironmentVariable(kUser));
         QTest::keyClicks(code, qEnvironmentVariable(kCode));
         QTest::mouseClick(signIn, Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return cloud.hasSession() && Cloud::isBranch(); }, kBound))
+        ASSERT_TRUE(waitUntil(
+            [&] { return cloud.hasSession() && VarnodApp::homeName() != QStringLiteral("LoginPage"); }, kBound))
             << "no sign-in: " << login->findChild<QLabel *>(QStringLiteral("error"))->text().toStdString();
         ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }, kBound));
         // The session is in the keyring before the program quits.
@@ -860,6 +894,41 @@ TEST(DesktopChild, Step)
             },
             kBound))
             << "the session never reached the keyring";
+    } else if (step == QStringLiteral("management")) {
+        // No sign-in asked: the management home's first load settles with
+        // the kept session, not before it.
+        ui::AdminDashboard *dashboard = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dashboard = root->findChild<ui::AdminDashboard *>()) != nullptr; }, kBound))
+            << "no management home for " << VarnodApp::homeName().toStdString();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return dashboard->view()->state() != ui::ScreenLoader::State::Waiting && !dashboard->view()->busy();
+            },
+            kBound))
+            << "the home's first load never settled";
+        EXPECT_TRUE(cloud.hasSession()) << "the kept session did not come back";
+        // What a person sees once the intro has played.
+        ASSERT_TRUE(waitUntil([&] { return !root->intro() || !root->intro()->isVisible(); }, kBound))
+            << "the intro stays";
+        EXPECT_TRUE(dashboard->view()->failure().isEmpty()) << dashboard->view()->failure().toStdString();
+        EXPECT_NE(dashboard->body(), nullptr) << "the home shows no figures";
+        const QStringList faults{QStringLiteral("تأكّد من الاتصال"), QStringLiteral("تأكّد من الإنترنت"),
+                                 QStringLiteral("تعذّر الجلب"), QStringLiteral("انتهت جلسة الدخول")};
+        for (QWidget *w : root->findChildren<QWidget *>()) {
+            const QString text = w->property("text").toString();
+            for (const QString &fault : faults)
+                EXPECT_FALSE(w->isVisible() && text.contains(fault))
+                    << w->metaObject()->className() << " says " << text.toStdString();
+        }
+        // The frame comes from the window manager after the window shows.
+        QTest::qWait(qEnvironmentVariable("VARNOD_DESKTOP_WM").isEmpty() ? 150 : 800);
+        const QRect area = root->screen()->availableGeometry();
+        EXPECT_TRUE(area.contains(root->frameGeometry()))
+            << "the window " << root->frameGeometry().x() << "," << root->frameGeometry().y() << " "
+            << root->frameGeometry().width() << "×" << root->frameGeometry().height() << " outside the available "
+            << area.width() << "×" << area.height();
+        if (const QString dir = qEnvironmentVariable("VARNOD_SHOTS"); !dir.isEmpty())
+            root->grab().save(QDir(dir).filePath(QStringLiteral("restart_%1.png").arg(VarnodApp::homeName())));
     } else {
         // No sign-in asked: the kept session is read back and the run goes up.
         ASSERT_TRUE(waitUntil([&] { return home() && home()->isVisible(); }, kBound));

@@ -266,16 +266,19 @@ Credentials Office::admin()
 
 Credentials Office::newBranch(const QString &name)
 {
+    const Credentials made =
+        call({{QStringLiteral("action"), QStringLiteral("create_branch")}, {QStringLiteral("name"), name}});
+    EXPECT_TRUE(made.username.startsWith(QLatin1String("BR"))) << made.username.toStdString();
+    return made;
+}
+
+Credentials Office::call(const QJsonObject &body)
+{
     if (!m_admin)
         bootstrap();
     else
         use(m_device);
-    QJsonObject body;
-    body.insert(QStringLiteral("action"), QStringLiteral("create_branch"));
-    body.insert(QStringLiteral("name"), name);
-    const Credentials made = accountsCall(body);
-    EXPECT_TRUE(made.username.startsWith(QLatin1String("BR"))) << made.username.toStdString();
-    return made;
+    return accountsCall(body);
 }
 
 Credentials accountsCall(const QJsonObject &body)

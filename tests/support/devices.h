@@ -99,6 +99,9 @@ public:
     Credentials admin();
     // A new branch account made by the administrator through the function.
     Credentials newBranch(const QString &name);
+    // Any other call of the accounts function by the administrator, on the
+    // office's device: the user name and code it answers with.
+    Credentials call(const QJsonObject &body);
 
 private:
     Office() = default;

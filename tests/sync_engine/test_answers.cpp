@@ -1,49 +1,31 @@
 // Every kind of answer the server gives a push, over the store and the small
 // fake backend: which rows stay waiting, which are refused, and the Arabic
 // the user reads. Only an answer about the row itself refuses it.
-#include "fake_http.h"
-#include "testsupport.h"
-#include "wait_for.h"
+#include "engine_fixture.h"
 
 #include "data/cloud/answer_verdict.h"
-#include "data/cloud/backend_client.h"
-#include "data/cloud/sync_engine.h"
-#include "data/store/repo.h"
 
 #include <QJsonDocument>
-
-#include <memory>
 
 namespace {
 
 const QString kReaders = QStringLiteral("/rest/v1/readers");
 
-class Answers : public testing_support::TempSupport
+class Answers : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        TempSupport::SetUp();
-        openRepo();
-        backend = std::make_unique<fake::Backend>();
+        EngineTest::SetUp();
         backend->accounts = {{QStringLiteral("u-rd1"), QStringLiteral("RD000001"), QStringLiteral("44444444"),
                               QStringLiteral("reader"), QStringLiteral("b1"), QStringLiteral("بغداد"),
                               QStringLiteral("r1")}};
-        client = std::make_unique<BackendClient>(backend->config());
+        signIn(QStringLiteral("RD000001"), QStringLiteral("44444444"));
         client->timeouts.responseMs = 1500;
-        testing_support::waitFor(
-            client->signInWithPassword(QStringLiteral("rd000001@") + backend->domain, QStringLiteral("44444444")));
         Repo::instance().saveSettings({{QStringLiteral("branch_id"), QStringLiteral("b1")},
                                        {QStringLiteral("account_role"), QStringLiteral("reader")}});
         engine = std::make_unique<SyncEngine>(
             *client, SyncEngine::Hooks{[this] { return confirm(); }, [this] { return notices(); }});
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        client.reset();
-        backend.reset();
-        TempSupport::TearDown();
     }
 
     QCoro::Task<> confirm()
@@ -62,9 +44,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<fake::Backend> backend;
-    std::unique_ptr<BackendClient> client;
-    std::unique_ptr<SyncEngine> engine;
     bool sessionEnded = false;
 };
 

@@ -1,37 +1,26 @@
 // The sync engine on its own: over the store and the small fake backend,
 // with a client of its own and no Cloud, each role's run as its plan says,
 // and a refusal settled only once the session is confirmed.
-#include "fake_http.h"
-#include "testsupport.h"
-#include "wait_for.h"
+#include "engine_fixture.h"
 
-#include "data/cloud/backend_client.h"
-#include "data/cloud/sync_engine.h"
 #include "data/cloud/sync_plan.h"
-#include "data/store/repo.h"
 #include "data/store/synced_tables.h"
 
 #include <QJsonDocument>
-
-#include <memory>
 
 namespace {
 
 
 const QString kRest = QStringLiteral("/rest/v1/");
 
-class Engine : public testing_support::TempSupport
+class Engine : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        TempSupport::SetUp();
-        openRepo();
-        backend = std::make_unique<fake::Backend>();
-        backend->accounts = {{QStringLiteral("u-br1"), QStringLiteral("BR000001"), QStringLiteral("22222222"),
-                              QStringLiteral("branch"), QStringLiteral("b1"), QStringLiteral("بغداد"), {}}};
-        client = std::make_unique<BackendClient>(backend->config());
-        testing_support::waitFor(client->signInWithPassword(QStringLiteral("br000001@") + backend->domain, QStringLiteral("22222222")));
+        EngineTest::SetUp();
+        backend->accounts = {branchAccount()};
+        signIn(QStringLiteral("BR000001"), QStringLiteral("22222222"));
         Repo::instance().saveSettings({{QStringLiteral("branch_id"), QStringLiteral("b1")},
                                        {QStringLiteral("account_role"), QStringLiteral("branch")},
                                        // Closed today already: the runs below show only their plans.
@@ -39,13 +28,6 @@ protected:
         engine = std::make_unique<SyncEngine>(*client, SyncEngine::Hooks{[this] { return confirm(); },
                                                                          [this] { return notices(); }});
         backend->http.requests.clear();
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        client.reset();
-        backend.reset();
-        TempSupport::TearDown();
     }
 
     QCoro::Task<> confirm()
@@ -86,9 +68,6 @@ protected:
                                        {{QStringLiteral("name"), name}, {QStringLiteral("seal_no"), QStringLiteral("7")}});
     }
 
-    std::unique_ptr<fake::Backend> backend;
-    std::unique_ptr<BackendClient> client;
-    std::unique_ptr<SyncEngine> engine;
     int confirmed = 0;
     int noticesAsked = 0;
     bool sessionEnded = false;

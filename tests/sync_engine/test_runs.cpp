@@ -2,13 +2,8 @@
 // with a client of its own and no Cloud: passes of 500, pages of 1000 with
 // the overlap, pages asked ahead and applied in server order, watermarks only
 // after a whole pull, and every column of a row going up as stored.
-#include "fake_http.h"
-#include "testsupport.h"
-#include "wait_for.h"
+#include "engine_fixture.h"
 
-#include "data/cloud/backend_client.h"
-#include "data/cloud/sync_engine.h"
-#include "data/store/repo.h"
 #include "data/store/repo_error.h"
 
 #include <algorithm>
@@ -23,30 +18,18 @@
 
 namespace {
 
-class SyncTest : public testing_support::TempSupport
+class SyncTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        TempSupport::SetUp();
-        openRepo();
-        backend = std::make_unique<fake::Backend>();
-        backend->accounts = {{QStringLiteral("u-br1"), QStringLiteral("BR000001"), QStringLiteral("22222222"),
-                              QStringLiteral("branch"), QStringLiteral("b1"), QStringLiteral("بغداد"), {}}};
-    }
-    void TearDown() override
-    {
-        engine.reset();
-        client.reset();
-        backend.reset();
-        TempSupport::TearDown();
+        EngineTest::SetUp();
+        backend->accounts = {branchAccount()};
     }
     // The branch's device, signed in; what it sent on the way is forgotten.
     void branch()
     {
-        client = std::make_unique<BackendClient>(backend->config());
-        testing_support::waitFor(
-            client->signInWithPassword(QStringLiteral("br000001@") + backend->domain, QStringLiteral("22222222")));
+        signIn(QStringLiteral("BR000001"), QStringLiteral("22222222"));
         Repo::instance().saveSettings({{QStringLiteral("branch_id"), QStringLiteral("b1")},
                                        {QStringLiteral("account_role"), QStringLiteral("branch")},
                                        {QStringLiteral("governorate"), QStringLiteral("بغداد")},
@@ -115,9 +98,6 @@ protected:
             serverReader(i);
     }
 
-    std::unique_ptr<fake::Backend> backend;
-    std::unique_ptr<BackendClient> client;
-    std::unique_ptr<SyncEngine> engine;
     QString lastError;
     int lastStatus = 0;
 };

@@ -527,7 +527,12 @@ void download(const Credentials &admin, int years)
         });
         beat.start(1);
         since.start();
-        pull = timed([] { testing_support::waitFor(Cloud::instance().pull(kTables)); });
+        // Runs one after the other, as the program's do while a pull stops
+        // at its cap of pages (ten years hold more than one run's pages).
+        pull = timed([&] {
+            for (int run = 0; run < 20 && (run == 0 || counts() != seeded); ++run)
+                testing_support::waitFor(Cloud::instance().pull(kTables));
+        });
         beat.stop();
         stalls.append(double(std::max(worst, since.nsecsElapsed())) / 1e6);
         pulls.append(pull.wall);

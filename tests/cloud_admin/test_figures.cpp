@@ -1,6 +1,7 @@
 // Management figures across branches against the local stand-in, checked
 // against sums worked out by hand from the rows below.
 #include "admin_world.h"
+#include "backend_fixture.h"
 
 using namespace admintest;
 using namespace models;
@@ -278,4 +279,40 @@ TEST_F(Figures, FiguresPast2To53AreExactToTheLastDinar)
         if (b.id == w.b3)
             cycle = b.monthlyCycle;
     EXPECT_EQ(cycle, std::optional<qint64>(far));
+}
+
+// The hosted interface caps every answer at its "max rows"; a list read over
+// a stand-in capped below a page comes back whole all the same, row for row
+// as over one that is not.
+TEST_F(Figures, ListsComeBackWholeOverAServerThatCapsItsAnswers)
+{
+    const World &w = world();
+    QString why;
+    const QString capped = testing_support::LocalBackend::instance().startAnother("max_rows=2\n", &why);
+    ASSERT_FALSE(capped.isEmpty()) << why.toStdString();
+    signInAs(w.sysadmin);
+    const QList<BranchInfo> whole = resultOf(cloud.management().branches());
+    const OrderedRows rows = resultOf(cloud.management().archiveRows(QStringLiteral("sheets")));
+    ASSERT_GT(whole.size(), 2);
+    ASSERT_GT(rows.size(), 2);
+
+    cloud.resetForTests();
+    BackendConfig c = realConfig();
+    c.url = capped;
+    cloud.init(c);
+    settle();
+    signInAs(w.sysadmin);
+    const QList<BranchInfo> cut = resultOf(cloud.management().branches());
+    QStringList a, b;
+    for (const BranchInfo &x : whole)
+        a << x.id;
+    for (const BranchInfo &x : cut)
+        b << x.id;
+    a.sort();
+    b.sort();
+    EXPECT_EQ(b, a);
+    const OrderedRows cutRows = resultOf(cloud.management().archiveRows(QStringLiteral("sheets")));
+    EXPECT_EQ(cutRows.size(), rows.size());
+    cloud.resetForTests();
+    startReal();
 }

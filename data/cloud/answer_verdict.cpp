@@ -158,5 +158,8 @@ AnswerVerdict judgeAnswer(const BackendError &e)
     case BackendError::Kind::Server:
         break;
     }
-    return judgeServer(e);
+    AnswerVerdict v = judgeServer(e);
+    v.asksSession = e.status() == 401 || v.rights;
+    v.bodySize = e.status() == 413;
+    return v;
 }

@@ -44,11 +44,21 @@ struct AnswerVerdict
     bool ownWords = false;
     // The server answered (as opposed to no answer, or none in time).
     bool answered = false;
+    // Whether the server is to be asked if the session still stands before
+    // the answer is taken as it is: the caller's rights refused, or a 401 the
+    // client's renewal did not mend.
+    bool asksSession = false;
+    // A body too large (413): this request's size, not something the rows
+    // after it would meet.
+    bool bodySize = false;
 
     bool rowRefused() const { return kind == Kind::RowRefused; }
     bool sessionEnded() const { return kind == Kind::SessionEnded; }
     bool noServer() const { return kind == Kind::NoServer; }
     bool aboutRequest() const { return kind == Kind::Request; }
+    // About the request in a way every row sent after it meets alike: a
+    // pass stops there and the rest wait unsent.
+    bool meetsEveryRow() const { return aboutRequest() && !bodySize; }
     // What a call with its own words for a server not reached shows: those
     // when no answer came; the verdict's text otherwise (a server's fault,
     // throttling, its own words).

@@ -357,7 +357,7 @@ QCoro::Task<> Cloud::sync()
         failure = !m_client->hasSession() ? kSessionGone : verdict.noServer() ? kSyncOffline : verdict.text;
         // A refusal of the caller's rights (the branch's push stops at the
         // first) may be an ended session's: the server is asked below.
-        askSession = e.refused() && (e.status() == 401 || verdict.rights) && m_client->hasSession();
+        askSession = verdict.asksSession && m_client->hasSession();
         // The server answered and would not take them (the rows, or the
         // request about them): a sign-out refused for it must not send the
         // user looking for the internet.

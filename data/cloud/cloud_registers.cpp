@@ -529,7 +529,7 @@ QCoro::Task<> ManagementCalls::bookAccounts(QStringList accountNumbers, QString 
             throw RepoError(lostWhy.isEmpty() ? verdict.text : lostWhy);
         // The caller's rights refused (a stopped account has no role): the
         // server says below whether the session still stands.
-        rights = e.refused() && (e.status() == 401 || verdict.rights);
+        rights = verdict.asksSession;
         if (!rights && e.code() != QLatin1String("23505"))
             throw RepoError(verdict.textOr(offline));
         clash = !rights;

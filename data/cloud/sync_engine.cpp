@@ -275,8 +275,7 @@ QCoro::Task<bool> SyncEngine::pushEach(QString table, QList<Outgoing> rows, bool
                     holdRefusal(table, out.row, refusalText(table, id, e));
                 else {
                     keepWaiting(table, id, e);
-                    // A body too large is this row's size, not the others'.
-                    aboutRequest = judgeAnswer(e).aboutRequest() && e.status() != 413;
+                    aboutRequest = judgeAnswer(e).meetsEveryRow();
                 }
             }
             co_await settleFirstRefusal(asked);

@@ -286,3 +286,36 @@ TEST(AnswerVerdict, ACallsOwnOfflineTextStandsOnlyWhenNoAnswerCame)
 }
 
 } // namespace
+
+namespace {
+
+// Which answers ask the server whether the session stands before they are
+// taken as they are, and which stop a pass for every row after them.
+TEST(AnswerVerdict, WhatAsksTheSessionAndWhatStopsAPass)
+{
+    struct FlagCase
+    {
+        BackendError error;
+        bool asksSession;
+        bool meetsEveryRow;
+    };
+    const QList<FlagCase> cases = {
+        {BackendError(EK::Server, 403, QStringLiteral("42501"), QStringLiteral("permission denied")), true, false},
+        {BackendError(EK::Server, 401, {}, QStringLiteral("JWT expired")), true, false},
+        {BackendError(EK::Session, 401, {}, QStringLiteral("gone")), false, false},
+        {BackendError(EK::Server, 413, {}, QStringLiteral("Payload Too Large")), false, false},
+        {BackendError(EK::Server, 400, QStringLiteral("PGRST204"), QStringLiteral("Could not find the 'x' column")),
+         false, true},
+        {BackendError(EK::Server, 400, QStringLiteral("PGRST100"), QStringLiteral("failed to parse")), false, true},
+        {BackendError(EK::Server, 409, QStringLiteral("23505"), QStringLiteral("duplicate key")), false, false},
+        {BackendError(EK::Network, 0, {}, QStringLiteral("Host not found")), false, false},
+    };
+    for (const FlagCase &c : cases) {
+        SCOPED_TRACE(c.error.what());
+        const AnswerVerdict v = judgeAnswer(c.error);
+        EXPECT_EQ(v.asksSession, c.asksSession);
+        EXPECT_EQ(v.meetsEveryRow(), c.meetsEveryRow);
+    }
+}
+
+} // namespace

@@ -36,11 +36,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -370,20 +373,22 @@ void jsonRead(const QString &branchId)
 
 // With VARNOD_BENCH_PLAN=1: PostgreSQL's plan of a page of the pull as the
 // branch's account asks it (its role, its row-level security), for a table
-// whose rows fill many pages, from the middle of them.
-void pagePlan(const QString &username, const QString &table)
+// whose rows fill many pages, from the middle of them, naming the branch as
+// each page of the pull does.
+void pagePlan(const QString &username, const QString &branchId, const QString &table)
 {
     const QString sql = QStringLiteral(
         "BEGIN;\n"
         "SELECT set_config('request.jwt.claims', json_build_object('sub', a.id, 'role', 'authenticated')::text, true) "
         "FROM public.accounts a WHERE a.username = '%1';\n"
         "SET LOCAL ROLE authenticated;\n"
-        "SELECT server_at AS mid FROM public.%2 ORDER BY server_at OFFSET (SELECT count(*) / 2 FROM public.%2) LIMIT 1 "
+        "SELECT server_at AS mid FROM public.%2 WHERE branch_id = '%3' ORDER BY server_at "
+        "OFFSET (SELECT count(*) / 2 FROM public.%2 WHERE branch_id = '%3') LIMIT 1 "
         "\\gset\n"
         "EXPLAIN (ANALYZE, BUFFERS) SELECT coalesce(json_agg(_r), '[]'::json)::text, count(*)::text, "
         "CASE WHEN count(*) = 1 THEN (json_agg(_r) -> 0)::text END FROM (SELECT _s0.* FROM public.%2 _s0 "
-        "WHERE _s0.server_at > :'mid' ORDER BY _s0.server_at ASC LIMIT 1000) _r;\n"
-        "ROLLBACK;\n").arg(username, table);
+        "WHERE _s0.branch_id = '%3' AND _s0.server_at > :'mid' ORDER BY _s0.server_at ASC LIMIT 1000) _r;\n"
+        "ROLLBACK;\n").arg(username, table, branchId);
     QProcess psql;
     psql.setProcessChannelMode(QProcess::MergedChannels);
     psql.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), LocalBackend::instance().serviceConnection(),
@@ -605,13 +610,71 @@ void download(const Credentials &admin, int years)
     std::printf("  COPY (SELECT row_to_json ...) through psql   %8.2f\n", a);
     std::printf("  ratio                                        %8.2f (aim: at most 3)\n", p / a);
     if (qEnvironmentVariableIntValue("VARNOD_BENCH_PLAN") == 1)
-        pagePlan(branch.username, QStringLiteral("reader_rows"));
+        pagePlan(branch.username, branchId, QStringLiteral("reader_rows"));
     std::fflush(stdout);
 }
 
-// A device with nothing to send after its first download: the program's
-// own periodic runs (every 45 s) for `minutes`, and the CPU that each minute
-// cost this process, the stand-in and PostgreSQL.
+// The ranges of the register the administrator uploads for the quiet
+// device's branch: every other serial, so each is a range (a row) of its own.
+constexpr int kRegisterRanges = 10000;
+
+// A register uploaded for `branchId` by the program administrator (who alone
+// uploads registers) from an office of his own, in one call, as the page
+// sends a register of kRegisterRanges runs.
+void uploadRegister(const QString &branchId)
+{
+    using testing_support::httpCall;
+    const LocalBackend &b = LocalBackend::instance();
+    const QString email = QStringLiteral("quiet-sa@") + b.signinDomain();
+    QString out;
+    if (!b.sql(QStringLiteral(
+                   "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
+                   "('00000000-0000-4000-8002-000000000001', '%1', extensions.crypt('24681357', "
+                   "extensions.gen_salt('bf', 4)), now()) ON CONFLICT DO NOTHING; "
+                   "INSERT INTO public.accounts (id, username, role, governorate) VALUES "
+                   "('00000000-0000-4000-8002-000000000001', 'SA000009', 'sysadmin', '') ON CONFLICT DO NOTHING;")
+                   .arg(email),
+               &out))
+        die(QStringLiteral("the program administrator: ") + out);
+    const Credentials admin{QStringLiteral("SA000009"), QStringLiteral("24681357")};
+    const testing_support::HttpReply signedIn =
+        httpCall("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
+                 {{"Content-Type", "application/json"}},
+                 QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), admin.code}})
+                     .toJson(QJsonDocument::Compact));
+    const QByteArray token = signedIn.object().value(QStringLiteral("access_token")).toString().toLatin1();
+    if (token.isEmpty())
+        die(QStringLiteral("the administrator's sign-in: %1").arg(signedIn.status));
+    QJsonArray ranges;
+    for (int i = 0; i < kRegisterRanges; ++i)
+        ranges.append(QJsonObject{{QStringLiteral("prefix"), QStringLiteral("250101")},
+                                  {QStringLiteral("from"), 2 * i},
+                                  {QStringLiteral("to"), 2 * i},
+                                  {QStringLiteral("stray"), false}});
+    const QJsonObject call{{QStringLiteral("p_upload"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                           {QStringLiteral("p_branch"), branchId},
+                           {QStringLiteral("p_overruns"), 0},
+                           {QStringLiteral("p_file"), QStringLiteral("سجل القياس.xlsx")},
+                           {QStringLiteral("p_ranges"), ranges},
+                           {QStringLiteral("p_starred"), QJsonArray()}};
+    const testing_support::HttpReply r =
+        httpCall("POST", QStringLiteral("/rest/v1/rpc/upload_register"),
+                 {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}},
+                 QJsonDocument(call).toJson(QJsonDocument::Compact));
+    if (r.status < 200 || r.status >= 300)
+        die(QStringLiteral("the register's upload: %1 %2").arg(r.status).arg(QString::fromUtf8(r.body.left(300))));
+}
+
+qint64 rangesHeld()
+{
+    return Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM account_ranges"));
+}
+
+// A device with nothing to send after its first download and a register
+// uploaded for its branch: the program's own periodic runs (every 45 s) for
+// `minutes`, and the CPU that each minute cost this process, the stand-in and
+// PostgreSQL. The first runs bring the register's ranges down; the rest have
+// nothing new to fetch.
 void quiet(const Credentials &admin, int years)
 {
     const Credentials branch = branchAccount(admin, 200 + years);
@@ -629,9 +692,10 @@ void quiet(const Credentials &admin, int years)
     if (!errorOf().isEmpty())
         die(QStringLiteral("first run: ") + errorOf());
     const qint64 rows = total(counts());
-    std::printf("\nA quiet device after its download of %d year(s) (%lld rows): the program's own runs (every "
-                "45 s) for %d minutes, load average %.2f\n",
-                years, static_cast<long long>(rows), options().minutes, loadAverage());
+    uploadRegister(Repo::instance().setting(QStringLiteral("branch_id")));
+    std::printf("\nA quiet device after its download of %d year(s) (%lld rows) and a register of %d ranges "
+                "uploaded for its branch: the program's own runs (every 45 s) for %d minutes, load average %.2f\n",
+                years, static_cast<long long>(rows), kRegisterRanges, options().minutes, loadAverage());
     std::printf("%-10s %6s %10s %10s %10s %10s\n", "minute", "runs", "client s", "stand-in s", "postgres s", "s a run");
     // Each minute's CPU read at its end; the runs counted as they start.
     QElapsedTimer clock;
@@ -672,6 +736,9 @@ void quiet(const Credentials &admin, int years)
     }
     if (total(counts()) != rows)
         die(QStringLiteral("the quiet runs changed the store"));
+    if (rangesHeld() < kRegisterRanges)
+        die(QStringLiteral("the register came down as %1 ranges, not %2").arg(rangesHeld()).arg(kRegisterRanges));
+    std::printf("the register's %lld ranges came down\n", static_cast<long long>(rangesHeld()));
 }
 
 void BM_FirstSync(benchmark::State &state)

@@ -25,8 +25,12 @@ QString PullWindow::after(const QString &table, const QString &watermark) const
     const QDateTime w = instant(watermark);
     if (!w.isValid())
         return {};
-    const QString overlap = w.addMSecs(-m_overlapMs).toUTC().toString(Qt::ISODateWithMs);
     const auto t = m_tables.constFind(table);
+    // The rest of a cut pull, from the very stamp it stopped at (a watermark
+    // other than that one, a store emptied since, say, asks as ever).
+    if (t != m_tables.cend() && t->resume == watermark)
+        return watermark;
+    const QString overlap = w.addMSecs(-m_overlapMs).toUTC().toString(Qt::ISODateWithMs);
     // A settled stamp past the watermark (a store emptied since, say) is not
     // trusted: the store's own watermark bounds what it holds.
     if (t != m_tables.cend() && later(t->settled, overlap) && !later(t->settled, watermark))
@@ -39,6 +43,7 @@ void PullWindow::completed(const QString &table, const QString &watermark, qint6
     if (watermark.isEmpty() || !instant(watermark).isValid())
         return;
     Table &t = m_tables[table];
+    t.resume.clear();
     // This pull began a whole overlap after the candidate was known: the
     // rows stamped up to it had all committed, and this pull asked for them.
     if (!t.candidate.isEmpty() && startedMs - t.knownMs >= m_overlapMs) {
@@ -52,4 +57,11 @@ void PullWindow::completed(const QString &table, const QString &watermark, qint6
         t.candidate = watermark;
         t.knownMs = endedMs;
     }
+}
+
+void PullWindow::cut(const QString &table, const QString &last)
+{
+    if (last.isEmpty() || !instant(last).isValid())
+        return;
+    m_tables[table].resume = last;
 }

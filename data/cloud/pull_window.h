@@ -30,6 +30,13 @@ public:
     // `endedMs` (a steady clock's milliseconds) with `watermark`.
     void completed(const QString &table, const QString &watermark, qint64 startedMs, qint64 endedMs);
 
+    // A pull of `table` that stopped at its cap of pages with `last` its
+    // newest stamp: the next pull from that watermark goes on from it, as the
+    // rest of the same pull, without asking for the overlap again. The runs of
+    // a cut download follow one another at once, so together they are one
+    // pull, and the pull that completes it leaves the overlap to the next one.
+    void cut(const QString &table, const QString &last);
+
     // Nothing known any more (a new store, another account): the overlap
     // again in full.
     void clear() { m_tables.clear(); }
@@ -40,6 +47,7 @@ private:
         QString settled;    // every row stamped up to it is in
         QString candidate;  // a watermark waiting for its overlap to pass
         qint64 knownMs = 0; // when the candidate was first known
+        QString resume;     // where a pull cut at its cap stopped
     };
     qint64 m_overlapMs;
     QHash<QString, Table> m_tables;

@@ -434,12 +434,13 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         Repo::checkTable(table);
         const QString key = QStringLiteral("pull_") + table;
         const QString was = repo.setting(key);
-        // From the watermark less the overlap, or from where every row is in.
+        // From the watermark less the overlap, from where every row is in, or
+        // from where a pull cut at its cap stopped.
         // (Per branch: what one branch's rows settled says nothing of another's.)
         const QString windowKey = branchId + u'/' + table;
         const QString after = m_window.after(windowKey, was);
         const qint64 startedMs = steadyMs();
-        const int budget = m_pageBudget.value(windowKey, m_pagesPerPull);
+        const int budget = m_pagesPerPull;
         bool capped = false; // stopped at the cap with rows still to come
         QString newest = was;
         const auto fetch = [this, &table, &branchId](const QString &from) {
@@ -552,16 +553,12 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
         repo.commitPulled();
         if (newest != was)
             marks.insert(key, newest);
-        // Stopped at the cap: the next run starts at once. A run that got no
-        // further (more than its pages stamped inside the overlap, which every
-        // pull asks for again) reads twice as many pages the next time, so a
-        // later run always ends past them; a whole pull goes back to the cap.
+        // Stopped at the cap: the next run starts at once and goes on from
+        // the last row this one took.
         if (capped) {
-            if (newest == was)
-                m_pageBudget.insert(windowKey, budget * 2);
+            m_window.cut(windowKey, newest);
             m_pullCut = true;
         } else {
-            m_pageBudget.remove(windowKey);
             m_window.completed(windowKey, newest, startedMs, steadyMs());
         }
     }

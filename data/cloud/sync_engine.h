@@ -121,5 +121,4 @@ private:
     PullWindow m_window; // where each table's next pull starts
     bool m_pullCut = false;
     int m_pagesPerPull;
-    QHash<QString, int> m_pageBudget; // a table's pages for its next pull, when more than m_pagesPerPull
 };

@@ -86,4 +86,26 @@ TEST(PullWindow, EveryRowIsAskedForWithoutAWatermarkAndTablesStandApart)
     EXPECT_EQ(window.after(QStringLiteral("bills"), stamp(500)), stamp(500 - kOverlap));
 }
 
+// The runs of a download cut at its cap of pages go on from the last row
+// each took; once the download completes, the overlap is the next pull's.
+TEST(PullWindow, ACutPullGoesOnFromWhereItStopped)
+{
+    const QString bills = QStringLiteral("bills");
+    PullWindow window(kOverlap);
+    window.cut(bills, stamp(500));
+    EXPECT_EQ(window.after(bills, stamp(500)), stamp(500)) << "the rest of the cut pull";
+    EXPECT_EQ(window.after(bills, stamp(300)), stamp(300 - kOverlap)) << "another watermark (a store emptied) asks as ever";
+    EXPECT_EQ(window.after(QStringLiteral("costs"), stamp(500)), stamp(500 - kOverlap)) << "tables stand apart";
+    window.cut(bills, stamp(520));
+    EXPECT_EQ(window.after(bills, stamp(520)), stamp(520));
+    EXPECT_EQ(window.after(bills, stamp(500)), stamp(500 - kOverlap)) << "only the last stop is gone on from";
+    window.completed(bills, stamp(540), 0, ms(1));
+    EXPECT_EQ(window.after(bills, stamp(540)), stamp(540 - kOverlap)) << "the completed pull's overlap";
+    window.cut(bills, stamp(560));
+    window.clear();
+    EXPECT_EQ(window.after(bills, stamp(560)), stamp(560 - kOverlap)) << "a new store or account forgets the stop";
+    window.cut(bills, QStringLiteral("not a stamp"));
+    EXPECT_EQ(window.after(bills, stamp(560)), stamp(560 - kOverlap));
+}
+
 } // namespace

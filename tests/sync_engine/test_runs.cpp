@@ -240,11 +240,11 @@ TEST_F(SyncTest, ADownloadCutAfterManyPagesResumesWithEveryRowOnce)
     EXPECT_EQ(Repo::instance().pendingTotal(), 0) << "pulled rows wait for nothing";
 }
 
-// More rows stamped inside the overlap than one run's pages: every pull asks
-// again from the watermark less the overlap, so a run that stops at its cap
-// with no row further than the last would stop there for ever. Each run ends
-// further than the one before, and the download ends with every row once.
-TEST_F(SyncTest, ADownloadDenserThanItsPagesInTheOverlapStillEnds)
+// More rows stamped inside the overlap than one run's pages (a branch's whole
+// book uploaded in a minute): each run that stops at its cap is followed by
+// one that goes on from its last row, so the download ends with every row
+// asked for once, and only the pull after it asks for the overlap again.
+TEST_F(SyncTest, ADownloadCutAtItsPagesGoesOnFromItsLastRow)
 {
     branch();
     engine->setPagesPerPull(3);
@@ -259,6 +259,7 @@ TEST_F(SyncTest, ADownloadDenserThanItsPagesInTheOverlapStillEnds)
                                 {QStringLiteral("branch_id"), QStringLiteral("b1")},
                                 {QStringLiteral("deleted"), false},
                                 {QStringLiteral("server_at"), backend->stamp()}});
+    backend->http.requests.clear();
     int runs = 0;
     do {
         sync();
@@ -266,13 +267,19 @@ TEST_F(SyncTest, ADownloadDenserThanItsPagesInTheOverlapStillEnds)
         ++runs;
     } while (engine->pullCut() && runs < 12);
     EXPECT_FALSE(engine->pullCut()) << "still cut after " << runs << " runs";
-    EXPECT_LE(runs, 8); // 3, 3 (no further), 6, 6, 12, 12, 24 pages
+    EXPECT_EQ(runs, 5); // 3, 3, 3, 3 and the last page of 500
+    EXPECT_EQ(backend->http.to(QStringLiteral("/rest/v1/readers"), "GET").size(), 13) << "a page asked twice";
     EXPECT_EQ(Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM readers")), 12500);
     EXPECT_EQ(setting(QStringLiteral("pull_readers")), rows.last().toObject().value(QStringLiteral("server_at")).toString());
-    // A whole pull goes back to the cap of pages.
+    // The pull after the completed download asks for the overlap again (a
+    // row of it may commit late), within the cap of pages.
     backend->http.requests.clear();
     sync();
-    EXPECT_LE(backend->http.to(QStringLiteral("/rest/v1/readers"), "GET").size(), 4);
+    const QList<fake::Request> again = backend->http.to(QStringLiteral("/rest/v1/readers"), "GET");
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_LE(again.size(), 3);
+    EXPECT_NE(again.first().param(QStringLiteral("server_at")), QStringLiteral("gt.") + setting(QStringLiteral("pull_readers")))
+        << "the overlap before the watermark is asked for again";
 }
 
 // Pages of the pull are asked ahead and read on a worker, yet the store

@@ -9,9 +9,10 @@
 // anchor first on every other pair, with their medians, ratio and the load
 // average, and the event loop's longest step during each pull.
 //
-// Run: build/bench_first_sync [years=N] [pairs=N] [download]
-//      build/bench_first_sync quiet [years=N] [minutes=M]
+// Run: build/bench_first_sync [years=N [single]] [pairs=N] [download]
+//      build/bench_first_sync quiet [years=N [single]] [minutes=M]
 //   years=N  1, 5 and 10 years up to N (1 to 10) instead of 1 and 5
+//   single   at N years alone
 //   pairs=N  pairs of download and anchor (7 unless named)
 //   download leave the upload of 50,000 rows out
 //   quiet    instead, a device with nothing to send after its download (of a
@@ -697,28 +698,20 @@ void quiet(const Credentials &admin, int years)
                 "uploaded for its branch: the program's own runs (every 45 s) for %d minutes, load average %.2f\n",
                 years, static_cast<long long>(rows), kRegisterRanges, options().minutes, loadAverage());
     std::printf("%-10s %6s %10s %10s %10s %10s\n", "minute", "runs", "client s", "stand-in s", "postgres s", "s a run");
-    // Each minute's CPU read at its end; the runs counted as they start.
+    // Each minute's CPU read at its end; the runs counted as they end. The
+    // loop sleeps until the minute's end: a timer that looked in on the runs
+    // would wake it 20 times a second and be most of a quiet minute's CPU.
     QElapsedTimer clock;
     clock.start();
     int runs = 0;
-    bool running = Cloud::instance().syncing();
+    const QMetaObject::Connection counting =
+        QObject::connect(&Cloud::instance(), &Cloud::runEnded, &Cloud::instance(), [&runs] { ++runs; });
     double c0 = ownCpu();
     ServerCpu s0 = serverCpu();
     for (int minute = 1; minute <= options().minutes; ++minute) {
         const qint64 end = qint64(minute) * 60000;
-        // An event loop that sleeps between its looks (a loop over
-        // processEvents spins, and its CPU would be most of the client's).
         QEventLoop loop;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-            const bool now = Cloud::instance().syncing();
-            if (now && !running)
-                ++runs;
-            running = now;
-            if (clock.elapsed() >= end)
-                loop.quit();
-        });
-        look.start(50);
+        QTimer::singleShot(std::max<qint64>(0, end - clock.elapsed()), &loop, &QEventLoop::quit);
         loop.exec();
         const double c1 = ownCpu();
         const ServerCpu s1 = serverCpu();
@@ -734,6 +727,7 @@ void quiet(const Credentials &admin, int years)
         if (Repo::instance().pendingTotal() != 0)
             die(QStringLiteral("a quiet device has rows to send"));
     }
+    QObject::disconnect(counting);
     if (total(counts()) != rows)
         die(QStringLiteral("the quiet runs changed the store"));
     if (rangesHeld() < kRegisterRanges)
@@ -785,6 +779,9 @@ int main(int argc, char **argv)
         else if (a.startsWith("minutes="))
             options().minutes = std::max(1, a.mid(8).toInt());
     }
+    // `single`: at the age named alone.
+    if (std::any_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a) == "single"; }))
+        options().years = {branch_year::yearsOf(argc, argv)};
     // A quiet device is measured after a year unless named.
     if (options().quiet &&
         std::none_of(argv + 1, argv + argc, [](const char *a) { return QByteArray(a).startsWith("years="); }))

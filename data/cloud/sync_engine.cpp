@@ -499,7 +499,12 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                 if (reading) {
                     QFuture<sync_rows::PulledPage> done = std::move(*reading);
                     reading.reset();
-                    sync_rows::PulledPage page = co_await done;
+                    // Taken out of the future, not copied: the rows are then
+                    // ours alone, and freeRows lets the last of them go on its
+                    // worker (a copy left in the future was freed here, on the
+                    // event loop's thread, whenever the future went first).
+                    co_await QFuture<void>(done);
+                    sync_rows::PulledPage page = done.takeResult();
                     // The rows as read must be the rows the outline counted,
                     // or the next page was asked from a wrong place.
                     if (!page.read || page.rows.size() != readingOutline.rows || page.last != readingOutline.last)

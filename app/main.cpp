@@ -184,22 +184,21 @@ bool VarnodApp::systemIsDark()
 
 theme::Theme VarnodApp::themeFromSettings()
 {
+    // Only the look in use is built (each is a style sheet of its own).
     Repo &repo = Repo::instance();
-    const bool formal = repo.formalLook();
-    const QString family = repo.fontFamily();
-    // Both looks are built, light first, with the same formal flag.
-    const theme::Theme light = theme::buildTheme(theme::Brightness::Light, family, formal);
-    const theme::Theme dark = theme::buildTheme(theme::Brightness::Dark, family,
-                                                repo.setting(QStringLiteral("look")) == QLatin1String("formal"));
+    bool dark = false;
     switch (repo.themeMode()) {
     case Repo::ThemeMode::light:
-        return light;
+        break;
     case Repo::ThemeMode::dark:
-        return dark;
+        dark = true;
+        break;
     case Repo::ThemeMode::system:
+        dark = systemIsDark();
         break;
     }
-    return systemIsDark() ? dark : light;
+    return theme::buildTheme(dark ? theme::Brightness::Dark : theme::Brightness::Light, repo.fontFamily(),
+                             repo.formalLook());
 }
 
 void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool forText)
@@ -207,10 +206,13 @@ void VarnodApp::applyTheme(const theme::Theme &t, QWidget *root, bool forText)
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
     ui::pressButtonsWithEnter(app);
     ui::tidyTabStops(app);
-    const theme::Theme &cur = theme::current();
     static bool appliedOnce = false;
-    const bool same = appliedOnce && cur.pal == t.pal && cur.formal == t.formal && cur.fontFamily == t.fontFamily
-        && cur.brightness == t.brightness;
+    const auto sameLook = [&t](const theme::Theme &cur) {
+        return cur.pal == t.pal && cur.formal == t.formal && cur.fontFamily == t.fontFamily
+            && cur.brightness == t.brightness;
+    };
+    // The look in place is not read before the first is set.
+    const bool same = appliedOnce && sameLook(theme::current());
     if (same)
         return;
     QPixmap before;

@@ -16,6 +16,11 @@
 // The result is QCoro's: the one argument (a tuple of them for several, an
 // empty tuple for none), default-made when the sender went without emitting;
 // with a bound, an optional of it, empty when no emission came.
+//
+// A pause, co_await async::sleepFor(ms), is the program's one way to wait a
+// while in a coroutine (0 ms: until the event loop's next turn), never
+// QCoro::sleepFor: that one lives in QCoro's library, which every start would
+// otherwise load and relocate for it alone.
 #pragma once
 
 #include <QCoreApplication>
@@ -155,5 +160,47 @@ SignalWake<T, Signal, true> awaitSignal(T *sender, Signal signal, std::chrono::m
 {
     return SignalWake<T, Signal, true>(sender, signal, bound);
 }
+
+class Pause
+{
+public:
+    explicit Pause(std::chrono::milliseconds ms)
+        : m_ms(ms)
+        , m_state(std::make_shared<State>())
+    {
+    }
+    Pause(Pause &&) noexcept = default;
+    Pause &operator=(Pause &&) noexcept = default;
+    Pause(const Pause &) = delete;
+    Pause &operator=(const Pause &) = delete;
+    // A coroutine destroyed during the pause is not resumed.
+    ~Pause()
+    {
+        if (m_state)
+            m_state->waiting = false;
+    }
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        m_state->handle = handle;
+        QTimer::singleShot(m_ms, QCoreApplication::instance(), [state = m_state] {
+            if (state->waiting)
+                state->handle.resume();
+        });
+    }
+    void await_resume() const noexcept {}
+
+private:
+    struct State
+    {
+        std::coroutine_handle<> handle;
+        bool waiting = true;
+    };
+    std::chrono::milliseconds m_ms;
+    std::shared_ptr<State> m_state;
+};
+
+inline Pause sleepFor(std::chrono::milliseconds ms) { return Pause(ms); }
 
 } // namespace async

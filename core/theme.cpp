@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -19,9 +20,11 @@ QColor argb(quint32 v)
 
 bool g_formal = false;
 
-theme::Theme &currentTheme()
+// The look set last; the first look is built only when it is read before
+// any is set (a start sets its own before reading it).
+std::optional<theme::Theme> &currentTheme()
 {
-    static theme::Theme t = theme::buildTheme(theme::Brightness::Light, QString(), false);
+    static std::optional<theme::Theme> t;
     return t;
 }
 
@@ -268,7 +271,10 @@ qreal rad()
 
 const Theme &current()
 {
-    return currentTheme();
+    std::optional<Theme> &t = currentTheme();
+    if (!t)
+        t = buildTheme(Brightness::Light, QString(), false);
+    return *t;
 }
 
 void setCurrent(const Theme &t)

@@ -20,7 +20,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
@@ -600,8 +599,13 @@ QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &lo
         for (int i = first; i < std::min<int>(first + batch, int(pages.size())); ++i)
             turns.append({i, format::localNow()});
         const int n = int(pages.size());
-        QList<Outcome<QByteArray>> encoded =
-            QtConcurrent::blockingMapped(turns, [&layout, &pages, n](const std::pair<int, QDateTime> &turn) {
+        // One task a page on the shared pool, awaited in page order; a task
+        // not yet started when its turn to be awaited comes runs here. (Not
+        // QtConcurrent::blockingMapped: it alone needs Qt Concurrent's
+        // library, which every start would load and relocate for it.)
+        QList<QFuture<Outcome<QByteArray>>> running;
+        for (const std::pair<int, QDateTime> &turn : turns)
+            running.append(QtConcurrent::run([&layout, &pages, n, turn] {
                 Outcome<QByteArray> o;
                 try {
                     o.value = ReportPage::encode(layout.paint(pages[turn.first], turn.first + 1, n, turn.second));
@@ -611,7 +615,10 @@ QList<QByteArray> ReportPrinter::pagesNow(const Report &report, const QImage &lo
                     o.error = QString::fromUtf8(e.what());
                 }
                 return o;
-            });
+            }));
+        QList<Outcome<QByteArray>> encoded;
+        for (QFuture<Outcome<QByteArray>> &f : running)
+            encoded.append(f.result());
         for (Outcome<QByteArray> &o : encoded) {
             if (!o.error.isEmpty())
                 throw RepoError(o.error);

@@ -4,7 +4,7 @@
 #include "core/platform/service_slot.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
+#include "core/await_signal.h"
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -122,7 +122,7 @@ std::unique_ptr<SecureStore> keychainStore(const QString &module) { return std::
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     if (delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_await async::sleepFor(std::chrono::milliseconds(delayMs));
     if (failing)
         throw std::runtime_error("secure store unavailable");
     const auto it = entries.constFind(key);
@@ -134,7 +134,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
     if (delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_await async::sleepFor(std::chrono::milliseconds(delayMs));
     if (failing)
         throw std::runtime_error("secure store unavailable");
     entries.insert(key, value);
@@ -144,7 +144,7 @@ QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
     if (delayMs > 0)
-        co_await QCoro::sleepFor(std::chrono::milliseconds(delayMs));
+        co_await async::sleepFor(std::chrono::milliseconds(delayMs));
     if (failing)
         throw std::runtime_error("secure store unavailable");
     entries.remove(key);

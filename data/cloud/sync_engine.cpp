@@ -13,7 +13,7 @@
 #include "core/platform/platform.h"
 
 #include <QCoroFuture>
-#include <QCoroTimer>
+#include "core/await_signal.h"
 #include <QJsonDocument>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
@@ -332,7 +332,7 @@ QCoro::Task<> SyncEngine::pushPages(QString table, bool forgiving, QString branc
                     flight.push_back({std::move(page), std::move(answer)});
                     // The request leaves from the event loop: let it go
                     // before the store holds the thread again.
-                    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                    co_await async::sleepFor(std::chrono::milliseconds(0));
                 }
                 if (flight.empty())
                     break;
@@ -487,7 +487,7 @@ QCoro::Task<> SyncEngine::pull(QStringList tables)
                             ++asked;
                             // The request leaves from the event loop: let it
                             // go before the store holds the thread.
-                            co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                            co_await async::sleepFor(std::chrono::milliseconds(0));
                         }
                         // An empty page ends the table.
                         if (nextOutline.rows > 0)

@@ -27,20 +27,22 @@ QHash<sqlite3 *, SheetSumsCache *> &watching()
 }
 
 // The position of each column of the tables the hook follows, by
-// "table.column", read in one statement (one per column took half a
-// millisecond of every open).
+// "table.column": a table_info pragma a table (a quarter of a million
+// instructions of an open, against 0.6 million for one statement joining the
+// four over pragma_table_info, and half a millisecond for one a column).
 QHash<QByteArray, int> followedColumns(sqlite3 *db)
 {
     QHash<QByteArray, int> found;
-    sqlite3_stmt *st = nullptr;
-    const char *sql = "SELECT t.name || '.' || c.name, c.cid FROM (SELECT 'reader_rows' AS name UNION ALL "
-                      "SELECT 'payments' UNION ALL SELECT 'costs' UNION ALL SELECT 'sheets') t, "
-                      "pragma_table_info(t.name) c";
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return found;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        found.insert(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))), sqlite3_column_int(st, 1));
-    sqlite3_finalize(st);
+    for (const char *table : {"reader_rows", "payments", "costs", "sheets"}) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QByteArray("PRAGMA table_info(") + table + ')';
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            continue;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            found.insert(QByteArray(table) + '.' + reinterpret_cast<const char *>(sqlite3_column_text(st, 1)),
+                         sqlite3_column_int(st, 0));
+        sqlite3_finalize(st);
+    }
     return found;
 }
 

@@ -2,7 +2,7 @@
 
 #include "data/store/repo.h"
 
-#include <QCoro/QCoroTimer>
+#include "core/await_signal.h"
 
 using namespace testing_support;
 using namespace std::chrono_literals;
@@ -34,7 +34,7 @@ Repo::NewBill bill(std::chrono::milliseconds serverDelay)
     b.amount = 5000;
     // The server knows nothing of it, but takes its time to say so.
     b.serverCheck = [serverDelay](const QString &) -> QCoro::Task<bool> {
-        co_await QCoro::sleepFor(serverDelay);
+        co_await async::sleepFor(serverDelay);
         co_return false;
     };
     return b;

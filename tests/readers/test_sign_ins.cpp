@@ -10,7 +10,7 @@
 #include "ui/frame/entrance.h"
 #include "ui/frame/paged_list_view.h"
 
-#include <QCoro/QCoroTimer>
+#include "core/await_signal.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,7 +57,7 @@ SignInsPage::Loader answering(QList<SignInEvent> events, int ms = 0, std::option
         if (asked)
             asked->append(id);
         if (ms > 0)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(ms));
+            co_await async::sleepFor(std::chrono::milliseconds(ms));
         if (failure)
             throw RepoError(*failure);
         co_return events;
@@ -182,7 +182,7 @@ TEST_F(SignIns, OnlyOpeningAndRefreshLoadTheLatestWinsAndTheOldListStays)
     auto calls = std::make_shared<int>(0);
     SignInsPage::Loader load = [calls](std::optional<QString>) -> QCoro::Task<QList<SignInEvent>> {
         const int call = ++*calls;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(call == 1 ? 400 : call == 2 ? 40 : 300));
+        co_await async::sleepFor(std::chrono::milliseconds(call == 1 ? 400 : call == 2 ? 40 : 300));
         co_return many(call == 1 ? 1 : call == 2 ? 2 : 4);
     };
     auto *page = new SignInsPage(std::nullopt, std::nullopt, load);

@@ -5,7 +5,7 @@
 
 #include "data/store/repo.h"
 
-#include <QCoro/QCoroTimer>
+#include "core/await_signal.h"
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -62,7 +62,7 @@ Repo::BillCheck serverOf(Server s)
     case Server::throws:
         return [](const QString &) -> QCoro::Task<bool> {
             ++g_checks;
-            co_await QCoro::sleepFor(5ms);
+            co_await async::sleepFor(5ms);
             throw std::runtime_error("network down");
         };
     case Server::throwsAtCall:
@@ -74,13 +74,13 @@ Repo::BillCheck serverOf(Server s)
         // Answers "taken" only after the time limit.
         return [](const QString &) -> QCoro::Task<bool> {
             ++g_checks;
-            co_await QCoro::sleepFor(400ms);
+            co_await async::sleepFor(400ms);
             co_return true;
         };
     case Server::quickYes:
         return [](const QString &) -> QCoro::Task<bool> {
             ++g_checks;
-            co_await QCoro::sleepFor(20ms);
+            co_await async::sleepFor(20ms);
             co_return true;
         };
     }

@@ -20,7 +20,7 @@
 #include "ui/readers/account_dialogs.h"
 #include "ui/readers/person_tile.h"
 
-#include <QCoro/QCoroTimer>
+#include "core/await_signal.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -248,7 +248,7 @@ QCoro::Task<> makeAccount(QPointer<QWidget> screen, QString readerId, QString na
         bool waited = false;
         while (screen && cloud.syncing()) {
             waited = true;
-            co_await QCoro::sleepFor(std::chrono::milliseconds(syncPollMs));
+            co_await async::sleepFor(std::chrono::milliseconds(syncPollMs));
         }
         if (!screen)
             co_return;

@@ -476,6 +476,17 @@ QMap<QString, qint64> counts()
     return n;
 }
 
+// The store emptied as a device's first download meets it: no rows, and a
+// file without the free pages of the rows wiped (a new device's store has
+// none).
+void emptyStore()
+{
+    Repo &repo = Repo::instance();
+    repo.wipeData();
+    repo.exec(QStringLiteral("VACUUM"));
+    repo.queryOne(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
 qint64 total(const QMap<QString, qint64> &n)
 {
     qint64 sum = 0;
@@ -522,7 +533,7 @@ void download(const Credentials &admin, int years)
         const auto anchor = [&] { anchors.append(timed([&] { jsonRead(branchId); }).wall); };
         if (pair % 2 == 0)
             anchor();
-        Repo::instance().wipeData();
+        emptyStore();
         // The event loop's longest step meanwhile: a 1 ms timer's longest gap.
         QTimer beat;
         QElapsedTimer since;
@@ -574,7 +585,7 @@ void download(const Credentials &admin, int years)
             }
         }
     });
-    Repo::instance().wipeData();
+    emptyStore();
     // As the pull applies them: up to ten pages of a table in one call.
     const Phase apply = timed([&] {
         for (qsizetype i = 0; i < pages.size();) {

@@ -249,6 +249,41 @@ TEST_F(IntroRun, TurnedLogoLooksAsItsStrokes)
     }
 }
 
+// A turn lays down again only the pixels the arcs' ends pass over: turned
+// step by step (forward, back, across a whole turn, by a jump) it must show
+// exactly what a logo turned at once to the same angle shows.
+TEST_F(IntroRun, LogoTurnedInStepsShowsWhatOneTurnedAtOnceShows)
+{
+    reduceMotion(true);
+    QWidget *w = window(400, 400);
+    auto *stepped = new ui::LiveLogo(0.6, w);
+    stepped->resize(200, 200);
+    stepped->show();
+    const auto picture = [](ui::LiveLogo *logo, qreal rotation) {
+        QImage img(logo->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        logo->paintTurned(p, rotation);
+        return img;
+    };
+    const double pi = 3.14159265358979323846;
+    QList<qreal> turns;
+    for (int i = 0; i <= 40; ++i)
+        turns << 0.3 + i * 0.013; // a rim some pixels a step
+    for (int i = 0; i <= 10; ++i)
+        turns << 0.82 - i * 0.021; // back
+    for (int i = 0; i <= 12; ++i)
+        turns << 2 * pi - 0.05 + i * 0.009; // over a whole turn
+    turns << 4.0 << 4.004 << 1.1;         // a jump and on
+    for (const qreal rotation : std::as_const(turns)) {
+        SCOPED_TRACE(QStringLiteral("at %1").arg(rotation).toStdString());
+        const QImage got = picture(stepped, rotation);
+        ui::LiveLogo fresh(0.6, w);
+        fresh.resize(200, 200);
+        ASSERT_EQ(got, picture(&fresh, rotation));
+    }
+}
+
 // Turning steps at the rate that moves the rim about a pixel, never faster
 // than the cap, and stops while hidden.
 TEST_F(IntroRun, TurningStepsAtACappedRate)

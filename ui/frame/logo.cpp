@@ -13,6 +13,7 @@
 #include <QWindow>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -388,6 +389,9 @@ namespace {
 
 // Angles along a ring: a power of two, so that a turn wraps with a mask.
 constexpr int kAngles = 1 << 14;
+// A ring's pixels in buckets of 16 angles each.
+constexpr int kBucketShift = 4;
+constexpr int kBuckets = kAngles >> kBucketShift;
 
 // Each channel of a premultiplied pixel times a/255, two channels at a time.
 inline uint byteMul(uint x, uint a)
@@ -487,11 +491,33 @@ void LiveLogo::keepPictures()
                 // The lower half of rings 0 and 2 passes in front of the
                 // bolt, the upper half of ring 1.
                 const bool lower = dy > 0;
-                px.front = i == 1 ? !lower : lower;
-                (qAlpha(bolt[px.offset]) ? m_rings[i].withBolt : m_rings[i].clear).append(px);
+                px.bolt = !qAlpha(bolt[px.offset])           ? OnBolt::clear
+                          : (i == 1 ? !lower : lower) ? OnBolt::front
+                                                       : OnBolt::behind;
+                m_rings[i].pixels.append(px);
                 break;
             }
         }
+    // By angle, in buckets, with the runs of angles where the coverage along
+    // changes: a turn visits the buckets those runs pass over.
+    for (RingPixels &ring : m_rings) {
+        std::stable_sort(ring.pixels.begin(), ring.pixels.end(),
+                         [](const RingPixel &a, const RingPixel &b) { return a.angle < b.angle; });
+        ring.bucketStart = QList<int>(kBuckets + 1, 0);
+        for (const RingPixel &px : std::as_const(ring.pixels))
+            ++ring.bucketStart[(px.angle >> kBucketShift) + 1];
+        for (int b = 0; b < kBuckets; ++b)
+            ring.bucketStart[b + 1] += ring.bucketStart[b];
+        const uchar *along = reinterpret_cast<const uchar *>(ring.along.constData());
+        for (int j = 0; j < kAngles; ++j) {
+            if (along[j] == along[(j - 1) & (kAngles - 1)])
+                continue;
+            if (!ring.ends.isEmpty() && ring.ends.last().second == j - 1)
+                ring.ends.last().second = j;
+            else
+                ring.ends.append({j, j});
+        }
+    }
 }
 
 QRegion LiveLogo::turnTo(qreal rotation)
@@ -504,8 +530,11 @@ QRegion LiveLogo::turnTo(qreal rotation)
     m_turnedAt = rotation;
     // Only the arcs' ends move in a turn: the pixels that change are marked
     // in tiles, so that a step repaints those and not the whole logo with
-    // every widget over it.
-    constexpr int tile = 8;
+    // every widget over it. Each rectangle of a repaint costs Qt more than
+    // its pixels do (a clip, a copy and a blend each, for the logo and for
+    // every text over it): tiles of 16 make half the rectangles of 8 for
+    // some more pixels, a fifth less a step.
+    constexpr int tile = 16;
     const int w = m_turned.width();
     const int cols = (w + tile - 1) / tile, rows = (m_turned.height() + tile - 1) / tile;
     QList<bool> moved(qsizetype(cols) * rows, false);
@@ -519,21 +548,75 @@ QRegion LiveLogo::turnTo(qreal rotation)
         moved[(offset / w / tile) * cols + (offset % w) / tile] = true;
     };
     for (int i = 0; i < m_rings.size(); ++i) {
-        const RingPixels &ring = m_rings[i];
+        RingPixels &ring = m_rings[i];
         // Where the arcs stand turned, in the table's angles.
         const qreal turns = rs[i].k * rotation / (2 * kPi);
-        const int shift = int(std::floor((turns - std::floor(turns)) * kAngles));
+        const int shift = int(std::floor((turns - std::floor(turns)) * kAngles)) & (kAngles - 1);
         const uchar *along = reinterpret_cast<const uchar *>(ring.along.constData());
-        auto colourAt = [&](const RingPixel &px) {
-            const uint cover = (along[(px.angle - shift) & (kAngles - 1)] * uint(px.across) + 127) / 255;
-            return ring.colour[cover];
+        const auto lay = [&](qsizetype from, qsizetype to) {
+            for (qsizetype n = from; n < to; ++n) {
+                const RingPixel &px = ring.pixels[n];
+                const uint cover = (along[(px.angle - shift) & (kAngles - 1)] * uint(px.across) + 127) / 255;
+                const QRgb colour = ring.colour[cover];
+                switch (px.bolt) {
+                case OnBolt::clear:
+                    put(px.offset, colour);
+                    break;
+                case OnBolt::front:
+                    put(px.offset, over(colour, bolt[px.offset]));
+                    break;
+                case OnBolt::behind:
+                    put(px.offset, over(bolt[px.offset], colour));
+                    break;
+                }
+            }
         };
-        for (const RingPixel &px : ring.clear)
-            put(px.offset, colourAt(px));
-        for (const RingPixel &px : ring.withBolt) {
-            const QRgb colour = colourAt(px), under = bolt[px.offset];
-            put(px.offset, px.front ? over(colour, under) : over(under, colour));
+        // A pixel at angle a shows along[a - shift]: turned from `was` by
+        // `by`, it changes only if a run of changing coverage lies between
+        // a - was and a - was - by, so only the angles the ends' runs pass
+        // over are visited (a step moves a rim some pixels; the whole ring
+        // when nothing is laid down yet or the turn jumped).
+        const int was = ring.shift;
+        int by = (shift - was) & (kAngles - 1);
+        if (by >= kAngles / 2)
+            by -= kAngles;
+        ring.shift = shift;
+        if (was < 0 || std::abs(by) > kAngles / 8) {
+            lay(0, ring.pixels.size());
+            continue;
         }
+        if (by == 0)
+            continue;
+        // Each run [first, last] of changing angles makes the pixels at
+        // [first + was + min(by, 0), last + was + max(by, 0)] change; a
+        // bucket more on each side covers the rounding.
+        const int base = was + std::min(by, 0);
+        bool open = false;
+        int from = 0, to = 0; // the angles to visit, merged, unwrapped
+        const auto visit = [&] {
+            const int fromBucket = (from >> kBucketShift) - 1, toBucket = (to >> kBucketShift) + 1;
+            for (int b = fromBucket; b <= toBucket;) {
+                // Consecutive buckets, up to the wrap, as one span of pixels.
+                const int at = b & (kBuckets - 1);
+                const int upTo = std::min(toBucket, b + (kBuckets - 1 - at));
+                lay(ring.bucketStart[at], ring.bucketStart[(upTo & (kBuckets - 1)) + 1]);
+                b = upTo + 1;
+            }
+        };
+        for (const auto &[first, last] : std::as_const(ring.ends)) {
+            const int lo = first + base, hi = last + base + std::abs(by);
+            if (open && lo <= to + 2 * (1 << kBucketShift)) {
+                to = std::max(to, hi);
+                continue;
+            }
+            if (open)
+                visit();
+            open = true;
+            from = lo;
+            to = hi;
+        }
+        if (open)
+            visit();
     }
     if (anew)
         return QRegion(rect());

@@ -87,21 +87,27 @@ private:
     QPixmap m_still;
     LogoPainter m_stillOf;
     // A pixel of a ring's band: where it is, its angle around the centre,
-    // how much of it the band covers across its width and whether it lies
-    // in front of the bolt.
+    // how much of it the band covers across its width and how it meets the
+    // bolt.
+    enum class OnBolt : quint8 { clear, behind, front }; // clear: nothing of the bolt there
     struct RingPixel
     {
         int offset = 0;    // index into the image's pixels
         quint16 angle = 0; // clockwise from the x axis, in the table's angles
         quint8 across = 0; // coverage across the band, 0..255
-        bool front = false;
+        OnBolt bolt = OnBolt::clear;
     };
     struct RingPixels
     {
-        QList<RingPixel> clear;    // nothing of the bolt beneath: the ring alone
-        QList<RingPixel> withBolt; // blended with the bolt, in front or behind
+        QList<RingPixel> pixels;   // by angle
+        QList<int> bucketStart;    // where each bucket of angles starts in pixels (and the end)
+        // The runs of angles along the ring where the coverage changes from
+        // the angle before (the arcs' ends): a turn changes only the pixels
+        // whose angle a run passes over.
+        QList<QPair<int, int>> ends;
         QByteArray along;          // the arcs' coverage at each angle along the ring
         QRgb colour[256] = {};     // the ring's colour at the logo's opacity per coverage
+        int shift = -1;            // the turn m_turned shows, in the table's angles; -1 none yet
     };
     QList<RingPixels> m_rings;
     QImage m_bolt;   // the bolt alone, at the logo's opacity

@@ -23,11 +23,13 @@
 
 #include "backend_fixture.h"
 #include "branch_year.h"
+#include "register_workbooks.h"
 #include "wait_for.h"
 
 #include "core/platform/platform.h"
 #include "core/platform/secure_store.h"
 #include "data/cloud/cloud.h"
+#include "data/records/registry.h"
 #include "data/store/repo.h"
 
 #include <benchmark/benchmark.h>
@@ -38,19 +40,18 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -630,51 +631,37 @@ void download(const Credentials &admin, int years)
 // device's branch: every other serial, so each is a range (a row) of its own.
 constexpr int kRegisterRanges = 10000;
 
-// A register uploaded for `branchId` by the program administrator (who alone
-// uploads registers) from an office of his own, in one call, as the page
-// sends a register of kRegisterRanges runs.
-void uploadRegister(const QString &branchId)
+// A register of kRegisterRanges runs (every other serial, so each is a range
+// of its own) uploaded for `branchId` through the calls the register page
+// makes, by the program administrator (who alone uploads registers), made
+// once by the director the administrator makes, each on an office device of
+// their own.
+void uploadRegister(const Credentials &admin, const QString &branchId)
 {
-    using testing_support::httpCall;
-    const LocalBackend &b = LocalBackend::instance();
-    const QString email = QStringLiteral("quiet-sa@") + b.signinDomain();
-    QString out;
-    if (!b.sql(QStringLiteral(
-                   "INSERT INTO auth.users (id, email, encrypted_password, email_confirmed_at) VALUES "
-                   "('00000000-0000-4000-8002-000000000001', '%1', extensions.crypt('24681357', "
-                   "extensions.gen_salt('bf', 4)), now()) ON CONFLICT DO NOTHING; "
-                   "INSERT INTO public.accounts (id, username, role, governorate) VALUES "
-                   "('00000000-0000-4000-8002-000000000001', 'SA000009', 'sysadmin', '') ON CONFLICT DO NOTHING;")
-                   .arg(email),
-               &out))
-        die(QStringLiteral("the program administrator: ") + out);
-    const Credentials admin{QStringLiteral("SA000009"), QStringLiteral("24681357")};
-    const testing_support::HttpReply signedIn =
-        httpCall("POST", QStringLiteral("/auth/v1/token?grant_type=password"),
-                 {{"Content-Type", "application/json"}},
-                 QJsonDocument(QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), admin.code}})
-                     .toJson(QJsonDocument::Compact));
-    const QByteArray token = signedIn.object().value(QStringLiteral("access_token")).toString().toLatin1();
-    if (token.isEmpty())
-        die(QStringLiteral("the administrator's sign-in: %1").arg(signedIn.status));
-    QJsonArray ranges;
+    static std::optional<Credentials> sysadmin;
+    if (!sysadmin) {
+        try {
+            device(QStringLiteral("office-director"));
+            signIn(admin);
+            const Credentials director = await(Cloud::instance().management().makeDirector());
+            device(QStringLiteral("office-sysadmin"));
+            signIn(director);
+            sysadmin = await(Cloud::instance().management().makeSysadmin());
+        } catch (const RepoError &e) {
+            die(QStringLiteral("the program administrator: ") + e.message());
+        }
+    }
+    device(QStringLiteral("office-register%1").arg(branchId));
+    signIn(*sysadmin);
+    registry::RegisterFile file;
     for (int i = 0; i < kRegisterRanges; ++i)
-        ranges.append(QJsonObject{{QStringLiteral("prefix"), QStringLiteral("250101")},
-                                  {QStringLiteral("from"), 2 * i},
-                                  {QStringLiteral("to"), 2 * i},
-                                  {QStringLiteral("stray"), false}});
-    const QJsonObject call{{QStringLiteral("p_upload"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                           {QStringLiteral("p_branch"), branchId},
-                           {QStringLiteral("p_overruns"), 0},
-                           {QStringLiteral("p_file"), QStringLiteral("سجل القياس.xlsx")},
-                           {QStringLiteral("p_ranges"), ranges},
-                           {QStringLiteral("p_starred"), QJsonArray()}};
-    const testing_support::HttpReply r =
-        httpCall("POST", QStringLiteral("/rest/v1/rpc/upload_register"),
-                 {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}},
-                 QJsonDocument(call).toJson(QJsonDocument::Compact));
-    if (r.status < 200 || r.status >= 300)
-        die(QStringLiteral("the register's upload: %1 %2").arg(r.status).arg(QString::fromUtf8(r.body.left(300))));
+        file.accounts.append(QString::fromLatin1(register_workbooks::account("250101", 2 * i)));
+    try {
+        await(Cloud::instance().management().uploadRegister(branchId, std::move(file), QStringLiteral("سجل القياس.xlsx"),
+                                                            false));
+    } catch (const RepoError &e) {
+        die(QStringLiteral("the register's upload: ") + e.message());
+    }
 }
 
 qint64 rangesHeld()
@@ -682,11 +669,11 @@ qint64 rangesHeld()
     return Repo::instance().sum(QStringLiteral("SELECT COUNT(*) FROM account_ranges"));
 }
 
-// A device with nothing to send after its first download and a register
-// uploaded for its branch: the program's own periodic runs (every 45 s) for
-// `minutes`, and the CPU that each minute cost this process, the stand-in and
-// PostgreSQL. The first runs bring the register's ranges down; the rest have
-// nothing new to fetch.
+// A device with nothing to send after its branch's first upload, a register
+// uploaded for the branch and its own first download: the program's own
+// periodic runs (every 45 s) for `minutes`, and the CPU that each minute cost
+// this process, the stand-in and PostgreSQL. The first runs ask again for
+// what was stamped in the overlap; the rest have nothing new to fetch.
 void quiet(const Credentials &admin, int years)
 {
     const Credentials branch = branchAccount(admin, 200 + years);
@@ -699,15 +686,17 @@ void quiet(const Credentials &admin, int years)
         if (!errorOf().isEmpty())
             die(QStringLiteral("upload: ") + errorOf());
     }
+    uploadRegister(admin, Repo::instance().setting(QStringLiteral("branch_id")));
     device(QStringLiteral("quiet%1").arg(years));
     signIn(branch); // its first run: the download
     if (!errorOf().isEmpty())
         die(QStringLiteral("first run: ") + errorOf());
     const qint64 rows = total(counts());
-    uploadRegister(Repo::instance().setting(QStringLiteral("branch_id")));
-    std::printf("\nA quiet device after its download of %d year(s) (%lld rows) and a register of %d ranges "
-                "uploaded for its branch: the program's own runs (every 45 s) for %d minutes, load average %.2f\n",
-                years, static_cast<long long>(rows), kRegisterRanges, options().minutes, loadAverage());
+    if (rangesHeld() < kRegisterRanges)
+        die(QStringLiteral("the register came down as %1 ranges, not %2").arg(rangesHeld()).arg(kRegisterRanges));
+    std::printf("\nA quiet device after a register of %d ranges uploaded for its branch and its download of %d "
+                "year(s) (%lld rows): the program's own runs (every 45 s) for %d minutes, load average %.2f\n",
+                kRegisterRanges, years, static_cast<long long>(rows), options().minutes, loadAverage());
     std::printf("%-10s %6s %10s %10s %10s %10s\n", "minute", "runs", "client s", "stand-in s", "postgres s", "s a run");
     // Each minute's CPU read at its end; the runs counted as they end. The
     // loop sleeps until the minute's end: a timer that looked in on the runs
@@ -742,8 +731,7 @@ void quiet(const Credentials &admin, int years)
     if (total(counts()) != rows)
         die(QStringLiteral("the quiet runs changed the store"));
     if (rangesHeld() < kRegisterRanges)
-        die(QStringLiteral("the register came down as %1 ranges, not %2").arg(rangesHeld()).arg(kRegisterRanges));
-    std::printf("the register's %lld ranges came down\n", static_cast<long long>(rangesHeld()));
+        die(QStringLiteral("the quiet runs lost the register's ranges"));
 }
 
 void BM_FirstSync(benchmark::State &state)
